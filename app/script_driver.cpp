@@ -1,0 +1,430 @@
+#include "app/script_driver.h"
+
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/registry.h"
+#include "platform/app.h"
+#include "platform/picture.h"
+#include "platform/serial.h"
+
+namespace tv {
+
+namespace {
+
+struct ScriptError {
+    std::string text;
+};
+
+std::string trimRight(std::string s) {
+    while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.pop_back();
+    return s;
+}
+
+// Splits "word rest" at the first run of blanks.
+std::pair<std::string, std::string> splitFirst(const std::string& s) {
+    std::size_t a = s.find_first_not_of(" \t");
+    if (a == std::string::npos) return {"", ""};
+    std::size_t b = s.find_first_of(" \t", a);
+    if (b == std::string::npos) return {s.substr(a), ""};
+    std::size_t c = b + 1;  // one separator: the value keeps its own blanks
+    return {s.substr(a, b - a), s.substr(c)};
+}
+
+int toInt(const std::string& s, const std::string& what) {
+    try {
+        std::size_t n = 0;
+        int v = std::stoi(s, &n);
+        if (n != s.size()) throw std::invalid_argument(s);
+        return v;
+    } catch (const std::exception&) {
+        throw ScriptError{"not a number for " + what + ": \"" + s + "\""};
+    }
+}
+
+double toDouble(const std::string& s, const std::string& what) {
+    try {
+        std::size_t n = 0;
+        double v = std::stod(s, &n);
+        if (n != s.size()) throw std::invalid_argument(s);
+        return v;
+    } catch (const std::exception&) {
+        throw ScriptError{"not a number for " + what + ": \"" + s + "\""};
+    }
+}
+
+class Driver {
+public:
+    Driver(std::ostream& out, std::ostream& err)
+        : out_(out), err_(err), messages_([this](const std::string& l) { out_ << l << '\n'; }) {}
+
+    int run(std::istream& in) {
+        App& app = App::instance();
+        app.setMessageService(&messages_);
+        RegisterAllForms(app);
+        app.dispatch(nullptr, [&] { app.show("Form1"); });
+        std::string line;
+        int lineNo = 0;
+        while (!app.ended() && std::getline(in, line)) {
+            ++lineNo;
+            line = trimRight(line);
+            std::size_t first = line.find_first_not_of(" \t");
+            if (first == std::string::npos || line[first] == '#') continue;
+            try {
+                step(line.substr(first));
+            } catch (const ScriptError& e) {
+                err_ << "tovelari-script: line " << lineNo << ": " << e.text << '\n';
+                out_.flush();
+                return 2;
+            }
+            out_.flush();
+        }
+        out_.flush();
+        return 0;
+    }
+
+private:
+    Form& form(const std::string& cls) {
+        App& app = App::instance();
+        if (!app.hasForm(cls)) throw ScriptError{"unknown window " + cls};
+        Form* f = app.find(cls);
+        if (!f) throw ScriptError{"window " + cls + " is not open"};
+        return *f;
+    }
+
+    // "FORM.CONTROL" or "FORM.CONTROL.PROP".
+    struct Target {
+        Form* form;
+        Control* control;
+        std::string prop;
+    };
+    Target target(const std::string& spec, bool allowProp = false) {
+        auto dot = spec.find('.');
+        if (dot == std::string::npos) throw ScriptError{"expected FORM.CONTROL, got \"" + spec + "\""};
+        Form& f = form(spec.substr(0, dot));
+        std::string rest = spec.substr(dot + 1);
+        std::string prop;
+        auto dot2 = rest.find('.');
+        if (dot2 != std::string::npos) {
+            if (!allowProp) throw ScriptError{"unknown control " + spec};
+            prop = rest.substr(dot2 + 1);
+            rest = rest.substr(0, dot2);
+        }
+        Control* c = f.control(rest);
+        if (!c) {
+            // A property of the window itself: FORM.Caption, FORM.Width, ...
+            if (allowProp && prop.empty()) return Target{&f, nullptr, rest};
+            throw ScriptError{"unknown control " + spec};
+        }
+        return Target{&f, c, prop};
+    }
+
+    template <typename T>
+    T* as(Control* c, const std::string& what) {
+        auto* t = dynamic_cast<T*>(c);
+        if (!t) throw ScriptError{"control " + c->name() + " cannot " + what};
+        return t;
+    }
+
+    int itemIndex(ListBox& l, const std::string& spec) {
+        if (spec.size() > 1 && spec[0] == '#') {
+            int i = toInt(spec.substr(1), l.name());
+            if (i < 0 || i >= l.listCount()) throw ScriptError{"no entry " + spec + " in " + l.name()};
+            return i;
+        }
+        int i = l.find(spec);
+        if (i < 0) throw ScriptError{"no entry \"" + spec + "\" in " + l.name()};
+        return i;
+    }
+
+    void fire(Form* f, const std::function<void()>& fn) { App::instance().dispatch(f, fn); }
+
+    void step(const std::string& line) {
+        auto [cmd, rest] = splitFirst(line);
+        App& app = App::instance();
+        if (cmd == "show") {
+            std::string cls = splitFirst(rest).first;
+            if (!app.hasForm(cls)) throw ScriptError{"unknown window " + cls};
+            fire(nullptr, [&] { app.show(cls); });
+        } else if (cmd == "close") {
+            Form& f = form(splitFirst(rest).first);
+            fire(&f, [&] { app.close(f); });
+        } else if (cmd == "windows") {
+            for (Form* f : app.openForms()) out_ << f->className() << '\n';
+        } else if (cmd == "answer") {
+            std::string a = splitFirst(rest).first;
+            if (a != "ok" && a != "cancel") throw ScriptError{"answer takes ok or cancel"};
+            messages_.queueAnswer(a == "ok");
+        } else if (cmd == "set") {
+            auto [spec, value] = splitFirst(rest);
+            set(target(spec), value);
+        } else if (cmd == "select" || cmd == "unselect") {
+            auto [spec, value] = splitFirst(rest);
+            Target t = target(spec);
+            auto* l = as<ListBox>(t.control, "select entries");
+            int i = itemIndex(*l, value);
+            bool on = cmd == "select";
+            fire(t.form, [&] {
+                if (l->multiSelect() != 0)
+                    l->setSelected(i, on);
+                else if (on)
+                    l->setListIndex(i);
+                else if (l->listIndex() == i)
+                    l->setListIndex(-1);
+            });
+        } else if (cmd == "click" || cmd == "dblclick") {
+            click(target(splitFirst(rest).first), cmd == "dblclick");
+        } else if (cmd == "focus") {
+            Target t = target(splitFirst(rest).first);
+            fire(t.form, [&] {
+                if (focused_ && focused_ != t.control && stillThere(focused_)) focused_->LostFocus();
+                focused_ = t.control;
+                t.control->GotFocus();
+            });
+        } else if (cmd == "key") {
+            auto [spec, args] = splitFirst(rest);
+            Target t = target(spec);
+            auto [code, shift] = splitFirst(args);
+            int k = toInt(code, "key code");
+            int s = shift.empty() ? 0 : toInt(splitFirst(shift).first, "shift");
+            fire(t.form, [&] {
+                int kk = k;
+                t.control->KeyDown(kk, s);
+                if (kk == 8 || kk == 13 || kk == 27 || (kk >= 32 && kk <= 126)) t.control->KeyPress(kk);
+            });
+        } else if (cmd == "mouse") {
+            std::istringstream in(rest);
+            std::string spec, what, button, shift, x, y;
+            in >> spec >> what >> button >> shift >> x >> y;
+            Target t = target(spec);
+            auto* p = as<PictureBox>(t.control, "take mouse events");
+            int b = toInt(button, "button"), s = toInt(shift, "shift");
+            double px = toDouble(x, "x"), py = toDouble(y, "y");
+            if (what != "down" && what != "move" && what != "up") throw ScriptError{"mouse takes down, move or up"};
+            fire(t.form, [&] {
+                if (what == "down") p->MouseDown(b, s, px, py);
+                else if (what == "move") p->MouseMove(b, s, px, py);
+                else p->MouseUp(b, s, px, py);
+            });
+        } else if (cmd == "tick") {
+            auto [spec, count] = splitFirst(rest);
+            Target t = target(spec);
+            auto* tm = as<Timer>(t.control, "tick");
+            int n = count.empty() ? 1 : toInt(splitFirst(count).first, "tick count");
+            for (int i = 0; i < n && !app.ended(); ++i) {
+                if (!stillThere(tm) || !tm->enabled()) break;
+                app.advanceClock(tm->interval());
+                fire(t.form, [&] { tm->TimerEvent(); });
+            }
+        } else if (cmd == "print") {
+            print(splitFirst(rest).first);
+        } else if (cmd == "serial") {
+            // serial FORM.CONTROL TEXT: bytes arriving at a serial port
+            // ("\r", "\n" and "\xHH" escapes).
+            auto [spec, value] = splitFirst(rest);
+            Target t = target(spec);
+            auto* sp = as<SerialPort>(t.control, "receive bytes");
+            std::string bytes = unescape(value);
+            fire(t.form, [&] { sp->deliver(bytes); });
+        } else {
+            throw ScriptError{"unknown command " + cmd};
+        }
+    }
+
+    static std::string unescape(const std::string& s) {
+        std::string out;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            if (s[i] == '\\' && i + 1 < s.size()) {
+                char n = s[i + 1];
+                if (n == 'r') { out += '\r'; ++i; continue; }
+                if (n == 'n') { out += '\n'; ++i; continue; }
+                if (n == '\\') { out += '\\'; ++i; continue; }
+                if (n == 'x' && i + 3 < s.size()) {
+                    out += static_cast<char>(std::stoi(s.substr(i + 2, 2), nullptr, 16));
+                    i += 3;
+                    continue;
+                }
+            }
+            out += s[i];
+        }
+        return out;
+    }
+
+    bool stillThere(Control* c) {
+        for (Form* f : App::instance().openForms())
+            for (Control* k : f->controls())
+                if (k == c) return true;
+        return false;
+    }
+
+    void set(const Target& t, const std::string& value) {
+        Control* c = t.control;
+        fire(t.form, [&] {
+            switch (c->kind()) {
+                case ControlKind::TextBox: static_cast<TextBox*>(c)->setText(value); break;
+                case ControlKind::CheckBox: static_cast<CheckBox*>(c)->setValue(toInt(value, c->name())); break;
+                case ControlKind::OptionButton:
+                    static_cast<OptionButton*>(c)->setValue(toInt(value, c->name()) != 0);
+                    break;
+                case ControlKind::DriveListBox: static_cast<DriveListBox*>(c)->setDrive(value); break;
+                case ControlKind::DirListBox: static_cast<DirListBox*>(c)->setPath(value); break;
+                case ControlKind::FileListBox: static_cast<FileListBox*>(c)->setPath(value); break;
+                case ControlKind::ComboBox: static_cast<ComboBox*>(c)->setText(value); break;
+                case ControlKind::Timer:
+                    static_cast<Timer*>(c)->setInterval(toInt(value, c->name()));
+                    break;
+                default: throw ScriptError{"control " + c->name() + " cannot be set"};
+            }
+        });
+    }
+
+    void click(const Target& t, bool dbl) {
+        Control* c = t.control;
+        fire(t.form, [&] {
+            switch (c->kind()) {
+                case ControlKind::CommandButton:
+                    if (!c->enabled() || !c->visible()) return;  // a disabled button takes no press
+                    if (dbl) return;
+                    static_cast<CommandButton*>(c)->Click();
+                    break;
+                case ControlKind::OptionButton:
+                    if (!c->enabled()) return;
+                    static_cast<OptionButton*>(c)->setValue(true);
+                    break;
+                case ControlKind::CheckBox: {
+                    if (!c->enabled()) return;
+                    auto* cb = static_cast<CheckBox*>(c);
+                    cb->setValue(cb->value() == 1 ? 0 : 1);
+                    break;
+                }
+                case ControlKind::ListBox:
+                case ControlKind::ComboBox:
+                case ControlKind::FileListBox:
+                case ControlKind::DirListBox:
+                case ControlKind::DriveListBox: {
+                    auto* l = static_cast<ListBox*>(c);
+                    if (dbl) {
+                        l->DblClick();
+                    } else {
+                        l->Click();
+                    }
+                    break;
+                }
+                case ControlKind::PictureBox:
+                    if (dbl) static_cast<PictureBox*>(c)->DblClick();
+                    else static_cast<PictureBox*>(c)->Click();
+                    break;
+                case ControlKind::Label:
+                    if (!dbl) static_cast<Label*>(c)->Click();
+                    break;
+                case ControlKind::TextBox:
+                    if (!dbl) static_cast<TextBox*>(c)->Click();
+                    break;
+                default: throw ScriptError{"control " + c->name() + " cannot be clicked"};
+            }
+        });
+    }
+
+    void printList(const std::string& spec, const ListBox& l) {
+        (void)spec;
+        for (int i = 0; i < l.listCount(); ++i) out_ << (l.selected(i) ? "*" : "") << l.list(i) << '\n';
+    }
+
+    void print(const std::string& spec) {
+        Target t = target(spec, true);
+        if (!t.control) {
+            Form& f = *t.form;
+            const std::string& p = t.prop;
+            std::string v;
+            if (p == "Caption") v = f.caption();
+            else if (p == "Width") v = std::to_string(f.width());
+            else if (p == "Height") v = std::to_string(f.height());
+            else if (p == "WindowState") v = std::to_string(f.windowState());
+            else if (p == "Picture") v = f.picture();
+            else if (p == "PictureWidth") v = std::to_string(f.pictureWidth());
+            else if (p == "PictureHeight") v = std::to_string(f.pictureHeight());
+            else if (p == "missvalue") v = f.missvalue;
+            else throw ScriptError{"unknown control " + spec};
+            out_ << spec << " = " << v << '\n';
+            return;
+        }
+        Control* c = t.control;
+        if (!t.prop.empty()) {
+            out_ << spec << " = " << property(c, t.prop, spec) << '\n';
+            return;
+        }
+        switch (c->kind()) {
+            case ControlKind::ListBox:
+                printList(spec, *static_cast<ListBox*>(c));
+                return;
+            case ControlKind::FileListBox:
+                out_ << spec << " = " << static_cast<FileListBox*>(c)->path() << '\n';
+                printList(spec, *static_cast<ListBox*>(c));
+                return;
+            default: out_ << spec << " = " << property(c, "", spec) << '\n';
+        }
+    }
+
+    std::string property(Control* c, const std::string& p, const std::string& spec) {
+        auto b = [](bool v) { return std::string(v ? "True" : "False"); };
+        if (p == "Enabled") return b(c->enabled());
+        if (p == "Visible") return b(c->visible());
+        if (p == "Caption") return c->caption();
+        if (p == "Left") return std::to_string(c->left());
+        if (p == "Top") return std::to_string(c->top());
+        if (p == "Width") return std::to_string(c->width());
+        if (p == "Height") return std::to_string(c->height());
+        auto* l = dynamic_cast<ListBox*>(c);
+        if (l && p == "ListIndex") return std::to_string(l->listIndex());
+        if (l && p == "ListCount") return std::to_string(l->listCount());
+        switch (c->kind()) {
+            case ControlKind::TextBox: if (p.empty() || p == "Text") return static_cast<TextBox*>(c)->text(); break;
+            case ControlKind::ComboBox: if (p.empty() || p == "Text") return static_cast<ComboBox*>(c)->text(); break;
+            case ControlKind::CheckBox: if (p.empty() || p == "Value") return std::to_string(static_cast<CheckBox*>(c)->value()); break;
+            case ControlKind::OptionButton: if (p.empty() || p == "Value") return static_cast<OptionButton*>(c)->value() ? "1" : "0"; break;
+            case ControlKind::DriveListBox: if (p.empty() || p == "Drive") return static_cast<DriveListBox*>(c)->drive(); break;
+            case ControlKind::DirListBox: if (p.empty() || p == "Path") return static_cast<DirListBox*>(c)->path(); break;
+            case ControlKind::FileListBox:
+                if (p == "Path") return static_cast<FileListBox*>(c)->path();
+                if (p == "Pattern") return static_cast<FileListBox*>(c)->pattern();
+                if (p == "FileName") return static_cast<FileListBox*>(c)->fileName();
+                break;
+            case ControlKind::Timer:
+                if (p.empty() || p == "Interval") return std::to_string(static_cast<Timer*>(c)->interval());
+                break;
+            case ControlKind::PictureBox: {
+                auto* pb = static_cast<PictureBox*>(c);
+                if (p.empty() || p == "Picture") return pb->picturePath();
+                if (p == "ScaleWidth") return std::to_string(pb->surface().width);
+                if (p == "ScaleHeight") return std::to_string(pb->surface().height);
+                break;
+            }
+            case ControlKind::SerialPort: {
+                auto* sp = static_cast<SerialPort*>(c);
+                if (p.empty() || p == "PortOpen") return sp->portOpen() ? "True" : "False";
+                if (p == "Settings") return sp->settings;
+                if (p == "CommPort") return std::to_string(sp->commPort);
+                break;
+            }
+            default:
+                if (p.empty()) return c->caption();
+        }
+        throw ScriptError{"unknown property " + spec};
+    }
+
+    std::ostream& out_;
+    std::ostream& err_;
+    RecordingMessages messages_;
+    Control* focused_ = nullptr;
+};
+
+}  // namespace
+
+int RunScript(std::istream& script, std::ostream& out, std::ostream& err) {
+    Driver d(out, err);
+    return d.run(script);
+}
+
+}  // namespace tv

@@ -1,0 +1,212 @@
+#include "platform/app.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+
+namespace tv {
+
+App& App::instance() {
+    static App app;
+    return app;
+}
+
+void App::registerForm(const std::string& className, Factory factory) {
+    factories_[className] = std::move(factory);
+}
+
+bool App::hasForm(const std::string& className) const { return factories_.count(className) != 0; }
+
+Form* App::find(const std::string& className) const {
+    auto it = loaded_.find(className);
+    return it == loaded_.end() ? nullptr : it->second.get();
+}
+
+bool App::isShown(const Form& f) const {
+    return std::find(shown_.begin(), shown_.end(), &f) != shown_.end();
+}
+
+std::vector<Form*> App::openForms() const { return shown_; }
+
+Form* App::load(const std::string& className) {
+    if (ending_) return nullptr;
+    if (Form* f = find(className)) return f;
+    auto fit = factories_.find(className);
+    if (fit == factories_.end()) return nullptr;
+    auto form = fit->second();
+    Form* raw = form.get();
+    loaded_[className] = std::move(form);
+    raw->loaded = true;
+    raw->Form_Load();
+    return raw;
+}
+
+Form* App::show(const std::string& className) {
+    if (ending_) return nullptr;
+    Form* f = find(className);
+    if (f && isShown(*f)) {
+        if (observer_) observer_->formRaised(*f);
+        return f;
+    }
+    f = load(className);
+    if (!f) return nullptr;
+    // Form_Load may have unloaded the window again.
+    if (find(className) != f) return nullptr;
+    shown_.push_back(f);
+    if (observer_) observer_->formShown(*f);
+    f->Form_Activate();
+    return f;
+}
+
+void App::unload(Form& f) {
+    if (find(f.className()) != &f) return;
+    if (f.busy > 0) {
+        f.unloadPending = true;
+        return;
+    }
+    int cancel = 0;
+    if (!ending_) {
+        ++f.busy;
+        try {
+            f.Form_Unload(cancel);
+        } catch (...) {
+            --f.busy;
+            throw;
+        }
+        --f.busy;
+    }
+    f.unloadPending = false;
+    if (cancel != 0) return;
+    destroy(f);
+    if (!ending_ && shown_.empty() && loaded_.empty() && depth_ == 0 && !ended_) {
+        // The last window closed: the program ends.
+        ending_ = true;
+        finishEnd();
+    }
+}
+
+void App::destroy(Form& f) {
+    auto sit = std::find(shown_.begin(), shown_.end(), &f);
+    if (sit != shown_.end()) shown_.erase(sit);
+    if (observer_) observer_->formUnloaded(f);
+    auto it = loaded_.find(f.className());
+    if (it == loaded_.end()) return;
+    // Events still on the stack may touch the window: keep the object until
+    // the outermost event returns.
+    if (depth_ > 0)
+        graveyard_.push_back(std::move(it->second));
+    loaded_.erase(it);
+}
+
+void App::dispatch(Form* f, const std::function<void()>& handler) {
+    if (ended_) return;
+    if (ending_ && depth_ == 0) return;
+    // An event aimed at a window that is already gone is dropped.
+    if (f && find(f->className()) != f) return;
+    ++depth_;
+    if (f) ++f->busy;
+    try {
+        handler();
+    } catch (const EndProgram&) {
+        // Unwound: the program is ending.
+    } catch (const std::bad_alloc&) {
+        if (!ending_) WarningBox("メモリが不足しています．処理を中止しました．");
+    } catch (const std::exception& e) {
+        if (!ending_) WarningBox(std::string("処理を中止しました．") + e.what());
+    }
+    if (f) --f->busy;
+    --depth_;
+    if (f && f->busy == 0 && f->unloadPending && !ending_) {
+        // An unload asked for while the window's handler ran.
+        f->unloadPending = false;
+        if (find(f->className()) == f) {
+            ++depth_;
+            try {
+                unload(*f);
+            } catch (const EndProgram&) {
+            } catch (const std::exception& e) {
+                WarningBox(std::string("処理を中止しました．") + e.what());
+            }
+            --depth_;
+        }
+    }
+    if (depth_ == 0) {
+        graveyard_.clear();
+        if (ending_ && !ended_) finishEnd();
+        else if (shown_.empty() && loaded_.empty() && !ended_ && !factories_.empty() && !ending_) {
+            ending_ = true;
+            finishEnd();
+        }
+    }
+}
+
+void App::doEvents() {
+    if (ending_) throw EndProgram{};
+    if (yieldHook_) yieldHook_();
+    if (ending_) throw EndProgram{};
+}
+
+void App::end() {
+    if (ending_) return;
+    ending_ = true;
+    if (depth_ == 0) finishEnd();
+}
+
+void App::finishEnd() {
+    // Every window goes without its own close handling.
+    while (!shown_.empty()) destroy(*shown_.back());
+    while (!loaded_.empty()) destroy(*loaded_.begin()->second);
+    ended_ = true;
+    if (observer_) observer_->programEnded();
+}
+
+MessageService& App::messages() {
+    static RecordingMessages fallback;
+    return messages_ ? *messages_ : fallback;
+}
+
+void App::reset() {
+    shown_.clear();
+    graveyard_.clear();
+    loaded_.clear();
+    factories_.clear();
+    depth_ = 0;
+    ending_ = false;
+    ended_ = false;
+    yieldHook_ = nullptr;
+    messages_ = nullptr;
+    observer_ = nullptr;
+    clockMs_ = 0;
+}
+
+void DoEvents() { App::instance().doEvents(); }
+
+void MsgBox(const std::string& text, const std::string& title, int icon) {
+    App::instance().messages().message(text, title, icon);
+}
+
+void WarningBox(const std::string& text, const std::string& title) { MsgBox(text, title, 48); }
+
+bool QuestionBox(const std::string& text, const std::string& title) {
+    return App::instance().messages().question(text, title);
+}
+
+RecordingMessages::RecordingMessages(std::function<void(const std::string&)> sink)
+    : sink_(std::move(sink)) {}
+
+void RecordingMessages::message(const std::string& text, const std::string& title, int icon) {
+    (void)icon;
+    shown.push_back(title + ": " + text);
+    if (sink_) sink_("msgbox " + title + ": " + text);
+}
+
+bool RecordingMessages::question(const std::string& text, const std::string& title) {
+    shown.push_back(title + ": " + text);
+    if (sink_) sink_("msgbox " + title + ": " + text);
+    if (answers_.empty()) return true;
+    bool a = answers_.front();
+    answers_.erase(answers_.begin());
+    return a;
+}
+
+}  // namespace tv

@@ -1,0 +1,34 @@
+#include "platform/pickers.h"
+
+#include "platform/form.h"
+
+namespace tv {
+
+void PickToListUnique(ListBox& source, ListBox& picked) {
+    int i = source.listIndex();
+    if (i < 0 || i >= source.listCount()) return;
+    const std::string name = source.list(i);
+    if (picked.find(name) >= 0) return;
+    picked.addItem(name);
+}
+
+void RemoveFromList(ListBox& picked) {
+    int i = picked.listIndex();
+    if (i < 0 || i >= picked.listCount()) return;
+    picked.removeItem(i);
+}
+
+void PickToText(ListBox& source, TextBox& nameBox) {
+    int i = source.listIndex();
+    nameBox.setText(i >= 0 && i < source.listCount() ? source.list(i) : std::string());
+}
+
+void ClearText(TextBox& nameBox) { nameBox.setText(""); }
+
+void DblClickForward(ListBox& list, CommandButton& button) {
+    list.DblClick = [&button] { button.press(); };
+}
+
+void CloseTool(Form& form) { form.unload(); }
+
+}  // namespace tv

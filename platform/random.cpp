@@ -1,0 +1,36 @@
+#include "platform/random.h"
+
+#include <chrono>
+#include <random>
+
+namespace tv {
+
+namespace {
+struct Generator {
+    std::mt19937 engine{0x7A5EED5u};
+    bool fixed = false;
+};
+Generator& gen() {
+    static Generator g;
+    return g;
+}
+}  // namespace
+
+float Rnd() {
+    // 24 random bits give every single-precision value step in [0, 1).
+    return static_cast<float>(gen().engine() >> 8) * (1.0f / 16777216.0f);
+}
+
+void Randomize() {
+    if (gen().fixed) return;
+    auto t = std::chrono::steady_clock::now().time_since_epoch().count() ^
+             std::chrono::system_clock::now().time_since_epoch().count();
+    gen().engine.seed(static_cast<std::mt19937::result_type>(t ^ (t >> 32)));
+}
+
+void SeedRandom(std::uint64_t seed, bool fixed) {
+    gen().engine.seed(static_cast<std::mt19937::result_type>(seed ^ (seed >> 32)));
+    gen().fixed = fixed;
+}
+
+}  // namespace tv

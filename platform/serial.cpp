@@ -1,0 +1,154 @@
+#include "platform/serial.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+
+namespace tv {
+
+namespace {
+
+speed_t baudOf(int baud) {
+    switch (baud) {
+        case 1200: return B1200;
+        case 2400: return B2400;
+        case 4800: return B4800;
+        case 19200: return B19200;
+        case 38400: return B38400;
+        case 57600: return B57600;
+        case 115200: return B115200;
+        default: return B9600;
+    }
+}
+
+class TtyBackend : public SerialBackend {
+public:
+    ~TtyBackend() override { close(); }
+    bool open(int port, const std::string& settings) override {
+        close();
+        const std::string names[] = {"/dev/ttyS" + std::to_string(port - 1),
+                                     "/dev/ttyUSB" + std::to_string(port - 1)};
+        for (const auto& n : names) {
+            fd_ = ::open(n.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            if (fd_ >= 0) break;
+        }
+        if (fd_ < 0) return false;
+        // "9600,N,8,1": baud, parity, data bits, stop bits.
+        std::istringstream in(settings);
+        std::string baud = "9600", parity = "N", bits = "8", stop = "1";
+        std::getline(in, baud, ',');
+        std::getline(in, parity, ',');
+        std::getline(in, bits, ',');
+        std::getline(in, stop, ',');
+        termios t{};
+        if (tcgetattr(fd_, &t) == 0) {
+            cfmakeraw(&t);
+            cfsetispeed(&t, baudOf(std::atoi(baud.c_str())));
+            cfsetospeed(&t, baudOf(std::atoi(baud.c_str())));
+            t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB);
+            t.c_cflag |= (bits == "7" ? CS7 : CS8) | CLOCAL | CREAD;
+            if (parity == "E" || parity == "e") t.c_cflag |= PARENB;
+            if (parity == "O" || parity == "o") t.c_cflag |= PARENB | PARODD;
+            if (stop == "2") t.c_cflag |= CSTOPB;
+            tcsetattr(fd_, TCSANOW, &t);
+        }
+        return true;
+    }
+    void close() override {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    void write(const std::string& bytes) override {
+        if (fd_ >= 0 && !bytes.empty()) {
+            ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+            (void)n;
+        }
+    }
+    std::string poll() override {
+        std::string out;
+        if (fd_ < 0) return out;
+        char buf[512];
+        ssize_t n;
+        while ((n = ::read(fd_, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+        return out;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<SerialBackend> MakeTtyBackend() { return std::make_unique<TtyBackend>(); }
+
+SerialPort::SerialPort(Form* form, std::string name, Control* container)
+    : Control(form, std::move(name), ControlKind::SerialPort, container) {
+    setVisible(false);
+}
+
+SerialPort::~SerialPort() {
+    if (open_ && backend_) backend_->close();
+}
+
+bool SerialPort::setPortOpen(bool on) {
+    if (on == open_) return true;
+    if (!on) {
+        if (backend_) backend_->close();
+        open_ = false;
+        return true;
+    }
+    if (!backend_) backend_ = MakeTtyBackend();
+    if (!backend_->open(commPort, settings)) return false;
+    buffer_.clear();
+    open_ = true;
+    return true;
+}
+
+int SerialPort::inBufferCount() {
+    if (open_ && backend_) buffer_ += backend_->poll();
+    return static_cast<int>(buffer_.size());
+}
+
+std::string SerialPort::input() {
+    inBufferCount();
+    std::string out;
+    if (inputLen <= 0 || static_cast<std::size_t>(inputLen) >= buffer_.size()) {
+        out.swap(buffer_);
+    } else {
+        out = buffer_.substr(0, static_cast<std::size_t>(inputLen));
+        buffer_.erase(0, static_cast<std::size_t>(inputLen));
+    }
+    return out;
+}
+
+void SerialPort::output(const std::string& bytes) {
+    if (open_ && backend_) backend_->write(bytes);
+}
+
+void SerialPort::pump() {
+    if (!open_) return;
+    inBufferCount();
+    if (rThreshold > 0 && static_cast<int>(buffer_.size()) >= rThreshold) {
+        commEvent_ = comEvReceive;
+        OnComm();
+    }
+}
+
+void SerialPort::deliver(const std::string& bytes) {
+    buffer_ += bytes;
+    if (open_ && rThreshold > 0 && static_cast<int>(buffer_.size()) >= rThreshold) {
+        commEvent_ = comEvReceive;
+        OnComm();
+    }
+}
+
+void SerialPort::setBackend(std::unique_ptr<SerialBackend> b) {
+    if (open_ && backend_) backend_->close();
+    open_ = false;
+    backend_ = std::move(b);
+}
+
+}  // namespace tv

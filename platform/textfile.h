@@ -1,0 +1,94 @@
+// Text files of the system: Shift_JIS (code page 932) on disk, UTF-8 inside.
+// The conversion happens here and nowhere else.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace tv {
+
+// Shift_JIS bytes to UTF-8; bytes that are not Shift_JIS become U+FFFD.
+std::string SjisToUtf8(std::string_view sjis);
+// UTF-8 to Shift_JIS; characters without a Shift_JIS form become "?".
+std::string Utf8ToSjis(std::string_view utf8);
+
+// Joins a folder path and a file name as the windows do ("folder" "/" "name").
+// A folder that already ends with "/" gives "//", which opens the same file.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+bool FileExists(const std::string& path);
+bool RemoveFile(const std::string& path);
+
+// Reads a text file line by line, converting each line to UTF-8. A line ends
+// at LF, CR LF or a lone CR; the last line needs no line end.
+class TextReader {
+public:
+    TextReader() = default;
+    explicit TextReader(const std::string& path) { open(path); }
+    ~TextReader();
+    TextReader(const TextReader&) = delete;
+    TextReader& operator=(const TextReader&) = delete;
+
+    bool open(const std::string& path);
+    bool isOpen() const { return f_ != nullptr; }
+    void close();
+    // False at the end of the file.
+    bool readLine(std::string& line);
+    bool eof();
+    // Bytes read so far and the file's size, for progress.
+    long long position() const { return pos_; }
+    long long size() const { return size_; }
+
+private:
+    bool fill();
+    std::FILE* f_ = nullptr;
+    std::string buf_;
+    std::size_t at_ = 0;
+    long long pos_ = 0;
+    long long size_ = 0;
+    bool eof_ = false;
+    std::string raw_;
+};
+
+// Writes a text file, converting UTF-8 to Shift_JIS. The text goes to a work
+// file beside the target, which replaces the target only when commit()
+// succeeds, so a failure midway never leaves the target half-written.
+// Without commit() (an error, an exception) the target stays as it was.
+class TextWriter {
+public:
+    TextWriter() = default;
+    explicit TextWriter(const std::string& path) { open(path); }
+    ~TextWriter();
+    TextWriter(const TextWriter&) = delete;
+    TextWriter& operator=(const TextWriter&) = delete;
+
+    // Line end written by writeLine: CR LF, as the system's files have.
+    static constexpr const char* kLineEnd = "\r\n";
+
+    bool open(const std::string& path);
+    bool isOpen() const { return f_ != nullptr; }
+    void write(std::string_view utf8);
+    void writeLine(std::string_view utf8);
+    void writeLine() { write(kLineEnd); }
+    // Writes bytes unchanged (already Shift_JIS or binary).
+    void writeRaw(std::string_view bytes);
+    // Flushes and renames over the target; false (target unchanged) on failure.
+    bool commit();
+    // Drops the work file; the target is unchanged.
+    void abandon();
+    bool failed() const { return failed_; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::FILE* f_ = nullptr;
+    std::string path_;
+    std::string tmp_;
+    bool failed_ = false;
+    bool ascii_ = true;
+};
+
+// Copies a file byte for byte through a work file and rename; false on failure.
+bool CopyFileAtomic(const std::string& from, const std::string& to);
+
+}  // namespace tv
