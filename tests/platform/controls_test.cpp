@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/controls.h"
+#include "platform/filelist_trio.h"
+#include "platform/form.h"
+#include "platform/pickers.h"
+#include "platform/random.h"
+
+namespace tv {
+namespace {
+
+struct Counts {
+    int change = 0, click = 0, dbl = 0;
+};
+
+class Win : public Form {
+public:
+    Win() : Form("Win") {}
+    TextBox Text1{this, "Text1"};
+    TextBox Text2{this, "Text2"};
+    CheckBox Check1{this, "Check1"};
+    Frame Frame1{this, "Frame1"};
+    OptionButton Option1{this, "Option1", &Frame1};
+    OptionButton Option2{this, "Option2", &Frame1};
+    OptionButton Option3{this, "Option3"};
+    ListBox List1{this, "List1"};
+    ListBox List2{this, "List2"};
+    CommandButton Command2{this, "Command2"};
+    CommandButton Command3{this, "Command3"};
+    DriveListBox Drive1{this, "Drive1"};
+    DirListBox Dir1{this, "Dir1"};
+    FileListBox File1{this, "File1"};
+    TextBox Text7{this, "Text7"};
+    FileListTrio trio{Drive1, Dir1, File1, Text7};
+};
+
+TEST(Controls, TextChangeOnlyWhenTheTextChanges) {
+    Win w;
+    Counts n;
+    w.Text1.Change = [&] { ++n.change; };
+    w.Text1.setText("a");
+    w.Text1.setText("a");
+    w.Text1.setText("");
+    EXPECT_EQ(n.change, 2);
+}
+
+TEST(Controls, CheckBoxClickOnValueChange) {
+    Win w;
+    Counts n;
+    w.Check1.Click = [&] { ++n.click; };
+    w.Check1.setValue(1);
+    w.Check1.setValue(1);
+    w.Check1.setValue(0);
+    EXPECT_EQ(n.click, 2);
+}
+
+TEST(Controls, OptionButtonsAreExclusiveWithinTheirContainer) {
+    Win w;
+    Counts n;
+    w.Option2.Click = [&] { ++n.click; };
+    w.Option1.setValue(true);
+    w.Option3.setValue(true);
+    EXPECT_TRUE(w.Option1.value());  // another container
+    w.Option2.setValue(true);
+    EXPECT_FALSE(w.Option1.value());
+    EXPECT_TRUE(w.Option2.value());
+    EXPECT_TRUE(w.Option3.value());
+    EXPECT_EQ(n.click, 1);
+}
+
+TEST(Controls, ListSelectionAndRemoval) {
+    Win w;
+    Counts n;
+    w.List1.Click = [&] { ++n.click; };
+    for (const char* s : {"a", "b", "c"}) w.List1.addItem(s);
+    w.List1.setListIndex(2);
+    EXPECT_EQ(n.click, 1);
+    EXPECT_TRUE(w.List1.selected(2));
+    w.List1.removeItem(0);
+    EXPECT_EQ(w.List1.listIndex(), 1);
+    w.List1.removeItem(1);
+    EXPECT_EQ(w.List1.listIndex(), -1);
+    w.List1.setMultiSelect(1);
+    w.List1.setSelected(0, true);
+    w.List1.addItem("d");
+    w.List1.setSelected(1, true);
+    EXPECT_EQ(w.List1.selCount(), 2);
+}
+
+TEST(Controls, ListHoldsManyEntriesQuickly) {
+    Win w;
+    for (int i = 0; i < 300000; ++i) w.List1.addItem("v" + std::to_string(i));
+    EXPECT_EQ(w.List1.listCount(), 300000);
+    EXPECT_EQ(w.List1.find("v299999"), 299999);
+    w.List1.clear();
+    EXPECT_EQ(w.List1.listCount(), 0);
+}
+
+TEST(Pickers, PickToListUniqueAndRemove) {
+    Win w;
+    for (const char* s : {"Ab", "ab", "c"}) w.List1.addItem(s);
+    PickToListUnique(w.List1, w.List2);  // nothing selected
+    EXPECT_EQ(w.List2.listCount(), 0);
+    w.List1.setListIndex(0);
+    PickToListUnique(w.List1, w.List2);
+    PickToListUnique(w.List1, w.List2);
+    w.List1.setListIndex(1);
+    PickToListUnique(w.List1, w.List2);  // differs only in case: another name
+    ASSERT_EQ(w.List2.listCount(), 2);
+    EXPECT_EQ(w.List2.list(1), "ab");
+    RemoveFromList(w.List2);  // no selection
+    EXPECT_EQ(w.List2.listCount(), 2);
+    w.List2.setListIndex(0);
+    RemoveFromList(w.List2);
+    RemoveFromList(w.List2);  // nothing selected after a removal
+    ASSERT_EQ(w.List2.listCount(), 1);
+    EXPECT_EQ(w.List2.list(0), "ab");
+}
+
+TEST(Pickers, PickToTextClearTextAndDoubleClick) {
+    Win w;
+    w.List1.addItem("x$");
+    w.Text2.setText("old");
+    PickToText(w.List1, w.Text2);
+    EXPECT_EQ(w.Text2.text(), "");
+    w.List1.setListIndex(0);
+    PickToText(w.List1, w.Text2);
+    EXPECT_EQ(w.Text2.text(), "x$");
+    ClearText(w.Text2);
+    EXPECT_EQ(w.Text2.text(), "");
+    w.Command2.Click = [&] { PickToListUnique(w.List1, w.List2); };
+    DblClickForward(w.List1, w.Command2);
+    w.List1.DblClick();
+    EXPECT_EQ(w.List2.listCount(), 1);
+}
+
+class TrioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = std::filesystem::temp_directory_path() / ("tv_trio_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(root / "sub");
+        for (const char* n : {"a.csv", "B.CSV", "c.txt"}) std::ofstream(root / n) << "x";
+        std::ofstream(root / "sub" / "d.csv") << "x";
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+    std::filesystem::path root;
+};
+
+TEST_F(TrioTest, FolderSetsFilesClickSetsNameJoinUsesTheBox) {
+    Win w;
+    w.File1.setPattern("*.csv");
+    w.Text7.setText("typed.csv");
+    w.Dir1.setPath(root.string());
+    EXPECT_EQ(w.File1.path(), root.string());
+    ASSERT_EQ(w.File1.listCount(), 2);  // case-insensitive, folders and .txt left out
+    EXPECT_EQ(w.Text7.text(), "typed.csv");
+    w.File1.setListIndex(w.File1.find("B.CSV"));
+    EXPECT_EQ(w.Text7.text(), "B.CSV");
+    w.Text7.setText("c.txt");
+    EXPECT_EQ(w.trio.path(), root.string() + "/c.txt");
+    w.Dir1.setPath((root / "sub").string());
+    EXPECT_EQ(w.File1.listCount(), 1);
+    // A file written later is not listed until the folder changes.
+    std::ofstream(root / "sub" / "e.csv") << "x";
+    EXPECT_EQ(w.File1.listCount(), 1);
+}
+
+TEST_F(TrioTest, AnUnreadableFolderLeavesTheListsUsable) {
+    Win w;
+    w.Dir1.setPath((root / "missing").string());
+    EXPECT_EQ(w.File1.listCount(), 0);
+    w.Dir1.setPath(root.string());
+    EXPECT_EQ(w.File1.listCount(), 3);  // "*.*": a.csv, B.CSV, c.txt
+}
+
+TEST(Random, ValuesAreInTheUnitIntervalAndRepeatableWhenSeeded) {
+    SeedRandom(42);
+    std::vector<float> a;
+    for (int i = 0; i < 1000; ++i) {
+        float r = Rnd();
+        ASSERT_GE(r, 0.0f);
+        ASSERT_LT(r, 1.0f);
+        a.push_back(r);
+    }
+    SeedRandom(42);
+    Randomize();  // a fixed seed ignores the clock
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(Rnd(), a[static_cast<std::size_t>(i)]);
+    SeedRandom(0, false);
+}
+
+}  // namespace
+}  // namespace tv

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/textfile.h"
+
+namespace tv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class TextFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("tv_text_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+TEST(Encoding, ShiftJisRoundTrip) {
+    const std::string utf8 = "標高,土地利用$,ｶﾅ,①,－～";
+    std::string sjis = Utf8ToSjis(utf8);
+    EXPECT_NE(sjis, utf8);
+    EXPECT_EQ(SjisToUtf8(sjis), utf8);
+    EXPECT_EQ(Utf8ToSjis("abc,1.5"), "abc,1.5");
+    EXPECT_EQ(Utf8ToSjis("\xF0\x9F\x98\x80"), "?");  // no Shift_JIS form
+}
+
+TEST_F(TextFileTest, ReaderTakesEveryLineEnd) {
+    std::ofstream(dir / "a.csv", std::ios::binary) << "a\r\nb\nc\rd";
+    TextReader r((dir / "a.csv").string());
+    std::vector<std::string> lines;
+    std::string l;
+    while (r.readLine(l)) lines.push_back(l);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+TEST_F(TextFileTest, ReaderConvertsShiftJisAndKeepsEmptyLines) {
+    std::ofstream(dir / "j.csv", std::ios::binary) << Utf8ToSjis("vector,説明\r\n\r\n点$\r\n");
+    TextReader r((dir / "j.csv").string());
+    std::vector<std::string> lines;
+    std::string l;
+    while (r.readLine(l)) lines.push_back(l);
+    EXPECT_EQ(lines, (std::vector<std::string>{"vector,説明", "", "点$"}));
+}
+
+TEST_F(TextFileTest, WriterReplacesTheTargetOnlyOnCommit) {
+    fs::path t = dir / "out.csv";
+    std::ofstream(t, std::ios::binary) << "old";
+    {
+        TextWriter w(t.string());
+        w.writeLine("新しい");
+        // Abandoned: the target keeps its text and no work file stays.
+    }
+    EXPECT_EQ(slurp(t), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    TextWriter w(t.string());
+    w.writeLine("新しい");
+    ASSERT_TRUE(w.commit());
+    EXPECT_EQ(slurp(t), Utf8ToSjis("新しい") + "\r\n");
+}
+
+TEST_F(TextFileTest, WriterIntoAMissingFolderFails) {
+    TextWriter w((dir / "no" / "out.csv").string());
+    EXPECT_FALSE(w.isOpen());
+    w.writeLine("x");
+    EXPECT_FALSE(w.commit());
+}
+
+TEST_F(TextFileTest, JoinedPathAtTheRootOpensTheSameFile) {
+    EXPECT_EQ(JoinPath("/", "x.csv"), "//x.csv");
+    std::ofstream(dir / "x.csv") << "1";
+    EXPECT_TRUE(FileExists(JoinPath(dir.string() + "/", "x.csv")));
+}
+
+}  // namespace
+}  // namespace tv
