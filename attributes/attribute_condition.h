@@ -1,0 +1,173 @@
+// AttributeCondition: the selection block that the calculators and the merge
+// window carry in the same form. Each item (a figure, a raster cell) is tested
+// against a condition on one selector variable s: an upper side (all, s < t1,
+// s <= t1, s = t1) and a lower side (all, t2 < s, t2 <= s, t2 = s) joined by
+// AND or OR, with a box that makes a missing value count as true.
+//
+// Two layers:
+//  - AttributeCondition: plain data and the two steps of the block (the check
+//    before a run, the test of one item). No controls; unit-testable.
+//  - AttributeConditionBlock: the controls of the block (Option20-Option23,
+//    Option41, Option36-Option38, Option49, Option48, Text5, Text6 and the
+//    missing-is-true box) as members of a window, with their defaults and a
+//    reader that turns them into ConditionSettings.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/controls.h"
+
+namespace tv {
+
+// One side of the condition. Upper: Option20 (All), Option21 (Less),
+// Option22 (LessEqual), Option23 (Equal). Lower: Option41 (All), Option36
+// (Less: t2 < s), Option37 (LessEqual: t2 <= s), Option38 (Equal: t2 = s).
+enum class ConditionBound { All, Less, LessEqual, Equal };
+// Option49 (And), Option48 (Or).
+enum class ConditionJoin { And, Or };
+
+// How a window uses the block.
+enum class ConditionVariant {
+    // Vector and raster calculators: a selector whose name ends in "$" is a
+    // text variable; it allows only the equality options and is compared as
+    // exact text. Check order: bounds, (window's own checks), selector.
+    Calculator,
+    // Merge window: no text rule; every value and bound is compared as a
+    // number. Check order: select-all, selector ("選択変数がリストにありません"),
+    // then the two bound boxes.
+    Merge,
+};
+
+// The block's controls as read when a run starts.
+struct ConditionSettings {
+    ConditionBound upper = ConditionBound::All;
+    ConditionBound lower = ConditionBound::All;
+    ConditionJoin join = ConditionJoin::And;
+    bool missingTrue = false;  // "欠損値は真"
+    std::string selector;      // name of s, matched exactly
+    std::string t1;            // upper bound text, as typed
+    std::string t2;            // lower bound text, as typed
+};
+
+// A value is missing when its lower-case form is "null" ("Null", "NULL" too).
+bool IsMissingValue(std::string_view value);
+
+// Reads a decimal number written as the files and boxes hold it: optional
+// blanks, an optional sign, digits with an optional point, an optional
+// exponent ("1E+300", ".5", "-2.", "1.5e-3"), optional blanks; the point is
+// the separator whatever the locale. False for anything else (an empty text,
+// "abc", "12abc", hexadecimal, "inf", "nan") and for a magnitude beyond the
+// range of a double.
+bool ReadDecimal(std::string_view text, double& out);
+
+class AttributeCondition {
+public:
+    explicit AttributeCondition(ConditionSettings settings,
+                                ConditionVariant variant = ConditionVariant::Calculator);
+
+    const ConditionSettings& settings() const { return s_; }
+    ConditionVariant variant() const { return variant_; }
+
+    // Every item is selected without looking at s: AND with both sides "全ケース",
+    // or OR with at least one side "全ケース".
+    bool selectAll() const;
+    // The selector name ends in "$" (only the calculators treat it as text).
+    bool textSelector() const;
+
+    // --- The check before a run. Each returns the empty text when it passes,
+    // otherwise the one message that the window shows in a warning box.
+
+    // Calculators, check steps 1 and 2: an empty bound box under a comparing
+    // option.
+    std::string checkBounds() const;
+    // Calculators, check steps 3 to 5 (after the window's own checks of its
+    // result and operand names): the selector among the window's variable
+    // names (last exact match) and the "$" rule; then bounds that are compared
+    // as numbers must read as numbers. Nothing is looked up under select-all.
+    std::string checkSelector(const std::vector<std::string>& names);
+    // Merge window, its whole check in its order.
+    std::string checkMerge(const std::vector<std::string>& names);
+
+    // Index (0-based) of the selector among the names passed to the check:
+    // the last exact match; -1 under select-all or before a check passed.
+    int selectorIndex() const { return selectorIndex_; }
+
+    // --- The test of one item, given the text value of s for that item
+    // ("null" for an item outside the selector's data).
+    enum Outcome {
+        NotSelected = 0,
+        Selected = 1,
+        // A value that had to be compared as a number does not read as one.
+        // The run stops with notNumberMessage() before anything is written.
+        NotNumber = 2,
+    };
+    Outcome test(std::string_view value) const;
+
+    // The message of a run stopped by a NotNumber outcome.
+    std::string notNumberMessage(std::string_view value) const;
+
+private:
+    bool sideTrue(ConditionBound b, bool upperSide, std::string_view value, bool& notNumber) const;
+    std::string checkNumericBounds() const;
+
+    ConditionSettings s_;
+    ConditionVariant variant_;
+    int selectorIndex_ = -1;
+    // Bounds read as numbers by the check (used when compared as numbers).
+    double t1_ = 0, t2_ = 0;
+    bool t1Ok_ = false, t2Ok_ = false;
+};
+
+// Messages of the block, as the windows show them.
+namespace condition_text {
+inline constexpr const char* kUpperMissing = "上限値を指定してください";
+inline constexpr const char* kLowerMissing = "下限値を指定してください";
+inline constexpr const char* kSelectorUnknown = "変数４の変数名が違います";
+inline constexpr const char* kMergeSelectorUnknown = "選択変数がリストにありません";
+inline constexpr const char* kTextOnlyEqual = "文字列変数での条件判定は等号だけが可能です";
+}  // namespace condition_text
+
+// The block's controls inside a window. Construct it as a member of the window
+// (after nothing in particular: it registers its controls with the form by
+// name); place it with place(); call setDefaults() from Form_Load; call
+// settings() when a run starts.
+class AttributeConditionBlock {
+public:
+    struct Names {
+        // Name of the missing-is-true box: "Check4" in the calculators,
+        // "Check3" in the merge window.
+        std::string missingBox = "Check4";
+        // Captions: the calculators write the operators with ideographic
+        // spaces around them ("ｓ　＜　ｔ1"), the merge window without ("ｓ＜ｔ1").
+        bool compactCaptions = false;
+        // Labels of the bound boxes ("上限値（ｔ1）" / "定数（ｔ1）上限" ...).
+        std::string upperLabel = "上限値（ｔ1）";
+        std::string lowerLabel = "下限値（ｔ2）";
+    };
+
+    AttributeConditionBlock(Form* form, const Names& names, Control* container = nullptr);
+
+    // Option20, Option41 and Option49 selected, the box unticked, the bound
+    // boxes empty.
+    void setDefaults();
+    // Places the block with its top-left corner at (left, top), in twips.
+    void place(int left, int top);
+    // The settings as the controls stand; the selector name comes from the
+    // window's own box (Text4, Text9).
+    ConditionSettings settings(const std::string& selectorName) const;
+
+    // Frames: "上限条件", "下限条件", and the frame of the AND/OR pair.
+    Frame upperFrame;
+    Frame lowerFrame;
+    Frame joinFrame;
+    OptionButton Option20, Option21, Option22, Option23;
+    OptionButton Option41, Option36, Option37, Option38;
+    OptionButton Option49, Option48;
+    Label upperLabel, lowerLabel;
+    TextBox Text5, Text6;
+    CheckBox missingBox;
+};
+
+}  // namespace tv
