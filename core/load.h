@@ -1,0 +1,72 @@
+// The read buttons of the tool windows: one vector file or one raster file
+// copied to a work file (trailing commas removed), checked, read into the
+// window's data set, and its variable names listed. Each window passes its own
+// controls, captions and texts.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/raster_data.h"
+#include "core/vector_data.h"
+
+namespace tv {
+
+class CheckBox;
+class CommandButton;
+class Label;
+class ListBox;
+class TextBox;
+
+struct LoadVectorSpec {
+    CommandButton* button = nullptr;  // the read button
+    Label* progress = nullptr;        // the read progress label
+    std::vector<ListBox*> clear;      // lists emptied at the start
+    ListBox* names = nullptr;         // gets the attribute names (valname 1..valn)
+    // The file: folder list's path and file-name box's text.
+    std::string folder;
+    std::string name;
+    std::string workFile = "temp1.tmp";
+    const CheckBox* check100 = nullptr;  // SkipVectorCheck
+    std::string missvalue = "null";
+    std::string busyCaption = "読込中";
+    // Caption after the read; empty: the caption the button had when pressed.
+    std::string idleCaption;
+    std::string doneText = "100 %";  // completion text of the label
+    // Label text after a failed read; none: the label keeps its last text.
+    std::optional<std::string> failText;
+    // Guarded form: nothing happens when the name box is empty, and a first
+    // field other than "vector" is refused with "ファイルのタイプがvectorではありません".
+    bool guarded = false;
+};
+
+// Runs the read. On success d holds the file and the names are listed; on
+// failure (after the routines' message) d is left empty, so that a run finds
+// nothing read, and the work file stays in place. The button is enabled again
+// with its idle caption however the read ends. Returns true on success.
+bool LoadVectorFile(VectorData& d, const LoadVectorSpec& spec);
+
+struct LoadRasterSpec {
+    CommandButton* button = nullptr;
+    Label* progress = nullptr;
+    std::vector<ListBox*> clear;   // the file's list (and any other list emptied)
+    ListBox* names = nullptr;      // gets the variable names
+    TextBox* variableBox = nullptr;  // set to "" at the start
+    std::string folder;
+    std::string name;              // empty: the label shows "ファイル名不在"
+    std::string workFile = "temp1.tmp";
+    std::string missvalue = "null";
+    std::string busyCaption = "読込中";
+    std::string idleCaption = "↓読込";  // empty: the caption it had when pressed
+    std::string doneText = "100 %";
+    // Labels of the grid ("解像度: 200 X 150", "x: 0 ～ 1000", "y: ..."), or null.
+    Label* resolution = nullptr;
+    Label* xrange = nullptr;
+    Label* yrange = nullptr;
+};
+
+// The raster read button. Same contract as LoadVectorFile.
+bool LoadRasterFile(RasterData& d, const LoadRasterSpec& spec);
+
+}  // namespace tv

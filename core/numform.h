@@ -1,0 +1,150 @@
+// Number forms and field reading of the system's text files.
+//
+// Every number that a file writer prints, a label shows or a tool stores as a
+// value goes through the functions here, never through the host's locale or
+// iostreams. The forms:
+//
+//   NumberPrint    " 12 ", "-.5 ", " 1E+15 "   files: blank or minus, number, blank
+//   NumberText     " 12", "-.5", " 1E+15"      labels, messages, stored values
+//   PlainText      "12", "-0.5", "1E+15"       no blanks, 0 before the point
+//   ...Single      the same with 7 significant digits of a float
+//
+// Doubles keep at most 15 significant digits, rounded; trailing zeros of the
+// fraction and a trailing point are dropped. Magnitudes from 1E+15 on and below
+// 1E-04 (zero apart) take the exponent form: mantissa, "E", sign, at least two
+// exponent digits. A value written this way reads back (StrictNumber,
+// FieldNumber) as the double nearest to its 15 digits, and that double writes
+// again as the same text, so write-read-write is stable.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tv {
+
+// ---------------------------------------------------------------- writing
+
+// Number text: a blank before zero and positive numbers, "-" before negative
+// ones, no 0 before the point of a magnitude below 1 (" .5", "-.25").
+std::string NumberText(double v);
+// Print form of files: NumberText followed by one blank (" 3 ", "-5 ").
+std::string NumberPrint(double v);
+// Appends the print form (or the number text) to out without a temporary.
+void AppendNumberPrint(std::string& out, double v);
+void AppendNumberText(std::string& out, double v);
+
+// A double first taken to single precision: 7 significant digits, exponent
+// form from 1E+07 on and below 1E-04 (" 1.234568E+07", " .3333333").
+std::string NumberTextSingle(float v);
+std::string NumberPrintSingle(float v);
+
+// Plain text form: no blanks, a 0 before the point ("0.5", "-2", "1E+300").
+std::string PlainText(double v);
+// General text of a single-precision number ("0.3333333", "1.234568E+07").
+std::string PlainTextSingle(float v);
+
+// ---------------------------------------------------------------- reading
+
+// Whole-text number: blanks around it are ignored; a sign, digits, a decimal
+// point and an exponent ("1E+300", "1.5e-3", ".5", "5.") are allowed. The
+// empty text and anything that is not a number as a whole are rejected
+// (returns false, v unchanged).
+bool StrictNumber(std::string_view text, double& v);
+
+// Number from text: the longest leading number after leading blanks; a text
+// that does not begin with a number reads as 0 (" 12abc" gives 12).
+double LeadingNumber(std::string_view text);
+
+// A count or coordinate field of a vector or raster file: the field's leading
+// number, 0 when it holds none.
+inline double FieldNumber(std::string_view field) { return LeadingNumber(field); }
+
+// Nearest whole number, a half to the even neighbour (2.5 gives 2, 3.5 gives
+// 4, -2.5 gives -2).
+double RoundHalfEven(double v);
+// The same as a 64-bit integer, clamped to its range (NaN gives 0).
+std::int64_t RoundHalfEvenInt(double v);
+// Largest whole number not above v (2.7 gives 2, -2.3 gives -3).
+double Int(double v);
+
+// A whole percentage, Int(i / n * 100) computed in doubles as the windows do
+// (29 of 100 gives 28 through rounding, as it always has); n <= 0 gives 0.
+int Percent(double i, double n);
+
+// " 50 %": the read progress text (number text of the percentage, " %").
+std::string PercentText(int pct);
+
+// ---------------------------------------------------------------- texts
+
+// True when the name marks a text variable (its last character is "$").
+bool IsTextVariable(std::string_view name);
+
+// Lower-cases ASCII letters only (other bytes, Japanese included, unchanged).
+std::string AsciiLower(std::string_view s);
+
+// The form in which a writer puts a text into a comma-separated field so that
+// the field reader gives it back as one field: unchanged, unless it holds a
+// comma or a line end or begins (after blanks) with a double quote; such a
+// text is enclosed in double quotes, and a double quote inside it, which the
+// field rules cannot carry, becomes a single quote.
+std::string FieldText(std::string_view text);
+void AppendFieldText(std::string& out, std::string_view text);
+bool FieldTextNeedsQuotes(std::string_view text);
+
+// ---------------------------------------------------------------- field reader
+
+// Reads a text file of the system as a sequence of comma-separated fields:
+//  - a field ends at a comma or a line end (CR LF, LF or a lone CR); the
+//    separator is consumed;
+//  - blanks (space, tab) around an unquoted field are dropped;
+//  - a field that begins with a double quote runs to the next double quote;
+//    the quotes are dropped, commas and line ends between them belong to the
+//    field, and anything after the closing quote up to the separator is
+//    skipped;
+//  - two separators in a row give an empty field; a blank line is one empty
+//    field; the file's end ends the last field.
+// The file is read in chunks (memory stays small whatever its size). Fields
+// come back as raw bytes (Shift_JIS) or converted to UTF-8.
+class FieldReader {
+public:
+    FieldReader();
+    ~FieldReader();
+    FieldReader(const FieldReader&) = delete;
+    FieldReader& operator=(const FieldReader&) = delete;
+
+    // False when the file cannot be opened (missing, a folder, no permission).
+    bool open(const std::string& path);
+    bool isOpen() const;
+    void close();
+
+    // True when no field is left: the position is at the end of the file.
+    // (After "...200\r\n" nothing is left; after "...200\r\n\r\n" one empty
+    // field is.)
+    bool eof();
+
+    // Next field as UTF-8 text. False (and an empty text) at the end.
+    bool next(std::string& utf8);
+    // Next field as raw file bytes; the view lives until the next call.
+    bool nextRaw(std::string_view& raw);
+    // Skips one field; false at the end.
+    bool skip();
+    // Next field read as a number (FieldNumber); false at the end.
+    bool nextNumber(double& v);
+
+    // The raw bytes from the position up to the next line end, converted to
+    // UTF-8; the line end is consumed. False when at the end of the file.
+    bool restOfLine(std::string& utf8);
+
+    // Bytes consumed so far and the file's size.
+    long long position() const;
+    long long size() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> p_;
+};
+
+}  // namespace tv

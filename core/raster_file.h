@@ -1,0 +1,33 @@
+// Raster files: the checker, the reader and the writer.
+//
+// erf is 0 on success and 1 after the routine has told the user why it failed
+// (WarningBox); the caller then abandons its operation.
+#pragma once
+
+#include <string>
+
+#include "core/raster_data.h"
+#include "core/vector_file.h"
+
+namespace tv {
+
+// Checks a (trailing-comma free) raster file and returns its counts and
+// extents. Writes the log "RasterFileSize.log", deleted again when the file
+// passes and kept (ending with the message) when it fails. Yields once per row.
+void RasterFileSize(int& erf, const std::string& filename, RasterSize& size, const FileContext& ctx);
+
+// Reads a checked file into d, sizing d from the file's own counts (which
+// must be those that RasterFileSize returned). Empty and "null" values are
+// stored as "null". Progress: " n %" per row.
+void RasterFileRead(int& erf, const std::string& filename, RasterData& d, const FileContext& ctx);
+
+// Writes d as a raster file; values equal to ctx.missvalue, empty or "null"
+// are written "null" and set to "null" in d. A filetype other than "raster"
+// is refused with a message and leaves no file. Progress: "RasterWrite n %".
+void RasterFileWrite(int& erf, const std::string& filename, RasterData& d, const FileContext& ctx);
+
+// The whole trimmed copy of a raster data set (through "temp3.tmp").
+void TrimmedCopy(int& erf, RasterData& d, const std::string& target, const FileContext& ctx,
+                 const std::string& work = kTrimWork);
+
+}  // namespace tv

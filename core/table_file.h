@@ -1,0 +1,41 @@
+// Plain CSV tables: a header line of column names and one record per line.
+// A table in memory is a vector data set of point figures at (0, 0).
+#pragma once
+
+#include <string>
+
+#include "core/vector_data.h"
+#include "platform/progress.h"
+
+namespace tv {
+
+// The code that stands for a missing value in a plain table ("データ無",
+// "ピリオド", "その他" with the user's own text).
+struct TableMissing {
+    enum Kind { Empty, Period, Other };
+    Kind kind = Empty;
+    std::string other;  // the code for Other
+    // The code written for a missing value.
+    std::string code() const;
+    // True when a value read from a table stands for a missing value.
+    bool isMissing(std::string_view value) const;
+};
+
+// Reads a table file (as a rule the work copy "temp1.tmp") into d: a column
+// named "name$" or "name" (any case; the last such) gives the figure names,
+// else figures are "dummy1", "dummy2", ...; every figure is a point at (0, 0);
+// filetype "vector", comment "外部ファイル". With a name column, values equal
+// to the missing code become "null". The header goes through "temp4.tmp".
+// Progress " n %" per record. erf 1 with a message for an empty file, a
+// table without records or without variables, or a short last record.
+void TableImport(int& erf, const std::string& filename, VectorData& d, const TableMissing& miss,
+                 const Progress& progress);
+
+// Writes d as a table: the attribute names and "name$", then per figure its
+// values ("null" written as the missing code) and its name. Texts holding a
+// comma or a line end are quoted so that they read back as one field.
+// Progress "書込中 n%" per figure. erf 1 when the file cannot be written.
+void TableExport(int& erf, const std::string& filename, const VectorData& d, const TableMissing& miss,
+                 const Progress& progress);
+
+}  // namespace tv

@@ -1,0 +1,52 @@
+// Compact storage of many short texts (attribute values, raster values, figure
+// names and types, part roles).
+//
+// Each cell takes 8 bytes: a text of up to 7 bytes is held inside the cell;
+// a longer one lives in one shared arena (length and bytes) and the cell holds
+// its offset. So a million values cost 8 MB plus the bytes of their long texts,
+// not a heap string each. A view returned by get() stays valid until this
+// container is next changed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tv {
+
+class TextCells {
+public:
+    std::size_t size() const { return cells_.size(); }
+    bool empty() const { return cells_.empty(); }
+    void clear();
+    void reserve(std::size_t n) { cells_.reserve(n); }
+    // Grows or shrinks to n cells; new cells hold the empty text.
+    void resize(std::size_t n);
+
+    std::string_view get(std::size_t i) const;
+    void set(std::size_t i, std::string_view text);
+    void push_back(std::string_view text);
+
+    // Treating the cells as a row-major table of `rows` x `cols`: inserts a
+    // column before column `at` (0-based, at == cols appends) holding `fill`
+    // in every row, or erases column `at`.
+    void insertColumn(std::size_t rows, std::size_t cols, std::size_t at, std::string_view fill);
+    void eraseColumn(std::size_t rows, std::size_t cols, std::size_t at);
+    // Erases cells [from, to).
+    void erase(std::size_t from, std::size_t to);
+
+    // Heap bytes held (for the benchmark's memory figures).
+    std::size_t memoryBytes() const { return cells_.capacity() * 8 + arena_.capacity(); }
+
+private:
+    std::uint64_t make(std::string_view text);
+    void compactIfWasteful();
+
+    std::vector<std::uint64_t> cells_;
+    std::string arena_;
+    std::size_t dead_ = 0;  // arena bytes no cell refers to any more
+};
+
+}  // namespace tv

@@ -1,0 +1,167 @@
+// The vector data set: one vector file held in memory by a tool window.
+//
+// All indices are 1-based, as in the file layout: figure j = 1..objn(),
+// attribute k = 1..valn(), part i = 1..noden(j), node k = 1..Polygonnode(j, i),
+// header name i = 1..valn() + maxline().
+//
+// Storage is compact: attribute values, types, names and roles are TextCells
+// (8 bytes each for short texts), and the nodes of all parts lie in two arrays
+// of doubles one after the other, as they come in the file. Nothing is sized
+// figures x largest part count x largest node count. The nodes of one part are
+// contiguous: partX(j, i) / partY(j, i) give them as spans.
+//
+// Text views returned by val(), objtype(), objname() and mergin() stay valid
+// until the data set is next changed; copy them (std::string) to keep them.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/text_cells.h"
+
+namespace tv {
+
+// The size figures that the checker derives from a file.
+struct VectorSize {
+    int valn = 0;
+    int objn = 0;
+    int maxline = 3;
+    int maxpolygon = 0;
+    int maxnode = 0;
+};
+
+// One figure's parts in plain form (for building and editing).
+struct FigurePart {
+    std::string role;  // mergin: "out", "in", "root", "connect 3", or ""
+    std::vector<double> x, y;
+};
+
+class VectorData {
+public:
+    std::string filetype = "vector";
+    std::string comment;
+
+    // ------------------------------------------------------------ size figures
+    int valn() const { return valn_; }
+    int objn() const { return static_cast<int>(figPart_.size()) - 1; }
+    // Header columns after the attributes ("type$", name, count, coordinates).
+    int maxline() const { return static_cast<int>(valname_.size()) - valn_; }
+    // Largest part count and largest node count of one part over the figures.
+    int maxpolygon() const;
+    int maxnode() const;
+    VectorSize size() const;
+    // 3 + the widest figure's geometry fields: the maxline a file of these
+    // figures needs (3 without figures).
+    int requiredMaxline() const;
+
+    // ------------------------------------------------------------ dimensioning
+    // Empties the data set (no header, no figures; filetype "vector").
+    void clear();
+    // Empties it and makes it ready for a file of these size figures: valn
+    // attributes, the header sized valn + maxline (empty names), room reserved
+    // for objn figures. Figures are then added with addFigure().
+    void dimension(const VectorSize& s);
+
+    // ------------------------------------------------------------ header
+    const std::string& valname(int i) const { return valname_[static_cast<std::size_t>(i - 1)]; }
+    void setValname(int i, std::string name) { valname_[static_cast<std::size_t>(i - 1)] = std::move(name); }
+    const std::vector<std::string>& valnames() const { return valname_; }
+    // Replaces the whole header: names 1..valn are the attributes, the rest
+    // "type$", the name column, the count column and the coordinate columns.
+    // The attribute count of existing figures must not change (use
+    // addVariable / removeVariable for that).
+    void setHeader(std::vector<std::string> names, int valn);
+    // The writers' header for these attributes: the names, "type$", "name$",
+    // "NodeNum" and "x1", "y1", "x2", "y2", ... up to maxline columns after the
+    // attributes (for maxline 5: "x1", "y1").
+    static std::vector<std::string> StandardHeader(const std::vector<std::string>& attributes, int maxline);
+    // Extends the coordinate columns ("x<n>", "y<n>") until the header is as
+    // wide as requiredMaxline(); an already wider header is kept.
+    void fitHeader();
+
+    // ------------------------------------------------------------ attributes
+    std::string_view val(int j, int k) const { return vals_.get(cell(j, k)); }
+    void setVal(int j, int k, std::string_view v) { vals_.set(cell(j, k), v); }
+    // Adds an attribute variable after the existing ones (before "type$");
+    // every figure gets `fill`. Returns its index (the new valn()).
+    int addVariable(const std::string& name, std::string_view fill = "null");
+    // Removes attribute k (names and values).
+    void removeVariable(int k);
+
+    // ------------------------------------------------------------ figures
+    std::string_view objtype(int j) const { return types_.get(static_cast<std::size_t>(j - 1)); }
+    void setObjtype(int j, std::string_view t) { types_.set(static_cast<std::size_t>(j - 1), t); }
+    std::string_view objname(int j) const { return names_.get(static_cast<std::size_t>(j - 1)); }
+    void setObjname(int j, std::string_view n) { names_.set(static_cast<std::size_t>(j - 1), n); }
+
+    // Number of parts of figure j (1 for a point, line or polygon).
+    int noden(int j) const;
+    // Role of part i of figure j ("" for a point).
+    std::string_view mergin(int j, int i) const { return roles_.get(part(j, i)); }
+    void setMergin(int j, int i, std::string_view role) { roles_.set(part(j, i), role); }
+    // Node count of part i of figure j.
+    int Polygonnode(int j, int i) const;
+
+    // Node k of part i of figure j.
+    double nodex(int j, int i, int k) const { return x_[node(j, i, k)]; }
+    double nodey(int j, int i, int k) const { return y_[node(j, i, k)]; }
+    double& nodex(int j, int i, int k) { return x_[node(j, i, k)]; }
+    double& nodey(int j, int i, int k) { return y_[node(j, i, k)]; }
+    // All nodes of part i of figure j.
+    std::span<const double> partX(int j, int i) const;
+    std::span<const double> partY(int j, int i) const;
+    std::span<double> partX(int j, int i);
+    std::span<double> partY(int j, int i);
+    // All nodes of figure j, parts one after the other (node n of the figure
+    // counted over its parts in order is element n - 1: the numbering of a
+    // tree's "connect n").
+    std::span<const double> figureX(int j) const;
+    std::span<const double> figureY(int j) const;
+
+    // ------------------------------------------------------------ building
+    // Appends a figure without parts; its values are the empty text. Returns j.
+    int addFigure(std::string_view type, std::string_view name);
+    // Appends a part to the last figure; returns its index i.
+    int addPart(std::string_view role);
+    // Appends a node to the last part of the last figure.
+    void addNode(double x, double y);
+    // Appends a copy of figure j of src: type, name and geometry; with
+    // values, also the attribute values (src must have the same valn()),
+    // otherwise the empty text. Returns the new figure's index.
+    int addFigureFrom(const VectorData& src, int j, bool withValues);
+    // The parts of figure j, and replacing them (the figure keeps its index,
+    // type, name and values).
+    std::vector<FigurePart> geometry(int j) const;
+    void setGeometry(int j, const std::vector<FigurePart>& parts);
+    // Keeps the figures for which keep[j - 1] is true, in order.
+    void keepFigures(const std::vector<bool>& keep);
+
+    // Heap bytes held (benchmark figures).
+    std::size_t memoryBytes() const;
+
+private:
+    std::size_t cell(int j, int k) const {
+        return static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(valn_) + static_cast<std::size_t>(k - 1);
+    }
+    std::size_t part(int j, int i) const { return static_cast<std::size_t>(figPart_[static_cast<std::size_t>(j - 1)]) + static_cast<std::size_t>(i - 1); }
+    std::size_t node(int j, int i, int k) const {
+        return static_cast<std::size_t>(partNode_[part(j, i)]) + static_cast<std::size_t>(k - 1);
+    }
+    void noteMaxima(std::size_t parts, std::size_t nodes);
+
+    int valn_ = 0;
+    std::vector<std::string> valname_;
+    TextCells vals_;                      // objn x valn, row-major
+    TextCells types_, names_;             // per figure
+    std::vector<std::uint64_t> figPart_{0};   // first part of each figure; objn + 1 entries
+    TextCells roles_;                     // per part
+    std::vector<std::uint64_t> partNode_{0};  // first node of each part; parts + 1 entries
+    std::vector<double> x_, y_;           // per node
+    mutable int maxpolygon_ = 0, maxnode_ = 0;
+    mutable bool maximaStale_ = false;
+};
+
+}  // namespace tv

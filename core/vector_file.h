@@ -1,0 +1,68 @@
+// Vector files: the checker, the reader, the writer, the trailing-comma copy
+// and the trimmed copy.
+//
+// Every routine sets erf to 0 on success and to 1 after it has told the user
+// why it failed (WarningBox); the caller then abandons its operation. No input
+// ends the program. Files that a routine replaces are written beside the
+// target and renamed over it, so a failure midway leaves the target as it was.
+#pragma once
+
+#include <string>
+
+#include "core/vector_data.h"
+#include "platform/progress.h"
+
+namespace tv {
+
+class CheckBox;
+
+// What a file routine needs of the calling window.
+struct FileContext {
+    // The window's missing-value text.
+    std::string missvalue = "null";
+    // The window's progress label (Progress::toLabel); empty: no progress.
+    Progress progress;
+    // The window's Check100 (skip the figure checks when ticked); null: the
+    // checks run.
+    const CheckBox* check100 = nullptr;
+};
+
+// Work files and logs of the system, in the current directory.
+inline constexpr const char* kVectorLog = "VectorFileSize.log";
+inline constexpr const char* kRasterLog = "RasterFileSize.log";
+inline constexpr const char* kHeaderWork = "temp4.tmp";
+inline constexpr const char* kTrimWork = "temp3.tmp";
+
+// Checks a (trailing-comma free) vector file and returns its size figures.
+// Keeps the log "VectorFileSize.log" after a failure, deletes it when the
+// file passes.
+void VectorFileSize(int& erf, const std::string& filename, VectorSize& size);
+
+// Reads a checked file into d (dimensioned here from size), then, unless
+// ctx.check100 is ticked, warns of repeated figure names and crossing edges.
+// Progress: " n %" per figure, then "Checking  n %".
+void VectorFileRead(int& erf, const std::string& filename, VectorData& d, const VectorSize& size,
+                    const FileContext& ctx);
+
+// Writes d as a vector file (every header and figure field followed by ",",
+// lines ended by CR LF). Values equal to ctx.missvalue are written empty and
+// become the empty text in d as well. erf 1 when the file cannot be written.
+void VectorFileWrite(int& erf, const std::string& filename, VectorData& d, const FileContext& ctx);
+
+// Copies a text file line by line, dropping the commas at the end of each
+// line; every line of the copy ends with CR LF. Byte-exact otherwise.
+void filecomma(int& erf, const std::string& filefrom, const std::string& fileto);
+
+// The copy step of the trimmed copy: work file to target with trailing commas
+// removed, yielding once per line, then the work file is deleted.
+void TrimmedCopy(int& erf, const std::string& work, const std::string& target);
+// The whole trimmed copy of a vector data set: VectorFileWrite to the work
+// file ("temp3.tmp"), the copy over the target, the work file deleted.
+void TrimmedCopy(int& erf, VectorData& d, const std::string& target, const FileContext& ctx,
+                 const std::string& work = kTrimWork);
+
+// Reads the first field of a file (the file type), "" when it has none;
+// false when the file cannot be opened.
+bool ReadFirstField(const std::string& filename, std::string& field);
+
+}  // namespace tv
