@@ -1,8 +1,8 @@
 #include "attributes/attribute_condition.h"
 
-#include <charconv>
 #include <cmath>
 
+#include "core/numform.h"
 #include "platform/form.h"
 
 namespace tv {
@@ -14,51 +14,9 @@ bool IsMissingValue(std::string_view v) {
 }
 
 bool ReadDecimal(std::string_view t, double& out) {
-    std::size_t a = 0, b = t.size();
-    while (a < b && t[a] == ' ') ++a;
-    while (b > a && t[b - 1] == ' ') --b;
-    if (a == b) return false;
-    std::string_view s = t.substr(a, b - a);
-    // Validate the whole text first: from_chars alone would accept "inf",
-    // "nan" and stop silently before trailing garbage.
-    std::size_t i = 0;
-    bool neg = false;
-    if (s[i] == '+' || s[i] == '-') {
-        neg = s[i] == '-';
-        ++i;
-    }
-    std::size_t start = i;
-    std::size_t digits = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-        std::size_t ed = 0;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++ed;
-        if (ed == 0) return false;
-    }
-    if (i != s.size()) return false;
-    // from_chars takes no '+' and no sign before the mantissa is needed here.
-    std::string_view body = s.substr(start);
     double v = 0;
-    auto r = std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Underflow gives a tiny or zero value: keep it as zero; overflow fails.
-        bool big = false;
-        std::size_t e = body.find_first_of("eE");
-        if (e == std::string_view::npos || body[e + 1] != '-') big = true;
-        if (big) return false;
-        v = 0;
-    } else if (r.ec != std::errc() || r.ptr != body.data() + body.size()) {
-        return false;
-    }
-    if (!std::isfinite(v)) return false;
-    out = neg ? -v : v;
+    if (!StrictNumber(t, v) || !std::isfinite(v)) return false;
+    out = v;
     return true;
 }
 
@@ -167,8 +125,8 @@ AttributeCondition::Outcome AttributeCondition::test(std::string_view value) con
 }
 
 std::string AttributeCondition::notNumberMessage(std::string_view value) const {
-    std::string head = variant_ == ConditionVariant::Merge ? "選択変数" : "変数４";
-    return head + "の値が数値ではありません（" + std::string(value) + "）．処理は中止します";
+    std::string head = variant_ == ConditionVariant::Merge ? "選択変数" : "変数４（ｓ）";
+    return head + "に数値でない値があります：" + std::string(value);
 }
 
 // ---------------------------------------------------------------------------

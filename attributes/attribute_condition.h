@@ -54,12 +54,10 @@ struct ConditionSettings {
 // A value is missing when its lower-case form is "null" ("Null", "NULL" too).
 bool IsMissingValue(std::string_view value);
 
-// Reads a decimal number written as the files and boxes hold it: optional
-// blanks, an optional sign, digits with an optional point, an optional
-// exponent ("1E+300", ".5", "-2.", "1.5e-3"), optional blanks; the point is
-// the separator whatever the locale. False for anything else (an empty text,
-// "abc", "12abc", hexadecimal, "inf", "nan") and for a magnitude beyond the
-// range of a double.
+// A value or bound read as a number for a comparison or an operation: the
+// whole text must be a decimal number (StrictNumber: "1E+300", ".5", "-2.",
+// blanks around it allowed) whose value is finite. False for anything else
+// (an empty text, "abc", "12abc", "inf", "nan", "1E+400").
 bool ReadDecimal(std::string_view text, double& out);
 
 class AttributeCondition {
