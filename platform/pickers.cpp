@@ -23,6 +23,11 @@ void PickToText(ListBox& source, TextBox& nameBox) {
     nameBox.setText(i >= 0 && i < source.listCount() ? source.list(i) : std::string());
 }
 
+void PickToTextUncheck(ListBox& source, TextBox& nameBox, CheckBox& companion, int value) {
+    PickToText(source, nameBox);
+    companion.setValue(value);
+}
+
 void ClearText(TextBox& nameBox) { nameBox.setText(""); }
 
 void DblClickForward(ListBox& list, CommandButton& button) {

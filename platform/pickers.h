@@ -15,6 +15,9 @@ void PickToListUnique(ListBox& source, ListBox& picked);
 void RemoveFromList(ListBox& picked);
 // The name box gets the selected name of the source list (empty without one).
 void PickToText(ListBox& source, TextBox& nameBox);
+// PickToText, then sets the companion control so that the picked variable,
+// not a constant, is used (a "use a constant" check box is unticked).
+void PickToTextUncheck(ListBox& source, TextBox& nameBox, CheckBox& companion, int value = 0);
 // Empties the name box.
 void ClearText(TextBox& nameBox);
 // A double-click on the list does what the button's click does.
