@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tv {
 
@@ -95,6 +96,11 @@ void AppendFieldText(std::string& out, std::string_view text);
 bool FieldTextNeedsQuotes(std::string_view text);
 
 // ---------------------------------------------------------------- field reader
+
+// The fields of one line (given without its line end) by the rules of
+// FieldReader, as if the line were read from a file: "a,b" gives a and b,
+// "a,b," gives a, b and an empty field, "" gives one empty field.
+std::vector<std::string> SplitLine(std::string_view line);
 
 // Reads a text file of the system as a sequence of comma-separated fields:
 //  - a field ends at a comma or a line end (CR LF, LF or a lone CR); the

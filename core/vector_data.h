@@ -31,6 +31,10 @@ struct VectorSize {
     int maxline = 3;
     int maxpolygon = 0;
     int maxnode = 0;
+    // Parts and nodes of all figures together (the checker counts them so
+    // that the reader can size its arrays once).
+    long long totalParts = 0;
+    long long totalNodes = 0;
 };
 
 // One figure's parts in plain form (for building and editing).

@@ -1,0 +1,143 @@
+#include "core/category.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <unordered_map>
+
+#include "core/file_common.h"
+#include "core/numform.h"
+#include "platform/app.h"
+#include "platform/controls.h"
+
+namespace tv {
+
+namespace {
+
+// Puts the label's caption back however category() ends.
+class CaptionKeeper {
+public:
+    explicit CaptionKeeper(Label* l) : l_(l) {
+        if (l_) saved_ = l_->caption();
+    }
+    ~CaptionKeeper() {
+        if (l_) l_->setCaption(saved_);
+    }
+    // Leaves the label as it is now.
+    void dismiss() { l_ = nullptr; }
+
+private:
+    Label* l_;
+    std::string saved_;
+};
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+}  // namespace
+
+bool category(const std::string& vname, int datan, const std::function<std::string_view(int)>& datavalue,
+              Categories& out, int maxn, Label* label, const std::string& missvalue) {
+    out = Categories{};
+    CaptionKeeper keep(label);
+    Progress progress = label ? Progress::toLabel(*label) : Progress();
+    // Counting: a hash from the text to its entry gives the same list, in
+    // order of first appearance, as comparing with every entry found so far.
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> index;
+    {
+        ProgressTicker ticker(progress, "カテゴリ数", "%");
+        for (int i = 1; i <= datan; ++i) {
+            ticker.tick(Percent(i, datan));
+            std::string_view v = datavalue(i);
+            auto it = index.find(v);
+            if (it != index.end()) {
+                ++out.freqs[static_cast<std::size_t>(it->second)];
+                continue;
+            }
+            if (out.categnum + 1 > maxn) {
+                if (label) label->setCaption("カテゴリ過多");
+                keep.dismiss();
+                std::string m = "カテゴリ数が";
+                AppendNumberText(m, maxn);
+                m += "を超えました";
+                WarningBox(m);
+                return false;
+            }
+            index.emplace(std::string(v), out.categnum);
+            out.types.emplace_back(v);
+            out.freqs.push_back(1);
+            ++out.categnum;
+        }
+    }
+    if (IsTextVariable(vname)) return true;
+
+    // Ordering of a numeric variable: ascending by value, equal values in
+    // order of first appearance (a stable sort gives exactly the order of
+    // the selection that takes the first smallest), the missing value last.
+    std::vector<int> order;
+    std::vector<double> value(static_cast<std::size_t>(out.categnum));
+    int missing = -1;
+    for (int i = 0; i < out.categnum; ++i) {
+        const std::string& t = out.types[static_cast<std::size_t>(i)];
+        if (t == missvalue) {
+            missing = i;
+            continue;
+        }
+        if (!StrictNumber(t, value[static_cast<std::size_t>(i)])) {
+            WarningBox("変数 " + vname + " に数値でない値があります：" + t);
+            return false;
+        }
+        order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&value](int a, int b) {
+        return value[static_cast<std::size_t>(a)] < value[static_cast<std::size_t>(b)];
+    });
+    {
+        ProgressTicker ticker(progress, "ソート", "%");
+        for (std::size_t i = 1; i <= order.size(); ++i) ticker.tick(Percent(static_cast<double>(i), out.categnum));
+    }
+    if (missing >= 0) order.push_back(missing);
+    std::vector<std::string> types;
+    std::vector<int> freqs;
+    types.reserve(order.size());
+    freqs.reserve(order.size());
+    for (int i : order) {
+        types.push_back(std::move(out.types[static_cast<std::size_t>(i)]));
+        freqs.push_back(out.freqs[static_cast<std::size_t>(i)]);
+    }
+    out.types = std::move(types);
+    out.freqs = std::move(freqs);
+    return true;
+}
+
+bool category(const VectorData& d, int k, Categories& out, int maxn, Label* label, const std::string& missvalue) {
+    return category(
+        d.valname(k), d.objn(), [&d, k](int j) { return d.val(j, k); }, out, maxn, label, missvalue);
+}
+
+void atn2(double& direct, double slpx, double slpy) {
+    const double r = std::sqrt(slpx * slpx + slpy * slpy);
+    if (r == 0) {
+        direct = 0;
+        return;
+    }
+    const double c = slpx / r, s = slpy / r;
+    if (c > 0) {
+        const double a = std::atan(s / c);
+        direct = a >= 0 ? a : a + 6.28318530717958;
+    } else if (c < 0) {
+        direct = std::atan(s / c) + 3.14159265358979;
+    } else {
+        direct = s > 0 ? 3.14159265358979 / 2 : 9.42477796076937 / 2;
+    }
+}
+
+double atn2(double slpx, double slpy) {
+    double d;
+    atn2(d, slpx, slpy);
+    return d;
+}
+
+}  // namespace tv

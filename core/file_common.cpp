@@ -1,0 +1,97 @@
+#include "core/file_common.h"
+
+#include <cstring>
+
+#include "platform/app.h"
+#include "platform/textfile.h"
+
+namespace tv {
+
+std::string CannotOpenMessage(const std::string& path) { return "ファイルを開けません：" + path; }
+std::string CannotWriteMessage(const std::string& path) { return "ファイルに書き込めません：" + path; }
+
+RawLineReader::~RawLineReader() {
+    if (f_) std::fclose(f_);
+}
+
+bool RawLineReader::open(const std::string& path) {
+    if (!FileExists(path)) return false;
+    f_ = std::fopen(path.c_str(), "rb");
+    if (!f_) return false;
+    buf_.assign(1 << 20, '\0');
+    beg_ = end_ = 0;
+    done_ = false;
+    return true;
+}
+
+bool RawLineReader::failed() const { return error_; }
+
+bool RawLineReader::fill() {
+    if (!f_ || done_) return false;
+    if (beg_ > 0) {
+        std::memmove(buf_.data(), buf_.data() + beg_, end_ - beg_);
+        end_ -= beg_;
+        beg_ = 0;
+    }
+    if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
+    std::size_t n = std::fread(buf_.data() + end_, 1, buf_.size() - end_, f_);
+    if (n == 0) {
+        if (std::ferror(f_)) error_ = true;
+        done_ = true;
+        return false;
+    }
+    end_ += n;
+    return true;
+}
+
+bool RawLineReader::next(std::string_view& line) {
+    if (skipLf_) {
+        if (beg_ >= end_) fill();
+        if (beg_ < end_ && buf_[beg_] == '\n') ++beg_;
+        skipLf_ = false;
+    }
+    if (beg_ >= end_ && !fill()) return false;
+    std::size_t scan = beg_;
+    for (;;) {
+        const char* b = buf_.data() + scan;
+        const char* e = buf_.data() + end_;
+        const char* p = b;
+        while (p < e && *p != '\n' && *p != '\r') ++p;
+        if (p < e) {
+            std::size_t at = static_cast<std::size_t>(p - buf_.data());
+            line = std::string_view(buf_.data() + beg_, at - beg_);
+            if (*p == '\r') {
+                if (at + 1 < end_) {
+                    beg_ = at + (buf_[at + 1] == '\n' ? 2 : 1);
+                } else {
+                    beg_ = at + 1;
+                    skipLf_ = true;  // the LF may start the next chunk
+                }
+            } else {
+                beg_ = at + 1;
+            }
+            return true;
+        }
+        std::size_t off = end_ - beg_;
+        if (!fill()) {
+            line = std::string_view(buf_.data() + beg_, end_ - beg_);
+            beg_ = end_;
+            return true;
+        }
+        scan = beg_ + off;
+    }
+}
+
+void ProgressTicker::tick(int pct) {
+    if (pct != last_ && p_) {
+        last_ = pct;
+        std::string s = prefix_;
+        AppendNumberText(s, pct);
+        s += suffix_;
+        p_(s);
+        return;
+    }
+    DoEvents();
+}
+
+}  // namespace tv

@@ -1,0 +1,122 @@
+#include "core/load.h"
+
+#include "core/numform.h"
+#include "core/raster_file.h"
+#include "core/vector_file.h"
+#include "platform/app.h"
+#include "platform/controls.h"
+#include "platform/progress.h"
+#include "platform/textfile.h"
+
+namespace tv {
+
+namespace {
+
+// Gives the read button back its caption and enables it however the read
+// ends (a message, an end of the program during a yield).
+class ButtonRestore {
+public:
+    ButtonRestore(CommandButton* b, const std::string& busy, const std::string& idle) : b_(b) {
+        if (!b_) return;
+        idle_ = idle.empty() ? b_->caption() : idle;
+        b_->setCaption(busy);
+        b_->setEnabled(false);
+    }
+    ~ButtonRestore() {
+        if (!b_) return;
+        b_->setEnabled(true);
+        b_->setCaption(idle_);
+    }
+
+private:
+    CommandButton* b_;
+    std::string idle_;
+};
+
+void SetLabel(Label* l, const std::string& text) {
+    if (l) l->setCaption(text);
+}
+
+}  // namespace
+
+bool LoadVectorFile(VectorData& d, const LoadVectorSpec& spec) {
+    if (spec.guarded && spec.name.empty()) return false;
+    ButtonRestore restore(spec.button, spec.busyCaption, spec.idleCaption);
+    SetLabel(spec.progress, PercentText(0));
+    for (ListBox* l : spec.clear)
+        if (l) l->clear();
+    auto failed = [&] {
+        d.clear();
+        if (spec.failText) SetLabel(spec.progress, *spec.failText);
+        return false;
+    };
+    int erf = 0;
+    filecomma(erf, JoinPath(spec.folder, spec.name), spec.workFile);
+    if (erf == 1) return failed();
+    std::string first;
+    ReadFirstField(spec.workFile, first);
+    d.filetype = first;
+    if (spec.guarded && first != "vector") {
+        WarningBox("ファイルのタイプがvectorではありません");
+        return failed();
+    }
+    VectorSize size;
+    VectorFileSize(erf, spec.workFile, size);
+    if (erf == 1) return failed();
+    FileContext ctx;
+    ctx.missvalue = spec.missvalue;
+    if (spec.progress) ctx.progress = Progress::toLabel(*spec.progress);
+    ctx.check100 = spec.check100;
+    VectorFileRead(erf, spec.workFile, d, size, ctx);
+    if (erf == 1) return failed();
+    if (spec.names)
+        for (int k = 1; k <= d.valn(); ++k) spec.names->addItem(d.valname(k));
+    RemoveFile(spec.workFile);
+    SetLabel(spec.progress, spec.doneText);
+    return true;
+}
+
+bool LoadRasterFile(RasterData& d, const LoadRasterSpec& spec) {
+    ButtonRestore restore(spec.button, spec.busyCaption, spec.idleCaption);
+    SetLabel(spec.progress, PercentText(0));
+    for (ListBox* l : spec.clear)
+        if (l) l->clear();
+    if (spec.variableBox) spec.variableBox->setText("");
+    if (spec.name.empty()) {
+        SetLabel(spec.progress, "ファイル名不在");
+        return false;
+    }
+    auto failed = [&] {
+        d.clear();
+        return false;
+    };
+    int erf = 0;
+    filecomma(erf, JoinPath(spec.folder, spec.name), spec.workFile);
+    if (erf == 1) return failed();
+    std::string first;
+    ReadFirstField(spec.workFile, first);
+    if (first != "raster") {
+        WarningBox("ファイルのタイプがrasterではありません");
+        failed();
+        d.filetype = first;
+        return false;
+    }
+    FileContext ctx;
+    ctx.missvalue = spec.missvalue;
+    RasterSize size;
+    RasterFileSize(erf, spec.workFile, size, ctx);
+    if (erf == 1) return failed();
+    if (spec.progress) ctx.progress = Progress::toLabel(*spec.progress);
+    RasterFileRead(erf, spec.workFile, d, ctx);
+    if (erf == 1) return failed();
+    if (spec.names)
+        for (int v = 1; v <= d.valn(); ++v) spec.names->addItem(d.valname(v));
+    RemoveFile(spec.workFile);
+    SetLabel(spec.resolution, "解像度:" + NumberText(d.pixelx()) + " X" + NumberText(d.pixely()));
+    SetLabel(spec.xrange, "x:" + NumberText(d.xfrom) + " ～" + NumberText(d.xto));
+    SetLabel(spec.yrange, "y:" + NumberText(d.yfrom) + " ～" + NumberText(d.yto));
+    SetLabel(spec.progress, spec.doneText);
+    return true;
+}
+
+}  // namespace tv

@@ -1,0 +1,318 @@
+#include "core/raster_file.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/file_common.h"
+#include "core/numform.h"
+#include "platform/app.h"
+#include "platform/textfile.h"
+
+namespace tv {
+
+namespace {
+
+constexpr std::string_view kNotRaster = "ファイルのタイプがrasterではありません";
+constexpr std::string_view kBadType = "ファイルのタイプが正しくありません";
+
+std::string CutShort() { return "ラスタファイルが途中で終わっています"; }
+
+std::string CutShortAt(int v, int row) {
+    std::string s = "ラスタファイルが途中で終わっています（変数";
+    AppendNumberText(s, v);
+    s += "　行";
+    AppendNumberText(s, row);
+    s += "）";
+    return s;
+}
+
+std::string BadNumber(std::string_view what, std::string_view text) {
+    std::string s = "ラスタファイルの";
+    s += what;
+    s += "が正しくありません：";
+    s += text;
+    return s;
+}
+
+// A count of the raster header: a whole number within the 32-bit range.
+bool ParseRasterCount(const std::string& text, int& n) {
+    double v;
+    if (!StrictNumber(text, v) || v != Int(v) || v < std::numeric_limits<int>::min() ||
+        v > std::numeric_limits<int>::max())
+        return false;
+    n = static_cast<int>(v);
+    return true;
+}
+
+struct Header {
+    std::string type, comment, keyword, keyx, keyy;
+    std::string valnText, pxText, x0Text, x1Text, pyText, y0Text, y1Text;
+    RasterSize size;
+};
+
+// Reads the five header records. Returns "" or the message of the first
+// failure: end of file, or (with checkKeywords) the checker's type and
+// keyword tests, then the numbers.
+std::string ReadHeader(FieldReader& r, Header& h, bool checker, bool& typeFailed) {
+    typeFailed = false;
+    r.next(h.type);
+    r.next(h.comment);
+    bool ok = r.next(h.keyword) && r.next(h.valnText);
+    if (checker) {
+        h.type = AsciiLower(h.type);
+        h.keyword = AsciiLower(h.keyword);
+    }
+    if (checker) {
+        if (h.type != "raster") {
+            typeFailed = true;
+            return std::string(kNotRaster);
+        }
+    } else if (h.type != "raster") {
+        typeFailed = true;
+        return std::string(kBadType);
+    }
+    if (!ok) return CutShort();
+    if (checker && h.keyword != "variables") return "キーワードが違います　variables";
+    if (!ParseRasterCount(h.valnText, h.size.valn)) return BadNumber("変数の数", h.valnText);
+    return {};
+}
+
+std::string ReadGrid(FieldReader& r, Header& h, bool checker) {
+    bool ok = r.next(h.keyx) && r.next(h.pxText) && r.next(h.x0Text) && r.next(h.x1Text) && r.next(h.keyy) &&
+              r.next(h.pyText) && r.next(h.y0Text) && r.next(h.y1Text);
+    if (!ok) return CutShort();
+    if (checker && (AsciiLower(h.keyx) != "x" || AsciiLower(h.keyy) != "y")) return "キーワードが違います　x, y";
+    RasterSize& s = h.size;
+    if (!ParseRasterCount(h.pxText, s.pixelx)) return BadNumber("ｘの解像度", h.pxText);
+    if (!StrictNumber(h.x0Text, s.xfrom)) return BadNumber("ｘの最小値", h.x0Text);
+    if (!StrictNumber(h.x1Text, s.xto)) return BadNumber("ｘの最大値", h.x1Text);
+    if (!ParseRasterCount(h.pyText, s.pixely)) return BadNumber("ｙの解像度", h.pyText);
+    if (!StrictNumber(h.y0Text, s.yfrom)) return BadNumber("ｙの最小値", h.y0Text);
+    if (!StrictNumber(h.y1Text, s.yto)) return BadNumber("ｙの最大値", h.y1Text);
+    return {};
+}
+
+inline bool IsAscii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+void RasterFileSize(int& erf, const std::string& filename, RasterSize& size, const FileContext& ctx) {
+    erf = 0;
+    TextWriter log(kRasterLog);
+    auto fail = [&](const std::string& m) {
+        log.writeLine(m);
+        log.commit();
+        WarningBox(m);
+        erf = 1;
+    };
+    log.writeLine("Filename: " + filename);
+    FieldReader r;
+    if (!r.open(filename)) {
+        fail(CannotOpenMessage(filename));
+        return;
+    }
+    Header h;
+    bool typeFailed = false;
+    std::string m = ReadHeader(r, h, true, typeFailed);
+    log.writeLine("File type: " + h.type);
+    log.writeLine("Comment: " + h.comment);
+    size = RasterSize{};
+    if (!m.empty()) {
+        fail(m);
+        return;
+    }
+    size.valn = h.size.valn;
+    log.writeLine("変数の数: " + NumberPrint(size.valn));
+    m = ReadGrid(r, h, true);
+    if (!m.empty()) {
+        fail(m);
+        return;
+    }
+    size = h.size;
+    log.writeLine("ｘの解像度: " + NumberPrint(size.pixelx) + "　最小値: " + NumberPrint(size.xfrom) + "　最大値: " +
+                  NumberPrint(size.xto));
+    log.writeLine("ｙの解像度: " + NumberPrint(size.pixely) + "　最小値: " + NumberPrint(size.yfrom) + "　最大値: " +
+                  NumberPrint(size.yto));
+    std::string name, first;
+    for (int i = 1; i <= size.valn; ++i) {
+        if (!r.next(name)) {
+            fail(CutShortAt(i, size.pixely));
+            return;
+        }
+        std::string l;
+        AppendNumberText(l, i);
+        l += "番目の変数名: ";
+        l += name;
+        log.writeLine(l);
+        for (int row = size.pixely; row >= 1; --row) {
+            DoEvents();
+            for (int c = 1; c <= size.pixelx; ++c) {
+                if (c == 1) {
+                    if (!r.next(first)) {
+                        fail(CutShortAt(i, row));
+                        return;
+                    }
+                    if (first.empty() || first == "null") first = ctx.missvalue;
+                    std::string rowLine = "y軸ならび順";
+                    AppendNumberPrint(rowLine, row);
+                    rowLine += "　左端のpixel値: ";
+                    rowLine += first;
+                    log.writeLine(rowLine);
+                } else if (!r.skip()) {
+                    fail(CutShortAt(i, row));
+                    return;
+                }
+            }
+        }
+    }
+    log.abandon();
+    RemoveFile(kRasterLog);
+}
+
+void RasterFileRead(int& erf, const std::string& filename, RasterData& d, const FileContext& ctx) {
+    erf = 0;
+    FieldReader r;
+    if (!r.open(filename)) {
+        WarningBox(CannotOpenMessage(filename));
+        erf = 1;
+        return;
+    }
+    Header h;
+    bool typeFailed = false;
+    std::string m = ReadHeader(r, h, false, typeFailed);
+    if (typeFailed || !m.empty()) {
+        if (typeFailed) {
+            d.filetype = h.type;
+            d.comment = h.comment;
+        }
+        WarningBox(m);
+        erf = 1;
+        return;
+    }
+    m = ReadGrid(r, h, false);
+    if (!m.empty()) {
+        WarningBox(m);
+        erf = 1;
+        return;
+    }
+    // Every value takes at least one byte of the file (its separator): a
+    // grid larger than that cannot be in it, so refuse it before sizing the
+    // data set to it.
+    const RasterSize& s = h.size;
+    const long long cells = static_cast<long long>(std::max(0, s.valn)) * std::max(0, s.pixely) * std::max(0, s.pixelx);
+    if (s.valn > 0 && s.pixely > 0 && s.pixelx > 0 &&
+        (cells / s.valn / s.pixely != s.pixelx || cells > r.size() - r.position() + 1)) {
+        WarningBox(CutShort());
+        erf = 1;
+        return;
+    }
+    d.dimension(s);
+    d.filetype = h.type;
+    d.comment = h.comment;
+    const int valn = d.valn(), px = d.pixelx(), py = d.pixely();
+    ProgressTicker ticker(ctx.progress, "", " %");
+    std::string name, conv;
+    std::string_view raw;
+    for (int j = 1; j <= valn; ++j) {
+        if (!r.next(name)) {
+            WarningBox(CutShortAt(j, py));
+            erf = 1;
+            return;
+        }
+        d.setValname(j, name);
+        for (int row = py; row >= 1; --row) {
+            ticker.tick(Percent(static_cast<double>(j) * py - row, static_cast<double>(py) * valn));
+            for (int c = 1; c <= px; ++c) {
+                if (!r.nextRaw(raw)) {
+                    WarningBox(CutShortAt(j, row));
+                    erf = 1;
+                    return;
+                }
+                if (raw.empty() || raw == "null") {
+                    d.setVal(j, row, c, "null");
+                } else if (IsAscii(raw)) {
+                    d.setVal(j, row, c, raw);
+                } else {
+                    conv = SjisToUtf8(raw);
+                    d.setVal(j, row, c, conv);
+                }
+            }
+        }
+    }
+}
+
+void RasterFileWrite(int& erf, const std::string& filename, RasterData& d, const FileContext& ctx) {
+    erf = 0;
+    if (d.filetype != "raster") {
+        WarningBox(std::string(kBadType));
+        erf = 1;
+        return;
+    }
+    TextWriter w;
+    if (!w.open(filename)) {
+        WarningBox(CannotWriteMessage(filename));
+        erf = 1;
+        return;
+    }
+    const int valn = d.valn(), px = d.pixelx(), py = d.pixely();
+    std::string out;
+    out.reserve(1 << 20);
+    AppendFieldText(out, d.filetype);
+    out += "\r\n";
+    AppendFieldText(out, d.comment);
+    out += "\r\nvariables, ";
+    AppendNumberPrint(out, valn);
+    out += "\r\nx,";
+    AppendNumberPrint(out, px);
+    out += ",";
+    AppendNumberPrint(out, d.xfrom);
+    out += ",";
+    AppendNumberPrint(out, d.xto);
+    out += "\r\ny,";
+    AppendNumberPrint(out, py);
+    out += ",";
+    AppendNumberPrint(out, d.yfrom);
+    out += ",";
+    AppendNumberPrint(out, d.yto);
+    out += "\r\n";
+    ProgressTicker ticker(ctx.progress, "RasterWrite", " %");
+    for (int i = 1; i <= valn; ++i) {
+        AppendFieldText(out, d.valname(i));
+        out += "\r\n";
+        for (int row = py; row >= 1; --row) {
+            ticker.tick(Percent(static_cast<double>(i) * py - row, static_cast<double>(py) * valn));
+            for (int c = 1; c <= px; ++c) {
+                std::string_view v = d.val(i, row, c);
+                if (v.empty() || v == "null" || v == ctx.missvalue) {
+                    if (v != "null") d.setVal(i, row, c, "null");
+                    out += "null,";
+                } else {
+                    AppendFieldText(out, v);
+                    out.push_back(',');
+                }
+            }
+            out += "\r\n";
+            if (out.size() >= (1 << 20)) {
+                w.write(out);
+                out.clear();
+            }
+        }
+    }
+    w.write(out);
+    if (!w.commit()) {
+        WarningBox(CannotWriteMessage(filename));
+        erf = 1;
+    }
+}
+
+void TrimmedCopy(int& erf, RasterData& d, const std::string& target, const FileContext& ctx, const std::string& work) {
+    RasterFileWrite(erf, work, d, ctx);
+    if (erf == 1) return;
+    TrimmedCopy(erf, work, target);
+}
+
+}  // namespace tv

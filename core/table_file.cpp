@@ -1,0 +1,174 @@
+#include "core/table_file.h"
+
+#include "core/file_common.h"
+#include "core/numform.h"
+#include "core/vector_file.h"
+#include "platform/app.h"
+#include "platform/textfile.h"
+
+namespace tv {
+
+std::string TableMissing::code() const {
+    switch (kind) {
+        case Empty: return "";
+        case Period: return ".";
+        case Other: return other;
+    }
+    return "";
+}
+
+bool TableMissing::isMissing(std::string_view value) const {
+    switch (kind) {
+        case Empty: return value.empty();
+        case Period: return value == ".";
+        case Other: return value == other;
+    }
+    return false;
+}
+
+void TableImport(int& erf, const std::string& filename, VectorData& d, const TableMissing& miss,
+                 const Progress& progress) {
+    erf = 0;
+    auto fail = [&](const std::string& m) {
+        WarningBox(m);
+        erf = 1;
+    };
+    // The header: the first line, split through the work file.
+    std::string header;
+    {
+        FieldReader r;
+        if (!r.open(filename)) return fail(CannotOpenMessage(filename));
+        if (!r.restOfLine(header)) return fail("テーブルファイルが空です：" + filename);
+    }
+    {
+        TextWriter w(kHeaderWork);
+        w.writeLine(header);
+        w.commit();
+    }
+    const std::vector<std::string> names = SplitLine(header);
+    RemoveFile(kHeaderWork);
+    const int j = static_cast<int>(names.size());
+    int c = 0;
+    for (int i = 0; i < j; ++i) {
+        const std::string low = AsciiLower(names[static_cast<std::size_t>(i)]);
+        if (low == "name$" || low == "name") c = i + 1;
+    }
+    const int valn = c > 0 ? j - 1 : j;
+    if (valn == 0) return fail("テーブルファイルには名前の列のほかに変数が必要です");
+
+    // Count the records: groups of j fields after the header.
+    long long n = 0;
+    {
+        FieldReader r;
+        if (!r.open(filename)) return fail(CannotOpenMessage(filename));
+        for (int i = 0; i < j; ++i) r.skip();
+        while (!r.eof()) {
+            for (int i = 0; i < j; ++i)
+                if (!r.skip()) {
+                    std::string m = "テーブルファイルの";
+                    AppendNumberText(m, static_cast<double>(n + 1));
+                    m += "番目のレコードの項目数が足りません";
+                    return fail(m);
+                }
+            ++n;
+            DoEvents();
+        }
+    }
+    if (n == 0) return fail("テーブルファイルにレコードがありません：" + filename);
+    if (n > 0x7fffffff) return fail("テーブルファイルのレコードが多すぎます");
+
+    std::vector<std::string> attrs;
+    for (int i = 0; i < j; ++i)
+        if (i + 1 != c) attrs.push_back(names[static_cast<std::size_t>(i)]);
+    VectorSize size;
+    size.valn = valn;
+    size.objn = static_cast<int>(n);
+    size.maxline = 5;
+    size.maxpolygon = 1;
+    size.maxnode = 1;
+    size.totalParts = n;
+    size.totalNodes = n;
+    d.dimension(size);
+    d.setHeader(VectorData::StandardHeader(attrs, 5), valn);
+    d.filetype = "vector";
+    d.comment = "外部ファイル";
+
+    FieldReader r;
+    if (!r.open(filename)) return fail(CannotOpenMessage(filename));
+    for (int i = 0; i < j; ++i) r.skip();
+    std::string field;
+    ProgressTicker ticker(progress, "", " %");
+    for (long long rec = 1; rec <= n; ++rec) {
+        const int fig = static_cast<int>(rec);
+        std::string name;
+        if (c == 0) {
+            name = "dummy" + std::to_string(rec);
+            DoEvents();
+        } else {
+            ticker.tick(Percent(static_cast<double>(rec), static_cast<double>(n)));
+        }
+        d.addFigure("point", {});
+        int k = 0;
+        for (int i = 1; i <= j; ++i) {
+            if (!r.next(field)) {
+                // The file changed since it was counted.
+                d.clear();
+                return fail("テーブルファイルが途中で終わっています：" + filename);
+            }
+            if (i == c) {
+                name = field;
+                continue;
+            }
+            ++k;
+            if (c > 0 && miss.isMissing(field))
+                d.setVal(fig, k, "null");
+            else
+                d.setVal(fig, k, field);
+        }
+        d.setObjname(fig, name);
+        d.addPart("");
+        d.addNode(0, 0);
+    }
+}
+
+void TableExport(int& erf, const std::string& filename, const VectorData& d, const TableMissing& miss,
+                 const Progress& progress) {
+    erf = 0;
+    TextWriter w;
+    if (!w.open(filename)) {
+        WarningBox(CannotWriteMessage(filename));
+        erf = 1;
+        return;
+    }
+    const int valn = d.valn(), objn = d.objn();
+    const std::string code = miss.code();
+    std::string out;
+    for (int k = 1; k <= valn; ++k) {
+        if (k > 1) out.push_back(',');
+        AppendFieldText(out, d.valname(k));
+    }
+    out += ",name$\r\n";
+    ProgressTicker ticker(progress, "書込中", "%");
+    for (int j = 1; j <= objn; ++j) {
+        for (int k = 1; k <= valn; ++k) {
+            if (k > 1) out.push_back(',');
+            std::string_view v = d.val(j, k);
+            AppendFieldText(out, v == "null" ? std::string_view(code) : v);
+        }
+        out.push_back(',');
+        AppendFieldText(out, d.objname(j));
+        out += "\r\n";
+        if (out.size() >= (1 << 20)) {
+            w.write(out);
+            out.clear();
+        }
+        ticker.tick(Percent(j, objn));
+    }
+    w.write(out);
+    if (!w.commit()) {
+        WarningBox(CannotWriteMessage(filename));
+        erf = 1;
+    }
+}
+
+}  // namespace tv

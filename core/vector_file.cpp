@@ -1,0 +1,616 @@
+#include "core/vector_file.h"
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+#include <unordered_set>
+
+#include "core/file_common.h"
+#include "core/numform.h"
+#include "core/xross.h"
+#include "platform/app.h"
+#include "platform/controls.h"
+#include "platform/textfile.h"
+
+namespace tv {
+
+namespace {
+
+constexpr std::string_view kBadType = "ファイルのタイプが正しくありません";
+constexpr std::string_view kBadNames = "ベクトルファイルの変数名が正しくありません";
+constexpr std::string_view kBadNamesLog = "図形構造関係の変数名が不正です";
+constexpr std::string_view kNoAttribute = "属性変数が最低１個は必要です";
+
+std::string FigureFault(int n, std::string_view what, std::string_view text) {
+    std::string s = "ベクトルファイルの";
+    AppendNumberText(s, n);
+    s += "番目のデータが正しくありません．";
+    s += what;
+    s += text;
+    return s;
+}
+
+std::string FigureCutShort(int n) {
+    std::string s = "ベクトルファイルの";
+    AppendNumberText(s, n);
+    s += "番目のデータが途中で終わっています";
+    return s;
+}
+
+// A count field (nodes of a figure or a part, parts of an area or tree): a
+// whole number from 0 up. Anything else would shift every later field.
+bool ParseCount(std::string_view raw, long long& n) {
+    double v;
+    if (!StrictNumber(raw, v)) return false;
+    if (!(v >= 0 && v <= std::numeric_limits<int>::max()) || v != Int(v)) return false;
+    n = static_cast<long long>(v);
+    return true;
+}
+
+bool IsKnownType(std::string_view t) {
+    return t == "point" || t == "line" || t == "polygon" || t == "area" || t == "tree";
+}
+
+// The checker's log: written only on the second pass over a file that
+// failed, so that a passing file costs no log at all.
+class CheckLog {
+public:
+    explicit CheckLog(bool on) : on_(on) {
+        if (on_) w_.open(kVectorLog);
+    }
+    void line(std::string_view s) {
+        if (on_) w_.writeLine(s);
+    }
+    void keep() {
+        if (on_) w_.commit();
+    }
+
+private:
+    bool on_;
+    TextWriter w_;
+};
+
+// The check proper. Returns the failure message ("" when the file passes).
+// With logging, writes the log lines up to the failure.
+std::string CheckVector(const std::string& filename, VectorSize& s, CheckLog& log, bool firstPass) {
+    log.line("Filename: " + filename);
+    s = VectorSize{};
+
+    FieldReader r;
+    if (!r.open(filename)) {
+        std::string m = CannotOpenMessage(filename);
+        log.line(m);
+        return m;
+    }
+    std::string type, comment;
+    r.next(type);
+    r.next(comment);
+    log.line("File type: " + type);
+    log.line("Comment: " + comment);
+    if (type != "vector") {
+        log.line(kBadType);
+        return std::string(kBadType);
+    }
+
+    // The header line, lower-cased and split through the work file.
+    std::string header;
+    r.restOfLine(header);
+    header = AsciiLower(header);
+    if (firstPass) {
+        TextWriter w(kHeaderWork);
+        w.writeLine(header);
+        w.commit();
+    }
+    std::vector<std::string> fields = SplitLine(header);
+    long long pos = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        ++pos;
+        std::string l = NumberPrint(static_cast<double>(pos));
+        l += "番目の変数名：　";
+        l += fields[i];
+        log.line(l);
+        if (fields[i] != "type$") continue;
+        s.valn = static_cast<int>(std::min<long long>(pos - 1, std::numeric_limits<int>::max()));
+        if (i + 2 >= fields.size()) {
+            // The header ends before the name and count columns.
+            log.line(kBadNamesLog);
+            return std::string(kBadNames);
+        }
+        const std::string& nameCol = fields[i + 1];
+        const std::string& countCol = fields[i + 2];
+        log.line("図形構造関係の変数名：　type$," + nameCol + "," + countCol);
+        if (nameCol.find("name$") == std::string::npos) {
+            log.line(kBadNamesLog);
+            return std::string(kBadNames);
+        }
+        pos += 2;
+        i += 2;
+    }
+    if (firstPass) RemoveFile(kHeaderWork);
+    const long long headerCount = pos;
+
+    log.line("属性変数の数：　" + NumberPrint(s.valn));
+    if (s.valn == 0) {
+        log.line(kNoAttribute);
+        return std::string(kNoAttribute);
+    }
+
+    long long maxline = 3;
+    auto cutShort = [&](int n) {
+        std::string l = NumberPrint(n);
+        l += "番目のデータが途中で終わっています";
+        log.line(l);
+        return FigureCutShort(n);
+    };
+    auto badFigureLog = [&](int n) {
+        std::string l = NumberPrint(n);
+        l += "番目のデータが正しくありません";
+        log.line(l);
+    };
+    std::string_view raw;
+    std::string name, countText;
+    while (!r.eof()) {
+        if (firstPass) DoEvents();
+        if (s.objn == std::numeric_limits<int>::max()) return cutShort(s.objn);
+        ++s.objn;
+        for (int k = 0; k < s.valn; ++k)
+            if (!r.skip()) return cutShort(s.objn);
+        if (!r.next(type) || !r.next(name) || !r.nextRaw(raw)) return cutShort(s.objn);
+        countText.assign(raw);
+        long long count = 0;
+        const bool countOk = ParseCount(countText, count);
+        {
+            std::string l = NumberPrint(s.objn);
+            l += "番目の図形　タイプ：";
+            l += type;
+            l += "  固有名：";
+            l += name;
+            l += "  ノード数：";
+            AppendNumberPrint(l, countOk ? static_cast<double>(count) : FieldNumber(countText));
+            log.line(l);
+        }
+        if (!IsKnownType(type)) {
+            badFigureLog(s.objn);
+            return FigureFault(s.objn, "図形タイプ", type);
+        }
+        // A point needs its pair; a count that is not a whole number from 0
+        // up cannot say how many fields follow.
+        if (!countOk || (type == "point" && count == 0)) {
+            badFigureLog(s.objn);
+            return FigureFault(s.objn, "ノード数", SjisToUtf8(countText));
+        }
+        if (type == "area" || type == "tree") {
+            s.maxpolygon = std::max<long long>(s.maxpolygon, count);
+            long long width = 3;
+            for (long long p = 0; p < count; ++p) {
+                width += 2;
+                if (!r.skip() || !r.nextRaw(raw)) return cutShort(s.objn);
+                long long n = 0;
+                if (!ParseCount(raw, n)) {
+                    badFigureLog(s.objn);
+                    return FigureFault(s.objn, "ノード数", SjisToUtf8(raw));
+                }
+                s.maxnode = static_cast<int>(std::max<long long>(s.maxnode, n));
+                for (long long k = 0; k < 2 * n; ++k)
+                    if (!r.skip()) return cutShort(s.objn);
+                width += 2 * n;
+                s.totalNodes += n;
+            }
+            s.totalParts += count;
+            maxline = std::max(maxline, width);
+        } else {
+            s.maxpolygon = std::max(s.maxpolygon, 1);
+            s.maxnode = static_cast<int>(std::max<long long>(s.maxnode, count));
+            maxline = std::max(maxline, 3 + 2 * count);
+            for (long long k = 0; k < 2 * count; ++k)
+                if (!r.skip()) return cutShort(s.objn);
+            s.totalParts += 1;
+            // The data set keeps one node of a point.
+            s.totalNodes += type == "point" ? 1 : count;
+        }
+        if (maxline > std::numeric_limits<int>::max() - s.valn) {
+            badFigureLog(s.objn);
+            return FigureFault(s.objn, "ノード数", SjisToUtf8(countText));
+        }
+        s.maxline = static_cast<int>(maxline);
+    }
+
+    const long long required = static_cast<long long>(s.valn) + s.maxline;
+    log.line("ヘッダ中の全変数の数（属性＋図形構造＋座標）：　" + NumberPrint(static_cast<double>(headerCount)));
+    log.line("必要な全変数の数（属性＋図形構造＋座標）：　" + NumberPrint(static_cast<double>(required)));
+    if (headerCount == required) return std::string();
+    std::string m = "ヘッダ中の全変数の数が正しくありません（属性＋図形構造＋座標）．";
+    AppendNumberText(m, static_cast<double>(required));
+    m += "個必要です";
+    log.line(NumberPrint(s.objn) + m);
+    return m;
+}
+
+// Reads a text field into a TextCells-bound value: raw bytes when they are
+// ASCII, converted otherwise.
+inline bool IsAscii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+class FieldText8 {
+public:
+    // The field as UTF-8: a view of the raw bytes when they are ASCII.
+    std::string_view convert(std::string_view raw) {
+        if (IsAscii(raw)) return raw;
+        buf_ = SjisToUtf8(raw);
+        return buf_;
+    }
+
+private:
+    std::string buf_;
+};
+
+bool ReadFigure(FieldReader& r, VectorData& d, int j, int valn, const std::string& missvalue, std::string& fault) {
+    std::string_view raw;
+    FieldText8 conv;
+    const int jj = d.addFigure({}, {});
+    for (int k = 1; k <= valn; ++k) {
+        if (!r.nextRaw(raw)) {
+            fault = FigureCutShort(j);
+            return false;
+        }
+        d.setVal(jj, k, raw.empty() ? std::string_view(missvalue) : conv.convert(raw));
+    }
+    if (!r.nextRaw(raw)) {
+        fault = FigureCutShort(j);
+        return false;
+    }
+    d.setObjtype(jj, conv.convert(raw));
+    if (!r.nextRaw(raw)) {
+        fault = FigureCutShort(j);
+        return false;
+    }
+    d.setObjname(jj, conv.convert(raw));
+    if (!r.nextRaw(raw)) {
+        fault = FigureCutShort(j);
+        return false;
+    }
+    long long count = 0;
+    const std::string type(d.objtype(jj));
+    if (!IsKnownType(type)) {
+        fault = FigureFault(j, "図形タイプ", type);
+        return false;
+    }
+    if (!ParseCount(raw, count) || (type == "point" && count == 0)) {
+        fault = FigureFault(j, "ノード数", SjisToUtf8(raw));
+        return false;
+    }
+    double x, y;
+    if (type == "area" || type == "tree") {
+        for (long long i = 0; i < count; ++i) {
+            if (!r.nextRaw(raw)) {
+                fault = FigureCutShort(j);
+                return false;
+            }
+            d.addPart(conv.convert(raw));
+            long long n = 0;
+            if (!r.nextRaw(raw)) {
+                fault = FigureCutShort(j);
+                return false;
+            }
+            if (!ParseCount(raw, n)) {
+                fault = FigureFault(j, "ノード数", SjisToUtf8(raw));
+                return false;
+            }
+            for (long long k = 0; k < n; ++k) {
+                if (!r.nextNumber(x) || !r.nextNumber(y)) {
+                    fault = FigureCutShort(j);
+                    return false;
+                }
+                d.addNode(x, y);
+            }
+        }
+        return true;
+    }
+    d.addPart(type == "polygon" ? "out" : type == "line" ? "root" : "");
+    for (long long k = 0; k < count; ++k) {
+        if (!r.nextNumber(x) || !r.nextNumber(y)) {
+            fault = FigureCutShort(j);
+            return false;
+        }
+        // A point keeps its first pair; further pairs are read and dropped
+        // so that the next figure starts where it should.
+        if (type != "point" || k == 0) d.addNode(x, y);
+    }
+    return true;
+}
+
+// True when two edges of the figure's rings cross, other than an edge with
+// itself and with its two neighbours on the same ring.
+bool RingsCross(const VectorData& d, int j) {
+    const int parts = d.noden(j);
+    struct Ring {
+        std::span<const double> x, y;
+    };
+    std::vector<Ring> rings;
+    rings.reserve(static_cast<std::size_t>(parts));
+    for (int i = 1; i <= parts; ++i) rings.push_back({d.partX(j, i), d.partY(j, i)});
+    // The test is symmetric, so every unordered pair of edges is tested once.
+    for (std::size_t p = 0; p < rings.size(); ++p) {
+        const Ring& P = rings[p];
+        const std::size_t np = P.x.size();
+        for (std::size_t a = 0; a < np; ++a) {
+            const std::size_t a2 = a + 1 == np ? 0 : a + 1;
+            const double xa1 = P.x[a], ya1 = P.y[a], xa2 = P.x[a2], ya2 = P.y[a2];
+            for (std::size_t q = p; q < rings.size(); ++q) {
+                const Ring& Q = rings[q];
+                const std::size_t nq = Q.x.size();
+                for (std::size_t l = (q == p ? a + 1 : 0); l < nq; ++l) {
+                    if (q == p) {
+                        // Neighbours round the ring: l == a + 1, or a == 0
+                        // and l is the last edge.
+                        if (l == a + 1 || (a == 0 && l + 1 == nq)) continue;
+                    }
+                    const std::size_t l2 = l + 1 == nq ? 0 : l + 1;
+                    if (SegmentsCross(xa1, ya1, xa2, ya2, Q.x[l], Q.y[l], Q.x[l2], Q.y[l2])) return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+void FigureChecks(VectorData& d, const FileContext& ctx) {
+    const int objn = d.objn();
+    ProgressTicker ticker(ctx.progress, "Checking ", " %");
+    // The names are copied so that the set's keys stay put whatever happens
+    // to the data set while the checks yield.
+    TextCells names;
+    names.reserve(static_cast<std::size_t>(objn));
+    for (int j = 1; j <= objn; ++j) names.push_back(d.objname(j));
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(static_cast<std::size_t>(objn));
+    for (int j = 1; j <= objn; ++j) {
+        if (ctx.check100 && ctx.check100->checked()) break;
+        ticker.tick(Percent(j, objn));
+        if (d.objn() < j) break;
+        std::string_view name = names.get(static_cast<std::size_t>(j - 1));
+        if (!seen.insert(name).second) {
+            std::string m;
+            AppendNumberText(m, j);
+            m += "番目の ";
+            m += d.objtype(j);
+            m += " ";
+            m += name;
+            m += " の図形名が重複しています";
+            WarningBox(m);
+        }
+        if (d.objn() < j) break;
+        std::string_view t = d.objtype(j);
+        if ((t == "area" || t == "polygon") && RingsCross(d, j)) {
+            std::string m(t);
+            m += " ";
+            m += d.objname(j);
+            m += " の辺が交叉しています";
+            WarningBox(m);
+        }
+    }
+}
+
+}  // namespace
+
+void VectorFileSize(int& erf, const std::string& filename, VectorSize& size) {
+    erf = 0;
+    CheckLog none(false);
+    std::string message = CheckVector(filename, size, none, true);
+    if (message.empty()) {
+        RemoveFile(kVectorLog);
+        return;
+    }
+    // Second pass over the failed file with the log on, up to the failure.
+    {
+        VectorSize again;
+        CheckLog log(true);
+        CheckVector(filename, again, log, false);
+        log.keep();
+    }
+    WarningBox(message);
+    erf = 1;
+}
+
+void VectorFileRead(int& erf, const std::string& filename, VectorData& d, const VectorSize& size,
+                    const FileContext& ctx) {
+    erf = 0;
+    FieldReader r;
+    if (!r.open(filename)) {
+        WarningBox(CannotOpenMessage(filename));
+        erf = 1;
+        return;
+    }
+    // Room for what the checker counted, but never more than the file could
+    // hold (each field takes at least one byte).
+    VectorSize dim = size;
+    const long long cap = r.size() + 1;
+    dim.objn = static_cast<int>(std::clamp<long long>(size.objn, 0, cap));
+    dim.totalParts = std::clamp<long long>(size.totalParts, 0, cap);
+    dim.totalNodes = std::clamp<long long>(size.totalNodes, 0, cap);
+    dim.maxline = std::clamp(size.maxline, 0, static_cast<int>(std::min<long long>(cap, 1 << 30)));
+    dim.valn = std::clamp(size.valn, 0, static_cast<int>(std::min<long long>(cap, 1 << 30)));
+    d.dimension(dim);
+
+    std::string s;
+    r.next(s);
+    d.filetype = s;
+    r.next(s);
+    d.comment = s;
+    if (d.filetype != "vector") {
+        WarningBox(std::string(kBadType));
+        erf = 1;
+        return;
+    }
+    const int columns = dim.valn + dim.maxline;
+    for (int i = 1; i <= columns; ++i) {
+        if (!r.next(s)) {
+            WarningBox(std::string(kBadNames));
+            erf = 1;
+            return;
+        }
+        d.setValname(i, s);
+    }
+    ProgressTicker ticker(ctx.progress, "", " %");
+    std::string fault;
+    for (int j = 1; j <= size.objn; ++j) {
+        ticker.tick(Percent(j, size.objn));
+        if (!ReadFigure(r, d, j, dim.valn, ctx.missvalue, fault)) {
+            WarningBox(fault);
+            erf = 1;
+            return;
+        }
+    }
+    r.close();
+    FigureChecks(d, ctx);
+}
+
+void VectorFileWrite(int& erf, const std::string& filename, VectorData& d, const FileContext& ctx) {
+    erf = 0;
+    TextWriter w;
+    if (!w.open(filename)) {
+        WarningBox(CannotWriteMessage(filename));
+        erf = 1;
+        return;
+    }
+    std::string out;
+    out.reserve(1 << 20);
+    AppendFieldText(out, d.filetype);
+    out += "\r\n";
+    AppendFieldText(out, d.comment);
+    out += "\r\n";
+    for (const std::string& n : d.valnames()) AppendTextField(out, n);
+    out += "\r\n";
+    const int valn = d.valn();
+    const int objn = d.objn();
+    auto pair = [&out](double x, double y) {
+        AppendNumberPrint(out, x);
+        out.push_back(',');
+        AppendNumberPrint(out, y);
+        out.push_back(',');
+    };
+    for (int j = 1; j <= objn; ++j) {
+        for (int k = 1; k <= valn; ++k) {
+            if (d.val(j, k) == ctx.missvalue) d.setVal(j, k, {});
+            AppendTextField(out, d.val(j, k));
+        }
+        const std::string_view type = d.objtype(j);
+        AppendTextField(out, type);
+        AppendTextField(out, d.objname(j));
+        const int parts = d.noden(j);
+        if (type == "area" || type == "tree") {
+            AppendNumberPrint(out, parts);
+            out.push_back(',');
+            for (int i = 1; i <= parts; ++i) {
+                AppendTextField(out, d.mergin(j, i));
+                auto xs = d.partX(j, i);
+                auto ys = d.partY(j, i);
+                AppendNumberPrint(out, static_cast<double>(xs.size()));
+                out.push_back(',');
+                for (std::size_t k = 0; k < xs.size(); ++k) pair(xs[k], ys[k]);
+            }
+        } else if (type == "polygon" || type == "line") {
+            const std::size_t n = parts >= 1 ? d.partX(j, 1).size() : 0;
+            AppendNumberPrint(out, static_cast<double>(n));
+            out.push_back(',');
+            for (std::size_t k = 0; k < n; ++k) pair(d.partX(j, 1)[k], d.partY(j, 1)[k]);
+        } else {
+            // A point (or any other type): noden pairs of part 1; a node that
+            // part 1 does not hold is written as 0, 0, as it is held.
+            AppendNumberPrint(out, parts);
+            out.push_back(',');
+            const std::size_t have = parts >= 1 ? d.partX(j, 1).size() : 0;
+            for (int k = 0; k < parts; ++k) {
+                const std::size_t kk = static_cast<std::size_t>(k);
+                if (kk < have)
+                    pair(d.partX(j, 1)[kk], d.partY(j, 1)[kk]);
+                else
+                    pair(0, 0);
+            }
+        }
+        out += "\r\n";
+        if (out.size() >= (1 << 20)) {
+            w.write(out);
+            out.clear();
+        }
+        DoEvents();
+    }
+    w.write(out);
+    if (!w.commit()) {
+        WarningBox(CannotWriteMessage(filename));
+        erf = 1;
+    }
+}
+
+namespace {
+
+// Copies lines with their trailing commas removed, each ended by CR LF.
+void CopyTrimmed(int& erf, const std::string& from, const std::string& to, bool yieldPerLine) {
+    erf = 0;
+    RawLineReader in;
+    if (!in.open(from)) {
+        WarningBox(CannotOpenMessage(from));
+        erf = 1;
+        return;
+    }
+    TextWriter w;
+    if (!w.open(to)) {
+        WarningBox(CannotWriteMessage(to));
+        erf = 1;
+        return;
+    }
+    std::string out;
+    out.reserve(1 << 20);
+    std::string_view line;
+    while (in.next(line)) {
+        while (!line.empty() && line.back() == ',') line.remove_suffix(1);
+        out.append(line);
+        out += "\r\n";
+        if (out.size() >= (1 << 20)) {
+            w.writeRaw(out);
+            out.clear();
+        }
+        if (yieldPerLine) DoEvents();
+    }
+    w.writeRaw(out);
+    if (in.failed()) {
+        w.abandon();
+        WarningBox(CannotOpenMessage(from));
+        erf = 1;
+        return;
+    }
+    if (!w.commit()) {
+        WarningBox(CannotWriteMessage(to));
+        erf = 1;
+    }
+}
+
+}  // namespace
+
+void filecomma(int& erf, const std::string& filefrom, const std::string& fileto) {
+    CopyTrimmed(erf, filefrom, fileto, false);
+}
+
+void TrimmedCopy(int& erf, const std::string& work, const std::string& target) {
+    CopyTrimmed(erf, work, target, true);
+    RemoveFile(work);
+}
+
+void TrimmedCopy(int& erf, VectorData& d, const std::string& target, const FileContext& ctx, const std::string& work) {
+    VectorFileWrite(erf, work, d, ctx);
+    if (erf == 1) return;
+    TrimmedCopy(erf, work, target);
+}
+
+bool ReadFirstField(const std::string& filename, std::string& field) {
+    field.clear();
+    FieldReader r;
+    if (!r.open(filename)) return false;
+    r.next(field);
+    return true;
+}
+
+}  // namespace tv
