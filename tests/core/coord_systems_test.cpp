@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/coord_block.h"
+#include "core/coord_systems.h"
+#include "core/numform.h"
+#include "platform/app.h"
+#include "platform/form.h"
+
+namespace tv {
+namespace {
+
+TEST(CoordSystemTable, RowsOriginsAndTexts) {
+    const auto& t = CoordSystemTable();
+    ASSERT_EQ(t.size(), 26u);
+    EXPECT_EQ(CoordSystemTableRow(9).lat0, 36);
+    EXPECT_EQ(CoordSystemTableRow(9).lon0, 139 + 50 / 60.0);
+    EXPECT_EQ(CoordSystemTableRow(1).lon0, 129 + 30 / 60.0);
+    EXPECT_EQ(CoordSystemTableRow(13).lon0, 144 + 15 / 60.0);
+    EXPECT_EQ(CoordSystemTableRow(1).description, std::string("第１系：長崎県，鹿児島県の一部（奄美諸島，北緯27°-32°かつ東経128°18'-130°）"));
+    EXPECT_EQ(CoordSystemTableRow(9).description, std::string("第９系：福島県，栃木県，茨城県，埼玉県，千葉県，群馬県，神奈川県，東京都（本州，伊豆諸島，北緯28°以北）"));
+    EXPECT_EQ(CoordSystemTableRow(18).description, std::string("第１８系：東京都（北緯28°以南かつ東経140°30'以西）"));
+    EXPECT_EQ(CoordSystemTableRow(20).description, std::string("ＵＴＭ５１： 120°≦東経＜126°"));
+    EXPECT_EQ(CoordSystemTableRow(26).description, std::string("ＵＴＭ　ゾーン自動設定"));
+    // Row 18 is the only plane system with origin latitude 20; the UTM rows
+    // have latitude 0 and the zones' meridians; row 26 is all zero.
+    for (int r = 1; r <= 19; ++r) {
+        EXPECT_EQ(CoordSystemTableRow(r).lat0 == 20, r == 18) << r;
+        EXPECT_GT(CoordSystemTableRow(r).lat0, 0) << r;
+        EXPECT_EQ(std::string(CoordSystemTableRow(r).description).rfind("第", 0), 0u) << r;
+    }
+    for (int r = 20; r <= 25; ++r) {
+        EXPECT_EQ(CoordSystemTableRow(r).lat0, 0) << r;
+        EXPECT_EQ(CoordSystemTableRow(r).lon0, 123 + 6 * (r - 20)) << r;
+    }
+    EXPECT_EQ(CoordSystemTableRow(26).lat0, 0);
+    EXPECT_EQ(CoordSystemTableRow(26).lon0, 0);
+    EXPECT_THROW(CoordSystemTableRow(27), std::out_of_range);
+}
+
+TEST(CoordSystemTable, AutomaticZoneMeridian) {
+    const std::pair<double, double> cases[] = {{139.7, 141}, {138, 141}, {137.999, 135}, {125, 123},
+                                               {120, 123},   {155.9, 153}, {0.5, 3},    {-0.5, -3},
+                                               {-75, -75},   {-76, -75},   {-78, -75},  {-78.1, -81}};
+    for (auto [lon, want] : cases) EXPECT_EQ(AutoZoneMeridian(lon), want) << lon;
+}
+
+TEST(CoordSystemTable, ZoneRule) {
+    struct Case {
+        double lat, lon, ref;
+        double lat0, lon0;
+        int utm;
+        bool chosen;
+    };
+    const Case cases[] = {
+        {36, 139 + 50 / 60.0, 125, 36, 139 + 50 / 60.0, 0, false},  // plane system
+        {0, 123, 139.7, 0, 123, 1, false},                          // fixed UTM zone
+        {0, 0, 139.7, 0, 141, 1, true},                             // automatic zone
+        {0, 140.5, 0, 0, 140.5, 1, false},                          // typed meridian
+        {36, 0, 139.7, 36, 0, 0, false},                            // only latitude 0 means UTM
+    };
+    for (const Case& c : cases) {
+        const ProjectionOrigin o = UtmZoneRule(c.lat, c.lon, c.ref);
+        EXPECT_EQ(o.cido0, c.lat0);
+        EXPECT_EQ(o.ckeido0, c.lon0);
+        EXPECT_EQ(o.utm, c.utm);
+        EXPECT_EQ(o.zoneChosen, c.chosen);
+    }
+}
+
+class BlockWindow : public Form {
+public:
+    BlockWindow() : Form("BlockWindow") {}
+    CoordSystemBlock block{this};
+};
+
+class CoordBlock : public ::testing::Test {
+protected:
+    void SetUp() override { App::instance().setMessageService(&messages); }
+    void TearDown() override { App::instance().setMessageService(nullptr); }
+    RecordingMessages messages;
+};
+
+TEST_F(CoordBlock, LoadShowsSystemNine) {
+    BlockWindow w;
+    EXPECT_EQ(w.control("List2"), &w.block.List2);
+    EXPECT_EQ(w.control("Option1002"), &w.block.Option1002);
+    EXPECT_EQ(w.block.Command3.caption(), "←");
+    w.block.load(Ellipsoid::GRS80);
+    ASSERT_EQ(w.block.List2.listCount(), 26);
+    EXPECT_EQ(w.block.List2.list(0), "第１系：長崎県，鹿児島県の一部（奄美諸島，北緯27°-32°かつ東経128°18'-130°）");
+    EXPECT_EQ(w.block.List2.list(25), "ＵＴＭ　ゾーン自動設定");
+    EXPECT_EQ(w.block.List2.listIndex(), 8);
+    EXPECT_EQ(w.block.Text1.text(), " 36");
+    EXPECT_EQ(w.block.Text2.text(), " 139.833333333333");
+    EXPECT_EQ(w.block.Label17.caption(), "第９系：福島県，栃木県，茨城県，埼玉県，千葉県，群馬県，神奈川県，東京都（本州，伊豆諸島，北緯28°以北）");
+    EXPECT_TRUE(w.block.Option1002.value());
+    EXPECT_FALSE(w.block.Option1001.value());
+    EXPECT_EQ(w.block.ellipsoid(), Ellipsoid::GRS80);
+    // Loading again does not add the rows twice.
+    w.block.load(Ellipsoid::Bessel);
+    EXPECT_EQ(w.block.List2.listCount(), 26);
+    EXPECT_EQ(w.block.ellipsoid(), Ellipsoid::Bessel);
+    // The origin text reads back to the row's origin to 15 digits.
+    double lon = 0;
+    ASSERT_TRUE(StrictNumber(w.block.Text2.text(), lon));
+    EXPECT_NEAR(lon, 139 + 50 / 60.0, 1e-12);
+}
+
+TEST_F(CoordBlock, ApplyAndDoubleClick) {
+    BlockWindow w;
+    w.block.load(Ellipsoid::Bessel);
+    w.block.List2.setListIndex(17);
+    w.block.Command3.press();
+    EXPECT_EQ(w.block.Text1.text(), " 20");
+    EXPECT_EQ(w.block.Text2.text(), " 136");
+    EXPECT_EQ(w.block.Label17.caption(), "第１８系：東京都（北緯28°以南かつ東経140°30'以西）");
+    w.block.List2.setListIndex(19);
+    w.block.List2.DblClick();
+    EXPECT_EQ(w.block.Text1.text(), " 0");
+    EXPECT_EQ(w.block.Text2.text(), " 123");
+    // Without a selection the button does nothing.
+    w.block.Text1.setText("35.5");
+    w.block.List2.setListIndex(-1);
+    w.block.Command3.press();
+    EXPECT_EQ(w.block.Text1.text(), "35.5");
+    EXPECT_EQ(w.block.Label17.caption(), "ＵＴＭ５１： 120°≦東経＜126°");
+}
+
+TEST_F(CoordBlock, AutomaticZoneIsWrittenBackAndKept) {
+    BlockWindow w;
+    w.block.load(Ellipsoid::GRS80);
+    w.block.List2.setListIndex(25);
+    w.block.Command3.press();
+    EXPECT_TRUE(w.block.wantsZoneFromData());
+    ProjectionOrigin o;
+    ASSERT_TRUE(w.block.setup(139.7, o));
+    EXPECT_EQ(o.ckeido0, 141);
+    EXPECT_EQ(o.utm, 1);
+    EXPECT_EQ(o.cido0, 0);
+    EXPECT_EQ(w.block.Text2.text(), " 141");
+    // The next run in the same window keeps 141 as a fixed meridian.
+    EXPECT_FALSE(w.block.wantsZoneFromData());
+    ASSERT_TRUE(w.block.setup(135.4, o));
+    EXPECT_EQ(o.ckeido0, 141);
+    EXPECT_FALSE(o.zoneChosen);
+    // UTM 54 at latitude 35, longitude 141: on the meridian.
+    double x = 1, y = 0;
+    MakeProjection(o, w.block.ellipsoid()).project(35, 141, x, y);
+    EXPECT_EQ(x, 0);
+    EXPECT_NEAR(y, 3873043.064, 0.001);  // 0.9996 times the meridian arc to 35°
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(CoordBlock, OriginThatIsNoNumberStopsTheRun) {
+    BlockWindow w;
+    w.block.load(Ellipsoid::GRS80);
+    const std::pair<const char*, const char*> cases[] = {{"abc", " 139"}, {"36", ""}, {"", "0"}, {"36x", "140"}};
+    for (auto [lat, lon] : cases) {
+        messages.shown.clear();
+        w.block.Text1.setText(lat);
+        w.block.Text2.setText(lon);
+        ProjectionOrigin o;
+        EXPECT_FALSE(w.block.setup(139.7, o)) << lat << "|" << lon;
+        EXPECT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(w.block.Text2.text(), lon);
+        EXPECT_FALSE(w.block.wantsZoneFromData());
+    }
+}
+
+}  // namespace
+}  // namespace tv
