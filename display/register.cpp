@@ -1,9 +1,14 @@
 #include "display/register.h"
 
+#include "display/picture_window.h"
+#include "display/vector_out.h"
 #include "platform/app.h"
 
 namespace tv {
 
-void RegisterDisplayForms(App& app) { (void)app; }
+void RegisterDisplayForms(App& app) {
+    app.registerForm<VectorOut>("VectorOut");
+    app.registerForm<BMP>("BMP");
+}
 
 }  // namespace tv

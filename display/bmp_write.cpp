@@ -1,0 +1,93 @@
+#include "display/bmp_write.h"
+
+#include <cstring>
+
+#include "platform/app.h"
+#include "platform/textfile.h"
+
+namespace tv {
+
+namespace {
+
+void putLong(std::string& b, std::size_t at, std::int64_t v) {
+    auto u = static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
+    b[at] = static_cast<char>(u & 0xFF);
+    b[at + 1] = static_cast<char>((u >> 8) & 0xFF);
+    b[at + 2] = static_cast<char>((u >> 16) & 0xFF);
+    b[at + 3] = static_cast<char>((u >> 24) & 0xFF);
+}
+
+void putWord(std::string& b, std::size_t at, unsigned v) {
+    b[at] = static_cast<char>(v & 0xFF);
+    b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+}
+
+// The header's size fields are signed 32-bit.
+constexpr std::int64_t kMaxFileBytes = 0x7FFFFFFF;
+
+}  // namespace
+
+std::int64_t BmpRowStride(int width) {
+    std::int64_t bytes = 3 * static_cast<std::int64_t>(width);
+    std::int64_t stride = 4 * (bytes / 4);
+    if (stride != bytes) stride += 4;
+    return stride;
+}
+
+std::string BmpBytes(const RgbImage& rgbimage, int dpmx, int dpmy) {
+    const int w = rgbimage.width();
+    const int h = rgbimage.height();
+    const std::int64_t stride = BmpRowStride(w);
+    const std::int64_t dataSize = stride * h;
+    std::string b(static_cast<std::size_t>(54 + dataSize), '\0');
+    b[0] = 'B';
+    b[1] = 'M';
+    putLong(b, 2, 54 + dataSize);
+    putLong(b, 6, 0);
+    putLong(b, 10, 54);
+    putLong(b, 14, 40);
+    putLong(b, 18, w);
+    putLong(b, 22, h);
+    putWord(b, 26, 1);
+    putWord(b, 28, 24);
+    putLong(b, 30, 0);
+    putLong(b, 34, dataSize);
+    putLong(b, 38, dpmx);
+    putLong(b, 42, dpmy);
+    putLong(b, 46, 0);
+    putLong(b, 50, 0);
+    // Bottom row first; blue, green, red; the padding stays zero.
+    char* out = b.data() + 54;
+    for (int y = 1; y <= h; ++y) {
+        const std::uint8_t* in = rgbimage.row(y);
+        char* p = out;
+        for (int x = 0; x < w; ++x, in += 3, p += 3) {
+            p[0] = static_cast<char>(in[2]);
+            p[1] = static_cast<char>(in[1]);
+            p[2] = static_cast<char>(in[0]);
+        }
+        out += stride;
+    }
+    return b;
+}
+
+void BmpWrite(int& erf, const std::string& filename, int tmppixelx, int tmppixely, int dpmx,
+              int dpmy, const RgbImage& rgbimage) {
+    erf = 0;
+    if (tmppixelx < 1 || tmppixely < 1 || tmppixelx != rgbimage.width() ||
+        tmppixely != rgbimage.height() ||
+        54 + BmpRowStride(tmppixelx) * tmppixely > kMaxFileBytes) {
+        WarningBox("画像の大きさが正しくありません");
+        erf = 1;
+        return;
+    }
+    TextWriter out;
+    if (out.open(filename)) {
+        out.writeRaw(BmpBytes(rgbimage, dpmx, dpmy));
+        if (out.commit()) return;
+    }
+    WarningBox("画像ファイルに書き込めません　" + filename);
+    erf = 1;
+}
+
+}  // namespace tv

@@ -1,0 +1,28 @@
+// 24-bit uncompressed Windows bitmap files: the one layout every picture of the
+// system is written in (54 header bytes, no colour table, rows bottom first,
+// each row blue-green-red triples padded to four bytes).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "display/rgb_image.h"
+
+namespace tv {
+
+// Bytes of one stored row: 3 × width rounded up to a multiple of 4.
+std::int64_t BmpRowStride(int width);
+
+// The whole file as bytes. The picture's size is the image's; dpmx and dpmy
+// (pixels per metre) go into the header unchanged.
+std::string BmpBytes(const RgbImage& rgbimage, int dpmx, int dpmy);
+
+// Writes rgbimage (tmppixelx × tmppixely, which must be the image's size) to
+// filename, replacing any file of that name whole: the bytes go to a work file
+// beside it that is renamed over it only once complete. erf is 0 on success;
+// when the file cannot be written the user is told and erf is 1, and an
+// earlier file of that name is left as it was.
+void BmpWrite(int& erf, const std::string& filename, int tmppixelx, int tmppixely, int dpmx,
+              int dpmy, const RgbImage& rgbimage);
+
+}  // namespace tv

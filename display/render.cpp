@@ -1,0 +1,779 @@
+#include "display/render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <span>
+#include <string_view>
+
+#include "core/geometry.h"
+#include "core/numform.h"
+#include "core/raster_data.h"
+#include "core/vector_data.h"
+#include "platform/app.h"
+
+namespace tv {
+
+double ChannelColour(double v, const ChannelScale& s, const LayerColour& opt) {
+    if (s.var == 0) return opt.invert ? 255 : 0;
+    double t;
+    if (opt.intensity) t = v;
+    else if (opt.invert) t = 255 - (v - s.min) * s.factor;
+    else t = (v - s.min) * s.factor + 50;
+    if (t > 255) t = 255;
+    if (t < 0) t = 0;
+    return t;
+}
+
+ChannelScale ScaleFromRange(int var, double min, double max) {
+    ChannelScale s;
+    s.var = var;
+    if (var == 0) return s;  // minimum 0, factor 0
+    if (max - min != 0) {
+        s.min = min;
+        s.factor = 205.9 / (max - min);
+    } else {
+        s.min = min - 255;
+        s.factor = 1;
+    }
+    return s;
+}
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A value counts as missing when it is empty or "null" in any letter case.
+bool IsMissing(std::string_view v) {
+    if (v.empty()) return true;
+    if (v.size() != 4) return false;
+    return AsciiLower(v) == "null";
+}
+
+// Index of the last name equal to `name` among names[0..count-1], from 1; 0
+// when none (or name is empty).
+int LastIndexOf(const std::vector<std::string>& names, int count, const std::string& name) {
+    if (name.empty()) return 0;
+    int found = 0;
+    for (int i = 0; i < count && i < static_cast<int>(names.size()); ++i)
+        if (names[static_cast<std::size_t>(i)] == name) found = i + 1;
+    return found;
+}
+
+std::string NotNumberMessage(const std::string& what, const std::string& name, std::string_view value) {
+    return what + " " + name + " に数値でない値「" + std::string(value) + "」があります";
+}
+
+struct Failure {
+    std::string message;
+};
+
+// The working arrays of one run.
+struct Canvas {
+    int W = 0, H = 0;
+    std::vector<double> colour;  // 3 per pixel, row-major from the south-west
+    std::vector<std::uint8_t> hit;
+    std::vector<double> order;   // only when an order variable is used
+    std::vector<double> cx, cy;  // pixel centres
+
+    std::size_t at(int x, int y) const {
+        return static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(W) + static_cast<std::size_t>(x - 1);
+    }
+};
+
+// ------------------------------------------------------------ ranges and scales
+
+// Range of raster variable v over its cells that are not missing; Failure for
+// a value that is not a number.
+void RasterRange(const RasterData& r, int v, double& mn, double& mx, const std::string& what) {
+    mn = 1e300;
+    mx = -1e300;
+    for (int row = 1; row <= r.pixely(); ++row)
+        for (int c = 1; c <= r.pixelx(); ++c) {
+            std::string_view t = r.val(v, row, c);
+            if (IsMissing(t)) continue;
+            double d;
+            if (!StrictNumber(t, d)) throw Failure{NotNumberMessage(what, r.valname(v), t)};
+            if (d < mn) mn = d;
+            if (d > mx) mx = d;
+        }
+}
+
+void VectorRange(const VectorData& d, int v, double& mn, double& mx, const std::string& what,
+                 const std::string& missvalue) {
+    mn = 1e300;
+    mx = -1e300;
+    for (int j = 1; j <= d.objn(); ++j) {
+        std::string_view t = d.val(j, v);
+        if (t == missvalue || IsMissing(t)) continue;
+        double x;
+        if (!StrictNumber(t, x)) throw Failure{NotNumberMessage(what, d.valname(v), t)};
+        if (x < mn) mn = x;
+        if (x > mx) mx = x;
+    }
+}
+
+template <typename RangeFn>
+std::array<ChannelScale, 3> Scales(const std::array<int, 3>& vars, const LayerColour& opt, RangeFn range) {
+    std::array<ChannelScale, 3> s;
+    for (int c = 0; c < 3; ++c) {
+        double mn = 0, mx = 0;
+        if (vars[static_cast<std::size_t>(c)] != 0) {
+            range(vars[static_cast<std::size_t>(c)], mn, mx);
+            if (opt.interval) {
+                mn = opt.lower;
+                mx = opt.upper;
+            }
+        }
+        s[static_cast<std::size_t>(c)] = ScaleFromRange(vars[static_cast<std::size_t>(c)], mn, mx);
+    }
+    return s;
+}
+
+// Colours of every cell of a raster for one channel; NaN where the cell is
+// missing. A channel without a variable has one colour for every cell.
+std::vector<double> CellColours(const RasterData& r, const ChannelScale& s, const LayerColour& opt) {
+    std::vector<double> out;
+    if (s.var == 0) return out;
+    out.resize(static_cast<std::size_t>(r.pixelx()) * static_cast<std::size_t>(r.pixely()));
+    std::size_t i = 0;
+    for (int row = 1; row <= r.pixely(); ++row)
+        for (int c = 1; c <= r.pixelx(); ++c, ++i) {
+            std::string_view t = r.val(s.var, row, c);
+            double v;
+            out[i] = !IsMissing(t) && StrictNumber(t, v) ? ChannelColour(v, s, opt) : kNaN;
+        }
+    return out;
+}
+
+// The raster cell index (from 1) that holds each centre, 0 when off the grid.
+std::vector<int> CellIndex(const std::vector<double>& centres, double from, double to, int cells) {
+    std::vector<int> out(centres.size(), 0);
+    for (std::size_t i = 0; i < centres.size(); ++i) {
+        const double t = (centres[i] - from) / (to - from) * cells + 1;
+        if (t >= 1 && t < static_cast<double>(cells) + 1) out[i] = static_cast<int>(Int(t));
+    }
+    return out;
+}
+
+// ------------------------------------------------------------ background and raster layer
+
+void PaintBackground(Canvas& cv, const RenderSettings& s) {
+    if (!s.backgroundNamed) return;
+    const RasterData* bg = s.background;
+    if (!bg || bg->pixelx() < 1 || bg->pixely() < 1) {
+        std::fill(cv.hit.begin(), cv.hit.end(), 0);
+        return;
+    }
+    std::array<int, 3> vars{};
+    for (int c = 0; c < 3; ++c)
+        vars[static_cast<std::size_t>(c)] = LastIndexOf(bg->valnames(), bg->valn(), s.bgColour.names[static_cast<std::size_t>(c)]);
+    auto scales = Scales(vars, s.bgColour, [&](int v, double& mn, double& mx) {
+        RasterRange(*bg, v, mn, mx, "背景の色の変数");
+    });
+    std::array<std::vector<double>, 3> colours;
+    for (int c = 0; c < 3; ++c) colours[static_cast<std::size_t>(c)] = CellColours(*bg, scales[static_cast<std::size_t>(c)], s.bgColour);
+    const std::vector<int> col = CellIndex(cv.cx, bg->xfrom, bg->xto, bg->pixelx());
+    const std::vector<int> row = CellIndex(cv.cy, bg->yfrom, bg->yto, bg->pixely());
+    const double none = s.bgColour.invert ? 255 : 0;
+    for (int y = 1; y <= cv.H; ++y) {
+        DoEvents();
+        const int l = row[static_cast<std::size_t>(y - 1)];
+        for (int x = 1; x <= cv.W; ++x) {
+            const std::size_t p = cv.at(x, y);
+            const int k = col[static_cast<std::size_t>(x - 1)];
+            if (l == 0 || k == 0) {
+                cv.hit[p] = 0;
+                continue;
+            }
+            const std::size_t cell = static_cast<std::size_t>(l - 1) * static_cast<std::size_t>(bg->pixelx()) + static_cast<std::size_t>(k - 1);
+            std::uint8_t flag = 1;
+            for (int c = 0; c < 3; ++c) {
+                const auto& cc = colours[static_cast<std::size_t>(c)];
+                double& px = cv.colour[p * 3 + static_cast<std::size_t>(c)];
+                if (cc.empty()) {
+                    px = none;
+                } else if (std::isnan(cc[cell])) {
+                    flag = 0;
+                } else {
+                    px = cc[cell];
+                }
+            }
+            cv.hit[p] = flag;
+        }
+    }
+}
+
+void PaintRasterLayer(Canvas& cv, const RenderSettings& s, const std::function<void(const std::string&)>& progress) {
+    const RasterData& r = *s.raster;
+    if (r.pixelx() < 1 || r.pixely() < 1) return;
+    std::array<int, 3> vars{};
+    for (int c = 0; c < 3; ++c)
+        vars[static_cast<std::size_t>(c)] = LastIndexOf(r.valnames(), r.valn(), s.colour.names[static_cast<std::size_t>(c)]);
+    auto scales = Scales(vars, s.colour, [&](int v, double& mn, double& mx) {
+        RasterRange(r, v, mn, mx, "色の変数");
+    });
+    std::array<std::vector<double>, 3> colours;
+    for (int c = 0; c < 3; ++c) colours[static_cast<std::size_t>(c)] = CellColours(r, scales[static_cast<std::size_t>(c)], s.colour);
+    const std::vector<int> col = CellIndex(cv.cx, r.xfrom, r.xto, r.pixelx());
+    const std::vector<int> row = CellIndex(cv.cy, r.yfrom, r.yto, r.pixely());
+    const double none = s.colour.invert ? 255 : 0;
+    int shown = -1;
+    for (int y = 1; y <= cv.H; ++y) {
+        const int pct = Percent(static_cast<double>(y - 1) * cv.W, static_cast<double>(cv.W) * cv.H);
+        if (pct != shown && progress) {
+            shown = pct;
+            progress(NumberText(pct) + "%");
+        }
+        DoEvents();
+        const int l = row[static_cast<std::size_t>(y - 1)];
+        if (l == 0) continue;
+        for (int x = 1; x <= cv.W; ++x) {
+            const int k = col[static_cast<std::size_t>(x - 1)];
+            if (k == 0) continue;
+            const std::size_t p = cv.at(x, y);
+            const std::size_t cell = static_cast<std::size_t>(l - 1) * static_cast<std::size_t>(r.pixelx()) + static_cast<std::size_t>(k - 1);
+            cv.hit[p] = 1;
+            for (int c = 0; c < 3; ++c) {
+                const auto& cc = colours[static_cast<std::size_t>(c)];
+                const double t = cc.empty() ? none : cc[cell];
+                double& px = cv.colour[p * 3 + static_cast<std::size_t>(c)];
+                if (std::isnan(t)) {
+                    if (!s.transparent) cv.hit[p] = 0;
+                } else if (s.transparent) {
+                    px = t * px / 255;
+                } else {
+                    px = t;
+                }
+            }
+        }
+    }
+    if (progress && shown != 100) progress(NumberText(100) + "%");
+}
+
+// ------------------------------------------------------------ vector layer
+
+enum class Kind { Point, Linear, Areal, Other };
+
+Kind KindOfType(std::string_view t) {
+    if (t == "point") return Kind::Point;
+    if (t == "line" || t == "tree") return Kind::Linear;
+    if (t == "polygon" || t == "area") return Kind::Areal;
+    return Kind::Other;
+}
+
+// How one figure paints a pixel it covers.
+struct FigurePaint {
+    std::array<bool, 3> missing{};
+    std::array<double, 3> t{};
+    bool orderMissing = true;
+    double order = 0;
+};
+
+struct Span {
+    int y, x0, x1;
+};
+
+class VectorPainter {
+public:
+    VectorPainter(Canvas& cv, const RenderSettings& s) : cv_(cv), s_(s), d_(*s.vector) {}
+
+    void run(const std::function<void(const std::string&)>& progress) {
+        prepare();
+        const int objn = d_.objn();
+        std::string shown;
+        for (int j = 1; j <= objn; ++j) {
+            if (progress) {
+                std::string text = NumberText(Int(static_cast<double>(j) / objn * 100 * 10) / 10) + "%";
+                if (text != shown) {
+                    shown = text;
+                    progress(text);
+                }
+            }
+            DoEvents();
+            figure(j);
+        }
+    }
+
+private:
+    void prepare() {
+        const int valn = d_.valn();
+        for (int c = 0; c < 3; ++c)
+            vars_[static_cast<std::size_t>(c)] = LastIndexOf(d_.valnames(), valn, s_.colour.names[static_cast<std::size_t>(c)]);
+        scales_ = Scales(vars_, s_.colour, [&](int v, double& mn, double& mx) {
+            VectorRange(d_, v, mn, mx, "色の変数", s_.missvalue);
+        });
+        useOrder_ = !s_.transparent && !s_.order.empty();
+        if (useOrder_) {
+            orderVar_ = LastIndexOf(d_.valnames(), valn, s_.order);
+            if (orderVar_ == 0) throw Failure{"重順の変数 " + s_.order + " が表示ファイルにありません"};
+            for (int j = 1; j <= d_.objn(); ++j) {
+                std::string_view t = d_.val(j, orderVar_);
+                double v;
+                if (t != s_.missvalue && !IsMissing(t) && !StrictNumber(t, v))
+                    throw Failure{NotNumberMessage("重順の変数", s_.order, t)};
+            }
+            cv_.order.assign(cv_.colour.size() / 3, -1e300);
+        }
+        pixelW_ = (s_.outxto - s_.outxfrom) / s_.outpixelx;
+        scale_ = 0;
+        for (double v : {s_.outxfrom, s_.outxto, s_.outyfrom, s_.outyto}) scale_ = std::max(scale_, std::fabs(v));
+    }
+
+    FigurePaint paintOf(int j) const {
+        FigurePaint f;
+        for (int c = 0; c < 3; ++c) {
+            const int v = vars_[static_cast<std::size_t>(c)];
+            double num = 0;  // a channel without a variable reads "0"
+            if (v != 0) {
+                std::string_view t = d_.val(j, v);
+                if (t == s_.missvalue || IsMissing(t)) {
+                    f.missing[static_cast<std::size_t>(c)] = true;
+                    continue;
+                }
+                StrictNumber(t, num);
+            }
+            f.t[static_cast<std::size_t>(c)] = ChannelColour(num, scales_[static_cast<std::size_t>(c)], s_.colour);
+        }
+        if (useOrder_) {
+            std::string_view t = d_.val(j, orderVar_);
+            f.orderMissing = t == s_.missvalue || IsMissing(t) || !StrictNumber(t, f.order);
+        }
+        return f;
+    }
+
+    void paintPixel(std::size_t p, const FigurePaint& f) {
+        std::uint8_t flag = 1;
+        double* px = &cv_.colour[p * 3];
+        for (int c = 0; c < 3; ++c) {
+            if (f.missing[static_cast<std::size_t>(c)]) {
+                flag = 0;
+                continue;
+            }
+            const double t = f.t[static_cast<std::size_t>(c)];
+            if (s_.transparent) {
+                px[c] = t * px[c] / 255;
+            } else if (useOrder_) {
+                if (!f.orderMissing && f.order >= cv_.order[p]) {
+                    px[c] = t;
+                    cv_.order[p] = f.order;
+                }
+            } else {
+                px[c] = t;
+            }
+        }
+        if (flag) cv_.hit[p] = 1;
+    }
+
+    // Candidate column or row bound as the window computes it, limited to
+    // 1..n; the limits come first so that no huge value is converted.
+    static int Bound(double edge, double from, double to, int n, int shift) {
+        const double v = Int((edge - from) / (to - from) * n) + 1 + shift;
+        if (!(v >= 1)) return std::isnan(v) ? 0 : 1;
+        if (v > n) return n;
+        return static_cast<int>(v);
+    }
+
+    void figure(int j) {
+        const Kind kind = KindOfType(d_.objtype(j));
+        if (kind == Kind::Other) return;
+        std::span<const double> fx = d_.figureX(j), fy = d_.figureY(j);
+        if (fx.empty()) return;
+        const double hw = s_.halfwidth;
+        double minx = 1e300, maxx = -1e300, miny = 1e300, maxy = -1e300;
+        bool finite = true;
+        for (std::size_t i = 0; i < fx.size(); ++i) {
+            minx = std::min(minx, fx[i]);
+            maxx = std::max(maxx, fx[i]);
+            miny = std::min(miny, fy[i]);
+            maxy = std::max(maxy, fy[i]);
+            finite = finite && std::isfinite(fx[i]) && std::isfinite(fy[i]);
+        }
+        const double west = minx - hw, east = maxx + hw, south = miny - hw, north = maxy + hw;
+        c0_ = Bound(west - hw, s_.outxfrom, s_.outxto, s_.outpixelx, -2);
+        c1_ = Bound(east + hw, s_.outxfrom, s_.outxto, s_.outpixelx, 2);
+        r0_ = Bound(south - hw, s_.outyfrom, s_.outyto, s_.outpixely, -2);
+        r1_ = Bound(north + hw, s_.outyfrom, s_.outyto, s_.outpixely, 2);
+        if (c0_ < 1 || r0_ < 1 || c0_ > c1_ || r0_ > r1_) return;
+
+        const bool areal = kind == Kind::Areal && !s_.outline;
+        FigureView view = View(j);
+        const FigurePaint paint = paintOf(j);
+
+        double scale = scale_;
+        for (double v : {minx, maxx, miny, maxy}) scale = std::max(scale, std::fabs(v));
+        const bool fastOk = finite && std::isfinite(hw) && hw > 1e-9 * scale && hw > 1e-9 * std::fabs(pixelW_);
+
+        if (!areal) {
+            if (!fastOk) {
+                if (!(hw >= 0)) return;  // nothing lies within a negative distance
+                slowLinear(kind, view, paint);
+                return;
+            }
+            spans_.clear();
+            if (kind == Kind::Point) {
+                // The point is node 1 of part 1.
+                if (view.parts.empty() || view.parts[0].x.empty() || view.parts[0].y.empty()) return;
+                band(view.parts[0].x[0], view.parts[0].y[0], view.parts[0].x[0], view.parts[0].y[0]);
+            } else {
+                for (const PartView& p : view.parts) bandPolyline(p, kind == Kind::Areal);
+            }
+            flush(paint);
+            return;
+        }
+
+        AreaFigure area(view);
+        int base = 0;
+        bool clean = fastOk;
+        if (clean) {
+            for (const PartView& p : view.parts) {
+                if (p.x.empty()) continue;
+                if (p.role != "out" && p.role != "in") clean = false;
+                else if (PreparedRing(p.x, p.y).fragile()) clean = false;
+                if (!clean) break;
+            }
+        }
+        if (clean) {
+            const double farX = maxx + std::max(1.0, std::fabs(maxx));
+            clean = !Failed(area.hit(farX, maxy, base)) && (base == 0 || base == 1);
+        }
+        if (!clean) {
+            slowAreal(area, paint);
+            return;
+        }
+        spans_.clear();
+        fill(view, base);
+        for (const PartView& p : view.parts) bandPolyline(p, true);
+        flush(paint);
+    }
+
+    FigureView View(int j) const {
+        FigureView f;
+        f.type = d_.objtype(j);
+        const int parts = d_.noden(j);
+        f.parts.reserve(static_cast<std::size_t>(std::max(parts, 0)));
+        for (int i = 1; i <= parts; ++i) f.parts.push_back(PartView{d_.mergin(j, i), d_.partX(j, i), d_.partY(j, i)});
+        return f;
+    }
+
+    // The exact test of every candidate pixel, as the distance routines give
+    // it: for figures whose ring tests may fail, and for widths too small to
+    // trust a scanline's rounding.
+    void slowAreal(const AreaFigure& area, const FigurePaint& paint) {
+        for (int x = c0_; x <= c1_; ++x) {
+            DoEvents();
+            for (int y = r0_; y <= r1_; ++y) {
+                double d;
+                GeoFault f = area.distance(cv_.cx[static_cast<std::size_t>(x - 1)], cv_.cy[static_cast<std::size_t>(y - 1)], d);
+                if (Failed(f)) throw Failure{GeoFaultText(f)};
+                if (d < kNoDistance && d <= s_.halfwidth) paintPixel(cv_.at(x, y), paint);
+            }
+        }
+    }
+
+    void slowLinear(Kind kind, const FigureView& view, const FigurePaint& paint) {
+        std::vector<double> rx, ry;
+        for (int x = c0_; x <= c1_; ++x) {
+            DoEvents();
+            for (int y = r0_; y <= r1_; ++y) {
+                const double px = cv_.cx[static_cast<std::size_t>(x - 1)], py = cv_.cy[static_cast<std::size_t>(y - 1)];
+                double best = kNoDistance;
+                for (const PartView& p : view.parts) {
+                    double d;
+                    if (kind == Kind::Point) {
+                        dist_point_line(d, px, py, p.x.empty() ? 0 : 1, p.x, p.y);
+                    } else if (kind == Kind::Areal) {  // outline: the ring closed by its first node
+                        rx.assign(p.x.begin(), p.x.end());
+                        ry.assign(p.y.begin(), p.y.end());
+                        if (!rx.empty()) {
+                            rx.push_back(rx[0]);
+                            ry.push_back(ry[0]);
+                        }
+                        dist_point_line(d, px, py, static_cast<int>(rx.size()), rx, ry);
+                    } else {
+                        dist_point_line(d, px, py, static_cast<int>(p.x.size()), p.x, p.y);
+                    }
+                    if (d < best) best = d;
+                    if (kind == Kind::Point) break;
+                }
+                if (best < kNoDistance && best <= s_.halfwidth) paintPixel(cv_.at(x, y), paint);
+            }
+        }
+    }
+
+    // ------------------------------------------------------------ bands
+
+    bool within(double px, double py, double ax, double ay, double bx, double by) const {
+        const double xs[2] = {ax, bx}, ys[2] = {ay, by};
+        double d;
+        dist_point_line(d, px, py, 2, xs, ys);
+        return d <= s_.halfwidth;
+    }
+
+    void bandPolyline(const PartView& p, bool closed) {
+        const std::size_t n = std::min(p.x.size(), p.y.size());
+        if (n == 0) return;
+        if (n == 1) {
+            band(p.x[0], p.y[0], p.x[0], p.y[0]);
+            return;
+        }
+        for (std::size_t i = 0; i + 1 < n; ++i) band(p.x[i], p.y[i], p.x[i + 1], p.y[i + 1]);
+        if (closed) band(p.x[n - 1], p.y[n - 1], p.x[0], p.y[0]);
+    }
+
+    // Rows of pixel centres within [lo, hi], limited to the candidate rows.
+    void rowRange(double lo, double hi, int& y0, int& y1) const {
+        auto b = cv_.cy.begin();
+        y0 = static_cast<int>(std::lower_bound(b, cv_.cy.end(), lo) - b) + 1;
+        y1 = static_cast<int>(std::upper_bound(b, cv_.cy.end(), hi) - b);
+        y0 = std::max(y0, r0_);
+        y1 = std::min(y1, r1_);
+    }
+
+    // Pixels within halfwidth of the segment a-b (a disc when a = b): for each
+    // row, the chord of the segment's capsule gives the columns, and the end
+    // columns are settled by the exact distance.
+    void band(double ax, double ay, double bx, double by) {
+        const double hw = s_.halfwidth;
+        int y0, y1;
+        rowRange(std::min(ay, by) - hw, std::max(ay, by) + hw, y0, y1);
+        y0 = std::max(y0 - 1, r0_);
+        y1 = std::min(y1 + 1, r1_);
+        const double dx = bx - ax, dy = by - ay;
+        const double len2 = dx * dx + dy * dy;
+        const double len = std::sqrt(len2);
+        const double hw2 = hw * hw;
+        auto cb = cv_.cx.begin();
+        for (int y = y0; y <= y1; ++y) {
+            const double py = cv_.cy[static_cast<std::size_t>(y - 1)];
+            // Discs at both ends (never empty, so tangent rows are checked too).
+            const double ea = py - ay, eb = py - by;
+            const double ha = std::sqrt(std::max(0.0, hw2 - ea * ea));
+            const double hb = std::sqrt(std::max(0.0, hw2 - eb * eb));
+            double lo = std::min(ax - ha, bx - hb), hi = std::max(ax + ha, bx + hb);
+            // The strip beside the segment.
+            if (len2 > 0) {
+                double slo = -std::numeric_limits<double>::infinity(), shi = std::numeric_limits<double>::infinity();
+                // Foot within the segment: 0 <= ((x - ax) dx + ea dy) / len2 <= 1.
+                if (dx != 0) {
+                    const double u = ax + (0 - ea * dy) / dx, v = ax + (len2 - ea * dy) / dx;
+                    slo = std::max(slo, std::min(u, v));
+                    shi = std::min(shi, std::max(u, v));
+                } else if (!(0 <= ea * dy && ea * dy <= len2)) {
+                    slo = 1, shi = 0;
+                }
+                // Perpendicular distance: |dx ea - dy (x - ax)| <= hw len.
+                if (dy != 0) {
+                    const double u = ax + (dx * ea - hw * len) / dy, v = ax + (dx * ea + hw * len) / dy;
+                    slo = std::max(slo, std::min(u, v));
+                    shi = std::min(shi, std::max(u, v));
+                } else if (!(std::fabs(dx * ea) <= hw * len)) {
+                    slo = 1, shi = 0;
+                }
+                if (slo <= shi) {
+                    lo = std::min(lo, slo);
+                    hi = std::max(hi, shi);
+                }
+            }
+            int x0 = static_cast<int>(std::lower_bound(cb, cv_.cx.end(), lo) - cb);      // one before
+            int x1 = static_cast<int>(std::upper_bound(cb, cv_.cx.end(), hi) - cb) + 1;  // one after
+            x0 = std::max(x0, c0_);
+            x1 = std::min(x1, c1_);
+            while (x0 <= x1 && !within(cv_.cx[static_cast<std::size_t>(x0 - 1)], py, ax, ay, bx, by)) ++x0;
+            while (x1 >= x0 && !within(cv_.cx[static_cast<std::size_t>(x1 - 1)], py, ax, ay, bx, by)) --x1;
+            if (x0 <= x1) spans_.push_back(Span{y, x0, x1});
+        }
+    }
+
+    // ------------------------------------------------------------ fill
+
+    // Pixels whose centres the figure contains (areahit exactly 1): each
+    // ring's crossings with the row's centre line give its inside by parity;
+    // "out" rings count +1, "in" rings -1, over the base of the outermost
+    // ring's role. Centres on a ring are left to the band, which holds them.
+    void fill(const FigureView& view, int base) {
+        const int rows = r1_ - r0_ + 1;
+        crossings_.assign(static_cast<std::size_t>(rows), {});
+        for (std::size_t k = 0; k < view.parts.size(); ++k) {
+            const PartView& p = view.parts[k];
+            const std::size_t n = std::min(p.x.size(), p.y.size());
+            const int w = p.role == "out" ? 1 : -1;
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::size_t m = i + 1 == n ? 0 : i + 1;
+                const double x1 = p.x[i], y1 = p.y[i], x2 = p.x[m], y2 = p.y[m];
+                if (y1 == y2) continue;
+                // Half-open in y: rows with lo <= centre < hi.
+                const double lo = std::min(y1, y2), hi = std::max(y1, y2);
+                auto b = cv_.cy.begin();
+                int ya = static_cast<int>(std::lower_bound(b, cv_.cy.end(), lo) - b) + 1;
+                int yb = static_cast<int>(std::lower_bound(b, cv_.cy.end(), hi) - b);
+                ya = std::max(ya, r0_);
+                yb = std::min(yb, r1_);
+                for (int y = ya; y <= yb; ++y) {
+                    const double py = cv_.cy[static_cast<std::size_t>(y - 1)];
+                    const double x = x1 + (py - y1) * (x2 - x1) / (y2 - y1);
+                    crossings_[static_cast<std::size_t>(y - r0_)].push_back(Crossing{static_cast<int>(k), w, x});
+                }
+            }
+        }
+        auto cb = cv_.cx.begin();
+        for (int y = r0_; y <= r1_; ++y) {
+            auto& cr = crossings_[static_cast<std::size_t>(y - r0_)];
+            if (cr.empty() && base != 1) continue;
+            std::sort(cr.begin(), cr.end(), [](const Crossing& a, const Crossing& b) {
+                return a.ring != b.ring ? a.ring < b.ring : a.x < b.x;
+            });
+            events_.clear();
+            for (std::size_t i = 0; i + 1 < cr.size(); i += 2) {
+                // Centres strictly between the pair lie inside the ring.
+                const int a = static_cast<int>(std::upper_bound(cb, cv_.cx.end(), cr[i].x) - cb) + 1;
+                const int b = static_cast<int>(std::lower_bound(cb, cv_.cx.end(), cr[i + 1].x) - cb);
+                if (a <= b) {
+                    events_.push_back({a, cr[i].w});
+                    events_.push_back({b + 1, -cr[i].w});
+                }
+            }
+            std::sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) { return a.col < b.col; });
+            int count = base;
+            int at = c0_;
+            std::size_t e = 0;
+            while (at <= c1_) {
+                while (e < events_.size() && events_[e].col <= at) count += events_[e++].delta;
+                const int next = e < events_.size() ? std::min(events_[e].col, c1_ + 1) : c1_ + 1;
+                if (count == 1 && next > at) spans_.push_back(Span{y, at, next - 1});
+                at = next;
+            }
+        }
+    }
+
+    void flush(const FigurePaint& paint) {
+        std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) {
+            return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
+        });
+        std::size_t i = 0;
+        while (i < spans_.size()) {
+            const int y = spans_[i].y;
+            int x0 = spans_[i].x0, x1 = spans_[i].x1;
+            ++i;
+            auto paintRun = [&](int a, int b) {
+                const std::size_t p0 = cv_.at(a, y);
+                for (int x = a; x <= b; ++x) paintPixel(p0 + static_cast<std::size_t>(x - a), paint);
+            };
+            while (i < spans_.size() && spans_[i].y == y) {
+                if (spans_[i].x0 <= x1 + 1) {
+                    x1 = std::max(x1, spans_[i].x1);
+                } else {
+                    paintRun(x0, x1);
+                    x0 = spans_[i].x0;
+                    x1 = spans_[i].x1;
+                }
+                ++i;
+            }
+            paintRun(x0, x1);
+        }
+    }
+
+    struct Crossing {
+        int ring;
+        int w;
+        double x;
+    };
+    struct Event {
+        int col;
+        int delta;
+    };
+
+    Canvas& cv_;
+    const RenderSettings& s_;
+    const VectorData& d_;
+    std::array<int, 3> vars_{};
+    std::array<ChannelScale, 3> scales_{};
+    bool useOrder_ = false;
+    int orderVar_ = 0;
+    double pixelW_ = 0, scale_ = 0;
+    int c0_ = 0, c1_ = 0, r0_ = 0, r1_ = 0;
+    std::vector<Span> spans_;
+    std::vector<std::vector<Crossing>> crossings_;
+    std::vector<Event> events_;
+};
+
+}  // namespace
+
+RenderResult RenderLayers(const RenderSettings& s, const std::function<void(const std::string&)>& progress) {
+    RenderResult res;
+    if (s.outpixelx < 1 || s.outpixely < 1) {
+        res.message = "出力範囲が1画素に満たないか，範囲の上限が下限より小さくなっています";
+        return res;
+    }
+    try {
+        Canvas cv;
+        cv.W = s.outpixelx;
+        cv.H = s.outpixely;
+        const std::size_t n = static_cast<std::size_t>(cv.W) * static_cast<std::size_t>(cv.H);
+        cv.colour.assign(n * 3, 255.0);
+        cv.hit.assign(n, 0);
+        cv.cx.resize(static_cast<std::size_t>(cv.W));
+        cv.cy.resize(static_cast<std::size_t>(cv.H));
+        for (int x = 1; x <= cv.W; ++x)
+            cv.cx[static_cast<std::size_t>(x - 1)] = s.outxfrom + (s.outxto - s.outxfrom) / s.outpixelx * (x - 0.5);
+        for (int y = 1; y <= cv.H; ++y)
+            cv.cy[static_cast<std::size_t>(y - 1)] = s.outyfrom + (s.outyto - s.outyfrom) / s.outpixely * (y - 0.5);
+
+        PaintBackground(cv, s);
+        if (s.vector) {
+            VectorPainter(cv, s).run(progress);
+        } else if (s.raster) {
+            PaintRasterLayer(cv, s, progress);
+        }
+
+        // Ground colour where nothing covers the pixel, then whole numbers 0 to 255.
+        res.image.resize(cv.W, cv.H);
+        for (int y = 1; y <= cv.H; ++y) {
+            DoEvents();
+            for (int x = 1; x <= cv.W; ++x) {
+                const std::size_t p = cv.at(x, y);
+                for (int c = 0; c < 3; ++c) {
+                    double v = cv.hit[p] ? cv.colour[p * 3 + static_cast<std::size_t>(c)]
+                                         : static_cast<double>(s.ground[static_cast<std::size_t>(c)]);
+                    v = Int(v);
+                    if (!(v >= 0)) v = 0;
+                    if (v > 255) v = 255;
+                    res.image.at(x, y, c + 1) = static_cast<std::uint8_t>(v);
+                }
+            }
+        }
+        res.ok = true;
+    } catch (const Failure& f) {
+        res.message = f.message;
+        res.image = RgbImage();
+    } catch (const std::bad_alloc&) {
+        res.message = "メモリが足りません．画素サイズを大きくしてください";
+        res.image = RgbImage();
+    }
+    return res;
+}
+
+void PictureRaster(const RgbImage& image, const RenderSettings& s, const std::string& comment, RasterData& out) {
+    RasterSize size;
+    size.valn = 3;
+    size.pixelx = image.width();
+    size.xfrom = s.outxfrom;
+    size.xto = s.outxto;
+    size.pixely = image.height();
+    size.yfrom = s.outyfrom;
+    size.yto = s.outyto;
+    out.dimension(size);
+    out.filetype = "raster";
+    out.comment = comment;
+    out.setValname(1, "red");
+    out.setValname(2, "green");
+    out.setValname(3, "blue");
+    std::array<std::string, 256> text;
+    for (int i = 0; i < 256; ++i) text[static_cast<std::size_t>(i)] = NumberText(i);
+    for (int c = 1; c <= 3; ++c)
+        for (int y = 1; y <= image.height(); ++y)
+            for (int x = 1; x <= image.width(); ++x) out.setVal(c, y, x, text[image.at(x, y, c)]);
+}
+
+}  // namespace tv
