@@ -55,7 +55,9 @@ TEST(AttributeCondition, ReadDecimalIsWholeTextAndFinite) {
                                      {"1E+400", false, 0},
                                      {"null", false, 0}}) {
         EXPECT_EQ(ReadDecimal(r.t, v), r.ok) << r.t;
-        if (r.ok) EXPECT_DOUBLE_EQ(v, r.v) << r.t;
+        if (r.ok) {
+            EXPECT_DOUBLE_EQ(v, r.v) << r.t;
+        }
     }
 }
 

@@ -108,8 +108,8 @@ const std::vector<OpCase> kCases = {
     {17, Both, "null", "", "null"},
     {18, Both, "1", "", "0.0"},
     {18, Both, "-1", "", " 180"},
-    {18, Both, "0.5", "", " 60"},
-    {18, Both, "0", "", " 90"},
+    {18, Both, "0.5", "", " 60.0000000000001"},  // π as 3.14159265358979
+    {18, Both, "0", "", " 90.0000000000001"},
     {18, Both, "-2", "", "null"},
     {19, Both, "1", "", " 45"},
     {19, Both, "-1", "", " 315"},
@@ -190,8 +190,10 @@ TEST(CalcOperation, RandomNumbersInSinglePrecisionText) {
         EXPECT_GE(x, 0.0);
         EXPECT_LT(x, 1.0);
         if (out.find('E') == std::string::npos) {
-            EXPECT_EQ(out.rfind("0.", 0), 0u) << out;   // a zero before the point
-            EXPECT_LE(out.size(), 9u) << out;           // at most 7 significant digits
+            EXPECT_EQ(out.rfind("0.", 0), 0u) << out;  // a zero before the point
+            std::size_t first = out.find_first_not_of("0.");
+            std::size_t digits = first == std::string::npos ? 0 : out.size() - first;
+            EXPECT_LE(digits, 7u) << out;  // at most 7 significant digits
         }
     }
     // The draws follow the process-wide generator.

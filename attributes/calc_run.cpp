@@ -1,0 +1,343 @@
+#include "attributes/calc_run.h"
+
+#include <cmath>
+
+#include "core/numform.h"
+#include "core/text_cells.h"
+
+namespace tv {
+
+namespace {
+
+// Last index (1-based) of name among names[0 .. n), 0 when absent.
+int lastIndex(const std::vector<std::string>& names, int n, const std::string& name) {
+    for (int i = n; i >= 1; --i)
+        if (names[static_cast<std::size_t>(i - 1)] == name) return i;
+    return 0;
+}
+
+std::vector<std::string> attributeNames(const VectorData& d) {
+    return std::vector<std::string>(d.valnames().begin(), d.valnames().begin() + d.valn());
+}
+
+// Reports a pass's progress when its whole percentage changes; each report
+// writes the label and yields.
+class PassProgress {
+public:
+    PassProgress(const Progress& p, const char* word, long long total) : p_(p), word_(word), total_(total) {}
+    void at(long long i) {
+        int pct = Percent(static_cast<double>(i), static_cast<double>(total_));
+        if (pct == last_) return;
+        last_ = pct;
+        p_(PassText(word_, pct));
+    }
+
+private:
+    const Progress& p_;
+    const char* word_;
+    long long total_;
+    int last_ = -1;
+};
+
+std::string operandMessage(CalcStatus st, const CalcJob& job, std::string_view v, std::string_view w) {
+    if (st == CalcStatus::VNotNumber) {
+        if (job.vConstant) return "変数２（ｖ）の定数が数値ではありません：" + std::string(v);
+        return "変数２（ｖ）に数値でない値があります：" + std::string(v);
+    }
+    if (job.wConstant) return "変数３（ｗ）の定数が数値ではありません：" + std::string(w);
+    return "変数３（ｗ）に数値でない値があります：" + std::string(w);
+}
+
+// Removes, for each entry in order, the last name equal to it; refuses the
+// whole list when an entry finds nothing or nothing would remain. Returns the
+// 1-based indices to remove, in order, through `order`.
+std::string planDeletion(std::vector<std::string> names, const std::vector<std::string>& entries,
+                         std::vector<int>& order) {
+    order.clear();
+    for (const std::string& e : entries) {
+        int k = lastIndex(names, static_cast<int>(names.size()), e);
+        if (k == 0) return "削除する変数「" + e + "」がありません";
+        names.erase(names.begin() + (k - 1));
+        order.push_back(k);
+    }
+    if (names.empty()) return "最低１個の変数が必要です";
+    return {};
+}
+
+}  // namespace
+
+std::string PassText(const char* word, int percent) { return std::string(word) + NumberText(percent) + "%"; }
+
+std::string CheckResultName(const std::string& name, const std::vector<std::string>& structure, bool vector) {
+    if (!vector) {
+        if (name.find_first_of(",\"\r\n") != std::string::npos)
+            return "結果を保存する変数名が不正です（カンマ，引用符は使えません）：" + name;
+        return {};
+    }
+    bool bad = name.find_first_of(",\"\r\n") != std::string::npos;
+    if (AsciiLower(name) == "type$") bad = true;
+    for (const std::string& s : structure)
+        if (s == name) bad = true;
+    if (bad) return "結果を保存する変数名が不正です（図形構造の変数名，カンマ，引用符は使えません）：" + name;
+    return {};
+}
+
+std::string ReadBackForm(std::string_view value) {
+    std::size_t a = 0, b = value.size();
+    while (a < b && (value[a] == ' ' || value[a] == '\t')) ++a;
+    while (b > a && (value[b - 1] == ' ' || value[b - 1] == '\t')) --b;
+    if (a == b) return "null";
+    return std::string(value.substr(a, b - a));
+}
+
+// ---------------------------------------------------------------- vector
+
+std::vector<std::string> PickerSummary(const VectorData& d, int k, bool statistics, bool forU) {
+    std::vector<std::string> out(3);
+    if (k < 1 || k > d.valn()) return out;
+    if (!statistics || IsTextVariable(d.valname(k))) {
+        for (int j = 1; j <= 3 && j <= d.objn(); ++j) out[static_cast<std::size_t>(j - 1)] = std::string(d.val(j, k));
+        return out;
+    }
+    double n = 0, sum = 0, sq = 0;
+    for (int j = 1; j <= d.objn(); ++j) {
+        double x = 0;
+        std::string_view v = d.val(j, k);
+        if (IsMissingValue(v) || !ReadDecimal(v, x)) continue;
+        n += 1;
+        sum += x;
+        sq += x * x;
+    }
+    auto single = [](double x) { return NumberTextSingle(static_cast<float>(x)); };
+    out[0] = std::string(forU ? "データ数 " : "データ数") + single(n);
+    if (n >= 1) out[1] = "平　　均" + single(sum / n);
+    if (n >= 2) out[2] = "標準偏差" + single(std::sqrt(std::fabs((sq - sum * sum / n) / (n - 1))));
+    return out;
+}
+
+std::string VectorCalcCheck(const VectorData& d, const CalcJob& job, CalcPlan& plan) {
+    plan = CalcPlan{};
+    plan.condition = AttributeCondition(job.condition, ConditionVariant::Calculator);
+    if (job.result.empty()) return "結果を保存する変数を指定してください";
+    if (std::string m = plan.condition.checkBounds(); !m.empty()) return m;
+    const std::vector<std::string> names = attributeNames(d);
+    const int n = d.valn();
+    plan.u = lastIndex(names, n, job.result);
+    if (plan.u == 0) {
+        std::vector<std::string> structure(d.valnames().begin() + n, d.valnames().end());
+        if (std::string m = CheckResultName(job.result, structure, true); !m.empty()) return m;
+    }
+    if (!job.vConstant && CalcUsesV(job.code)) {
+        plan.v = lastIndex(names, n, job.v);
+        if (plan.v == 0) return "変数２の変数名が違います";
+    }
+    if (!job.wConstant && CalcUsesW(job.code)) {
+        plan.w = lastIndex(names, n, job.w);
+        if (plan.w == 0) return "変数３の変数名が違います";
+    }
+    return plan.condition.checkSelector(names);
+}
+
+std::string VectorCalcRun(VectorData& d, const CalcJob& job, const CalcPlan& plan, const Progress& progress) {
+    const int objn = d.objn();
+    const AttributeCondition& cond = plan.condition;
+    const int sk = cond.selectorIndex() + 1;  // 0 under select-all
+
+    // Selection.
+    std::vector<unsigned char> selected(static_cast<std::size_t>(objn), 0);
+    {
+        PassProgress pp(progress, "条件判定中", objn);
+        for (int j = 1; j <= objn; ++j) {
+            pp.at(j);
+            if (sk == 0) {
+                selected[static_cast<std::size_t>(j - 1)] = 1;
+                continue;
+            }
+            std::string_view s = d.val(j, sk);
+            auto r = cond.test(s);
+            if (r == AttributeCondition::NotNumber) return cond.notNumberMessage(s);
+            selected[static_cast<std::size_t>(j - 1)] = r == AttributeCondition::Selected;
+        }
+    }
+
+    // Calculation, into a table of its own: the operands are the values as
+    // they were before the run, also when u is v or w.
+    TextCells results;
+    results.resize(static_cast<std::size_t>(objn));
+    {
+        PassProgress pp(progress, "計算中", objn);
+        std::string out;
+        const bool useV = CalcUsesV(job.code), useW = CalcUsesW(job.code);
+        for (int j = 1; j <= objn; ++j) {
+            pp.at(j);
+            if (!selected[static_cast<std::size_t>(j - 1)]) continue;
+            std::string_view v = job.vConstant ? std::string_view(job.v)
+                                 : useV        ? d.val(j, plan.v)
+                                               : std::string_view();
+            std::string_view w = job.wConstant ? std::string_view(job.w)
+                                 : useW        ? d.val(j, plan.w)
+                                               : std::string_view();
+            CalcStatus st = CalcOperation(job.code, CalcKind::Vector, v, w, out);
+            if (st != CalcStatus::Ok) return operandMessage(st, job, v, w);
+            results.set(static_cast<std::size_t>(j - 1), out);
+        }
+    }
+
+    // Storing.
+    int k = plan.u;
+    if (k == 0) k = d.addVariable(job.result, "null");
+    PassProgress pp(progress, "新変数代入", objn);
+    for (int j = 1; j <= objn; ++j) {
+        pp.at(j);
+        if (selected[static_cast<std::size_t>(j - 1)]) d.setVal(j, k, results.get(static_cast<std::size_t>(j - 1)));
+    }
+    return {};
+}
+
+std::string DeleteVariables(VectorData& d, const std::vector<std::string>& entries) {
+    std::vector<int> order;
+    if (std::string m = planDeletion(attributeNames(d), entries, order); !m.empty()) return m;
+    for (int k : order) d.removeVariable(k);
+    return {};
+}
+
+// ---------------------------------------------------------------- raster
+
+namespace {
+
+bool hasArea(const RasterData& r) { return r.xto != r.xfrom && r.yto != r.yfrom; }
+
+// For each u column (and row), the column (row) of R that holds its centre,
+// or 0 when the centre lies outside R.
+struct Lookup {
+    std::vector<int> col, row;
+};
+
+Lookup lookupFor(const RasterData& u, const RasterData& r) {
+    Lookup l;
+    l.col.resize(static_cast<std::size_t>(u.pixelx()));
+    l.row.resize(static_cast<std::size_t>(u.pixely()));
+    for (int i = 1; i <= u.pixelx(); ++i) {
+        long long c = r.columnOf(u.centreX(i));
+        l.col[static_cast<std::size_t>(i - 1)] = c >= 1 && c <= r.pixelx() ? static_cast<int>(c) : 0;
+    }
+    for (int j = 1; j <= u.pixely(); ++j) {
+        long long c = r.rowOf(u.centreY(j));
+        l.row[static_cast<std::size_t>(j - 1)] = c >= 1 && c <= r.pixely() ? static_cast<int>(c) : 0;
+    }
+    return l;
+}
+
+std::string_view valueAt(const RasterData& r, int var, const Lookup& l, int i, int j) {
+    int c = l.col[static_cast<std::size_t>(i - 1)], rr = l.row[static_cast<std::size_t>(j - 1)];
+    if (c == 0 || rr == 0) return "null";
+    return r.val(var, rr, c);
+}
+
+}  // namespace
+
+std::string RasterCalcCheck(const RasterCalcSets& sets, const CalcJob& job, RasterCalcPlan& plan) {
+    plan = RasterCalcPlan{};
+    plan.condition = AttributeCondition(job.condition, ConditionVariant::Calculator);
+    if (job.result.empty()) return "結果を保存する変数を指定してください";
+    if (std::string m = plan.condition.checkBounds(); !m.empty()) return m;
+    const RasterData& u = *sets.u;
+    plan.u = lastIndex(u.valnames(), u.valn(), job.result);
+    if (plan.u == 0)
+        if (std::string m = CheckResultName(job.result, {}, false); !m.empty()) return m;
+    const bool useV = !job.vConstant && CalcUsesV(job.code);
+    const bool useW = !job.wConstant && CalcUsesW(job.code);
+    if (useV) {
+        plan.v = sets.v ? lastIndex(sets.v->valnames(), sets.v->valn(), job.v) : 0;
+        if (plan.v == 0) return "変数２の変数名が違います";
+    }
+    if (useW) {
+        plan.w = sets.w ? lastIndex(sets.w->valnames(), sets.w->valn(), job.w) : 0;
+        if (plan.w == 0) return "変数３の変数名が違います";
+    }
+    static const RasterData kNone;
+    const RasterData& s = sets.s ? *sets.s : kNone;
+    if (std::string m = plan.condition.checkSelector(s.valnames()); !m.empty()) return m;
+    plan.s = plan.condition.selectorIndex() + 1;
+    // The cell that holds a point divides by the operand's width and height.
+    const char* flat = "のラスタの空間範囲に幅か高さがありません";
+    if (useV && !hasArea(*sets.v)) return std::string("変数２") + flat;
+    if (useW && !hasArea(*sets.w)) return std::string("変数３") + flat;
+    if (plan.s != 0 && !hasArea(s)) return std::string("変数４") + flat;
+    return {};
+}
+
+std::string RasterCalcRun(const RasterCalcSets& sets, const CalcJob& job, const RasterCalcPlan& plan,
+                          const Progress& progress) {
+    RasterData& u = *sets.u;
+    const int nx = u.pixelx(), ny = u.pixely();
+    const AttributeCondition& cond = plan.condition;
+    const bool useV = !job.vConstant && plan.v != 0;
+    const bool useW = !job.wConstant && plan.w != 0;
+    Lookup lv, lw, ls;
+    if (useV) lv = lookupFor(u, *sets.v);
+    if (useW) lw = lookupFor(u, *sets.w);
+    if (plan.s != 0) ls = lookupFor(u, *sets.s);
+    auto cell = [nx](int i, int j) {
+        return static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i - 1);
+    };
+
+    // Selection, column by column from the west, rows from the south.
+    std::vector<unsigned char> selected(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny), 0);
+    for (int i = 1; i <= nx; ++i) {
+        progress(PassText("条件判定中", Percent(i, nx)));
+        for (int j = 1; j <= ny; ++j) {
+            if (plan.s == 0) {
+                selected[cell(i, j)] = 1;
+                continue;
+            }
+            std::string_view s = valueAt(*sets.s, plan.s, ls, i, j);
+            auto r = cond.test(s);
+            if (r == AttributeCondition::NotNumber) return cond.notNumberMessage(s);
+            selected[cell(i, j)] = r == AttributeCondition::Selected;
+        }
+    }
+
+    // Calculation in the same order (code 27 draws in it).
+    TextCells results;
+    results.resize(selected.size());
+    std::string out;
+    for (int i = 1; i <= nx; ++i) {
+        progress(PassText("計算中", Percent(i, nx)));
+        for (int j = 1; j <= ny; ++j) {
+            if (!selected[cell(i, j)]) continue;
+            std::string_view v = job.vConstant ? std::string_view(job.v)
+                                 : useV        ? valueAt(*sets.v, plan.v, lv, i, j)
+                                               : std::string_view();
+            std::string_view w = job.wConstant ? std::string_view(job.w)
+                                 : useW        ? valueAt(*sets.w, plan.w, lw, i, j)
+                                               : std::string_view();
+            CalcStatus st = CalcOperation(job.code, CalcKind::Raster, v, w, out);
+            if (st != CalcStatus::Ok) return operandMessage(st, job, v, w);
+            results.set(cell(i, j), out);
+        }
+    }
+
+    // Storing.
+    int k = plan.u;
+    const char* word = "既存変数代入";
+    if (k == 0) {
+        k = u.addVariable(job.result, "null");
+        word = "新変数代入";
+    }
+    for (int i = 1; i <= nx; ++i) {
+        progress(PassText(word, Percent(i, nx)));
+        for (int j = 1; j <= ny; ++j)
+            if (selected[cell(i, j)]) u.setVal(k, j, i, results.get(cell(i, j)));
+    }
+    return {};
+}
+
+std::string DeleteRasterVariables(RasterData& d, const std::vector<std::string>& entries) {
+    std::vector<int> order;
+    if (std::string m = planDeletion(d.valnames(), entries, order); !m.empty()) return m;
+    for (int k : order) d.removeVariable(k);
+    return {};
+}
+
+}  // namespace tv
