@@ -1,0 +1,214 @@
+#include "attributes/list_to_table.h"
+
+#include <unordered_map>
+#include <vector>
+
+#include "attributes/attribute_condition.h"
+#include "attributes/figure_copies.h"
+#include "attributes/run_button.h"
+#include "core/category.h"
+#include "core/load.h"
+#include "core/numform.h"
+#include "core/vector_file.h"
+#include "platform/app.h"
+#include "platform/pickers.h"
+#include "platform/progress.h"
+
+namespace tv {
+
+ReshapeStatus ListToTableData(const VectorData& in, int rowK, int colK, int elemK, VectorData& out,
+                              Label* label, const std::string& missvalue) {
+    const int objn = in.objn();
+    Categories rows, cols;
+    if (!category(in, rowK, rows, objn, label, missvalue)) return ReshapeStatus::Abandoned;
+    if (!category(in, colK, cols, objn, label, missvalue)) return ReshapeStatus::Abandoned;
+    const int R = rows.categnum;
+    const int C = cols.categnum;
+    if (R == 0) return ReshapeStatus::Empty;
+    const int valn = in.valn() + C;
+    if (!FitsInMemory(8.0 * static_cast<double>(R) * valn + 16.0 * objn)) return ReshapeStatus::TooLarge;
+
+    std::unordered_map<std::string_view, int> rowOf, colOf;
+    rowOf.reserve(static_cast<std::size_t>(R));
+    colOf.reserve(static_cast<std::size_t>(C));
+    for (int r = 1; r <= R; ++r) rowOf.emplace(rows.categtype(r), r);
+    for (int c = 1; c <= C; ++c) colOf.emplace(cols.categtype(c), c);
+
+    // Visiting the figures in file order, the first figure of a row gives its
+    // copy and the first non-missing element of a cell fills it: the same
+    // result as a backward visit in which the earliest figure writes last.
+    std::vector<int> firstOfRow(static_cast<std::size_t>(R) + 1, 0);
+    std::unordered_map<long long, int> cellFrom;  // r * (C + 1) + c -> figure
+    for (int m = 1; m <= objn; ++m) {
+        const int r = rowOf.at(in.val(m, rowK));
+        const int c = colOf.at(in.val(m, colK));
+        if (firstOfRow[static_cast<std::size_t>(r)] == 0) firstOfRow[static_cast<std::size_t>(r)] = m;
+        std::string_view e = in.val(m, elemK);
+        if (IsMissingValue(e)) continue;
+        cellFrom.emplace(static_cast<long long>(r) * (C + 1) + c, m);
+    }
+
+    std::vector<std::string> attributes(in.valnames().begin(), in.valnames().begin() + in.valn());
+    for (int c = 1; c <= C; ++c) attributes.push_back(cols.categtype(c));
+
+    out.clear();
+    VectorSize size;
+    size.valn = valn;
+    size.objn = R;
+    size.maxline = 3;
+    out.dimension(size);
+    for (int r = 1; r <= R; ++r) {
+        const int m = firstOfRow[static_cast<std::size_t>(r)];
+        const int j = out.addFigureFrom(in, m, true);
+        for (int c = 1; c <= C; ++c) {
+            auto it = cellFrom.find(static_cast<long long>(r) * (C + 1) + c);
+            out.setVal(j, in.valn() + c, it == cellFrom.end() ? std::string_view("null") : in.val(it->second, elemK));
+        }
+    }
+    out.setHeader(CopiedHeader(in, std::move(attributes), CopiesMaxline(out)), valn);
+    out.filetype = in.filetype;
+    out.comment = "[" + in.comment + "] のリストを表に";
+    return ReshapeStatus::Done;
+}
+
+ListToTable::ListToTable() : Form("ListToTable") {
+    setCaption("リストを表に");
+    setSize(10200, 7800);
+    Label1.setCaption("リストを表にする");
+    Label1.setFont(14, true);
+    Label1.move(240, 120, 5000, 420);
+    Label2.setCaption(
+        "２つの属性変数で行と列をつくり，第3の属性変数を要素とする表に仕立てる．新しく行や列となる属性変数はソートするので文字列変数名には＄をつける．");
+    Label2.move(240, 600, 9600, 500);
+
+    Label3.setCaption("もとのデータファイル");
+    Label3.move(240, 1200, 2400, 255);
+    Drive1.move(240, 1500, 2400, 300);
+    Dir1.move(240, 1860, 2400, 1500);
+    File1.move(240, 3420, 2400, 1200);
+    Label4.setCaption("ファイル名");
+    Label4.move(240, 4680, 2400, 255);
+    Text7.move(240, 4960, 2400, 300);
+    Command1.setCaption("ファイル読込");
+    Command1.move(240, 5400, 2400, 420);
+    Check100.setCaption("ベクトルのチェック省略");
+    Check100.move(240, 5900, 2400, 300);
+    Label18.move(240, 6300, 2400, 255);
+
+    Label5.setCaption("集計元ファイルの属性変数");
+    Label5.move(2880, 1200, 2400, 255);
+    List1.move(2880, 1500, 2400, 4300);
+
+    Label6.setCaption("値ごとに新図形を作成する属性変数名");
+    Label6.move(5520, 1200, 3600, 255);
+    Command2.setCaption("→");
+    Command2.move(5520, 1500, 450, 300);
+    Command3.setCaption("←");
+    Command3.move(6000, 1500, 450, 300);
+    Text1.move(6520, 1500, 2400, 300);
+    Label7.setCaption("値ごとに新属性変数を作成する属性変数名");
+    Label7.move(5520, 1950, 3600, 255);
+    Command6.setCaption("→");
+    Command6.move(5520, 2250, 450, 300);
+    Command7.setCaption("←");
+    Command7.move(6000, 2250, 450, 300);
+    Text2.move(6520, 2250, 2400, 300);
+    Label8.setCaption("表の要素となる変数");
+    Label8.move(5520, 2700, 3600, 255);
+    Command8.setCaption("→");
+    Command8.move(5520, 3000, 450, 300);
+    Command9.setCaption("←");
+    Command9.move(6000, 3000, 450, 300);
+    Text3.move(6520, 3000, 2400, 300);
+
+    Label9.setCaption("保存対象の新しいベクトル・ファイル");
+    Label9.move(5520, 3500, 3600, 255);
+    Drive2.move(5520, 3800, 2400, 300);
+    Dir2.move(5520, 4160, 2400, 1200);
+    File2.move(7980, 4160, 1900, 1200);
+    Label10.setCaption("ファイル名");
+    Label10.move(5520, 5420, 1200, 255);
+    Text11.move(6720, 5400, 2400, 300);
+    Command4.setCaption("変換実行");
+    Command4.move(5520, 5900, 1800, 420);
+    Label11.move(5520, 6400, 3600, 255);
+    Command5.setCaption("終了");
+    Command5.move(7920, 6900, 1200, 420);
+
+    Command1.Click = [this] { Command1_Click(); };
+    Command4.Click = [this] { Command4_Click(); };
+    Command5.Click = [this] { CloseTool(*this); };
+    Command2.Click = [this] { PickToText(List1, Text1); };
+    Command3.Click = [this] { ClearText(Text1); };
+    Command6.Click = [this] { PickToText(List1, Text2); };
+    Command7.Click = [this] { ClearText(Text2); };
+    Command8.Click = [this] { PickToText(List1, Text3); };
+    Command9.Click = [this] { ClearText(Text3); };
+    DblClickForward(List1, Command2);
+}
+
+void ListToTable::Form_Load() {
+    Text1.setText("");
+    Text2.setText("");
+    Text3.setText("");
+    Label18.setCaption("");
+    Label11.setCaption("");
+    List1.clear();
+    Text7.setText("ベクトル.csv");
+    Text11.setText("結果.csv");
+    missvalue = "null";
+    ppties = "variables";
+    Check100.setValue(1);
+}
+
+void ListToTable::Command1_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    LoadVectorSpec spec;
+    spec.button = &Command1;
+    spec.progress = &Label18;
+    spec.clear = {&List1};
+    spec.names = &List1;
+    spec.folder = Dir1.path();
+    spec.name = Text7.text();
+    spec.check100 = &Check100;
+    spec.missvalue = missvalue;
+    spec.idleCaption = "ファイル読込";
+    spec.doneText = "100%　終了";
+    LoadVectorFile(data_, spec);
+}
+
+void ListToTable::Command4_Click() {
+    if (Text1.text().empty() || Text2.text().empty() || Text3.text().empty()) return;
+    auto run = beginRun();
+    if (!run) return;
+    RunButtonScope busy(Command4, "実行中", "変換実行");
+    Label11.setCaption(PercentText(0));
+
+    int keys[3] = {0, 0, 0};
+    TextBox* boxes[3] = {&Text1, &Text2, &Text3};
+    for (int i = 0; i < 3; ++i) {
+        keys[i] = AttributeIndex(data_, boxes[i]->text());
+        if (keys[i] == 0) {
+            boxes[i]->setText("");
+            WarningBox("変数が見つかりません");
+            return;
+        }
+    }
+
+    VectorData out;
+    switch (ListToTableData(data_, keys[0], keys[1], keys[2], out, &Label11, missvalue)) {
+        case ReshapeStatus::Done: break;
+        case ReshapeStatus::Abandoned: return;
+        case ReshapeStatus::TooLarge: WarningBox("表が大きすぎて作成できません"); return;
+        case ReshapeStatus::Empty: WarningBox("表にする図形がありません"); return;
+    }
+    FileContext ctx;
+    ctx.missvalue = missvalue;
+    int erf = 0;
+    TrimmedCopy(erf, out, out_.path(), ctx);
+    if (erf == 1) return;
+    Label11.setCaption("100% 終了");
+}
+
+}  // namespace tv

@@ -1,0 +1,253 @@
+#include "attributes/table_to_list.h"
+
+#include <unordered_set>
+
+#include "attributes/attribute_condition.h"
+#include "attributes/figure_copies.h"
+#include "attributes/run_button.h"
+#include "core/load.h"
+#include "core/numform.h"
+#include "core/vector_file.h"
+#include "platform/app.h"
+#include "platform/pickers.h"
+
+namespace tv {
+
+namespace {
+
+bool Dropped(std::string_view e, const TableToListOptions& opt) {
+    if (opt.dropMissing && (e.empty() || IsMissingValue(e))) return true;
+    return opt.dropEqual && e == opt.equalText;
+}
+
+}  // namespace
+
+ReshapeStatus TableToListData(const VectorData& in, const TableToListOptions& opt, VectorData& out) {
+    std::vector<char> chosen(static_cast<std::size_t>(in.valn()) + 1, 0);
+    for (int k : opt.columns) chosen[static_cast<std::size_t>(k)] = 1;
+    std::vector<int> kept;
+    for (int k = 1; k <= in.valn(); ++k)
+        if (!chosen[static_cast<std::size_t>(k)]) kept.push_back(k);
+    const int valn = static_cast<int>(kept.size()) + 2;
+
+    // First pass: the elements that stay, and what they will cost.
+    long long count = 0;
+    double bytes = 0;
+    for (int j = 1; j <= in.objn(); ++j) {
+        for (int k : opt.columns) {
+            if (Dropped(in.val(j, k), opt)) continue;
+            ++count;
+            bytes += FigureCopyBytes(in, j, valn) + static_cast<double>(in.valname(k).size()) + 1;
+        }
+    }
+    if (count == 0) return ReshapeStatus::Empty;
+    if (count > 0x7fffffff || !FitsInMemory(bytes)) return ReshapeStatus::TooLarge;
+
+    out.clear();
+    VectorSize size;
+    size.valn = valn;
+    size.objn = static_cast<int>(count);
+    size.maxline = 3;
+    out.dimension(size);
+    std::string name;
+    for (int j = 1; j <= in.objn(); ++j) {
+        for (int k : opt.columns) {
+            std::string_view e = in.val(j, k);
+            if (Dropped(e, opt)) continue;
+            const int n = out.addFigureFrom(in, j, false);
+            name.assign(in.objname(j));
+            name += '_';
+            name += in.valname(k);
+            out.setObjname(n, name);
+            int c = 1;
+            for (int kk : kept) out.setVal(n, c++, in.val(j, kk));
+            out.setVal(n, c++, in.valname(k));
+            out.setVal(n, c, e);
+        }
+    }
+
+    std::vector<std::string> header;
+    for (int k : kept) header.push_back(in.valname(k));
+    header.push_back(opt.nameVariable);
+    header.push_back(opt.valueVariable);
+    header.push_back("type$");
+    header.push_back("name$");
+    header.push_back("NodeNum");
+    const int maxline = CopiesMaxline(out);
+    for (int p = 4; p <= maxline; ++p) header.push_back("xy" + std::to_string(p));
+    out.setHeader(std::move(header), valn);
+    out.filetype = in.filetype;
+    out.comment = "[" + in.comment + "] の表をリストに";
+    return ReshapeStatus::Done;
+}
+
+TableToList::TableToList() : Form("TableToList") {
+    setCaption("表をリストに");
+    setSize(10800, 7800);
+    Label1.setCaption("表をリストにする");
+    Label1.setFont(14, true);
+    Label1.move(240, 120, 5000, 420);
+    Label2.setCaption(
+        "場所×種などの表を展開して，１地点の1種が１つの図形に対応し，同一地点の図形が種の数だけ重複して存在するようなリストに変換する．");
+    Label2.move(240, 600, 10200, 500);
+
+    Label3.setCaption("もとのデータファイル");
+    Label3.move(240, 1200, 2400, 255);
+    Drive1.move(240, 1500, 2400, 300);
+    Dir1.move(240, 1860, 2400, 1500);
+    File1.move(240, 3420, 2400, 1200);
+    Label4.setCaption("ファイル名");
+    Label4.move(240, 4680, 2400, 255);
+    Text7.move(240, 4960, 2400, 300);
+    Command1.setCaption("ファイル読込");
+    Command1.move(240, 5400, 2400, 420);
+    Check100.setCaption("ベクトルのチェック省略");
+    Check100.move(240, 5900, 2400, 300);
+    Label18.move(240, 6300, 2400, 255);
+
+    Label5.setCaption("集計元ファイルの属性変数");
+    Label5.move(2880, 1200, 2200, 255);
+    List1.move(2880, 1500, 2200, 4300);
+    Command6.setCaption("→");
+    Command6.move(5160, 2200, 600, 360);
+    Command7.setCaption("←");
+    Command7.move(5160, 2700, 600, 360);
+    Command2.setCaption("全変数→");
+    Command2.move(5160, 3200, 600, 600);
+    Label6.setCaption("表の列の範囲（列名は属性変数名）");
+    Label6.move(5840, 1200, 2400, 255);
+    List2.move(5840, 1500, 2200, 4300);
+
+    Label7.setCaption("旧表の列変数名を値として格納する変数の名称（新規）");
+    Label7.move(8160, 1200, 2400, 500);
+    Text1.move(8160, 1720, 2400, 300);
+    Label8.setCaption("表の要素値を格納する変数の名称（新規）");
+    Label8.move(8160, 2100, 2400, 500);
+    Text3.move(8160, 2620, 2400, 300);
+    Check1.setCaption("空白（欠損値）の要素は削除");
+    Check1.move(8160, 3000, 2400, 300);
+    Check2.setCaption("値が下記の要素は削除");
+    Check2.move(8160, 3360, 2400, 300);
+    Text2.move(8160, 3720, 2400, 300);
+
+    Label9.setCaption("保存対象の新しいベクトル・ファイル");
+    Label9.move(2880, 5900, 3600, 255);
+    Drive2.move(2880, 6200, 2200, 300);
+    Dir2.move(5160, 6200, 2200, 900);
+    File2.move(7440, 6200, 1400, 900);
+    Label10.setCaption("ファイル名");
+    Label10.move(8160, 4200, 1200, 255);
+    Text11.move(8160, 4480, 2400, 300);
+    Command4.setCaption("変換実行");
+    Command4.move(8160, 4900, 1800, 420);
+    Label11.move(8160, 5400, 2400, 255);
+    Command5.setCaption("終了");
+    Command5.move(9000, 7000, 1200, 420);
+
+    Command1.Click = [this] { Command1_Click(); };
+    Command2.Click = [this] { Command2_Click(); };
+    Command4.Click = [this] { Command4_Click(); };
+    Command5.Click = [this] { CloseTool(*this); };
+    Command6.Click = [this] { PickToListUnique(List1, List2); };
+    Command7.Click = [this] { RemoveFromList(List2); };
+    List2.Click = [this] { Command7.press(); };
+    DblClickForward(List1, Command6);
+}
+
+void TableToList::Form_Load() {
+    Text7.setText("ベクトル.csv");
+    Text11.setText("結果.csv");
+    Text1.setText("表での変数名（列名称）");
+    Text3.setText("表の要素値の名称");
+    Check1.setValue(1);
+    Check2.setValue(0);
+    Text2.setText("");
+    Check100.setValue(1);
+    List1.clear();
+    List2.clear();
+    Label18.setCaption("");
+    Label11.setCaption("");
+    missvalue = "null";
+    ppties = "variables";
+}
+
+void TableToList::Command1_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    LoadVectorSpec spec;
+    spec.button = &Command1;
+    spec.progress = &Label18;
+    spec.clear = {&List1, &List2};
+    spec.folder = Dir1.path();
+    spec.name = Text7.text();
+    spec.check100 = &Check100;
+    spec.missvalue = missvalue;
+    spec.idleCaption = "ファイル読込";
+    spec.doneText = "100%　終了";
+    if (!LoadVectorFile(data_, spec)) return;
+    // The columns are chosen by name, so a name may occur only once.
+    std::unordered_set<std::string> seen;
+    for (int k = 1; k <= data_.valn(); ++k) {
+        const std::string& n = data_.valname(k);
+        if (!seen.insert(n).second) {
+            WarningBox(n + " が重複しています");
+            Label18.setCaption("読込中断");
+            return;
+        }
+        List1.addItem(n);
+    }
+}
+
+void TableToList::Command2_Click() {
+    std::unordered_set<std::string> have;
+    for (int i = 0; i < List2.listCount(); ++i) have.insert(List2.list(i));
+    for (int i = 0; i < List1.listCount(); ++i)
+        if (have.insert(List1.list(i)).second) List2.addItem(List1.list(i));
+}
+
+void TableToList::Command4_Click() {
+    if (Text1.text().empty() || Text3.text().empty()) return;
+    if (AttributeIndex(data_, Text1.text()) != 0) {
+        WarningBox("列用の変数名が重複しています");
+        return;
+    }
+    if (AttributeIndex(data_, Text3.text()) != 0) {
+        WarningBox("要素用の変数名が重複しています");
+        return;
+    }
+    auto run = beginRun();
+    if (!run) return;
+    RunButtonScope busy(Command4, "実行中", "変換実行");
+    Label11.setCaption(PercentText(0));
+
+    TableToListOptions opt;
+    for (int i = 0; i < List2.listCount(); ++i) {
+        const int k = AttributeIndex(data_, List2.list(i));
+        if (k == 0) {
+            WarningBox("変数が見つかりません");
+            return;
+        }
+        opt.columns.push_back(k);
+    }
+    opt.nameVariable = Text1.text();
+    opt.valueVariable = Text3.text();
+    opt.dropMissing = Check1.value() == 1;
+    opt.dropEqual = Check2.value() == 1;
+    opt.equalText = Text2.text();
+
+    VectorData out;
+    switch (TableToListData(data_, opt, out)) {
+        case ReshapeStatus::Done: break;
+        case ReshapeStatus::Abandoned: return;
+        case ReshapeStatus::TooLarge: WarningBox("リストが大きすぎて作成できません"); return;
+        case ReshapeStatus::Empty: WarningBox("リストに残る要素がありません"); return;
+    }
+    FileContext ctx;
+    ctx.missvalue = missvalue;
+    int erf = 0;
+    TrimmedCopy(erf, out, out_.path(), ctx);
+    if (erf == 1) return;
+    Label11.setCaption("100% 終了");
+}
+
+}  // namespace tv

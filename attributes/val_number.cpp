@@ -1,0 +1,218 @@
+#include "attributes/val_number.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "attributes/map_sheet_index.h"
+#include "attributes/run_button.h"
+#include "core/numform.h"
+#include "platform/app.h"
+#include "platform/pickers.h"
+#include "platform/textfile.h"
+
+namespace tv {
+
+bool SplitValueRow(std::string_view line, int n, std::vector<std::string>& out) {
+    std::string fixed;
+    std::size_t at = 0;
+    for (int i = 0; i < n; ++i) {
+        std::size_t comma = line.find(',', at);
+        if (comma == std::string_view::npos) return false;
+        if (i > 0) fixed += ", ";
+        fixed.append(line.substr(at, comma - at));
+        at = comma + 1;
+    }
+    // The values: every field after the fixed ones; the text after the last
+    // comma is a value only when it is not empty.
+    while (true) {
+        std::size_t comma = line.find(',', at);
+        std::string_view value =
+            comma == std::string_view::npos ? line.substr(at) : line.substr(at, comma - at);
+        if (comma == std::string_view::npos && value.empty()) break;
+        std::string row = fixed;
+        row += ", ";
+        row.append(value);
+        out.push_back(std::move(row));
+        if (comma == std::string_view::npos) break;
+        at = comma + 1;
+    }
+    return true;
+}
+
+namespace {
+
+bool SameFile(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec) && !ec) return true;
+    ec.clear();
+    fs::path ca = fs::weakly_canonical(a, ec);
+    if (ec) return false;
+    fs::path cb = fs::weakly_canonical(b, ec);
+    if (ec) return false;
+    return ca == cb;
+}
+
+}  // namespace
+
+ValueRowsStatus ValueRowsToList(const std::string& inPath, const std::string& outPath, int n,
+                                const ValueRowsSink& sink) {
+    if (SameFile(inPath, outPath)) return ValueRowsStatus::SameFile;
+    TextReader in;
+    if (!in.open(inPath)) return ValueRowsStatus::InputUnreadable;
+    std::string line;
+    if (!in.readLine(line)) return ValueRowsStatus::EmptyInput;
+
+    // The output goes to a work file beside the target and replaces it only
+    // when every line is written.
+    TextWriter out;
+    if (!out.open(outPath)) return ValueRowsStatus::OutputUnwritable;
+    out.writeLine(line);
+    if (sink.written) sink.written(line);
+
+    std::vector<std::string> rows;
+    long long k = 0;
+    while (in.readLine(line)) {
+        ++k;
+        if (sink.line) sink.line(k);
+        rows.clear();
+        if (!SplitValueRow(line, n, rows)) {
+            if (sink.tooShort) sink.tooShort(k);
+            continue;
+        }
+        for (const std::string& r : rows) {
+            out.writeLine(r);
+            if (sink.written) sink.written(r);
+        }
+    }
+    in.close();
+    if (out.failed() || !out.commit()) return ValueRowsStatus::OutputUnwritable;
+    return ValueRowsStatus::Done;
+}
+
+bool ReadFixedFieldCount(std::string_view text, int& n) {
+    double v = 0;
+    if (!StrictNumber(text, v)) return false;
+    double r = RoundHalfEven(v);
+    if (!(r >= 1) || r > 1e9) return false;
+    n = static_cast<int>(r);
+    return true;
+}
+
+valNumber::valNumber() : Form("valNumber") {
+    setCaption("同一地点で重複測定したデータをリストに変換");
+    setSize(9600, 7200);
+    Label1.setCaption("可変個数のデータを行に展開する");
+    Label1.setFont(14, true);
+    Label1.move(240, 120, 6000, 420);
+    Label2.setCaption("重複のある可変長のデータを複数の行に展開する．");
+    Label2.move(240, 600, 6000, 300);
+
+    Label3.setCaption("読み込むファイル");
+    Label3.move(240, 1000, 2200, 255);
+    Label4.setCaption("（可変長外部ファイル）");
+    Label4.move(240, 1260, 2200, 255);
+    Drive1.move(240, 1560, 2200, 300);
+    Dir1.move(240, 1920, 2200, 1500);
+    File1.move(240, 3480, 2200, 1200);
+    Label5.setCaption("読込ファイル名");
+    Label5.move(240, 4740, 2200, 255);
+    Text7.move(240, 5000, 2200, 300);
+
+    Label6.setCaption("書き出すファイル");
+    Label6.move(2640, 1000, 2200, 255);
+    Label7.setCaption("（外部ファイル）");
+    Label7.move(2640, 1260, 2200, 255);
+    Drive2.move(2640, 1560, 2200, 300);
+    Dir2.move(2640, 1920, 2200, 1500);
+    File2.move(2640, 3480, 2200, 1200);
+    Label8.setCaption("書出ファイル名");
+    Label8.move(2640, 4740, 2200, 255);
+    Text11.move(2640, 5000, 2200, 300);
+
+    Label18.setCaption("固定変数の数");
+    Label18.move(5040, 1000, 1400, 255);
+    Text1.move(6480, 960, 800, 300);
+    Command2.setCaption("実　行");
+    Command2.move(7440, 900, 1200, 420);
+    Label20.move(5040, 1440, 3600, 255);
+
+    Label9.setCaption("＜入力例＞");
+    Label9.move(5040, 1800, 1800, 255);
+    Label10.setCaption("種名, 測定値");
+    Label10.move(5160, 2060, 3000, 255);
+    Label11.setCaption("種A, D1, D2, D3 ");
+    Label11.move(5160, 2320, 3000, 255);
+    Label12.setCaption("種B, D4");
+    Label12.move(5160, 2580, 3000, 255);
+    Label13.setCaption("＜出力＞");
+    Label13.move(5040, 2900, 1800, 255);
+    Label14.setCaption("種名, 測定値");
+    Label14.move(5160, 3160, 3000, 255);
+    Label15.setCaption("種A, D1\n種A, D2\n種A, D3");
+    Label15.move(5160, 3420, 3000, 765);
+    Label16.setCaption("種B, D4");
+    Label16.move(5160, 4190, 3000, 255);
+
+    List1.move(5040, 4740, 4200, 1800);
+    Command5.setCaption("終了");
+    Command5.move(7440, 6600, 1200, 420);
+
+    Command2.Click = [this] { Command2_Click(); };
+    Command5.Click = [this] { CloseTool(*this); };
+    Dir1.Change = [this] { Dir1_Change(); };
+}
+
+void valNumber::Form_Load() {
+    List1.clear();
+    Text1.setText("");
+    Label20.setCaption("");
+    Text7.setText("可変長ファイル.csv");
+    Text11.setText("リストファイル.csv");
+}
+
+void valNumber::Dir1_Change() { MapSheetIndex(in_, List1); }
+
+void valNumber::Command2_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    List1.clear();
+    if (Text1.text().empty()) return;
+    int n = 0;
+    if (!ReadFixedFieldCount(Text1.text(), n)) {
+        WarningBox("固定変数の数は１以上の数値で指定してください");
+        return;
+    }
+    Label20.setCaption("");
+    RunButtonScope busy(Command2, "実行中", "実　行");
+
+    ValueRowsSink sink;
+    sink.line = [this](long long k) {
+        Label20.setCaption(" " + std::to_string(k) + "行");
+        DoEvents();
+    };
+    sink.written = [this](const std::string& l) { List1.addItem(l); };
+    sink.tooShort = [](long long k) { WarningBox(" " + std::to_string(k) + "行のデータ数が足りません"); };
+
+    const std::string inPath = in_.path();
+    const std::string outPath = out_.path();
+    switch (ValueRowsToList(inPath, outPath, n, sink)) {
+        case ValueRowsStatus::Done:
+            Label20.setCaption("終了");
+            break;
+        case ValueRowsStatus::SameFile:
+            WarningBox("書き出すファイルが読み込むファイルと同じです");
+            break;
+        case ValueRowsStatus::InputUnreadable:
+            WarningBox("読み込むファイルが開けません：" + inPath);
+            break;
+        case ValueRowsStatus::EmptyInput:
+            WarningBox("読み込むファイルが空です：" + inPath);
+            break;
+        case ValueRowsStatus::OutputUnwritable:
+            WarningBox("書き出すファイルに書き込めません：" + outPath);
+            break;
+    }
+}
+
+}  // namespace tv

@@ -1,0 +1,343 @@
+#include "attributes/vector_merge.h"
+
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/file_common.h"
+#include "core/geometry.h"
+#include "core/numform.h"
+
+namespace tv {
+
+namespace {
+
+// "<word> n%" for item i of n (ProgressTicker shows it when it changes).
+class StepProgress {
+public:
+    StepProgress(const Progress& p, std::string word, long long n) : ticker_(p, std::move(word), "%"), n_(n) {}
+    void operator()(long long i) { ticker_.tick(Percent(static_cast<double>(i), static_cast<double>(n_))); }
+
+private:
+    ProgressTicker ticker_;
+    long long n_;
+};
+
+// Names in a growing list, looked up by hashing. The list's capacity is
+// reserved up front, so the views into its strings stay valid.
+class NameIndex {
+public:
+    explicit NameIndex(std::size_t n) { map_.reserve(n); }
+    // Keeps the first position of a name.
+    void add(std::string_view name, int pos) { map_.emplace(name, pos); }
+    int find(std::string_view name) const {
+        auto it = map_.find(name);
+        return it == map_.end() ? 0 : it->second;
+    }
+    bool has(std::string_view name) const { return map_.count(name) != 0; }
+
+private:
+    std::unordered_map<std::string_view, int> map_;
+};
+
+int FirstAttribute(const VectorData& d, std::string_view name) {
+    for (int k = 1; k <= d.valn(); ++k)
+        if (d.valname(k) == name) return k;
+    return 0;
+}
+
+}  // namespace
+
+std::string WithNameSuffix(const std::string& name) {
+    if (!name.empty() && name.back() == '$') return name.substr(0, name.size() - 1) + "i$";
+    return name + "i";
+}
+
+MergedStructure NewStructure(const VectorData* d1, const VectorData* d2, MergePriority priority,
+                             MergeFigures figures, bool skipNameCheck, const Progress& progress) {
+    MergedStructure s;
+    const std::size_t valCap = static_cast<std::size_t>((d1 ? d1->valn() : 0) + (d2 ? d2->valn() : 0));
+    const std::size_t objCap = static_cast<std::size_t>((d1 ? d1->objn() : 0) + (d2 ? d2->objn() : 0));
+    s.newvalname.reserve(valCap);
+    s.newobjname.reserve(objCap);
+    NameIndex vars(valCap), figs(objCap);
+
+    if (d1) {
+        s.valmap1.resize(static_cast<std::size_t>(d1->valn()));
+        for (int k = 1; k <= d1->valn(); ++k) {
+            s.newvalname.push_back(d1->valname(k));
+            s.valmap1[static_cast<std::size_t>(k - 1)] = s.newvaln();
+            vars.add(s.newvalname.back(), s.newvaln());
+        }
+        s.objmap1.resize(static_cast<std::size_t>(d1->objn()));
+        for (int j = 1; j <= d1->objn(); ++j) {
+            s.newobjname.emplace_back(d1->objname(j));
+            s.objmap1[static_cast<std::size_t>(j - 1)] = s.newobjn();
+            figs.add(s.newobjname.back(), s.newobjn());
+        }
+    }
+    if (!d2) return s;
+
+    s.valmap2.resize(static_cast<std::size_t>(d2->valn()));
+    StepProgress varStep(progress, "変数名チェック", d2->valn());
+    for (int k = 1; k <= d2->valn(); ++k) {
+        varStep(k);
+        const std::string& name = d2->valname(k);
+        int pos = 0;
+        if (priority == MergePriority::Separate) {
+            std::string n = name;
+            while (vars.has(n)) n = WithNameSuffix(n);
+            s.newvalname.push_back(std::move(n));
+            pos = s.newvaln();
+            vars.add(s.newvalname.back(), pos);
+        } else {
+            pos = vars.find(name);
+            if (pos == 0) {
+                s.newvalname.push_back(name);
+                pos = s.newvaln();
+                vars.add(s.newvalname.back(), pos);
+            }
+        }
+        s.valmap2[static_cast<std::size_t>(k - 1)] = pos;
+    }
+
+    s.objmap2.assign(static_cast<std::size_t>(d2->objn()), 0);
+    if (figures == MergeFigures::ByKey) return s;
+    StepProgress figStep(progress, "図形名チェック", d2->objn());
+    for (int j = 1; j <= d2->objn(); ++j) {
+        figStep(j);
+        std::string_view name = d2->objname(j);
+        int pos = 0;
+        if (figures == MergeFigures::ByName) {
+            pos = figs.find(name);
+            if (pos == 0) {
+                s.newobjname.emplace_back(name);
+                pos = s.newobjn();
+                figs.add(s.newobjname.back(), pos);
+            }
+        } else {
+            std::string n(name);
+            if (!skipNameCheck)
+                while (figs.has(n)) n += 'i';
+            s.newobjname.push_back(std::move(n));
+            pos = s.newobjn();
+            figs.add(s.newobjname.back(), pos);
+        }
+        s.objmap2[static_cast<std::size_t>(j - 1)] = pos;
+    }
+    return s;
+}
+
+std::string MergeRunCheck(const MergedStructure& s, const MergeRunSettings& st, bool& nothing) {
+    nothing = s.newvaln() == 0 || s.newobjn() == 0;
+    if (nothing) return {};
+    if (st.outputName.empty()) return merge_text::kNoOutputName;
+    if (st.useRange) {
+        if (st.x1.empty() || st.x2.empty() || st.y1.empty() || st.y2.empty()) return merge_text::kRangeMissing;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        if (!StrictNumber(st.x1, x1) || !StrictNumber(st.x2, x2) || !StrictNumber(st.y1, y1) ||
+            !StrictNumber(st.y2, y2))
+            return merge_text::kRangeNotNumber;
+        // A rectangle without width or height has no inside that the
+        // point-in-figure test could find.
+        if (x1 == x2 || y1 == y2) return merge_text::kRangeFlat;
+    }
+    if (st.figures == MergeFigures::ByKey && st.keyName.empty()) return merge_text::kKeyMissing;
+    AttributeCondition cond(st.condition, ConditionVariant::Merge);
+    return cond.checkMerge(s.newvalname);
+}
+
+MergeRunResult VectorMergeRun(const VectorData* d1, const VectorData* d2, const MergedStructure& s,
+                              const MergeRunSettings& st, const Progress& progress) {
+    MergeRunResult res;
+    const int N = s.newobjn();
+    const int V = s.newvaln();
+    auto stop = [&res](std::string message) {
+        res.status = MergeRunResult::Stopped;
+        res.message = std::move(message);
+        return std::move(res);
+    };
+    // The structure must be the one built from these data sets.
+    auto sized = [](const std::vector<int>& m, const VectorData* d, bool vars) {
+        return static_cast<int>(m.size()) == (d ? (vars ? d->valn() : d->objn()) : 0);
+    };
+    if (!sized(s.valmap1, d1, true) || !sized(s.objmap1, d1, false) || !sized(s.valmap2, d2, true) ||
+        !sized(s.objmap2, d2, false))
+        return stop("ファイルを読み込み直してください");
+
+    // Where each merged figure and variable takes its values: the last input
+    // figure (variable) mapped to it, as later ones overwrite earlier ones.
+    std::vector<int> f1(static_cast<std::size_t>(N) + 1, 0), f2(static_cast<std::size_t>(N) + 1, 0);
+    std::vector<int> l1(static_cast<std::size_t>(V) + 1, 0), l2(static_cast<std::size_t>(V) + 1, 0);
+    if (d2) {
+        for (int l = 1; l <= d2->valn(); ++l) l2[static_cast<std::size_t>(s.valmap2[static_cast<std::size_t>(l - 1)])] = l;
+        if (st.figures != MergeFigures::ByKey) {
+            StepProgress step(progress, "変数2", d2->objn());
+            for (int i = 1; i <= d2->objn(); ++i) {
+                step(i);
+                const int m = s.objmap2[static_cast<std::size_t>(i - 1)];
+                if (m > 0) f2[static_cast<std::size_t>(m)] = i;
+            }
+        }
+    }
+    if (d1) {
+        for (int l = 1; l <= d1->valn(); ++l) l1[static_cast<std::size_t>(s.valmap1[static_cast<std::size_t>(l - 1)])] = l;
+        StepProgress step(progress, "変数1", d1->objn());
+        for (int i = 1; i <= d1->objn(); ++i) {
+            step(i);
+            f1[static_cast<std::size_t>(s.objmap1[static_cast<std::size_t>(i - 1)])] = i;
+        }
+    }
+    if (st.figures == MergeFigures::ByKey) {
+        const int k2 = d2 ? FirstAttribute(*d2, st.keyName) : 0;
+        if (k2 == 0) return stop(merge_text::kNoKey2);
+        const int k1 = d1 ? FirstAttribute(*d1, st.keyName) : 0;
+        if (k1 == 0) return stop(merge_text::kNoKey1);
+        // The last row of file 2 with each key text, as exact text.
+        std::unordered_map<std::string_view, int> last;
+        last.reserve(static_cast<std::size_t>(d2->objn()));
+        for (int h = 1; h <= d2->objn(); ++h) last[d2->val(h, k2)] = h;
+        for (int i = 1; i <= d1->objn(); ++i) {
+            auto it = last.find(d1->val(i, k1));
+            if (it != last.end()) f2[static_cast<std::size_t>(s.objmap1[static_cast<std::size_t>(i - 1)])] = it->second;
+        }
+    }
+
+    static const std::string kNull = "null";
+    auto value = [&](int m, int v) -> std::string_view {
+        const int a = f1[static_cast<std::size_t>(m)], b = f2[static_cast<std::size_t>(m)];
+        const int la = l1[static_cast<std::size_t>(v)], lb = l2[static_cast<std::size_t>(v)];
+        std::string_view c1 = a && la ? d1->val(a, la) : std::string_view();
+        std::string_view c2 = b && lb ? d2->val(b, lb) : std::string_view();
+        std::string_view r;
+        switch (st.priority) {
+            case MergePriority::File1:
+                r = !c1.empty() ? c1 : c2;
+                if (st.fillMissing && IsMissingValue(c1) && !c2.empty() && !IsMissingValue(c2)) r = c2;
+                break;
+            case MergePriority::File2:
+                r = !c2.empty() ? c2 : c1;
+                if (st.fillMissing && IsMissingValue(c2) && !c1.empty() && !IsMissingValue(c1)) r = c1;
+                break;
+            case MergePriority::Separate: r = !c1.empty() ? c1 : c2; break;
+        }
+        return r.empty() ? std::string_view(kNull) : r;
+    };
+    // Geometry: file 1 when it supplies the figure, else file 2.
+    auto source = [&](int m, int& j) -> const VectorData* {
+        j = f1[static_cast<std::size_t>(m)];
+        if (j) return d1;
+        j = f2[static_cast<std::size_t>(m)];
+        return st.figures == MergeFigures::ByKey ? nullptr : (j ? d2 : nullptr);
+    };
+
+    std::vector<char> keep(static_cast<std::size_t>(N) + 1, 1);
+    keep[0] = 0;
+    if (!st.deleteFigures.empty()) {
+        std::unordered_set<std::string_view> del(st.deleteFigures.begin(), st.deleteFigures.end());
+        for (int m = 1; m <= N; ++m)
+            if (del.count(s.newobjname[static_cast<std::size_t>(m - 1)])) keep[static_cast<std::size_t>(m)] = 0;
+    }
+
+    if (st.useRange) {
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        (void)StrictNumber(st.x1, x1);
+        (void)StrictNumber(st.x2, x2);
+        (void)StrictNumber(st.y1, y1);
+        (void)StrictNumber(st.y2, y2);
+        const double rx[4] = {x1, x1, x2, x2};
+        const double ry[4] = {y1, y2, y2, y1};
+        FigureView rect;
+        rect.type = "polygon";
+        rect.parts.push_back(PartView{"out", std::span<const double>(rx, 4), std::span<const double>(ry, 4)});
+        StepProgress step(progress, "削除調査", N);
+        for (int m = 1; m <= N; ++m) {
+            step(m);
+            if (!keep[static_cast<std::size_t>(m)]) continue;
+            int j = 0;
+            const VectorData* d = source(m, j);
+            if (!d) return stop("ファイルを読み込み直してください");
+            double dist = kNoDistance;
+            GeoFault f = dist_f1f2(dist, FigureOf(*d, j), rect);
+            if (Failed(f)) return stop(GeoFaultText(f));
+            if (dist > 0) keep[static_cast<std::size_t>(m)] = 0;
+        }
+    }
+
+    AttributeCondition cond(st.condition, ConditionVariant::Merge);
+    if (!cond.selectAll()) {
+        (void)cond.checkMerge(s.newvalname);
+        const int sv = cond.selectorIndex() + 1;
+        StepProgress step(progress, "変数調査", N);
+        for (int m = 1; m <= N; ++m) {
+            step(m);
+            if (!keep[static_cast<std::size_t>(m)]) continue;
+            std::string_view v = value(m, sv);
+            switch (cond.test(v)) {
+                case AttributeCondition::Selected: break;
+                case AttributeCondition::NotSelected: keep[static_cast<std::size_t>(m)] = 0; break;
+                case AttributeCondition::NotNumber: return stop(cond.notNumberMessage(v));
+            }
+        }
+    }
+
+    std::vector<int> kept;
+    {
+        StepProgress step(progress, "削除中１", N);
+        for (int m = 1; m <= N; ++m) {
+            step(m);
+            if (keep[static_cast<std::size_t>(m)]) kept.push_back(m);
+        }
+    }
+    if (kept.empty()) {
+        res.status = MergeRunResult::NoneKept;
+        res.message = merge_text::kNoneKept;
+        return res;
+    }
+
+    std::vector<int> vars;
+    {
+        std::unordered_set<std::string_view> del(st.deleteVariables.begin(), st.deleteVariables.end());
+        StepProgress step(progress, "変数削除", V);
+        for (int v = 1; v <= V; ++v) {
+            step(v);
+            if (!del.count(s.newvalname[static_cast<std::size_t>(v - 1)])) vars.push_back(v);
+        }
+    }
+
+    VectorData& out = res.out;
+    VectorSize size;
+    size.valn = static_cast<int>(vars.size());
+    size.objn = static_cast<int>(kept.size());
+    size.maxline = 3;
+    out.dimension(size);
+    {
+        StepProgress step(progress, "削除中２", static_cast<long long>(kept.size()));
+        long long done = 0;
+        for (int m : kept) {
+            step(++done);
+            int j = 0;
+            const VectorData* d = source(m, j);
+            if (!d) return stop("ファイルを読み込み直してください");
+            const int n = out.addFigureFrom(*d, j, false);
+            out.setObjname(n, s.newobjname[static_cast<std::size_t>(m - 1)]);
+            int c = 1;
+            for (int v : vars) out.setVal(n, c++, value(m, v));
+        }
+    }
+    std::vector<std::string> header;
+    header.reserve(vars.size() + 3);
+    for (int v : vars) header.push_back(s.newvalname[static_cast<std::size_t>(v - 1)]);
+    header.push_back("type$");
+    header.push_back("name$");
+    header.push_back("NodeNum");
+    const int maxline = out.requiredMaxline();
+    for (int p = 1; p <= maxline - 3; ++p) header.push_back("xy" + std::to_string(p));
+    out.setHeader(std::move(header), size.valn);
+    out.filetype = "vector";
+    out.comment = "「" + (d1 ? d1->comment : std::string()) + " " + st.name1 + "」 と 「" +
+                  (d2 ? d2->comment : std::string()) + " " + st.name2 + "」の統合";
+    return res;
+}
+
+}  // namespace tv
