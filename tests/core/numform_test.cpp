@@ -1,0 +1,266 @@
+#include "core/numform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "file_fixture.h"
+
+namespace tv {
+namespace {
+
+struct FormCase {
+    double v;
+    const char* text;
+};
+
+TEST(NumberTextTest, Forms) {
+    const FormCase cases[] = {
+        {0, " 0"},
+        {-0.0, " 0"},
+        {3, " 3"},
+        {100, " 100"},
+        {-5, "-5"},
+        {0.5, " .5"},
+        {-0.25, "-.25"},
+        {10.5, " 10.5"},
+        {1234567.891, " 1234567.891"},
+        {0.1 + 0.2, " .3"},
+        {1.0 / 3, " .333333333333333"},
+        {2.0 / 3, " .666666666666667"},
+        {-2.0 / 3, "-.666666666666667"},
+        {999999999999999.0, " 999999999999999"},
+        {99999999999999.95, " 100000000000000"},
+        {12345678901234.56, " 12345678901234.6"},
+        {9999999999999999.0, " 1E+16"},
+        {1e15, " 1E+15"},
+        {-1e15, "-1E+15"},
+        {1.5e15, " 1.5E+15"},
+        {1e25, " 1E+25"},
+        {1e300, " 1E+300"},
+        {123456789012345678.0, " 1.23456789012346E+17"},
+        {0.0001, " .0001"},
+        {0.00012345, " .00012345"},
+        {0.00001, " 1E-05"},
+        {2.5e-7, " 2.5E-07"},
+        {-1.5e-10, "-1.5E-10"},
+        {1e-300, " 1E-300"},
+        {123.456, " 123.456"},
+        {0.1, " .1"},
+    };
+    for (const FormCase& c : cases) {
+        EXPECT_EQ(NumberText(c.v), c.text) << c.v;
+        EXPECT_EQ(NumberPrint(c.v), std::string(c.text) + " ") << c.v;
+    }
+}
+
+TEST(NumberTextTest, PlainAndSingleForms) {
+    EXPECT_EQ(PlainText(0.5), "0.5");
+    EXPECT_EQ(PlainText(-0.25), "-0.25");
+    EXPECT_EQ(PlainText(-2), "-2");
+    EXPECT_EQ(PlainText(0), "0");
+    EXPECT_EQ(PlainText(1e300), "1E+300");
+    EXPECT_EQ(PlainText(0.00001), "1E-05");
+    EXPECT_EQ(NumberTextSingle(1.0f / 3), " .3333333");
+    EXPECT_EQ(NumberTextSingle(12345678.0f), " 1.234568E+07");
+    EXPECT_EQ(NumberTextSingle(1234567.0f), " 1234567");
+    EXPECT_EQ(NumberTextSingle(0.1f), " .1");
+    EXPECT_EQ(NumberTextSingle(-2.5f), "-2.5");
+    EXPECT_EQ(PlainTextSingle(0.1f), "0.1");
+    EXPECT_EQ(PlainTextSingle(1.0f / 3), "0.3333333");
+    EXPECT_EQ(NumberPrintSingle(2), " 2 ");
+    EXPECT_EQ(NumberText(std::nan("")), " NaN");
+    EXPECT_EQ(NumberText(-INFINITY), "-Inf");
+}
+
+// Whatever the double, its text reads back as a double that writes the same
+// text again: write, read and write again gives the same bytes.
+TEST(NumberTextTest, WriteReadWriteIsStable) {
+    std::mt19937_64 gen(12345);
+    std::uniform_real_distribution<double> mant(-10, 10);
+    std::uniform_int_distribution<int> ex(-320, 300);
+    for (int i = 0; i < 200000; ++i) {
+        double v = mant(gen) * std::pow(10.0, ex(gen));
+        if (i % 4 == 0) v = std::round(v * 1000) / 1000;
+        const std::string t = NumberText(v);
+        double back = 0;
+        ASSERT_TRUE(StrictNumber(t, back)) << t;
+        ASSERT_EQ(NumberText(back), t) << v;
+        // A value of at most 15 significant digits comes back exactly.
+        double again = 0;
+        ASSERT_TRUE(StrictNumber(NumberText(back), again));
+        ASSERT_EQ(again, back);
+    }
+}
+
+TEST(StrictNumberTest, AcceptsNumbersOnly) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double v;
+    };
+    const Case cases[] = {
+        {" 12 ", true, 12},   {"1E+300", true, 1e300}, {"1.5e-3", true, 1.5e-3}, {".5", true, .5},
+        {"-.5", true, -.5},   {"5.", true, 5},         {"+3", true, 3},          {"\t7\t", true, 7},
+        {" 1E-05", true, 1e-5}, {"", false, 0},        {"   ", false, 0},       {"abc", false, 0},
+        {"1e", false, 0},     {"12abc", false, 0},     {"1,5", false, 0},        {"nan", false, 0},
+        {"inf", false, 0},    {"1E+400", false, 0},    {"0x10", false, 0},       {"1 2", false, 0},
+        {".", false, 0},      {"-", false, 0},         {"null", false, 0},       {"1E-400", true, 0},
+    };
+    for (const Case& c : cases) {
+        double v = -99;
+        EXPECT_EQ(StrictNumber(c.text, v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.v) << c.text;
+        }
+    }
+}
+
+TEST(StrictNumberTest, LeadingNumberReadsWhatBeginsTheText) {
+    struct Case {
+        const char* text;
+        double v;
+    };
+    const Case cases[] = {{" 12abc", 12}, {"abc", 0}, {"", 0},   {"1e5x", 1e5}, {"1e", 1},
+                          {"-.5", -.5},   {".", 0},   {"1E+400", 0}, {" 3 ", 3}, {"+2.5,", 2.5}};
+    for (const Case& c : cases) EXPECT_EQ(LeadingNumber(c.text), c.v) << c.text;
+}
+
+TEST(RoundingTest, HalfToEvenAndInt) {
+    const double in[] = {2.5, 3.5, -2.5, 0.5, 1.5, 2.6, -2.6};
+    const double out[] = {2, 4, -2, 0, 2, 3, -3};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(RoundHalfEven(in[i]), out[i]) << in[i];
+    EXPECT_EQ(RoundHalfEvenInt(2.5), 2);
+    EXPECT_EQ(RoundHalfEvenInt(std::nan("")), 0);
+    EXPECT_EQ(Int(2.7), 2);
+    EXPECT_EQ(Int(-2.3), -3);
+    // The percentage is computed in doubles, as the windows always did.
+    EXPECT_EQ(Percent(29, 100), 28);
+    EXPECT_EQ(Percent(50, 100), 50);
+    EXPECT_EQ(Percent(1, 0), 0);
+    EXPECT_EQ(PercentText(0), " 0 %");
+}
+
+TEST(FieldTextTest, QuotesOnlyWhatWouldSplit) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"abc", "abc"},         {" 12", " 12"},       {"a,b", "\"a,b\""},       {"ab\"c", "ab\"c"},
+        {"\"x", "\"'x\""},      {"a\r\nb", "\"a\r\nb\""}, {"x\",y", "\"x',y\""}, {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FieldText(c.in), c.out) << c.in;
+}
+
+TEST(SplitLineTest, Fields) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {"a,b", {"a", "b"}},
+        {"a,b,", {"a", "b", ""}},
+        {"", {""}},
+        {" a , b ", {"a", "b"}},
+        {"\"a,b\",c", {"a,b", "c"}},
+        {"\"a\"junk,c", {"a", "c"}},
+        {"a,,b", {"a", "", "b"}},
+        {",,", {"", "", ""}},
+        {"\"open", {"open"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SplitLine(c.line), c.fields) << c.line;
+}
+
+class FieldReaderTest : public testing::FileTest {};
+
+TEST_F(FieldReaderTest, SplitsFilesByTheFieldRules) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {"a,b\r\nc", {"a", "b", "c"}},
+        {"a,b,\r\nc", {"a", "b", "", "c"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"a\nb\rc\r\n", {"a", "b", "c"}},
+        {"\"x,\r\ny\",z", {"x,\r\ny", "z"}},
+        {"a,", {"a"}},
+        {"", {}},
+        {"a\r\n", {"a"}},
+        {"a\r\n\r\n", {"a", ""}},
+        {"  \"q\" , r ", {"q", "r"}},
+        {" 12 , .5 ,-3", {"12", ".5", "-3"}},
+    };
+    for (const Case& c : cases) {
+        WriteRaw("f.txt", c.bytes);
+        FieldReader r;
+        ASSERT_TRUE(r.open("f.txt"));
+        std::vector<std::string> got;
+        std::string f;
+        while (!r.eof()) {
+            ASSERT_TRUE(r.next(f));
+            got.push_back(f);
+        }
+        EXPECT_FALSE(r.next(f));
+        EXPECT_EQ(got, c.fields) << c.bytes;
+    }
+}
+
+TEST_F(FieldReaderTest, ConvertsShiftJisAndReadsLines) {
+    WriteSjis("f.txt", "vector\r\n名前,x\r\n 1.5 ,abc\r\n");
+    FieldReader r;
+    ASSERT_TRUE(r.open("f.txt"));
+    std::string s;
+    ASSERT_TRUE(r.next(s));
+    EXPECT_EQ(s, "vector");
+    ASSERT_TRUE(r.restOfLine(s));
+    EXPECT_EQ(s, "名前,x");
+    double v = -1;
+    ASSERT_TRUE(r.nextNumber(v));
+    EXPECT_EQ(v, 1.5);
+    ASSERT_TRUE(r.nextNumber(v));
+    EXPECT_EQ(v, 0);  // a field without a number reads as 0
+    EXPECT_TRUE(r.eof());
+    EXPECT_FALSE(r.restOfLine(s));
+    EXPECT_FALSE(r.open("missing.txt"));
+    EXPECT_FALSE(r.open("."));
+}
+
+// Fields that straddle the reader's chunks, a CR LF split between chunks,
+// and a field longer than a chunk.
+TEST_F(FieldReaderTest, ChunkBoundaries) {
+    std::string bytes;
+    std::vector<std::string> want;
+    for (int i = 0; i < 400000; ++i) {
+        std::string f = std::to_string(i * 7);
+        want.push_back(f);
+        bytes += f;
+        bytes += (i % 3 == 0) ? "\r\n" : (i % 3 == 1 ? "," : "\n");
+    }
+    std::string big(3 << 20, 'x');
+    want.push_back(big);
+    bytes += big + "\r\n";
+    // Put a CR exactly at the end of the first chunk.
+    std::string lead(1048575, 'y');
+    bytes = lead + "\r\n" + bytes;
+    want.insert(want.begin(), lead);
+    WriteRaw("f.txt", bytes);
+    FieldReader r;
+    ASSERT_TRUE(r.open("f.txt"));
+    std::size_t i = 0;
+    std::string f;
+    while (r.next(f)) {
+        ASSERT_LT(i, want.size());
+        ASSERT_EQ(f, want[i]) << i;
+        ++i;
+    }
+    EXPECT_EQ(i, want.size());
+    EXPECT_EQ(r.position(), static_cast<long long>(bytes.size()));
+}
+
+}  // namespace
+}  // namespace tv
