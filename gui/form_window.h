@@ -1,0 +1,71 @@
+// The Qt window of one shown form: its caption, size, picture and one widget
+// per control (see form_window.cpp for each kind).
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/form.h"
+
+class QTimer;
+
+namespace tv {
+
+class QtMirror;
+class ControlView;
+
+// Client area = the form's size less the borders and title bar that its
+// width and height include (twips).
+constexpr int kFormBorderTwipsX = 150;
+constexpr int kFormBorderTwipsY = 450;
+
+class FormWindow : public QWidget, public FormObserver {
+public:
+    FormWindow(Form& form, QtMirror& mirror);
+    ~FormWindow() override;
+
+    Form* form() const { return form_; }
+    QtMirror& mirror() { return mirror_; }
+    // The form is gone: forget it and every control.
+    void detach();
+
+    QWidget* widgetOf(const Control& c) const;
+    // Runs an event of this window's controls through the application.
+    void fire(const std::function<void()>& handler);
+    // Routes focus, key and mouse events of a widget to its control's view.
+    void watch(QObject* o, ControlView* v);
+    void touchPictures();
+    void showAsModel();
+
+    void formChanged(Form& f, Prop what) override;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    ControlView* ensureView(Control* c);
+    void applyGeometry();
+    void loadPicture();
+    void pollSerialPorts();
+
+    Form* form_;
+    QtMirror& mirror_;
+    std::vector<std::unique_ptr<ControlView>> views_;
+    std::unordered_map<const Control*, ControlView*> byControl_;
+    QHash<QObject*, ControlView*> byObject_;
+    QImage picture_;
+    QTimer* serialPoll_ = nullptr;
+    bool syncing_ = false;
+};
+
+}  // namespace tv
