@@ -1,0 +1,485 @@
+#include "attributes/raster_calc.h"
+
+#include "attributes/calc_run.h"
+#include "attributes/run_button.h"
+#include "core/load.h"
+#include "core/numform.h"
+#include "core/raster_file.h"
+#include "platform/app.h"
+#include "platform/pickers.h"
+#include "platform/progress.h"
+
+namespace tv {
+
+namespace {
+const int kCodes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 24, 25, 27};
+const char* const kHelp1 = "ラスタファイルの変数間の演算をします．空間範囲や解像度には結果を格納する変数（ｕ）のパラメータが使われ，引数(v, w, s)の側で空間範囲外であれば，その引数は欠損値として扱われます．結果を格納する変数が演算式にあらわれてもかまいません（例　a=a+b, if a>5）．結果はファイルに書込まれます．";
+const char* const kHelp2 = "演算のなかの「データ有無」は，ｖとｗが両方欠損値であれば０を，片方だけ欠損値なら１を，両方とも欠損値でなければ２を与える";
+const char* const kPathChanged = "ファイル名が読込時と異なります．ファイルを読み込んでおいてください";
+
+AttributeConditionBlock::Names conditionNames() {
+    AttributeConditionBlock::Names n;
+    n.upperLabel = "定数（ｔ1）上限";
+    n.lowerLabel = "定数（ｔ2）下限";
+    return n;
+}
+}  // namespace
+
+RasterCalc::RasterCalc()
+    : Form("RasterCalc"),
+      Label1(this, "Label1"),
+      Drive1(this, "Drive1"),
+      Dir1(this, "Dir1"),
+      File1(this, "File1"),
+      Text7(this, "Text7"),
+      Command2(this, "Command2"),
+      List1(this, "List1"),
+      Command8(this, "Command8"),
+      Text1(this, "Text1"),
+      Label5(this, "Label5"),
+      Label7(this, "Label7"),
+      Label9(this, "Label9"),
+      Label21(this, "Label21"),
+      List5(this, "List5"),
+      Command12(this, "Command12"),
+      Command13(this, "Command13"),
+      Label2(this, "Label2"),
+      Drive2(this, "Drive2"),
+      Dir2(this, "Dir2"),
+      File2(this, "File2"),
+      Text11(this, "Text11"),
+      Command3(this, "Command3"),
+      List2(this, "List2"),
+      Command9(this, "Command9"),
+      Text2(this, "Text2"),
+      Check1(this, "Check1"),
+      Label10(this, "Label10"),
+      Label12(this, "Label12"),
+      Label13(this, "Label13"),
+      Label3(this, "Label3"),
+      Drive3(this, "Drive3"),
+      Dir3(this, "Dir3"),
+      File3(this, "File3"),
+      Text10(this, "Text10"),
+      Command6(this, "Command6"),
+      List3(this, "List3"),
+      Command10(this, "Command10"),
+      Text3(this, "Text3"),
+      Check2(this, "Check2"),
+      Label14(this, "Label14"),
+      Label15(this, "Label15"),
+      Label16(this, "Label16"),
+      Label4(this, "Label4"),
+      Drive4(this, "Drive4"),
+      Dir4(this, "Dir4"),
+      File4(this, "File4"),
+      Text12(this, "Text12"),
+      Command7(this, "Command7"),
+      List4(this, "List4"),
+      Command11(this, "Command11"),
+      Text4(this, "Text4"),
+      Label17(this, "Label17"),
+      Label19(this, "Label19"),
+      Label20(this, "Label20"),
+      Frame1(this, "Frame1"),
+      Option1(this, "Option1", &Frame1),
+      Option2(this, "Option2", &Frame1),
+      Option3(this, "Option3", &Frame1),
+      Option4(this, "Option4", &Frame1),
+      Option5(this, "Option5", &Frame1),
+      Option6(this, "Option6", &Frame1),
+      Option7(this, "Option7", &Frame1),
+      Option8(this, "Option8", &Frame1),
+      Option9(this, "Option9", &Frame1),
+      Option10(this, "Option10", &Frame1),
+      Option11(this, "Option11", &Frame1),
+      Option12(this, "Option12", &Frame1),
+      Option13(this, "Option13", &Frame1),
+      Option14(this, "Option14", &Frame1),
+      Option15(this, "Option15", &Frame1),
+      Option16(this, "Option16", &Frame1),
+      Option17(this, "Option17", &Frame1),
+      Option18(this, "Option18", &Frame1),
+      Option19(this, "Option19", &Frame1),
+      Option24(this, "Option24", &Frame1),
+      Option25(this, "Option25", &Frame1),
+      Option27(this, "Option27", &Frame1),
+      condition(this, conditionNames()),
+      Command4(this, "Command4"),
+      Check3(this, "Check3"),
+      Label11(this, "Label11"),
+      Command1(this, "Command1"),
+      Label18(this, "Label18"),
+      Command5(this, "Command5"),
+      Label6(this, "Label6"),
+      Label8(this, "Label8"),
+      Label22(this, "Label22"),
+      Label23(this, "Label23"),
+      Label24(this, "Label24"),
+      trio1_(Drive1, Dir1, File1, Text7),
+      trio2_(Drive2, Dir2, File2, Text11),
+      trio3_(Drive3, Dir3, File3, Text10),
+      trio4_(Drive4, Dir4, File4, Text12) {
+    setCaption("ラスタ変数の演算と統合");
+    Label1.setCaption("変数１（ｕ）");
+    Label2.setCaption("変数２（ｖ）");
+    Label3.setCaption("変数３（ｗ）");
+    Label4.setCaption("変数４（ｓ）");
+    for (CommandButton* b : {&Command2, &Command3, &Command6, &Command7}) b->setCaption("↓読込");
+    for (CommandButton* b : {&Command8, &Command9, &Command10, &Command11}) b->setCaption("↓選択");
+    Command12.setCaption("削除");
+    Command13.setCaption("削除実行");
+    Label21.setCaption("削除する変数");
+    Check1.setCaption("ｖに定数を使用");
+    Check2.setCaption("ｗに定数を使用");
+    Frame1.setCaption("演　算");
+    for (int code : kCodes) option(code)->setCaption(CalcOptionCaption(code, CalcKind::Raster));
+    Command4.setCaption("演算実行");
+    Check3.setCaption("処理結果をすぐに読込む");
+    Command1.setCaption("全読込");
+    Command5.setCaption("終了");
+    Label6.setCaption("ラスタ変数の演算と統合");
+    Label8.setCaption("If");
+    Label22.setCaption("＝");
+    Label23.setCaption(kHelp1);
+    Label24.setCaption(kHelp2);
+
+    Command1.Click = [this] { Command1_Click(); };
+    Command2.Click = [this] { Command2_Click(); };
+    Command3.Click = [this] { Command3_Click(); };
+    Command6.Click = [this] { Command6_Click(); };
+    Command7.Click = [this] { Command7_Click(); };
+    Command4.Click = [this] { Command4_Click(); };
+    Command5.Click = [this] { Command5_Click(); };
+    Command8.Click = [this] { Command8_Click(); };
+    Command9.Click = [this] { Command9_Click(); };
+    Command10.Click = [this] { Command10_Click(); };
+    Command11.Click = [this] { Command11_Click(); };
+    Command12.Click = [this] { Command12_Click(); };
+    Command13.Click = [this] { Command13_Click(); };
+    DblClickForward(List1, Command8);
+    DblClickForward(List4, Command11);
+    List2.DblClick = [this] {
+        Command9.press();
+        Check1.setValue(0);
+    };
+    List3.DblClick = [this] {
+        Command10.press();
+        Check2.setValue(0);
+    };
+    layout();
+}
+
+OptionButton* RasterCalc::option(int code) {
+    switch (code) {
+        case 1: return &Option1;
+        case 2: return &Option2;
+        case 3: return &Option3;
+        case 4: return &Option4;
+        case 5: return &Option5;
+        case 6: return &Option6;
+        case 7: return &Option7;
+        case 8: return &Option8;
+        case 9: return &Option9;
+        case 10: return &Option10;
+        case 11: return &Option11;
+        case 12: return &Option12;
+        case 13: return &Option13;
+        case 14: return &Option14;
+        case 15: return &Option15;
+        case 16: return &Option16;
+        case 17: return &Option17;
+        case 18: return &Option18;
+        case 19: return &Option19;
+        case 24: return &Option24;
+        case 25: return &Option25;
+        case 27: return &Option27;
+        default: return nullptr;
+    }
+}
+
+int RasterCalc::operationCode() const {
+    for (int code : kCodes)
+        if (const_cast<RasterCalc*>(this)->option(code)->value()) return code;
+    return 1;
+}
+
+void RasterCalc::layout() {
+    setSize(16200, 11400);
+    Label6.move(120, 60, 5000, 360);
+    Label23.move(5300, 60, 10700, 600);
+    struct Group {
+        Label* head;
+        DriveListBox* drive;
+        DirListBox* dir;
+        FileListBox* file;
+        TextBox* name;
+        CommandButton* read;
+        ListBox* list;
+        CommandButton* pick;
+        TextBox* box;
+        Label* info[3];
+    };
+    Group groups[] = {
+        {&Label1, &Drive1, &Dir1, &File1, &Text7, &Command2, &List1, &Command8, &Text1, {&Label5, &Label7, &Label9}},
+        {&Label2, &Drive2, &Dir2, &File2, &Text11, &Command3, &List2, &Command9, &Text2, {&Label10, &Label12, &Label13}},
+        {&Label3, &Drive3, &Dir3, &File3, &Text10, &Command6, &List3, &Command10, &Text3, {&Label14, &Label15, &Label16}},
+        {&Label4, &Drive4, &Dir4, &File4, &Text12, &Command7, &List4, &Command11, &Text4, {&Label17, &Label19, &Label20}},
+    };
+    for (int g = 0; g < 4; ++g) {
+        int x = 120 + g * 3000;
+        Group& G = groups[g];
+        G.head->move(x, 720, 2800, 255);
+        G.drive->move(x, 1000, 2800, 300);
+        G.dir->move(x, 1340, 2800, 1300);
+        G.file->move(x, 2680, 2800, 1300);
+        G.name->move(x, 4020, 2800, 300);
+        G.read->move(x, 4360, 1000, 375);
+        G.list->move(x, 4780, 2800, 1500);
+        G.pick->move(x, 6320, 1000, 375);
+        G.box->move(x + 1100, 6340, 1700, 300);
+        for (int k = 0; k < 3; ++k) G.info[k]->move(x, 6760 + k * 240, 2800, 240);
+    }
+    Check1.move(3120, 7520, 2500, 300);
+    Check2.move(6120, 7520, 2500, 300);
+    Label22.move(12100, 6340, 300, 255);
+    Label21.move(120, 7880, 2000, 255);
+    List5.move(120, 8140, 1800, 1200);
+    Command12.move(2000, 8140, 900, 375);
+    Command13.move(2000, 8580, 900, 375);
+    Frame1.move(12200, 720, 3800, 5200);
+    for (int n = 0; n < 22; ++n) {
+        OptionButton* o = option(kCodes[n]);
+        o->move(120 + (n / 11) * 1850, 260 + (n % 11) * 440, 1800, 300);
+    }
+    Label8.move(3120, 7900, 300, 255);
+    condition.place(3120, 8200);
+    Label24.move(12200, 6000, 3800, 900);
+    Command1.move(12200, 7000, 1200, 375);
+    Label18.move(13500, 7060, 2500, 255);
+    Check3.move(12200, 7500, 2900, 300);
+    Command4.move(12200, 7900, 1500, 450);
+    Label11.move(13800, 7980, 2200, 255);
+    Command5.move(15000, 10600, 1000, 375);
+}
+
+void RasterCalc::Form_Load() {
+    for (TextBox* t : {&Text7, &Text11, &Text10, &Text12, &Text1, &Text2, &Text3, &Text4}) t->setText("");
+    for (Label* l : {&Label5, &Label7, &Label9, &Label10, &Label11, &Label12, &Label13, &Label14, &Label15,
+                     &Label16, &Label17, &Label18, &Label19, &Label20})
+        l->setCaption("");
+    for (ListBox* l : {&List1, &List2, &List3, &List4, &List5}) l->clear();
+    Check1.setValue(0);
+    Check2.setValue(0);
+    Check3.setValue(1);
+    Option1.setValue(true);
+    condition.setDefaults();
+    missvalue = "null";
+    ppties = "variables";
+}
+
+bool RasterCalc::readSlot(int slot) {
+    struct Parts {
+        CommandButton* button;
+        FileListTrio* trio;
+        ListBox* list;
+        TextBox* box;
+        Label* info[3];
+    };
+    Parts parts[] = {
+        {&Command2, &trio1_, &List1, &Text1, {&Label5, &Label7, &Label9}},
+        {&Command3, &trio2_, &List2, &Text2, {&Label10, &Label12, &Label13}},
+        {&Command6, &trio3_, &List3, &Text3, {&Label14, &Label15, &Label16}},
+        {&Command7, &trio4_, &List4, &Text4, {&Label17, &Label19, &Label20}},
+    };
+    Parts& p = parts[slot];
+    LoadRasterSpec spec;
+    spec.button = p.button;
+    spec.progress = &Label18;
+    spec.clear = {p.list};
+    if (slot == 0) spec.clear.push_back(&List5);
+    spec.names = p.list;
+    spec.variableBox = p.box;
+    spec.folder = p.trio->dir.path();
+    spec.name = p.trio->name.text();
+    spec.missvalue = missvalue;
+    spec.idleCaption = "↓読込";
+    spec.doneText = "100 %";
+    spec.resolution = p.info[0];
+    spec.xrange = p.info[1];
+    spec.yrange = p.info[2];
+    Slot& s = slots_[slot];
+    s.read = false;
+    s.read = LoadRasterFile(s.data, spec);
+    if (s.read) s.path = p.trio->path();
+    return s.read;
+}
+
+void RasterCalc::readAll() {
+    RunButtonScope busy(Command1, "読込中", "全読込");
+    if (!Text7.text().empty()) readSlot(0);
+    if (!Text11.text().empty() && !Check1.checked()) readSlot(1);
+    if (!Text10.text().empty() && !Check2.checked()) readSlot(2);
+    if (!Text12.text().empty()) readSlot(3);
+}
+
+void RasterCalc::Command1_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    readAll();
+    Label18.setCaption("100%　読込完了");
+}
+
+void RasterCalc::Command2_Click() {
+    auto run = beginRun();
+    if (run) readSlot(0);
+}
+void RasterCalc::Command3_Click() {
+    auto run = beginRun();
+    if (run) readSlot(1);
+}
+void RasterCalc::Command6_Click() {
+    auto run = beginRun();
+    if (run) readSlot(2);
+}
+void RasterCalc::Command7_Click() {
+    auto run = beginRun();
+    if (run) readSlot(3);
+}
+
+CalcJob RasterCalc::job() const {
+    CalcJob j;
+    j.code = operationCode();
+    j.result = Text1.text();
+    j.vConstant = Check1.checked();
+    j.v = Text2.text();
+    j.wConstant = Check2.checked();
+    j.w = Text3.text();
+    j.condition = condition.settings(Text4.text());
+    return j;
+}
+
+void RasterCalc::afterWrite(int erf, int resultVariable) {
+    if (erf != 0) {
+        // The file was left as it was while the data set holds the change:
+        // nothing counts as read until u is read again.
+        u_.clear();
+        slots_[0].read = false;
+        List1.clear();
+        List5.clear();
+        return;
+    }
+    if (resultVariable == 0) return;
+    // Computed values carry a leading blank that the reader drops.
+    for (int r = 1; r <= u_.pixely(); ++r)
+        for (int c = 1; c <= u_.pixelx(); ++c) {
+            std::string_view v = u_.val(resultVariable, r, c);
+            if (!v.empty() && (v.front() == ' ' || v.back() == ' ')) u_.setVal(resultVariable, r, c, ReadBackForm(v));
+        }
+}
+
+void RasterCalc::Command4_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    if (List1.listCount() == 0 || !slots_[0].read) {
+        WarningBox("ファイルを読み込んでおいてください");
+        return;
+    }
+    CalcJob j = job();
+    RasterCalcPlan plan;
+    RasterCalcSets sets;
+    sets.u = &u_;
+    sets.v = slots_[1].read ? &slots_[1].data : nullptr;
+    sets.w = slots_[2].read ? &slots_[2].data : nullptr;
+    sets.s = slots_[3].read ? &slots_[3].data : nullptr;
+    if (std::string m = RasterCalcCheck(sets, j, plan); !m.empty()) {
+        WarningBox(m);
+        return;
+    }
+    if (trio1_.path() != slots_[0].path) {
+        WarningBox(kPathChanged);
+        return;
+    }
+    {
+        RunButtonScope busy(Command4, "実行中", "演算実行");
+        Label11.setCaption(NumberText(0) + " %");
+        Progress progress = Progress::toLabel(Label11);
+        if (std::string m = RasterCalcRun(sets, j, plan, progress); !m.empty()) {
+            WarningBox(m);
+            Label11.setCaption("処理中止");
+            return;
+        }
+        int variable = plan.u != 0 ? plan.u : u_.valn();
+        FileContext ctx;
+        ctx.missvalue = missvalue;
+        ctx.progress = progress;
+        int erf = 0;
+        RasterFileWrite(erf, slots_[0].path, u_, ctx);
+        afterWrite(erf, variable);
+        if (erf != 0) {
+            Label11.setCaption("処理中止");
+            return;
+        }
+        if (Check3.checked()) {
+            readAll();
+            Label18.setCaption("100%　読込完了");
+        }
+    }
+    Label11.setCaption("100% 完了");
+}
+
+void RasterCalc::Command13_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    if (u_.valn() == 1) {
+        WarningBox("最低１個の変数が必要です");
+        List5.clear();
+        return;
+    }
+    if (!slots_[0].read) {
+        WarningBox("ファイルを読み込んでおいてください");
+        return;
+    }
+    if (trio1_.path() != slots_[0].path) {
+        WarningBox(kPathChanged);
+        return;
+    }
+    std::vector<std::string> entries;
+    for (int i = 0; i < List5.listCount(); ++i) entries.push_back(List5.list(i));
+    {
+        RunButtonScope busy(Command13, "実行中", "削除実行");
+        Label11.setCaption(NumberText(0) + " %");
+        if (std::string m = DeleteRasterVariables(u_, entries); !m.empty()) {
+            WarningBox(m);
+            if (m == "最低１個の変数が必要です") List5.clear();
+            Label11.setCaption("処理中止");
+            return;
+        }
+        List5.clear();
+        FileContext ctx;
+        ctx.missvalue = missvalue;
+        ctx.progress = Progress::toLabel(Label11);
+        int erf = 0;
+        RasterFileWrite(erf, slots_[0].path, u_, ctx);
+        afterWrite(erf, 0);
+        if (erf != 0) {
+            Label11.setCaption("処理中止");
+            return;
+        }
+    }
+    Label11.setCaption(" 100% 削除完了");
+    readSlot(0);
+}
+
+void RasterCalc::Command8_Click() { PickToText(List1, Text1); }
+void RasterCalc::Command9_Click() { PickToTextUncheck(List2, Text2, Check1); }
+void RasterCalc::Command10_Click() { PickToTextUncheck(List3, Text3, Check2); }
+void RasterCalc::Command11_Click() { PickToText(List4, Text4); }
+void RasterCalc::Command12_Click() {
+    // No test for repeats; with nothing selected an empty entry is added.
+    int i = List1.listIndex();
+    List5.addItem(i >= 0 && i < List1.listCount() ? List1.list(i) : std::string());
+}
+void RasterCalc::Command5_Click() { CloseTool(*this); }
+
+}  // namespace tv

@@ -1,0 +1,436 @@
+#include "attributes/vector_calc.h"
+
+#include "attributes/calc_run.h"
+#include "attributes/run_button.h"
+#include "core/load.h"
+#include "core/numform.h"
+#include "core/vector_file.h"
+#include "platform/app.h"
+#include "platform/pickers.h"
+#include "platform/progress.h"
+
+namespace tv {
+
+namespace {
+const int kCodes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 24, 25, 26, 27};
+const char* const kHelp = "ひとつのベクトルファイルの変数間の演算をします．結果を格納する変数が演算式にあらわれてもかまいません（例　a=a+b, if a>5）．条件を満たせば演算が行われ，満たさなければ既存値のままです．";
+}  // namespace
+
+VectorCalc::VectorCalc()
+    : Form("VectorCalc"),
+      Label1(this, "Label1"),
+      Label2(this, "Label2"),
+      Drive1(this, "Drive1"),
+      Dir1(this, "Dir1"),
+      File1(this, "File1"),
+      Text7(this, "Text7"),
+      Command2(this, "Command2"),
+      Label18(this, "Label18"),
+      Check100(this, "Check100"),
+      Label3(this, "Label3"),
+      List1(this, "List1"),
+      Command8(this, "Command8"),
+      Command9(this, "Command9"),
+      Command10(this, "Command10"),
+      Command11(this, "Command11"),
+      Label21(this, "Label21"),
+      Label22(this, "Label22"),
+      Label23(this, "Label23"),
+      Label24(this, "Label24"),
+      Text1(this, "Text1"),
+      Text2(this, "Text2"),
+      Text3(this, "Text3"),
+      Text4(this, "Text4"),
+      Check1(this, "Check1"),
+      Check2(this, "Check2"),
+      Check5(this, "Check5"),
+      Label5(this, "Label5"),
+      Label7(this, "Label7"),
+      Label9(this, "Label9"),
+      Label10(this, "Label10"),
+      Label12(this, "Label12"),
+      Label13(this, "Label13"),
+      Label14(this, "Label14"),
+      Label15(this, "Label15"),
+      Label16(this, "Label16"),
+      Label17(this, "Label17"),
+      Label19(this, "Label19"),
+      Label20(this, "Label20"),
+      Frame1(this, "Frame1"),
+      Option1(this, "Option1", &Frame1),
+      Option2(this, "Option2", &Frame1),
+      Option3(this, "Option3", &Frame1),
+      Option4(this, "Option4", &Frame1),
+      Option5(this, "Option5", &Frame1),
+      Option6(this, "Option6", &Frame1),
+      Option7(this, "Option7", &Frame1),
+      Option8(this, "Option8", &Frame1),
+      Option9(this, "Option9", &Frame1),
+      Option10(this, "Option10", &Frame1),
+      Option11(this, "Option11", &Frame1),
+      Option12(this, "Option12", &Frame1),
+      Option13(this, "Option13", &Frame1),
+      Option14(this, "Option14", &Frame1),
+      Option15(this, "Option15", &Frame1),
+      Option16(this, "Option16", &Frame1),
+      Option17(this, "Option17", &Frame1),
+      Option18(this, "Option18", &Frame1),
+      Option19(this, "Option19", &Frame1),
+      Option24(this, "Option24", &Frame1),
+      Option25(this, "Option25", &Frame1),
+      Option26(this, "Option26", &Frame1),
+      Option27(this, "Option27", &Frame1),
+      Label27(this, "Label27"),
+      condition(this, AttributeConditionBlock::Names{}),
+      Check3(this, "Check3"),
+      Command4(this, "Command4"),
+      Label11(this, "Label11"),
+      Command12(this, "Command12"),
+      Label25(this, "Label25"),
+      List5(this, "List5"),
+      Command13(this, "Command13"),
+      Command5(this, "Command5"),
+      Label4(this, "Label4"),
+      Label6(this, "Label6"),
+      Label8(this, "Label8"),
+      Label26(this, "Label26"),
+      Label28(this, "Label28"),
+      Label29(this, "Label29"),
+      trio1_(Drive1, Dir1, File1, Text7) {
+    setCaption("ベクトル図形の属性変数の演算");
+    Label1.setCaption("操作するベクトルファイル");
+    Label2.setCaption("ファイル名");
+    Command2.setCaption("↓読込");
+    Check100.setCaption("読込時ベクトルのチェック省略");
+    Label3.setCaption("変数リスト");
+    Command8.setCaption("↓選択　ｕ");
+    Command9.setCaption("↓選択　ｖ");
+    Command10.setCaption("↓選択　ｗ");
+    Command11.setCaption("↓選択　ｓ");
+    Label21.setCaption("変数１（ｕ）");
+    Label22.setCaption("変数２（ｖ）");
+    Label23.setCaption("変数３（ｗ）");
+    Label24.setCaption("変数４（ｓ）");
+    Check1.setCaption("ｖに定数を使用");
+    Check2.setCaption("ｗに定数を使用");
+    Check5.setCaption("変数の集計情報を表示");
+    Frame1.setCaption("演算の種類 （ｖとｗ）");
+    for (int code : kCodes) {
+        OptionButton* o = option(code);
+        o->setCaption(CalcOptionCaption(code, CalcKind::Vector));
+        // OptionNote: the option's short name goes to Label27.
+        o->Click = [this, code] { Label27.setCaption(CalcShortName(code)); };
+    }
+    Check3.setCaption("処理結果をすぐに読込む");
+    Command4.setCaption("演算実行");
+    Command12.setCaption("削除→");
+    Label25.setCaption("変数を削除");
+    Command13.setCaption("削除実行");
+    Command5.setCaption("終了");
+    Label4.setCaption("ベクトル図形の属性変数の演算");
+    Label6.setCaption(kHelp);
+    Label8.setCaption("If");
+    Label26.setCaption("演算");
+    Label28.setCaption("条件");
+    Label29.setCaption("＝");
+
+    Command2.Click = [this] { Command2_Click(); };
+    Command4.Click = [this] { Command4_Click(); };
+    Command5.Click = [this] { Command5_Click(); };
+    Command8.Click = [this] { Command8_Click(); };
+    Command9.Click = [this] { Command9_Click(); };
+    Command10.Click = [this] { Command10_Click(); };
+    Command11.Click = [this] { Command11_Click(); };
+    Command12.Click = [this] { Command12_Click(); };
+    Command13.Click = [this] { Command13_Click(); };
+    List5.DblClick = [this] { List5_DblClick(); };
+    layout();
+}
+
+OptionButton* VectorCalc::option(int code) {
+    switch (code) {
+        case 1: return &Option1;
+        case 2: return &Option2;
+        case 3: return &Option3;
+        case 4: return &Option4;
+        case 5: return &Option5;
+        case 6: return &Option6;
+        case 7: return &Option7;
+        case 8: return &Option8;
+        case 9: return &Option9;
+        case 10: return &Option10;
+        case 11: return &Option11;
+        case 12: return &Option12;
+        case 13: return &Option13;
+        case 14: return &Option14;
+        case 15: return &Option15;
+        case 16: return &Option16;
+        case 17: return &Option17;
+        case 18: return &Option18;
+        case 19: return &Option19;
+        case 24: return &Option24;
+        case 25: return &Option25;
+        case 26: return &Option26;
+        case 27: return &Option27;
+        default: return nullptr;
+    }
+}
+
+int VectorCalc::operationCode() const {
+    for (int code : kCodes)
+        if (const_cast<VectorCalc*>(this)->option(code)->value()) return code;
+    return 1;
+}
+
+void VectorCalc::layout() {
+    setSize(15600, 10200);
+    Label4.move(120, 60, 6000, 360);
+    Label6.move(6300, 60, 9000, 600);
+    Label1.move(120, 720, 3000, 255);
+    Drive1.move(120, 1000, 3000, 300);
+    Dir1.move(120, 1340, 3000, 1800);
+    File1.move(3240, 1000, 3000, 2140);
+    Label2.move(120, 3220, 1000, 255);
+    Text7.move(1140, 3180, 5100, 300);
+    Command2.move(120, 3560, 1200, 375);
+    Label18.move(1440, 3600, 2400, 255);
+    Check100.move(3960, 3560, 2900, 300);
+    Label3.move(120, 4040, 2000, 255);
+    List1.move(120, 4300, 2600, 3600);
+    List5.move(120, 8380, 2600, 1300);
+    Command12.move(2820, 8380, 1000, 375);
+    Label25.move(120, 8120, 2000, 255);
+    Command13.move(2820, 8820, 1000, 375);
+    Label26.move(6400, 720, 1000, 255);
+    Label29.move(8200, 1000, 300, 255);
+    int y = 1000;
+    TextBox* boxes[] = {&Text1, &Text2, &Text3, &Text4};
+    Label* heads[] = {&Label21, &Label22, &Label23, &Label24};
+    CommandButton* picks[] = {&Command8, &Command9, &Command10, &Command11};
+    Label* sums[4][3] = {{&Label5, &Label7, &Label9},
+                         {&Label10, &Label12, &Label13},
+                         {&Label14, &Label15, &Label16},
+                         {&Label17, &Label19, &Label20}};
+    for (int i = 0; i < 4; ++i) {
+        picks[i]->move(2820, 4300 + i * 440, 1300, 375);
+        heads[i]->move(6400, y, 1400, 255);
+        boxes[i]->move(6400, y + 260, 1700, 300);
+        for (int k = 0; k < 3; ++k) sums[i][k]->move(6400, y + 600 + k * 240, 2600, 240);
+        y += 1400;
+    }
+    Check1.move(8200, 2660, 1900, 300);
+    Check2.move(8200, 4060, 1900, 300);
+    Check5.move(4200, 4040, 2100, 300);
+    Label8.move(8200, 5400, 300, 255);
+    Frame1.move(9300, 720, 6100, 3700);
+    for (int n = 0; n < 23; ++n) {
+        OptionButton* o = option(kCodes[n]);
+        o->move(120 + (n / 8) * 2000, 260 + (n % 8) * 400, 1900, 300);
+    }
+    Label27.move(9300, 4480, 2000, 255);
+    Label28.move(9300, 4800, 1000, 255);
+    condition.place(9300, 5100);
+    Check3.move(9300, 7500, 2900, 300);
+    Command4.move(9300, 7900, 1500, 450);
+    Label11.move(10900, 7980, 3000, 255);
+    Command5.move(14200, 9300, 1000, 375);
+}
+
+void VectorCalc::Form_Load() {
+    for (TextBox* t : {&Text1, &Text2, &Text3, &Text4, &Text7}) t->setText("");
+    for (Label* l : {&Label5, &Label7, &Label9, &Label10, &Label11, &Label12, &Label13, &Label14, &Label15,
+                     &Label16, &Label17, &Label18, &Label19, &Label20})
+        l->setCaption("");
+    List1.clear();
+    List5.clear();
+    Check1.setValue(0);
+    Check2.setValue(0);
+    Check3.setValue(1);
+    Check5.setValue(1);
+    Check100.setValue(1);
+    condition.setDefaults();
+    Option1.setValue(true);
+    Label27.setCaption("統合(v優先)");
+    missvalue = "null";
+    ppties = "variables";
+}
+
+bool VectorCalc::readFile() {
+    LoadVectorSpec spec;
+    spec.button = &Command2;
+    spec.progress = &Label18;
+    spec.clear = {&List1, &List5};
+    spec.names = &List1;
+    spec.folder = Dir1.path();
+    spec.name = Text7.text();
+    spec.check100 = &Check100;
+    spec.missvalue = missvalue;
+    spec.idleCaption = "↓読込";
+    spec.doneText = "100 %";
+    spec.failText = "読込エラー";
+    spec.guarded = true;
+    if (Text7.text().empty()) return false;  // nothing happens
+    read_ = false;
+    bool ok = LoadVectorFile(data_, spec);
+    if (ok) {
+        read_ = true;
+        readPath_ = trio1_.path();
+    }
+    return ok;
+}
+
+void VectorCalc::Command2_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    readFile();
+}
+
+CalcJob VectorCalc::job() const {
+    CalcJob j;
+    j.code = operationCode();
+    j.result = Text1.text();
+    j.vConstant = Check1.checked();
+    j.v = Text2.text();
+    j.wConstant = Check2.checked();
+    j.w = Text3.text();
+    j.condition = condition.settings(Text4.text());
+    return j;
+}
+
+void VectorCalc::afterWrite(int erf, int resultColumn) {
+    if (erf != 0) {
+        // The file was left as it was, while the data set holds the change:
+        // nothing counts as read until the file is read again.
+        data_.clear();
+        read_ = false;
+        List1.clear();
+        List5.clear();
+        return;
+    }
+    // The writer leaves missing values as empty texts; keep the data set as
+    // the file reads back, so that a further run without reading sees the
+    // same values as one after reading.
+    for (int j = 1; j <= data_.objn(); ++j)
+        for (int k = 1; k <= data_.valn(); ++k) {
+            std::string_view v = data_.val(j, k);
+            if (k == resultColumn) {
+                data_.setVal(j, k, ReadBackForm(v));
+            } else if (v.empty()) {
+                data_.setVal(j, k, missvalue);
+            }
+        }
+}
+
+namespace {
+const char* const kPathChanged = "ファイル名が読込時と異なります．ファイルを読み込んでおいてください";
+}
+
+void VectorCalc::Command4_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    if (List1.listCount() == 0 || !read_) {
+        WarningBox("ファイルを読み込んでおいてください");
+        return;
+    }
+    CalcJob j = job();
+    CalcPlan plan;
+    if (std::string m = VectorCalcCheck(data_, j, plan); !m.empty()) {
+        WarningBox(m);
+        return;
+    }
+    if (trio1_.path() != readPath_) {
+        WarningBox(kPathChanged);
+        return;
+    }
+    {
+        RunButtonScope busy(Command4, "実行中", "演算実行");
+        Label11.setCaption(NumberText(0) + " %");
+        Progress progress = Progress::toLabel(Label11);
+        if (std::string m = VectorCalcRun(data_, j, plan, progress); !m.empty()) {
+            WarningBox(m);
+            Label11.setCaption("処理中止");
+            return;
+        }
+        int column = plan.u != 0 ? plan.u : data_.valn();
+        FileContext ctx;
+        ctx.missvalue = missvalue;
+        ctx.progress = progress;
+        int erf = 0;
+        VectorFileWrite(erf, readPath_, data_, ctx);
+        afterWrite(erf, column);
+        if (erf != 0) {
+            Label11.setCaption("処理中止");
+            return;
+        }
+        if (Check3.checked()) readFile();
+    }
+    Label11.setCaption("100% 完了");
+}
+
+void VectorCalc::Command13_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    if (data_.valn() == 1) {
+        WarningBox("最低１個の変数が必要です");
+        List5.clear();
+        return;
+    }
+    if (List5.listCount() == 0) return;
+    if (!read_) {
+        WarningBox("ファイルを読み込んでおいてください");
+        return;
+    }
+    if (trio1_.path() != readPath_) {
+        WarningBox(kPathChanged);
+        return;
+    }
+    std::vector<std::string> entries;
+    for (int i = 0; i < List5.listCount(); ++i) entries.push_back(List5.list(i));
+    {
+        RunButtonScope busy(Command13, "実行中", "削除実行");
+        Label11.setCaption(NumberText(0) + " %");
+        if (std::string m = DeleteVariables(data_, entries); !m.empty()) {
+            WarningBox(m);
+            if (data_.valn() > 0 && m == "最低１個の変数が必要です") List5.clear();
+            Label11.setCaption("処理中止");
+            return;
+        }
+        List5.clear();
+        FileContext ctx;
+        ctx.missvalue = missvalue;
+        ctx.progress = Progress::toLabel(Label11);
+        int erf = 0;
+        VectorFileWrite(erf, readPath_, data_, ctx);
+        afterWrite(erf, 0);
+        if (erf != 0) {
+            Label11.setCaption("処理中止");
+            return;
+        }
+    }
+    Label11.setCaption(" 100% 削除完了");
+    if (Check3.checked()) readFile();
+}
+
+void VectorCalc::pick(TextBox& box, Label& l1, Label& l2, Label& l3, bool forU) {
+    PickToText(List1, box);
+    int k = 0;
+    for (int i = data_.valn(); i >= 1; --i)
+        if (data_.valname(i) == box.text()) {
+            k = i;
+            break;
+        }
+    std::vector<std::string> s = PickerSummary(data_, k, Check5.checked(), forU);
+    l1.setCaption(s[0]);
+    l2.setCaption(s[1]);
+    l3.setCaption(s[2]);
+}
+
+void VectorCalc::Command8_Click() { pick(Text1, Label5, Label7, Label9, true); }
+void VectorCalc::Command9_Click() { pick(Text2, Label10, Label12, Label13, false); }
+void VectorCalc::Command10_Click() { pick(Text3, Label14, Label15, Label16, false); }
+void VectorCalc::Command11_Click() { pick(Text4, Label17, Label19, Label20, false); }
+void VectorCalc::Command12_Click() { PickToListUnique(List1, List5); }
+void VectorCalc::List5_DblClick() { RemoveFromList(List5); }
+void VectorCalc::Command5_Click() { CloseTool(*this); }
+
+}  // namespace tv

@@ -1,0 +1,97 @@
+// VectorCalc: computes one attribute variable u of a vector file from the
+// variables v and w of the same file (or constants) for the figures that pass
+// the attribute condition on s, and writes the file back with u replaced or
+// appended; also deletes attribute variables.
+#pragma once
+
+#include <string>
+
+#include "attributes/attribute_condition.h"
+#include "core/vector_data.h"
+#include "platform/controls.h"
+#include "platform/filelist_trio.h"
+#include "platform/form.h"
+
+namespace tv {
+
+struct CalcJob;
+
+class VectorCalc : public Form {
+public:
+    VectorCalc();
+
+    void Form_Load() override;
+
+    void Command2_Click();   // read
+    void Command4_Click();   // run
+    void Command5_Click();   // end
+    void Command8_Click();   // pick u
+    void Command9_Click();   // pick v
+    void Command10_Click();  // pick w
+    void Command11_Click();  // pick s
+    void Command12_Click();  // add to the delete list
+    void Command13_Click();  // delete
+    void List5_DblClick();
+
+    // The operation code of the selected option (1 to 19, 24 to 27).
+    int operationCode() const;
+    const VectorData& data() const { return data_; }
+
+    // File choice.
+    Label Label1, Label2;
+    DriveListBox Drive1;
+    DirListBox Dir1;
+    FileListBox File1;
+    TextBox Text7;
+    CommandButton Command2;
+    Label Label18;
+    CheckBox Check100;
+    // Variables.
+    Label Label3;
+    ListBox List1;
+    CommandButton Command8, Command9, Command10, Command11;
+    Label Label21, Label22, Label23, Label24;
+    TextBox Text1, Text2, Text3, Text4;
+    CheckBox Check1, Check2, Check5;
+    Label Label5, Label7, Label9;
+    Label Label10, Label12, Label13;
+    Label Label14, Label15, Label16;
+    Label Label17, Label19, Label20;
+    // Operation.
+    Frame Frame1;
+    OptionButton Option1, Option2, Option3, Option4, Option5, Option6, Option7, Option8, Option9, Option10,
+        Option11, Option12, Option13, Option14, Option15, Option16, Option17, Option18, Option19, Option24,
+        Option25, Option26, Option27;
+    Label Label27;
+    // Condition (Text5, Text6, Option20-23, 36-38, 41, 48, 49, Check4).
+    AttributeConditionBlock condition;
+    // Run, delete, end.
+    CheckBox Check3;
+    CommandButton Command4;
+    Label Label11;
+    CommandButton Command12;
+    Label Label25;
+    ListBox List5;
+    CommandButton Command13;
+    CommandButton Command5;
+    // Fixed texts.
+    Label Label4, Label6, Label8, Label26, Label28, Label29;
+
+private:
+    OptionButton* option(int code);
+    void layout();
+    // The read action (also after a run or a deletion). True when it read.
+    bool readFile();
+    void pick(TextBox& box, Label& l1, Label& l2, Label& l3, bool forU);
+    CalcJob job() const;
+    // After a write: the data set as the file reads back; after a failed
+    // write: nothing counts as read.
+    void afterWrite(int erf, int resultColumn);
+
+    FileListTrio trio1_;
+    VectorData data_;
+    bool read_ = false;       // data_ holds the file readPath_
+    std::string readPath_;
+};
+
+}  // namespace tv

@@ -1,0 +1,436 @@
+#include "attributes/calc_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/numform.h"
+#include "platform/random.h"
+
+namespace tv {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+VectorData makeVector(const std::vector<std::string>& attrs, const Rows& rows) {
+    VectorData d;
+    VectorSize s;
+    s.valn = static_cast<int>(attrs.size());
+    s.objn = static_cast<int>(rows.size());
+    s.maxline = 5;
+    s.maxpolygon = 1;
+    s.maxnode = 1;
+    d.dimension(s);
+    d.setHeader(VectorData::StandardHeader(attrs, 5), s.valn);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        int j = d.addFigure("point", "P" + std::to_string(i + 1));
+        d.addPart("");
+        d.addNode(static_cast<double>(i), 0);
+        for (std::size_t k = 0; k < attrs.size(); ++k) d.setVal(j, static_cast<int>(k + 1), rows[i][k]);
+    }
+    return d;
+}
+
+std::vector<std::string> column(const VectorData& d, int k) {
+    std::vector<std::string> out;
+    for (int j = 1; j <= d.objn(); ++j) out.emplace_back(d.val(j, k));
+    return out;
+}
+
+CalcJob job(int code, const char* result, const char* v, const char* w) {
+    CalcJob j;
+    j.code = code;
+    j.result = result;
+    j.v = v;
+    j.w = w;
+    return j;
+}
+
+std::string runVector(VectorData& d, const CalcJob& j) {
+    CalcPlan plan;
+    std::string m = VectorCalcCheck(d, j, plan);
+    if (!m.empty()) return "check: " + m;
+    return VectorCalcRun(d, j, plan, Progress());
+}
+
+TEST(VectorCalcCheck, OrderOfMessages) {
+    VectorData d = makeVector({"a", "b", "kind$"}, {{"1", "2", "oak"}});
+    struct Case {
+        CalcJob j;
+        const char* want;
+    };
+    auto cond = [](CalcJob j, ConditionBound up, const char* t1, const char* s) {
+        j.condition.upper = up;
+        j.condition.t1 = t1;
+        j.condition.selector = s;
+        return j;
+    };
+    std::vector<Case> cases = {
+        {job(3, "", "x", "y"), "結果を保存する変数を指定してください"},
+        {cond(job(3, "c", "x", "y"), ConditionBound::Less, "", "zz"), "上限値を指定してください"},
+        {job(3, "c", "x", "y"), "変数２の変数名が違います"},
+        {job(3, "c", "a", "y"), "変数３の変数名が違います"},
+        {job(3, "c", "A", "b"), "変数２の変数名が違います"},  // exact, case-sensitive
+        {job(9, "c", "a", "y"), ""},                          // w not used by code 9
+        {job(27, "c", "x", "y"), ""},                         // no operands
+        {cond(job(3, "c", "a", "b"), ConditionBound::Less, "1", "zz"), "変数４の変数名が違います"},
+        {cond(job(3, "c", "a", "b"), ConditionBound::Less, "1", "kind$"),
+         "文字列変数での条件判定は等号だけが可能です"},
+        // Result names the file could not hold.
+        {job(3, "type$", "a", "b"),
+         "結果を保存する変数名が不正です（図形構造の変数名，カンマ，引用符は使えません）：type$"},
+        {job(3, "TYPE$", "a", "b"),
+         "結果を保存する変数名が不正です（図形構造の変数名，カンマ，引用符は使えません）：TYPE$"},
+        {job(3, "NodeNum", "a", "b"),
+         "結果を保存する変数名が不正です（図形構造の変数名，カンマ，引用符は使えません）：NodeNum"},
+        {job(3, "x1", "a", "b"),
+         "結果を保存する変数名が不正です（図形構造の変数名，カンマ，引用符は使えません）：x1"},
+        {job(3, "c,d", "a", "b"),
+         "結果を保存する変数名が不正です（図形構造の変数名，カンマ，引用符は使えません）：c,d"},
+        {job(3, "A", "a", "b"), ""},  // differs only in case: a new variable
+    };
+    for (const Case& c : cases) {
+        CalcPlan plan;
+        EXPECT_EQ(VectorCalcCheck(d, c.j, plan), c.want) << c.j.result << " " << c.j.v << " " << c.j.w;
+    }
+    // Constant boxes are not looked up.
+    CalcJob k = job(3, "c", "10", "zz");
+    k.vConstant = k.wConstant = true;
+    CalcPlan plan;
+    EXPECT_EQ(VectorCalcCheck(d, k, plan), "");
+    EXPECT_EQ(plan.v, 0);
+    EXPECT_EQ(plan.u, 0);
+}
+
+TEST(VectorCalcRun, SumIntoItselfUsesValuesBeforeTheRun) {
+    // a = a + b where a > 1: the sum uses a as it was; unselected figures keep a.
+    VectorData d = makeVector({"a", "b"}, {{"1", "10"}, {"2", "20"}, {"3", "null"}, {"null", "5"}});
+    CalcJob j = job(3, "a", "a", "b");
+    j.condition.lower = ConditionBound::Less;
+    j.condition.t2 = "1";
+    j.condition.selector = "a";
+    EXPECT_EQ(runVector(d, j), "");
+    EXPECT_EQ(d.valn(), 2);
+    EXPECT_EQ(column(d, 1), (std::vector<std::string>{"1", " 22", "null", "null"}));
+}
+
+TEST(VectorCalcRun, NewVariableAfterTheAttributes) {
+    VectorData d = makeVector({"a", "h"}, {{"1", "5"}, {"2", "10"}, {"3", "11"}});
+    CalcJob j = job(5, "c", "10", "a");
+    j.vConstant = true;
+    j.condition.upper = ConditionBound::LessEqual;
+    j.condition.t1 = "10";
+    j.condition.selector = "h";
+    EXPECT_EQ(runVector(d, j), "");
+    ASSERT_EQ(d.valn(), 3);
+    EXPECT_EQ(d.valname(3), "c");
+    EXPECT_EQ(d.valname(4), "type$");
+    EXPECT_EQ(column(d, 3), (std::vector<std::string>{" 10", " 20", "null"}));
+}
+
+TEST(VectorCalcRun, LastOfTwoEqualNamesReceivesTheResult) {
+    VectorData d = makeVector({"a", "u", "u"}, {{"4", "x", "y"}});
+    EXPECT_EQ(runVector(d, job(25, "u", "a", "")), "");
+    EXPECT_EQ(column(d, 2), std::vector<std::string>{"x"});
+    EXPECT_EQ(column(d, 3), std::vector<std::string>{"4"});
+}
+
+TEST(VectorCalcRun, CodeOneWithConstantCopiesTheBoxText) {
+    VectorData d = makeVector({"v"}, {{"7"}, {"null"}, {"NULL"}});
+    CalcJob j = job(1, "r", "v", "0");
+    j.wConstant = true;
+    EXPECT_EQ(runVector(d, j), "");
+    EXPECT_EQ(column(d, 2), (std::vector<std::string>{"7", "0", "0"}));
+}
+
+TEST(VectorCalcRun, TextSelectorEquality) {
+    VectorData d = makeVector({"kind$", "n"}, {{"oak", "1"}, {"Oak", "2"}, {"pine", "3"}});
+    CalcJob j = job(25, "r", "n", "");
+    j.condition.upper = ConditionBound::Equal;
+    j.condition.t1 = "oak";
+    j.condition.selector = "kind$";
+    EXPECT_EQ(runVector(d, j), "");
+    EXPECT_EQ(column(d, 3), (std::vector<std::string>{"1", "null", "null"}));
+}
+
+TEST(VectorCalcRun, NothingSelectedWithAnExistingName) {
+    VectorData d = makeVector({"a", "h"}, {{"1", "5"}, {"2", "6"}});
+    CalcJob j = job(3, "a", "a", "h");
+    j.condition.upper = ConditionBound::Less;
+    j.condition.t1 = "0";
+    j.condition.selector = "h";
+    EXPECT_EQ(runVector(d, j), "");
+    EXPECT_EQ(column(d, 1), (std::vector<std::string>{"1", "2"}));
+}
+
+TEST(VectorCalcRun, ValuesThatAreNotNumbersStopBeforeAnythingChanges) {
+    const Rows rows = {{"1", "2", "oak"}, {"x", "2", "pine"}};
+    struct Case {
+        CalcJob j;
+        const char* want;
+    };
+    CalcJob constV = job(3, "a", "ten", "b");
+    constV.vConstant = true;
+    CalcJob sel = job(3, "a", "a", "b");
+    sel.condition.upper = ConditionBound::Less;
+    sel.condition.t1 = "5";
+    sel.condition.selector = "k$x";
+    CalcJob selText = sel;
+    selText.condition.selector = "a";
+    std::vector<Case> cases = {
+        {job(3, "a", "a", "b"), "変数２（ｖ）に数値でない値があります：x"},
+        {job(3, "a", "b", "a"), "変数３（ｗ）に数値でない値があります：x"},
+        {constV, "変数２（ｖ）の定数が数値ではありません：ten"},
+        {job(3, "new", "kind$", "b"), "変数２（ｖ）に数値でない値があります：oak"},
+        {selText, "変数４（ｓ）に数値でない値があります：x"},
+    };
+    for (const Case& c : cases) {
+        VectorData d = makeVector({"a", "b", "kind$"}, rows);
+        EXPECT_EQ(runVector(d, c.j), c.want);
+        EXPECT_EQ(d.valn(), 3);
+        EXPECT_EQ(column(d, 1), (std::vector<std::string>{"1", "x"}));
+    }
+}
+
+TEST(VectorCalcRun, ProgressTextsOfThePasses) {
+    VectorData d = makeVector({"a"}, {{"1"}, {"2"}});
+    std::vector<std::string> seen;
+    Progress p([&](const std::string& t) { seen.push_back(t); });
+    CalcPlan plan;
+    CalcJob j = job(25, "b", "a", "");
+    ASSERT_EQ(VectorCalcCheck(d, j, plan), "");
+    ASSERT_EQ(VectorCalcRun(d, j, plan, p), "");
+    EXPECT_EQ(seen, (std::vector<std::string>{"条件判定中 50%", "条件判定中 100%", "計算中 50%", "計算中 100%",
+                                              "新変数代入 50%", "新変数代入 100%"}));
+}
+
+TEST(DeleteVariables, ListsAndRefusals) {
+    struct Case {
+        std::vector<std::string> entries;
+        const char* want;
+        std::vector<std::string> left;
+    };
+    const std::vector<Case> cases = {
+        {{"b", "a"}, "", {"c"}},
+        {{}, "", {"a", "b", "c"}},
+        {{"b", "b"}, "削除する変数「b」がありません", {"a", "b", "c"}},
+        {{""}, "削除する変数「」がありません", {"a", "b", "c"}},
+        {{"a", "b", "c"}, "最低１個の変数が必要です", {"a", "b", "c"}},
+        {{"B"}, "削除する変数「B」がありません", {"a", "b", "c"}},
+    };
+    for (const Case& c : cases) {
+        VectorData d = makeVector({"a", "b", "c"}, {{"1", "2", "3"}, {"4", "5", "6"}});
+        EXPECT_EQ(DeleteVariables(d, c.entries), c.want);
+        std::vector<std::string> names(d.valnames().begin(), d.valnames().begin() + d.valn());
+        EXPECT_EQ(names, c.left);
+        EXPECT_EQ(d.valname(d.valn() + 1), "type$");
+    }
+    // The later of two equal names goes first.
+    VectorData d = makeVector({"a", "b", "a"}, {{"1", "2", "3"}});
+    EXPECT_EQ(DeleteVariables(d, {"a"}), "");
+    EXPECT_EQ(column(d, 1), std::vector<std::string>{"1"});
+    EXPECT_EQ(column(d, 2), std::vector<std::string>{"2"});
+}
+
+TEST(PickerSummary, StatisticsAndSamples) {
+    VectorData d = makeVector({"h", "k$"}, {{"2", "a"}, {"4", "b"}, {"null", "c"}, {"NULL", "d"}, {"x", "e"}});
+    EXPECT_EQ(PickerSummary(d, 1, true, true),
+              (std::vector<std::string>{"データ数  2", "平　　均 3", "標準偏差 1.414214"}));
+    EXPECT_EQ(PickerSummary(d, 1, true, false)[0], "データ数 2");
+    EXPECT_EQ(PickerSummary(d, 1, false, false), (std::vector<std::string>{"2", "4", "null"}));
+    EXPECT_EQ(PickerSummary(d, 2, true, false), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(PickerSummary(d, 0, true, false), (std::vector<std::string>{"", "", ""}));
+    VectorData one = makeVector({"h"}, {{"-.5"}});
+    EXPECT_EQ(PickerSummary(one, 1, true, false), (std::vector<std::string>{"データ数 1", "平　　均-.5", ""}));
+    EXPECT_EQ(PickerSummary(one, 1, false, false), (std::vector<std::string>{"-.5", "", ""}));
+}
+
+TEST(ReadBackForm, AsTheReaderGivesItBack) {
+    EXPECT_EQ(ReadBackForm(" 12"), "12");
+    EXPECT_EQ(ReadBackForm("-.5"), "-.5");
+    EXPECT_EQ(ReadBackForm(""), "null");
+    EXPECT_EQ(ReadBackForm("  "), "null");
+    EXPECT_EQ(ReadBackForm("Null"), "Null");
+}
+
+// ---------------------------------------------------------------- raster
+
+RasterData makeRaster(int nx, int ny, double x0, double x1, double y0, double y1,
+                      const std::vector<std::pair<std::string, std::vector<std::string>>>& vars) {
+    RasterData r;
+    RasterSize s;
+    s.valn = static_cast<int>(vars.size());
+    s.pixelx = nx;
+    s.pixely = ny;
+    s.xfrom = x0;
+    s.xto = x1;
+    s.yfrom = y0;
+    s.yto = y1;
+    r.dimension(s);
+    for (std::size_t v = 0; v < vars.size(); ++v) {
+        r.setValname(static_cast<int>(v + 1), vars[v].first);
+        // Values listed row by row from the south, west to east.
+        for (int row = 1; row <= ny; ++row)
+            for (int c = 1; c <= nx; ++c)
+                r.setVal(static_cast<int>(v + 1), row, c,
+                         vars[v].second[static_cast<std::size_t>((row - 1) * nx + (c - 1))]);
+    }
+    return r;
+}
+
+std::vector<std::string> grid(const RasterData& r, int v) {
+    std::vector<std::string> out;
+    for (int row = 1; row <= r.pixely(); ++row)
+        for (int c = 1; c <= r.pixelx(); ++c) out.emplace_back(r.val(v, row, c));
+    return out;
+}
+
+std::string runRaster(RasterCalcSets sets, const CalcJob& j, const Progress& p = Progress()) {
+    RasterCalcPlan plan;
+    std::string m = RasterCalcCheck(sets, j, plan);
+    if (!m.empty()) return "check: " + m;
+    return RasterCalcRun(sets, j, plan, p);
+}
+
+TEST(RasterCalcRun, CoarserOperandGridAndHalfCoverage) {
+    // u: 4 x 2 cells over 0..4 x 0..2.
+    RasterData u = makeRaster(4, 2, 0, 4, 0, 2, {{"a", {"1", "1", "1", "1", "1", "1", "1", "1"}}});
+    // v: 2 x 1 cells over the same extent, twice as coarse.
+    RasterData v = makeRaster(2, 1, 0, 4, 0, 2, {{"p", {"10", "20"}}});
+    // w: covers only the western half.
+    RasterData w = makeRaster(1, 1, 0, 2, 0, 2, {{"q", {"5"}}});
+    RasterCalcSets sets{&u, &v, &w, nullptr};
+    EXPECT_EQ(runRaster(sets, job(25, "vv", "p", "")), "");
+    EXPECT_EQ(grid(u, 2), (std::vector<std::string>{"10", "10", "20", "20", "10", "10", "20", "20"}));
+    EXPECT_EQ(runRaster(sets, job(3, "sum", "p", "q")), "");
+    EXPECT_EQ(grid(u, 3), (std::vector<std::string>{" 15", " 15", "null", "null", " 15", " 15", "null", "null"}));
+    EXPECT_EQ(runRaster(sets, job(8, "n", "p", "q")), "");
+    EXPECT_EQ(grid(u, 4), (std::vector<std::string>{" 2", " 2", " 1", " 1", " 2", " 2", " 1", " 1"}));
+    EXPECT_EQ(runRaster({&u, &w, &v, nullptr}, job(1, "pick", "q", "p")), "");
+    EXPECT_EQ(grid(u, 5), (std::vector<std::string>{"5", "5", "20", "20", "5", "5", "20", "20"}));
+}
+
+TEST(RasterCalcRun, CentreOnACommonEdgeBelongsToTheHigherCell) {
+    // u has one cell over 0..2: its centre x = 1 lies on the edge of v's two cells.
+    RasterData u = makeRaster(1, 1, 0, 2, 0, 2, {{"a", {"0"}}});
+    RasterData v = makeRaster(2, 1, 0, 2, 0, 2, {{"p", {"west", "east"}}});
+    // A centre on v's eastern edge lies outside v.
+    RasterData v2 = makeRaster(1, 1, -1, 1, 0, 2, {{"p", {"in"}}});
+    EXPECT_EQ(runRaster({&u, &v, nullptr, nullptr}, job(25, "r", "p", "")), "");
+    EXPECT_EQ(grid(u, 2), std::vector<std::string>{"east"});
+    EXPECT_EQ(runRaster({&u, &v2, nullptr, nullptr}, job(25, "r2", "p", "")), "");
+    EXPECT_EQ(grid(u, 3), std::vector<std::string>{"null"});
+}
+
+TEST(RasterCalcRun, SelectorOutsideItsExtentCountsAsMissing) {
+    RasterData u = makeRaster(2, 1, 0, 2, 0, 1, {{"a", {"1", "2"}}});
+    RasterData s = makeRaster(1, 1, 0, 1, 0, 1, {{"h", {"3"}}});
+    RasterData v = u;
+    CalcJob j = job(25, "a", "a", "");
+    j.condition.upper = ConditionBound::Less;
+    j.condition.t1 = "10";
+    j.condition.selector = "h";
+    // Outside s: selected only with the missing-is-true box.
+    RasterData u1 = u;
+    v.setVal(1, 1, 1, "7");
+    v.setVal(1, 1, 2, "8");
+    EXPECT_EQ(runRaster({&u1, &v, nullptr, &s}, j), "");
+    EXPECT_EQ(grid(u1, 1), (std::vector<std::string>{"7", "2"}));
+    j.condition.missingTrue = true;
+    RasterData u2 = u;
+    EXPECT_EQ(runRaster({&u2, &v, nullptr, &s}, j), "");
+    EXPECT_EQ(grid(u2, 1), (std::vector<std::string>{"7", "8"}));
+}
+
+TEST(RasterCalcRun, SelectAllNeedsNoSelectorRaster) {
+    RasterData u = makeRaster(1, 1, 0, 1, 0, 1, {{"a", {"2"}}});
+    CalcJob j = job(3, "b", "10", "a");
+    j.vConstant = true;
+    RasterData w = u;
+    EXPECT_EQ(runRaster({&u, nullptr, &w, nullptr}, j), "");
+    EXPECT_EQ(grid(u, 2), std::vector<std::string>{" 12"});
+}
+
+TEST(RasterCalcRun, ChecksAndRefusals) {
+    RasterData u = makeRaster(1, 1, 0, 1, 0, 1, {{"a", {"2"}}});
+    RasterData flat = makeRaster(1, 1, 0, 0, 0, 1, {{"a", {"2"}}});
+    RasterData s = makeRaster(1, 1, 0, 1, 0, 1, {{"k$", {"oak"}}});
+    CalcJob sel = job(25, "b", "a", "");
+    sel.condition.upper = ConditionBound::Less;
+    sel.condition.t1 = "1";
+    sel.condition.selector = "k$";
+    CalcJob selAll = sel;
+    selAll.condition.join = ConditionJoin::Or;
+    struct Case {
+        RasterCalcSets sets;
+        CalcJob j;
+        const char* want;
+    };
+    std::vector<Case> cases = {
+        {{&u, nullptr, nullptr, nullptr}, job(25, "b", "a", ""), "check: 変数２の変数名が違います"},
+        {{&u, &u, nullptr, nullptr}, job(3, "b", "a", "a"), "check: 変数３の変数名が違います"},
+        {{&u, &u, nullptr, nullptr}, sel, "check: 変数４の変数名が違います"},
+        {{&u, &u, nullptr, &s}, sel, "check: 文字列変数での条件判定は等号だけが可能です"},
+        {{&u, &u, nullptr, nullptr}, selAll, ""},
+        {{&u, &flat, nullptr, nullptr}, job(25, "b", "a", ""), "check: 変数２のラスタの空間範囲に幅か高さがありません"},
+        {{&u, &u, nullptr, nullptr}, job(25, "b,c", "a", ""),
+         "check: 結果を保存する変数名が不正です（カンマ，引用符は使えません）：b,c"},
+        {{&u, &u, nullptr, nullptr}, job(25, "type$", "a", ""), ""},
+    };
+    for (Case& c : cases) {
+        RasterData copy = u;
+        c.sets.u = &copy;
+        EXPECT_EQ(runRaster(c.sets, c.j), c.want) << c.j.result;
+    }
+}
+
+TEST(RasterCalcRun, RandomDrawsColumnByColumnFromTheSouth) {
+    RasterData u = makeRaster(2, 2, 0, 2, 0, 2, {{"a", {"1", "2", "3", "4"}}});
+    SeedRandom(42);
+    EXPECT_EQ(runRaster({&u, nullptr, nullptr, nullptr}, job(27, "r", "", "")), "");
+    SeedRandom(42);
+    std::vector<std::string> draws;
+    for (int i = 0; i < 4; ++i) draws.push_back(PlainTextSingle(Rnd()));
+    // Column 1 rows 1, 2, then column 2 rows 1, 2.
+    EXPECT_EQ(std::string(u.val(2, 1, 1)), draws[0]);
+    EXPECT_EQ(std::string(u.val(2, 2, 1)), draws[1]);
+    EXPECT_EQ(std::string(u.val(2, 1, 2)), draws[2]);
+    EXPECT_EQ(std::string(u.val(2, 2, 2)), draws[3]);
+}
+
+TEST(RasterCalcRun, StopLeavesTheResultRasterUnchanged) {
+    RasterData u = makeRaster(2, 1, 0, 2, 0, 1, {{"a", {"1", "oops"}}});
+    RasterData v = u;
+    EXPECT_EQ(runRaster({&u, &v, nullptr, nullptr}, job(9, "a", "a", "")),
+              "変数２（ｖ）に数値でない値があります：oops");
+    EXPECT_EQ(grid(u, 1), (std::vector<std::string>{"1", "oops"}));
+    EXPECT_EQ(u.valn(), 1);
+}
+
+TEST(RasterCalcRun, ProgressPerColumnAndStoringWord) {
+    RasterData u = makeRaster(2, 1, 0, 2, 0, 1, {{"a", {"1", "2"}}});
+    RasterData v = u;
+    std::vector<std::string> seen;
+    Progress p([&](const std::string& t) { seen.push_back(t); });
+    EXPECT_EQ(runRaster({&u, &v, nullptr, nullptr}, job(25, "a", "a", ""), p), "");
+    EXPECT_EQ(seen, (std::vector<std::string>{"条件判定中 50%", "条件判定中 100%", "計算中 50%", "計算中 100%",
+                                              "既存変数代入 50%", "既存変数代入 100%"}));
+    seen.clear();
+    EXPECT_EQ(runRaster({&u, &v, nullptr, nullptr}, job(25, "z", "a", ""), p), "");
+    EXPECT_EQ(seen.back(), "新変数代入 100%");
+}
+
+TEST(DeleteRasterVariables, ListsAndRefusals) {
+    RasterData u = makeRaster(1, 1, 0, 1, 0, 1, {{"a", {"1"}}, {"b", {"2"}}, {"a", {"3"}}});
+    EXPECT_EQ(DeleteRasterVariables(u, {"a", "a", "b"}), "最低１個の変数が必要です");
+    EXPECT_EQ(u.valn(), 3);
+    EXPECT_EQ(DeleteRasterVariables(u, {"b", "b"}), "削除する変数「b」がありません");
+    EXPECT_EQ(DeleteRasterVariables(u, {"a", "b"}), "");
+    ASSERT_EQ(u.valn(), 1);
+    EXPECT_EQ(u.valname(1), "a");
+    EXPECT_EQ(std::string(u.val(1, 1, 1)), "1");
+}
+
+}  // namespace
+}  // namespace tv
