@@ -1,0 +1,273 @@
+#include "core/raster_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/raster_data.h"
+#include "file_fixture.h"
+
+namespace tv {
+namespace {
+
+using testing::Crlf;
+
+class RasterFileTest : public testing::FileTest {
+protected:
+    int Load(const std::string& file, RasterData& d) {
+        int erf = 0;
+        filecomma(erf, file, "temp1.tmp");
+        if (erf) return erf;
+        RasterSize s;
+        FileContext ctx;
+        RasterFileSize(erf, "temp1.tmp", s, ctx);
+        if (erf) return erf;
+        ctx.progress = Progress([this](const std::string& t) { progress.push_back(t); });
+        RasterFileRead(erf, "temp1.tmp", d, ctx);
+        return erf;
+    }
+    std::vector<std::string> progress;
+};
+
+RasterData Small() {
+    RasterData d;
+    d.dimension({2, 3, 0, 30, 2, 0, 20});
+    d.comment = "地形";
+    d.setValname(1, "標高");
+    d.setValname(2, "g");
+    const char* v1[2][3] = {{"1", "", "2"}, {"null", "4.5", " 5"}};  // rows 1 (south) and 2
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 1; c <= 3; ++c) {
+            d.setVal(1, r, c, v1[r - 1][c - 1]);
+            d.setVal(2, r, c, std::to_string(r * 10 + c));
+        }
+    return d;
+}
+
+const std::vector<std::string> kSmallLines = {
+    "raster", "地形", "variables,  2 ", "x, 3 , 0 , 30 ", "y, 2 , 0 , 20 ", "標高", "null,4.5, 5,", "1,null,2,", "g",
+    "21,22,23,", "11,12,13,",
+};
+
+TEST_F(RasterFileTest, WritesAndReadsBack) {
+    RasterData d = Small();
+    FileContext ctx;
+    ctx.progress = Progress([this](const std::string& t) { progress.push_back(t); });
+    int erf = 1;
+    RasterFileWrite(erf, "r.csv", d, ctx);
+    EXPECT_EQ(erf, 0);
+    EXPECT_EQ(ReadUtf8("r.csv"), Crlf(kSmallLines));
+    EXPECT_EQ(progress, (std::vector<std::string>{"RasterWrite 0 %", "RasterWrite 25 %", "RasterWrite 50 %",
+                                                  "RasterWrite 75 %"}));
+    // The empty value became "null" in the data set as well.
+    EXPECT_EQ(d.val(1, 1, 2), "null");
+
+    progress.clear();
+    RasterData r;
+    ASSERT_EQ(Load("r.csv", r), 0);
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_FALSE(Exists(kRasterLog));
+    EXPECT_EQ(r.filetype, "raster");
+    EXPECT_EQ(r.comment, "地形");
+    EXPECT_EQ(r.valn(), 2);
+    EXPECT_EQ(r.pixelx(), 3);
+    EXPECT_EQ(r.pixely(), 2);
+    EXPECT_EQ(r.xto, 30);
+    EXPECT_EQ(r.valname(1), "標高");
+    EXPECT_EQ(r.val(1, 2, 1), "null");
+    EXPECT_EQ(r.val(1, 2, 3), "5");  // blanks around a field are dropped
+    EXPECT_EQ(r.val(2, 1, 3), "13");
+    EXPECT_EQ(progress, (std::vector<std::string>{" 0 %", " 25 %", " 50 %", " 75 %"}));
+
+    // Write, trimmed copy, read and write again: the same bytes.
+    int e2 = 0;
+    RasterFileWrite(e2, "first.csv", r, ctx);
+    TrimmedCopy(e2, r, "t.csv", ctx);
+    ASSERT_EQ(e2, 0);
+    EXPECT_EQ(ReadUtf8("t.csv").find(",\r\n"), std::string::npos);
+    RasterData t;
+    ASSERT_EQ(Load("t.csv", t), 0);
+    RasterFileWrite(e2, "again.csv", t, ctx);
+    EXPECT_EQ(ReadRaw("again.csv"), ReadRaw("first.csv"));
+}
+
+TEST_F(RasterFileTest, ExtentsAndMissingValues) {
+    RasterData d;
+    d.dimension({1, 100, 0, 1000, 1, -0.5, 1e15});
+    for (int c = 1; c <= 100; ++c) d.setVal(1, 1, c, c % 2 ? "missing" : "7");
+    d.setValname(1, "v");
+    FileContext ctx;
+    ctx.missvalue = "missing";
+    int erf = 0;
+    RasterFileWrite(erf, "r.csv", d, ctx);
+    std::string text = ReadRaw("r.csv");
+    EXPECT_NE(text.find("\r\nx, 100 , 0 , 1000 \r\ny, 1 ,-.5 , 1E+15 \r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nnull,7,null,7,"), std::string::npos);
+}
+
+TEST_F(RasterFileTest, LayoutOfValuesDoesNotMatter) {
+    WriteRaw("a.csv", Crlf({"raster", "c", "variables,1", "x,3,0,3", "y,2,0,2", "v", "1,2,3", "4,5,6"}));
+    WriteRaw("b.csv", Crlf({"raster", "c", "variables,1", "x,3,0,3", "y,2,0,2", "v,1,2", "3,4", "5", "6"}));
+    RasterData a, b;
+    ASSERT_EQ(Load("a.csv", a), 0);
+    ASSERT_EQ(Load("b.csv", b), 0);
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 1; c <= 3; ++c) EXPECT_EQ(a.val(1, r, c), b.val(1, r, c));
+    EXPECT_EQ(a.val(1, 2, 1), "1");
+    EXPECT_EQ(a.val(1, 1, 3), "6");
+}
+
+TEST_F(RasterFileTest, CheckerAndReaderDifferOnCapitals) {
+    WriteRaw("t.csv", Crlf({"RASTER", "c", "VARIABLES, 1", "X, 1 ,0,1", "Y, 1 ,0,1", "v", "5"}));
+    RasterSize s;
+    int erf = 1;
+    RasterFileSize(erf, "t.csv", s, FileContext{});
+    EXPECT_EQ(erf, 0);
+    EXPECT_EQ(s.valn, 1);
+    RasterData d;
+    d.comment = "before";
+    RasterFileRead(erf, "t.csv", d, FileContext{});
+    EXPECT_EQ(erf, 1);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"ファイルのタイプが正しくありません"});
+    EXPECT_EQ(d.filetype, "RASTER");
+
+    // The reader takes any keywords.
+    messages.shown.clear();
+    WriteRaw("t.csv", Crlf({"raster", "c", "vars, 1", "a, 1 ,0,1", "b, 1 ,0,1", "v", "5"}));
+    RasterFileRead(erf, "t.csv", d, FileContext{});
+    EXPECT_EQ(erf, 0);
+    EXPECT_EQ(d.val(1, 1, 1), "5");
+}
+
+TEST_F(RasterFileTest, CheckerFailuresKeepTheLog) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"type", Crlf({"vector", "c", "variables,1"}), "ファイルのタイプがrasterではありません"},
+        {"empty file", "", "ファイルのタイプがrasterではありません"},
+        {"variables keyword", Crlf({"raster", "c", "variable,1"}), "キーワードが違います　variables"},
+        {"x keyword", Crlf({"raster", "c", "variables,1", "xx,1,0,1", "y,1,0,1"}), "キーワードが違います　x, y"},
+        {"y keyword", Crlf({"raster", "c", "variables,1", "x,1,0,1", "x,1,0,1"}), "キーワードが違います　x, y"},
+        {"valn not a number", Crlf({"raster", "c", "variables,abc"}), "ラスタファイルの変数の数が正しくありません：abc"},
+        {"pixelx not whole", Crlf({"raster", "c", "variables,1", "x,2.5,0,1", "y,1,0,1"}),
+         "ラスタファイルのｘの解像度が正しくありません：2.5"},
+        {"extent not a number", Crlf({"raster", "c", "variables,1", "x,1,0,1", "y,1,,1"}),
+         "ラスタファイルのｙの最小値が正しくありません："},
+        {"header cut short", Crlf({"raster", "c", "variables,1", "x,1,0,1", "y,1"}), "ラスタファイルが途中で終わっています"},
+        {"values cut short", Crlf({"raster", "c", "variables,1", "x,2,0,1", "y,3,0,1", "v", "1,2", "3"}),
+         "ラスタファイルが途中で終わっています（変数 1　行 2）"},
+        {"missing name", Crlf({"raster", "c", "variables,2", "x,1,0,1", "y,1,0,1", "v", "1"}),
+         "ラスタファイルが途中で終わっています（変数 2　行 1）"},
+    };
+    for (const Case& c : cases) {
+        messages.shown.clear();
+        WriteRaw("t.csv", c.bytes);
+        RasterSize s;
+        int erf = 0;
+        RasterFileSize(erf, "t.csv", s, FileContext{});
+        EXPECT_EQ(erf, 1) << c.what;
+        EXPECT_EQ(Shown(), std::vector<std::string>{c.message}) << c.what;
+        ASSERT_TRUE(Exists(kRasterLog)) << c.what;
+        std::string log = ReadUtf8(kRasterLog);
+        EXPECT_EQ(log.substr(log.size() - std::string(c.message).size() - 2), std::string(c.message) + "\r\n")
+            << c.what;
+    }
+}
+
+TEST_F(RasterFileTest, CheckerLog) {
+    WriteSjis("t.csv", Crlf({"raster", "説明", "variables, 2", "x, 3 , 0 , 30", "y, 2 , -5 , .5", "標高", ",1,2",
+                             "3,4,5", "b", "null,1,1"}));
+    RasterSize s;
+    int erf = 0;
+    FileContext ctx;
+    ctx.missvalue = "欠損";
+    RasterFileSize(erf, "t.csv", s, ctx);
+    EXPECT_EQ(erf, 1);
+    EXPECT_EQ(ReadUtf8(kRasterLog), Crlf({
+                                        "Filename: t.csv",
+                                        "File type: raster",
+                                        "Comment: 説明",
+                                        "変数の数:  2 ",
+                                        "ｘの解像度:  3 　最小値:  0 　最大値:  30 ",
+                                        "ｙの解像度:  2 　最小値: -5 　最大値:  .5 ",
+                                        " 1番目の変数名: 標高",
+                                        "y軸ならび順 2 　左端のpixel値: 欠損",
+                                        "y軸ならび順 1 　左端のpixel値: 3",
+                                        " 2番目の変数名: b",
+                                        "y軸ならび順 2 　左端のpixel値: 欠損",
+                                        "ラスタファイルが途中で終わっています（変数 2　行 1）",
+                                    }));
+}
+
+TEST_F(RasterFileTest, ZeroVariablesPass) {
+    WriteRaw("t.csv", Crlf({"raster", "c", "variables, 0", "x, 10 , 0 , 1", "y, 10 , 0 , 1"}));
+    RasterData d;
+    ASSERT_EQ(Load("t.csv", d), 0);
+    EXPECT_EQ(d.valn(), 0);
+    EXPECT_EQ(d.pixelx(), 10);
+    EXPECT_FALSE(Exists(kRasterLog));
+}
+
+TEST_F(RasterFileTest, ReaderRefusesAGridLargerThanItsFile) {
+    WriteRaw("t.csv", Crlf({"raster", "c", "variables, 1000", "x, 2000000000 , 0 , 1", "y, 2000000000 , 0 , 1", "v"}));
+    RasterData d;
+    int erf = 0;
+    RasterFileRead(erf, "t.csv", d, FileContext{});
+    EXPECT_EQ(erf, 1);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"ラスタファイルが途中で終わっています"});
+}
+
+TEST_F(RasterFileTest, WriterRefusesOtherTypes) {
+    RasterData d = Small();
+    d.filetype = "Raster";
+    WriteRaw("r.csv", "keep");
+    int erf = 0;
+    RasterFileWrite(erf, "r.csv", d, FileContext{});
+    EXPECT_EQ(erf, 1);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"ファイルのタイプが正しくありません"});
+    EXPECT_EQ(ReadRaw("r.csv"), "keep");
+    messages.shown.clear();
+    d.filetype = "raster";
+    RasterFileWrite(erf, "no/folder/r.csv", d, FileContext{});
+    EXPECT_EQ(erf, 1);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"ファイルに書き込めません：no/folder/r.csv"});
+}
+
+TEST(RasterGridTest, CentresAndCells) {
+    RasterData d;
+    d.dimension({1, 100, 0, 1000, 50, 200, 700});
+    EXPECT_EQ(d.cellWidth(), 10);
+    EXPECT_EQ(d.centreX(1), 5);
+    EXPECT_EQ(d.centreX(100), 995);
+    EXPECT_EQ(d.centreY(1), 205);
+    struct Case {
+        double x;
+        long long col;
+    };
+    // A point on a border belongs to the higher-numbered cell.
+    const Case cases[] = {{0, 1}, {9.99, 1}, {10, 2}, {995, 100}, {1000, 101}, {-0.01, 0}, {-10, 0}, {-10.01, -1}};
+    for (const Case& c : cases) EXPECT_EQ(d.columnOf(c.x), c.col) << c.x;
+    EXPECT_EQ(d.rowOf(200), 1);
+    EXPECT_EQ(d.rowOf(699.9), 50);
+    EXPECT_TRUE(d.onGrid(100, 50));
+    EXPECT_FALSE(d.onGrid(101, 50));
+    EXPECT_FALSE(d.onGrid(1, 0));
+    double v = 0;
+    d.setVal(1, 3, 4, " 2.5 ");
+    EXPECT_TRUE(d.number(1, 3, 4, v));
+    EXPECT_EQ(v, 2.5);
+    d.setVal(1, 3, 4, "null");
+    EXPECT_FALSE(d.number(1, 3, 4, v));
+    const int k = d.addVariable("new", "0");
+    EXPECT_EQ(k, 2);
+    EXPECT_EQ(d.val(2, 50, 100), "0");
+    d.removeVariable(1);
+    EXPECT_EQ(d.valname(1), "new");
+}
+
+}  // namespace
+}  // namespace tv
