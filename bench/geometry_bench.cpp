@@ -162,6 +162,45 @@ void BenchDistance() {
     std::printf("  plain node-to-part loops of the first pair: %.1f ms, distance %.6f\n", 1000 * Seconds(t0, t1), best);
 }
 
+// Many pairs of small figures, as the aggregation tools compare them: a point
+// against a 5-node polygon and a 5-node polygon against a 4-node line.
+void BenchSmallPairs() {
+    std::mt19937 rng(5);
+    tv::VectorData a, b;
+    const int pts = 1000, polys = 1000;
+    std::uniform_real_distribution<double> u(0, 10000);
+    for (int i = 0; i < pts; ++i) {
+        a.addFigure("point", "p");
+        a.addPart("");
+        a.addNode(u(rng), u(rng));
+    }
+    for (int i = 0; i < polys; ++i) Polygon(b, 5, u(rng), u(rng), 50, rng);
+    tv::VectorData l;
+    for (int i = 0; i < polys; ++i) Line(l, 4, u(rng), u(rng), rng);
+    double sum = 0;
+    auto t0 = Clock::now();
+    for (int i = 1; i <= pts; ++i)
+        for (int j = 1; j <= polys; ++j) {
+            double d = 0;
+            if (tv::Failed(tv::dist_f1f2(d, i, j, a, b))) return;
+            sum += d;
+        }
+    auto t1 = Clock::now();
+    const double pp = Seconds(t0, t1);
+    t0 = Clock::now();
+    for (int i = 1; i <= 300; ++i)
+        for (int j = 1; j <= polys; ++j) {
+            double d = 0;
+            if (tv::Failed(tv::dist_f1f2(d, i, j, b, l))) return;
+            sum += d;
+        }
+    t1 = Clock::now();
+    const double pl = Seconds(t0, t1);
+    std::printf("dist_f1f2 between small figures (checksum %.1f):\n", sum);
+    std::printf("  point and 5-node polygon: %.0f pairs/s\n", pts * double(polys) / pp);
+    std::printf("  5-node polygon and 4-node line: %.0f pairs/s\n", 300 * double(polys) / pl);
+}
+
 void BenchProjection() {
     const int n = 4000000;
     std::vector<double> lat(n), lon(n);
@@ -201,6 +240,7 @@ void BenchProjection() {
 int main() {
     BenchAreaHit();
     BenchDistance();
+    BenchSmallPairs();
     BenchProjection();
     return 0;
 }

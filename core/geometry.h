@@ -57,7 +57,10 @@ std::string GeoFaultText(GeoFault f);
 // The test first merges runs of vertical edges, working on the arrays given:
 // on return cnode and the first cnode entries hold the merged ring; entries
 // beyond it keep what they held. Callers pass a working copy. A cnode above
-// the arrays' size is taken as their size.
+// the arrays' size is taken as their size. Merging never leaves fewer than
+// two vertices: a ring standing on one vertical line becomes its two ends,
+// and a point on that line off the ring then fails (VerticalRun), as a
+// one-vertex ring does for a point on its vertical line.
 //
 // A point exactly on a vertex where a vertical edge starts (in ring order),
 // while the outline runs on in the same x direction before and after that
