@@ -1,0 +1,156 @@
+#include "core/table_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/vector_file.h"
+#include "file_fixture.h"
+
+namespace tv {
+namespace {
+
+using testing::Crlf;
+
+class TableFileTest : public testing::FileTest {
+protected:
+    int Import(const std::string& bytes, VectorData& d, TableMissing miss = {}) {
+        WriteSjis("temp1.tmp", bytes);
+        int erf = 0;
+        TableImport(erf, "temp1.tmp", d, miss, Progress([this](const std::string& t) { progress.push_back(t); }));
+        return erf;
+    }
+    std::vector<std::string> progress;
+};
+
+std::vector<std::string> Names(const VectorData& d) {
+    std::vector<std::string> n;
+    for (int k = 1; k <= d.valn(); ++k) n.push_back(d.valname(k));
+    return n;
+}
+
+TEST_F(TableFileTest, NameColumn) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> vars;
+        std::vector<std::string> figures;
+    };
+    const Case cases[] = {
+        {"name in the middle", Crlf({"id,name,h", "1,P1,3"}), {"id", "h"}, {"P1"}},
+        {"no name column", Crlf({"a,b", "1,2", "3,4"}), {"a", "b"}, {"dummy1", "dummy2"}},
+        {"NAME$ first", Crlf({"NAME$,a", "Q,5"}), {"a"}, {"Q"}},
+        {"the last name column wins", Crlf({"name,x,NAME$", "1,2,R"}), {"name", "x"}, {"R"}},
+        {"a record over two lines", Crlf({"name$,a,b", "P,1", "2", "Q,3,4"}), {"a", "b"}, {"P", "Q"}},
+        {"Japanese", Crlf({"名前,name$", "東京,T"}), {"名前"}, {"T"}},
+    };
+    for (const Case& c : cases) {
+        VectorData d;
+        ASSERT_EQ(Import(c.bytes, d), 0) << c.what;
+        EXPECT_EQ(Names(d), c.vars) << c.what;
+        ASSERT_EQ(d.objn(), static_cast<int>(c.figures.size())) << c.what;
+        for (int j = 1; j <= d.objn(); ++j) {
+            EXPECT_EQ(d.objname(j), c.figures[static_cast<std::size_t>(j - 1)]) << c.what;
+            EXPECT_EQ(d.objtype(j), "point");
+            EXPECT_EQ(d.noden(j), 1);
+            EXPECT_EQ(d.Polygonnode(j, 1), 1);
+            EXPECT_EQ(d.nodex(j, 1, 1), 0);
+            EXPECT_EQ(d.mergin(j, 1), "");
+        }
+        EXPECT_EQ(d.filetype, "vector");
+        EXPECT_EQ(d.comment, "外部ファイル");
+        EXPECT_EQ(d.maxline(), 5);
+        EXPECT_FALSE(Exists(kHeaderWork));
+    }
+    VectorData d;
+    progress.clear();
+    ASSERT_EQ(Import(Crlf({"id,name,h", "1,P1,3"}), d), 0);
+    EXPECT_EQ(d.val(1, 1), "1");
+    EXPECT_EQ(d.val(1, 2), "3");
+    EXPECT_EQ(progress, std::vector<std::string>{" 100 %"});
+}
+
+TEST_F(TableFileTest, MissingCodes) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        TableMissing miss;
+        std::vector<std::string> values;  // figure 1's values
+    };
+    const Case cases[] = {
+        {"period with a name column", Crlf({"name,a,b", "P,.,"}), {TableMissing::Period, ""}, {"null", ""}},
+        {"period without a name column", Crlf({"a,b", ".,"}), {TableMissing::Period, ""}, {".", ""}},
+        {"empty", Crlf({"name,a,b", "P,.,"}), {TableMissing::Empty, ""}, {".", "null"}},
+        {"other, empty code", Crlf({"name,a,b", "P,,x"}), {TableMissing::Other, ""}, {"null", "x"}},
+        {"other, case counts", Crlf({"name,a,b", "P,NA,na"}), {TableMissing::Other, "NA"}, {"null", "na"}},
+    };
+    for (const Case& c : cases) {
+        VectorData d;
+        ASSERT_EQ(Import(c.bytes, d, c.miss), 0) << c.what;
+        std::vector<std::string> got;
+        for (int k = 1; k <= d.valn(); ++k) got.emplace_back(d.val(1, k));
+        EXPECT_EQ(got, c.values) << c.what;
+    }
+}
+
+TEST_F(TableFileTest, UnreadableTables) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"empty file", "", "テーブルファイルが空です：temp1.tmp"},
+        {"header only", "a,b", "テーブルファイルにレコードがありません：temp1.tmp"},
+        {"only a name column", Crlf({"name$", "P"}), "テーブルファイルには名前の列のほかに変数が必要です"},
+        {"short last record", Crlf({"name$,a,b", "P,1,2", "Q,3"}), "テーブルファイルの 2番目のレコードの項目数が足りません"},
+        {"blank last line", Crlf({"a,b", "1,2", ""}), "テーブルファイルの 2番目のレコードの項目数が足りません"},
+    };
+    for (const Case& c : cases) {
+        messages.shown.clear();
+        VectorData d;
+        EXPECT_EQ(Import(c.bytes, d), 1) << c.what;
+        EXPECT_EQ(Shown(), std::vector<std::string>{c.message}) << c.what;
+    }
+}
+
+TEST_F(TableFileTest, Export) {
+    VectorData d;
+    d.setHeader(VectorData::StandardHeader({"h", "k$"}, 5), 2);
+    int j = d.addFigure("point", "P1");
+    d.setVal(j, 1, "3");
+    d.setVal(j, 2, "null");
+    j = d.addFigure("point", "P,2");
+    d.setVal(j, 1, "NULL");
+    d.setVal(j, 2, "a,b");
+    int erf = 1;
+    TableExport(erf, "out.csv", d, {TableMissing::Period, ""},
+                Progress([this](const std::string& t) { progress.push_back(t); }));
+    EXPECT_EQ(erf, 0);
+    EXPECT_EQ(ReadRaw("out.csv"), Crlf({"h,k$,name$", "3,.,P1", "NULL,\"a,b\",\"P,2\""}));
+    EXPECT_EQ(progress, (std::vector<std::string>{"書込中 50%", "書込中 100%"}));
+
+    // Read back under the same choice: names from "name$", missing values
+    // back as "null", quoted texts whole.
+    VectorData r;
+    WriteRaw("temp1.tmp", ReadRaw("out.csv"));
+    TableImport(erf, "temp1.tmp", r, {TableMissing::Period, ""}, Progress());
+    ASSERT_EQ(erf, 0);
+    EXPECT_EQ(r.objname(2), "P,2");
+    EXPECT_EQ(r.val(1, 2), "null");
+    EXPECT_EQ(r.val(2, 2), "a,b");
+
+    // Every variable deleted.
+    VectorData none;
+    none.setHeader(VectorData::StandardHeader({}, 5), 0);
+    none.addFigure("point", "P1");
+    TableExport(erf, "none.csv", none, {}, Progress());
+    EXPECT_EQ(ReadRaw("none.csv"), Crlf({",name$", ",P1"}));
+
+    TableExport(erf, "no/dir/x.csv", none, {}, Progress());
+    EXPECT_EQ(erf, 1);
+}
+
+}  // namespace
+}  // namespace tv
