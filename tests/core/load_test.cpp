@@ -1,0 +1,234 @@
+#include "core/load.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/text_cells.h"
+#include "core/vector_file.h"
+#include "file_fixture.h"
+#include "platform/controls.h"
+#include "platform/form.h"
+
+namespace tv {
+namespace {
+
+using testing::Crlf;
+
+class ReadForm : public Form {
+public:
+    ReadForm() : Form("ReadForm") {
+        Command1.setCaption("ファイル読込");
+        Check100.setValue(1);
+    }
+    CommandButton Command1{this, "Command1"};
+    Label Label18{this, "Label18"};
+    ListBox List1{this, "List1"};
+    ListBox List2{this, "List2"};
+    CheckBox Check100{this, "Check100"};
+    TextBox Text1{this, "Text1"};
+    Label Label5{this, "Label5"};
+    Label Label7{this, "Label7"};
+    Label Label9{this, "Label9"};
+};
+
+class LoadTest : public testing::FileTest {
+protected:
+    LoadVectorSpec VectorSpec(const std::string& name) {
+        LoadVectorSpec s;
+        s.button = &f.Command1;
+        s.progress = &f.Label18;
+        s.clear = {&f.List1, &f.List2};
+        s.names = &f.List1;
+        s.folder = dir_.string();
+        s.name = name;
+        s.check100 = &f.Check100;
+        s.doneText = "100 % 完了";
+        return s;
+    }
+    ReadForm f;
+};
+
+TEST_F(LoadTest, VectorReadButton) {
+    WriteRaw("in.csv", Crlf({"vector", "c", "a,b$,type$,name$,NodeNum,x,y,", "1,x,point,P, 1 , 0 , 0 ,"}));
+    f.List2.addItem("old");
+    VectorData d;
+    ASSERT_TRUE(LoadVectorFile(d, VectorSpec("in.csv")));
+    EXPECT_EQ(f.List1.listCount(), 2);
+    EXPECT_EQ(f.List1.list(1), "b$");
+    EXPECT_EQ(f.List2.listCount(), 0);
+    EXPECT_EQ(f.Label18.caption(), "100 % 完了");
+    EXPECT_EQ(f.Command1.caption(), "ファイル読込");
+    EXPECT_TRUE(f.Command1.enabled());
+    EXPECT_FALSE(Exists("temp1.tmp"));
+    EXPECT_EQ(d.objn(), 1);
+
+    // A failed read: message, data set emptied, button back, work file kept.
+    WriteRaw("bad.csv", Crlf({"vector", "c", "a,type$,figure,n"}));
+    LoadVectorSpec s = VectorSpec("bad.csv");
+    s.failText = "読込エラー";
+    EXPECT_FALSE(LoadVectorFile(d, s));
+    EXPECT_EQ(Shown(), std::vector<std::string>{"ベクトルファイルの変数名が正しくありません"});
+    EXPECT_EQ(d.objn(), 0);
+    EXPECT_EQ(d.valn(), 0);
+    EXPECT_EQ(f.List1.listCount(), 0);
+    EXPECT_EQ(f.Label18.caption(), "読込エラー");
+    EXPECT_EQ(f.Command1.caption(), "ファイル読込");
+    EXPECT_TRUE(f.Command1.enabled());
+    EXPECT_TRUE(Exists("temp1.tmp"));
+
+    // A missing file.
+    messages.shown.clear();
+    EXPECT_FALSE(LoadVectorFile(d, VectorSpec("none.csv")));
+    EXPECT_EQ(Shown().size(), 1u);
+    EXPECT_TRUE(f.Command1.enabled());
+}
+
+TEST_F(LoadTest, GuardedVectorReadButton) {
+    LoadVectorSpec s = VectorSpec("");
+    s.guarded = true;
+    s.idleCaption = "読込";
+    f.Label18.setCaption("untouched");
+    VectorData d;
+    EXPECT_FALSE(LoadVectorFile(d, s));
+    EXPECT_EQ(f.Label18.caption(), "untouched");
+    EXPECT_TRUE(Shown().empty());
+
+    WriteRaw("r.csv", Crlf({"raster", "c"}));
+    s.name = "r.csv";
+    EXPECT_FALSE(LoadVectorFile(d, s));
+    EXPECT_EQ(Shown(), std::vector<std::string>{"ファイルのタイプがvectorではありません"});
+    EXPECT_EQ(f.Command1.caption(), "読込");
+}
+
+TEST_F(LoadTest, RasterReadButton) {
+    WriteRaw("g.csv", Crlf({"raster", "c", "variables, 2 ", "x, 200 , 0 , 1000 ", "y, 150 ,-5 , .5 "}) + "a\r\n" +
+                          [] {
+                              std::string rows;
+                              for (int i = 0; i < 2 * 150; ++i) {
+                                  if (i == 150) rows += "b\r\n";
+                                  for (int c = 0; c < 200; ++c) rows += "1,";
+                                  rows += "\r\n";
+                              }
+                              return rows;
+                          }());
+    LoadRasterSpec s;
+    s.button = &f.Command1;
+    s.progress = &f.Label18;
+    s.clear = {&f.List1};
+    s.names = &f.List1;
+    s.variableBox = &f.Text1;
+    s.folder = dir_.string();
+    s.name = "g.csv";
+    s.resolution = &f.Label5;
+    s.xrange = &f.Label7;
+    s.yrange = &f.Label9;
+    f.Text1.setText("old");
+    RasterData d;
+    ASSERT_TRUE(LoadRasterFile(d, s));
+    EXPECT_EQ(f.Label5.caption(), "解像度: 200 X 150");
+    EXPECT_EQ(f.Label7.caption(), "x: 0 ～ 1000");
+    EXPECT_EQ(f.Label9.caption(), "y:-5 ～ .5");
+    EXPECT_EQ(f.Label18.caption(), "100 %");
+    EXPECT_EQ(f.Command1.caption(), "↓読込");
+    EXPECT_EQ(f.Text1.text(), "");
+    EXPECT_EQ(f.List1.listCount(), 2);
+    EXPECT_FALSE(Exists("temp1.tmp"));
+
+    s.name = "";
+    EXPECT_FALSE(LoadRasterFile(d, s));
+    EXPECT_EQ(f.Label18.caption(), "ファイル名不在");
+
+    WriteRaw("v.csv", Crlf({"Raster", "c"}));
+    s.name = "v.csv";
+    EXPECT_FALSE(LoadRasterFile(d, s));
+    EXPECT_EQ(Shown(), std::vector<std::string>{"ファイルのタイプがrasterではありません"});
+    EXPECT_EQ(d.valn(), 0);
+}
+
+TEST(VectorDataTest, BuildingAndEditing) {
+    VectorData d;
+    d.setHeader(VectorData::StandardHeader({"a"}, 3), 1);
+    d.addFigure("polygon", "Q");
+    d.addPart("out");
+    d.addNode(0, 0);
+    d.addNode(1, 0);
+    d.addNode(1, 1);
+    d.addFigure("area", "A");
+    d.addPart("out");
+    d.addNode(5, 5);
+    d.addPart("in");
+    d.addNode(6, 6);
+    d.addFigure("point", "P");
+    d.addPart("");
+    d.addNode(9, 9);
+    EXPECT_EQ(d.maxpolygon(), 2);
+    EXPECT_EQ(d.maxnode(), 3);
+    EXPECT_EQ(d.requiredMaxline(), 11);
+    d.fitHeader();
+    EXPECT_EQ(d.maxline(), 11);
+    EXPECT_EQ(d.valname(12), "y4");
+
+    // Reshaping a figure in the middle keeps the others in place.
+    d.setGeometry(2, {{"out", {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}}});
+    EXPECT_EQ(d.noden(2), 1);
+    EXPECT_EQ(d.Polygonnode(2, 1), 5);
+    EXPECT_EQ(d.nodex(2, 1, 5), 5);
+    EXPECT_EQ(d.nodex(3, 1, 1), 9);
+    EXPECT_EQ(d.mergin(3, 1), "");
+    EXPECT_EQ(d.maxpolygon(), 1);
+    EXPECT_EQ(d.maxnode(), 5);
+    d.nodex(1, 1, 2) = 7;
+    EXPECT_EQ(d.partX(1, 1)[1], 7);
+
+    const int k = d.addVariable("b", "null");
+    EXPECT_EQ(k, 2);
+    EXPECT_EQ(d.valname(2), "b");
+    EXPECT_EQ(d.valname(3), "type$");
+    EXPECT_EQ(d.val(3, 2), "null");
+    d.setVal(3, 1, "a long attribute value");
+    d.removeVariable(2);
+    EXPECT_EQ(d.valn(), 1);
+    EXPECT_EQ(d.val(3, 1), "a long attribute value");
+
+    d.keepFigures({true, false, true});
+    EXPECT_EQ(d.objn(), 2);
+    EXPECT_EQ(d.objname(2), "P");
+    EXPECT_EQ(d.val(2, 1), "a long attribute value");
+    EXPECT_EQ(d.maxnode(), 3);
+
+    VectorData e;
+    e.setHeader(d.valnames(), 1);
+    e.addFigureFrom(d, 1, true);
+    EXPECT_EQ(e.geometry(1)[0].x, (std::vector<double>{0, 7, 1}));
+}
+
+TEST(TextCellsTest, ShortAndLongTexts) {
+    TextCells c;
+    const std::string long1 = "a text longer than seven bytes";
+    c.push_back("");
+    c.push_back("1234567");
+    c.push_back(long1);
+    EXPECT_EQ(c.get(0), "");
+    EXPECT_EQ(c.get(1), "1234567");
+    EXPECT_EQ(c.get(2), long1);
+    // A cell set from another cell of the same container.
+    c.push_back(c.get(2));
+    c.set(1, c.get(3));
+    EXPECT_EQ(c.get(1), long1);
+    // Many replacements: the arena is compacted, the texts stay right.
+    for (int i = 0; i < 200000; ++i) c.set(2, "replacement number " + std::to_string(i));
+    EXPECT_EQ(c.get(2), "replacement number 199999");
+    EXPECT_EQ(c.get(3), long1);
+    EXPECT_LT(c.memoryBytes(), 8u << 20);
+    c.insertColumn(2, 2, 1, "mid");
+    EXPECT_EQ(c.get(1), "mid");
+    EXPECT_EQ(c.get(2), long1);
+    c.eraseColumn(2, 3, 0);
+    EXPECT_EQ(c.get(0), "mid");
+    EXPECT_EQ(c.get(3), long1);
+}
+
+}  // namespace
+}  // namespace tv
