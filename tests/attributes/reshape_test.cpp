@@ -1,0 +1,364 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "attributes/count_spread.h"
+#include "attributes/figure_copies.h"
+#include "attributes/list_to_table.h"
+#include "attributes/map_sheet_index.h"
+#include "attributes/table_to_list.h"
+#include "attributes/val_number.h"
+#include "merge_fixtures.h"
+#include "platform/app.h"
+
+namespace tv {
+namespace {
+
+using testdata::FigureNames;
+using testdata::Make;
+using testdata::Names;
+using testdata::Point;
+using testdata::Polygon;
+using testdata::Row;
+using V = std::vector<std::string>;
+
+class ReshapeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App::instance().reset();
+        App::instance().setMessageService(&messages);
+    }
+    void TearDown() override { App::instance().reset(); }
+    RecordingMessages messages;
+};
+
+// ------------------------------------------------------------ list to table
+
+TEST_F(ReshapeTest, ListToTableWorkedExample) {
+    VectorData in = Make({"plot$", "species$", "cover"},
+                         {Point("p1", {"A", "X", "5"}), Point("p2", {"A", "Y", "3"}), Point("p3", {"B", "X", "null"}),
+                          Point("p4", {"B", "X", "2"})},
+                         "list");
+    VectorData out;
+    ASSERT_EQ(ListToTableData(in, 1, 2, 3, out, nullptr), ReshapeStatus::Done);
+    EXPECT_EQ(Names(out), (V{"plot$", "species$", "cover", "X", "Y"}));
+    EXPECT_EQ(FigureNames(out), (V{"p1", "p3"}));
+    EXPECT_EQ(Row(out, 1), (V{"A", "X", "5", "5", "3"}));
+    EXPECT_EQ(Row(out, 2), (V{"B", "X", "null", "2", "null"}));
+    EXPECT_EQ(out.comment, "[list] のリストを表に");
+    EXPECT_EQ(out.valnames().size(), 5u + 5u);
+}
+
+TEST_F(ReshapeTest, ListToTableOrdersNumericKeysAndKeepsTheEarliestValue) {
+    // Row keys 10, 2, null: numeric order with the missing row last. Column
+    // "null" for a missing column key; the earliest non-missing element wins,
+    // "NULL" counting as missing.
+    VectorData in = Make({"r", "c", "e"},
+                         {Point("a", {"10", "1", "NULL"}), Point("b", {"2", "1", "x"}), Point("c", {"10", "1", "y"}),
+                          Point("d", {"null", "null", "z"}), Point("e", {"10", "1", "w"})});
+    VectorData out;
+    ASSERT_EQ(ListToTableData(in, 1, 2, 3, out, nullptr), ReshapeStatus::Done);
+    EXPECT_EQ(FigureNames(out), (V{"b", "a", "d"}));
+    EXPECT_EQ(Names(out), (V{"r", "c", "e", "1", "null"}));
+    EXPECT_EQ(Row(out, 2), (V{"10", "1", "NULL", "y", "null"}));
+    EXPECT_EQ(Row(out, 3), (V{"null", "null", "z", "null", "z"}));
+}
+
+TEST_F(ReshapeTest, ListToTableSameVariableForRowAndColumnFillsTheDiagonal) {
+    VectorData in = Make({"k$", "e"}, {Point("a", {"u", "1"}), Point("b", {"v", "2"})});
+    VectorData out;
+    ASSERT_EQ(ListToTableData(in, 1, 1, 2, out, nullptr), ReshapeStatus::Done);
+    EXPECT_EQ(Row(out, 1), (V{"u", "1", "1", "null"}));
+    EXPECT_EQ(Row(out, 2), (V{"v", "2", "null", "2"}));
+}
+
+TEST_F(ReshapeTest, ListToTableKeepsGeometryAndHeaderOfTheCopies) {
+    VectorData in = Make({"r$", "e"}, {Polygon("Q", {"a", "1"}, {0, 0, 4, 0, 4, 4}), Point("P", {"b", "2"}, 7, 8)});
+    VectorData out;
+    ASSERT_EQ(ListToTableData(in, 1, 1, 2, out, nullptr), ReshapeStatus::Done);
+    EXPECT_EQ(out.objtype(1), "polygon");
+    EXPECT_EQ(out.Polygonnode(1, 1), 3);
+    EXPECT_EQ(out.nodex(2, 1, 1), 7);
+    EXPECT_EQ(out.maxline(), 9);
+    EXPECT_EQ(out.valname(5), "type$");
+}
+
+// ------------------------------------------------------------ table to list
+
+TEST_F(ReshapeTest, TableToListWorkedExample) {
+    VectorData in = Make({"site$", "A", "B", "C"}, {Point("s1", {"N1", "3", "null", "7"})}, "table");
+    TableToListOptions opt;
+    opt.columns = {2, 3};
+    opt.nameVariable = "species$";
+    opt.valueVariable = "cover";
+    VectorData out;
+    ASSERT_EQ(TableToListData(in, opt, out), ReshapeStatus::Done);
+    EXPECT_EQ(out.valnames(), (V{"site$", "C", "species$", "cover", "type$", "name$", "NodeNum", "xy4", "xy5"}));
+    EXPECT_EQ(FigureNames(out), V{"s1_A"});
+    EXPECT_EQ(Row(out, 1), (V{"N1", "7", "A", "3"}));
+    EXPECT_EQ(out.comment, "[table] の表をリストに");
+
+    opt.dropMissing = false;
+    ASSERT_EQ(TableToListData(in, opt, out), ReshapeStatus::Done);
+    EXPECT_EQ(FigureNames(out), (V{"s1_A", "s1_B"}));
+    EXPECT_EQ(Row(out, 2), (V{"N1", "7", "B", "null"}));
+}
+
+TEST_F(ReshapeTest, TableToListDropRules) {
+    struct Case {
+        bool dropMissing, dropEqual;
+        std::string equal;
+        V names;
+    } cases[] = {
+        {false, true, "0", {"f_a", "f_c", "f_d", "f_e"}},     // 0 dropped, 0.0 kept
+        {false, true, "null", {"f_a", "f_b", "f_d", "f_e"}},  // "null" dropped by the value rule
+        {true, true, "null", {"f_a", "f_b", "f_e"}},          // met by both rules: dropped once
+        {true, false, "", {"f_a", "f_b", "f_e"}},             // "null" and "NULL" are missing
+        {false, false, "", {"f_a", "f_b", "f_c", "f_d", "f_e"}},
+    };
+    VectorData in = Make({"a", "b", "c", "d", "e"}, {Point("f", {"0.0", "0", "null", "NULL", " 0"})});
+    for (const Case& c : cases) {
+        TableToListOptions opt;
+        opt.columns = {1, 2, 3, 4, 5};
+        opt.nameVariable = "n";
+        opt.valueVariable = "v";
+        opt.dropMissing = c.dropMissing;
+        opt.dropEqual = c.dropEqual;
+        opt.equalText = c.equal;
+        VectorData out;
+        ASSERT_EQ(TableToListData(in, opt, out), ReshapeStatus::Done);
+        EXPECT_EQ(FigureNames(out), c.names);
+    }
+}
+
+TEST_F(ReshapeTest, TableToListKeepsVariableOrderAndRefusesAnEmptyList) {
+    VectorData in = Make({"x", "A", "y", "B"}, {Point("f", {"1", "null", "2", "null"}), Point("g", {"3", "5", "4", "6"})});
+    TableToListOptions opt;
+    opt.columns = {4, 2};
+    opt.nameVariable = "n";
+    opt.valueVariable = "n";  // the same name twice is accepted
+    VectorData out;
+    ASSERT_EQ(TableToListData(in, opt, out), ReshapeStatus::Done);
+    EXPECT_EQ(Names(out), (V{"x", "y", "n", "n"}));
+    EXPECT_EQ(FigureNames(out), (V{"g_B", "g_A"}));
+    EXPECT_EQ(Row(out, 1), (V{"3", "4", "B", "6"}));
+
+    in = Make({"A"}, {Point("f", {"null"})});
+    opt.columns = {1};
+    EXPECT_EQ(TableToListData(in, opt, out), ReshapeStatus::Empty);
+    opt.columns = {};
+    EXPECT_EQ(TableToListData(in, opt, out), ReshapeStatus::Empty);
+}
+
+// ------------------------------------------------------------ duplication by count
+
+TEST_F(ReshapeTest, CopyCountRoundsHalfToEven) {
+    struct Case {
+        std::string text;
+        bool ok;
+        long long n;
+    } cases[] = {
+        {"3", true, 3}, {"2.5", true, 2}, {"3.5", true, 4}, {"0.5", true, 0}, {"1.5", true, 2},
+        {"0", true, 0}, {"-4", true, 0}, {"null", true, 0}, {"NULL", false, 0}, {"abc", false, 0},
+        {"", false, 0}, {" 2 ", true, 2}, {"1E+300", true, 4000000000000000000LL},
+    };
+    for (const Case& c : cases) {
+        long long n = -1;
+        EXPECT_EQ(CopyCount(c.text, n), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(n, c.n) << c.text;
+        }
+    }
+}
+
+TEST_F(ReshapeTest, CountSpreadWorkedExample) {
+    VectorData in = Make({"n", "m"}, {Point("P7", {"3", "1"}, 5, 6), Point("Z", {"0", "9"}), Point("Q", {"null", "1"})},
+                         "samples");
+    CountSpreadOptions opt;
+    opt.countK = 1;
+    opt.assign = true;
+    opt.assignK = 2;
+    opt.hitValue = "1";
+    opt.otherValue = "0";
+    VectorData out;
+    CountSpreadResult r = CountSpreadData(in, opt, out);
+    ASSERT_EQ(r.status, ReshapeStatus::Done);
+    EXPECT_EQ(FigureNames(out), (V{"P7_1", "P7_2", "P7_3"}));
+    EXPECT_EQ(Names(out), (V{"n", "m", "付加変数"}));
+    EXPECT_EQ(Row(out, 1), (V{"3", "1", "1"}));
+    EXPECT_EQ(Row(out, 3), (V{"3", "1", "0"}));
+    EXPECT_EQ(out.nodey(2, 1, 1), 6);
+    EXPECT_EQ(out.comment, "samples");
+}
+
+TEST_F(ReshapeTest, CountSpreadAssignmentCounts) {
+    struct Case {
+        std::string count, assign;
+        V added;
+    } cases[] = {
+        {"2", "5", {"h", "h"}},
+        {"2", "0", {"o", "o"}},
+        {"2", "-1", {"o", "o"}},
+        {"2", "null", {"o", "o"}},
+        {"3", "1.5", {"h", "h", "o"}},
+    };
+    for (const Case& c : cases) {
+        VectorData in = Make({"n", "m"}, {Point("P", {c.count, c.assign})});
+        CountSpreadOptions opt;
+        opt.countK = 1;
+        opt.assign = true;
+        opt.assignK = 2;
+        opt.hitValue = "h";
+        opt.otherValue = "o";
+        VectorData out;
+        ASSERT_EQ(CountSpreadData(in, opt, out).status, ReshapeStatus::Done);
+        V added;
+        for (int j = 1; j <= out.objn(); ++j) added.emplace_back(out.val(j, 3));
+        EXPECT_EQ(added, c.added) << c.count << " " << c.assign;
+    }
+}
+
+TEST_F(ReshapeTest, CountSpreadNamesTheTenthCopyWithoutPadding) {
+    VectorData in = Make({"n"}, {Point("P7", {"10"})});
+    CountSpreadOptions opt;
+    opt.countK = 1;
+    VectorData out;
+    ASSERT_EQ(CountSpreadData(in, opt, out).status, ReshapeStatus::Done);
+    EXPECT_EQ(out.objname(10), "P7_10");
+    EXPECT_EQ(Names(out), V{"n"});
+}
+
+TEST_F(ReshapeTest, CountSpreadRefusesBeforeBuilding) {
+    CountSpreadOptions opt;
+    opt.countK = 1;
+    VectorData out;
+    // A huge count is refused from the first pass, before any copy is made.
+    VectorData huge = Make({"n"}, {Point("P", {"1"}), Point("Q", {"1E+12"})});
+    CountSpreadResult r = CountSpreadData(huge, opt, out);
+    EXPECT_EQ(r.status, ReshapeStatus::TooLarge);
+    EXPECT_EQ(r.copies, 1e12 + 1);
+    EXPECT_EQ(out.objn(), 0);
+    // Counts that add up beyond the figure count a data set can hold.
+    VectorData many = Make({"n"}, {Point("P", {"2E+9"}), Point("Q", {"2E+9"})});
+    EXPECT_EQ(CountSpreadData(many, opt, out).status, ReshapeStatus::TooLarge);
+    // A text that is not a count names its figure.
+    VectorData bad = Make({"n"}, {Point("P", {"2"}), Point("Q", {"two"})});
+    r = CountSpreadData(bad, opt, out);
+    EXPECT_EQ(r.status, ReshapeStatus::Abandoned);
+    EXPECT_EQ(r.badFigure, 2);
+    EXPECT_EQ(r.badValue, "two");
+    // Nothing to copy.
+    VectorData none = Make({"n"}, {Point("P", {"0"}), Point("Q", {"null"})});
+    EXPECT_EQ(CountSpreadData(none, opt, out).status, ReshapeStatus::Empty);
+}
+
+// ------------------------------------------------------------ value rows
+
+TEST(ValueRowsTest, SplitValueRow) {
+    struct Case {
+        std::string line;
+        int n;
+        bool ok;
+        V rows;
+    } cases[] = {
+        {"種B, D4", 1, true, {"種B,  D4"}},
+        {"種A, D1, D2, D3 ", 1, true, {"種A,  D1", "種A,  D2", "種A,  D3 "}},
+        {"a,b,", 1, true, {"a, b"}},
+        {"a,,b", 1, true, {"a, ", "a, b"}},
+        {"a,b,", 2, true, {}},
+        {"a,b", 2, false, {}},
+        {"", 1, false, {}},
+        {"x,y,1,2", 2, true, {"x, y, 1", "x, y, 2"}},
+        {"\"p,q\",1", 1, true, {"\"p, q\"", "\"p, 1"}},
+        {"a,", 1, true, {}},
+    };
+    for (const Case& c : cases) {
+        V rows;
+        EXPECT_EQ(SplitValueRow(c.line, c.n, rows), c.ok) << c.line;
+        EXPECT_EQ(rows, c.rows) << c.line;
+    }
+}
+
+TEST(ValueRowsTest, FixedFieldCount) {
+    struct Case {
+        std::string text;
+        bool ok;
+        int n;
+    } cases[] = {{"1", true, 1}, {"2.5", true, 2}, {"1.5", true, 2}, {"0", false, 0},
+                 {"0.5", false, 0}, {"-1", false, 0}, {"a", false, 0}, {" 3 ", true, 3}};
+    for (const Case& c : cases) {
+        int n = 0;
+        EXPECT_EQ(ReadFixedFieldCount(c.text, n), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(n, c.n) << c.text;
+        }
+    }
+}
+
+class ValueRowsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("tv_valrows_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string path(const std::string& n) { return (dir / n).string(); }
+    void write(const std::string& n, const std::string& bytes) { std::ofstream(path(n), std::ios::binary) << bytes; }
+    std::string read(const std::string& n) {
+        std::ifstream f(path(n), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(ValueRowsFileTest, WritesHeaderAndOneLinePerValue) {
+    write("in.csv", "h1,h2\r\nA,1,2\r\nB\r\nC,3\r\n");
+    V shown;
+    std::vector<long long> shortLines;
+    ValueRowsSink sink;
+    sink.written = [&](const std::string& l) { shown.push_back(l); };
+    sink.tooShort = [&](long long k) { shortLines.push_back(k); };
+    ASSERT_EQ(ValueRowsToList(path("in.csv"), path("out.csv"), 1, sink), ValueRowsStatus::Done);
+    EXPECT_EQ(read("out.csv"), "h1,h2\r\nA, 1\r\nA, 2\r\nC, 3\r\n");
+    EXPECT_EQ(shown, (V{"h1,h2", "A, 1", "A, 2", "C, 3"}));
+    EXPECT_EQ(shortLines, std::vector<long long>{2});
+}
+
+TEST_F(ValueRowsFileTest, NeverCreatesTheOutputBeforeTheInputIsOpen) {
+    write("old.csv", "keep me\r\n");
+    EXPECT_EQ(ValueRowsToList(path("missing.csv"), path("out.csv"), 1, {}), ValueRowsStatus::InputUnreadable);
+    EXPECT_FALSE(std::filesystem::exists(path("out.csv")));
+    EXPECT_EQ(ValueRowsToList(path("missing.csv"), path("old.csv"), 1, {}), ValueRowsStatus::InputUnreadable);
+    EXPECT_EQ(read("old.csv"), "keep me\r\n");
+    write("empty.csv", "");
+    EXPECT_EQ(ValueRowsToList(path("empty.csv"), path("old.csv"), 1, {}), ValueRowsStatus::EmptyInput);
+    EXPECT_EQ(read("old.csv"), "keep me\r\n");
+}
+
+TEST_F(ValueRowsFileTest, RefusesAnOutputThatIsItsInput) {
+    write("in.csv", "h\r\nA,1\r\n");
+    EXPECT_EQ(ValueRowsToList(path("in.csv"), path("in.csv"), 1, {}), ValueRowsStatus::SameFile);
+    EXPECT_EQ(ValueRowsToList(path("in.csv"), (dir / "." / "in.csv").string(), 1, {}), ValueRowsStatus::SameFile);
+    EXPECT_EQ(read("in.csv"), "h\r\nA,1\r\n");
+}
+
+TEST_F(ValueRowsFileTest, HeaderOnlyInput) {
+    write("in.csv", "only,a,header");
+    ASSERT_EQ(ValueRowsToList(path("in.csv"), path("out.csv"), 5, {}), ValueRowsStatus::Done);
+    EXPECT_EQ(read("out.csv"), "only,a,header\r\n");
+}
+
+TEST_F(ValueRowsFileTest, MapSheetIndexEntries) {
+    write("ZUMEI.CSV", "523901,\"Name, with comma\"\r\n523902, Second \r\n523903");
+    V e = ReadMapSheetIndex(path("ZUMEI.CSV"));
+    EXPECT_EQ(e, (V{"523901 　Name, with comma", "523902 　Second", "523903 　"}));
+    EXPECT_EQ(ReadMapSheetIndex(path("ZUMEI.CSV"), 2).size(), 2u);
+    EXPECT_TRUE(ReadMapSheetIndex(path("none.csv")).empty());
+}
+
+}  // namespace
+}  // namespace tv
