@@ -497,18 +497,19 @@ bool VectorOut::runPicture() {
     for (const auto& [box, what] : extentBoxes)
         if (!box->text().empty() && !boxNumber(*box, what, v)) return false;
 
+    const char* tooSmall = "出力範囲が1画素に満たないか，範囲の上限が下限より小さくなっています";
     sizecalc(erf);
     if (erf == 1) {
-        // An empty box, a pixel size or scale of 0 and an x width of 0 end the
-        // run without a word, as they always have.
+        // An empty box and a pixel size or scale of 0 end the run without a
+        // word, as they always have; an x width of 0 is an extent under one pixel.
         if (sizeWhy_ == SizeCalcResult::Why::TooLarge) WarningBox("画素サイズが小さすぎます");
+        if (sizeWhy_ == SizeCalcResult::Why::ZeroWidth) WarningBox(tooSmall);
         return false;
     }
     auto underOnePixel = [this] {
         return geo_.outpixelx < 1 || geo_.outpixely < 1 || !(geo_.outxto > geo_.outxfrom) ||
                !(geo_.outyto > geo_.outyfrom);
     };
-    const char* tooSmall = "出力範囲が1画素に満たないか，範囲の上限が下限より小さくなっています";
     if (underOnePixel()) {
         WarningBox(tooSmall);
         return false;
