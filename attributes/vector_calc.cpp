@@ -391,7 +391,9 @@ void VectorCalc::Command13_Click() {
         Label11.setCaption(NumberText(0) + " %");
         if (std::string m = DeleteVariables(data_, entries); !m.empty()) {
             WarningBox(m);
-            if (data_.valn() > 0 && m == "最低１個の変数が必要です") List5.clear();
+            // The list cannot be carried out as it stands: it is emptied for
+            // a new choice, as when only one variable is left.
+            List5.clear();
             Label11.setCaption("処理中止");
             return;
         }

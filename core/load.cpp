@@ -57,8 +57,10 @@ bool LoadVectorFile(VectorData& d, const LoadVectorSpec& spec) {
     ReadFirstField(spec.workFile, first);
     d.filetype = first;
     if (spec.guarded && first != "vector") {
+        // The windows that test the type themselves leave the label at " 0 %".
         WarningBox("ファイルのタイプがvectorではありません");
-        return failed();
+        d.clear();
+        return false;
     }
     VectorSize size;
     VectorFileSize(erf, spec.workFile, size);
