@@ -5,6 +5,7 @@
 
 #include "attributes/map_sheet_index.h"
 #include "attributes/run_button.h"
+#include "core/file_common.h"
 #include "core/numform.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
@@ -204,13 +205,13 @@ void valNumber::Command2_Click() {
             WarningBox("書き出すファイルが読み込むファイルと同じです");
             break;
         case ValueRowsStatus::InputUnreadable:
-            WarningBox("読み込むファイルが開けません：" + inPath);
+            WarningBox(CannotOpenMessage(Text7.text()));
             break;
         case ValueRowsStatus::EmptyInput:
-            WarningBox("読み込むファイルが空です：" + inPath);
+            WarningBox("読み込むファイルが空です：" + Text7.text());
             break;
         case ValueRowsStatus::OutputUnwritable:
-            WarningBox("書き出すファイルに書き込めません：" + outPath);
+            WarningBox(CannotWriteMessage(Text11.text()));
             break;
     }
 }

@@ -260,7 +260,7 @@ void VectorMerge::readFile(int number) {
     if (!ReadFirstField(path, first)) {
         s.vars.clear();
         s.figs.clear();
-        WarningBox(CannotOpenMessage(path));
+        WarningBox(CannotOpenMessage(s.trio.name.text()));
         return fail();
     }
     if (first == "vector" || first == "raster") {
