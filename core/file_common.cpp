@@ -55,8 +55,9 @@ bool RawLineReader::next(std::string_view& line) {
     for (;;) {
         const char* b = buf_.data() + scan;
         const char* e = buf_.data() + end_;
-        const char* p = b;
-        while (p < e && *p != '\n' && *p != '\r') ++p;
+        const char* nl = static_cast<const char*>(std::memchr(b, '\n', static_cast<std::size_t>(e - b)));
+        const char* cr = static_cast<const char*>(std::memchr(b, '\r', static_cast<std::size_t>((nl ? nl : e) - b)));
+        const char* p = cr ? cr : nl ? nl : e;
         if (p < e) {
             std::size_t at = static_cast<std::size_t>(p - buf_.data());
             line = std::string_view(buf_.data() + beg_, at - beg_);

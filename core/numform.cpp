@@ -174,37 +174,10 @@ void AppendSingle(std::string& out, float f, bool leadingBlank, bool leadingZero
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Length of the number at the start of s (after which s[len] is not part of
-// it), 0 when s does not begin with one. Grammar: [+-] (digits [. [digits]] |
-// . digits) [(e|E) [+-] digits].
-std::size_t NumberPrefix(std::string_view s) {
-    std::size_t i = 0, n = s.size();
-    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
-    std::size_t mant = 0;
-    while (i < n && IsDigit(s[i])) {
-        ++i;
-        ++mant;
-    }
-    if (i < n && s[i] == '.') {
-        ++i;
-        while (i < n && IsDigit(s[i])) {
-            ++i;
-            ++mant;
-        }
-    }
-    if (mant == 0) return 0;
-    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < n && (s[j] == '+' || s[j] == '-')) ++j;
-        if (j < n && IsDigit(s[j])) {
-            while (j < n && IsDigit(s[j])) ++j;
-            i = j;
-        }
-    }
-    return i;
-}
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// Converts a text that NumberPrefix accepted whole. Overflow gives +-infinity,
+// Converts a text that ScanNumber found whole. Overflow gives +-infinity,
 // underflow 0 (with its sign).
 double ConvertNumber(std::string_view s) {
     bool neg = false;
@@ -215,25 +188,63 @@ double ConvertNumber(std::string_view s) {
     double v = 0;
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (r.ec == std::errc::result_out_of_range) {
-        // Tell overflow from underflow by the exponent's sign and size.
-        const char* e = static_cast<const char*>(std::memchr(s.data(), 'e', s.size()));
-        if (!e) e = static_cast<const char*>(std::memchr(s.data(), 'E', s.size()));
-        bool under = false;
-        if (e) {
-            std::string_view ex(e + 1, static_cast<std::size_t>(s.data() + s.size() - e - 1));
-            under = !ex.empty() && ex[0] == '-';
-        }
-        if (!under) {
-            // A long mantissa below 1 with a huge negative exponent is
-            // caught above; anything else out of range is an overflow.
-            v = std::numeric_limits<double>::infinity();
-        } else {
-            v = 0;
-        }
+        // Tell overflow from underflow by the exponent's sign.
+        std::size_t e = s.find_first_of("eE");
+        const bool under = e != std::string_view::npos && e + 1 < s.size() && s[e + 1] == '-';
+        v = under ? 0 : std::numeric_limits<double>::infinity();
     } else if (r.ec != std::errc()) {
         v = 0;
     }
     return neg ? -v : v;
+}
+
+// The number at the start of s: its length (0 when s does not begin with
+// one) and its value. Grammar: [+-] (digits [. [digits]] | . digits)
+// [(e|E) [+-] digits]. Decimals of up to 15 digits without an exponent, the
+// usual case, are converted directly: the digits as a whole number divided
+// by a power of ten are both exact doubles, so the one division rounds
+// correctly.
+std::size_t ScanNumber(std::string_view s, double& v) {
+    std::size_t i = 0, n = s.size();
+    bool neg = false;
+    if (i < n && (s[i] == '+' || s[i] == '-')) {
+        neg = s[i] == '-';
+        ++i;
+    }
+    std::uint64_t m = 0;
+    int digits = 0, frac = 0;
+    while (i < n && IsDigit(s[i])) {
+        m = m * 10 + static_cast<unsigned>(s[i] - '0');
+        ++digits;
+        ++i;
+    }
+    if (i < n && s[i] == '.') {
+        ++i;
+        while (i < n && IsDigit(s[i])) {
+            m = m * 10 + static_cast<unsigned>(s[i] - '0');
+            ++digits;
+            ++frac;
+            ++i;
+        }
+    }
+    if (digits == 0) return 0;
+    bool exponent = false;
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < n && (s[j] == '+' || s[j] == '-')) ++j;
+        if (j < n && IsDigit(s[j])) {
+            while (j < n && IsDigit(s[j])) ++j;
+            i = j;
+            exponent = true;
+        }
+    }
+    if (!exponent && digits <= 15) {
+        const double x = static_cast<double>(m) / kPow10[frac];
+        v = neg ? -x : x;
+    } else {
+        v = ConvertNumber(s.substr(0, i));
+    }
+    return i;
 }
 
 }  // namespace
@@ -292,10 +303,9 @@ bool StrictNumber(std::string_view text, double& v) {
     while (e > b && IsBlank(text[e - 1])) --e;
     std::string_view t = text.substr(b, e - b);
     if (t.empty()) return false;
-    std::size_t n = NumberPrefix(t);
-    if (n != t.size()) return false;
-    double x = ConvertNumber(t);
-    if (std::isinf(x)) return false;
+    double x = 0;
+    std::size_t n = ScanNumber(t, x);
+    if (n != t.size() || std::isinf(x)) return false;
     v = x;
     return true;
 }
@@ -303,11 +313,8 @@ bool StrictNumber(std::string_view text, double& v) {
 double LeadingNumber(std::string_view text) {
     std::size_t b = 0;
     while (b < text.size() && IsBlank(text[b])) ++b;
-    std::string_view t = text.substr(b);
-    std::size_t n = NumberPrefix(t);
-    if (n == 0) return 0;
-    double x = ConvertNumber(t.substr(0, n));
-    if (std::isinf(x)) return 0;
+    double x = 0;
+    if (ScanNumber(text.substr(b), x) == 0 || std::isinf(x)) return 0;
     return x;
 }
 
@@ -410,199 +417,140 @@ std::vector<std::string> SplitLine(std::string_view line) {
     return out;
 }
 
-struct FieldReader::Impl {
-    std::FILE* f = nullptr;
-    std::vector<char> buf;
-    std::size_t beg = 0, end = 0;
-    bool fileDone = true;
-    long long consumed = 0;  // file offset of buf[beg]
-    long long size = 0;
+namespace {
+constexpr std::size_t kChunk = 1 << 20;
+inline bool IsSep(char ch) { return detail::kFieldSeparators.is[static_cast<unsigned char>(ch)] != 0; }
+}  // namespace
 
-    // Reads more of the file; false when nothing more came.
-    bool refill() {
-        if (!f || fileDone) return false;
-        if (beg > 0) {
-            std::memmove(buf.data(), buf.data() + beg, end - beg);
-            end -= beg;
-            beg = 0;
-        }
-        if (end == buf.size()) buf.resize(buf.size() * 2);
-        std::size_t n = std::fread(buf.data() + end, 1, buf.size() - end, f);
-        if (n == 0) {
-            fileDone = true;
-            return false;
-        }
-        end += n;
-        return true;
-    }
-
-    void advance(std::size_t n) {
-        beg += n;
-        consumed += static_cast<long long>(n);
-    }
-
-    bool atEnd() {
-        if (beg < end) return false;
-        return !refill();
-    }
-
-    // Consumes the separator at beg (',' or a line end), if any.
-    void consumeSeparator() {
-        if (beg >= end && !refill()) return;
-        char c = buf[beg];
-        if (c == ',' || c == '\n') {
-            advance(1);
-        } else if (c == '\r') {
-            advance(1);
-            if (beg >= end) refill();
-            if (beg < end && buf[beg] == '\n') advance(1);
-        }
-    }
-
-    // Finds the first byte at or after position `from` (relative to beg) that
-    // is one of the separators; refills as needed. Returns the offset from
-    // beg, or the number of bytes left (end of file).
-    std::size_t findSeparator(std::size_t from) {
-        for (;;) {
-            const char* p = buf.data() + beg + from;
-            const char* e = buf.data() + end;
-            while (p < e) {
-                char c = *p;
-                if (c == ',' || c == '\n' || c == '\r') return static_cast<std::size_t>(p - (buf.data() + beg));
-                ++p;
-            }
-            from = end - beg;
-            if (!refill()) return from;
-        }
-    }
-
-    std::size_t findQuote(std::size_t from) {
-        for (;;) {
-            const char* p = static_cast<const char*>(std::memchr(buf.data() + beg + from, '"', end - beg - from));
-            if (p) return static_cast<std::size_t>(p - (buf.data() + beg));
-            from = end - beg;
-            if (!refill()) return from;
-        }
-    }
-
-    // The next field's raw bytes; false at the end of the file. The view
-    // points into buf and lives until the next call.
-    bool nextRaw(std::string_view& out) {
-        if (atEnd()) {
-            out = {};
-            return false;
-        }
-        // Leading blanks.
-        std::size_t i = 0;
-        for (;;) {
-            while (beg + i < end && IsBlank(buf[beg + i])) ++i;
-            if (beg + i < end || !refill()) break;
-        }
-        if (beg + i < end && buf[beg + i] == '"') {
-            std::size_t open = i + 1;
-            std::size_t close = findQuote(open);
-            // The data may have moved during refills; offsets are from beg.
-            std::size_t after = close < end - beg ? close + 1 : close;
-            std::size_t sep = findSeparator(after);
-            out = std::string_view(buf.data() + beg + open, close - open);
-            advance(sep);
-            // out stays valid: advance only moves beg, the bytes stay put
-            // until the next refill, which happens in a later call.
-            consumeSeparatorKeeping(out);
-            return true;
-        }
-        std::size_t sep = findSeparator(i);
-        std::size_t e = sep;
-        while (e > i && IsBlank(buf[beg + e - 1])) --e;
-        out = std::string_view(buf.data() + beg + i, e - i);
-        advance(sep);
-        consumeSeparatorKeeping(out);
-        return true;
-    }
-
-    // Consumes the separator without invalidating `out` (a refill would move
-    // the buffer): a lone CR at the very end of the buffer leaves its LF to be
-    // skipped at the start of the next call.
-    void consumeSeparatorKeeping(std::string_view&) {
-        if (beg >= end) {
-            // The field ended at the end of the buffer: either the file ends
-            // here or the separator is in the next chunk.
-            pendingSeparator = true;
-            return;
-        }
-        char c = buf[beg];
-        if (c == ',' || c == '\n') {
-            advance(1);
-        } else if (c == '\r') {
-            advance(1);
-            if (beg < end) {
-                if (buf[beg] == '\n') advance(1);
-            } else {
-                pendingLf = true;
-            }
-        }
-    }
-
-    // Settles what the last field left undone; called at the start of every
-    // operation.
-    void settle() {
-        if (pendingSeparator) {
-            pendingSeparator = false;
-            // The field ended exactly at the end of the buffer. If the file
-            // goes on, the next byte is its separator.
-            if (beg >= end) refill();
-            if (beg < end) consumeSeparator();
-        }
-        if (pendingLf) {
-            pendingLf = false;
-            if (beg >= end) refill();
-            if (beg < end && buf[beg] == '\n') advance(1);
-        }
-    }
-
-    bool pendingSeparator = false;
-    bool pendingLf = false;
-};
-
-FieldReader::FieldReader() : p_(std::make_unique<Impl>()) {}
 FieldReader::~FieldReader() { close(); }
 
 bool FieldReader::open(const std::string& path) {
     close();
     if (!FileExists(path)) return false;
-    p_->f = std::fopen(path.c_str(), "rb");
-    if (!p_->f) return false;
-    std::fseek(p_->f, 0, SEEK_END);
-    long sz = std::ftell(p_->f);
-    std::fseek(p_->f, 0, SEEK_SET);
-    p_->size = sz < 0 ? 0 : sz;
-    p_->buf.assign(1 << 20, '\0');
-    p_->beg = p_->end = 0;
-    p_->fileDone = false;
-    p_->consumed = 0;
-    p_->pendingSeparator = p_->pendingLf = false;
+    f_ = std::fopen(path.c_str(), "rb");
+    if (!f_) return false;
+    std::fseek(f_, 0, SEEK_END);
+    long sz = std::ftell(f_);
+    std::fseek(f_, 0, SEEK_SET);
+    size_ = sz < 0 ? 0 : sz;
+    buf_.assign(kChunk + 1, ',');
+    cur_ = lim_ = buf_.data();
+    base_ = 0;
+    fileDone_ = false;
+    pendingLf_ = false;
     return true;
 }
 
-bool FieldReader::isOpen() const { return p_->f != nullptr; }
-
 void FieldReader::close() {
-    if (p_->f) std::fclose(p_->f);
-    p_->f = nullptr;
-    p_->buf.clear();
-    p_->buf.shrink_to_fit();
-    p_->beg = p_->end = 0;
-    p_->fileDone = true;
+    if (f_) std::fclose(f_);
+    f_ = nullptr;
+    buf_.assign(1, ',');
+    buf_.shrink_to_fit();
+    cur_ = lim_ = buf_.data();
+    base_ = 0;
+    fileDone_ = true;
+    pendingLf_ = false;
 }
 
-bool FieldReader::eof() {
-    p_->settle();
-    return p_->atEnd();
+// Reads more of the file behind the data; false when nothing more came.
+bool FieldReader::refill() {
+    if (!f_ || fileDone_) return false;
+    const std::size_t off = static_cast<std::size_t>(cur_ - buf_.data());
+    std::size_t have = static_cast<std::size_t>(lim_ - cur_);
+    if (off > 0) {
+        std::memmove(buf_.data(), cur_, have);
+        base_ += static_cast<long long>(off);
+    }
+    if (have + 1 >= buf_.size()) buf_.resize(buf_.size() * 2);
+    std::size_t n = std::fread(buf_.data() + have, 1, buf_.size() - 1 - have, f_);
+    cur_ = buf_.data();
+    lim_ = buf_.data() + have + n;
+    buf_[have + n] = ',';
+    if (n == 0) {
+        fileDone_ = true;
+        return false;
+    }
+    return true;
 }
 
-bool FieldReader::nextRaw(std::string_view& raw) {
-    p_->settle();
-    return p_->nextRaw(raw);
+void FieldReader::settle() {
+    if (lim_ - cur_ < kLookahead && !fileDone_) refill();
+    if (pendingLf_) {
+        pendingLf_ = false;
+        if (cur_ < lim_ && *cur_ == '\n') ++cur_;
+    }
+}
+
+bool FieldReader::atEnd() {
+    settle();
+    if (cur_ < lim_) return false;
+    return !refill();
+}
+
+bool FieldReader::eof() { return atEnd(); }
+
+// Consumes the separator at p, or nothing at the end of the data.
+const char* FieldReader::afterSeparator(const char* p) {
+    if (p >= lim_) return p;
+    if (*p == '\r') {
+        ++p;
+        if (p < lim_) {
+            if (*p == '\n') ++p;
+        } else if (!fileDone_) {
+            pendingLf_ = true;
+        }
+        return p;
+    }
+    return p + 1;
+}
+
+// Finds, from offset `from` of the position, the field's end: a separator
+// (or, when quote, a double quote), reading on as needed. Returns its offset,
+// or the data's length at the end of the file.
+std::size_t FieldReader::findFrom(std::size_t from, bool quote) {
+    for (;;) {
+        const char* b = cur_;
+        const char* p = b + from;
+        if (quote) {
+            const char* q = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(lim_ - p)));
+            if (q) return static_cast<std::size_t>(q - b);
+        } else {
+            while (!IsSep(*p)) ++p;  // the sentinel stops the scan
+            if (p < lim_) return static_cast<std::size_t>(p - b);
+        }
+        from = static_cast<std::size_t>(lim_ - cur_);
+        if (!refill()) return static_cast<std::size_t>(lim_ - cur_);
+    }
+}
+
+// Every case the inline path leaves: little data left, a pending LF, a
+// quoted field, a field that runs past the buffer, the end of the file.
+bool FieldReader::nextRawSlow(std::string_view& out) {
+    settle();
+    if (cur_ >= lim_ && !refill()) {
+        out = {};
+        return false;
+    }
+    std::size_t i = 0;
+    for (;;) {
+        while (cur_ + i < lim_ && (cur_[i] == ' ' || cur_[i] == '\t')) ++i;
+        if (cur_ + i < lim_ || !refill()) break;
+    }
+    std::size_t s, t, sep;
+    if (cur_ + i < lim_ && cur_[i] == '"') {
+        s = i + 1;
+        t = findFrom(s, true);
+        const std::size_t len = static_cast<std::size_t>(lim_ - cur_);
+        sep = findFrom(t < len ? t + 1 : t, false);
+    } else {
+        s = i;
+        sep = findFrom(i, false);
+        t = sep;
+        while (t > s && (cur_[t - 1] == ' ' || cur_[t - 1] == '\t')) --t;
+    }
+    out = std::string_view(cur_ + s, t - s);
+    cur_ = afterSeparator(cur_ + sep);
+    return true;
 }
 
 bool FieldReader::next(std::string& utf8) {
@@ -615,44 +563,23 @@ bool FieldReader::next(std::string& utf8) {
     return true;
 }
 
-bool FieldReader::skip() {
-    std::string_view raw;
-    return nextRaw(raw);
-}
-
-bool FieldReader::nextNumber(double& v) {
-    std::string_view raw;
-    if (!nextRaw(raw)) {
-        v = 0;
-        return false;
-    }
-    v = FieldNumber(raw);
-    return true;
-}
-
 bool FieldReader::restOfLine(std::string& utf8) {
-    p_->settle();
     utf8.clear();
-    if (p_->atEnd()) return false;
+    if (atEnd()) return false;
     std::string raw;
     for (;;) {
-        const char* b = p_->buf.data() + p_->beg;
-        const char* e = p_->buf.data() + p_->end;
-        const char* q = b;
-        while (q < e && *q != '\r' && *q != '\n') ++q;
-        raw.append(b, q);
-        p_->advance(static_cast<std::size_t>(q - b));
-        if (q < e) {
-            p_->consumeSeparator();
+        const char* q = cur_;
+        while (q < lim_ && *q != '\r' && *q != '\n') ++q;
+        raw.append(cur_, q);
+        if (q < lim_) {
+            cur_ = afterSeparator(q);
             break;
         }
-        if (!p_->refill()) break;
+        cur_ = q;
+        if (!refill()) break;
     }
     utf8 = SjisToUtf8(raw);
     return true;
 }
-
-long long FieldReader::position() const { return p_->consumed; }
-long long FieldReader::size() const { return p_->size; }
 
 }  // namespace tv

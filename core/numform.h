@@ -19,7 +19,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,16 +113,29 @@ std::vector<std::string> SplitLine(std::string_view line);
 //    field; the file's end ends the last field.
 // The file is read in chunks (memory stays small whatever its size). Fields
 // come back as raw bytes (Shift_JIS) or converted to UTF-8.
+namespace detail {
+// 1 for the bytes that end an unquoted field: ',', CR, LF.
+struct FieldSeparators {
+    unsigned char is[256] = {};
+    constexpr FieldSeparators() {
+        is[static_cast<unsigned char>(',')] = 1;
+        is[static_cast<unsigned char>('\r')] = 1;
+        is[static_cast<unsigned char>('\n')] = 1;
+    }
+};
+inline constexpr FieldSeparators kFieldSeparators{};
+}  // namespace detail
+
 class FieldReader {
 public:
-    FieldReader();
+    FieldReader() = default;
     ~FieldReader();
     FieldReader(const FieldReader&) = delete;
     FieldReader& operator=(const FieldReader&) = delete;
 
     // False when the file cannot be opened (missing, a folder, no permission).
     bool open(const std::string& path);
-    bool isOpen() const;
+    bool isOpen() const { return f_ != nullptr; }
     void close();
 
     // True when no field is left: the position is at the end of the file.
@@ -134,23 +146,71 @@ public:
     // Next field as UTF-8 text. False (and an empty text) at the end.
     bool next(std::string& utf8);
     // Next field as raw file bytes; the view lives until the next call.
-    bool nextRaw(std::string_view& raw);
+    inline bool nextRaw(std::string_view& raw);
     // Skips one field; false at the end.
-    bool skip();
+    bool skip() {
+        std::string_view raw;
+        return nextRaw(raw);
+    }
     // Next field read as a number (FieldNumber); false at the end.
-    bool nextNumber(double& v);
+    bool nextNumber(double& v) {
+        std::string_view raw;
+        if (!nextRaw(raw)) {
+            v = 0;
+            return false;
+        }
+        v = FieldNumber(raw);
+        return true;
+    }
 
     // The raw bytes from the position up to the next line end, converted to
     // UTF-8; the line end is consumed. False when at the end of the file.
     bool restOfLine(std::string& utf8);
 
     // Bytes consumed so far and the file's size.
-    long long position() const;
-    long long size() const;
+    long long position() const { return base_ + (cur_ - buf_.data()); }
+    long long size() const { return size_; }
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> p_;
+    // Bytes kept ahead of the position, so that a field is nearly always
+    // whole in the buffer and the scan needs no refill checks.
+    static constexpr std::ptrdiff_t kLookahead = 1 << 16;
+
+    bool refill();
+    void settle();
+    bool atEnd();
+    const char* afterSeparator(const char* p);
+    std::size_t findFrom(std::size_t from, bool quote);
+    bool nextRawSlow(std::string_view& out);
+
+    std::FILE* f_ = nullptr;
+    std::vector<char> buf_;     // the data in [buf_.data(), lim_); *lim_ is a ',' sentinel
+    const char* cur_ = nullptr;  // the position
+    const char* lim_ = nullptr;
+    long long base_ = 0;        // file offset of buf_[0]
+    long long size_ = 0;
+    bool fileDone_ = true;
+    bool pendingLf_ = false;    // a CR ended the data: skip an LF that follows
 };
+
+// The common case inline: an unquoted field whole in the buffer.
+inline bool FieldReader::nextRaw(std::string_view& raw) {
+    const char* p = cur_;
+    if (lim_ - p >= kLookahead && !pendingLf_) {
+        while (*p == ' ' || *p == '\t') ++p;
+        if (*p != '"') {
+            const char* s = p;
+            while (!detail::kFieldSeparators.is[static_cast<unsigned char>(*p)]) ++p;
+            if (lim_ - p >= 2) {
+                const char* t = p;
+                while (t > s && (t[-1] == ' ' || t[-1] == '\t')) --t;
+                raw = std::string_view(s, static_cast<std::size_t>(t - s));
+                cur_ = (p[0] == '\r' && p[1] == '\n') ? p + 2 : p + 1;
+                return true;
+            }
+        }
+    }
+    return nextRawSlow(raw);
+}
 
 }  // namespace tv

@@ -51,7 +51,7 @@ std::string_view TextCells::get(std::size_t i) const {
     return std::string_view(arena_.data() + off + 4, len);
 }
 
-void TextCells::set(std::size_t i, std::string_view text) {
+void TextCells::setSlow(std::size_t i, std::string_view text) {
     std::uint64_t old = cells_[i];
     if (!IsInline(old)) {
         // A text of the arena may be set to (a part of) itself: copy first.

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,16 @@ public:
     void resize(std::size_t n);
 
     std::string_view get(std::size_t i) const;
-    void set(std::size_t i, std::string_view text);
+    // Short texts over short texts (the common case) inline.
+    void set(std::size_t i, std::string_view text) {
+        if (text.size() <= 7 && (cells_[i] >> 56) <= 7) {
+            std::uint64_t c = 0;
+            std::memcpy(&c, text.data(), text.size());
+            cells_[i] = c | (static_cast<std::uint64_t>(text.size()) << 56);
+            return;
+        }
+        setSlow(i, text);
+    }
     void push_back(std::string_view text);
 
     // Treating the cells as a row-major table of `rows` x `cols`: inserts a
@@ -41,6 +51,7 @@ public:
     std::size_t memoryBytes() const { return cells_.capacity() * 8 + arena_.capacity(); }
 
 private:
+    void setSlow(std::size_t i, std::string_view text);
     std::uint64_t make(std::string_view text);
     void compactIfWasteful();
 

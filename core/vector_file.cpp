@@ -58,6 +58,7 @@ public:
     explicit CheckLog(bool on) : on_(on) {
         if (on_) w_.open(kVectorLog);
     }
+    bool on() const { return on_; }
     void line(std::string_view s) {
         if (on_) w_.writeLine(s);
     }
@@ -155,14 +156,19 @@ std::string CheckVector(const std::string& filename, VectorSize& s, CheckLog& lo
         ++s.objn;
         for (int k = 0; k < s.valn; ++k)
             if (!r.skip()) return cutShort(s.objn);
-        if (!r.next(type) || !r.next(name) || !r.nextRaw(raw)) return cutShort(s.objn);
+        // Raw bytes: the types are ASCII; texts are converted for the log.
+        if (!r.nextRaw(raw)) return cutShort(s.objn);
+        type.assign(raw);
+        if (!r.nextRaw(raw)) return cutShort(s.objn);
+        if (log.on()) name = SjisToUtf8(raw);
+        if (!r.nextRaw(raw)) return cutShort(s.objn);
         countText.assign(raw);
         long long count = 0;
         const bool countOk = ParseCount(countText, count);
-        {
+        if (log.on()) {
             std::string l = NumberPrint(s.objn);
             l += "番目の図形　タイプ：";
-            l += type;
+            l += SjisToUtf8(type);
             l += "  固有名：";
             l += name;
             l += "  ノード数：";
@@ -171,7 +177,7 @@ std::string CheckVector(const std::string& filename, VectorSize& s, CheckLog& lo
         }
         if (!IsKnownType(type)) {
             badFigureLog(s.objn);
-            return FigureFault(s.objn, "図形タイプ", type);
+            return FigureFault(s.objn, "図形タイプ", SjisToUtf8(type));
         }
         // A point needs its pair; a count that is not a whole number from 0
         // up cannot say how many fields follow.
