@@ -313,7 +313,9 @@ public:
                 return keyPressed(o, static_cast<QKeyEvent*>(e));
             case QEvent::MouseButtonRelease: {
                 auto* me = static_cast<QMouseEvent*>(e);
-                if (me->button() == Qt::LeftButton && o == widget_ && widget_->rect().contains(me->position().toPoint()))
+                auto* ow = static_cast<QWidget*>(o);
+                if (me->button() == Qt::LeftButton && (o == widget_ || o == clickSource_) &&
+                    ow->rect().contains(me->position().toPoint()))
                     clicked();
                 return false;
             }
@@ -420,6 +422,7 @@ protected:
     FormWindow& win_;
     Control* c_;
     QWidget* widget_ = nullptr;
+    QWidget* clickSource_ = nullptr;  // a part of the widget that takes its clicks
 };
 
 namespace {
@@ -490,6 +493,8 @@ protected:
             area_ = new QPlainTextEdit(parent);
             area_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
             widget_ = area_;
+            clickSource_ = area_->viewport();
+            win_.watch(clickSource_, this);
             QObject::connect(area_, &QPlainTextEdit::textChanged, [this] {
                 if (!c_) return;
                 // Lines end with CR LF in the control, as the windows expect.
@@ -681,14 +686,26 @@ protected:
             case Prop::ItemRemoved: model_->itemRemoved(index); break;
             case Prop::Items:
                 model_->refill();
-                showCurrent(true);
+                showCurrentLater();
                 break;
             case Prop::Selection:
                 view_->viewport()->update();
-                if (list().multiSelect() == 0) showCurrent(true);
+                if (list().multiSelect() == 0) showCurrentLater();
                 break;
             default: break;
         }
+    }
+
+    // The current entry is shown (and scrolled to) once per pass of the event
+    // loop: a window that steps a list through many entries pays nothing per
+    // step.
+    void showCurrentLater() {
+        if (currentQueued_) return;
+        currentQueued_ = true;
+        QTimer::singleShot(0, view_, [this] {
+            currentQueued_ = false;
+            if (c_) showCurrent(true);
+        });
     }
 
     void detach() override {
@@ -763,6 +780,7 @@ protected:
     ListWidget* view_ = nullptr;
     ListModel* model_ = nullptr;
     int anchor_ = -1;
+    bool currentQueued_ = false;
 };
 
 // Folder list: the path above a list of its subfolders, ".." first; a double
@@ -845,6 +863,8 @@ protected:
         model_ = new ListModel(list(), false, combo_);
         combo_->setModel(model_);
         combo_->setInsertPolicy(QComboBox::NoInsert);
+        // The size is the control's: no pass over every entry for a size hint.
+        combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         combo_->setMaxVisibleItems(20);
         if (auto* v = qobject_cast<QListView*>(combo_->view())) v->setUniformItemSizes(true);
         combo_->setEditable(editable());
@@ -1135,7 +1155,13 @@ FormWindow::FormWindow(Form& form, QtMirror& mirror) : QWidget(nullptr), form_(&
     form.setObserver(this);
 }
 
-FormWindow::~FormWindow() { detach(); }
+FormWindow::~FormWindow() {
+    detach();
+    // The widgets go before the views whose callbacks they hold.
+    const QObjectList kids = children();
+    for (QObject* k : kids)
+        if (k->isWidgetType()) delete k;
+}
 
 ControlView* FormWindow::ensureView(Control* c) {
     auto it = byControl_.find(c);

@@ -48,9 +48,21 @@ void ListModel::scheduleFlush() {
     QTimer::singleShot(0, this, [this] { flush(); });
 }
 
+namespace {
+// Insertions and removals in one pass announced one by one before the model
+// falls back to one reset (each announcement costs the views a pass over
+// their rows).
+constexpr int kSingleChanges = 32;
+}  // namespace
+
 void ListModel::flush() {
     flushQueued_ = false;
+    announced_ = 0;
     if (!list_) return;
+    if (stale_) {
+        refill();
+        return;
+    }
     int n = list_->listCount();
     if (n > rows_) {
         beginInsertRows(QModelIndex(), rowOf(rows_), rowOf(n - 1));
@@ -64,9 +76,12 @@ void ListModel::flush() {
 
 void ListModel::itemAdded(int entry) {
     if (!list_) return;
-    if (entry >= rows_) {
-        // Appended (or inserted among the entries not announced yet).
-        scheduleFlush();
+    scheduleFlush();
+    // Appended (or inserted among the entries not announced yet): the flush
+    // announces it.
+    if (stale_ || entry >= rows_) return;
+    if (++announced_ > kSingleChanges) {
+        stale_ = true;
         return;
     }
     beginInsertRows(QModelIndex(), rowOf(entry), rowOf(entry));
@@ -76,13 +91,20 @@ void ListModel::itemAdded(int entry) {
 
 void ListModel::itemRemoved(int entry) {
     if (!list_) return;
-    if (entry >= rows_) return;  // a pending entry: the flush counts what is left
+    scheduleFlush();
+    // A pending entry: the flush counts what is left.
+    if (stale_ || entry >= rows_) return;
+    if (++announced_ > kSingleChanges) {
+        stale_ = true;
+        return;
+    }
     beginRemoveRows(QModelIndex(), rowOf(entry), rowOf(entry));
     --rows_;
     endRemoveRows();
 }
 
 void ListModel::refill() {
+    stale_ = false;
     beginResetModel();
     leading_ = pendingLeading_;
     rows_ = list_ ? list_->listCount() : 0;
@@ -90,12 +112,13 @@ void ListModel::refill() {
 }
 
 void ListModel::entryChanged(int entry) {
-    if (!list_ || entry < 0 || entry >= rows_) return;
+    if (!list_ || stale_ || entry < 0 || entry >= rows_) return;
     QModelIndex i = index(rowOf(entry));
     emit dataChanged(i, i);
 }
 
 void ListModel::detach() {
+    stale_ = false;
     beginResetModel();
     list_ = nullptr;
     rows_ = 0;

@@ -2,8 +2,9 @@
 // control (no copy of the texts). Entries appended by the window are announced
 // to the views in batches from the event loop, so that filling a list with
 // hundreds of thousands of entries costs one notification per batch instead of
-// one per entry; insertions and removals elsewhere are announced one by one,
-// and a replaced list resets the model.
+// one per entry. The first few insertions and removals elsewhere in one pass
+// of the event loop are announced one by one; past those, the model is reset
+// once at the end of the pass. A replaced list resets the model.
 #pragma once
 
 #include <QAbstractListModel>
@@ -34,7 +35,8 @@ public:
     void itemRemoved(int entry);
     void refill();
     void entryChanged(int entry);
-    // Announces the appended entries that are still pending.
+    // Brings the views up to the control: announces pending entries, or
+    // resets the model after many changes.
     void flush();
 
     // The control is gone: the model shows nothing more.
@@ -48,6 +50,8 @@ private:
     bool paintSelection_;
     int rows_ = 0;  // entries announced to the views
     bool flushQueued_ = false;
+    bool stale_ = false;  // too many changes this pass: reset at the flush
+    int announced_ = 0;   // changes announced one by one this pass
     QStringList leading_;
     QStringList pendingLeading_;
 };

@@ -28,6 +28,7 @@
 #include "platform/app.h"
 #include "platform/form.h"
 #include "platform/picture.h"
+#include "platform/serial.h"
 
 namespace tv {
 namespace {
@@ -149,6 +150,39 @@ public:
     long records = 0;
 };
 
+// A device whose bytes the test hands over.
+class FakeDevice : public SerialBackend {
+public:
+    explicit FakeDevice(std::string* pending) : pending_(pending) {}
+    bool open(int, const std::string&) override { return true; }
+    void close() override {}
+    void write(const std::string&) override {}
+    std::string poll() override {
+        std::string out;
+        out.swap(*pending_);
+        return out;
+    }
+
+private:
+    std::string* pending_;
+};
+
+class SerialForm : public Form {
+public:
+    SerialForm() : Form("Serial") {
+        MSComm1.setBackend(std::make_unique<FakeDevice>(&pending));
+        MSComm1.rThreshold = 1;
+        MSComm1.OnComm = [this] {
+            if (MSComm1.commEvent() == SerialPort::comEvReceive) received += MSComm1.input();
+            dispatched = busy > 0;
+        };
+    }
+    SerialPort MSComm1{this, "MSComm1"};
+    std::string pending;
+    std::string received;
+    bool dispatched = false;
+};
+
 class PictureWindowForm : public Form {
 public:
     PictureWindowForm() : Form("BMPView") {}
@@ -195,6 +229,7 @@ protected:
         app.registerForm<PictureForm>("Pictures");
         app.registerForm<RunForm>("Run");
         app.registerForm<PictureWindowForm>("BMPView");
+        app.registerForm<SerialForm>("Serial");
     }
     void TearDown() override {
         App& app = App::instance();
@@ -380,6 +415,20 @@ TEST_F(MirrorTest, ListsFollowInsertionsRemovalsAndRefills) {
     EXPECT_TRUE(rows().isEmpty());
 }
 
+TEST_F(MirrorTest, ManyInsertionsAndRemovalsInOnePassEndInTheRightRows) {
+    auto& f = open<SampleForm>("Sample");
+    for (int i = 0; i < 1000; ++i) f.List1.addItem("e" + std::to_string(i));
+    settle();
+    QAbstractItemModel* m = widget<QListView>(f.List1)->model();
+    for (int i = 0; i < 100; ++i) f.List1.removeItem(10);
+    for (int i = 0; i < 50; ++i) f.List1.addItem("n" + std::to_string(i), 0);
+    f.List1.addItem("last");
+    settle();
+    ASSERT_EQ(m->rowCount(), f.List1.listCount());
+    for (int i = 0; i < f.List1.listCount(); ++i)
+        ASSERT_EQ(m->index(i, 0).data().toString().toStdString(), f.List1.list(i)) << i;
+}
+
 TEST_F(MirrorTest, ListWithManyEntriesIsAnnouncedInBatches) {
     auto& f = open<SampleForm>("Sample");
     auto* view = widget<QListView>(f.List1);
@@ -416,6 +465,7 @@ TEST_F(MirrorTest, ListSelectionGoesBothWays) {
     // From the model: the view follows, nothing loops back.
     int before = f.listClicks;
     f.List1.setListIndex(1);
+    settle();
     EXPECT_EQ(f.listClicks, before + 1);
     EXPECT_EQ(view->currentIndex().row(), 1);
     EXPECT_TRUE(m->index(1, 0).data(Qt::BackgroundRole).isValid());
@@ -596,6 +646,18 @@ TEST_F(MirrorTest, TimerFiresWhileEnabled) {
     int ticks = f.ticks;
     QTest::qWait(100);
     EXPECT_EQ(f.ticks, ticks);
+}
+
+TEST_F(MirrorTest, OpenSerialPortIsPolledForItsReceiveEvent) {
+    auto& f = open<SerialForm>("Serial");
+    f.pending = "$GPGGA,1\r\n";
+    QTest::qWait(100);
+    EXPECT_EQ(f.received, "");  // closed: nothing taken
+    ASSERT_TRUE(f.MSComm1.setPortOpen(true));
+    f.pending = "$GPGGA,2\r\n";
+    QTest::qWait(200);
+    EXPECT_EQ(f.received, "$GPGGA,2\r\n");
+    EXPECT_TRUE(f.dispatched);
 }
 
 TEST_F(MirrorTest, YieldingKeepsTheWindowsResponsiveAndIsThrottled) {
