@@ -59,9 +59,9 @@ int widthUnits(const std::string& text) {
 void MenuShow(const std::string& className) { App::instance().show(className); }
 
 int TextWidthTwips(const std::string& text, double points) {
-    // A half-width character is about 0.5 em; 0.55 em (11 twips a point)
-    // leaves room for wider fonts.
-    int perUnit = static_cast<int>(std::lround(pointsOr(points) * 11));
+    // A half-width character is 0.5 em (10 twips a point) in the
+    // fixed-width Japanese fonts the windows use.
+    int perUnit = static_cast<int>(std::lround(pointsOr(points) * 10));
     return widthUnits(text) * perUnit;
 }
 
@@ -190,7 +190,9 @@ Form1::Form1() : MenuForm("Form1") {
                 nameTop + LineHeightTwips(24) - LineHeightTwips(12), TextWidthTwips(product, 12) + 120,
                 LineHeightTwips(12));
 
-    Column texts(*this, 2 * kMargin, nameTop + LineHeightTwips(24) + 240, 8880);
+    // 44 full-width characters a line: the runs of full-width blanks in the
+    // requests then fall at the line ends, as they are meant to.
+    Column texts(*this, 2 * kMargin, nameTop + LineHeightTwips(24) + 240, 7920);
     texts.text(Label4, "・直交座標による図形処理．座標系は中学校の数学と同じ")
         .text(Label5, "・最小限の機能を提供．ファイルから入力してファイルに書出")
         .text(Label6, "・Excelや統計ソフトなどの他のソフトとの連携を目指す")
@@ -253,7 +255,7 @@ Form2::Form2() : MenuForm("Form2") {
     middle.button(Command9, "円形の多角形をひとつ作成", "NewCircle");
 
     Column right(*this, middle.right() + kColumnGap, kColumnTop, 9840);
-    right.setButtonIndent(2040);
+    right.setButtonIndent(2400);
     right.heading(Label12, "市販・公共データなどの読込");
     right.category(Label13, "標準地域メッシュ");
     right.button(Command22, "国土数値情報　旧テキスト（メッシュ）", "PubGrid");
