@@ -4,7 +4,6 @@
 
 #include "attributes/figure_copies.h"
 #include "attributes/run_button.h"
-#include "core/load.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
@@ -102,19 +101,7 @@ CountSpread::CountSpread() : Form("CountSpread") {
         "同一図形に複数のサンプルが重なっている場合に，これを同型の複数の図形に展開します．このうち指定した個数の図形に指定した値を割り当てることもできます．変数名は「付加変数」．");
     Label2.move(240, 600, 9000, 500);
 
-    Label3.setCaption("元のベクトル・ファイル");
-    Label3.move(240, 1200, 2400, 255);
-    Drive2.move(240, 1500, 2400, 300);
-    Dir2.move(240, 1860, 2400, 1500);
-    File2.move(240, 3420, 2400, 1200);
-    Label4.setCaption("元ファイル名");
-    Label4.move(240, 4680, 2400, 255);
-    Text11.move(240, 4960, 2400, 300);
-    Command1.setCaption("ファイル読込");
-    Command1.move(240, 5400, 2400, 420);
-    Check100.setCaption("ベクトルのチェック省略");
-    Check100.move(240, 5900, 2400, 300);
-    Label18.move(240, 6300, 2400, 255);
+    input_.place("元のベクトル・ファイル", "元ファイル名", 240, 1200);
 
     Label5.setCaption("元ファイルの属性変数");
     Label5.move(2880, 1200, 2200, 255);
@@ -185,19 +172,7 @@ void CountSpread::Form_Load() {
 void CountSpread::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    LoadVectorSpec spec;
-    spec.button = &Command1;
-    spec.progress = &Label18;
-    spec.clear = {&List1};
-    spec.names = &List1;
-    spec.folder = Dir2.path();
-    spec.name = Text11.text();
-    spec.workFile = "temp2.tmp";
-    spec.check100 = &Check100;
-    spec.missvalue = missvalue;
-    spec.idleCaption = "ファイル読込";
-    spec.doneText = "100%　終了";
-    LoadVectorFile(data_, spec);
+    LoadVectorFile(data_, input_.spec({&List1}, &List1, "temp2.tmp", missvalue));
 }
 
 void CountSpread::Command4_Click() {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "attributes/figure_copies.h"
 #include "attributes/list_to_table.h"
 #include "core/vector_data.h"
 #include "platform/controls.h"
@@ -86,6 +87,7 @@ public:
 private:
     FileListTrio in_{Drive2, Dir2, File2, Text11};
     FileListTrio out_{Drive1, Dir1, File1, Text7};
+    InputColumn input_{Label3, Drive2, Dir2, File2, Label4, Text11, Command1, Check100, Label18};
     VectorData data_;
 };
 

@@ -7,7 +7,6 @@
 #include "attributes/figure_copies.h"
 #include "attributes/run_button.h"
 #include "core/category.h"
-#include "core/load.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
@@ -81,19 +80,7 @@ ListToTable::ListToTable() : Form("ListToTable") {
         "２つの属性変数で行と列をつくり，第3の属性変数を要素とする表に仕立てる．新しく行や列となる属性変数はソートするので文字列変数名には＄をつける．");
     Label2.move(240, 600, 9600, 500);
 
-    Label3.setCaption("もとのデータファイル");
-    Label3.move(240, 1200, 2400, 255);
-    Drive1.move(240, 1500, 2400, 300);
-    Dir1.move(240, 1860, 2400, 1500);
-    File1.move(240, 3420, 2400, 1200);
-    Label4.setCaption("ファイル名");
-    Label4.move(240, 4680, 2400, 255);
-    Text7.move(240, 4960, 2400, 300);
-    Command1.setCaption("ファイル読込");
-    Command1.move(240, 5400, 2400, 420);
-    Check100.setCaption("ベクトルのチェック省略");
-    Check100.move(240, 5900, 2400, 300);
-    Label18.move(240, 6300, 2400, 255);
+    input_.place("もとのデータファイル", "ファイル名", 240, 1200);
 
     Label5.setCaption("集計元ファイルの属性変数");
     Label5.move(2880, 1200, 2400, 255);
@@ -164,18 +151,7 @@ void ListToTable::Form_Load() {
 void ListToTable::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    LoadVectorSpec spec;
-    spec.button = &Command1;
-    spec.progress = &Label18;
-    spec.clear = {&List1};
-    spec.names = &List1;
-    spec.folder = Dir1.path();
-    spec.name = Text7.text();
-    spec.check100 = &Check100;
-    spec.missvalue = missvalue;
-    spec.idleCaption = "ファイル読込";
-    spec.doneText = "100%　終了";
-    LoadVectorFile(data_, spec);
+    LoadVectorFile(data_, input_.spec({&List1}, &List1, "temp1.tmp", missvalue));
 }
 
 void ListToTable::Command4_Click() {

@@ -5,7 +5,6 @@
 #include "attributes/attribute_condition.h"
 #include "attributes/figure_copies.h"
 #include "attributes/run_button.h"
-#include "core/load.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
@@ -91,19 +90,7 @@ TableToList::TableToList() : Form("TableToList") {
         "場所×種などの表を展開して，１地点の1種が１つの図形に対応し，同一地点の図形が種の数だけ重複して存在するようなリストに変換する．");
     Label2.move(240, 600, 10200, 500);
 
-    Label3.setCaption("もとのデータファイル");
-    Label3.move(240, 1200, 2400, 255);
-    Drive1.move(240, 1500, 2400, 300);
-    Dir1.move(240, 1860, 2400, 1500);
-    File1.move(240, 3420, 2400, 1200);
-    Label4.setCaption("ファイル名");
-    Label4.move(240, 4680, 2400, 255);
-    Text7.move(240, 4960, 2400, 300);
-    Command1.setCaption("ファイル読込");
-    Command1.move(240, 5400, 2400, 420);
-    Check100.setCaption("ベクトルのチェック省略");
-    Check100.move(240, 5900, 2400, 300);
-    Label18.move(240, 6300, 2400, 255);
+    input_.place("もとのデータファイル", "ファイル名", 240, 1200);
 
     Label5.setCaption("集計元ファイルの属性変数");
     Label5.move(2880, 1200, 2200, 255);
@@ -174,17 +161,7 @@ void TableToList::Form_Load() {
 void TableToList::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    LoadVectorSpec spec;
-    spec.button = &Command1;
-    spec.progress = &Label18;
-    spec.clear = {&List1, &List2};
-    spec.folder = Dir1.path();
-    spec.name = Text7.text();
-    spec.check100 = &Check100;
-    spec.missvalue = missvalue;
-    spec.idleCaption = "ファイル読込";
-    spec.doneText = "100%　終了";
-    if (!LoadVectorFile(data_, spec)) return;
+    if (!LoadVectorFile(data_, input_.spec({&List1, &List2}, nullptr, "temp1.tmp", missvalue))) return;
     // The columns are chosen by name, so a name may occur only once.
     std::unordered_set<std::string> seen;
     for (int k = 1; k <= data_.valn(); ++k) {

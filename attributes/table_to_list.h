@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "attributes/figure_copies.h"
 #include "attributes/list_to_table.h"
 #include "core/vector_data.h"
 #include "platform/controls.h"
@@ -76,6 +77,7 @@ public:
 private:
     FileListTrio in_{Drive1, Dir1, File1, Text7};
     FileListTrio out_{Drive2, Dir2, File2, Text11};
+    InputColumn input_{Label3, Drive1, Dir1, File1, Label4, Text7, Command1, Check100, Label18};
     VectorData data_;
 };
 
