@@ -362,22 +362,17 @@ void VectorMerge::Command6_Click() {
     if (Option11.value()) NewStructure();
 }
 
-void VectorMerge::List5_DblClick() {
-    const int i = List5.listIndex();
-    // The closing "以下略" entry stands for no variable of its own.
-    if (i < 0 || (varListCut_ && i >= kListLimit)) return;
-    Text12.setText(List5.list(i));
-    Label32.setCaption(List5.list(i));
-    renameList_ = 'v';
-    renamePos_ = i + 1;
-}
+void VectorMerge::List5_DblClick() { pickRenameTarget(List5, varListCut_, 'v'); }
 
-void VectorMerge::List6_DblClick() {
-    const int i = List6.listIndex();
-    if (i < 0 || (objListCut_ && i >= kListLimit)) return;
-    Text12.setText(List6.list(i));
-    Label32.setCaption(List6.list(i));
-    renameList_ = 'o';
+void VectorMerge::List6_DblClick() { pickRenameTarget(List6, objListCut_, 'o'); }
+
+void VectorMerge::pickRenameTarget(ListBox& list, bool cut, char which) {
+    const int i = list.listIndex();
+    // The closing "以下略" entry of a cut list stands for no name of its own.
+    if (i < 0 || (cut && i >= kListLimit)) return;
+    Text12.setText(list.list(i));
+    Label32.setCaption(list.list(i));
+    renameList_ = which;
     renamePos_ = i + 1;
 }
 

@@ -145,6 +145,7 @@ private:
     void readFile(int number);
     void readBoth();
     void fillMergedLists(int limit);
+    void pickRenameTarget(ListBox& list, bool cut, char which);
     TableMissing tableMissing() const;
     MergePriority priority() const;
     MergeFigures figures() const;
