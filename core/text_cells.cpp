@@ -25,7 +25,8 @@ void TextCells::clear() {
 std::uint64_t TextCells::make(std::string_view text) {
     if (text.size() <= 7) {
         std::uint64_t c = 0;
-        std::memcpy(&c, text.data(), text.size());
+        // An empty view may carry no pointer at all: copy nothing then.
+        if (!text.empty()) std::memcpy(&c, text.data(), text.size());
         c |= static_cast<std::uint64_t>(text.size()) << 56;
         return c;
     }
