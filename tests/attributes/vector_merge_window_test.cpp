@@ -1,0 +1,132 @@
+#include "attributes/vector_merge_window.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/vector_file.h"
+#include "merge_fixtures.h"
+#include "platform/app.h"
+
+namespace tv {
+namespace {
+
+namespace fs = std::filesystem;
+using testdata::Make;
+using testdata::Point;
+using V = std::vector<std::string>;
+
+// The window in a folder of its own (its work files go to the current folder).
+class VectorMergeWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_ = fs::current_path();
+        dir_ = fs::temp_directory_path() /
+               ("tv_merge_window_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fs::current_path(dir_);
+        App& app = App::instance();
+        app.reset();
+        app.setMessageService(&messages_);
+        app.registerForm<VectorMerge>("VectorMerge");
+        app.dispatch(nullptr, [&] { w_ = dynamic_cast<VectorMerge*>(app.show("VectorMerge")); });
+        ASSERT_NE(w_, nullptr);
+    }
+    void TearDown() override {
+        App::instance().setYieldHook({});
+        App::instance().reset();
+        fs::current_path(old_);
+        fs::remove_all(dir_);
+    }
+    void act(const std::function<void()>& fn) { App::instance().dispatch(w_, fn); }
+    static void write(const std::string& name, VectorData d) {
+        int erf = 0;
+        VectorFileWrite(erf, name, d, FileContext{});
+        ASSERT_EQ(erf, 0);
+    }
+    static std::string read(const std::string& name) {
+        std::ifstream f(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+
+    RecordingMessages messages_;
+    VectorMerge* w_ = nullptr;
+    fs::path old_, dir_;
+};
+
+TEST_F(VectorMergeWindowTest, ListsOfFileOneStopAtTheLimit) {
+    std::vector<testdata::Fig> figs;
+    for (int i = 1; i <= 70000; ++i) figs.push_back(Point("F" + std::to_string(i), {std::to_string(i)}));
+    write("big.csv", Make({"h"}, figs));
+    act([&] {
+        w_->Text7.setText("big.csv");
+        w_->Text11.setText("big.csv");
+        w_->Command1.press();
+    });
+    ASSERT_EQ(w_->List3.listCount(), VectorMerge::kListLimit + 1);
+    EXPECT_EQ(w_->List3.list(VectorMerge::kListLimit), "以下略");
+    EXPECT_EQ(w_->List3.list(VectorMerge::kListLimit - 1), "F65536");
+    EXPECT_EQ(w_->List4.listCount(), 70000);
+    EXPECT_EQ(w_->List6.listCount(), VectorMerge::kListLimit + 1);
+    EXPECT_EQ(w_->structure().newobjn(), 140000);
+
+    // The closing entry names nothing to rename.
+    act([&] {
+        w_->List6.setListIndex(VectorMerge::kListLimit);
+        w_->List6.DblClick();
+    });
+    EXPECT_EQ(w_->Text12.text(), "");
+    // A rename lists every merged name.
+    act([&] {
+        w_->List6.setListIndex(0);
+        w_->List6.DblClick();
+        w_->Text12.setText("first");
+        w_->Command10.press();
+    });
+    EXPECT_EQ(w_->List6.listCount(), 140000);
+    EXPECT_EQ(w_->List6.list(0), "first");
+}
+
+TEST_F(VectorMergeWindowTest, ClicksDuringARunDoNotChangeWhatItMerges) {
+    write("f1.csv", Make({"h"}, {Point("A", {"1"}), Point("B", {"2"})}));
+    write("f2.csv", Make({"h", "k"}, {Point("B", {"5", "7"}), Point("C", {"6", "8"})}));
+    act([&] {
+        w_->Text7.setText("f1.csv");
+        w_->Text11.setText("f2.csv");
+        w_->Command1.press();
+        w_->Option7.setValue(true);
+        w_->Check5.setValue(0);
+        w_->Text10.setText("quiet.csv");
+        w_->Command4.press();
+    });
+    ASSERT_EQ(w_->Label11.caption(), "100% 完了");
+
+    // The same run while the user rebuilds the structure, fills the delete
+    // list and presses the read and run buttons at its first yield.
+    bool clicked = false;
+    App::instance().setYieldHook([&] {
+        if (clicked || !w_->running()) return;
+        clicked = true;
+        w_->Option6.setValue(true);
+        w_->List6.setListIndex(0);
+        w_->Command8.press();
+        w_->Command1.press();
+        w_->Command4.press();
+    });
+    act([&] {
+        w_->Option7.setValue(true);
+        w_->Text10.setText("busy.csv");
+        w_->Command4.press();
+    });
+    App::instance().setYieldHook({});
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(read("busy.csv"), read("quiet.csv"));
+    EXPECT_EQ(w_->structure().newvalname, (V{"h", "hi", "k"}));
+    EXPECT_EQ(w_->List8.listCount(), 1);
+    EXPECT_TRUE(w_->Command4.enabled());
+}
+
+}  // namespace
+}  // namespace tv
