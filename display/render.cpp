@@ -1,11 +1,14 @@
 #include "display/render.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "core/geometry.h"
 #include "core/numform.h"
@@ -69,17 +72,99 @@ struct Failure {
     std::string message;
 };
 
-// The working arrays of one run.
+// The pixel centres along one axis, from + step × (i - 0.5) for i = 1..n,
+// with the searches of a sorted array answered from the step and settled
+// against the stored values (so they agree exactly with the comparisons).
+struct Centres {
+    std::vector<double> c;
+    double from = 0, step = 1;
+
+    void build(double lo, double hi, int n) {
+        from = lo;
+        step = (hi - lo) / n;
+        c.resize(static_cast<std::size_t>(n));
+        for (int i = 1; i <= n; ++i) c[static_cast<std::size_t>(i - 1)] = lo + (hi - lo) / n * (i - 0.5);
+    }
+    double operator[](std::size_t i) const { return c[i]; }
+    int size() const { return static_cast<int>(c.size()); }
+    int guess(double v) const {
+        const double t = std::ceil((v - from) / step - 0.5);
+        if (!(t > 0)) return 0;
+        return t < size() ? static_cast<int>(t) : size();
+    }
+    // How many centres lie below v (the index std::lower_bound gives).
+    int below(double v) const {
+        int k = guess(v);
+        while (k > 0 && c[static_cast<std::size_t>(k - 1)] >= v) --k;
+        while (k < size() && c[static_cast<std::size_t>(k)] < v) ++k;
+        return k;
+    }
+    // How many centres lie at or below v (the index std::upper_bound gives).
+    int atOrBelow(double v) const {
+        int k = guess(v);
+        while (k > 0 && c[static_cast<std::size_t>(k - 1)] > v) --k;
+        while (k < size() && c[static_cast<std::size_t>(k)] <= v) ++k;
+        return k;
+    }
+};
+
+// Zeroed memory for the large working arrays, mapped from the system: its
+// pages are zero until first touched, so the parts of a large picture that
+// nothing paints cost nothing.
+class ZeroedMemory {
+public:
+    ZeroedMemory() = default;
+    explicit ZeroedMemory(std::size_t bytes) : bytes_(bytes ? bytes : 1) {
+        void* p = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        p_ = p;
+    }
+    ~ZeroedMemory() {
+        if (p_) ::munmap(p_, bytes_);
+    }
+    ZeroedMemory(ZeroedMemory&& o) noexcept : p_(std::exchange(o.p_, nullptr)), bytes_(o.bytes_) {}
+    ZeroedMemory& operator=(ZeroedMemory&& o) noexcept {
+        std::swap(p_, o.p_);
+        std::swap(bytes_, o.bytes_);
+        return *this;
+    }
+    template <typename T>
+    T* as() const { return static_cast<T*>(p_); }
+
+private:
+    void* p_ = nullptr;
+    std::size_t bytes_ = 0;
+};
+
+// The working arrays of one run. Every colour starts at 255: a pixel's three
+// colours are set to 255 when it is first touched (kTouched), so untouched
+// pixels need no memory written.
 struct Canvas {
+    static constexpr std::uint8_t kHit = 1;      // covered: no ground colour
+    static constexpr std::uint8_t kTouched = 2;  // colours hold their values
+
     int W = 0, H = 0;
-    std::vector<double> colour;  // 3 per pixel, row-major from the south-west
-    std::vector<std::uint8_t> hit;
+    ZeroedMemory colourMemory, stateMemory;
+    double* colourStore = nullptr;  // 3 per pixel, row-major from the south-west
+    std::uint8_t* state = nullptr;
     std::vector<double> order;   // only when an order variable is used
-    std::vector<double> cx, cy;  // pixel centres
+    Centres cx, cy;              // pixel centres
 
     std::size_t at(int x, int y) const {
         return static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(W) + static_cast<std::size_t>(x - 1);
     }
+    std::size_t size() const { return static_cast<std::size_t>(W) * static_cast<std::size_t>(H); }
+    // The three colours of pixel p, for writing.
+    double* colour(std::size_t p) {
+        double* c = colourStore + p * 3;
+        if (!(state[p] & kTouched)) {
+            c[0] = c[1] = c[2] = 255;
+            state[p] |= kTouched;
+        }
+        return c;
+    }
+    bool hit(std::size_t p) const { return state[p] & kHit; }
+    void setHit(std::size_t p, bool on) { state[p] = static_cast<std::uint8_t>(on ? state[p] | kHit : state[p] & ~kHit); }
 };
 
 // ------------------------------------------------------------ ranges and scales
@@ -162,10 +247,7 @@ std::vector<int> CellIndex(const std::vector<double>& centres, double from, doub
 void PaintBackground(Canvas& cv, const RenderSettings& s) {
     if (!s.backgroundNamed) return;
     const RasterData* bg = s.background;
-    if (!bg || bg->pixelx() < 1 || bg->pixely() < 1) {
-        std::fill(cv.hit.begin(), cv.hit.end(), 0);
-        return;
-    }
+    if (!bg || bg->pixelx() < 1 || bg->pixely() < 1) return;  // every pixel off it: not covered
     std::array<int, 3> vars{};
     for (int c = 0; c < 3; ++c)
         vars[static_cast<std::size_t>(c)] = LastIndexOf(bg->valnames(), bg->valn(), s.bgColour.names[static_cast<std::size_t>(c)]);
@@ -174,8 +256,8 @@ void PaintBackground(Canvas& cv, const RenderSettings& s) {
     });
     std::array<std::vector<double>, 3> colours;
     for (int c = 0; c < 3; ++c) colours[static_cast<std::size_t>(c)] = CellColours(*bg, scales[static_cast<std::size_t>(c)], s.bgColour);
-    const std::vector<int> col = CellIndex(cv.cx, bg->xfrom, bg->xto, bg->pixelx());
-    const std::vector<int> row = CellIndex(cv.cy, bg->yfrom, bg->yto, bg->pixely());
+    const std::vector<int> col = CellIndex(cv.cx.c, bg->xfrom, bg->xto, bg->pixelx());
+    const std::vector<int> row = CellIndex(cv.cy.c, bg->yfrom, bg->yto, bg->pixely());
     const double none = s.bgColour.invert ? 255 : 0;
     for (int y = 1; y <= cv.H; ++y) {
         DoEvents();
@@ -184,23 +266,24 @@ void PaintBackground(Canvas& cv, const RenderSettings& s) {
             const std::size_t p = cv.at(x, y);
             const int k = col[static_cast<std::size_t>(x - 1)];
             if (l == 0 || k == 0) {
-                cv.hit[p] = 0;
+                cv.setHit(p, false);
                 continue;
             }
             const std::size_t cell = static_cast<std::size_t>(l - 1) * static_cast<std::size_t>(bg->pixelx()) + static_cast<std::size_t>(k - 1);
-            std::uint8_t flag = 1;
+            bool flag = true;
+            double* colour = cv.colour(p);
             for (int c = 0; c < 3; ++c) {
                 const auto& cc = colours[static_cast<std::size_t>(c)];
-                double& px = cv.colour[p * 3 + static_cast<std::size_t>(c)];
+                double& px = colour[c];
                 if (cc.empty()) {
                     px = none;
                 } else if (std::isnan(cc[cell])) {
-                    flag = 0;
+                    flag = false;
                 } else {
                     px = cc[cell];
                 }
             }
-            cv.hit[p] = flag;
+            cv.setHit(p, flag);
         }
     }
 }
@@ -216,8 +299,8 @@ void PaintRasterLayer(Canvas& cv, const RenderSettings& s, const std::function<v
     });
     std::array<std::vector<double>, 3> colours;
     for (int c = 0; c < 3; ++c) colours[static_cast<std::size_t>(c)] = CellColours(r, scales[static_cast<std::size_t>(c)], s.colour);
-    const std::vector<int> col = CellIndex(cv.cx, r.xfrom, r.xto, r.pixelx());
-    const std::vector<int> row = CellIndex(cv.cy, r.yfrom, r.yto, r.pixely());
+    const std::vector<int> col = CellIndex(cv.cx.c, r.xfrom, r.xto, r.pixelx());
+    const std::vector<int> row = CellIndex(cv.cy.c, r.yfrom, r.yto, r.pixely());
     const double none = s.colour.invert ? 255 : 0;
     int shown = -1;
     for (int y = 1; y <= cv.H; ++y) {
@@ -234,13 +317,14 @@ void PaintRasterLayer(Canvas& cv, const RenderSettings& s, const std::function<v
             if (k == 0) continue;
             const std::size_t p = cv.at(x, y);
             const std::size_t cell = static_cast<std::size_t>(l - 1) * static_cast<std::size_t>(r.pixelx()) + static_cast<std::size_t>(k - 1);
-            cv.hit[p] = 1;
+            cv.setHit(p, true);
+            double* colour = cv.colour(p);
             for (int c = 0; c < 3; ++c) {
                 const auto& cc = colours[static_cast<std::size_t>(c)];
                 const double t = cc.empty() ? none : cc[cell];
-                double& px = cv.colour[p * 3 + static_cast<std::size_t>(c)];
+                double& px = colour[c];
                 if (std::isnan(t)) {
-                    if (!s.transparent) cv.hit[p] = 0;
+                    if (!s.transparent) cv.setHit(p, false);
                 } else if (s.transparent) {
                     px = t * px / 255;
                 } else {
@@ -282,14 +366,13 @@ public:
     void run(const std::function<void(const std::string&)>& progress) {
         prepare();
         const int objn = d_.objn();
-        std::string shown;
+        double shown = -1;
         for (int j = 1; j <= objn; ++j) {
-            if (progress) {
-                std::string text = NumberText(Int(static_cast<double>(j) / objn * 100 * 10) / 10) + "%";
-                if (text != shown) {
-                    shown = text;
-                    progress(text);
-                }
+            // The label moves in steps of 0.1 %; it is told only when it changes.
+            const double permille = Int(static_cast<double>(j) / objn * 100 * 10);
+            if (progress && permille != shown) {
+                shown = permille;
+                progress(NumberText(permille / 10) + "%");
             }
             DoEvents();
             figure(j);
@@ -314,7 +397,7 @@ private:
                 if (t != s_.missvalue && !IsMissing(t) && !StrictNumber(t, v))
                     throw Failure{NotNumberMessage("重順の変数", s_.order, t)};
             }
-            cv_.order.assign(cv_.colour.size() / 3, -1e300);
+            cv_.order.assign(cv_.size(), -1e300);
         }
         pixelW_ = (s_.outxto - s_.outxfrom) / s_.outpixelx;
         scale_ = 0;
@@ -345,7 +428,7 @@ private:
 
     void paintPixel(std::size_t p, const FigurePaint& f) {
         std::uint8_t flag = 1;
-        double* px = &cv_.colour[p * 3];
+        double* px = cv_.colour(p);
         for (int c = 0; c < 3; ++c) {
             if (f.missing[static_cast<std::size_t>(c)]) {
                 flag = 0;
@@ -363,7 +446,7 @@ private:
                 px[c] = t;
             }
         }
-        if (flag) cv_.hit[p] = 1;
+        if (flag) cv_.setHit(p, true);
     }
 
     // Candidate column or row bound as the window computes it, limited to
@@ -524,9 +607,8 @@ private:
 
     // Rows of pixel centres within [lo, hi], limited to the candidate rows.
     void rowRange(double lo, double hi, int& y0, int& y1) const {
-        auto b = cv_.cy.begin();
-        y0 = static_cast<int>(std::lower_bound(b, cv_.cy.end(), lo) - b) + 1;
-        y1 = static_cast<int>(std::upper_bound(b, cv_.cy.end(), hi) - b);
+        y0 = cv_.cy.below(lo) + 1;
+        y1 = cv_.cy.atOrBelow(hi);
         y0 = std::max(y0, r0_);
         y1 = std::min(y1, r1_);
     }
@@ -544,14 +626,23 @@ private:
         const double len2 = dx * dx + dy * dy;
         const double len = std::sqrt(len2);
         const double hw2 = hw * hw;
-        auto cb = cv_.cx.begin();
         for (int y = y0; y <= y1; ++y) {
             const double py = cv_.cy[static_cast<std::size_t>(y - 1)];
-            // Discs at both ends (never empty, so tangent rows are checked too).
+            // Discs at both ends; a row that only grazes one (within rounding)
+            // still gets its centre column checked.
             const double ea = py - ay, eb = py - by;
-            const double ha = std::sqrt(std::max(0.0, hw2 - ea * ea));
-            const double hb = std::sqrt(std::max(0.0, hw2 - eb * eb));
-            double lo = std::min(ax - ha, bx - hb), hi = std::max(ax + ha, bx + hb);
+            const double reach = hw * (1 + 1e-12);
+            double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+            if (std::fabs(ea) <= reach) {
+                const double ha = std::sqrt(std::max(0.0, hw2 - ea * ea));
+                lo = std::min(lo, ax - ha);
+                hi = std::max(hi, ax + ha);
+            }
+            if (std::fabs(eb) <= reach) {
+                const double hb = std::sqrt(std::max(0.0, hw2 - eb * eb));
+                lo = std::min(lo, bx - hb);
+                hi = std::max(hi, bx + hb);
+            }
             // The strip beside the segment.
             if (len2 > 0) {
                 double slo = -std::numeric_limits<double>::infinity(), shi = std::numeric_limits<double>::infinity();
@@ -576,8 +667,9 @@ private:
                     hi = std::max(hi, shi);
                 }
             }
-            int x0 = static_cast<int>(std::lower_bound(cb, cv_.cx.end(), lo) - cb);      // one before
-            int x1 = static_cast<int>(std::upper_bound(cb, cv_.cx.end(), hi) - cb) + 1;  // one after
+            if (!(lo <= hi)) continue;
+            int x0 = cv_.cx.below(lo);          // one before
+            int x1 = cv_.cx.atOrBelow(hi) + 1;  // one after
             x0 = std::max(x0, c0_);
             x1 = std::min(x1, c1_);
             while (x0 <= x1 && !within(cv_.cx[static_cast<std::size_t>(x0 - 1)], py, ax, ay, bx, by)) ++x0;
@@ -605,9 +697,8 @@ private:
                 if (y1 == y2) continue;
                 // Half-open in y: rows with lo <= centre < hi.
                 const double lo = std::min(y1, y2), hi = std::max(y1, y2);
-                auto b = cv_.cy.begin();
-                int ya = static_cast<int>(std::lower_bound(b, cv_.cy.end(), lo) - b) + 1;
-                int yb = static_cast<int>(std::lower_bound(b, cv_.cy.end(), hi) - b);
+                int ya = cv_.cy.below(lo) + 1;
+                int yb = cv_.cy.below(hi);
                 ya = std::max(ya, r0_);
                 yb = std::min(yb, r1_);
                 for (int y = ya; y <= yb; ++y) {
@@ -617,7 +708,6 @@ private:
                 }
             }
         }
-        auto cb = cv_.cx.begin();
         for (int y = r0_; y <= r1_; ++y) {
             auto& cr = crossings_[static_cast<std::size_t>(y - r0_)];
             if (cr.empty() && base != 1) continue;
@@ -627,8 +717,8 @@ private:
             events_.clear();
             for (std::size_t i = 0; i + 1 < cr.size(); i += 2) {
                 // Centres strictly between the pair lie inside the ring.
-                const int a = static_cast<int>(std::upper_bound(cb, cv_.cx.end(), cr[i].x) - cb) + 1;
-                const int b = static_cast<int>(std::lower_bound(cb, cv_.cx.end(), cr[i + 1].x) - cb);
+                const int a = cv_.cx.atOrBelow(cr[i].x) + 1;
+                const int b = cv_.cx.below(cr[i + 1].x);
                 if (a <= b) {
                     events_.push_back({a, cr[i].w});
                     events_.push_back({b + 1, -cr[i].w});
@@ -647,30 +737,47 @@ private:
         }
     }
 
+    // Paints the union of the figure's spans, each pixel once: the spans are
+    // bucketed by row, and a row with several is merged through a count of
+    // the spans over each column.
     void flush(const FigurePaint& paint) {
-        std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) {
-            return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
-        });
-        std::size_t i = 0;
-        while (i < spans_.size()) {
-            const int y = spans_[i].y;
-            int x0 = spans_[i].x0, x1 = spans_[i].x1;
-            ++i;
-            auto paintRun = [&](int a, int b) {
-                const std::size_t p0 = cv_.at(a, y);
-                for (int x = a; x <= b; ++x) paintPixel(p0 + static_cast<std::size_t>(x - a), paint);
+        if (spans_.empty()) return;
+        const int rows = r1_ - r0_ + 1;
+        rowStart_.assign(static_cast<std::size_t>(rows) + 1, 0);
+        for (const Span& sp : spans_) ++rowStart_[static_cast<std::size_t>(sp.y - r0_) + 1];
+        for (int r = 0; r < rows; ++r) rowStart_[static_cast<std::size_t>(r) + 1] += rowStart_[static_cast<std::size_t>(r)];
+        byRow_.resize(spans_.size());
+        fillAt_.assign(rowStart_.begin(), rowStart_.end() - 1);
+        for (const Span& sp : spans_) byRow_[fillAt_[static_cast<std::size_t>(sp.y - r0_)]++] = sp;
+        cover_.assign(static_cast<std::size_t>(c1_ - c0_) + 2, 0);
+        for (int r = 0; r < rows; ++r) {
+            const std::size_t a = rowStart_[static_cast<std::size_t>(r)], b = rowStart_[static_cast<std::size_t>(r) + 1];
+            if (a == b) continue;
+            const int y = r0_ + r;
+            const std::size_t rowBase = cv_.at(1, y);
+            auto paintRun = [&](int x0, int x1) {
+                for (int x = x0; x <= x1; ++x) paintPixel(rowBase + static_cast<std::size_t>(x - 1), paint);
             };
-            while (i < spans_.size() && spans_[i].y == y) {
-                if (spans_[i].x0 <= x1 + 1) {
-                    x1 = std::max(x1, spans_[i].x1);
-                } else {
-                    paintRun(x0, x1);
-                    x0 = spans_[i].x0;
-                    x1 = spans_[i].x1;
-                }
-                ++i;
+            if (b - a == 1) {
+                paintRun(byRow_[a].x0, byRow_[a].x1);
+                continue;
             }
-            paintRun(x0, x1);
+            int lo = c1_, hi = c0_;
+            for (std::size_t i = a; i < b; ++i) {
+                ++cover_[static_cast<std::size_t>(byRow_[i].x0 - c0_)];
+                --cover_[static_cast<std::size_t>(byRow_[i].x1 - c0_) + 1];
+                lo = std::min(lo, byRow_[i].x0);
+                hi = std::max(hi, byRow_[i].x1);
+            }
+            int count = 0, runStart = 0;
+            for (int x = lo; x <= hi + 1; ++x) {
+                int& c = cover_[static_cast<std::size_t>(x - c0_)];
+                const int before = count;
+                count += c;
+                c = 0;
+                if (before == 0 && count > 0) runStart = x;
+                else if (before > 0 && count == 0) paintRun(runStart, x - 1);
+            }
         }
     }
 
@@ -693,7 +800,9 @@ private:
     int orderVar_ = 0;
     double pixelW_ = 0, scale_ = 0;
     int c0_ = 0, c1_ = 0, r0_ = 0, r1_ = 0;
-    std::vector<Span> spans_;
+    std::vector<Span> spans_, byRow_;
+    std::vector<std::size_t> rowStart_, fillAt_;
+    std::vector<int> cover_;
     std::vector<std::vector<Crossing>> crossings_;
     std::vector<Event> events_;
 };
@@ -710,15 +819,13 @@ RenderResult RenderLayers(const RenderSettings& s, const std::function<void(cons
         Canvas cv;
         cv.W = s.outpixelx;
         cv.H = s.outpixely;
-        const std::size_t n = static_cast<std::size_t>(cv.W) * static_cast<std::size_t>(cv.H);
-        cv.colour.assign(n * 3, 255.0);
-        cv.hit.assign(n, 0);
-        cv.cx.resize(static_cast<std::size_t>(cv.W));
-        cv.cy.resize(static_cast<std::size_t>(cv.H));
-        for (int x = 1; x <= cv.W; ++x)
-            cv.cx[static_cast<std::size_t>(x - 1)] = s.outxfrom + (s.outxto - s.outxfrom) / s.outpixelx * (x - 0.5);
-        for (int y = 1; y <= cv.H; ++y)
-            cv.cy[static_cast<std::size_t>(y - 1)] = s.outyfrom + (s.outyto - s.outyfrom) / s.outpixely * (y - 0.5);
+        const std::size_t n = cv.size();
+        cv.colourMemory = ZeroedMemory(n * 3 * sizeof(double));
+        cv.stateMemory = ZeroedMemory(n);
+        cv.colourStore = cv.colourMemory.as<double>();
+        cv.state = cv.stateMemory.as<std::uint8_t>();
+        cv.cx.build(s.outxfrom, s.outxto, s.outpixelx);
+        cv.cy.build(s.outyfrom, s.outyto, s.outpixely);
 
         PaintBackground(cv, s);
         if (s.vector) {
@@ -729,17 +836,29 @@ RenderResult RenderLayers(const RenderSettings& s, const std::function<void(cons
 
         // Ground colour where nothing covers the pixel, then whole numbers 0 to 255.
         res.image.resize(cv.W, cv.H);
+        auto whole = [](double v) -> std::uint8_t {
+            v = std::floor(v);
+            return v >= 255 ? 255 : v >= 0 ? static_cast<std::uint8_t>(v) : 0;
+        };
+        std::uint8_t ground[3];
+        for (int c = 0; c < 3; ++c) ground[c] = whole(s.ground[static_cast<std::size_t>(c)]);
         for (int y = 1; y <= cv.H; ++y) {
             DoEvents();
             for (int x = 1; x <= cv.W; ++x) {
                 const std::size_t p = cv.at(x, y);
-                for (int c = 0; c < 3; ++c) {
-                    double v = cv.hit[p] ? cv.colour[p * 3 + static_cast<std::size_t>(c)]
-                                         : static_cast<double>(s.ground[static_cast<std::size_t>(c)]);
-                    v = Int(v);
-                    if (!(v >= 0)) v = 0;
-                    if (v > 255) v = 255;
-                    res.image.at(x, y, c + 1) = static_cast<std::uint8_t>(v);
+                const std::uint8_t st = cv.state[p];
+                std::uint8_t* out = &res.image.at(x, y, 1);
+                if (!(st & Canvas::kHit)) {
+                    out[0] = ground[0];
+                    out[1] = ground[1];
+                    out[2] = ground[2];
+                } else if (!(st & Canvas::kTouched)) {
+                    out[0] = out[1] = out[2] = 255;
+                } else {
+                    const double* colour = cv.colourStore + p * 3;
+                    out[0] = whole(colour[0]);
+                    out[1] = whole(colour[1]);
+                    out[2] = whole(colour[2]);
                 }
             }
         }

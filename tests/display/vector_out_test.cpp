@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "display/picture_window.h"
+#include "display/register.h"
+#include "display/vector_out.h"
+#include "tests/core/file_fixture.h"
+
+namespace tv {
+namespace {
+
+// The display window driven in process, in a folder of its own.
+class VectorOutTest : public testing::FileTest {
+protected:
+    void SetUp() override {
+        FileTest::SetUp();
+        App& app = App::instance();
+        app.reset();
+        app.setMessageService(&messages);
+        RegisterDisplayForms(app);
+        app.dispatch(nullptr, [&] { w = static_cast<VectorOut*>(app.show("VectorOut")); });
+        WriteRaw("表示.csv", Utf8ToSjis("vector\r\npoints\r\nv,type$,name$,NodeNum,x1,y1\r\n1,point,P, 1 , 5 , 5\r\n"));
+    }
+    void TearDown() override {
+        App::instance().reset();
+        FileTest::TearDown();
+    }
+    void Do(const std::function<void()>& f) { App::instance().dispatch(w, f); }
+    void Press(CommandButton& b) { Do([&] { b.Click(); }); }
+    std::string Here(const std::string& name) const { return (std::filesystem::current_path() / name).string(); }
+
+    VectorOut* w = nullptr;
+};
+
+TEST_F(VectorOutTest, MissingFilesAreToldAndNothingIsRead) {
+    Do([&] { w->Text7.setText("nothing.csv"); });
+    Press(w->Command1);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_NE(Shown()[0].find(Here("nothing.csv")), std::string::npos) << Shown()[0];
+    EXPECT_EQ(w->displayType(), "");
+    EXPECT_TRUE(w->Command1.enabled());
+    EXPECT_EQ(w->Command1.caption(), "ファイル読込");
+
+    Do([&] {
+        w->Text7.setText("表示.csv");
+        w->Text11.setText("背景.csv");
+    });
+    Press(w->Command1);
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_NE(Shown()[1].find(Here("背景.csv")), std::string::npos) << Shown()[1];
+    EXPECT_EQ(w->displayType(), "");
+    EXPECT_EQ(w->List1.listCount(), 0);
+}
+
+TEST_F(VectorOutTest, PictureWindowShowsTheLastPicture) {
+    Press(w->Command1);
+    ASSERT_EQ(w->displayType(), "vector");
+    Do([&] {
+        w->Text2.setText("0");
+        w->Text3.setText("30");
+        w->Text4.setText("0");
+        w->Text5.setText("20");
+        w->Text6.setText("10");
+    });
+    Press(w->Command4);
+    ASSERT_TRUE(Shown().empty()) << Shown()[0];
+    Form* bmp = App::instance().find("BMP");
+    ASSERT_NE(bmp, nullptr);
+    EXPECT_TRUE(App::instance().isShown(*bmp));
+    EXPECT_EQ(bmp->caption(), Here("画像１.bmp"));
+    EXPECT_EQ(bmp->picture(), Here("画像１.bmp"));
+    EXPECT_EQ(bmp->pictureWidth(), 3);
+    EXPECT_EQ(bmp->pictureHeight(), 2);
+    EXPECT_EQ(bmp->width(), 3 * 15 + 150);
+    EXPECT_EQ(bmp->height(), 2 * 15 + 450);
+
+    // A minimised picture window keeps its size but takes the new picture.
+    Do([&] {
+        bmp->setWindowState(1);
+        w->Text10.setText("二枚目.bmp");
+        w->Text6.setText("5");
+    });
+    Press(w->Command4);
+    EXPECT_EQ(bmp->caption(), Here("二枚目.bmp"));
+    EXPECT_EQ(bmp->pictureWidth(), 6);
+    EXPECT_EQ(bmp->width(), 3 * 15 + 150);
+    EXPECT_EQ(App::instance().find("BMP"), bmp);
+
+    // The display window's end button leaves the picture window open.
+    Press(w->Command5);
+    EXPECT_EQ(App::instance().find("VectorOut"), nullptr);
+    EXPECT_EQ(App::instance().find("BMP"), bmp);
+}
+
+TEST_F(VectorOutTest, NewPictureWindowHasItsDesignedSize) {
+    Form* bmp = nullptr;
+    App::instance().dispatch(nullptr, [&] { bmp = App::instance().show("BMP"); });
+    ASSERT_NE(bmp, nullptr);
+    EXPECT_EQ(bmp->caption(), "BMP");
+    EXPECT_EQ(bmp->width(), 8100 + 150);
+    EXPECT_EQ(bmp->height(), 5670 + 450);
+    EXPECT_TRUE(bmp->controls().empty());
+}
+
+TEST_F(VectorOutTest, ReadAndRunDoNotStartWhileTheOtherYields) {
+    Press(w->Command1);
+    Do([&] {
+        w->Text2.setText("0");
+        w->Text3.setText("100");
+        w->Text4.setText("0");
+        w->Text5.setText("100");
+        w->Text6.setText("10");
+        w->Text7.setText("nothing.csv");
+    });
+    int pressed = 0;
+    App::instance().setYieldHook([&] {
+        if (pressed++ == 0) {
+            // A read pressed while the run yields does nothing.
+            w->Command1.Click();
+            EXPECT_FALSE(w->Command4.enabled());
+            EXPECT_EQ(w->Command4.caption(), "実行中");
+        }
+    });
+    Press(w->Command4);
+    App::instance().setYieldHook({});
+    EXPECT_GT(pressed, 0);
+    EXPECT_TRUE(Shown().empty());  // the read of the missing file never started
+    EXPECT_EQ(w->displayType(), "vector");
+    EXPECT_TRUE(Exists("画像１.bmp"));
+    EXPECT_EQ(w->Label11.caption(), "終了");
+}
+
+TEST_F(VectorOutTest, UnwritablePictureIsToldAndTheButtonComesBack) {
+    Press(w->Command1);
+    Do([&] {
+        w->Text2.setText("0");
+        w->Text3.setText("20");
+        w->Text4.setText("0");
+        w->Text5.setText("20");
+        w->Text6.setText("10");
+        w->Text10.setText("no_folder/p.bmp");
+    });
+    Press(w->Command4);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0], "画像ファイルに書き込めません　" + Here("no_folder/p.bmp"));
+    EXPECT_TRUE(w->Command4.enabled());
+    EXPECT_EQ(w->Command4.caption(), "実行");
+    EXPECT_EQ(App::instance().find("BMP"), nullptr);
+}
+
+}  // namespace
+}  // namespace tv
