@@ -150,8 +150,21 @@ int main() {
             best = std::min(best, t);
         }
         if (best > 0) {
+            // The program's own start and the reading of the polygon: the
+            // same command for a picture of one pixel.
+            std::string tiny = cmd;
+            tiny.replace(tiny.find(" -ts ") + 5, std::to_string(kPixels).size() * 2 + 1, "1 1");
+            double start = 1e300;
+            for (int i = 0; i < 3; ++i) {
+                std::filesystem::remove(out);
+                auto g0 = Clock::now();
+                if (std::system(tiny.c_str()) != 0) break;
+                start = std::min(start, Seconds(g0, Clock::now()));
+            }
             std::printf("gdal_rasterize, same polygon (best of 3): %.3f s (process, fill and BMP write)\n", best);
-            std::printf("ratio Tovelari / gdal_rasterize (render + write): %.2f\n", (tPoly + tWrite) / best);
+            if (start < 1e300)
+                std::printf("gdal_rasterize, same command for 1 x 1 pixel: %.3f s (its start and reading)\n", start);
+            std::printf("ratio Tovelari (render + write) / gdal_rasterize: %.2f\n", (tPoly + tWrite) / best);
         }
     } else {
         std::printf("gdal_rasterize not found: no comparison\n");
