@@ -1,6 +1,8 @@
 #include "core/file_common.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/app.h"
 #include "platform/textfile.h"
@@ -18,7 +20,9 @@ bool RawLineReader::open(const std::string& path) {
     if (!FileExists(path)) return false;
     f_ = std::fopen(path.c_str(), "rb");
     if (!f_) return false;
-    buf_.assign(1 << 20, '\0');
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    buf_.assign(ec ? (1 << 16) : static_cast<std::size_t>(std::min<std::uintmax_t>(size + 4096, 1 << 20)), '\0');
     beg_ = end_ = 0;
     done_ = false;
     return true;

@@ -1,5 +1,6 @@
 #include "core/numform.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -433,7 +434,9 @@ bool FieldReader::open(const std::string& path) {
     long sz = std::ftell(f_);
     std::fseek(f_, 0, SEEK_SET);
     size_ = sz < 0 ? 0 : sz;
-    buf_.assign(kChunk + 1, ',');
+    // A small file gets a small buffer (it grows if the file does).
+    const std::size_t want = static_cast<std::size_t>(std::min<long long>(size_ + 4096, kChunk));
+    buf_.assign(want + 1, ',');
     cur_ = lim_ = buf_.data();
     base_ = 0;
     fileDone_ = false;

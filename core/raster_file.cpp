@@ -285,6 +285,9 @@ void RasterFileWrite(int& erf, const std::string& filename, RasterData& d, const
         out += "\r\n";
         for (int row = py; row >= 1; --row) {
             ticker.tick(Percent(static_cast<double>(i) * py - row, static_cast<double>(py) * valn));
+            // A grid without columns has no value lines: an empty line would
+            // read back as one more, empty field.
+            if (px <= 0) continue;
             for (int c = 1; c <= px; ++c) {
                 std::string_view v = d.val(i, row, c);
                 if (v.empty() || v == "null" || v == ctx.missvalue) {

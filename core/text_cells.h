@@ -31,7 +31,7 @@ public:
     void set(std::size_t i, std::string_view text) {
         if (text.size() <= 7 && (cells_[i] >> 56) <= 7) {
             std::uint64_t c = 0;
-            std::memcpy(&c, text.data(), text.size());
+            if (!text.empty()) std::memcpy(&c, text.data(), text.size());
             cells_[i] = c | (static_cast<std::uint64_t>(text.size()) << 56);
             return;
         }

@@ -179,9 +179,11 @@ std::string CheckVector(const std::string& filename, VectorSize& s, CheckLog& lo
             badFigureLog(s.objn);
             return FigureFault(s.objn, "図形タイプ", SjisToUtf8(type));
         }
-        // A point needs its pair; a count that is not a whole number from 0
-        // up cannot say how many fields follow.
-        if (!countOk || (type == "point" && count == 0)) {
+        // A count that is not a whole number from 0 up cannot say how many
+        // fields follow; a point has exactly one node (the data set keeps
+        // one, and a point written back with further pairs dropped would no
+        // longer fit its header).
+        if (!countOk || (type == "point" && count != 1)) {
             badFigureLog(s.objn);
             return FigureFault(s.objn, "ノード数", SjisToUtf8(countText));
         }
@@ -211,8 +213,7 @@ std::string CheckVector(const std::string& filename, VectorSize& s, CheckLog& lo
             for (long long k = 0; k < 2 * count; ++k)
                 if (!r.skip()) return cutShort(s.objn);
             s.totalParts += 1;
-            // The data set keeps one node of a point.
-            s.totalNodes += type == "point" ? 1 : count;
+            s.totalNodes += count;
         }
         if (maxline > std::numeric_limits<int>::max() - s.valn) {
             badFigureLog(s.objn);
@@ -284,7 +285,7 @@ bool ReadFigure(FieldReader& r, VectorData& d, int j, int valn, const std::strin
         fault = FigureFault(j, "図形タイプ", type);
         return false;
     }
-    if (!ParseCount(raw, count) || (type == "point" && count == 0)) {
+    if (!ParseCount(raw, count) || (type == "point" && count != 1)) {
         fault = FigureFault(j, "ノード数", SjisToUtf8(raw));
         return false;
     }
@@ -321,9 +322,7 @@ bool ReadFigure(FieldReader& r, VectorData& d, int j, int valn, const std::strin
             fault = FigureCutShort(j);
             return false;
         }
-        // A point keeps its first pair; further pairs are read and dropped
-        // so that the next figure starts where it should.
-        if (type != "point" || k == 0) d.addNode(x, y);
+        d.addNode(x, y);
     }
     return true;
 }

@@ -120,9 +120,6 @@ TEST_F(VectorFileTest, CheckerSizeFigures) {
         {"a record over two lines",
          {"vector", "c", "a,type$,name$,n,x1,y1,x2,y2,x3,y3", "1,polygon,Q, 3 , 0 , 0", " 1 , 0 , 0 , 1"},
          {1, 1, 9, 1, 3}},
-        {"a point with two pairs",
-         {"vector", "c", "a,type$,name$,n,x1,y1,x2,y2", "1,point,P, 2 , 0 , 0 , 1 , 1", "2,point,R, 1 , 3 , 4"},
-         {1, 2, 7, 1, 2}},
     };
     for (const Case& c : cases) {
         WriteRaw("t.csv", Crlf(c.lines));
@@ -172,6 +169,8 @@ TEST_F(VectorFileTest, CheckerFailures) {
         {"negative count", head + "1,line,L,-1\r\n", "ベクトルファイルの 1番目のデータが正しくありません．ノード数-1"},
         {"point without a pair", head + "1,point,P, 0\r\n",
          "ベクトルファイルの 1番目のデータが正しくありません．ノード数0"},
+        {"point with two pairs", head + "1,point,P, 2 , 0 , 0 , 1 , 1\r\n",
+         "ベクトルファイルの 1番目のデータが正しくありません．ノード数2"},
         {"part count not a number", head + "1,area,A, 1 ,out,abc\r\n",
          "ベクトルファイルの 1番目のデータが正しくありません．ノード数abc"},
         {"huge count", head + "1,line,L, 1E+300\r\n",
@@ -259,7 +258,7 @@ TEST_F(VectorFileTest, ReaderFillsTheDataSet) {
                            "vector",
                            "説明",
                            "名前$,h,type$,name$,NodeNum,x1,y1,x2,y2,x3,y3,x4,y4,x5,y5,x6,y6",
-                           "東京,,point,P1, 2 , 1 , 2 , 9 , 9",
+                           "東京,,point,P1, 1 , 1 , 2",
                            "x,null,line,L1, 2 , 0 , 0 , 1 , 1",
                            "y,Null,area,A1, 2 ,out, 3 , 0 , 0 , 4 , 0 , 0 , 4 ,in, 1 , 1 , 1",
                            "z,NULL,tree,T1, 2 ,root, 2 , 0 , 0 , 5 , 0 ,connect 2, 2 , 5 , 0 , 5 , 5",
@@ -277,7 +276,6 @@ TEST_F(VectorFileTest, ReaderFillsTheDataSet) {
     EXPECT_EQ(d.val(3, 2), "Null");
     EXPECT_EQ(d.val(4, 2), "NULL");
     EXPECT_EQ(d.val(5, 2), "3");
-    // The point keeps its first pair; the next figure is not shifted.
     EXPECT_EQ(d.noden(1), 1);
     EXPECT_EQ(d.Polygonnode(1, 1), 1);
     EXPECT_EQ(d.nodex(1, 1, 1), 1);

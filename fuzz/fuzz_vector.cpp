@@ -1,0 +1,4 @@
+// libFuzzer target: the vector file routines on arbitrary bytes.
+#include "fuzz/fuzz_main.h"
+
+TOVELARI_FUZZ_TARGET(tv::fuzz::VectorOnce)

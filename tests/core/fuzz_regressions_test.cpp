@@ -1,0 +1,36 @@
+// Replays every input that the fuzz targets once failed on (fuzz/regressions/
+// <kind>/): each must now run through the routines and their write-read
+// properties cleanly.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "file_fixture.h"
+#include "fuzz/file_harness.h"
+
+namespace tv {
+namespace {
+
+class FuzzRegressionTest : public testing::FileTest {
+protected:
+    template <typename Fn>
+    void ReplayAll(const std::string& kind, Fn fn) {
+        const std::filesystem::path dir = std::filesystem::path(TOVELARI_TEST_DATA) / "../../fuzz/regressions" / kind;
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            const std::string bytes = ReadRaw(e.path().string());
+            SCOPED_TRACE(e.path().string());
+            fn(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+            ++n;
+        }
+        EXPECT_GT(n, 0);
+    }
+};
+
+TEST_F(FuzzRegressionTest, Vector) { ReplayAll("vector", fuzz::VectorOnce); }
+TEST_F(FuzzRegressionTest, Raster) { ReplayAll("raster", fuzz::RasterOnce); }
+TEST_F(FuzzRegressionTest, Table) { ReplayAll("table", fuzz::TableOnce); }
+
+}  // namespace
+}  // namespace tv
