@@ -578,6 +578,11 @@ bool VectorOut::runPicture() {
     }
     s.backgroundNamed = !Text11.text().empty();
     s.background = bgRead_ ? &background_ : nullptr;
+    if (s.backgroundNamed && !bgRead_) {
+        // A named background that could not be read paints no picture.
+        WarningBox("背景ファイルが読み込まれていません．「ファイル読込」で読み込んでください");
+        return false;
+    }
     s.outline = Check1.checked();
     s.transparent = Check2.checked();
     s.missvalue = missvalue;

@@ -52,6 +52,17 @@ TEST_F(VectorOutTest, MissingFilesAreToldAndNothingIsRead) {
     EXPECT_NE(Shown()[1].find(Here("背景.csv")), std::string::npos) << Shown()[1];
     EXPECT_EQ(w->displayType(), "");
     EXPECT_EQ(w->List1.listCount(), 0);
+
+    // A run with the unread background named makes no picture.
+    Do([&] {
+        w->Text3.setText("100");
+        w->Text5.setText("100");
+    });
+    Press(w->Command4);
+    ASSERT_EQ(Shown().size(), 3u);
+    EXPECT_EQ(Shown()[2], "背景ファイルが読み込まれていません．「ファイル読込」で読み込んでください");
+    EXPECT_FALSE(Exists("画像１.bmp"));
+    EXPECT_TRUE(w->Command4.enabled());
 }
 
 TEST_F(VectorOutTest, PictureWindowShowsTheLastPicture) {
