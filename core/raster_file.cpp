@@ -203,9 +203,8 @@ void RasterFileRead(int& erf, const std::string& filename, RasterData& d, const 
     // grid larger than that cannot be in it, so refuse it before sizing the
     // data set to it.
     const RasterSize& s = h.size;
-    const long long cells = static_cast<long long>(std::max(0, s.valn)) * std::max(0, s.pixely) * std::max(0, s.pixelx);
-    if (s.valn > 0 && s.pixely > 0 && s.pixelx > 0 &&
-        (cells / s.valn / s.pixely != s.pixelx || cells > r.size() - r.position() + 1)) {
+    const double cells = static_cast<double>(std::max(0, s.valn)) * std::max(0, s.pixely) * std::max(0, s.pixelx);
+    if (cells > static_cast<double>(r.size() - r.position() + 1)) {
         WarningBox(CutShort());
         erf = 1;
         return;
