@@ -45,6 +45,8 @@ struct LoadVectorSpec {
 // failure (after the routines' message) d is left empty, so that a run finds
 // nothing read, and the work file stays in place. The button is enabled again
 // with its idle caption however the read ends. Returns true on success.
+// While one read of any window runs (it yields), a read started from another
+// window is refused with a message: both would use the same work file.
 bool LoadVectorFile(VectorData& d, const LoadVectorSpec& spec);
 
 struct LoadRasterSpec {

@@ -8,6 +8,7 @@
 #include "core/text_cells.h"
 #include "core/vector_file.h"
 #include "file_fixture.h"
+#include "platform/app.h"
 #include "platform/controls.h"
 #include "platform/form.h"
 
@@ -83,6 +84,33 @@ TEST_F(LoadTest, VectorReadButton) {
     EXPECT_FALSE(LoadVectorFile(d, VectorSpec("none.csv")));
     EXPECT_EQ(Shown().size(), 1u);
     EXPECT_TRUE(f.Command1.enabled());
+}
+
+// A read started from another window while one runs is refused: both would
+// use the same work file.
+TEST_F(LoadTest, OneReadAtATime) {
+    WriteRaw("in.csv", Crlf({"vector", "c", "a,type$,name$,NodeNum,x,y", "1,point,P, 1 , 0 , 0"}));
+    ReadForm other;
+    VectorData d, e;
+    bool inner = true;
+    LoadVectorSpec s = VectorSpec("in.csv");
+    bool tried = false;
+    App::instance().setYieldHook([&] {
+        if (tried) return;
+        tried = true;
+        LoadVectorSpec o = s;
+        o.button = &other.Command1;
+        o.progress = &other.Label18;
+        o.clear = {};
+        o.names = nullptr;
+        inner = LoadVectorFile(e, o);
+    });
+    EXPECT_TRUE(LoadVectorFile(d, s));
+    App::instance().setYieldHook({});
+    EXPECT_FALSE(inner);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"別のウィンドウでファイルを読込中です．終わってから読み込んでください"});
+    EXPECT_EQ(d.objn(), 1);
+    EXPECT_TRUE(LoadVectorFile(e, s));
 }
 
 TEST_F(LoadTest, GuardedVectorReadButton) {
