@@ -481,7 +481,7 @@ private:
         if (c0_ < 1 || r0_ < 1 || c0_ > c1_ || r0_ > r1_) return;
 
         const bool areal = kind == Kind::Areal && !s_.outline;
-        FigureView view = View(j);
+        FigureView view = FigureOf(d_, j);
         const FigurePaint paint = paintOf(j);
 
         double scale = scale_;
@@ -529,15 +529,6 @@ private:
         fill(view, base);
         for (const PartView& p : view.parts) bandPolyline(p, true);
         flush(paint);
-    }
-
-    FigureView View(int j) const {
-        FigureView f;
-        f.type = d_.objtype(j);
-        const int parts = d_.noden(j);
-        f.parts.reserve(static_cast<std::size_t>(std::max(parts, 0)));
-        for (int i = 1; i <= parts; ++i) f.parts.push_back(PartView{d_.mergin(j, i), d_.partX(j, i), d_.partY(j, i)});
-        return f;
     }
 
     // The exact test of every candidate pixel, as the distance routines give
@@ -844,10 +835,10 @@ RenderResult RenderLayers(const RenderSettings& s, const std::function<void(cons
         for (int c = 0; c < 3; ++c) ground[c] = whole(s.ground[static_cast<std::size_t>(c)]);
         for (int y = 1; y <= cv.H; ++y) {
             DoEvents();
-            for (int x = 1; x <= cv.W; ++x) {
-                const std::size_t p = cv.at(x, y);
+            const std::size_t row = cv.at(1, y);
+            std::uint8_t* out = &res.image.at(1, y, 1);
+            for (std::size_t p = row; p < row + static_cast<std::size_t>(cv.W); ++p, out += 3) {
                 const std::uint8_t st = cv.state[p];
-                std::uint8_t* out = &res.image.at(x, y, 1);
                 if (!(st & Canvas::kHit)) {
                     out[0] = ground[0];
                     out[1] = ground[1];

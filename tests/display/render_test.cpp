@@ -320,9 +320,7 @@ TEST_F(RenderTest, RingThatFailsItsTestStopsTheRun) {
 std::vector<std::string> BruteForce(const VectorData& d, const RenderSettings& s) {
     std::vector<std::string> rows(static_cast<std::size_t>(s.outpixely), std::string(static_cast<std::size_t>(s.outpixelx), '.'));
     for (int j = 1; j <= d.objn(); ++j) {
-        FigureView f;
-        f.type = d.objtype(j);
-        for (int i = 1; i <= d.noden(j); ++i) f.parts.push_back(PartView{d.mergin(j, i), d.partX(j, i), d.partY(j, i)});
+        FigureView f = FigureOf(d, j);
         AreaFigure area(f);
         // Only the candidate pixels around the figure's box are measured.
         const double hw = s.halfwidth;
