@@ -6,9 +6,11 @@
 //   write:        VectorFileWrite / RasterFileWrite of the data set
 //   check + read: filecomma to the work file, the checker and the reader
 //                 (what a read button does), figure checks skipped
-// with MB/s of the file's size and the peak resident memory of the step as a
-// multiple of the file's size. Each step runs in a child process of its own so
-// that its peak memory is its own.
+//   + fig. checks: the same with Check100 cleared (repeated names, crossings)
+// with MB/s of the file's size over the step's processor time (one core; the
+// wall-clock figure beside it also counts waiting on a busy machine) and the
+// peak resident memory of the step as a multiple of the file's size. Each step
+// runs in a child process of its own so that its peak memory is its own.
 //
 //   files_bench [scale]     scale < 1 makes smaller files (0.1: a tenth)
 
@@ -40,7 +42,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 struct Figures {
-    double seconds = 0;      // the step's time
+    double seconds = 0;      // the step's time (wall clock)
+    double cpu = 0;          // the step's processor time (user + system)
     double peakMB = 0;       // peak resident memory of the child
     double baseMB = 0;       // resident memory before the step
     double fileMB = 0;       // size of the file written or read
@@ -51,6 +54,13 @@ double PeakRssMB() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 double CurrentRssMB() {
@@ -164,9 +174,11 @@ Figures WriteVector(const std::function<tv::VectorData()>& make, const std::stri
     f.baseMB = CurrentRssMB();
     tv::FileContext ctx;
     int erf = 0;
+    const double c0 = CpuSeconds();
     auto t = Clock::now();
     tv::VectorFileWrite(erf, path, d, ctx);
     f.seconds = Since(t);
+    f.cpu = CpuSeconds() - c0;
     f.fileMB = FileMB(path);
     if (erf) std::fprintf(stderr, "write failed\n");
     return f;
@@ -180,6 +192,7 @@ Figures ReadVector(const std::string& path, bool checks) {
     f.baseMB = CurrentRssMB();
     f.fileMB = FileMB(path);
     int erf = 0;
+    const double c0 = CpuSeconds();
     auto t0 = Clock::now();
     tv::filecomma(erf, path, "temp1.tmp");
     auto t1 = Clock::now();
@@ -192,6 +205,7 @@ Figures ReadVector(const std::string& path, bool checks) {
     tv::VectorFileRead(erf, "temp1.tmp", d, s, ctx);
     auto t3 = Clock::now();
     f.seconds = std::chrono::duration<double>(t3 - t0).count();
+    f.cpu = CpuSeconds() - c0;
     f.detail[0] = std::chrono::duration<double>(t1 - t0).count();
     f.detail[1] = std::chrono::duration<double>(t2 - t1).count();
     f.detail[2] = std::chrono::duration<double>(t3 - t2).count();
@@ -206,9 +220,11 @@ Figures WriteRaster(int px, int py, const std::string& path) {
     f.baseMB = CurrentRssMB();
     tv::FileContext ctx;
     int erf = 0;
+    const double c0 = CpuSeconds();
     auto t = Clock::now();
     tv::RasterFileWrite(erf, path, d, ctx);
     f.seconds = Since(t);
+    f.cpu = CpuSeconds() - c0;
     f.fileMB = FileMB(path);
     return f;
 }
@@ -218,6 +234,7 @@ Figures ReadRaster(const std::string& path) {
     f.baseMB = CurrentRssMB();
     f.fileMB = FileMB(path);
     int erf = 0;
+    const double c0 = CpuSeconds();
     auto t0 = Clock::now();
     tv::filecomma(erf, path, "temp1.tmp");
     auto t1 = Clock::now();
@@ -229,6 +246,7 @@ Figures ReadRaster(const std::string& path) {
     tv::RasterFileRead(erf, "temp1.tmp", d, ctx);
     auto t3 = Clock::now();
     f.seconds = std::chrono::duration<double>(t3 - t0).count();
+    f.cpu = CpuSeconds() - c0;
     f.detail[0] = std::chrono::duration<double>(t1 - t0).count();
     f.detail[1] = std::chrono::duration<double>(t2 - t1).count();
     f.detail[2] = std::chrono::duration<double>(t3 - t2).count();
@@ -238,11 +256,11 @@ Figures ReadRaster(const std::string& path) {
 }
 
 void Report(const char* what, const char* step, const Figures& f) {
-    const double used = f.peakMB;
-    std::printf("%-26s %-13s %8.1f MB %7.2f s %8.1f MB/s   peak %7.1f MB = %4.2f x file", what, step, f.fileMB,
-                f.seconds, f.fileMB / f.seconds, used, used / f.fileMB);
+    std::printf("%-24s %-13s %6.1f MB  cpu %5.2f s %6.1f MB/s  wall %5.2f s %6.1f MB/s  peak %6.1f MB = %4.2f x file",
+                what, step, f.fileMB, f.cpu, f.fileMB / f.cpu, f.seconds, f.fileMB / f.seconds, f.peakMB,
+                f.peakMB / f.fileMB);
     if (f.detail[2] > 0)
-        std::printf("   (filecomma %.2f s, check %.2f s, read %.2f s)", f.detail[0], f.detail[1], f.detail[2]);
+        std::printf("  (wall: filecomma %.2f s, check %.2f s, read %.2f s)", f.detail[0], f.detail[1], f.detail[2]);
     std::printf("\n");
     std::fflush(stdout);
 }
