@@ -487,7 +487,15 @@ void VectorFileWrite(int& erf, const std::string& filename, VectorData& d, const
     out += "\r\n";
     AppendFieldText(out, d.comment);
     out += "\r\n";
-    for (const std::string& n : d.valnames()) AppendTextField(out, n);
+    const auto& names = d.valnames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        // An empty last name would look like a trailing comma, which every
+        // read removes: write it as "" so that the header keeps its width.
+        if (i + 1 == names.size() && names[i].empty())
+            out += "\"\",";
+        else
+            AppendTextField(out, names[i]);
+    }
     out += "\r\n";
     const int valn = d.valn();
     const int objn = d.objn();

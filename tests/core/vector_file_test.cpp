@@ -449,6 +449,18 @@ TEST_F(VectorFileTest, WriterForms) {
     EXPECT_EQ(r.objname(2), "'quoted");
     EXPECT_EQ(r.nodey(1, 1, 2), 1e-5);
 
+    // An empty last header name survives the trailing-comma copy.
+    VectorData blank;
+    blank.setHeader({"a", "type$", "name$", "n", "x", ""}, 1);
+    blank.addFigure("point", "P");
+    blank.addPart("");
+    blank.addNode(1, 2);
+    VectorFileWrite(erf, "blank.csv", blank, ctx);
+    EXPECT_EQ(ReadRaw("blank.csv"), Crlf({"vector", "", "a,type$,name$,n,x,\"\",", ",point,P, 1 , 1 , 2 ,"}));
+    VectorData back;
+    ASSERT_EQ(Load("blank.csv", back), 0);
+    EXPECT_EQ(back.maxline(), 5);
+
     // Without figures: three lines.
     VectorData empty;
     empty.comment = "none";
