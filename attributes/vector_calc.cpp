@@ -148,32 +148,8 @@ VectorCalc::VectorCalc()
 }
 
 OptionButton* VectorCalc::option(int code) {
-    switch (code) {
-        case 1: return &Option1;
-        case 2: return &Option2;
-        case 3: return &Option3;
-        case 4: return &Option4;
-        case 5: return &Option5;
-        case 6: return &Option6;
-        case 7: return &Option7;
-        case 8: return &Option8;
-        case 9: return &Option9;
-        case 10: return &Option10;
-        case 11: return &Option11;
-        case 12: return &Option12;
-        case 13: return &Option13;
-        case 14: return &Option14;
-        case 15: return &Option15;
-        case 16: return &Option16;
-        case 17: return &Option17;
-        case 18: return &Option18;
-        case 19: return &Option19;
-        case 24: return &Option24;
-        case 25: return &Option25;
-        case 26: return &Option26;
-        case 27: return &Option27;
-        default: return nullptr;
-    }
+    // Option<code> holds the operation of that code.
+    return controlAs<OptionButton>("Option" + std::to_string(code));
 }
 
 int VectorCalc::operationCode() const {

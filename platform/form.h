@@ -57,6 +57,11 @@ public:
 
     // Controls by name, in the order they were declared.
     Control* control(const std::string& name) const;
+    // The control of that name as a T, or null.
+    template <typename T>
+    T* controlAs(const std::string& name) const {
+        return dynamic_cast<T*>(control(name));
+    }
     const std::vector<Control*>& controls() const { return controls_; }
 
     // Shows the window (loading it first if needed); brings an open window
