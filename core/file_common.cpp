@@ -12,6 +12,13 @@ namespace tv {
 std::string CannotOpenMessage(const std::string& path) { return "ファイルを開けません：" + path; }
 std::string CannotWriteMessage(const std::string& path) { return "ファイルに書き込めません：" + path; }
 
+std::string OneLine(std::string_view name) {
+    std::string s(name);
+    for (char& c : s)
+        if (c == '\r' || c == '\n') c = ' ';
+    return s;
+}
+
 RawLineReader::~RawLineReader() {
     if (f_) std::fclose(f_);
 }

@@ -50,6 +50,11 @@ private:
     int last_ = -0x7fffffff;
 };
 
+// A header name as the header line can hold it: the header is read as one
+// line, so a line end inside a name (only a broken file can bring one) is
+// written as a blank.
+std::string OneLine(std::string_view name);
+
 // Appends a comma-separated text field (FieldText) and the comma.
 inline void AppendTextField(std::string& out, std::string_view text) {
     AppendFieldText(out, text);

@@ -145,7 +145,7 @@ void TableExport(int& erf, const std::string& filename, const VectorData& d, con
     std::string out;
     for (int k = 1; k <= valn; ++k) {
         if (k > 1) out.push_back(',');
-        AppendFieldText(out, d.valname(k));
+        AppendFieldText(out, OneLine(d.valname(k)));
     }
     out += ",name$\r\n";
     ProgressTicker ticker(progress, "書込中", "%");

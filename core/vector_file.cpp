@@ -494,7 +494,7 @@ void VectorFileWrite(int& erf, const std::string& filename, VectorData& d, const
         if (i + 1 == names.size() && names[i].empty())
             out += "\"\",";
         else
-            AppendTextField(out, names[i]);
+            AppendTextField(out, OneLine(names[i]));
     }
     out += "\r\n";
     const int valn = d.valn();

@@ -449,6 +449,13 @@ TEST_F(VectorFileTest, WriterForms) {
     EXPECT_EQ(r.objname(2), "'quoted");
     EXPECT_EQ(r.nodey(1, 1, 2), 1e-5);
 
+    // A line end in a header name (only a broken file brings one) would
+    // split the header line: it is written as a blank.
+    VectorData split;
+    split.setHeader({"a\r\nb", "type$", "name$", "n"}, 1);
+    VectorFileWrite(erf, "split.csv", split, ctx);
+    EXPECT_EQ(ReadRaw("split.csv"), Crlf({"vector", "", "a  b,type$,name$,n,"}));
+
     // An empty last header name survives the trailing-comma copy.
     VectorData blank;
     blank.setHeader({"a", "type$", "name$", "n", "x", ""}, 1);
