@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Tovelari twice, a normal build and an AddressSanitizer +
-# UndefinedBehaviorSanitizer build, and runs the whole test suite on each.
+# UndefinedBehaviorSanitizer build, and runs the whole test suite on each;
+# between the two it runs the file readers' fuzz targets for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -10,6 +11,9 @@ export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 ctest --test-dir build -j"$jobs" --output-on-failure
+
+# The file readers under libFuzzer, for a bounded time.
+bash scripts/fuzz.sh
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
