@@ -21,8 +21,6 @@ constexpr int kEndButtonWidth = 975;
 constexpr int kColumnTop = kTopRow + kButtonHeight + 240;
 constexpr int kColumnGap = 360;
 constexpr int kNoteIndent = 180;
-constexpr int kFrameWidth = 120;    // the window's two side borders
-constexpr int kFrameHeight = 480;   // title bar and borders
 
 double pointsOr(double points) { return points > 0 ? points : kDefaultPoints; }
 
@@ -109,7 +107,8 @@ void MenuForm::finishLayout(CommandButton& endButton) {
     endButton.setCaption("終了");
     endButton.move(left, kTopRow, kEndButtonWidth, kButtonHeight);
     right = std::max(right, left + kEndButtonWidth);
-    setSize(right + kMargin + kFrameWidth, bottom + kMargin + kFrameHeight);
+    const Screen& screen = App::instance().screen;
+    setSize(right + kMargin + screen.frameTwipsX, bottom + kMargin + screen.frameTwipsY);
 }
 
 MenuForm::Column::Column(MenuForm& form, int left, int top, int width)

@@ -4,16 +4,12 @@
 
 namespace tv {
 
-namespace {
-// Window size in twips around the designed client area of 8100 × 5670: the
-// same borders and title bar that ShowPictureWindow adds to a picture.
-constexpr int kBorderWidth = 150;
-constexpr int kBorderHeight = 450;
-}  // namespace
-
 BMP::BMP() : Form("BMP") {
     setCaption("BMP");
-    setSize(8100 + kBorderWidth, 5670 + kBorderHeight);
+    // The designed client area of 8100 × 5670 twips with the same borders and
+    // title bar that ShowPictureWindow adds to a picture.
+    const Screen& screen = App::instance().screen;
+    setSize(8100 + screen.frameTwipsX, 5670 + screen.frameTwipsY);
 }
 
 void BMP::Form_Load() {}
@@ -25,7 +21,7 @@ bool ShowPictureWindow(const std::string& path, int pixelx, int pixely) {
     if (f->windowState() == 0) {
         const int tx = app.screen.twipsPerPixelX;
         const int ty = app.screen.twipsPerPixelY;
-        f->setSize(pixelx * tx + kBorderWidth, pixely * ty + kBorderHeight);
+        f->setSize(pixelx * tx + app.screen.frameTwipsX, pixely * ty + app.screen.frameTwipsY);
     }
     f->setCaption(path);
     return f->loadPicture(path);

@@ -1224,8 +1224,8 @@ void FormWindow::pollSerialPorts() {
 
 void FormWindow::applyGeometry() {
     if (!form_) return;
-    int w = pxX(std::max(0, form_->width() - kFormBorderTwipsX));
-    int h = pxY(std::max(0, form_->height() - kFormBorderTwipsY));
+    int w = pxX(std::max(0, form_->width() - App::instance().screen.frameTwipsX));
+    int h = pxY(std::max(0, form_->height() - App::instance().screen.frameTwipsY));
     resize(std::max(1, w), std::max(1, h));
     if (form_->left() != 0 || form_->top() != 0) move(pxX(form_->left()), pxY(form_->top()));
 }
@@ -1289,13 +1289,13 @@ void FormWindow::paintEvent(QPaintEvent*) {
 void FormWindow::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     if (syncing_ || !form_ || isMinimized()) return;
-    int w = pxX(std::max(0, form_->width() - kFormBorderTwipsX));
-    int h = pxY(std::max(0, form_->height() - kFormBorderTwipsY));
+    int w = pxX(std::max(0, form_->width() - App::instance().screen.frameTwipsX));
+    int h = pxY(std::max(0, form_->height() - App::instance().screen.frameTwipsY));
     if (width() == w && height() == h) return;
     // The user resized the window: the form's size follows.
     const Screen& s = App::instance().screen;
     syncing_ = true;
-    form_->setSize(width() * s.twipsPerPixelX + kFormBorderTwipsX, height() * s.twipsPerPixelY + kFormBorderTwipsY);
+    form_->setSize(width() * s.twipsPerPixelX + App::instance().screen.frameTwipsX, height() * s.twipsPerPixelY + App::instance().screen.frameTwipsY);
     syncing_ = false;
 }
 

@@ -21,8 +21,6 @@ class ControlView;
 
 // Client area = the form's size less the borders and title bar that its
 // width and height include (twips).
-constexpr int kFormBorderTwipsX = 150;
-constexpr int kFormBorderTwipsY = 450;
 
 class FormWindow : public QWidget, public FormObserver {
 public:

@@ -41,6 +41,10 @@ struct Screen {
     int twipsPerPixelY = 15;
     int width = 1920 * 15;   // twips
     int height = 1080 * 15;  // twips
+    // A window's size includes its borders and title bar: this much across
+    // and down (twips) is not client area.
+    int frameTwipsX = 150;
+    int frameTwipsY = 450;
 };
 
 class App {
