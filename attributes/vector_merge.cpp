@@ -40,6 +40,15 @@ private:
     std::unordered_map<std::string_view, int> map_;
 };
 
+// A step whose work this run does within another step is still shown with
+// its word and its count, so that the label goes through the run's steps in
+// their order.
+void ShowStep(const Progress& p, const char* word, long long n) {
+    if (!p) return;
+    StepProgress step(p, word, n);
+    for (long long i = 1; i <= n; ++i) step(i);
+}
+
 int FirstAttribute(const VectorData& d, std::string_view name) {
     for (int k = 1; k <= d.valn(); ++k)
         if (d.valname(k) == name) return k;
@@ -169,6 +178,16 @@ MergeRunResult VectorMergeRun(const VectorData* d1, const VectorData* d2, const 
     // figure (variable) mapped to it, as later ones overwrite earlier ones.
     std::vector<int> f1(static_cast<std::size_t>(N) + 1, 0), f2(static_cast<std::size_t>(N) + 1, 0);
     std::vector<int> l1(static_cast<std::size_t>(V) + 1, 0), l2(static_cast<std::size_t>(V) + 1, 0);
+    // The parts, nodes and line length of the inputs: the header follows the
+    // kept figures, measured when they are copied.
+    if (d1) {
+        ShowStep(progress, "調査中0", d1->objn());
+        ShowStep(progress, "調査中1", d1->objn());
+    }
+    if (d2 && st.figures != MergeFigures::ByKey) {
+        ShowStep(progress, "調査中2", d2->objn());
+        ShowStep(progress, "調査中2", d2->objn());
+    }
     if (d2) {
         for (int l = 1; l <= d2->valn(); ++l) l2[static_cast<std::size_t>(s.valmap2[static_cast<std::size_t>(l - 1)])] = l;
         if (st.figures != MergeFigures::ByKey) {
@@ -230,6 +249,10 @@ MergeRunResult VectorMergeRun(const VectorData* d1, const VectorData* d2, const 
         j = f2[static_cast<std::size_t>(m)];
         return st.figures == MergeFigures::ByKey ? nullptr : (j ? d2 : nullptr);
     };
+
+    // Values are combined, and geometry taken, as each kept figure is copied.
+    ShowStep(progress, "変数3", V);
+    ShowStep(progress, "図形", N);
 
     std::vector<char> keep(static_cast<std::size_t>(N) + 1, 1);
     keep[0] = 0;
@@ -295,14 +318,13 @@ MergeRunResult VectorMergeRun(const VectorData* d1, const VectorData* d2, const 
         return res;
     }
 
+    // The variables that stay are known before the copy, so that only their
+    // values are copied; the deletion is shown after the copy, as its step.
     std::vector<int> vars;
     {
         std::unordered_set<std::string_view> del(st.deleteVariables.begin(), st.deleteVariables.end());
-        StepProgress step(progress, "変数削除", V);
-        for (int v = 1; v <= V; ++v) {
-            step(v);
+        for (int v = 1; v <= V; ++v)
             if (!del.count(s.newvalname[static_cast<std::size_t>(v - 1)])) vars.push_back(v);
-        }
     }
 
     VectorData& out = res.out;
@@ -325,6 +347,9 @@ MergeRunResult VectorMergeRun(const VectorData* d1, const VectorData* d2, const 
             for (int v : vars) out.setVal(n, c++, value(m, v));
         }
     }
+    ShowStep(progress, "調査中3", static_cast<long long>(kept.size()));
+    ShowStep(progress, "調査中3", static_cast<long long>(kept.size()));
+    ShowStep(progress, "変数削除", V);
     std::vector<std::string> header;
     header.reserve(vars.size() + 3);
     for (int v : vars) header.push_back(s.newvalname[static_cast<std::size_t>(v - 1)]);

@@ -462,6 +462,71 @@ TEST(MergeRunTest, EveryFigureDropped) {
     EXPECT_EQ(r.message, "すべての図形が削除対象になっています．処理は中止します");
 }
 
+// The step words in the order the label shows them, each once however many
+// percentages it goes through; the last text of each step is its 100%.
+std::vector<std::string> StepWords(const std::vector<std::string>& seen, std::vector<std::string>* last = nullptr) {
+    std::vector<std::string> words;
+    for (const std::string& t : seen) {
+        const std::string w = t.substr(0, t.find(' '));
+        if (words.empty() || words.back() != w) {
+            words.push_back(w);
+            if (last) last->push_back(t);
+        } else if (last) {
+            last->back() = t;
+        }
+    }
+    return words;
+}
+
+TEST(MergeRunTest, ProgressGoesThroughTheStepsInOrder) {
+    struct Case {
+        MergeFigures figures;
+        bool range, condition;
+        V want;
+    } cases[] = {
+        {MergeFigures::ByName, false, false,
+         {"調査中0", "調査中1", "調査中2", "変数2", "変数1", "変数3", "図形", "削除中１", "削除中２", "調査中3",
+          "変数削除"}},
+        {MergeFigures::ByName, true, true,
+         {"調査中0", "調査中1", "調査中2", "変数2", "変数1", "変数3", "図形", "削除調査", "変数調査", "削除中１",
+          "削除中２", "調査中3", "変数削除"}},
+        // Key mode leaves file 2's figures out of the measuring and the layer.
+        {MergeFigures::ByKey, false, false,
+         {"調査中0", "調査中1", "変数1", "変数3", "図形", "削除中１", "削除中２", "調査中3", "変数削除"}},
+    };
+    for (const Case& c : cases) {
+        RunFixture f = ByNameFixture();
+        f.st.figures = c.figures;
+        f.st.keyName = "h";
+        f.st.useRange = c.range;
+        f.st.x1 = f.st.y1 = "-100";
+        f.st.x2 = f.st.y2 = "100";
+        if (c.condition) {
+            f.st.condition.selector = "h";
+            f.st.condition.upper = ConditionBound::LessEqual;
+            f.st.condition.t1 = "10";
+        }
+        f.s = NewStructure(&f.d1, &f.d2, f.st.priority, f.st.figures, true);
+        std::vector<std::string> seen;
+        Progress p([&](const std::string& t) { seen.push_back(t); });
+        bool nothing = false;
+        ASSERT_EQ(MergeRunCheck(f.s, f.st, nothing), "");
+        ASSERT_EQ(VectorMergeRun(&f.d1, &f.d2, f.s, f.st, p).status, MergeRunResult::Done);
+        std::vector<std::string> last;
+        EXPECT_EQ(StepWords(seen, &last), c.want);
+        for (const std::string& t : last) EXPECT_EQ(t.substr(t.find(' ')), " 100%") << t;
+    }
+}
+
+TEST(NewStructureTest, ProgressOverFileTwo) {
+    VectorData d1 = Make({"a"}, {Point("P", {"1"})});
+    VectorData d2 = Make({"b", "c"}, {Point("Q", {"1", "2"})});
+    std::vector<std::string> seen;
+    Progress p([&](const std::string& t) { seen.push_back(t); });
+    NewStructure(&d1, &d2, MergePriority::File1, MergeFigures::Separate, true, p);
+    EXPECT_EQ(seen, (V{"変数名チェック 50%", "変数名チェック 100%", "図形名チェック 100%"}));
+}
+
 TEST(MergeRunTest, HeaderFollowsTheLongestKeptFigure) {
     RunFixture f;
     f.d1 = Make({"h"}, {Polygon("Q", {"1"}, {0, 0, 1, 0, 1, 1, 0, 1}), Point("P", {"2"})});
