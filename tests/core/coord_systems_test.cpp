@@ -154,6 +154,37 @@ TEST_F(CoordBlock, AutomaticZoneIsWrittenBackAndKept) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
+TEST_F(CoordBlock, TypedOriginIsReadAsItStands) {
+    BlockWindow w;
+    w.block.load(Ellipsoid::GRS80);
+    struct Case {
+        const char *lat, *lon;
+        double ref;
+        double lat0, lon0;
+        int utm;
+    };
+    const Case cases[] = {
+        {"0", "140.5", 125, 0, 140.5, 1},       // latitude 0: UTM about the typed meridian
+        {" 36", " 0", 139.7, 36, 0, 0},         // longitude 0 alone chooses no zone
+        {"-0", "0", -76, 0, -75, 1},            // the zone of a west longitude
+        {" 0", " 0", 138, 0, 141, 1},           // a zone border belongs to the zone east of it
+    };
+    for (const Case& c : cases) {
+        w.block.Text1.setText(c.lat);
+        w.block.Text2.setText(c.lon);
+        ProjectionOrigin o;
+        ASSERT_TRUE(w.block.setup(c.ref, o)) << c.lat << "|" << c.lon;
+        EXPECT_EQ(o.cido0, c.lat0) << c.lat << "|" << c.lon;
+        EXPECT_EQ(o.ckeido0, c.lon0) << c.lat << "|" << c.lon;
+        EXPECT_EQ(o.utm, c.utm) << c.lat << "|" << c.lon;
+        // Only a meridian chosen from the data is written back.
+        EXPECT_EQ(w.block.Text2.text(), o.zoneChosen ? NumberText(c.lon0) : std::string(c.lon))
+            << c.lat << "|" << c.lon;
+        EXPECT_EQ(w.block.Text1.text(), c.lat);
+    }
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(CoordBlock, OriginThatIsNoNumberStopsTheRun) {
     BlockWindow w;
     w.block.load(Ellipsoid::GRS80);

@@ -184,6 +184,17 @@ TEST(PolygonHit, TwoVerticalEdgesInARowFailWithDumpAndWarning) {
     ASSERT_EQ(dir.messages.shown, (std::vector<std::string>{"Tovelari: 垂直の辺が連続"}));
     EXPECT_EQ(ReadBytes("垂直の辺が連続Error.csv"),
               "cnode&, 2 \r\nnode,x,y\r\n 1 , 0 , 2.5 \r\n 2 , 0 , 1 \r\n");
+    // A later failure replaces the whole file, however long the old one was.
+    {
+        std::ofstream old("垂直の辺が連続Error.csv", std::ios::binary | std::ios::trunc);
+        old << std::string(500, 'z');
+    }
+    px = {7, 7};
+    py = {-1, 3};
+    n = 2;
+    EXPECT_EQ(polygonhit(hit, 7, 9, n, px, py), GeoFault::VerticalRun);
+    EXPECT_EQ(ReadBytes("垂直の辺が連続Error.csv"), "cnode&, 2 \r\nnode,x,y\r\n 1 , 7 ,-1 \r\n 2 , 7 , 3 \r\n");
+    EXPECT_EQ(dir.messages.shown.size(), 2u);
     // On the ring's own edge the point is inside before any failure.
     px = {0, 0, 0};
     py = {0, 1, 2.5};
@@ -472,6 +483,12 @@ TEST(DistF1F2, Failures) {
         {"area of a strange role", Point(0, 0), {"area", {{"ring", kSquare10}}}, GeoFault::UnknownRole},
         {"area without parts", Line({{0, 0}, {1, 1}}), {"area", {}}, GeoFault::NoParts},
         {"area without parts and a point", Point(0, 0), {"area", {}}, GeoFault::NoParts},
+        // A node of the area lies inside the square, so the distance is
+        // already 0; a node of the square inside the ring of a strange role
+        // still makes the later test fail.
+        {"a later ring test fails after an inside node",
+         {"area", {{"out", kSquare10}, {"hole", {{1, 1}, {2, 1}, {2, 2}, {1, 2}}}}},
+         Polygon({{0.5, 0.5}, {1.5, 0.5}, {1.5, 1.5}, {0.5, 1.5}}), GeoFault::UnknownRole},
     };
     for (const Case& c : cases) {
         double d = 0;
