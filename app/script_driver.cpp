@@ -1,5 +1,6 @@
 #include "app/script_driver.h"
 
+#include <cctype>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -55,6 +56,35 @@ double toDouble(const std::string& s, const std::string& what) {
     }
 }
 
+// The character that a key press types (the KeyPress event's code), or 0
+// for a key that types none (arrows, function keys, Delete, Shift, ...).
+// shift: 1 Shift, 2 Ctrl, 4 Alt.
+int KeyAscii(int keyCode, int shift) {
+    bool shifted = (shift & 1) != 0, ctrl = (shift & 2) != 0, alt = (shift & 4) != 0;
+    if (alt) return 0;
+    if (keyCode >= 'A' && keyCode <= 'Z') {
+        if (ctrl) return keyCode - 'A' + 1;
+        return shifted ? keyCode : keyCode + ('a' - 'A');
+    }
+    if (ctrl) return 0;
+    switch (keyCode) {
+        case 8: case 13: case 27: case 32: return keyCode;  // Backspace, Enter, Esc, space
+        case 106: return '*';
+        case 107: return '+';
+        case 109: return '-';
+        case 110: return '.';
+        case 111: return '/';
+        case 188: return shifted ? 0 : ',';
+        case 189: return shifted ? 0 : '-';
+        case 190: return shifted ? 0 : '.';
+        case 191: return shifted ? 0 : '/';
+        default: break;
+    }
+    if (keyCode >= '0' && keyCode <= '9') return shifted ? 0 : keyCode;  // shifted: layout-dependent
+    if (keyCode >= 96 && keyCode <= 105) return '0' + (keyCode - 96);   // number pad
+    return 0;
+}
+
 class Driver {
 public:
     Driver(std::ostream& out, std::ostream& err)
@@ -79,6 +109,9 @@ public:
                 out_.flush();
                 return 2;
             }
+            // A window built afresh may reuse the memory of one that closed:
+            // its controls never had the focus.
+            if (focused_ && !stillThere(focused_)) focused_ = nullptr;
             out_.flush();
         }
         out_.flush();
@@ -192,7 +225,9 @@ private:
             fire(t.form, [&] {
                 int kk = k;
                 t.control->KeyDown(kk, s);
-                if (kk == 8 || kk == 13 || kk == 27 || (kk >= 32 && kk <= 126)) t.control->KeyPress(kk);
+                // A handler may swallow the key by setting its code to 0.
+                int ascii = kk == 0 ? 0 : KeyAscii(kk, s);
+                if (ascii != 0) t.control->KeyPress(ascii);
             });
         } else if (cmd == "mouse") {
             std::istringstream in(rest);
@@ -214,7 +249,8 @@ private:
             auto* tm = as<Timer>(t.control, "tick");
             int n = count.empty() ? 1 : toInt(splitFirst(count).first, "tick count");
             for (int i = 0; i < n && !app.ended(); ++i) {
-                if (!stillThere(tm) || !tm->enabled()) break;
+                // A timer fires only while enabled with a non-zero interval.
+                if (!stillThere(tm) || !tm->enabled() || tm->interval() == 0) break;
                 app.advanceClock(tm->interval());
                 fire(t.form, [&] { tm->TimerEvent(); });
             }
@@ -241,7 +277,8 @@ private:
                 if (n == 'r') { out += '\r'; ++i; continue; }
                 if (n == 'n') { out += '\n'; ++i; continue; }
                 if (n == '\\') { out += '\\'; ++i; continue; }
-                if (n == 'x' && i + 3 < s.size()) {
+                auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+                if (n == 'x' && i + 3 < s.size() && hex(s[i + 2]) && hex(s[i + 3])) {
                     out += static_cast<char>(std::stoi(s.substr(i + 2, 2), nullptr, 16));
                     i += 3;
                     continue;
@@ -261,27 +298,48 @@ private:
 
     void set(const Target& t, const std::string& value) {
         Control* c = t.control;
+        // The value is checked before the event starts: a script error never
+        // leaves a handler half-run.
+        int number = 0;
+        switch (c->kind()) {
+            case ControlKind::CheckBox:
+                number = toInt(value, c->name());
+                if (number < 0 || number > 2)
+                    throw ScriptError{"check box " + c->name() + " takes 0, 1 or 2, not \"" + value + "\""};
+                break;
+            case ControlKind::OptionButton:
+            case ControlKind::Timer: number = toInt(value, c->name()); break;
+            case ControlKind::TextBox:
+            case ControlKind::DriveListBox:
+            case ControlKind::DirListBox:
+            case ControlKind::FileListBox:
+            case ControlKind::ComboBox: break;
+            default: throw ScriptError{"control " + c->name() + " cannot be set"};
+        }
         fire(t.form, [&] {
             switch (c->kind()) {
                 case ControlKind::TextBox: static_cast<TextBox*>(c)->setText(value); break;
-                case ControlKind::CheckBox: static_cast<CheckBox*>(c)->setValue(toInt(value, c->name())); break;
-                case ControlKind::OptionButton:
-                    static_cast<OptionButton*>(c)->setValue(toInt(value, c->name()) != 0);
-                    break;
+                case ControlKind::CheckBox: static_cast<CheckBox*>(c)->setValue(number); break;
+                case ControlKind::OptionButton: static_cast<OptionButton*>(c)->setValue(number != 0); break;
                 case ControlKind::DriveListBox: static_cast<DriveListBox*>(c)->setDrive(value); break;
                 case ControlKind::DirListBox: static_cast<DirListBox*>(c)->setPath(value); break;
                 case ControlKind::FileListBox: static_cast<FileListBox*>(c)->setPath(value); break;
                 case ControlKind::ComboBox: static_cast<ComboBox*>(c)->setText(value); break;
-                case ControlKind::Timer:
-                    static_cast<Timer*>(c)->setInterval(toInt(value, c->name()));
-                    break;
-                default: throw ScriptError{"control " + c->name() + " cannot be set"};
+                case ControlKind::Timer: static_cast<Timer*>(c)->setInterval(number); break;
+                default: break;
             }
         });
     }
 
     void click(const Target& t, bool dbl) {
         Control* c = t.control;
+        switch (c->kind()) {
+            case ControlKind::Frame:
+            case ControlKind::Line:
+            case ControlKind::Timer:
+            case ControlKind::SerialPort: throw ScriptError{"control " + c->name() + " cannot be clicked"};
+            default: break;
+        }
         fire(t.form, [&] {
             switch (c->kind()) {
                 case ControlKind::CommandButton:
@@ -322,7 +380,7 @@ private:
                 case ControlKind::TextBox:
                     if (!dbl) static_cast<TextBox*>(c)->Click();
                     break;
-                default: throw ScriptError{"control " + c->name() + " cannot be clicked"};
+                default: break;
             }
         });
     }
