@@ -111,10 +111,12 @@ MergedStructure NewStructure(const VectorData* d1, const VectorData* d2, MergePr
     }
 
     s.objmap2.assign(static_cast<std::size_t>(d2->objn()), 0);
-    if (figures == MergeFigures::ByKey) return s;
     StepProgress figStep(progress, "図形名チェック", d2->objn());
     for (int j = 1; j <= d2->objn(); ++j) {
         figStep(j);
+        // Key mode joins file 2's rows by value during the run: its figures
+        // add nothing here.
+        if (figures == MergeFigures::ByKey) continue;
         std::string_view name = d2->objname(j);
         int pos = 0;
         if (figures == MergeFigures::ByName) {

@@ -523,8 +523,11 @@ TEST(NewStructureTest, ProgressOverFileTwo) {
     VectorData d2 = Make({"b", "c"}, {Point("Q", {"1", "2"})});
     std::vector<std::string> seen;
     Progress p([&](const std::string& t) { seen.push_back(t); });
-    NewStructure(&d1, &d2, MergePriority::File1, MergeFigures::Separate, true, p);
-    EXPECT_EQ(seen, (V{"変数名チェック 50%", "変数名チェック 100%", "図形名チェック 100%"}));
+    for (MergeFigures mode : {MergeFigures::Separate, MergeFigures::ByName, MergeFigures::ByKey}) {
+        seen.clear();
+        NewStructure(&d1, &d2, MergePriority::File1, mode, true, p);
+        EXPECT_EQ(seen, (V{"変数名チェック 50%", "変数名チェック 100%", "図形名チェック 100%"}));
+    }
 }
 
 TEST(MergeRunTest, HeaderFollowsTheLongestKeptFigure) {
