@@ -168,6 +168,27 @@ TEST_F(TrioTest, FolderSetsFilesClickSetsNameJoinUsesTheBox) {
     EXPECT_EQ(w.File1.listCount(), 1);
 }
 
+TEST_F(TrioTest, ADriveChangeMovesFolderAndFilesButNotTheNameBox) {
+    Win w;
+    w.File1.setPattern("*.csv");
+    w.Text7.setText("out.csv");
+    int dirChanges = 0;
+    w.Dir1.Change = [&] {
+        ++dirChanges;
+        w.trio.Dir_Change();
+    };
+    // A drive that does not hold the current folder opens at its root.
+    w.Drive1.setDrive(root.string());
+    EXPECT_EQ(w.Dir1.path(), root.string());
+    EXPECT_EQ(w.File1.path(), root.string());
+    EXPECT_EQ(w.File1.listCount(), 2);
+    EXPECT_EQ(dirChanges, 1);
+    EXPECT_EQ(w.Text7.text(), "out.csv");
+    // An empty name box gives the folder with a separator at its end.
+    w.Text7.setText("");
+    EXPECT_EQ(w.trio.path(), root.string() + "/");
+}
+
 TEST_F(TrioTest, AnUnreadableFolderLeavesTheListsUsable) {
     Win w;
     w.Dir1.setPath((root / "missing").string());
