@@ -416,6 +416,20 @@ TEST_F(RenderTest, PictureRasterHoldsTheColoursAsNumberText) {
     EXPECT_EQ(r.val(1, 1, 1), " 0");
     EXPECT_EQ(r.val(2, 1, 1), " 128");
     EXPECT_EQ(r.val(3, 1, 2), " 9");
+
+    // Row 1 of the picture (its bottom) is the raster's southern row 1, so
+    // the file, written north first, shows the top of the picture first.
+    RgbImage tall(1, 2);
+    tall.set(1, 1, 10, 11, 12);
+    tall.set(1, 2, 20, 21, 22);
+    s = Settings(1, 2);
+    PictureRaster(tall, s, "", r);
+    ASSERT_EQ(r.pixely(), 2);
+    EXPECT_EQ(r.yfrom, 0);
+    EXPECT_EQ(r.yto, 2);
+    EXPECT_EQ(r.val(1, 1, 1), " 10");
+    EXPECT_EQ(r.val(1, 2, 1), " 20");
+    EXPECT_EQ(r.val(3, 2, 1), " 22");
 }
 
 }  // namespace
