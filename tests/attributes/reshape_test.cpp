@@ -300,7 +300,7 @@ class ValueRowsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("tv_valrows_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+              ("tv_valrows_" + std::to_string(::getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);

@@ -23,7 +23,8 @@ protected:
     void SetUp() override {
         old_ = fs::current_path();
         dir_ = fs::temp_directory_path() /
-               ("tv_merge_window_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("tv_merge_window_" + std::to_string(::getpid()) + "_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         fs::current_path(dir_);
