@@ -199,6 +199,7 @@ private:
             auto* l = as<ListBox>(t.control, "select entries");
             int i = itemIndex(*l, value);
             bool on = cmd == "select";
+            if (!usable(l)) return;
             fire(t.form, [&] {
                 if (l->multiSelect() != 0)
                     l->setSelected(i, on);
@@ -211,6 +212,7 @@ private:
             click(target(splitFirst(rest).first), cmd == "dblclick");
         } else if (cmd == "focus") {
             Target t = target(splitFirst(rest).first);
+            if (!usable(t.control)) return;
             fire(t.form, [&] {
                 if (focused_ && focused_ != t.control && stillThere(focused_)) focused_->LostFocus();
                 focused_ = t.control;
@@ -222,6 +224,7 @@ private:
             auto [code, shift] = splitFirst(args);
             int k = toInt(code, "key code");
             int s = shift.empty() ? 0 : toInt(splitFirst(shift).first, "shift");
+            if (!usable(t.control)) return;
             fire(t.form, [&] {
                 int kk = k;
                 t.control->KeyDown(kk, s);
@@ -238,6 +241,7 @@ private:
             int b = toInt(button, "button"), s = toInt(shift, "shift");
             double px = toDouble(x, "x"), py = toDouble(y, "y");
             if (what != "down" && what != "move" && what != "up") throw ScriptError{"mouse takes down, move or up"};
+            if (!usable(p)) return;
             fire(t.form, [&] {
                 if (what == "down") p->MouseDown(b, s, px, py);
                 else if (what == "move") p->MouseMove(b, s, px, py);
@@ -296,6 +300,15 @@ private:
         return false;
     }
 
+    // A user reaches only a control that is enabled and shown, inside
+    // containers that are enabled and shown; an action on any other does
+    // nothing, as a click on a greyed control does nothing.
+    static bool usable(const Control* c) {
+        for (; c; c = c->container())
+            if (!c->enabled() || !c->visible()) return false;
+        return true;
+    }
+
     void set(const Target& t, const std::string& value) {
         Control* c = t.control;
         // The value is checked before the event starts: a script error never
@@ -316,6 +329,7 @@ private:
             case ControlKind::ComboBox: break;
             default: throw ScriptError{"control " + c->name() + " cannot be set"};
         }
+        if (c->kind() != ControlKind::Timer && !usable(c)) return;
         fire(t.form, [&] {
             switch (c->kind()) {
                 case ControlKind::TextBox: static_cast<TextBox*>(c)->setText(value); break;
@@ -340,19 +354,17 @@ private:
             case ControlKind::SerialPort: throw ScriptError{"control " + c->name() + " cannot be clicked"};
             default: break;
         }
+        if (!usable(c)) return;
         fire(t.form, [&] {
             switch (c->kind()) {
                 case ControlKind::CommandButton:
-                    if (!c->enabled() || !c->visible()) return;  // a disabled button takes no press
                     if (dbl) return;
                     static_cast<CommandButton*>(c)->Click();
                     break;
                 case ControlKind::OptionButton:
-                    if (!c->enabled()) return;
                     static_cast<OptionButton*>(c)->setValue(true);
                     break;
                 case ControlKind::CheckBox: {
-                    if (!c->enabled()) return;
                     auto* cb = static_cast<CheckBox*>(c);
                     cb->setValue(cb->value() == 1 ? 0 : 1);
                     break;

@@ -40,6 +40,11 @@ public:
             }
             MsgBox("bytes " + hex);
         };
+        Text3.Change = say("Text3_Change");
+        Command2.Click = [this] {
+            Check1.setEnabled(false);
+            Frame1.setEnabled(false);
+        };
         Timer1.setInterval(250);
     }
 
@@ -47,6 +52,8 @@ public:
     TextBox Text2{this, "Text2"};
     CheckBox Check1{this, "Check1"};
     Frame Frame1{this, "Frame1"};
+    TextBox Text3{this, "Text3", &Frame1};
+    CommandButton Command2{this, "Command2"};
     Timer Timer1{this, "Timer1"};
     SerialPort Serial1{this, "Serial1"};
     CommandButton Command1{this, "Command1"};
@@ -91,6 +98,10 @@ const Case kCases[] = {
      "msgbox Tovelari: KeyDown 37 0\n"
      "msgbox Tovelari: KeyDown 46 0\n",
      0, ""},
+    {"a disabled control, or one in a disabled frame, takes no action",
+     "show Probe\nclick Probe.Command2\nclick Probe.Check1\nset Probe.Check1 1\nset Probe.Text3 x\n"
+     "focus Probe.Text3\nprint Probe.Check1\nprint Probe.Text3\n",
+     "Probe.Check1 = 0\nProbe.Text3 = \n", 0, ""},
     {"a timer fires while enabled with an interval, the clock stepping by it",
      "show Probe\ntick Probe.Timer1 2\nset Probe.Timer1 0\ntick Probe.Timer1 3\n"
      "set Probe.Timer1 100\ntick Probe.Timer1\n",
