@@ -109,9 +109,6 @@ public:
                 out_.flush();
                 return 2;
             }
-            // A window built afresh may reuse the memory of one that closed:
-            // its controls never had the focus.
-            if (focused_ && !stillThere(focused_)) focused_ = nullptr;
             out_.flush();
         }
         out_.flush();
@@ -213,11 +210,7 @@ private:
         } else if (cmd == "focus") {
             Target t = target(splitFirst(rest).first);
             if (!usable(t.control)) return;
-            fire(t.form, [&] {
-                if (focused_ && focused_ != t.control && stillThere(focused_)) focused_->LostFocus();
-                focused_ = t.control;
-                t.control->GotFocus();
-            });
+            fire(t.form, [&] { app.focus(*t.control); });
         } else if (cmd == "key") {
             auto [spec, args] = splitFirst(rest);
             Target t = target(spec);
@@ -487,7 +480,6 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     RecordingMessages messages_;
-    Control* focused_ = nullptr;
 };
 
 }  // namespace

@@ -289,6 +289,7 @@ public:
             case Prop::Visible:
                 if (widget_) widget_->setVisible(c_->visible());
                 break;
+            case Prop::Focus: takeFocus(); break;
             default: break;
         }
         update(what, index);
@@ -305,9 +306,13 @@ public:
     bool filter(QObject* o, QEvent* e) {
         if (!c_) return false;
         switch (e->type()) {
-            case QEvent::FocusIn:
-                win_.mirror().focusMoved(c_);
+            case QEvent::FocusIn: {
+                // The model moved the focus here itself: its events have run.
+                if (takingFocus_) return false;
+                Control* c = c_;
+                fire([c] { App::instance().focus(*c); });
                 return false;
+            }
             case QEvent::KeyPress:
                 if (o != QApplication::focusWidget()) return false;
                 return keyPressed(o, static_cast<QKeyEvent*>(e));
@@ -324,6 +329,17 @@ public:
     }
 
 protected:
+    // The model gave the control the focus: the widget takes the keyboard
+    // focus without raising the control's focus events again.
+    void takeFocus() {
+        if (!widget_) return;
+        takingFocus_ = true;
+        widget_->setFocus(Qt::OtherFocusReason);
+        takingFocus_ = false;
+        QWidget* w = widget_->window();
+        if (!w->isActiveWindow()) w->activateWindow();
+    }
+
     virtual void create(QWidget* parent) = 0;
     // Shows the whole state of the control.
     virtual void syncAll() {}
@@ -423,6 +439,7 @@ protected:
     Control* c_;
     QWidget* widget_ = nullptr;
     QWidget* clickSource_ = nullptr;  // a part of the widget that takes its clicks
+    bool takingFocus_ = false;
 };
 
 namespace {
@@ -803,6 +820,7 @@ protected:
         layout->addWidget(path_);
         layout->addWidget(view, 1);
         widget_ = box_;
+        box_->setFocusProxy(view);
         setUp(view);
         win_.watch(view, this);
     }

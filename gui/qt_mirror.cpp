@@ -148,10 +148,6 @@ void QtMirror::formRaised(Form& f) {
 }
 
 void QtMirror::formUnloaded(Form& f) {
-    if (focusedForm_ == &f) {
-        focused_ = nullptr;
-        focusedForm_ = nullptr;
-    }
     auto it = windows_.find(&f);
     if (it == windows_.end()) return;
     FormWindow* w = it->second;
@@ -185,21 +181,6 @@ void QtMirror::fire(Form* f, const std::function<void()>& handler) {
     syncClock();
     app_->dispatch(f, handler);
     touchPictures();
-}
-
-void QtMirror::focusMoved(Control* c) {
-    if (c == focused_ || !app_) return;
-    Control* old = focused_;
-    Form* oldForm = old ? &old->form() : nullptr;
-    focused_ = c;
-    focusedForm_ = c ? &c->form() : nullptr;
-    if (old && static_cast<bool>(old->LostFocus) && windows_.count(oldForm))
-        fire(oldForm, [old] { old->LostFocus(); });
-    // The LostFocus handler may have closed the window of the new control.
-    if (c && focused_ == c && static_cast<bool>(c->GotFocus) && windows_.count(&c->form())) {
-        Form* f = &c->form();
-        fire(f, [c] { c->GotFocus(); });
-    }
 }
 
 void QtMirror::syncClock() {

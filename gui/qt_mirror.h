@@ -75,8 +75,6 @@ public:
 
     // Runs an event that a widget of the form raised.
     void fire(Form* f, const std::function<void()>& handler);
-    // The keyboard focus moved to a control: its LostFocus and GotFocus.
-    void focusMoved(Control* c);
     // Moves the application's clock to the real time elapsed.
     void syncClock();
     // Repaints the picture boxes (drawing needs no explicit refresh).
@@ -88,8 +86,6 @@ private:
     YieldThrottle yield_;
     std::unordered_map<const Form*, FormWindow*> windows_;
     std::vector<QPointer<FormWindow>> dying_;
-    Control* focused_ = nullptr;
-    const Form* focusedForm_ = nullptr;
     std::chrono::steady_clock::time_point start_;
     bool ended_ = false;
 };

@@ -86,6 +86,10 @@ void App::unload(Form& f) {
 }
 
 void App::destroy(Form& f) {
+    if (focusedForm_ == &f) {
+        focused_ = nullptr;
+        focusedForm_ = nullptr;
+    }
     auto sit = std::find(shown_.begin(), shown_.end(), &f);
     if (sit != shown_.end()) shown_.erase(sit);
     if (observer_) observer_->formUnloaded(f);
@@ -96,6 +100,35 @@ void App::destroy(Form& f) {
     if (depth_ > 0)
         graveyard_.push_back(std::move(it->second));
     loaded_.erase(it);
+}
+
+// Whether c is still a control of f, f a shown window. Neither is
+// dereferenced before f is found among the shown windows.
+bool App::holds(const Form* f, const Control* c) const {
+    if (!f || !c) return false;
+    auto sit = std::find(shown_.begin(), shown_.end(), f);
+    if (sit == shown_.end()) return false;
+    const auto& cs = (*sit)->controls();
+    return std::find(cs.begin(), cs.end(), c) != cs.end();
+}
+
+bool App::focus(Control& c) {
+    Form* f = &c.form();
+    if (!holds(f, &c) || !c.canTakeFocus()) return false;
+    if (focused_ == &c) return true;
+    Control* old = focused_;
+    Form* oldForm = focusedForm_;
+    focused_ = nullptr;
+    focusedForm_ = nullptr;
+    if (holds(oldForm, old)) old->LostFocus();
+    // The LostFocus handler may have moved the focus itself, or closed,
+    // disabled or hidden the new control.
+    if (focused_ || !holds(f, &c) || !c.canTakeFocus()) return focused_ == &c;
+    focused_ = &c;
+    focusedForm_ = f;
+    c.notify(Prop::Focus);
+    c.GotFocus();
+    return true;
 }
 
 void App::dispatch(Form* f, const std::function<void()>& handler) {
@@ -177,6 +210,8 @@ void App::reset() {
     messages_ = nullptr;
     observer_ = nullptr;
     clockMs_ = 0;
+    focused_ = nullptr;
+    focusedForm_ = nullptr;
 }
 
 void DoEvents() { App::instance().doEvents(); }

@@ -85,6 +85,16 @@ public:
     // of the program when the outermost event returns.
     void dispatch(Form* f, const std::function<void()>& handler);
 
+    // The control that has the focus, or null.
+    Control* focused() const { return focused_; }
+    // Moves the focus to a control of a shown window (window code's SetFocus
+    // and the front ends' focus moves): raises LostFocus on the control that
+    // had it, if it still exists, then tells the new control's observer and
+    // raises its GotFocus. Focusing the control that has the focus raises
+    // nothing. False when the control cannot take the focus (see
+    // Control::canTakeFocus) or its window is not shown.
+    bool focus(Control& c);
+
     // Yields to pending events; throws EndProgram when the program is ending.
     void doEvents();
     void setYieldHook(std::function<void()> hook) { yieldHook_ = std::move(hook); }
@@ -112,6 +122,7 @@ private:
     App() = default;
     void destroy(Form& f);
     void finishEnd();
+    bool holds(const Form* f, const Control* c) const;
 
     std::map<std::string, Factory> factories_;
     std::map<std::string, std::unique_ptr<Form>> loaded_;
@@ -124,6 +135,8 @@ private:
     AppObserver* observer_ = nullptr;
     long long clockMs_ = 0;
     std::vector<std::unique_ptr<Form>> graveyard_;
+    Control* focused_ = nullptr;
+    Form* focusedForm_ = nullptr;
 };
 
 // Yields to the message loop (the windows' DoEvents).

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/app.h"
 #include "platform/form.h"
 
 namespace tv {
@@ -47,6 +48,22 @@ void Control::setVisible(bool on) {
     visible_ = on;
     notify(Prop::Visible);
 }
+
+bool Control::canTakeFocus() const {
+    switch (kind_) {
+        case ControlKind::Label:
+        case ControlKind::Frame:
+        case ControlKind::Line:
+        case ControlKind::Timer:
+        case ControlKind::SerialPort: return false;
+        default: break;
+    }
+    for (const Control* c = this; c; c = c->container())
+        if (!c->enabled() || !c->visible()) return false;
+    return true;
+}
+
+bool Control::setFocus() { return App::instance().focus(*this); }
 
 void Control::setCaption(const std::string& text) {
     if (caption_ == text) return;

@@ -54,6 +54,7 @@ enum class Prop {
     Picture,    // picture box surface or loaded picture
     Style,      // colours, fonts, alignment
     Interval,
+    Focus,      // the control took the focus (the viewer moves the keyboard focus)
 };
 
 class ControlObserver {
@@ -118,6 +119,14 @@ public:
     std::uint32_t backColor() const { return backColor_; }
     void setBackColor(std::uint32_t bgr);
 
+    // Whether the control can take the focus: enabled and visible inside
+    // enabled and visible containers; labels, frames, lines, timers and serial
+    // ports never take it.
+    bool canTakeFocus() const;
+    // Moves the focus here (see App::focus); false when the control cannot
+    // take it.
+    bool setFocus();
+
     Event<> GotFocus;
     Event<> LostFocus;
     Event<int&, int> KeyDown;  // key code, shift
@@ -127,6 +136,7 @@ public:
     void setObserver(ControlObserver* o) { observer_ = o; }
 
 protected:
+    friend class App;
     void notify(Prop what, int index = -1);
 
 private:

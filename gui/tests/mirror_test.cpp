@@ -217,6 +217,26 @@ void WriteBmp(const std::string& path, int w, int h, F f) {
                                                  static_cast<std::streamsize>(data.size()));
 }
 
+// Window code moving the focus: at activation and from a button's handler.
+class FocusingForm : public Form {
+public:
+    FocusingForm() : Form("Focusing") {
+        Text1.move(120, 120, 1500, 300);
+        Text2.move(120, 600, 1500, 300);
+        Command1.move(120, 1080, 1500, 400);
+        for (TextBox* t : {&Text1, &Text2}) {
+            t->GotFocus = [this, t] { events.push_back("got " + t->name()); };
+            t->LostFocus = [this, t] { events.push_back("lost " + t->name()); };
+        }
+        Command1.Click = [this] { Text2.setFocus(); };
+    }
+    void Form_Activate() override { Text1.setFocus(); }
+    TextBox Text1{this, "Text1"};
+    TextBox Text2{this, "Text2"};
+    CommandButton Command1{this, "Command1"};
+    std::vector<std::string> events;
+};
+
 class MirrorTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -230,6 +250,7 @@ protected:
         app.registerForm<RunForm>("Run");
         app.registerForm<PictureWindowForm>("BMPView");
         app.registerForm<SerialForm>("Serial");
+        app.registerForm<FocusingForm>("Focusing");
     }
     void TearDown() override {
         App& app = App::instance();
@@ -602,6 +623,30 @@ TEST_F(MirrorTest, FocusMovesRaiseLostFocusAndGotFocus) {
     ASSERT_EQ(f.events.size(), 2u);
     EXPECT_EQ(f.events[0], "lost Text1");
     EXPECT_EQ(f.events[1], "got Text2");
+}
+
+TEST_F(MirrorTest, SetFocusInAHandlerMovesTheKeyboardFocusRaisingEachEventOnce) {
+    auto& f = open<FocusingForm>("Focusing");
+    QWidget* w = mirror->window(f);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), mirror->widget(f.Text1));
+    EXPECT_EQ(f.events, (std::vector<std::string>{"got Text1"}));
+
+    // The press gives the button the focus; its handler hands it to Text2.
+    QTest::mouseClick(widget<QPushButton>(f.Command1), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), mirror->widget(f.Text2));
+    EXPECT_EQ(App::instance().focused(), &f.Text2);
+    EXPECT_EQ(f.events, (std::vector<std::string>{"got Text1", "lost Text1", "got Text2"}));
+
+    // The user going back to Text1 goes through the same routine.
+    widget<QLineEdit>(f.Text1)->setFocus(Qt::MouseFocusReason);
+    settle();
+    EXPECT_EQ(App::instance().focused(), &f.Text1);
+    EXPECT_EQ(f.events.back(), "got Text1");
+    EXPECT_EQ(f.events.size(), 5u);
 }
 
 TEST_F(MirrorTest, TitleBarCloseUnloadsTheForm) {

@@ -68,11 +68,10 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"focus moves raise LostFocus then GotFocus",
+    {"focus moves raise LostFocus then GotFocus; focusing the focused control raises nothing",
      "show Probe\nfocus Probe.Text1\nfocus Probe.Text2\nfocus Probe.Text2\n",
      "msgbox Tovelari: Text1_GotFocus\n"
      "msgbox Tovelari: Text1_LostFocus\n"
-     "msgbox Tovelari: Text2_GotFocus\n"
      "msgbox Tovelari: Text2_GotFocus\n",
      0, ""},
     {"a window built afresh has no control with the focus",
