@@ -37,34 +37,26 @@ void SetLabel(Label* l, const std::string& text) {
     if (l) l->setCaption(text);
 }
 
-// The read buttons of all windows share the work file and the checkers'
-// logs, and they yield while they read: a second read started from another
-// window during those yields would replace the first one's work file under
-// it. It is refused until the first one ends.
+// Reads in progress (WorkFileReadLock).
 int g_reading = 0;
-constexpr const char* kBusy = "別のウィンドウでファイルを読込中です．終わってから読み込んでください";
-
-class ReadingGuard {
-public:
-    ReadingGuard() : ok_(g_reading == 0) {
-        if (ok_) ++g_reading;
-    }
-    ~ReadingGuard() {
-        if (ok_) --g_reading;
-    }
-    bool ok() const { return ok_; }
-
-private:
-    bool ok_;
-};
 
 }  // namespace
 
+WorkFileReadLock::WorkFileReadLock() : ok_(g_reading == 0) {
+    if (ok_) ++g_reading;
+}
+
+WorkFileReadLock::~WorkFileReadLock() {
+    if (ok_) --g_reading;
+}
+
+void WarnReadBusy() { WarningBox("別のウィンドウでファイルを読込中です．終わってから読み込んでください"); }
+
 bool LoadVectorFile(VectorData& d, const LoadVectorSpec& spec) {
     if (spec.guarded && spec.name.empty()) return false;
-    ReadingGuard reading;
+    WorkFileReadLock reading;
     if (!reading.ok()) {
-        WarningBox(kBusy);
+        WarnReadBusy();
         return false;
     }
     ButtonRestore restore(spec.button, spec.busyCaption, spec.idleCaption);
@@ -105,9 +97,9 @@ bool LoadVectorFile(VectorData& d, const LoadVectorSpec& spec) {
 }
 
 bool LoadRasterFile(RasterData& d, const LoadRasterSpec& spec) {
-    ReadingGuard reading;
+    WorkFileReadLock reading;
     if (!reading.ok()) {
-        WarningBox(kBusy);
+        WarnReadBusy();
         return false;
     }
     ButtonRestore restore(spec.button, spec.busyCaption, spec.idleCaption);

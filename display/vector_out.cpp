@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/load.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "core/vector_file.h"
@@ -269,6 +270,11 @@ void VectorOut::Form_Load() {
 void VectorOut::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
+    WorkFileReadLock reading;
+    if (!reading.ok()) {
+        WarnReadBusy();
+        return;
+    }
     Command1.setCaption("読込中");
     Command1.setEnabled(false);
     Label18.setCaption(" 0 %");

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/load.h"
 #include "display/picture_window.h"
 #include "display/register.h"
 #include "display/vector_out.h"
@@ -141,6 +142,20 @@ TEST_F(VectorOutTest, ReadAndRunDoNotStartWhileTheOtherYields) {
     EXPECT_EQ(w->displayType(), "vector");
     EXPECT_TRUE(Exists("画像１.bmp"));
     EXPECT_EQ(w->Label11.caption(), "終了");
+}
+
+TEST_F(VectorOutTest, ReadIsRefusedWhileAnotherWindowReads) {
+    {
+        // Another window's read holds the shared work file.
+        WorkFileReadLock other;
+        ASSERT_TRUE(other.ok());
+        Press(w->Command1);
+        EXPECT_EQ(Shown(), std::vector<std::string>{"別のウィンドウでファイルを読込中です．終わってから読み込んでください"});
+        EXPECT_EQ(w->List1.listCount(), 0);
+        EXPECT_TRUE(w->Command1.enabled());
+    }
+    Press(w->Command1);
+    EXPECT_EQ(w->List1.listCount(), 1);
 }
 
 TEST_F(VectorOutTest, UnwritablePictureIsToldAndTheButtonComesBack) {
