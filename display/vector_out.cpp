@@ -1,6 +1,7 @@
 #include "display/vector_out.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "core/load.h"
 #include "core/numform.h"
@@ -118,19 +119,22 @@ void VectorOut::layout() {
         TextBox& box;
         CommandButton& clear;
     };
-    const Pick display[] = {{Command7, "赤(R)→", Text12, Command6},
-                            {Command9, "緑(G)→", Text13, Command8},
-                            {Command11, "青(B)→", Text14, Command10},
-                            {Command2, "重順→", Text15, Command3}};
-    int top = 480;
-    for (const Pick& p : display) {
-        p.pick.move(7080, top, 1100, 330);
-        p.pick.setCaption(p.caption);
-        p.box.move(8280, top, 1700, 315);
-        p.clear.move(10040, top, 400, 330);
-        p.clear.setCaption("←");
-        top += 390;
-    }
+    // A column of pickers: "→" button, name box and "←" button per row.
+    auto placePicks = [](std::initializer_list<Pick> picks, int top) {
+        for (const Pick& p : picks) {
+            p.pick.move(7080, top, 1100, 330);
+            p.pick.setCaption(p.caption);
+            p.box.move(8280, top, 1700, 315);
+            p.clear.move(10040, top, 400, 330);
+            p.clear.setCaption("←");
+            top += 390;
+        }
+    };
+    placePicks({{Command7, "赤(R)→", Text12, Command6},
+                {Command9, "緑(G)→", Text13, Command8},
+                {Command11, "青(B)→", Text14, Command10},
+                {Command2, "重順→", Text15, Command3}},
+               480);
     Check4.move(7080, 2040, 3360, 255);
     Check4.setCaption("色の輝度は絶対値(0-255)");
     Check6.move(7080, 2320, 3360, 255);
@@ -142,18 +146,10 @@ void VectorOut::layout() {
 
     // Colours of the background.
     List2.move(5160, 3060, 1800, 2100);
-    const Pick background[] = {{Command12, "赤(R)→", Text16, Command13},
-                               {Command14, "緑(G)→", Text17, Command15},
-                               {Command16, "青(B)→", Text18, Command17}};
-    top = 3060;
-    for (const Pick& p : background) {
-        p.pick.move(7080, top, 1100, 330);
-        p.pick.setCaption(p.caption);
-        p.box.move(8280, top, 1700, 315);
-        p.clear.move(10040, top, 400, 330);
-        p.clear.setCaption("←");
-        top += 390;
-    }
+    placePicks({{Command12, "赤(R)→", Text16, Command13},
+                {Command14, "緑(G)→", Text17, Command15},
+                {Command16, "青(B)→", Text18, Command17}},
+               3060);
     Check5.move(7080, 4260, 3360, 255);
     Check5.setCaption("色の輝度は絶対値(0-255)");
     Check7.move(7080, 4540, 3360, 255);
