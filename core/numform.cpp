@@ -552,6 +552,7 @@ bool FieldReader::nextRawSlow(std::string_view& out) {
         while (t > s && (cur_[t - 1] == ' ' || cur_[t - 1] == '\t')) --t;
     }
     out = std::string_view(cur_ + s, t - s);
+    lineEnd_ = cur_ + sep >= lim_ || cur_[sep] != ',';
     cur_ = afterSeparator(cur_ + sep);
     return true;
 }

@@ -147,6 +147,10 @@ public:
     bool next(std::string& utf8);
     // Next field as raw file bytes; the view lives until the next call.
     inline bool nextRaw(std::string_view& raw);
+    // Whether the field read last ended its line: its separator was a line
+    // end, or the file ended after it (a quoted line end inside it does not
+    // count). The raster reader holds each row to one line with this.
+    bool endedLine() const { return lineEnd_; }
     // Skips one field; false at the end.
     bool skip() {
         std::string_view raw;
@@ -191,6 +195,7 @@ private:
     long long size_ = 0;
     bool fileDone_ = true;
     bool pendingLf_ = false;    // a CR ended the data: skip an LF that follows
+    bool lineEnd_ = false;      // endedLine()
 };
 
 // The common case inline: an unquoted field whole in the buffer.
@@ -205,6 +210,7 @@ inline bool FieldReader::nextRaw(std::string_view& raw) {
                 const char* t = p;
                 while (t > s && (t[-1] == ' ' || t[-1] == '\t')) --t;
                 raw = std::string_view(s, static_cast<std::size_t>(t - s));
+                lineEnd_ = *p != ',';
                 cur_ = (p[0] == '\r' && p[1] == '\n') ? p + 2 : p + 1;
                 return true;
             }

@@ -17,14 +17,17 @@ constexpr std::string_view kBadType = "ファイルのタイプが正しくあ�
 
 std::string CutShort() { return "ラスタファイルが途中で終わっています"; }
 
-std::string CutShortAt(int v, int row) {
-    std::string s = "ラスタファイルが途中で終わっています（変数";
+// "（変数 v　行 row）": where in the values a failure lies.
+std::string At(int v, int row) {
+    std::string s = "（変数";
     AppendNumberText(s, v);
     s += "　行";
     AppendNumberText(s, row);
     s += "）";
     return s;
 }
+
+std::string CutShortAt(int v, int row) { return "ラスタファイルが途中で終わっています" + At(v, row); }
 
 std::string BadNumber(std::string_view what, std::string_view text) {
     std::string s = "ラスタファイルの";
@@ -34,12 +37,11 @@ std::string BadNumber(std::string_view what, std::string_view text) {
     return s;
 }
 
-// A count of the raster header: a whole number within the 32-bit range.
+// A count of the raster header: a whole number, not negative, within the
+// 32-bit range.
 bool ParseRasterCount(const std::string& text, int& n) {
     double v;
-    if (!StrictNumber(text, v) || v != Int(v) || v < std::numeric_limits<int>::min() ||
-        v > std::numeric_limits<int>::max())
-        return false;
+    if (!StrictNumber(text, v) || v != Int(v) || v < 0 || v > std::numeric_limits<int>::max()) return false;
     n = static_cast<int>(v);
     return true;
 }
@@ -83,12 +85,81 @@ std::string ReadGrid(FieldReader& r, Header& h, bool checker) {
     if (!ok) return CutShort();
     if (checker && (AsciiLower(h.keyx) != "x" || AsciiLower(h.keyy) != "y")) return "キーワードが違います　x, y";
     RasterSize& s = h.size;
-    if (!ParseRasterCount(h.pxText, s.pixelx)) return BadNumber("ｘの解像度", h.pxText);
+    // A grid has at least one cell in each direction.
+    if (!ParseRasterCount(h.pxText, s.pixelx) || s.pixelx == 0) return BadNumber("ｘの解像度", h.pxText);
     if (!StrictNumber(h.x0Text, s.xfrom)) return BadNumber("ｘの最小値", h.x0Text);
     if (!StrictNumber(h.x1Text, s.xto)) return BadNumber("ｘの最大値", h.x1Text);
-    if (!ParseRasterCount(h.pyText, s.pixely)) return BadNumber("ｙの解像度", h.pyText);
+    if (!ParseRasterCount(h.pyText, s.pixely) || s.pixely == 0) return BadNumber("ｙの解像度", h.pyText);
     if (!StrictNumber(h.y0Text, s.yfrom)) return BadNumber("ｙの最小値", h.y0Text);
     if (!StrictNumber(h.y1Text, s.yto)) return BadNumber("ｙの最大値", h.y1Text);
+    return {};
+}
+
+// Cells of one variable that a grid may have. Every count and every product
+// of counts stays well within an int, so that no loop over the grid can
+// overflow its index, and a grid without variables (whose size the file does
+// not bound) cannot ask a window for more memory than a machine has.
+constexpr double kMaxGridCells = 1 << 30;
+
+// The counts against what is left of the file: every value takes at least
+// one byte of it (its separator), so a larger grid cannot be in it.
+std::string CheckGrid(const RasterSize& s, const FieldReader& r) {
+    const double grid = static_cast<double>(s.pixelx) * s.pixely;
+    if (grid * s.valn > static_cast<double>(r.size() - r.position() + 1)) return CutShort();
+    if (grid > kMaxGridCells) {
+        std::string m = "ラスタファイルの解像度が大きすぎます：";
+        AppendNumberText(m, s.pixelx);
+        m += " X";
+        AppendNumberText(m, s.pixely);
+        return m;
+    }
+    return {};
+}
+
+// A variable's name stands alone on its line.
+std::string CheckNameLine(const FieldReader& r, int v) {
+    if (r.endedLine()) return {};
+    std::string m = "ラスタファイルの変数名の行に値があります（変数";
+    AppendNumberText(m, v);
+    m += "）";
+    return m;
+}
+
+// Reads the pixelx values of one row, which make up one line of the file;
+// take(c, raw) is given each. Returns "" or the message that names the
+// variable and the row.
+template <typename Take>
+std::string ReadRow(FieldReader& r, int px, int v, int row, Take&& take) {
+    std::string_view raw;
+    for (int c = 1; c <= px; ++c) {
+        if (!r.nextRaw(raw)) return CutShortAt(v, row);
+        take(c, raw);
+        if (r.endedLine() == (c == px)) continue;
+        if (c < px) {
+            if (r.eof()) return CutShortAt(v, row);
+            return "ラスタファイルの行の値がｘの解像度より少なくなっています" + At(v, row);
+        }
+        return "ラスタファイルの行の値がｘの解像度より多くなっています" + At(v, row);
+    }
+    return {};
+}
+
+// After the last row only blank lines may follow: anything else would be
+// lost on the next write.
+std::string CheckEnd(FieldReader& r, int valn) {
+    std::string_view raw;
+    while (r.nextRaw(raw))
+        if (!raw.empty()) {
+            std::string m = "ラスタファイルに変数の数と解像度より多くの値があります";
+            if (valn > 0) {
+                m += "（変数";
+                AppendNumberText(m, valn);
+                m += "　行";
+                AppendNumberText(m, 1);
+                m += " の後）";
+            }
+            return m;
+        }
     return {};
 }
 
@@ -137,6 +208,10 @@ void RasterFileSize(int& erf, const std::string& filename, RasterSize& size, con
                   NumberPrint(size.xto));
     log.writeLine("ｙの解像度: " + NumberPrint(size.pixely) + "　最小値: " + NumberPrint(size.yfrom) + "　最大値: " +
                   NumberPrint(size.yto));
+    if (m = CheckGrid(size, r); !m.empty()) {
+        fail(m);
+        return;
+    }
     std::string name, first;
     for (int i = 1; i <= size.valn; ++i) {
         if (!r.next(name)) {
@@ -148,26 +223,31 @@ void RasterFileSize(int& erf, const std::string& filename, RasterSize& size, con
         l += "番目の変数名: ";
         l += name;
         log.writeLine(l);
+        if (m = CheckNameLine(r, i); !m.empty()) {
+            fail(m);
+            return;
+        }
         for (int row = size.pixely; row >= 1; --row) {
             DoEvents();
-            for (int c = 1; c <= size.pixelx; ++c) {
-                if (c == 1) {
-                    if (!r.next(first)) {
-                        fail(CutShortAt(i, row));
-                        return;
-                    }
-                    if (first.empty() || first == "null") first = ctx.missvalue;
-                    std::string rowLine = "y軸ならび順";
-                    AppendNumberPrint(rowLine, row);
-                    rowLine += "　左端のpixel値: ";
-                    rowLine += first;
-                    log.writeLine(rowLine);
-                } else if (!r.skip()) {
-                    fail(CutShortAt(i, row));
-                    return;
-                }
+            m = ReadRow(r, size.pixelx, i, row, [&](int c, std::string_view raw) {
+                if (c != 1) return;
+                first = SjisToUtf8(raw);
+                if (first.empty() || first == "null") first = ctx.missvalue;
+                std::string rowLine = "y軸ならび順";
+                AppendNumberPrint(rowLine, row);
+                rowLine += "　左端のpixel値: ";
+                rowLine += first;
+                log.writeLine(rowLine);
+            });
+            if (!m.empty()) {
+                fail(m);
+                return;
             }
         }
+    }
+    if (m = CheckEnd(r, size.valn); !m.empty()) {
+        fail(m);
+        return;
     }
     log.abandon();
     RemoveFile(kRasterLog);
@@ -199,13 +279,9 @@ void RasterFileRead(int& erf, const std::string& filename, RasterData& d, const 
         erf = 1;
         return;
     }
-    // Every value takes at least one byte of the file (its separator): a
-    // grid larger than that cannot be in it, so refuse it before sizing the
-    // data set to it.
     const RasterSize& s = h.size;
-    const double cells = static_cast<double>(std::max(0, s.valn)) * std::max(0, s.pixely) * std::max(0, s.pixelx);
-    if (cells > static_cast<double>(r.size() - r.position() + 1)) {
-        WarningBox(CutShort());
+    if (m = CheckGrid(s, r); !m.empty()) {
+        WarningBox(m);
         erf = 1;
         return;
     }
@@ -214,23 +290,18 @@ void RasterFileRead(int& erf, const std::string& filename, RasterData& d, const 
     d.comment = h.comment;
     const int valn = d.valn(), px = d.pixelx(), py = d.pixely();
     ProgressTicker ticker(ctx.progress, "", " %");
+    auto fail = [&](const std::string& message) {
+        WarningBox(message);
+        erf = 1;
+    };
     std::string name, conv;
-    std::string_view raw;
     for (int j = 1; j <= valn; ++j) {
-        if (!r.next(name)) {
-            WarningBox(CutShortAt(j, py));
-            erf = 1;
-            return;
-        }
+        if (!r.next(name)) return fail(CutShortAt(j, py));
+        if (m = CheckNameLine(r, j); !m.empty()) return fail(m);
         d.setValname(j, name);
         for (int row = py; row >= 1; --row) {
             ticker.tick(Percent(static_cast<double>(j) * py - row, static_cast<double>(py) * valn));
-            for (int c = 1; c <= px; ++c) {
-                if (!r.nextRaw(raw)) {
-                    WarningBox(CutShortAt(j, row));
-                    erf = 1;
-                    return;
-                }
+            m = ReadRow(r, px, j, row, [&](int c, std::string_view raw) {
                 if (raw.empty() || raw == "null") {
                     d.setVal(j, row, c, "null");
                 } else if (IsAscii(raw)) {
@@ -239,9 +310,11 @@ void RasterFileRead(int& erf, const std::string& filename, RasterData& d, const 
                     conv = SjisToUtf8(raw);
                     d.setVal(j, row, c, conv);
                 }
-            }
+            });
+            if (!m.empty()) return fail(m);
         }
     }
+    if (m = CheckEnd(r, valn); !m.empty()) return fail(m);
 }
 
 void RasterFileWrite(int& erf, const std::string& filename, RasterData& d, const FileContext& ctx) {

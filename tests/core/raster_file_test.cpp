@@ -106,16 +106,71 @@ TEST_F(RasterFileTest, ExtentsAndMissingValues) {
     EXPECT_NE(text.find("\r\nnull,7,null,7,"), std::string::npos);
 }
 
-TEST_F(RasterFileTest, LayoutOfValuesDoesNotMatter) {
-    WriteRaw("a.csv", Crlf({"raster", "c", "variables,1", "x,3,0,3", "y,2,0,2", "v", "1,2,3", "4,5,6"}));
-    WriteRaw("b.csv", Crlf({"raster", "c", "variables,1", "x,3,0,3", "y,2,0,2", "v,1,2", "3,4", "5", "6"}));
-    RasterData a, b;
-    ASSERT_EQ(Load("a.csv", a), 0);
-    ASSERT_EQ(Load("b.csv", b), 0);
-    for (int r = 1; r <= 2; ++r)
-        for (int c = 1; c <= 3; ++c) EXPECT_EQ(a.val(1, r, c), b.val(1, r, c));
-    EXPECT_EQ(a.val(1, 2, 1), "1");
-    EXPECT_EQ(a.val(1, 1, 3), "6");
+// Each row is one line of pixelx values and nothing follows the last row but
+// blank lines: a file laid out otherwise would be read into the wrong cells
+// or lose values on the next write. The checker and the reader refuse it
+// alike, naming the variable and the row.
+TEST_F(RasterFileTest, RowsAndCountsMustAgreeWithTheHeader) {
+    const std::vector<std::string> head = {"raster", "c", "variables,1", "x,3,0,3", "y,2,0,2"};
+    auto file = [&](std::vector<std::string> rest) {
+        std::vector<std::string> lines = head;
+        lines.insert(lines.end(), rest.begin(), rest.end());
+        return Crlf(lines);
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* message;  // nullptr: read
+    };
+    const Case cases[] = {
+        {"one row a line", file({"v", "1,2,3", "4,5,6"}), nullptr},
+        {"blank lines at the end", file({"v", "1,2,3", "4,5,6"}) + "\r\n \r\n", nullptr},
+        {"quoted line end inside a value", file({"v", "1,\"a\r\nb\",3", "4,5,6"}), nullptr},
+        {"trailing commas", file({"v", "1,2,3,,", "4,5,6,"}), nullptr},
+        {"values on the name line", file({"v,1,2", "3", "4,5,6"}),
+         "ラスタファイルの変数名の行に値があります（変数 1）"},
+        {"short row", file({"v", "1,2", "3,4,5", "6"}),
+         "ラスタファイルの行の値がｘの解像度より少なくなっています（変数 1　行 2）"},
+        {"long row", file({"v", "1,2,3", "4,5,6,7"}),
+         "ラスタファイルの行の値がｘの解像度より多くなっています（変数 1　行 1）"},
+        {"last row cut short", file({"v", "1,2,3", "4,5"}), "ラスタファイルが途中で終わっています（変数 1　行 1）"},
+        {"rows beyond the count", file({"v", "1,2,3", "4,5,6", "7,8,9"}),
+         "ラスタファイルに変数の数と解像度より多くの値があります（変数 1　行 1 の後）"},
+        {"values without a variable", Crlf({"raster", "c", "variables,0", "x,1,0,1", "y,1,0,1", "5"}),
+         "ラスタファイルに変数の数と解像度より多くの値があります"},
+        {"negative variables", Crlf({"raster", "c", "variables,-1", "x,1,0,1", "y,1,0,1"}),
+         "ラスタファイルの変数の数が正しくありません：-1"},
+        {"negative x", Crlf({"raster", "c", "variables,1", "x,-2,0,2", "y,1,0,1", "v", "1,2"}),
+         "ラスタファイルのｘの解像度が正しくありません：-2"},
+        {"no rows", Crlf({"raster", "c", "variables,1", "x,2147483647,0,2", "y,0,0,1", "v"}),
+         "ラスタファイルのｙの解像度が正しくありません：0"},
+        {"no columns", Crlf({"raster", "c", "variables,1", "x,0,0,2", "y,2147483647,0,1", "v"}),
+         "ラスタファイルのｘの解像度が正しくありません：0"},
+        {"more values than bytes", Crlf({"raster", "c", "variables,1000", "x,2000000000,0,1", "y,2000000000,0,1", "v"}),
+         "ラスタファイルが途中で終わっています"},
+        {"grid too large without variables", Crlf({"raster", "c", "variables,0", "x,2147483647,0,1", "y,2,0,1"}),
+         "ラスタファイルの解像度が大きすぎます： 2147483647 X 2"},
+    };
+    for (const Case& c : cases) {
+        WriteRaw("t.csv", c.bytes);
+        int erf = 0;
+        filecomma(erf, "t.csv", "w.tmp");
+        ASSERT_EQ(erf, 0) << c.what;
+        RasterSize s;
+        messages.shown.clear();
+        RasterFileSize(erf, "w.tmp", s, FileContext{});
+        EXPECT_EQ(erf, c.message ? 1 : 0) << c.what;
+        EXPECT_EQ(Shown(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{}) << c.what;
+        RasterData d;
+        messages.shown.clear();
+        RasterFileRead(erf, "w.tmp", d, FileContext{});
+        EXPECT_EQ(erf, c.message ? 1 : 0) << c.what;
+        EXPECT_EQ(Shown(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{}) << c.what;
+        if (!c.message) {
+            EXPECT_EQ(d.val(1, 2, 1), "1") << c.what;
+            EXPECT_EQ(d.val(1, 1, 3), "6") << c.what;
+        }
+    }
 }
 
 TEST_F(RasterFileTest, CheckerAndReaderDifferOnCapitals) {
@@ -210,15 +265,6 @@ TEST_F(RasterFileTest, ZeroVariablesPass) {
     EXPECT_EQ(d.valn(), 0);
     EXPECT_EQ(d.pixelx(), 10);
     EXPECT_FALSE(Exists(kRasterLog));
-}
-
-TEST_F(RasterFileTest, ReaderRefusesAGridLargerThanItsFile) {
-    WriteRaw("t.csv", Crlf({"raster", "c", "variables, 1000", "x, 2000000000 , 0 , 1", "y, 2000000000 , 0 , 1", "v"}));
-    RasterData d;
-    int erf = 0;
-    RasterFileRead(erf, "t.csv", d, FileContext{});
-    EXPECT_EQ(erf, 1);
-    EXPECT_EQ(Shown(), std::vector<std::string>{"ラスタファイルが途中で終わっています"});
 }
 
 TEST_F(RasterFileTest, WriterRefusesOtherTypes) {
