@@ -3,6 +3,7 @@
 #include "attributes/register.h"
 #include "display/register.h"
 #include "platform/app.h"
+#include "stats/register.h"
 
 namespace tv {
 
@@ -10,6 +11,7 @@ void RegisterAllForms(App& app) {
     RegisterAppForms(app);
     RegisterDisplayForms(app);
     RegisterAttributesForms(app);
+    RegisterStatsForms(app);
 }
 
 }  // namespace tv
