@@ -94,9 +94,11 @@ TEST(Classification, NothingToDivide) {
         std::vector<std::string> log;
         ASSERT_EQ(ClassifyFigures(d, s, log), "");
         EXPECT_EQ(Names(d), c.names);
-        for (int L = 1; L <= 3; ++L)
-            if (std::find(c.names.begin(), c.names.end(), "Division" + std::to_string(L)) != c.names.end())
+        for (int L = 1; L <= 3; ++L) {
+            if (std::find(c.names.begin(), c.names.end(), "Division" + std::to_string(L)) != c.names.end()) {
                 EXPECT_EQ(Column(d, "Division" + std::to_string(L)), std::vector<std::string>(8, " 0"));
+            }
+        }
         for (const char* colour : {"red", "green", "blue"}) EXPECT_EQ(Column(d, colour), std::vector<std::string>(8, ""));
         if (c.vars.empty()) {
             EXPECT_EQ(std::count(log.begin(), log.end(), "分割せず"), 3);
