@@ -319,6 +319,24 @@ double LeadingNumber(std::string_view text) {
     return x;
 }
 
+bool CoordinateNumber(std::string_view text, double& v) {
+    std::size_t b = 0;
+    while (b < text.size() && IsBlank(text[b])) ++b;
+    std::string_view t = text.substr(b);
+    double x = 0;
+    const std::size_t n = ScanNumber(t, x);
+    if (std::isinf(x) || (n < t.size() && t[n] == '#')) return false;
+    if (n == 0) {
+        std::string_view w = t;
+        if (!w.empty() && (w[0] == '+' || w[0] == '-')) w.remove_prefix(1);
+        while (!w.empty() && IsBlank(w.back())) w.remove_suffix(1);
+        const std::string word = AsciiLower(w);
+        if (word == "nan" || word == "inf" || word == "infinity" || word.starts_with("nan(")) return false;
+    }
+    v = x;
+    return true;
+}
+
 double RoundHalfEven(double v) { return std::nearbyint(v); }
 
 std::int64_t RoundHalfEvenInt(double v) {

@@ -62,6 +62,12 @@ double LeadingNumber(std::string_view text);
 // number, 0 when it holds none.
 inline double FieldNumber(std::string_view field) { return LeadingNumber(field); }
 
+// A coordinate field: its value as FieldNumber reads it, or false for a field
+// that stands for no finite number and must not become 0: a number beyond
+// the double range ("1e400"), the words "NaN", "inf" and "Infinity" in any
+// case and with a sign, and the "1.#INF", "1.#QNAN", "-1.#IND" forms.
+bool CoordinateNumber(std::string_view field, double& v);
+
 // Nearest whole number, a half to the even neighbour (2.5 gives 2, 3.5 gives
 // 4, -2.5 gives -2).
 double RoundHalfEven(double v);

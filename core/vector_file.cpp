@@ -254,6 +254,30 @@ private:
     std::string buf_;
 };
 
+// The next node of figure j (jj in d): false with the fault when the file
+// ends or a coordinate stands for no finite number.
+bool ReadNode(FieldReader& r, VectorData& d, int j, int jj, std::string& fault) {
+    std::string_view raw;
+    double xy[2];
+    for (double& v : xy) {
+        if (!r.nextRaw(raw)) {
+            fault = FigureCutShort(j);
+            return false;
+        }
+        if (!CoordinateNumber(raw, v)) {
+            fault = "ベクトルファイルの";
+            AppendNumberText(fault, j);
+            fault += "番目のデータ（";
+            fault += d.objname(jj);
+            fault += "）の座標が正しくありません：";
+            fault += SjisToUtf8(raw);
+            return false;
+        }
+    }
+    d.addNode(xy[0], xy[1]);
+    return true;
+}
+
 bool ReadFigure(FieldReader& r, VectorData& d, int j, int valn, const std::string& missvalue, std::string& fault) {
     std::string_view raw;
     FieldText8 conv;
@@ -289,7 +313,6 @@ bool ReadFigure(FieldReader& r, VectorData& d, int j, int valn, const std::strin
         fault = FigureFault(j, "ノード数", SjisToUtf8(raw));
         return false;
     }
-    double x, y;
     if (type == "area" || type == "tree") {
         for (long long i = 0; i < count; ++i) {
             if (!r.nextRaw(raw)) {
@@ -306,24 +329,14 @@ bool ReadFigure(FieldReader& r, VectorData& d, int j, int valn, const std::strin
                 fault = FigureFault(j, "ノード数", SjisToUtf8(raw));
                 return false;
             }
-            for (long long k = 0; k < n; ++k) {
-                if (!r.nextNumber(x) || !r.nextNumber(y)) {
-                    fault = FigureCutShort(j);
-                    return false;
-                }
-                d.addNode(x, y);
-            }
+            for (long long k = 0; k < n; ++k)
+                if (!ReadNode(r, d, j, jj, fault)) return false;
         }
         return true;
     }
     d.addPart(type == "polygon" ? "out" : type == "line" ? "root" : "");
-    for (long long k = 0; k < count; ++k) {
-        if (!r.nextNumber(x) || !r.nextNumber(y)) {
-            fault = FigureCutShort(j);
-            return false;
-        }
-        d.addNode(x, y);
-    }
+    for (long long k = 0; k < count; ++k)
+        if (!ReadNode(r, d, j, jj, fault)) return false;
     return true;
 }
 

@@ -181,32 +181,60 @@ TEST_F(FieldReaderTest, SplitsFilesByTheFieldRules) {
     struct Case {
         std::string bytes;
         std::vector<std::string> fields;
+        std::string ends;  // per field: 'L' when it ended its line, ',' otherwise
     };
     const Case cases[] = {
-        {"a,b\r\nc", {"a", "b", "c"}},
-        {"a,b,\r\nc", {"a", "b", "", "c"}},
-        {"a\r\n\r\nb", {"a", "", "b"}},
-        {"a\nb\rc\r\n", {"a", "b", "c"}},
-        {"\"x,\r\ny\",z", {"x,\r\ny", "z"}},
-        {"a,", {"a"}},
-        {"", {}},
-        {"a\r\n", {"a"}},
-        {"a\r\n\r\n", {"a", ""}},
-        {"  \"q\" , r ", {"q", "r"}},
-        {" 12 , .5 ,-3", {"12", ".5", "-3"}},
+        {"a,b\r\nc", {"a", "b", "c"}, ",LL"},
+        {"a,b,\r\nc", {"a", "b", "", "c"}, ",,LL"},
+        {"a\r\n\r\nb", {"a", "", "b"}, "LLL"},
+        {"a\nb\rc\r\n", {"a", "b", "c"}, "LLL"},
+        {"\"x,\r\ny\",z", {"x,\r\ny", "z"}, ",L"},
+        {"\"x\r\n\"\r\nz", {"x\r\n", "z"}, "LL"},
+        {"a,", {"a"}, ","},
+        {"", {}, ""},
+        {"a\r\n", {"a"}, "L"},
+        {"a\r\n\r\n", {"a", ""}, "LL"},
+        {"  \"q\" , r ", {"q", "r"}, ",L"},
+        {" 12 , .5 ,-3", {"12", ".5", "-3"}, ",,L"},
     };
     for (const Case& c : cases) {
         WriteRaw("f.txt", c.bytes);
         FieldReader r;
         ASSERT_TRUE(r.open("f.txt"));
         std::vector<std::string> got;
+        std::string ends;
         std::string f;
         while (!r.eof()) {
             ASSERT_TRUE(r.next(f));
             got.push_back(f);
+            ends += r.endedLine() ? 'L' : ',';
         }
         EXPECT_FALSE(r.next(f));
         EXPECT_EQ(got, c.fields) << c.bytes;
+        EXPECT_EQ(ends, c.ends) << c.bytes;
+    }
+}
+
+// Fields that no finite coordinate stands for are refused; every other field
+// reads as FieldNumber reads it.
+TEST(StrictNumberTest, CoordinateNumber) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double v;
+    };
+    const Case cases[] = {
+        {" 12.5 ", true, 12.5}, {"12abc", true, 12}, {"", true, 0},        {"abc", true, 0},
+        {"1e308", true, 1e308}, {"1e-400", true, 0}, {"1e400", false, 0},  {"-1E+400", false, 0},
+        {"NaN", false, 0},      {" -nan", false, 0}, {"inf", false, 0},    {"+Infinity", false, 0},
+        {"1.#INF", false, 0},   {"-1.#IND", false, 0}, {"1.#QNAN", false, 0}, {"info", true, 0},
+    };
+    for (const Case& c : cases) {
+        double v = -7;
+        EXPECT_EQ(CoordinateNumber(c.text, v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.v) << c.text;
+        }
     }
 }
 
@@ -256,6 +284,10 @@ TEST_F(FieldReaderTest, ChunkBoundaries) {
     while (r.next(f)) {
         ASSERT_LT(i, want.size());
         ASSERT_EQ(f, want[i]) << i;
+        // Field i of the generated ones ended its line unless i % 3 == 1.
+        if (i > 0 && i <= 400000) {
+            ASSERT_EQ(r.endedLine(), (i - 1) % 3 != 1) << i;
+        }
         ++i;
     }
     EXPECT_EQ(i, want.size());

@@ -338,6 +338,30 @@ TEST_F(VectorFileTest, ReaderRefusesWhatItCannotRead) {
     }
 }
 
+// A coordinate that stands for no finite number would be read as 0 and
+// written back as 0: the read refuses it, naming the figure.
+TEST_F(VectorFileTest, CoordinatesWithoutAFiniteValueAreRefused) {
+    struct Case {
+        std::string header, figure;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a,type$,name$,n,x1,y1", "1,point,地点１, 1 , NaN , 0", "ベクトルファイルの 1番目のデータ（地点１）の座標が正しくありません：NaN"},
+        {"a,type$,name$,n,x1,y1,x2,y2", "1,line,L, 2 , 0 , 0 , 1 ,-inf", "ベクトルファイルの 1番目のデータ（L）の座標が正しくありません：-inf"},
+        {"a,type$,name$,n,m,k,x1,y1,x2,y2,x3,y3", "1,area,A, 1 ,out, 3 , 0 , 0 , 1e400 , 0 , 0 , 1",
+         "ベクトルファイルの 1番目のデータ（A）の座標が正しくありません：1e400"},
+        {"a,type$,name$,n,x1,y1,x2,y2,x3,y3", "1,polygon,Q, 3 , 0 , 0 , 1.#INF , 0 , 0 , 1",
+         "ベクトルファイルの 1番目のデータ（Q）の座標が正しくありません：1.#INF"},
+    };
+    for (const Case& c : cases) {
+        messages.shown.clear();
+        WriteSjis("t.csv", Crlf({"vector", "c", c.header, c.figure}));
+        VectorData d;
+        EXPECT_EQ(Load("t.csv", d), 1) << c.figure;
+        EXPECT_EQ(Shown(), std::vector<std::string>{c.message}) << c.figure;
+    }
+}
+
 // Figure checks: repeated names and crossing edges.
 TEST_F(VectorFileTest, FigureChecks) {
     struct Case {
