@@ -3,6 +3,7 @@
 #include "attributes/register.h"
 #include "display/register.h"
 #include "platform/app.h"
+#include "shapes/register.h"
 #include "stats/register.h"
 
 namespace tv {
@@ -11,6 +12,7 @@ void RegisterAllForms(App& app) {
     RegisterAppForms(app);
     RegisterDisplayForms(app);
     RegisterAttributesForms(app);
+    RegisterShapesForms(app);
     RegisterStatsForms(app);
 }
 

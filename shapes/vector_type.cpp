@@ -1,0 +1,228 @@
+#include "shapes/vector_type.h"
+
+#include "attributes/calc_run.h"
+#include "attributes/figure_copies.h"
+#include "attributes/run_button.h"
+#include "core/load.h"
+#include "core/numform.h"
+#include "core/vector_file.h"
+#include "platform/app.h"
+#include "platform/pickers.h"
+#include "platform/progress.h"
+#include "shapes/type_conversion.h"
+
+namespace tv {
+
+namespace {
+
+const char* const kCaptions[] = {
+    "単一の多角形で構成されたPolygonやAreaの内外の転換",
+    "Areaを複数のPolygonに分解",
+    "Treeを複数のLineに分解",
+    "PolygonとAreaを輪郭線のLineに",
+    "TreeとLineを等間隔のPoint列に",
+    "複数のPolygonをまとめてひとつのAreaに",
+    "複数のLineをまとめてTreeに",
+    "Lineを閉じてPolygonに",
+    "Point列を結んでLineに",
+    "TreeとLineをセグメントlineに分割",
+    "LineやTreeを等長のLineに切断",
+};
+
+}  // namespace
+
+VectorType::VectorType() : Form("VectorType") {
+    setCaption("ベクトル図形のタイプの変更");
+    Label4.setCaption("ベクトル図形のタイプの変更");
+    Label6.setCaption(
+        "ひとつのベクトルファイルの指定した条件を満たした図形について，図形タイプを変更し，もとのファイルに書き戻す．");
+    Label1.setCaption("操作するベクトルファイル");
+    Label2.setCaption("ファイル名");
+    Command2.setCaption("↓読込");
+    Check100.setCaption("読込時ベクトルのチェック省略");
+    Label3.setCaption("変数リスト");
+    Command11.setCaption("条件変数(s)選択");
+    Check5.setCaption("変数の集計情報を表示");
+    Frame1.setCaption("変換の種類");
+    OptionButton* options[] = {&Option1, &Option2, &Option3, &Option4, &Option5, &Option6,
+                               &Option7, &Option8, &Option9, &Option10, &Option11};
+    for (int i = 0; i < 11; ++i) options[i]->setCaption(kCaptions[i]);
+    Label21.setCaption("図形変数： LineName$");
+    Label22.setCaption("結節変数： LineNode");
+    Label23.setCaption("順番変数： PointOrder");
+    Label24.setCaption("line図形名：LineName$");
+    Label25.setCaption("順番変数： LineOrder");
+    Label12.setCaption("間隔：");
+    Label13.setCaption("m");
+    Label14.setCaption("切断長");
+    Label15.setCaption("m");
+    Label28.setCaption("条件");
+    Label8.setCaption("If");
+    Check3.setCaption("処理結果をすぐに読込む");
+    Command4.setCaption("変換実行");
+    Command5.setCaption("終了");
+
+    Command2.Click = [this] { Command2_Click(); };
+    Command4.Click = [this] { Command4_Click(); };
+    Command5.Click = [this] { Command5_Click(); };
+    Command11.Click = [this] { Command11_Click(); };
+    layout();
+}
+
+void VectorType::layout() {
+    setSize(15000, 9900);
+    Label4.move(120, 60, 6100, 360);
+    Label6.move(120, 460, 6100, 540);
+    Label1.move(120, 1060, 3000, 255);
+    Drive1.move(120, 1340, 3000, 300);
+    Dir1.move(120, 1680, 3000, 1500);
+    File1.move(3240, 1340, 3000, 1840);
+    Label2.move(120, 3260, 1000, 255);
+    Text7.move(1140, 3220, 5100, 300);
+    Command2.move(120, 3600, 1200, 375);
+    Label18.move(1440, 3640, 1900, 255);
+    Check100.move(3440, 3600, 2800, 300);
+    Label3.move(120, 4080, 2000, 255);
+    List1.move(120, 4340, 2600, 3600);
+    Command11.move(2820, 4340, 2000, 375);
+    Check5.move(2820, 4800, 2600, 300);
+    Label17.move(2820, 5200, 3400, 255);
+    Label19.move(2820, 5480, 3400, 255);
+    Label20.move(2820, 5760, 3400, 255);
+
+    Frame1.move(6500, 60, 8300, 4260);
+    OptionButton* options[] = {&Option1, &Option2, &Option3, &Option4, &Option5, &Option6,
+                               &Option7, &Option8, &Option9, &Option10, &Option11};
+    auto row = [](int i) { return 260 + i * 340; };
+    for (int i = 0; i < 11; ++i) options[i]->move(120, row(i), 5000, 300);
+    Label21.move(5240, row(2), 2900, 255);
+    Label22.move(5240, row(3), 2900, 255);
+    Label12.move(5240, row(4), 700, 255);
+    Text1.move(5960, row(4) - 20, 1400, 300);
+    Label13.move(7440, row(4), 400, 255);
+    Label23.move(5240, row(5), 2900, 255);
+    Label24.move(5240, row(8), 2900, 255);
+    Label14.move(5240, row(10), 700, 255);
+    Text2.move(5960, row(10) - 20, 1400, 300);
+    Label15.move(7440, row(10), 400, 255);
+    Label25.move(5240, row(11), 2900, 255);
+
+    Label28.move(6500, 4440, 1000, 255);
+    Label8.move(6500, 4780, 300, 255);
+    Text4.move(6900, 4740, 2600, 300);
+    condition.place(6500, 5200);
+    Check3.move(6500, 7600, 2900, 300);
+    Command4.move(6500, 8000, 1500, 450);
+    Label11.move(8100, 8080, 3400, 255);
+    Command5.move(13700, 9000, 1000, 375);
+}
+
+void VectorType::Form_Load() {
+    missvalue = "null";
+    for (TextBox* t : {&Text1, &Text2, &Text4, &Text7}) t->setText("");
+    for (Label* l : {&Label11, &Label17, &Label18, &Label19, &Label20}) l->setCaption("");
+    List1.clear();
+    Check3.setValue(1);
+    Check5.setValue(1);
+    Check100.setValue(1);
+    condition.setDefaults();
+    Option1.setValue(true);
+}
+
+int VectorType::option() const {
+    const OptionButton* options[] = {&Option1, &Option2, &Option3, &Option4, &Option5, &Option6,
+                                     &Option7, &Option8, &Option9, &Option10, &Option11};
+    for (int i = 0; i < 11; ++i)
+        if (options[i]->value()) return i + 1;
+    return 1;
+}
+
+bool VectorType::readFile() {
+    if (Text7.text().empty()) return false;  // nothing happens
+    LoadVectorSpec spec;
+    spec.button = &Command2;
+    spec.progress = &Label18;
+    spec.clear = {&List1};
+    spec.names = &List1;
+    spec.folder = Dir1.path();
+    spec.name = Text7.text();
+    spec.check100 = &Check100;
+    spec.missvalue = missvalue;
+    spec.idleCaption = "↓読込";
+    spec.doneText = "100 %";
+    spec.failText = "読込エラー";
+    spec.guarded = true;
+    // A failed read leaves nothing loaded.
+    data_.reset();
+    auto d = std::make_shared<VectorData>();
+    if (!LoadVectorFile(*d, spec)) return false;
+    data_ = std::move(d);
+    return true;
+}
+
+void VectorType::Command2_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    readFile();
+}
+
+void VectorType::Command5_Click() { CloseTool(*this); }
+
+void VectorType::Command11_Click() {
+    PickToText(List1, Text4);
+    for (Label* l : {&Label17, &Label19, &Label20}) l->setCaption("");
+    if (!data_) return;
+    const int k = AttributeIndex(*data_, Text4.text());
+    std::vector<std::string> s = PickerSummary(*data_, k, Check5.checked(), false);
+    Label17.setCaption(s[0]);
+    Label19.setCaption(s[1]);
+    Label20.setCaption(s[2]);
+}
+
+VectorTypeJob VectorType::job() const {
+    VectorTypeJob j;
+    j.option = option();
+    j.interval = Text1.text();
+    j.pieceLength = Text2.text();
+    j.condition = condition.settings(Text4.text());
+    j.missvalue = missvalue;
+    return j;
+}
+
+void VectorType::Command4_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    // The run keeps its data set even when a read replaces the window's.
+    std::shared_ptr<const VectorData> data = data_;
+    if (!data) {
+        WarningBox("ファイルを読み込んでおいてください");
+        return;
+    }
+    const VectorTypeJob j = job();
+    VectorTypePlan plan;
+    if (std::string m = VectorTypeCheck(*data, j, plan); !m.empty()) {
+        WarningBox(m);
+        return;
+    }
+    {
+        RunButtonScope busy(Command4, "実行中", "変換実行");
+        Label11.setCaption(NumberText(0) + " %");
+        Progress progress = Progress::toLabel(Label11);
+        VectorData out;
+        TypeConversionResult r = VectorTypeRun(*data, j, plan, out, progress);
+        for (const std::string& notice : r.notices) WarningBox(notice, kNoticeTitle);
+        if (!r.ok) {
+            if (!r.message.empty()) WarningBox(r.message);
+            return;
+        }
+        FileContext ctx;
+        ctx.missvalue = missvalue;
+        int erf = 0;
+        VectorFileWrite(erf, trio1_.path(), out, ctx);
+        if (erf != 0) return;
+        if (Check3.checked()) readFile();
+    }
+    Label11.setCaption("100% 完了");
+}
+
+}  // namespace tv
