@@ -9,6 +9,7 @@
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "platform/progress.h"
+#include "platform/textfile.h"
 #include "shapes/type_conversion.h"
 
 namespace tv {
@@ -137,15 +138,15 @@ int VectorType::option() const {
     return 1;
 }
 
-bool VectorType::readFile() {
-    if (Text7.text().empty()) return false;  // nothing happens
+bool VectorType::readFile(const std::string& folder, const std::string& name) {
+    if (name.empty()) return false;  // nothing happens
     LoadVectorSpec spec;
     spec.button = &Command2;
     spec.progress = &Label18;
     spec.clear = {&List1};
     spec.names = &List1;
-    spec.folder = Dir1.path();
-    spec.name = Text7.text();
+    spec.folder = folder;
+    spec.name = name;
     spec.check100 = &Check100;
     spec.missvalue = missvalue;
     spec.idleCaption = "↓読込";
@@ -163,7 +164,7 @@ bool VectorType::readFile() {
 void VectorType::Command2_Click() {
     auto run = beginRun();
     if (!run) return;
-    readFile();
+    readFile(Dir1.path(), Text7.text());
 }
 
 void VectorType::Command5_Click() { CloseTool(*this); }
@@ -192,8 +193,10 @@ VectorTypeJob VectorType::job() const {
 void VectorType::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
-    // The run keeps its data set even when a read replaces the window's.
+    // The run keeps its data set and its file even when a read during its
+    // yields replaces the window's.
     std::shared_ptr<const VectorData> data = data_;
+    const std::string folder = Dir1.path(), name = Text7.text();
     if (!data) {
         WarningBox("ファイルを読み込んでおいてください");
         return;
@@ -208,19 +211,23 @@ void VectorType::Command4_Click() {
         RunButtonScope busy(Command4, "実行中", "変換実行");
         Label11.setCaption(NumberText(0) + " %");
         Progress progress = Progress::toLabel(Label11);
-        VectorData out;
-        TypeConversionResult r = VectorTypeRun(*data, j, plan, out, progress);
-        for (const std::string& notice : r.notices) WarningBox(notice, kNoticeTitle);
-        if (!r.ok) {
-            if (!r.message.empty()) WarningBox(r.message);
-            return;
+        {
+            VectorData out;
+            TypeConversionResult r = VectorTypeRun(*data, j, plan, out, progress);
+            for (const std::string& notice : r.notices) WarningBox(notice, kNoticeTitle);
+            if (!r.ok) {
+                if (!r.message.empty()) WarningBox(r.message);
+                return;
+            }
+            FileContext ctx;
+            ctx.missvalue = missvalue;
+            int erf = 0;
+            VectorFileWrite(erf, JoinPath(folder, name), out, ctx);
+            if (erf != 0) return;
         }
-        FileContext ctx;
-        ctx.missvalue = missvalue;
-        int erf = 0;
-        VectorFileWrite(erf, trio1_.path(), out, ctx);
-        if (erf != 0) return;
-        if (Check3.checked()) readFile();
+        // The read-back needs neither the output nor the data set it came from.
+        data.reset();
+        if (Check3.checked()) readFile(folder, name);
     }
     Label11.setCaption("100% 完了");
 }

@@ -89,8 +89,9 @@ public:
 
 private:
     void layout();
-    // The read action (also after a run). True when it read.
-    bool readFile();
+    // The read action (also after a run, of the file written). True when it
+    // read.
+    bool readFile(const std::string& folder, const std::string& name);
     VectorTypeJob job() const;
 
     FileListTrio trio1_{Drive1, Dir1, File1, Text7};
