@@ -5,6 +5,7 @@
 #include "platform/app.h"
 #include "shapes/register.h"
 #include "stats/register.h"
+#include "surfaces/register.h"
 
 namespace tv {
 
@@ -14,6 +15,7 @@ void RegisterAllForms(App& app) {
     RegisterAttributesForms(app);
     RegisterShapesForms(app);
     RegisterStatsForms(app);
+    RegisterSurfacesForms(app);
 }
 
 }  // namespace tv

@@ -1,0 +1,251 @@
+#include "surfaces/point_to_raster.h"
+
+#include "attributes/run_button.h"
+#include "core/load.h"
+#include "core/numform.h"
+#include "core/raster_file.h"
+#include "core/vector_file.h"
+#include "platform/app.h"
+#include "platform/pickers.h"
+#include "platform/textfile.h"
+
+namespace tv {
+
+namespace {
+const char* const kHelp =
+    "pointの属性を，同じ位置のラスタ・ファイルのセルの新しい属性変数に書き込みます．欠損値のセルは補間することができます．";
+}
+
+PointToRaster::PointToRaster() : Form("PointToRaster") {
+    setCaption("Point地点の情報収集");
+    Label1.setCaption("pointの属性を補間してラスタに");
+    Label2.setCaption(kHelp);
+    Label3.setCaption("ステップ１：　ファイル読み込み");
+    Label4.setCaption("ステップ２：　抽出する変数を選択");
+    Label5.setCaption("測定地点ファイル　（pointを含んだベクトル）");
+    Label6.setCaption("属性をうけとるラスタ・ファイル");
+    Label7.setCaption("地点ファイル名");
+    Label8.setCaption("受取ファイル名");
+    Label9.setCaption("抽出元の属性変数");
+    Label10.setCaption("抽出する属性変数");
+    Label13.setCaption("すでに持っている属性変数");
+    Label14.setCaption("ダンパ：");
+    Label16.setCaption("打切：");
+    Label17.setCaption("外れ値：");
+    Label19.setCaption("σ");
+    Command1.setCaption("ファイル読込");
+    Command2.setCaption("→");
+    Command3.setCaption("←");
+    Frame1.setCaption("欠損データ");
+    Option1.setCaption("欠損値のまま");
+    Option2.setCaption("最近接データ");
+    Option3.setCaption("補間（２次微分最小化）");
+    Check1.setCaption("補間では実測値から離れても可");
+    Frame2.setCaption("重複データ（欠損値・最近接のみ）");
+    Option4.setCaption("平均");
+    Option5.setCaption("後のデータで置換");
+    Check100.setCaption("ベクトルのチェック省略");
+    Command4.setCaption("実行");
+    Command5.setCaption("終了");
+
+    Command1.Click = [this] { Command1_Click(); };
+    Command2.Click = [this] { Command2_Click(); };
+    Command3.Click = [this] { Command3_Click(); };
+    Command4.Click = [this] { Command4_Click(); };
+    Command5.Click = [this] { Command5_Click(); };
+    DblClickForward(List1, Command2);
+    DblClickForward(List2, Command3);
+    layout();
+}
+
+void PointToRaster::layout() {
+    setSize(12600, 9000);
+    Label1.move(120, 60, 6000, 360);
+    Label2.move(6240, 60, 6200, 600);
+    Label3.move(120, 720, 6000, 255);
+    // The two files side by side.
+    Label5.move(120, 1020, 3900, 255);
+    Drive1.move(120, 1300, 3900, 300);
+    Dir1.move(120, 1640, 3900, 1300);
+    File1.move(120, 2980, 3900, 1100);
+    Label7.move(120, 4140, 1500, 255);
+    Text7.move(1680, 4120, 2340, 300);
+    Label6.move(4200, 1020, 3900, 255);
+    Drive2.move(4200, 1300, 3900, 300);
+    Dir2.move(4200, 1640, 3900, 1300);
+    File2.move(4200, 2980, 3900, 1100);
+    Label8.move(4200, 4140, 1500, 255);
+    Text11.move(5760, 4120, 2340, 300);
+    Command1.move(120, 4560, 1500, 400);
+    Label18.move(1700, 4620, 2300, 255);
+    Check100.move(4200, 4600, 3900, 300);
+    // Variables.
+    Label4.move(120, 5100, 6000, 255);
+    Label9.move(120, 5400, 2400, 255);
+    List1.move(120, 5680, 2400, 2000);
+    Command2.move(2640, 6000, 600, 375);
+    Command3.move(2640, 6500, 600, 375);
+    Label10.move(3360, 5400, 2400, 255);
+    List2.move(3360, 5680, 2400, 2000);
+    Label13.move(5880, 5400, 2220, 255);
+    List3.move(5880, 5680, 2220, 2000);
+    // Treatment of cells.
+    Frame1.move(8280, 1020, 4200, 1300);
+    Option1.move(120, 260, 3900, 300);
+    Option2.move(120, 600, 3900, 300);
+    Option3.move(120, 940, 3900, 300);
+    Label14.move(8280, 2440, 1000, 255);
+    Text1.move(9300, 2420, 1000, 300);
+    Label16.move(10400, 2440, 900, 255);
+    Text2.move(11320, 2420, 1160, 300);
+    Label17.move(8280, 2820, 1000, 255);
+    Text3.move(9300, 2800, 1000, 300);
+    Label19.move(10400, 2820, 300, 255);
+    Check1.move(8280, 3200, 4200, 300);
+    Frame2.move(8280, 3600, 4200, 960);
+    Option4.move(120, 260, 3900, 300);
+    Option5.move(120, 600, 3900, 300);
+    // Run.
+    Command4.move(8280, 5400, 1500, 450);
+    Label11.move(9900, 5480, 2580, 255);
+    Label12.move(8280, 6000, 4200, 255);
+    Label15.move(8280, 6300, 4200, 255);
+    Command5.move(11280, 8100, 1200, 375);
+}
+
+void PointToRaster::Form_Load() {
+    Text7.setText("point.csv");
+    Text11.setText("raster.csv");
+    Text1.setText("0.3");
+    Text2.setText("1E-4");
+    Text3.setText("1.6");
+    for (ListBox* l : {&List1, &List2, &List3}) l->clear();
+    for (Label* l : {&Label18, &Label11, &Label12, &Label15}) l->setCaption("");
+    Option3.setValue(true);
+    Option4.setValue(true);
+    Check1.setValue(0);
+    Check100.setValue(1);
+    missvalue = "null";
+}
+
+void PointToRaster::Command1_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    WorkFileReadLock reading;
+    if (!reading.ok()) {
+        WarnReadBusy();
+        return;
+    }
+    RunButtonScope busy(Command1, "読込中", "ファイル読込");
+    Label18.setCaption(PercentText(0));
+    for (ListBox* l : {&List1, &List2, &List3}) l->clear();
+    points_.reset();
+    raster_.reset();
+    const std::string pointWork = "temp1.tmp", rasterWork = "temp2.tmp";
+    int erf = 0;
+    filecomma(erf, trio1_.path(), pointWork);
+    if (erf == 1) return;
+    filecomma(erf, trio2_.path(), rasterWork);
+    if (erf == 1) return;
+    VectorSize vsize;
+    VectorFileSize(erf, pointWork, vsize);
+    if (erf == 1) return;
+    std::string first;
+    ReadFirstField(rasterWork, first);
+    if (first != "raster") {
+        WarningBox("受取はラスタファイルだけです");
+        return;
+    }
+    FileContext ctx;
+    ctx.missvalue = missvalue;
+    RasterSize rsize;
+    RasterFileSize(erf, rasterWork, rsize, ctx);
+    if (erf == 1) return;
+    ctx.progress = Progress::toLabel(Label18);
+    ctx.check100 = &Check100;
+    auto points = std::make_shared<VectorData>();
+    VectorFileRead(erf, pointWork, *points, vsize, ctx);
+    if (erf == 1) return;
+    auto raster = std::make_shared<RasterData>();
+    RasterFileRead(erf, rasterWork, *raster, ctx);
+    if (erf == 1) return;
+    for (int k = 1; k <= points->valn(); ++k) List1.addItem(points->valname(k));
+    for (int v = 1; v <= raster->valn(); ++v) List3.addItem(raster->valname(v));
+    points_ = std::move(points);
+    raster_ = std::move(raster);
+    RemoveFile(pointWork);
+    RemoveFile(rasterWork);
+    Label18.setCaption("");
+}
+
+void PointToRaster::Command2_Click() { PickToListUnique(List1, List2); }
+void PointToRaster::Command3_Click() { RemoveFromList(List2); }
+void PointToRaster::Command5_Click() { CloseTool(*this); }
+
+FillProgress PointToRaster::progress() {
+    return {Progress::toLabel(Label11), Progress::toLabel(Label12), Progress::toLabel(Label15)};
+}
+
+PointFillSettings PointToRaster::fillSettings() const {
+    PointFillSettings s;
+    for (int i = 0; i < List2.listCount(); ++i) s.names.push_back(List2.list(i));
+    s.kind = Option1.value() ? FillKind::Missing : Option2.value() ? FillKind::Nearest : FillKind::Curvature;
+    s.replace = Option5.value();
+    return s;
+}
+
+CurvatureSettings PointToRaster::curvatureSettings() {
+    CurvatureSettings cs;
+    cs.damper = UsedDamper(LeadingNumber(Text1.text()));
+    Text1.setText(NumberText(cs.damper));
+    cs.cutoff = LeadingNumber(Text2.text());
+    cs.sigma = LeadingNumber(Text3.text());
+    cs.release = Check1.checked();
+    return cs;
+}
+
+void PointToRaster::Command4_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    // Nothing to extend before a successful read.
+    std::shared_ptr<const VectorData> points = points_;
+    std::shared_ptr<const RasterData> read = raster_;
+    if (!points || !read) return;
+    PointFillSettings s = fillSettings();
+    CurvatureSettings cs;
+    if (s.kind == FillKind::Curvature) {
+        cs = curvatureSettings();
+        if (std::string m = CheckCurvatureSettings(cs); !m.empty()) {
+            WarningBox(m);
+            return;
+        }
+    }
+    RunButtonScope busy(Command4, "実行中", "実行");
+    Label11.setCaption(PercentText(0));
+    auto extended = std::make_shared<RasterData>(*read);
+    s.firstNew = extended->valn() + 1;
+    for (const std::string& name : s.names) extended->addVariable(name, "null");
+    FillProgress p = progress();
+    std::string m;
+    switch (s.kind) {
+    case FillKind::Missing: m = Kesson(*points, *extended, s, p); break;
+    case FillKind::Nearest: m = NearestPoint(*points, *extended, s, p); break;
+    case FillKind::Curvature: m = InterPol(*points, *extended, s, cs, p); break;
+    }
+    if (!m.empty()) {
+        WarningBox(m);
+        return;
+    }
+    raster_ = extended;
+    FileContext ctx;
+    ctx.missvalue = missvalue;
+    ctx.progress = Progress::toLabel(Label11);
+    int erf = 0;
+    TrimmedCopy(erf, *extended, trio2_.path(), ctx);
+    if (erf == 1) return;
+    Label11.setCaption("100 % 終了");
+    Label12.setCaption("");
+    Label15.setCaption("");
+}
+
+}  // namespace tv
