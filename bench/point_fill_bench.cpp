@@ -157,9 +157,14 @@ int main(int argc, char** argv) {
 
     const std::string side = PlainText(kSide), size = std::to_string(cells);
     if (Have("gdal_grid --version")) {
+        std::ofstream vrt("pts_peer.vrt");
+        vrt << "<OGRVRTDataSource><OGRVRTLayer name=\"pts_peer\"><SrcDataSource>pts_peer.csv</SrcDataSource>"
+               "<GeometryType>wkbPoint</GeometryType>"
+               "<GeometryField encoding=\"PointFromColumns\" x=\"x\" y=\"y\" z=\"h\"/>"
+               "</OGRVRTLayer></OGRVRTDataSource>\n";
+        vrt.close();
         double t = Peer("gdal_grid -q -a nearest -txe 0 " + side + " -tye 0 " + side + " -outsize " + size + " " +
-                        size + " -zfield h -oo X_POSSIBLE_NAMES=x -oo Y_POSSIBLE_NAMES=y -l pts_peer pts_peer.csv "
-                        "peer.tif");
+                        size + " -l pts_peer pts_peer.vrt peer.tif");
         std::printf("peer gdal_grid -a nearest:              %.2f s\n", t);
     } else {
         std::printf("gdal_grid not found: no comparison\n");
