@@ -4,6 +4,7 @@
 #include "display/register.h"
 #include "platform/app.h"
 #include "shapes/register.h"
+#include "spatial/register.h"
 #include "stats/register.h"
 #include "surfaces/register.h"
 
@@ -14,6 +15,7 @@ void RegisterAllForms(App& app) {
     RegisterDisplayForms(app);
     RegisterAttributesForms(app);
     RegisterShapesForms(app);
+    RegisterSpatialForms(app);
     RegisterStatsForms(app);
     RegisterSurfacesForms(app);
 }

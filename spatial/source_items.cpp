@@ -1,0 +1,67 @@
+#include "spatial/source_items.h"
+
+#include "core/numform.h"
+
+namespace tv {
+
+SourceItems::SourceItems(const SpatialSet& s) : set_(s) {
+    if (s.raster) {
+        pixelx_ = s.raster->pixelx();
+        pixely_ = s.raster->pixely();
+        count_ = pixelx_ * pixely_;
+    } else if (s.vector) {
+        count_ = s.vector->objn();
+    }
+}
+
+std::string_view SourceItems::value(int k, int i) const {
+    if (set_.raster) {
+        const int r = pixely_ - i / pixelx_;
+        const int c = i % pixelx_ + 1;
+        return set_.raster->val(k, r, c);
+    }
+    return set_.vector->val(i + 1, k);
+}
+
+std::string PrepareVariable(const SourceItems& items, const std::string& name, bool categories, bool withMissing,
+                            const std::string& missvalue, PreparedVariable& out, bool& told) {
+    told = false;
+    out = PreparedVariable{};
+    out.name = name;
+    const std::vector<std::string> names = items.names();
+    out.index = LastIndexOf(names, name, static_cast<int>(names.size()));
+    if (out.index == 0) return "変数 " + name + " がありません";
+    out.text = IsTextVariable(name);
+    out.categories = categories;
+    const int n = items.count();
+    if (categories) {
+        std::vector<int> used;
+        used.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            if (withMissing || items.value(out.index, i) != missvalue) used.push_back(i);
+        Categories c;
+        const int datan = static_cast<int>(used.size());
+        if (!category(name, datan, [&](int i) { return items.value(out.index, used[static_cast<std::size_t>(i - 1)]); },
+                      c, std::max(datan, 1), nullptr, missvalue)) {
+            told = true;
+            return "";
+        }
+        out.list = CategoryList(c, !out.text, missvalue);
+        out.category.assign(static_cast<std::size_t>(n), -1);
+        for (int i = 0; i < n; ++i) out.category[static_cast<std::size_t>(i)] = out.list.find(items.value(out.index, i));
+        return "";
+    }
+    out.number.assign(static_cast<std::size_t>(n), 0.0);
+    out.present.assign(static_cast<std::size_t>(n), 0);
+    for (int i = 0; i < n; ++i) {
+        std::string_view v = items.value(out.index, i);
+        if (v == missvalue) continue;
+        double x = 0;
+        if (!StrictNumber(v, x)) return "変数 " + name + " に数値でない値があります：「" + std::string(v) + "」";
+        out.number[static_cast<std::size_t>(i)] = x;
+        out.present[static_cast<std::size_t>(i)] = 1;
+    }
+    return "";
+}
+
+}  // namespace tv

@@ -1,0 +1,55 @@
+// The read of the windows that take a source file (vector or raster, by its
+// first field) and a region file (vector or raster): both files trimmed into
+// the work files "temp1.tmp" and "temp2.tmp", checked and read, under the
+// work-file lock. The data sets are new objects, so a run that still holds
+// those of an earlier read is never disturbed.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/raster_data.h"
+#include "core/vector_data.h"
+#include "platform/progress.h"
+
+namespace tv {
+
+class CheckBox;
+
+// A source or region data set: vector or raster.
+struct SpatialSet {
+    std::shared_ptr<const VectorData> vector;
+    std::shared_ptr<const RasterData> raster;
+    bool isRaster() const { return raster != nullptr; }
+    bool present() const { return vector || raster; }
+    // Variable names offered for picking (attribute names of a vector set).
+    std::vector<std::string> names() const;
+};
+
+struct TwoFileReadSettings {
+    std::string sourcePath;
+    std::string regionPath;
+    bool regionRaster = false;        // the region file is a raster file
+    const CheckBox* check100 = nullptr;  // skip the figure checks when ticked
+    std::string missvalue = "null";
+    Progress progress;                // the read label
+};
+
+struct TwoFileReadResult {
+    bool ok = false;
+    // A refusal the window shows; empty when the file routines told the user
+    // themselves.
+    std::string message;
+    SpatialSet source, region;
+};
+
+// The work files stay after a failure and are deleted after a success.
+// Refused: a source whose first field is neither "vector" nor "raster", a
+// raster (source or region) whose x or y range is empty, and a read while
+// another window reads.
+TwoFileReadResult ReadSourceAndRegion(const TwoFileReadSettings& s);
+
+// Refusal of a raster whose cells have no width or height, "" when it has.
+std::string RasterRangeMessage(const RasterSize& s);
+
+}  // namespace tv

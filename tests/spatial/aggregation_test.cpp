@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/geometry.h"
+#include "core/numform.h"
+#include "spatial/aggregate_figures.h"
+#include "spatial/aggregate_pixels.h"
+#include "spatial/box_index.h"
+#include "spatial/point_distance.h"
+#include "spatial/statistics.h"
+
+namespace tv {
+namespace {
+
+// Random figures: points, lines and polygons (some with a hole) over a
+// 100 x 100 square, with a numeric value "h" (some missing) and a text "k$".
+std::shared_ptr<VectorData> RandomFigures(std::mt19937& rng, int n, bool withAreas) {
+    std::uniform_real_distribution<double> at(0, 100), size(0.5, 12);
+    std::uniform_int_distribution<int> kind(0, withAreas ? 3 : 1), value(0, 5);
+    auto d = std::make_shared<VectorData>();
+    d->setHeader(VectorData::StandardHeader({"h", "k$"}, 3), 2);
+    for (int j = 1; j <= n; ++j) {
+        const int k = kind(rng);
+        const double x = std::round(at(rng)), y = std::round(at(rng)), s = std::round(size(rng));
+        const char* type = k == 0 ? "point" : k == 1 ? "line" : k == 2 ? "polygon" : "area";
+        d->addFigure(type, "f" + std::to_string(j));
+        const int v = value(rng);
+        d->setVal(j, 1, v == 0 ? "null" : NumberText(v));
+        d->setVal(j, 2, std::string(1, static_cast<char>('a' + value(rng) % 3)));
+        if (k == 0) {
+            d->addPart("");
+            d->addNode(x, y);
+        } else if (k == 1) {
+            d->addPart("root");
+            d->addNode(x, y);
+            d->addNode(x + s, y + s / 2);
+            d->addNode(x + s / 3, y + s);
+        } else {
+            d->addPart("out");
+            d->addNode(x, y);
+            d->addNode(x + s, y);
+            d->addNode(x + s, y + s);
+            d->addNode(x, y + s);
+            if (k == 3) {
+                d->addPart("in");
+                d->addNode(x + s / 4, y + s / 4);
+                d->addNode(x + s / 2, y + s / 4);
+                d->addNode(x + s / 2, y + s / 2);
+            }
+        }
+    }
+    d->fitHeader();
+    return d;
+}
+
+TEST(Aggregation, IndexedCollectionGivesTheLoopOverEveryPair) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 4; ++round) {
+        auto src = RandomFigures(rng, 300, round % 2 == 0);
+        auto region = RandomFigures(rng, 40, true);
+        SpatialSet source;
+        source.vector = src;
+        FigureAggregationSettings s;
+        s.distance = round == 3 ? "0" : "7.5";
+        s.variables = {"h", "k$"};
+        FigureAggregationResult r = AggregateAroundFigures(source, *region, s, Progress());
+        ASSERT_TRUE(r.ok) << r.message;
+        double dd = 0;
+        ASSERT_TRUE(StrictNumber(s.distance, dd));
+        for (int j = 1; j <= region->objn(); ++j) {
+            std::vector<double> values;
+            for (int i = 1; i <= src->objn(); ++i) {
+                double dist = 0;
+                ASSERT_FALSE(Failed(dist_f1f2(dist, i, j, *src, *region)));
+                double x = 0;
+                if (dist <= dd && StrictNumber(src->val(i, 1), x)) values.push_back(x);
+            }
+            const auto want = SummaryTexts(values, "null");
+            for (int c = 0; c < 5; ++c) EXPECT_EQ(r.output.val(j, region->valn() + 1 + c), want[static_cast<std::size_t>(c)]) << j;
+        }
+    }
+}
+
+TEST(Aggregation, PixelsGiveTheLoopOverEveryFigure) {
+    std::mt19937 rng(11);
+    auto src = RandomFigures(rng, 200, true);
+    SpatialSet source;
+    source.vector = src;
+    RasterData region;
+    region.dimension(RasterSize{1, 25, 0, 100, 20, 0, 100});
+    region.setValname(1, "r");
+    PixelAggregationSettings s;
+    s.distance = "3";
+    s.variables = {"h"};
+    s.numeric = PixelStat::Count;
+    PixelAggregationResult r = AggregateAroundPixels(source, region, s, Progress());
+    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_EQ(r.output.valn(), 2);
+    EXPECT_EQ(r.output.valname(2), "h_n_3");
+    for (int row = 1; row <= region.pixely(); ++row) {
+        for (int c = 1; c <= region.pixelx(); ++c) {
+            const double x = region.centreX(c), y = region.centreY(row);
+            int n = 0;
+            for (int i = 1; i <= src->objn(); ++i) {
+                double dist = 0;
+                ASSERT_FALSE(Failed(dist_f1xy(dist, i, x, y, *src)));
+                if (dist <= 3 && src->val(i, 1) != "null") ++n;
+            }
+            EXPECT_EQ(r.output.val(2, row, c), NumberText(n)) << row << "," << c;
+        }
+    }
+}
+
+TEST(Aggregation, OutputTooLargeIsRefusedBeforeItIsBuilt) {
+    std::mt19937 rng(3);
+    auto src = RandomFigures(rng, 50, false);
+    auto region = RandomFigures(rng, 10, true);
+    SpatialSet source;
+    source.vector = src;
+    FigureAggregationSettings s;
+    s.distance = "5";
+    s.variables = {"h"};
+    s.group = "k$";
+    s.memoryLimit = 100;
+    FigureAggregationResult r = AggregateAroundFigures(source, *region, s, Progress());
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("結果が大きすぎて"), std::string::npos);
+    EXPECT_EQ(r.output.objn(), 0);
+}
+
+TEST(Aggregation, NumericVariableWithTextStopsTheRun) {
+    auto src = std::make_shared<VectorData>();
+    src->setHeader(VectorData::StandardHeader({"h"}, 5), 1);
+    src->addFigure("point", "a");
+    src->setVal(1, 1, "12abc");
+    src->addPart("");
+    src->addNode(0, 0);
+    SpatialSet source;
+    source.vector = src;
+    FigureAggregationSettings s;
+    s.distance = "1";
+    s.variables = {"h"};
+    FigureAggregationResult r = AggregateAroundFigures(source, *src, s, Progress());
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("12abc"), std::string::npos);
+}
+
+TEST(PointDistance, FiguresAgainstPoints) {
+    VectorData d;
+    d.setHeader(VectorData::StandardHeader({"v"}, 3), 1);
+    d.addFigure("area", "holed");
+    d.addPart("out");
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}, {0.0, 10.0}}) d.addNode(x, y);
+    d.addPart("in");
+    for (auto [x, y] : {std::pair{4.0, 4.0}, {6.0, 4.0}, {6.0, 6.0}, {4.0, 6.0}}) d.addNode(x, y);
+    d.addFigure("tree", "t");
+    d.addPart("root");
+    d.addNode(20, 0);
+    d.addNode(30, 0);
+    d.addPart("connect 2");
+    d.addNode(30, 0);
+    d.addNode(30, 10);
+    d.addFigure("line", "single");
+    d.addPart("root");
+    d.addNode(50, 50);
+    d.addFigure("line", "empty");
+    d.addPart("root");
+    d.addFigure("point", "p");
+    d.addPart("");
+    d.addNode(3, 4);
+    struct Case {
+        int j;
+        double x, y, want;
+    };
+    const Case cases[] = {
+        {1, 2, 2, 0},      // inside
+        {1, 10, 5, 0},     // on the outline
+        {1, 5, 5.5, 0.5},  // in the hole: to the hole's ring
+        {1, 13, 14, 5},    // outside
+        {2, 33, 5, 3},     // nearest branch
+        {3, 53, 54, 5},    // a line of one node
+        {4, 0, 0, kNoDistance},
+        {5, 0, 0, 5},
+    };
+    PointDistances prepared(d);
+    for (const Case& c : cases) {
+        double a = 0, b = 0;
+        ASSERT_FALSE(Failed(dist_f1xy(a, c.j, c.x, c.y, d)));
+        ASSERT_FALSE(Failed(prepared.measure(b, c.j, c.x, c.y)));
+        EXPECT_EQ(a, c.want) << c.j << " " << c.x << "," << c.y;
+        EXPECT_EQ(b, c.want) << c.j << " " << c.x << "," << c.y;
+    }
+}
+
+TEST(BoxGrid, HandsOutEveryBoxThatMeetsTheQuery) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> at(-50, 50), size(0, 20);
+    std::vector<Box> boxes;
+    for (int i = 0; i < 500; ++i) {
+        const double x = at(rng), y = at(rng);
+        boxes.push_back(i % 50 == 0 ? Box{} : Box{x, y, x + size(rng), y + size(rng) / 4});
+    }
+    BoxGrid grid(boxes);
+    std::vector<int> got;
+    for (int q = 0; q < 200; ++q) {
+        const double x = at(rng), y = at(rng);
+        const Box query{x, y, x + size(rng), y + size(rng)};
+        grid.query(query, got);
+        std::vector<int> want;
+        for (int i = 0; i < 500; ++i)
+            if (!boxes[static_cast<std::size_t>(i)].empty() && boxes[static_cast<std::size_t>(i)].meets(query)) want.push_back(i);
+        EXPECT_EQ(got, want);
+    }
+}
+
+}  // namespace
+}  // namespace tv
