@@ -48,6 +48,8 @@ public:
             const RasterData& r = *source.raster;
             hx_ = Whole(std::floor(d / (r.xto - r.xfrom) * r.pixelx()) + 2);
             hy_ = Whole(std::floor(d / (r.yto - r.yfrom) * r.pixely()) + 2);
+            for (int c = 1; c <= r.pixelx(); ++c) cx_.push_back(r.centreX(c));
+            for (int row = 1; row <= r.pixely(); ++row) cy_.push_back(r.centreY(row));
         }
     }
 
@@ -72,9 +74,9 @@ public:
         const int r0 = static_cast<int>(std::clamp<long long>(iy - hy_, 1, r.pixely()));
         const int r1 = static_cast<int>(std::clamp<long long>(iy + hy_, 1, r.pixely()));
         for (int c = c0; c <= c1; ++c) {
-            const double cx = r.centreX(c);
+            const double cx = cx_[static_cast<std::size_t>(c - 1)];
             for (int row = r0; row <= r1; ++row) {
-                const double cy = r.centreY(row);
+                const double cy = cy_[static_cast<std::size_t>(row - 1)];
                 if (std::sqrt((cx - x) * (cx - x) + (cy - y) * (cy - y)) <= d_) out.push_back(items_.cellItem(row, c));
             }
         }
@@ -90,6 +92,7 @@ private:
     std::vector<int> candidates_;
     std::unique_ptr<PointDistances> distances_;
     long long hx_ = 0, hy_ = 0;
+    std::vector<double> cx_, cy_;  // cell centres of the source raster
 };
 
 struct Planned {
@@ -229,8 +232,7 @@ PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const Ras
                     values.clear();
                     for (int i : within)
                         if (p.var.present[static_cast<std::size_t>(i)]) values.push_back(p.var.number[static_cast<std::size_t>(i)]);
-                    const auto texts = SummaryTexts(values, miss);
-                    out.setVal(col, row, m, texts[static_cast<std::size_t>(p.kind)]);
+                    out.setVal(col, row, m, SummaryText(values, static_cast<int>(p.kind), miss));
                     continue;
                 }
                 Tally& tally = tallies[v];

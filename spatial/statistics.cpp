@@ -35,20 +35,35 @@ double SampleDeviation(std::span<const double> values) {
     return q > 0 ? std::sqrt(q / static_cast<double>(n - 1)) : 0;
 }
 
-std::array<std::string, 5> SummaryTexts(std::span<const double> values, const std::string& missvalue) {
-    double s = 0, mx = -1e300, mn = 1e300;
-    for (double x : values) {
-        s += x;
-        if (x > mx) mx = x;
-        if (x < mn) mn = x;
-    }
+std::string SummaryText(std::span<const double> values, int which, const std::string& missvalue) {
     const std::size_t n = values.size();
+    switch (which) {
+        case 0: {
+            if (n == 0) return missvalue;
+            double s = 0;
+            for (double x : values) s += x;
+            return NumberText(s / static_cast<double>(n));
+        }
+        case 1: {
+            double mx = -1e300;
+            for (double x : values)
+                if (x > mx) mx = x;
+            return mx > -1e299 ? NumberText(mx) : missvalue;
+        }
+        case 2: {
+            double mn = 1e300;
+            for (double x : values)
+                if (x < mn) mn = x;
+            return mn < 1e299 ? NumberText(mn) : missvalue;
+        }
+        case 3: return n > 1 ? NumberText(SampleDeviation(values)) : missvalue;
+        default: return NumberText(static_cast<double>(n));
+    }
+}
+
+std::array<std::string, 5> SummaryTexts(std::span<const double> values, const std::string& missvalue) {
     std::array<std::string, 5> r;
-    r[0] = n > 0 ? NumberText(s / static_cast<double>(n)) : missvalue;
-    r[1] = mx > -1e299 ? NumberText(mx) : missvalue;
-    r[2] = mn < 1e299 ? NumberText(mn) : missvalue;
-    r[3] = n > 1 ? NumberText(SampleDeviation(values)) : missvalue;
-    r[4] = NumberText(static_cast<double>(n));
+    for (int i = 0; i < 5; ++i) r[static_cast<std::size_t>(i)] = SummaryText(values, i, missvalue);
     return r;
 }
 

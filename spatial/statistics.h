@@ -30,6 +30,8 @@ int LastIndexOf(const std::vector<std::string>& names, std::string_view name, in
 // pass, so large values close together keep their digits; it is missing
 // below two values and 0 when the values are all equal.
 std::array<std::string, 5> SummaryTexts(std::span<const double> values, const std::string& missvalue);
+// One of the five (0 mean ... 4 count), without formatting the others.
+std::string SummaryText(std::span<const double> values, int which, const std::string& missvalue);
 
 // The sample standard deviation of at least two values (two passes over the
 // deviations from the mean); 0 when they do not spread.

@@ -1,0 +1,241 @@
+// Timings of the aggregation around figures and pixel centres on generated
+// data:
+//  1. "図形周辺の属性集計", file to file: 100,000 source points and 10,000
+//     region 20-gons over 10 km x 10 km, D = 25, numeric summary. Beside it,
+//     when GDAL's ogr2ogr is installed, the same join through a GeoPackage:
+//     both CSVs imported, one SQL join through the R-tree to CSV.
+//  2. "Pixel周辺の属性集計", computation: 2000 x 2000 pixels over a
+//     2000 x 2000 source raster, D = 2.5 cells, mean; and 1000 x 1000 pixels
+//     over 100,000 points, D = 25, mean.
+//  3. dist_f1f2 between two 10,000-node polygons: apart, outlines crossing,
+//     one inside the other.
+//
+// Usage: spatial_bench [scale] (default 1: the sizes above; 0.1 for a quick
+// look). Runs in a fresh folder under the system's temporary folder, which it
+// removes at the end.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "app/registry.h"
+#include "core/category.h"
+#include "core/geometry.h"
+#include "core/numform.h"
+#include "core/raster_file.h"
+#include "core/vector_file.h"
+#include "platform/app.h"
+#include "spatial/aggregate_figures.h"
+#include "spatial/aggregate_pixels.h"
+#include "spatial/two_file_read.h"
+
+using namespace tv;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+long peakMB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+std::shared_ptr<VectorData> Points(int n, double extent, std::mt19937& rng) {
+    auto d = std::make_shared<VectorData>();
+    d->setHeader(VectorData::StandardHeader({"h"}, 5), 1);
+    std::uniform_real_distribution<double> u(0, extent), h(0, 1000);
+    for (int j = 1; j <= n; ++j) {
+        d->addFigure("point", "P" + std::to_string(j));
+        d->setVal(j, 1, NumberText(std::round(h(rng) * 10) / 10));
+        d->addPart("");
+        d->addNode(std::round(u(rng) * 100) / 100, std::round(u(rng) * 100) / 100);
+    }
+    return d;
+}
+
+std::shared_ptr<VectorData> Polygons(int n, int sides, double extent, double radius, std::mt19937& rng) {
+    auto d = std::make_shared<VectorData>();
+    d->setHeader(VectorData::StandardHeader({"id"}, 3), 1);
+    std::uniform_real_distribution<double> u(radius, extent - radius);
+    for (int j = 1; j <= n; ++j) {
+        d->addFigure("polygon", "R" + std::to_string(j));
+        d->addPart("out");
+        const double cx = u(rng), cy = u(rng);
+        for (int k = 0; k < sides; ++k) {
+            const double a = 2 * kPi * k / sides;
+            d->addNode(std::round((cx + radius * std::cos(a)) * 100) / 100, std::round((cy + radius * std::sin(a)) * 100) / 100);
+        }
+    }
+    d->fitHeader();
+    for (int j = 1; j <= n; ++j) d->setVal(j, 1, NumberText(j));
+    return d;
+}
+
+void WriteWkt(const VectorData& d, const std::string& path, bool withValue) {
+    std::ofstream f(path, std::ios::binary);
+    f << (withValue ? "h,WKT\n" : "id,WKT\n");
+    for (int j = 1; j <= d.objn(); ++j) {
+        f << std::string(d.val(j, 1)) << ",\"";
+        auto x = d.partX(j, 1), y = d.partY(j, 1);
+        if (d.objtype(j) == "point") {
+            f << "POINT (" << PlainText(x[0]) << " " << PlainText(y[0]) << ")";
+        } else {
+            f << "POLYGON ((";
+            for (std::size_t k = 0; k <= x.size(); ++k) {
+                const std::size_t i = k % x.size();
+                f << (k ? "," : "") << PlainText(x[i]) << " " << PlainText(y[i]);
+            }
+            f << "))";
+        }
+        f << "\"\n";
+    }
+}
+
+void FiguresFileToFile(double scale, std::mt19937& rng) {
+    const int npoints = static_cast<int>(100000 * scale), nregions = static_cast<int>(10000 * scale);
+    const double extent = 10000 * std::sqrt(scale);
+    auto pts = Points(npoints, extent, rng);
+    auto regions = Polygons(nregions, 20, extent, 30, rng);
+    int erf = 0;
+    FileContext ctx;
+    VectorFileWrite(erf, "points.csv", *pts, ctx);
+    VectorFileWrite(erf, "regions.csv", *regions, ctx);
+    const long before = peakMB();
+    auto t0 = Clock::now();
+    TwoFileReadSettings rs;
+    rs.sourcePath = "points.csv";
+    rs.regionPath = "regions.csv";
+    TwoFileReadResult read = ReadSourceAndRegion(rs);
+    const double tRead = seconds(t0);
+    auto t1 = Clock::now();
+    FigureAggregationSettings s;
+    s.distance = "25";
+    s.variables = {"h"};
+    FigureAggregationResult r = AggregateAroundFigures(read.source, *read.region.vector, s, Progress());
+    const double tRun = seconds(t1);
+    auto t2 = Clock::now();
+    TrimmedCopy(erf, r.output, "regions.csv", ctx, "temp3.csv");
+    const double tWrite = seconds(t2);
+    std::printf("figures: %d points, %d 20-gons, D = 25: read %.2f s, aggregate %.2f s, write %.2f s, total %.2f s; peak %ld MB (before %ld)\n",
+                npoints, nregions, tRead, tRun, tWrite, seconds(t0), peakMB(), before);
+
+    if (std::system("command -v ogr2ogr > /dev/null 2>&1") != 0) {
+        std::printf("figures peer: ogr2ogr not installed\n");
+        return;
+    }
+    WriteWkt(*pts, "points_wkt.csv", true);
+    WriteWkt(*regions, "regions_wkt.csv", false);
+    auto p0 = Clock::now();
+    const int a = std::system(
+        "ogr2ogr -q -f GPKG peer.gpkg points_wkt.csv -nln points -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO "
+        "-oo AUTODETECT_TYPE=YES > /dev/null 2>&1 && "
+        "ogr2ogr -q -f GPKG -update peer.gpkg regions_wkt.csv -nln regions -oo GEOM_POSSIBLE_NAMES=WKT "
+        "-oo KEEP_GEOM_COLUMNS=NO > /dev/null 2>&1");
+    const double tImport = seconds(p0);
+    auto p1 = Clock::now();
+    const int b = std::system(
+        "ogr2ogr -q -f CSV peer_out.csv peer.gpkg -dialect SQLite -sql \"SELECT r.id, avg(p.h), max(p.h), min(p.h), "
+        "count(p.h) FROM regions r JOIN points p ON p.fid IN (SELECT id FROM rtree_points_geom WHERE "
+        "minx <= ST_MaxX(r.geom) + 25 AND maxx >= ST_MinX(r.geom) - 25 AND miny <= ST_MaxY(r.geom) + 25 AND "
+        "maxy >= ST_MinY(r.geom) - 25) AND ST_Distance(r.geom, p.geom) <= 25 GROUP BY r.id\" > /dev/null 2>&1");
+    std::printf("figures peer (GDAL GeoPackage R-tree join): import %.2f s%s, join %.2f s%s\n", tImport,
+                a == 0 ? "" : " (failed)", seconds(p1), b == 0 ? "" : " (failed)");
+}
+
+void PixelsOverRaster(double scale) {
+    const int side = static_cast<int>(2000 * std::sqrt(scale));
+    RasterData src;
+    src.dimension(RasterSize{1, side, 0, static_cast<double>(side) * 10, side, 0, static_cast<double>(side) * 10});
+    src.setValname(1, "e");
+    for (int r = 1; r <= side; ++r)
+        for (int c = 1; c <= side; ++c) src.setVal(1, r, c, NumberText((r * 7 + c * 13) % 1000));
+    RasterData region;
+    region.dimension(src.size());
+    region.setValname(1, "r");
+    SpatialSet source;
+    source.raster = std::make_shared<RasterData>(std::move(src));
+    PixelAggregationSettings s;
+    s.distance = "25";
+    s.variables = {"e"};
+    auto t0 = Clock::now();
+    PixelAggregationResult r = AggregateAroundPixels(source, region, s, Progress());
+    std::printf("pixels over raster: %d x %d, D = 2.5 cells, mean: %.2f s (%s); peak %ld MB\n", side, side, seconds(t0),
+                r.ok ? "ok" : r.message.c_str(), peakMB());
+}
+
+void PixelsOverPoints(double scale, std::mt19937& rng) {
+    const int side = static_cast<int>(1000 * std::sqrt(scale));
+    const int n = static_cast<int>(100000 * scale);
+    SpatialSet source;
+    source.vector = Points(n, side * 10.0, rng);
+    RasterData region;
+    region.dimension(RasterSize{1, side, 0, side * 10.0, side, 0, side * 10.0});
+    region.setValname(1, "r");
+    PixelAggregationSettings s;
+    s.distance = "25";
+    s.variables = {"h"};
+    auto t0 = Clock::now();
+    PixelAggregationResult r = AggregateAroundPixels(source, region, s, Progress());
+    std::printf("pixels over points: %d x %d pixels, %d points, D = 25, mean: %.2f s (%s); peak %ld MB\n", side, side, n,
+                seconds(t0), r.ok ? "ok" : r.message.c_str(), peakMB());
+}
+
+void PolygonPairs() {
+    auto circle = [](double cx, double cy, double radius, int nodes, double wobble) {
+        VectorData d;
+        d.setHeader(VectorData::StandardHeader({"v"}, 3 + 2 * nodes), 1);
+        d.addFigure("polygon", "c");
+        d.addPart("out");
+        for (int k = 0; k < nodes; ++k) {
+            const double a = 2 * kPi * k / nodes;
+            const double rr = radius * (1 + wobble * std::sin(37 * a));
+            d.addNode(cx + rr * std::cos(a), cy + rr * std::sin(a));
+        }
+        return d;
+    };
+    const VectorData a = circle(0, 0, 100, 10000, 0.05);
+    struct Placement {
+        const char* name;
+        VectorData b;
+    };
+    Placement placements[] = {{"apart", circle(300, 0, 100, 10000, 0.05)},
+                              {"outlines crossing", circle(150, 0, 100, 10000, 0.05)},
+                              {"one inside the other", circle(0, 0, 30, 10000, 0.05)}};
+    for (Placement& p : placements) {
+        double dist = 0;
+        auto t0 = Clock::now();
+        const int reps = 5;
+        for (int i = 0; i < reps; ++i) (void)dist_f1f2(dist, 1, 1, a, p.b);
+        std::printf("dist_f1f2, two 10,000-node polygons, %s: %.2f ms (distance %s)\n", p.name, seconds(t0) / reps * 1000,
+                    NumberText(dist).c_str());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double scale = argc > 1 ? std::atof(argv[1]) : 1.0;
+    App& app = App::instance();
+    RegisterAllForms(app);
+    const fs::path dir = fs::temp_directory_path() / "tovelari_spatial_bench";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    std::mt19937 rng(12345);
+    FiguresFileToFile(scale, rng);
+    PixelsOverRaster(scale);
+    PixelsOverPoints(scale, rng);
+    PolygonPairs();
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(dir);
+    return 0;
+}
