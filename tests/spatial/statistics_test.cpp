@@ -22,7 +22,7 @@ struct StatCase {
     std::array<std::string, 4> order;        // q1, median, q3, mode
 };
 
-TEST(Statistics, NumericSummaryAndOrderStatistics) {
+TEST(SpatialStatistics, NumericSummaryAndOrderStatistics) {
     const std::vector<StatCase> cases = {
         {{"4", "1", "3", "2"}, {" 2.5", " 4", " 1", " 1.29099444873581", " 4"}, {" 1.5", " 2.5", " 3.5", " 2.5"}},
         {{"7"}, {" 7", " 7", " 7", "null", " 1"}, {" 7", " 7", " 7", " 7"}},
@@ -51,14 +51,14 @@ TEST(Statistics, NumericSummaryAndOrderStatistics) {
     }
 }
 
-TEST(Statistics, DeviationKeepsItsDigitsForLargeCloseValues) {
+TEST(SpatialStatistics, DeviationKeepsItsDigitsForLargeCloseValues) {
     const std::vector<double> a = {100000001, 100000002, 100000003};
     EXPECT_EQ(SummaryTexts(a, "null")[3], " 1");
     const std::vector<double> b = {-35123.41, -35123.42, -35123.43, -35123.44};
     EXPECT_EQ(SummaryTexts(b, "null")[3], " .0129099444871702");
 }
 
-TEST(Statistics, TextModeTakesTheFirstOfTheListOnATie) {
+TEST(SpatialStatistics, TextModeTakesTheFirstOfTheListOnATie) {
     // The source met "a" before "b"; this target collected b, a, b, a.
     CategoryList list = ListOf({"a", "b", "b"}, false);
     Tally tally(list.size());
@@ -70,7 +70,7 @@ TEST(Statistics, TextModeTakesTheFirstOfTheListOnATie) {
     EXPECT_EQ(TextMode(list, tally, "null"), "b");
 }
 
-TEST(Statistics, MissingCategoryIsLastAndCanBeLeftOut) {
+TEST(SpatialStatistics, MissingCategoryIsLastAndCanBeLeftOut) {
     CategoryList list = ListOf({"3", "null", " 1", "2"}, true);
     ASSERT_EQ(list.size(), 4);
     EXPECT_EQ(list.text(0), " 1");
@@ -86,7 +86,7 @@ TEST(Statistics, MissingCategoryIsLastAndCanBeLeftOut) {
     EXPECT_EQ(tally.met(), (std::vector<int>{1, 3}));
 }
 
-TEST(Statistics, NamesAndDistanceText) {
+TEST(SpatialStatistics, NamesAndDistanceText) {
     struct Case {
         double d;
         const char* text;
