@@ -1,0 +1,106 @@
+#include "terrain/dem.h"
+
+#include "core/category.h"
+#include "core/numform.h"
+#include "core/raster_data.h"
+
+namespace tv {
+
+bool GridFromVariable(const RasterData& d, int v, double missing, std::vector<double>& out, std::string* bad) {
+    const int nx = d.pixelx(), ny = d.pixely();
+    out.assign(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny), missing);
+    std::size_t i = 0;
+    for (int c = 1; c <= nx; ++c)
+        for (int r = 1; r <= ny; ++r, ++i) {
+            std::string_view t = d.val(v, r, c);
+            if (t.empty() || t == "null") continue;
+            double x;
+            if (!StrictNumber(t, x)) {
+                if (bad) *bad = std::string(t);
+                return false;
+            }
+            out[i] = x;
+        }
+    return true;
+}
+
+bool DemFromVariable(const RasterData& d, int v, Dem& dem, std::string* bad) {
+    dem.nx = d.pixelx();
+    dem.ny = d.pixely();
+    dem.dx = (d.xto - d.xfrom) / d.pixelx();
+    dem.dy = (d.yto - d.yfrom) / d.pixely();
+    return GridFromVariable(d, v, 0.0, dem.h, bad);
+}
+
+void StoreGrid(RasterData& d, int v, const std::vector<double>& g, int nx, int ny) {
+    std::size_t i = 0;
+    std::string text;
+    for (int c = 1; c <= nx; ++c)
+        for (int r = 1; r <= ny; ++r, ++i) {
+            if (IsMissingCell(g[i])) {
+                d.setVal(v, r, c, "null");
+                continue;
+            }
+            text.clear();
+            AppendNumberText(text, g[i]);
+            d.setVal(v, r, c, text);
+        }
+}
+
+namespace {
+std::vector<double> MissingGrid(const Dem& dem) { return std::vector<double>(dem.size(), kMissingCell); }
+
+void ColumnProgress(const Progress& progress, const std::string& label, int c, int nx) {
+    if (progress) progress(label + NumberText(Percent(c, nx)) + "%");
+}
+}  // namespace
+
+std::vector<double> Inclination(const Dem& dem, const Progress& progress, const std::string& label) {
+    std::vector<double> out = MissingGrid(dem);
+    const std::size_t ny = static_cast<std::size_t>(dem.ny);
+    for (int c = 2; c <= dem.nx - 1; ++c) {
+        ColumnProgress(progress, label, c, dem.nx);
+        for (int r = 2; r <= dem.ny - 1; ++r) {
+            const std::size_t i = dem.idx(r, c);
+            const double p = (dem.h[i + ny] - dem.h[i - ny]) / (2 * dem.dx);
+            const double q = (dem.h[i + 1] - dem.h[i - 1]) / (2 * dem.dy);
+            const double k = 1 / std::sqrt(1 + p * p + q * q);
+            out[i] = k == 1 ? 0.0 : std::acos(k) / kPi * 180;
+        }
+    }
+    return out;
+}
+
+std::vector<double> Laplacian(const Dem& dem, const Progress& progress) {
+    std::vector<double> out = MissingGrid(dem);
+    const std::size_t ny = static_cast<std::size_t>(dem.ny);
+    for (int c = 2; c <= dem.nx - 1; ++c) {
+        ColumnProgress(progress, "ラプラシアン", c, dem.nx);
+        for (int r = 2; r <= dem.ny - 1; ++r) {
+            const std::size_t i = dem.idx(r, c);
+            const double e = dem.h[i];
+            out[i] = (dem.h[i + ny] + dem.h[i - ny] - 2 * e) / dem.dx + (dem.h[i - 1] + dem.h[i + 1] - 2 * e) / dem.dy;
+        }
+    }
+    return out;
+}
+
+std::vector<double> Aspect(const Dem& dem, double t9, const Progress& progress) {
+    std::vector<double> out = MissingGrid(dem);
+    const std::size_t ny = static_cast<std::size_t>(dem.ny);
+    for (int c = 2; c <= dem.nx - 1; ++c) {
+        ColumnProgress(progress, "方位", c, dem.nx);
+        for (int r = 2; r <= dem.ny - 1; ++r) {
+            const std::size_t i = dem.idx(r, c);
+            const double gx = -(dem.h[i + ny] - dem.h[i - ny]) / (2 * dem.dx);
+            const double gy = -(dem.h[i + 1] - dem.h[i - 1]) / (2 * dem.dy);
+            double a = t9 + 90 - atn2(gx, gy) * 180 / kPi;
+            if (a < 0) a += 360;
+            if (a > 360) a -= 360;
+            out[i] = a;
+        }
+    }
+    return out;
+}
+
+}  // namespace tv

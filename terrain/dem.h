@@ -1,0 +1,67 @@
+// Elevation grids of the terrain tools and the local operators on them.
+//
+// A grid holds one double per cell in column-major order (columns outer, rows
+// inner), the order in which the terrain tools scan their cells: index
+// (c - 1) * ny + (r - 1) for row r = 1..ny (row 1 the southern row) and
+// column c = 1..nx (column 1 the western column). Row r + 1 is the northern
+// neighbour of row r, column c + 1 the eastern neighbour of column c.
+//
+// Results of the local operators are grids of doubles in which a cell that
+// gets no value holds NaN; `StoreGrid` writes NaN as the missing value.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/progress.h"
+
+namespace tv {
+
+class RasterData;
+
+struct Dem {
+    int nx = 0, ny = 0;
+    double dx = 0, dy = 0;
+    std::vector<double> h;
+
+    std::size_t size() const { return h.size(); }
+    std::size_t idx(int r, int c) const {
+        return static_cast<std::size_t>(c - 1) * static_cast<std::size_t>(ny) + static_cast<std::size_t>(r - 1);
+    }
+    double at(int r, int c) const { return h[idx(r, c)]; }
+    bool hasInterior() const { return nx >= 3 && ny >= 3; }
+    bool interior(int r, int c) const { return r >= 2 && r <= ny - 1 && c >= 2 && c <= nx - 1; }
+};
+
+inline constexpr double kMissingCell = std::numeric_limits<double>::quiet_NaN();
+inline bool IsMissingCell(double v) { return std::isnan(v); }
+
+// A variable of the data set as a grid in the tools' order: "null" (or an
+// empty value) becomes `missing`, any other text must be a number. Returns
+// false when a value is neither; `bad` then names the first such value.
+bool GridFromVariable(const RasterData& d, int v, double missing, std::vector<double>& out, std::string* bad = nullptr);
+
+// The elevation model of variable v: null as 0, dx and dy from the extents.
+bool DemFromVariable(const RasterData& d, int v, Dem& dem, std::string* bad = nullptr);
+
+// Stores a grid as variable v: NaN as "null", every other value as its
+// NumberText.
+void StoreGrid(RasterData& d, int v, const std::vector<double>& g, int nx, int ny);
+
+// Slope angle in degrees of every interior cell from the central differences
+// p, q: arccos(1 / sqrt(1 + p^2 + q^2)) * 180 / pi (0 on level ground); the
+// outer ring NaN. Progress `label` & percentage & "%" before each column.
+std::vector<double> Inclination(const Dem& dem, const Progress& progress = {}, const std::string& label = "傾斜");
+
+// Second differences divided once by the cell width and height; outer ring NaN.
+std::vector<double> Laplacian(const Dem& dem, const Progress& progress = {});
+
+// Compass azimuth (degrees, clockwise from north) of the downslope direction
+// of every interior cell, for a grid whose +y axis points to azimuth t9; a
+// level cell gets t9 + 90. Outer ring NaN.
+std::vector<double> Aspect(const Dem& dem, double t9, const Progress& progress = {});
+
+}  // namespace tv

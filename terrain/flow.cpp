@@ -1,0 +1,794 @@
+#include "terrain/flow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "core/category.h"
+#include "core/numform.h"
+
+namespace tv {
+
+namespace {
+
+const char* const kCycle = "水の移動が循環しているため計算できません";
+
+void ColumnProgress(const Progress& progress, const char* phase, int c, int nx) {
+    if (progress) progress(phase + NumberText(Percent(c, nx)) + "%");
+}
+
+// Interior flags of the grid.
+std::vector<char> InteriorFlags(int nx, int ny) {
+    std::vector<char> in(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny), 0);
+    for (int c = 2; c <= nx - 1; ++c)
+        for (int r = 2; r <= ny - 1; ++r) in[static_cast<std::size_t>(c - 1) * ny + (r - 1)] = 1;
+    return in;
+}
+
+// Areas while they are built: numbered by the order in which they opened
+// (their "slot"); a merge retires the higher slot, and the numbers of the
+// areas are their ranks among the slots still alive.
+class AreaBuilder {
+public:
+    AreaBuilder(const Dem& dem, std::vector<double>& h, const std::vector<double>& shares, std::vector<int>& still)
+        : dem_(dem), h_(h), sh_(shares), still_(still), mark_(h.size(), 0), pourMark_(h.size(), 0),
+          outMark_(h.size(), 0) {
+        const int ny = dem.ny;
+        // E, W, N, S, NE, SW, SE, NW
+        dirOff_[kE] = ny;
+        dirOff_[kW] = -ny;
+        dirOff_[kN] = 1;
+        dirOff_[kS] = -1;
+        dirOff_[kNE] = ny + 1;
+        dirOff_[kSW] = -ny - 1;
+        dirOff_[kSE] = ny - 1;
+        dirOff_[kNW] = -ny + 1;
+        // Column offset -1..1 outer, row offset -1..1 inner.
+        int k = 0;
+        for (int dc = -1; dc <= 1; ++dc)
+            for (int dr = -1; dr <= 1; ++dr)
+                if (dc != 0 || dr != 0) ringOff_[k++] = dc * ny + dr;
+        spill_.push_back(0);
+        outlets_.emplace_back();
+        cells_.emplace_back();
+        alive_.push_back(0);
+    }
+
+    // Opens area n (its slot) from a still cell; false when it is one too many.
+    bool open(int start, long long amax) {
+        const int n = static_cast<int>(spill_.size());
+        newStamp();
+        list_.clear();
+        traverse(start);
+        if (n > amax) return false;
+        spill_.push_back(0);
+        outlets_.emplace_back();
+        cells_.emplace_back();
+        alive_.push_back(1);
+        double m = spillLevel();
+        findOutlets(n, m);
+        if (h_[static_cast<std::size_t>(start)] > m) m = h_[static_cast<std::size_t>(start)];
+        spill_[static_cast<std::size_t>(n)] = m;
+        flood(n, m);
+        return true;
+    }
+
+    // Merges areas that overflow into each other until no such pair is left.
+    void mergeAll(const Progress& progress) {
+        for (;;) {
+            int a = 0, b = 0;
+            if (!findPair(a, b)) return;
+            merge(a, b, progress);
+        }
+    }
+
+    // Final numbers: still-water numbers by rank, cells per area in
+    // column-major order.
+    void finish(FlowRouting& out) {
+        std::vector<int> number(spill_.size(), 0);
+        int n = 0;
+        for (std::size_t s = 1; s < spill_.size(); ++s)
+            if (alive_[s]) number[s] = ++n;
+        out.areas = n;
+        out.areaCells.assign(static_cast<std::size_t>(n) + 1, {});
+        out.outlets.assign(static_cast<std::size_t>(n) + 1, {});
+        out.spill.assign(static_cast<std::size_t>(n) + 1, 0.0);
+        for (std::size_t s = 1; s < spill_.size(); ++s)
+            if (alive_[s]) {
+                out.outlets[static_cast<std::size_t>(number[s])] = outlets_[s];
+                out.spill[static_cast<std::size_t>(number[s])] = spill_[s];
+            }
+        for (std::size_t i = 0; i < still_.size(); ++i) {
+            int& s = still_[i];
+            if (s > 0) {
+                s = number[static_cast<std::size_t>(s)];
+                out.areaCells[static_cast<std::size_t>(s)].push_back(static_cast<int>(i));
+            }
+        }
+    }
+
+private:
+    void newStamp() { ++stamp_; }
+
+    // Depth-first search upstream from `start` with the current stamp; the
+    // start cell is appended when taken even when an earlier search of the
+    // same stamp took it.
+    void traverse(int start) {
+        stack_.clear();
+        stack_.push_back(start);
+        bool first = true;
+        while (!stack_.empty()) {
+            const int x = stack_.back();
+            stack_.pop_back();
+            if (first) {
+                mark_[static_cast<std::size_t>(x)] = stamp_;
+                first = false;
+            }
+            list_.push_back(x);
+            for (int d = 0; d < 8; ++d) {
+                const int y = x + dirOff_[d];
+                if (mark_[static_cast<std::size_t>(y)] == stamp_) continue;
+                // The neighbour's share toward x: the opposite direction.
+                if (sh_[static_cast<std::size_t>(y) * 8 + static_cast<std::size_t>(d ^ 1)] > 0) {
+                    mark_[static_cast<std::size_t>(y)] = stamp_;
+                    stack_.push_back(y);
+                }
+            }
+        }
+    }
+
+    // Lowest overflow level of the listed cells; fills the pour list.
+    double spillLevel() {
+        double m = 1E300;
+        pours_.clear();
+        ++pourStamp_;
+        for (int x : list_) {
+            const double hx = h_[static_cast<std::size_t>(x)];
+            for (int off : ringOff_) {
+                const int y = x + off;
+                if (mark_[static_cast<std::size_t>(y)] == stamp_) continue;
+                const double level = std::max(hx, h_[static_cast<std::size_t>(y)]);
+                if (level < m) {
+                    m = level;
+                    pours_.clear();
+                    ++pourStamp_;
+                }
+                if (level == m && pourMark_[static_cast<std::size_t>(x)] != pourStamp_) {
+                    pourMark_[static_cast<std::size_t>(x)] = pourStamp_;
+                    pours_.push_back(x);
+                }
+            }
+        }
+        return m;
+    }
+
+    void findOutlets(int n, double level) {
+        std::vector<int>& out = outlets_[static_cast<std::size_t>(n)];
+        out.clear();
+        ++outStamp_;
+        for (int x : pours_)
+            for (int off : ringOff_) {
+                const int y = x + off;
+                const std::size_t yi = static_cast<std::size_t>(y);
+                if (mark_[yi] == stamp_ || outMark_[yi] == outStamp_) continue;
+                if (h_[yi] <= level) {
+                    outMark_[yi] = outStamp_;
+                    out.push_back(y);
+                }
+            }
+    }
+
+    void flood(int n, double level) {
+        std::vector<int>& cells = cells_[static_cast<std::size_t>(n)];
+        for (int x : list_)
+            if (h_[static_cast<std::size_t>(x)] <= level) {
+                still_[static_cast<std::size_t>(x)] = n;
+                cells.push_back(x);
+            }
+    }
+
+    // The cells of area n now, in column-major order (the list is tidied).
+    std::vector<int>& currentCells(int n) {
+        std::vector<int>& cells = cells_[static_cast<std::size_t>(n)];
+        std::size_t k = 0;
+        for (int x : cells)
+            if (still_[static_cast<std::size_t>(x)] == n) cells[k++] = x;
+        cells.resize(k);
+        std::sort(cells.begin(), cells.end());
+        cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+        return cells;
+    }
+
+    bool findPair(int& a, int& b) {
+        for (std::size_t k = 1; k < spill_.size(); ++k) {
+            if (!alive_[k]) continue;
+            for (int o : outlets_[k]) {
+                const int j = still_[static_cast<std::size_t>(o)];
+                if (j <= 0 || static_cast<std::size_t>(j) == k) continue;
+                for (int o2 : outlets_[static_cast<std::size_t>(j)])
+                    if (static_cast<std::size_t>(still_[static_cast<std::size_t>(o2)]) == k) {
+                        a = static_cast<int>(k);
+                        b = j;
+                        return true;
+                    }
+            }
+        }
+        return false;
+    }
+
+    int numberOf(int slot) const {
+        int n = 0;
+        for (int s = 1; s <= slot; ++s) n += alive_[static_cast<std::size_t>(s)];
+        return n;
+    }
+
+    void merge(int a, int b, const Progress& progress) {
+        const int low = std::min(a, b), high = std::max(a, b);
+        if (progress) progress("止水域の連結　" + NumberText(numberOf(low)) + "と" + NumberText(numberOf(high)));
+        const double level = std::max(spill_[static_cast<std::size_t>(low)], spill_[static_cast<std::size_t>(high)]);
+        spill_[static_cast<std::size_t>(low)] = spill_[static_cast<std::size_t>(high)] = level;
+        std::vector<int>& moved = currentCells(high);
+        std::vector<int>& lowCells = cells_[static_cast<std::size_t>(low)];
+        for (int x : moved) {
+            still_[static_cast<std::size_t>(x)] = low;
+            lowCells.push_back(x);
+        }
+        moved.clear();
+        moved.shrink_to_fit();
+        outlets_[static_cast<std::size_t>(high)].clear();
+        alive_[static_cast<std::size_t>(high)] = 0;
+
+        // New catchment of low from every one of its cells.
+        const std::vector<int> starts = currentCells(low);
+        newStamp();
+        list_.clear();
+        for (int s : starts) traverse(s);
+        const double m = spillLevel();
+        double& sl = spill_[static_cast<std::size_t>(low)];
+        if (m > sl) sl = m;
+        findOutlets(low, sl);
+        flood(low, sl);
+    }
+
+    const Dem& dem_;
+    std::vector<double>& h_;
+    const std::vector<double>& sh_;
+    std::vector<int>& still_;
+    std::vector<std::uint32_t> mark_, pourMark_, outMark_;
+    std::uint32_t stamp_ = 0, pourStamp_ = 0, outStamp_ = 0;
+    int dirOff_[8];
+    int ringOff_[8];
+    std::vector<int> stack_, list_, pours_;
+    std::vector<double> spill_;
+    std::vector<std::vector<int>> outlets_;
+    std::vector<std::vector<int>> cells_;
+    std::vector<char> alive_;
+};
+
+}  // namespace
+
+long long StillAreaLimit(int nx, int ny, double percent) {
+    const long long n = RoundHalfEvenInt(static_cast<double>(nx) * static_cast<double>(ny) * percent / 100);
+    return std::max<long long>(1000, n);
+}
+
+std::vector<double> FlowBearing(const Dem& dem) {
+    std::vector<double> b(dem.size(), 0.0);
+    const std::size_t ny = static_cast<std::size_t>(dem.ny);
+    const double twoPi = kPi + kPi;
+    for (int c = 2; c <= dem.nx - 1; ++c)
+        for (int r = 2; r <= dem.ny - 1; ++r) {
+            const std::size_t i = dem.idx(r, c);
+            const double p = (dem.h[i + ny] - dem.h[i - ny]) / (2 * dem.dx);
+            const double q = (dem.h[i + 1] - dem.h[i - 1]) / (2 * dem.dy);
+            double v = kPi / 2 - atn2(-p, -q);
+            if (v < 0) v += twoPi;
+            if (v > twoPi) v -= twoPi;
+            b[i] = v;
+        }
+    return b;
+}
+
+FlowStatus RouteFlow(const Dem& dem, long long amax, FlowRouting& out, const Progress& progress) {
+    const int nx = dem.nx, ny = dem.ny;
+    const std::size_t n = dem.size();
+    const std::size_t sny = static_cast<std::size_t>(ny);
+    out = FlowRouting{};
+    out.nx = nx;
+    out.ny = ny;
+    if (progress) progress("集水面積");
+
+    // Normal components.
+    std::vector<double> nxv(n, 0.0), nyv(n, 0.0), nav(n, 0.0), nbv(n, 0.0);
+    const double diag = std::sqrt(dem.dx * dem.dx + dem.dy * dem.dy);
+    for (int c = 2; c <= nx - 1; ++c) {
+        ColumnProgress(progress, "傾斜計算", c, nx);
+        for (int r = 2; r <= ny - 1; ++r) {
+            const std::size_t i = dem.idx(r, c);
+            const double p = (dem.h[i + sny] - dem.h[i - sny]) / (2 * dem.dx);
+            const double q = (dem.h[i + 1] - dem.h[i - 1]) / (2 * dem.dy);
+            const double k = std::sqrt(1 + p * p + q * q);
+            nxv[i] = -p / k;
+            nyv[i] = -q / k;
+            const double a = -(dem.h[i + sny + 1] - dem.h[i - sny - 1]) / (2 * diag);
+            const double b = -(dem.h[i - sny + 1] - dem.h[i + sny - 1]) / (2 * diag);
+            const double kd = std::sqrt(1 + a * a + b * b);
+            nav[i] = a / kd;
+            nbv[i] = b / kd;
+        }
+    }
+    std::vector<double> h = dem.h;
+    const std::vector<char> inside = InteriorFlags(nx, ny);
+    for (std::size_t i = 0; i < n; ++i)
+        if (!inside[i]) h[i] = -1E300;
+
+    // Shares, 8 per cell.
+    std::vector<double>& sh = out.shares;
+    sh.assign(n * 8, 0.0);
+    int off[8];
+    off[kE] = ny;
+    off[kW] = -ny;
+    off[kN] = 1;
+    off[kS] = -1;
+    off[kNE] = ny + 1;
+    off[kSW] = -ny - 1;
+    off[kSE] = ny - 1;
+    off[kNW] = -ny + 1;
+    auto lower = [&](std::size_t i, int d) { return h[i] > h[static_cast<std::size_t>(static_cast<long long>(i) + off[d])]; };
+    for (int c = 2; c <= nx - 1; ++c) {
+        ColumnProgress(progress, "セル移動計算", c, nx);
+        for (int r = 2; r <= ny - 1; ++r) {
+            const std::size_t i = dem.idx(r, c);
+            double* s = &sh[i * 8];
+            const double vx = nxv[i], vy = nyv[i];
+            if (vx == 0 && vy == 0) continue;
+            if (vx == 0) {
+                s[vy > 0 ? kN : kS] = 1;
+            } else if (vy == 0) {
+                s[vx > 0 ? kE : kW] = 1;
+            } else {
+                const int X = vx > 0 ? kE : kW;
+                const int Y = vy > 0 ? kN : kS;
+                const double t = std::fabs(vy / vx);
+                if (t <= dem.dy / dem.dx) {
+                    s[Y] = dem.dx * t / (2 * dem.dy);
+                    s[X] = 1 - s[Y];
+                } else {
+                    s[X] = dem.dy / (2 * dem.dx * t);
+                    s[Y] = 1 - s[X];
+                }
+            }
+            for (int d = kE; d <= kS; ++d)
+                if (!lower(i, d)) s[d] = 0;
+            const double sum = s[kE] + s[kW] + s[kN] + s[kS];
+            if (sum > 0)
+                for (int d = kE; d <= kS; ++d) s[d] /= sum;
+        }
+    }
+    for (int c = 2; c <= nx - 1; ++c) {
+        ColumnProgress(progress, "斜移動計算", c, nx);
+        for (int r = 2; r <= ny - 1; ++r) {
+            const std::size_t i = dem.idx(r, c);
+            double* s = &sh[i * 8];
+            if (s[kE] != 0 || s[kW] != 0 || s[kN] != 0 || s[kS] != 0) continue;
+            const double a = nav[i], b = nbv[i];
+            if (a > 0) s[kNE] = 1;
+            if (a < 0) s[kSW] = 1;
+            if (b > 0) s[kNW] = 1;
+            if (b < 0) s[kSE] = 1;
+            for (int d = kNE; d <= kNW; ++d)
+                if (!lower(i, d)) s[d] = 0;
+            const bool onA = s[kNE] > 0 || s[kSW] > 0;
+            const bool onB = s[kNW] > 0 || s[kSE] > 0;
+            if (onA && onB) {
+                if (std::fabs(a) > std::fabs(b)) {
+                    s[kNW] = s[kSE] = 0;
+                } else if (std::fabs(b) > std::fabs(a)) {
+                    s[kNE] = s[kSW] = 0;
+                } else {
+                    for (int d = kNE; d <= kNW; ++d)
+                        if (s[d] > 0) s[d] = 0.5;
+                }
+            }
+        }
+    }
+
+    // Still cells.
+    std::vector<int>& still = out.still;
+    still.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!inside[i]) continue;
+        const double* s = &sh[i * 8];
+        bool any = false;
+        for (int d = 0; d < 8; ++d) any = any || s[d] != 0;
+        if (!any) still[i] = -1;
+    }
+
+    // Flat links between level still cells.
+    auto levelStill = [&](std::size_t i) { return still[i] == -1 && nxv[i] == 0 && nyv[i] == 0; };
+    for (int c = 2; c <= nx - 1; ++c) {
+        ColumnProgress(progress, "平坦止水", c, nx);
+        for (int r = 2; r <= ny - 1; ++r) {
+            const std::size_t i = dem.idx(r, c);
+            if (!levelStill(i)) continue;
+            int m = 0;
+            bool link[8] = {};
+            for (int d = 0; d < 8; ++d) {
+                const std::size_t j = static_cast<std::size_t>(static_cast<long long>(i) + off[d]);
+                if (levelStill(j) && h[j] == h[i]) {
+                    link[d] = true;
+                    ++m;
+                }
+            }
+            for (int d = 0; d < 8; ++d)
+                if (link[d]) sh[i * 8 + static_cast<std::size_t>(d)] = 1.0 / m;
+        }
+    }
+
+    // Still-water areas.
+    AreaBuilder areas(dem, h, sh, still);
+    for (int c = 2; c <= nx - 1; ++c) {
+        ColumnProgress(progress, "止水域の集水範囲", c, nx);
+        for (int r = 2; r <= ny - 1; ++r) {
+            const std::size_t i = dem.idx(r, c);
+            if (still[i] != -1) continue;
+            if (!areas.open(static_cast<int>(i), amax)) return {false, "止水域が広すぎます"};
+        }
+    }
+    areas.mergeAll(progress);
+    areas.finish(out);
+
+    // Moves in record order.
+    out.moves.clear();
+    out.fromStart.assign(n + 1, 0);
+    static const int kOrder[8] = {kW, kE, kS, kN, kSW, kNE, kNW, kSE};
+    auto destination = [&](int y) {
+        const int t = still[static_cast<std::size_t>(y)];
+        return t > 0 ? -t : y;
+    };
+    for (int c = 1; c <= nx; ++c) {
+        if (c >= 2 && c <= nx - 1) ColumnProgress(progress, "移動情報格納", c, nx);
+        for (int r = 1; r <= ny; ++r) {
+            const std::size_t i = dem.idx(r, c);
+            out.fromStart[i] = out.moves.size();
+            if (!inside[i]) continue;
+            const int k = still[i];
+            if (k == 0) {
+                for (int d : kOrder) {
+                    const double f = sh[i * 8 + static_cast<std::size_t>(d)];
+                    if (f > 0) out.moves.push_back({static_cast<int>(i), destination(static_cast<int>(i) + off[d]), f});
+                }
+            } else if (k > 0) {
+                const std::vector<int>& outs = out.outlets[static_cast<std::size_t>(k)];
+                const double q = static_cast<double>(outs.size());
+                const double a = static_cast<double>(out.areaCells[static_cast<std::size_t>(k)].size());
+                const double f = 1 / (q * a);
+                for (int o : outs) out.moves.push_back({static_cast<int>(i), destination(o), f});
+            }
+        }
+    }
+    out.fromStart[n] = out.moves.size();
+    return {};
+}
+
+// ------------------------------------------------------------------ passes
+
+namespace {
+
+// The repeated passes of water along the moves. Active cells are those whose
+// current value is not 0; each pass takes them in cell order, so every
+// destination receives its additions in record order.
+class Passes {
+public:
+    Passes(const FlowRouting& fr, const std::vector<char>& inside) : fr_(fr), inside_(inside) {
+        const std::size_t n = fr.still.size();
+        next_.assign(n, 0.0);
+        touched_.assign(n, 0);
+        areaNext_.assign(static_cast<std::size_t>(fr.areas) + 1, 0.0);
+        areaTouched_.assign(static_cast<std::size_t>(fr.areas) + 1, 0);
+        interiorCells_ = 0;
+        for (char c : inside) interiorCells_ += c;
+    }
+
+    // Downstream passes: next(to) += current(from) * f. `current` holds the
+    // starting values; every pass adds next to acc. False when the passes do
+    // not end.
+    bool forward(std::vector<double>& current, std::vector<double>& acc, const std::string& phase,
+                 const Progress& progress) {
+        std::vector<int> active = activeCells(current);
+        long long count = positives(current, active);
+        long long pass = 0;
+        while (count > 0) {
+            if (++pass > interiorCells_) return false;
+            for (int x : active) {
+                const double cx = current[static_cast<std::size_t>(x)];
+                const std::size_t e = fr_.fromStart[static_cast<std::size_t>(x) + 1];
+                for (std::size_t k = fr_.fromStart[static_cast<std::size_t>(x)]; k < e; ++k) {
+                    const FlowMove& m = fr_.moves[k];
+                    if (m.to >= 0) {
+                        const std::size_t t = static_cast<std::size_t>(m.to);
+                        if (!inside_[t]) continue;
+                        touch(m.to);
+                        next_[t] += cx * m.f;
+                    } else {
+                        const std::size_t a = static_cast<std::size_t>(-m.to);
+                        if (!areaTouched_[a]) {
+                            areaTouched_[a] = 1;
+                            areasHit_.push_back(static_cast<int>(a));
+                        }
+                        areaNext_[a] += cx * m.f;
+                    }
+                }
+            }
+            for (int a : areasHit_) {
+                const double v = areaNext_[static_cast<std::size_t>(a)];
+                for (int z : fr_.areaCells[static_cast<std::size_t>(a)]) {
+                    touch(z);
+                    next_[static_cast<std::size_t>(z)] = v;
+                }
+                areaNext_[static_cast<std::size_t>(a)] = 0;
+                areaTouched_[static_cast<std::size_t>(a)] = 0;
+            }
+            areasHit_.clear();
+            count = settle(current, acc, active);
+            if (progress) progress(phase + NumberText(static_cast<double>(pass)) + "回　有水セル" + NumberText(static_cast<double>(count)));
+        }
+        for (int x : active) current[static_cast<std::size_t>(x)] = 0;
+        return true;
+    }
+
+    // Upstream passes over incoming records: next(from) += current(to) *
+    // weight(record, to), the destinations taken in cell order and the records
+    // into each in record order. weight returns 0 for a record that is left out.
+    template <class Weight>
+    bool backward(std::vector<double>& current, std::vector<double>& acc, const std::string& phase,
+                  const Progress& progress, long long count, Weight weight) {
+        buildIncoming();
+        std::vector<int> active = activeCells(current);
+        long long pass = 0;
+        while (count > 0) {
+            if (++pass > interiorCells_) return false;
+            for (int z : active) {
+                const double cz = current[static_cast<std::size_t>(z)];
+                const int a = fr_.still[static_cast<std::size_t>(z)];
+                const std::size_t key = a > 0 ? cellCount() + static_cast<std::size_t>(a) : static_cast<std::size_t>(z);
+                for (std::size_t k = inStart_[key]; k < inStart_[key + 1]; ++k) {
+                    const FlowMove& m = fr_.moves[inRec_[k]];
+                    double w;
+                    if (!weight(m, z, w)) continue;
+                    touch(m.from);
+                    next_[static_cast<std::size_t>(m.from)] += cz * w;
+                }
+            }
+            count = settle(current, acc, active);
+            if (progress) progress(phase + NumberText(static_cast<double>(pass)) + "回　有水セル" + NumberText(static_cast<double>(count)));
+        }
+        for (int x : active) current[static_cast<std::size_t>(x)] = 0;
+        return true;
+    }
+
+    // Incoming records of cell z (or of its area), in record order.
+    template <class Fn>
+    void forEachIncoming(int z, Fn fn) {
+        buildIncoming();
+        const int a = fr_.still[static_cast<std::size_t>(z)];
+        const std::size_t key = a > 0 ? cellCount() + static_cast<std::size_t>(a) : static_cast<std::size_t>(z);
+        for (std::size_t k = inStart_[key]; k < inStart_[key + 1]; ++k) fn(fr_.moves[inRec_[k]]);
+    }
+
+private:
+    std::size_t cellCount() const { return fr_.still.size(); }
+
+    void touch(int x) {
+        if (!touched_[static_cast<std::size_t>(x)]) {
+            touched_[static_cast<std::size_t>(x)] = 1;
+            hit_.push_back(x);
+        }
+    }
+
+    std::vector<int> activeCells(const std::vector<double>& current) const {
+        std::vector<int> a;
+        for (std::size_t i = 0; i < current.size(); ++i)
+            if (inside_[i] && current[i] != 0) a.push_back(static_cast<int>(i));
+        return a;
+    }
+
+    static long long positives(const std::vector<double>& v, const std::vector<int>& cells) {
+        long long n = 0;
+        for (int x : cells) n += v[static_cast<std::size_t>(x)] > 0;
+        return n;
+    }
+
+    // End of a pass: acc += next, current = next, next = 0 over the cells
+    // that received something; returns the number of cells with next > 0.
+    long long settle(std::vector<double>& current, std::vector<double>& acc, std::vector<int>& active) {
+        for (int x : active) current[static_cast<std::size_t>(x)] = 0;
+        std::sort(hit_.begin(), hit_.end());
+        active.clear();
+        long long count = 0;
+        for (int x : hit_) {
+            const std::size_t i = static_cast<std::size_t>(x);
+            touched_[i] = 0;
+            const double v = next_[i];
+            next_[i] = 0;
+            if (v == 0) continue;
+            count += v > 0;
+            acc[i] += v;
+            current[i] = v;
+            active.push_back(x);
+        }
+        hit_.clear();
+        return count;
+    }
+
+    void buildIncoming() {
+        if (!inStart_.empty()) return;
+        const std::size_t keys = cellCount() + static_cast<std::size_t>(fr_.areas) + 1;
+        inStart_.assign(keys + 1, 0);
+        auto keyOf = [&](const FlowMove& m) {
+            return m.to >= 0 ? static_cast<std::size_t>(m.to) : cellCount() + static_cast<std::size_t>(-m.to);
+        };
+        for (const FlowMove& m : fr_.moves) ++inStart_[keyOf(m) + 1];
+        for (std::size_t k = 0; k < keys; ++k) inStart_[k + 1] += inStart_[k];
+        inRec_.assign(fr_.moves.size(), 0);
+        std::vector<std::size_t> fill(inStart_.begin(), inStart_.end() - 1);
+        for (std::size_t r = 0; r < fr_.moves.size(); ++r) inRec_[fill[keyOf(fr_.moves[r])]++] = r;
+    }
+
+    const FlowRouting& fr_;
+    const std::vector<char>& inside_;
+    long long interiorCells_;
+    std::vector<double> next_;
+    std::vector<char> touched_;
+    std::vector<int> hit_;
+    std::vector<double> areaNext_;
+    std::vector<char> areaTouched_;
+    std::vector<int> areasHit_;
+    std::vector<std::size_t> inStart_, inRec_;
+};
+
+}  // namespace
+
+FlowStatus AccumulateWater(const Dem& dem, const FlowRouting& fr, const CatchmentSettings& s, Catchment& out,
+                           const Progress& progress) {
+    const int nx = dem.nx, ny = dem.ny;
+    const std::size_t n = dem.size();
+    const std::vector<char> inside = InteriorFlags(nx, ny);
+    Passes passes(fr, inside);
+    std::vector<double> bearing;
+    if (s.specific) bearing = FlowBearing(dem);
+
+    // Cells that water from beyond the grid may reach.
+    out.mark.assign(n, 0);
+    if (s.outsideInflow) {
+        std::vector<double> current(n, 0.0), mark(n, 0.0);
+        for (int c = 2; c <= nx - 1; ++c)
+            for (int r = 2; r <= ny - 1; ++r)
+                if (r == 2 || r == ny - 1 || c == 2 || c == nx - 1) current[dem.idx(r, c)] = mark[dem.idx(r, c)] = 1;
+        if (!passes.forward(current, mark, "域外流入チェック", progress)) return {false, kCycle};
+        for (std::size_t i = 0; i < n; ++i) out.mark[i] = inside[i] && mark[i] > 0;
+    }
+
+    // Precipitation and its accumulation.
+    const double cell = dem.dx * dem.dy;
+    out.total.assign(n, 0.0);
+    std::vector<double> current(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!inside[i]) continue;
+        current[i] = s.precipitation ? (*s.precipitation)[i] * cell : cell;
+        out.total[i] = current[i];
+    }
+    if (!passes.forward(current, out.total, "水流計算", progress)) return {false, kCycle};
+
+    if (s.specific) {
+        const double da = std::atan(dem.dy / dem.dx);
+        const double diag = std::sqrt(dem.dy * dem.dy + dem.dx * dem.dx);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!inside[i]) continue;
+            const double b = bearing[i];
+            const double w = diag * std::max(std::fabs(std::cos(da + b)), std::fabs(std::cos(b - da)));
+            out.total[i] = out.total[i] / w;
+        }
+    }
+    return {};
+}
+
+FlowStatus ImportanceOfCells(const Dem& dem, const FlowRouting& fr, const Catchment& water,
+                             const std::vector<double>& targets, Importance& out, const Progress& progress) {
+    const int nx = dem.nx, ny = dem.ny;
+    const std::size_t n = dem.size();
+    const std::vector<char> inside = InteriorFlags(nx, ny);
+    out.value.assign(n, kMissingCell);
+    out.warning.clear();
+
+    // Targets: interior cells with a value other than 0, in scan order.
+    std::vector<int> list;
+    std::vector<char> isTarget(n, 0);
+    for (int c = 1; c <= nx; ++c) {
+        ColumnProgress(progress, "重要度評価対象セル数", c, nx);
+        for (int r = 1; r <= ny; ++r) {
+            const std::size_t i = dem.idx(r, c);
+            if (targets[i] == 0) continue;
+            if (water.mark[i]) return {};  // water from beyond the grid: nothing computed
+            if (!inside[i]) continue;
+            isTarget[i] = 1;
+            list.push_back(static_cast<int>(i));
+        }
+    }
+    if (list.empty()) {
+        out.warning = "重要度評価対象セルがありません";
+        return {};
+    }
+
+    Passes passes(fr, inside);
+    // Upstream range: the targets and every cell from which moves lead to one.
+    std::vector<double> current(n, 0.0), range(n, 0.0);
+    for (int t : list) current[static_cast<std::size_t>(t)] = range[static_cast<std::size_t>(t)] = 1;
+    if (progress) progress("流動リストチェック１");
+    auto all = [](const FlowMove&, int, double& w) {
+        w = 1;
+        return true;
+    };
+    if (!passes.backward(current, range, "範囲決定用逆流計算", progress, static_cast<long long>(list.size()), all))
+        return {false, kCycle};
+    if (progress) progress("流動リストチェック２");
+    const std::vector<double>& total = water.total;
+    auto kept = [&](const FlowMove& m, int z) {
+        return !isTarget[static_cast<std::size_t>(m.from)] && range[static_cast<std::size_t>(m.from)] > 0 &&
+               range[static_cast<std::size_t>(z)] > 0;
+    };
+    bool anyKept = false;
+    for (const FlowMove& m : fr.moves) {
+        if (anyKept) break;
+        if (m.to >= 0) {
+            anyKept = kept(m, m.to);
+        } else {
+            for (int z : fr.areaCells[static_cast<std::size_t>(-m.to)])
+                if (kept(m, z)) {
+                    anyKept = true;
+                    break;
+                }
+        }
+    }
+    if (progress) progress("流動リストチェック３");
+
+    std::vector<double> imp(n, 0.0);
+    if (!anyKept) {
+        for (int t : list) imp[static_cast<std::size_t>(t)] = 1;
+    } else {
+        std::vector<double> inflow(list.size(), 0.0);
+        double sum = 0;
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            const int t = list[k];
+            double v = 0;
+            passes.forEachIncoming(t, [&](const FlowMove& m) {
+                if (kept(m, t)) v += total[static_cast<std::size_t>(m.from)] * m.f;
+            });
+            inflow[k] = v;
+            sum += v;
+        }
+        if (sum != 0) {
+            long long count = 0;
+            std::fill(current.begin(), current.end(), 0.0);
+            for (std::size_t k = 0; k < list.size(); ++k) {
+                const std::size_t t = static_cast<std::size_t>(list[k]);
+                inflow[k] = inflow[k] / sum;
+                current[t] = inflow[k];
+                imp[t] = 1;
+                count += inflow[k] > 0;
+            }
+            auto ratio = [&](const FlowMove& m, int z, double& w) {
+                const double tz = total[static_cast<std::size_t>(z)];
+                if (!kept(m, z) || !(tz > 0)) return false;
+                w = total[static_cast<std::size_t>(m.from)] * m.f / tz;
+                return true;
+            };
+            if (!passes.backward(current, imp, "逆流計算", progress, count, ratio)) return {false, kCycle};
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (inside[i] && !water.mark[i]) out.value[i] = imp[i];
+    return {};
+}
+
+}  // namespace tv

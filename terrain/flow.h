@@ -1,0 +1,99 @@
+// Water over an elevation grid: flow routing with still water, accumulation
+// of precipitation (catchment), the cells that water from beyond the grid may
+// reach, and the importance of cells for chosen target cells.
+//
+// Routing. Every interior cell passes its water to lower neighbours in shares
+// that follow the direction of steepest descent. Cells that cannot pass water
+// on (pits, level flats) open still-water areas that take in the cells
+// draining into them up to the level at which they overflow; an area passes
+// its water on through its outlets, and areas that overflow into each other
+// are merged. The result is the list of moves in record order and the
+// still-water number of every cell.
+//
+// Moves into a still-water area go to every cell of the area alike; such a
+// move is held once, with the area in place of the destination cell, and the
+// passes add it to the area's cells in the order of the records, so every sum
+// comes out as if it were held once per cell.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/progress.h"
+#include "terrain/dem.h"
+
+namespace tv {
+
+struct FlowMove {
+    int from = 0;  // cell index
+    int to = 0;    // cell index (>= 0), or -k for every cell of still-water area k
+    double f = 0;  // share of the from-cell's water
+};
+
+struct FlowRouting {
+    int nx = 0, ny = 0;
+    // Per cell: 0 flowing cell or outer ring, k >= 1 member of still-water area k.
+    std::vector<int> still;
+    int areas = 0;
+    // Cells of area k (1..areas) in column-major order; areaCells[0] is empty.
+    std::vector<std::vector<int>> areaCells;
+    // Outlets of area k in the order found (for tests and the record count).
+    std::vector<std::vector<int>> outlets;
+    std::vector<double> spill;
+    std::vector<FlowMove> moves;
+    // Moves of cell i are moves[fromStart[i] .. fromStart[i + 1]).
+    std::vector<std::size_t> fromStart;
+    // Shares per cell and direction (E, W, N, S, NE, SW, SE, NW), kept for tests.
+    std::vector<double> shares;
+};
+
+enum FlowDir { kE = 0, kW, kN, kS, kNE, kSW, kSE, kNW };
+
+struct FlowStatus {
+    bool ok = true;
+    std::string message;
+};
+
+// The still-water limit: the larger of 1000 and pixelx * pixely * percent /
+// 100 rounded half to even.
+long long StillAreaLimit(int nx, int ny, double percent);
+
+// Routes water over dem (which must have an interior). More than amax
+// still-water areas stop the routing with "止水域が広すぎます".
+FlowStatus RouteFlow(const Dem& dem, long long amax, FlowRouting& out, const Progress& progress = {});
+
+// Direction of steepest descent of every interior cell in radians, clockwise
+// from north (+y), in [0, 2 pi); pi / 2 on level ground; 0 in the outer ring.
+std::vector<double> FlowBearing(const Dem& dem);
+
+struct CatchmentSettings {
+    // Precipitation depth per cell (null as 0); empty: one unit on every cell.
+    const std::vector<double>* precipitation = nullptr;
+    bool specific = false;       // divide by the width across the flow
+    bool outsideInflow = false;  // mark cells that water from beyond the grid may reach
+};
+
+struct Catchment {
+    std::vector<double> total;  // water that passed each cell (own precipitation included)
+    std::vector<char> mark;     // 1: may receive water from beyond the grid
+};
+
+// Lets the precipitation fall on every interior cell and moves it along the
+// moves until none is left. A propagation that runs more passes than there
+// are interior cells (the moves hold a cycle) stops with a message.
+FlowStatus AccumulateWater(const Dem& dem, const FlowRouting& fr, const CatchmentSettings& s, Catchment& out,
+                           const Progress& progress = {});
+
+struct Importance {
+    std::vector<double> value;  // per cell; NaN where no value is written
+    std::string warning;        // "重要度評価対象セルがありません" when there is no target
+};
+
+// How much of the water flowing into the targets (interior cells whose value
+// is not 0) passed through each cell. `targets` holds one value per cell
+// (null as 0).
+FlowStatus ImportanceOfCells(const Dem& dem, const FlowRouting& fr, const Catchment& water,
+                             const std::vector<double>& targets, Importance& out, const Progress& progress = {});
+
+}  // namespace tv

@@ -1,0 +1,528 @@
+// Flow routing, still water, catchment and importance.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+
+#include "terrain/flow.h"
+#include "terrain/topog_run.h"
+#include "terrain_fixtures.h"
+
+namespace tv {
+namespace {
+
+using test::CellNumber;
+using test::MakeDem;
+using test::MakeRaster;
+using test::VarIndex;
+
+double Share(const FlowRouting& fr, const Dem& d, int r, int c, FlowDir dir) {
+    return fr.shares[d.idx(r, c) * 8 + static_cast<std::size_t>(dir)];
+}
+
+FlowRouting Route(const Dem& d, long long amax = 1000) {
+    FlowRouting fr;
+    FlowStatus st = RouteFlow(d, amax, fr);
+    EXPECT_TRUE(st.ok) << st.message;
+    return fr;
+}
+
+// ------------------------------------------------------------------ shares
+
+TEST(FlowShares, FollowTheSteepestDescent) {
+    struct Case {
+        const char* name;
+        test::CellFn h;
+        std::map<FlowDir, double> want;  // every other direction 0
+    };
+    const Case cases[] = {
+        {"plane tilted east", [](int, int c) { return -10.0 * c; }, {{kE, 1}}},
+        {"plane tilted north-east at 45 degrees", [](int r, int c) { return -10.0 * (r + c); }, {{kE, .5}, {kN, .5}}},
+        {"t = 0.5", [](int r, int c) { return -(2.0 * c + r); }, {{kE, .75}, {kN, .25}}},
+        {"t = 2", [](int r, int c) { return -(c + 2.0 * r); }, {{kE, .25}, {kN, .75}}},
+        {"plane tilted south-west", [](int r, int c) { return 3.0 * (r + c); }, {{kW, .5}, {kS, .5}}},
+    };
+    for (const Case& k : cases) {
+        Dem d = MakeDem(5, 5, 1, 1, k.h);
+        FlowRouting fr = Route(d);
+        for (int dir = kE; dir <= kNW; ++dir) {
+            auto it = k.want.find(static_cast<FlowDir>(dir));
+            const double want = it == k.want.end() ? 0.0 : it->second;
+            EXPECT_DOUBLE_EQ(Share(fr, d, 3, 3, static_cast<FlowDir>(dir)), want) << k.name << " dir " << dir;
+        }
+    }
+}
+
+TEST(FlowShares, UnequalCellSidesCutTheTriangleAcrossTheCell) {
+    // dx = 2, dy = 1, t = |ny / nx| = 0.25 <= dy / dx: N gets dx t / (2 dy) = 0.25.
+    Dem d = MakeDem(5, 5, 2, 1, [](int r, int c) { return -(4.0 * c + 0.5 * r); });
+    FlowRouting fr = Route(d);
+    EXPECT_DOUBLE_EQ(Share(fr, d, 3, 3, kN), 0.25 * 2 * 0.25 / 0.25 / 2);
+    EXPECT_DOUBLE_EQ(Share(fr, d, 3, 3, kE) + Share(fr, d, 3, 3, kN), 1.0);
+}
+
+TEST(FlowShares, NothingTowardANeighbourOfEqualHeight) {
+    // The gradient points east and north-east, but the east neighbour is as
+    // high as the cell: only N is lower.
+    Dem d = MakeDem(5, 5, 1, 1, [](int r, int c) {
+        if (r == 3 && c == 4) return 11.0;
+        return 20.0 - 2.0 * c - r;
+    });
+    FlowRouting fr = Route(d);
+    EXPECT_EQ(Share(fr, d, 3, 3, kE), 0.0);
+    EXPECT_DOUBLE_EQ(Share(fr, d, 3, 3, kN), 1.0);
+}
+
+TEST(FlowShares, ACellHigherThanOneDiagonalOnlyDrainsThere) {
+    Dem d = MakeDem(5, 5, 1, 1, [](int r, int c) {
+        const int dr = r - 3, dc = c - 3;
+        if (dr == 0 && dc == 0) return 5.0;
+        if (dr == -1 && dc == -1) return 4.0;  // SW
+        if (dr == 1 && dc == 1) return 8.0;    // NE
+        if (dr == 0 || dc == 0) return 6.0;
+        return 7.0;
+    });
+    FlowRouting fr = Route(d);
+    for (int dir = kE; dir <= kNW; ++dir)
+        EXPECT_EQ(Share(fr, d, 3, 3, static_cast<FlowDir>(dir)), dir == kSW ? 1.0 : 0.0) << dir;
+}
+
+TEST(FlowShares, BothDiagonalsOfEqualSteepnessHalveTheWater) {
+    Dem d = MakeDem(5, 5, 1, 1, [](int r, int c) {
+        const int dr = r - 3, dc = c - 3;
+        if (dr == 0 && dc == 0) return 5.0;
+        if (dr == -1 && dc == -1) return 4.0;  // SW
+        if (dr == -1 && dc == 1) return 4.0;   // SE
+        if (dr == 1 && (dc == 1 || dc == -1)) return 8.0;
+        return 6.0;
+    });
+    FlowRouting fr = Route(d);
+    EXPECT_EQ(Share(fr, d, 3, 3, kSW), 0.5);
+    EXPECT_EQ(Share(fr, d, 3, 3, kSE), 0.5);
+}
+
+// ------------------------------------------------------------------ still water
+
+TEST(StillWater, ASinglePitTakesItsCatchmentUpToItsRim) {
+    // A pit in the middle of a 5 x 5 grid, its eight neighbours at 10, the
+    // outer ring at 20: all eight drain into the pit, the rim spills at 10
+    // toward the outer ring.
+    Dem d = MakeDem(5, 5, 1, 1, [](int r, int c) {
+        if (r == 3 && c == 3) return 0.0;
+        if (r == 1 || r == 5 || c == 1 || c == 5) return 20.0;
+        return 10.0;
+    });
+    FlowRouting fr = Route(d);
+    ASSERT_EQ(fr.areas, 1);
+    EXPECT_EQ(fr.spill[1], 10.0);
+    EXPECT_EQ(fr.areaCells[1].size(), 9u);
+    EXPECT_EQ(fr.outlets[1].size(), 16u);  // every cell of the outer ring
+    for (int o : fr.outlets[1]) EXPECT_FALSE(d.interior(o % 5 + 1, o / 5 + 1));
+}
+
+TEST(StillWater, APitBelowARimOfHigherGroundKeepsItsLevel) {
+    // A bowl 7 x 7 inside a high rim: the pit's area floods up to the lowest
+    // rim cell, one step above the floor.
+    Dem d = MakeDem(7, 7, 1, 1, [](int r, int c) {
+        const int ring = std::max(std::abs(r - 4), std::abs(c - 4));
+        if (r == 4 && c == 4) return 0.0;
+        if (ring == 1) return 5.0;
+        if (ring == 2) return (r == 2 && c == 4) ? 6.0 : 9.0;
+        return 30.0;
+    });
+    FlowRouting fr = Route(d);
+    ASSERT_GE(fr.areas, 1);
+    const int pit = fr.still[d.idx(4, 4)];
+    ASSERT_GT(pit, 0);
+    // The ring at 5 floods, the rim cells above the spill level do not.
+    for (int r = 3; r <= 5; ++r)
+        for (int c = 3; c <= 5; ++c) EXPECT_EQ(fr.still[d.idx(r, c)], pit) << r << "," << c;
+    EXPECT_EQ(fr.spill[static_cast<std::size_t>(pit)], 6.0);
+    EXPECT_NE(fr.still[d.idx(6, 6)], pit);
+}
+
+TEST(StillWater, ALevelFlatIsOneArea) {
+    Dem d = MakeDem(9, 8, 1, 1, [](int r, int c) {
+        if (r == 1 || r == 8 || c == 1 || c == 9) return 10.0;
+        return 0.0;
+    });
+    FlowRouting fr = Route(d);
+    ASSERT_EQ(fr.areas, 1);
+    for (int c = 2; c <= 8; ++c)
+        for (int r = 2; r <= 7; ++r) EXPECT_EQ(fr.still[d.idx(r, c)], 1);
+}
+
+TEST(StillWater, TwoPitsOverASaddleMergeIntoTheLowerNumberWithTheHigherLevel) {
+    // Two bowls side by side in a high frame, joined by a saddle at 8 that is
+    // lower than every other rim cell. West pit 0 (area 1), east pit 3.
+    Dem d = MakeDem(11, 7, 1, 1, [](int r, int c) {
+        if (r == 1 || r == 7 || c == 1 || c == 11) return 50.0;
+        if (r == 4 && c == 6) return 8.0;  // saddle
+        if (r == 4 && c == 3) return 0.0;
+        if (r == 4 && c == 9) return 3.0;
+        if (c == 6) return 40.0;
+        if (r == 2 || r == 6 || c == 2 || c == 10) return 40.0;
+        return c < 6 ? 4.0 + std::abs(c - 3) + std::abs(r - 4) : 5.0 + std::abs(c - 9) + std::abs(r - 4);
+    });
+    FlowRouting fr = Route(d);
+    ASSERT_EQ(fr.areas, 1);
+    EXPECT_EQ(fr.still[d.idx(4, 3)], 1);
+    EXPECT_EQ(fr.still[d.idx(4, 9)], 1);
+    EXPECT_GE(fr.spill[1], 8.0);
+    EXPECT_EQ(fr.still[d.idx(4, 6)], 1);  // the saddle is flooded afresh
+}
+
+TEST(StillWater, ACatchmentAtTheOuterRingSpillsThere) {
+    // A pit next to the outer ring: its lowest rim is a cell beside the ring,
+    // and the outer-ring cells beside its pour cells are outlets.
+    Dem d = MakeDem(6, 6, 1, 1, [](int r, int c) {
+        if (r == 1 || r == 6 || c == 1 || c == 6) return 20.0;
+        if (r == 2 && c == 3) return 0.5;  // pit beside the southern ring
+        return 5.0 + r + c;
+    });
+    FlowRouting fr = Route(d);
+    const int pit = fr.still[d.idx(2, 3)];
+    ASSERT_GT(pit, 0);
+    EXPECT_EQ(fr.spill[static_cast<std::size_t>(pit)], 0.5);
+    bool outer = false;
+    for (int o : fr.outlets[static_cast<std::size_t>(pit)]) outer = outer || o % 6 == 0;  // row 1
+    EXPECT_TRUE(outer);
+}
+
+// A grid with pits at every even row and column, the rest a level flat at 10.
+Dem EggCrate(int nx, int ny) {
+    return MakeDem(nx, ny, 1, 1, [](int r, int c) { return r % 2 == 0 && c % 2 == 0 ? 0.0 : 10.0; });
+}
+
+TEST(StillWater, TheAreaLimit) {
+    // 37 x 27 pits and one flat: 1000 areas; 38 x 27 pits: 1027.
+    struct Case {
+        int nx, ny;
+        std::string text4;
+        bool ok;
+    };
+    const Case cases[] = {
+        {75, 55, "0", true},
+        {77, 55, "0", false},
+        {77, 55, "24", false},   // 4235 * .24 = 1016.4
+        {77, 55, "24.3", true},  // 1029.1
+    };
+    for (const Case& k : cases) {
+        Dem d = EggCrate(k.nx, k.ny);
+        double pct = 0;
+        ASSERT_TRUE(StrictNumber(k.text4, pct));
+        FlowRouting fr;
+        FlowStatus st = RouteFlow(d, StillAreaLimit(k.nx, k.ny, pct), fr);
+        EXPECT_EQ(st.ok, k.ok) << k.nx << " " << k.text4;
+        if (!st.ok) {
+            EXPECT_EQ(st.message, "止水域が広すぎます");
+        }
+    }
+    EXPECT_EQ(StillAreaLimit(10, 10, 50), 1000);
+    EXPECT_EQ(StillAreaLimit(100, 100, 25), 2500);
+    EXPECT_EQ(StillAreaLimit(100, 1005, 1.5), 1508);  // 1507.5 to the even neighbour
+    EXPECT_EQ(StillAreaLimit(100, 1015, 1.5), 1522);  // 1522.5
+}
+
+// ------------------------------------------------------------------ catchment
+
+TopogSettings FlowSettings() {
+    TopogSettings s;
+    s.elevation = "dem";
+    s.catchment = true;
+    s.specific = false;
+    return s;
+}
+
+TEST(Catchment, PlaneFallingEastGathersTheColumnsWestOfEachCell) {
+    const double dx = 2, dy = 3;
+    RasterData in = MakeRaster(7, 5, dx, dy, [](int, int c) { return 100.0 - 5 * c; });
+    RasterData out;
+    ASSERT_TRUE(TopogRun(in, FlowSettings(), out).ok);
+    for (int c = 2; c <= 6; ++c)
+        for (int r = 2; r <= 4; ++r) EXPECT_EQ(CellNumber(out, "Catchment", r, c), (c - 1) * dx * dy) << r << "," << c;
+    EXPECT_EQ(out.val(VarIndex(out, "Catchment"), 1, 3), "null");
+}
+
+TEST(Catchment, SpecificCatchmentDueEastIsCatchmentOverTheCellWidth) {
+    RasterData in = MakeRaster(6, 5, 4, 4, [](int, int c) { return 100.0 - 5 * c; });
+    TopogSettings s = FlowSettings();
+    RasterData a, b;
+    ASSERT_TRUE(TopogRun(in, s, a).ok);
+    s.specific = true;
+    ASSERT_TRUE(TopogRun(in, s, b).ok);
+    for (int c = 2; c <= 5; ++c)
+        EXPECT_NEAR(CellNumber(b, "SpecificCatchment", 3, c), CellNumber(a, "Catchment", 3, c) / 4, 1e-12);
+}
+
+TEST(Catchment, NullPrecipitationEverywhereRunsNoPass) {
+    RasterData in = MakeRaster(5, 5, 1, 1, [](int, int c) { return 10.0 - c; },
+                               {{"rain", [](int, int) { return std::numeric_limits<double>::quiet_NaN(); }}});
+    TopogSettings s = FlowSettings();
+    s.uniformRain = false;
+    s.rain = "rain";
+    RasterData out;
+    ASSERT_TRUE(TopogRun(in, s, out).ok);
+    for (int r = 2; r <= 4; ++r)
+        for (int c = 2; c <= 4; ++c) EXPECT_EQ(out.val(VarIndex(out, "Catchment"), r, c), " 0");
+}
+
+TEST(Catchment, PrecipitationVariableScalesByTheCellArea) {
+    RasterData in = MakeRaster(5, 4, 2, 5, [](int, int c) { return 10.0 - c; },
+                               {{"rain", [](int, int c) { return c == 2 ? 3.0 : 0.5; }}});
+    TopogSettings s = FlowSettings();
+    s.uniformRain = false;
+    s.rain = "rain";
+    RasterData out;
+    ASSERT_TRUE(TopogRun(in, s, out).ok);
+    EXPECT_EQ(CellNumber(out, "Catchment", 2, 4), (3 + 0.5 + 0.5) * 10);
+}
+
+TEST(Catchment, OutsideInflowMarks) {
+    struct Case {
+        const char* name;
+        test::CellFn h;
+        std::vector<std::pair<int, int>> valued;  // cells that keep a value
+    };
+    const Case cases[] = {
+        {"plane falling east", [](int, int c) { return 100.0 - 5 * c; }, {}},
+        {"cone falling from its centre",
+         [](int r, int c) { return 100.0 - 10 * std::max(std::abs(r - 4), std::abs(c - 4)); },
+         {{3, 3}, {3, 4}, {3, 5}, {4, 3}, {4, 4}, {4, 5}, {5, 3}, {5, 4}, {5, 5}}},
+    };
+    for (const Case& k : cases) {
+        RasterData in = MakeRaster(7, 7, 1, 1, k.h);
+        TopogSettings s = FlowSettings();
+        s.outsideInflow = true;
+        RasterData out;
+        ASSERT_TRUE(TopogRun(in, s, out).ok);
+        for (int r = 2; r <= 6; ++r)
+            for (int c = 2; c <= 6; ++c) {
+                const bool valued = std::find(k.valued.begin(), k.valued.end(), std::pair{r, c}) != k.valued.end();
+                EXPECT_EQ(out.val(VarIndex(out, "Catchment"), r, c) != "null", valued) << k.name << " " << r << "," << c;
+            }
+    }
+}
+
+TEST(Catchment, StillWaterVariableHoldsTheAreaNumbers) {
+    RasterData in = MakeRaster(5, 5, 1, 1, [](int r, int c) {
+        if (r == 3 && c == 3) return 0.0;
+        if (r == 1 || r == 5 || c == 1 || c == 5) return 20.0;
+        return 10.0;
+    });
+    TopogSettings s = FlowSettings();
+    s.stillWater = true;
+    s.outsideInflow = true;  // not applied to StillWater
+    RasterData out;
+    ASSERT_TRUE(TopogRun(in, s, out).ok);
+    const int v = VarIndex(out, "StillWater");
+    EXPECT_EQ(v, VarIndex(out, "Catchment") + 1);
+    EXPECT_EQ(out.val(v, 3, 3), " 1");
+    EXPECT_EQ(out.val(v, 2, 2), " 1");
+    EXPECT_EQ(out.val(v, 1, 1), "null");
+    // The marks follow the moves: the area's cells on the inner ring pass
+    // water only to the outer ring, so the pit itself is not marked.
+    EXPECT_EQ(out.val(VarIndex(out, "Catchment"), 2, 2), "null");
+    EXPECT_EQ(out.val(VarIndex(out, "Catchment"), 3, 3), " 1");
+}
+
+TEST(Catchment, EveryCellOfAnAreaShowsTheSameInflow) {
+    // A plane falling east into a trench of level cells across column 5.
+    RasterData in = MakeRaster(8, 6, 1, 1, [](int r, int c) {
+        if (c == 5 && r >= 2 && r <= 5) return 0.0;
+        return c < 5 ? 50.0 - 5 * c : 40.0 - c;
+    });
+    RasterData out;
+    TopogSettings s = FlowSettings();
+    s.stillWater = true;
+    ASSERT_TRUE(TopogRun(in, s, out).ok);
+    const int area = static_cast<int>(CellNumber(out, "StillWater", 3, 5));
+    ASSERT_GT(area, 0);
+    std::vector<double> values;
+    for (int r = 2; r <= 5; ++r)
+        if (CellNumber(out, "StillWater", r, 5) == area) values.push_back(CellNumber(out, "Catchment", r, 5));
+    ASSERT_GE(values.size(), 2u);
+    for (double v : values) EXPECT_EQ(v, values.front());
+}
+
+// ------------------------------------------------------------------ importance
+
+RasterData EastPlaneWithTargets(const std::vector<std::pair<int, int>>& targets) {
+    return MakeRaster(9, 6, 1, 1, [](int, int c) { return 100.0 - 5 * c; },
+                      {{"t", [targets](int r, int c) {
+                            return std::find(targets.begin(), targets.end(), std::pair{r, c}) != targets.end() ? 1.0 : 0.0;
+                        }}});
+}
+
+TopogSettings ImportanceSettings() {
+    TopogSettings s;
+    s.elevation = "dem";
+    s.importance = true;
+    s.target = "t";
+    s.specific = false;
+    return s;
+}
+
+TEST(Importance, PlaneFallingEastWithOneTarget) {
+    const int r0 = 3, c0 = 6;
+    RasterData out;
+    ASSERT_TRUE(TopogRun(EastPlaneWithTargets({{r0, c0}}), ImportanceSettings(), out).ok);
+    for (int r = 2; r <= 5; ++r)
+        for (int c = 2; c <= 8; ++c) {
+            double want = 0;
+            if (r == r0 && c < c0) want = (c - 1.0) / (c0 - 1.0);
+            if (r == r0 && c == c0) want = 1;
+            EXPECT_NEAR(CellNumber(out, "Importance", r, c), want, 1e-12) << r << "," << c;
+        }
+    EXPECT_EQ(out.val(VarIndex(out, "Importance"), r0, 1), "null");
+}
+
+TEST(Importance, TwoTargetsOnOnePath) {
+    const int r0 = 4, c1 = 4, c2 = 7;
+    RasterData out;
+    ASSERT_TRUE(TopogRun(EastPlaneWithTargets({{r0, c1}, {r0, c2}}), ImportanceSettings(), out).ok);
+    // Inflows: c1 - 2 into the upper target, c2 - 2 into the lower one.
+    const double s = (c1 - 2.0) + (c2 - 2.0);
+    for (int c = 2; c <= 8; ++c) {
+        double want = 0;
+        if (c < c1) want = (c1 - 2.0) / s * (c - 1.0) / (c1 - 1.0);
+        if (c > c1 && c < c2) want = (c2 - 2.0) / s * (c - 1.0) / (c2 - 1.0);
+        if (c == c1 || c == c2) want = 1;
+        EXPECT_NEAR(CellNumber(out, "Importance", r0, c), want, 1e-12) << c;
+    }
+}
+
+TEST(Importance, ZeroInflowGivesZeroEverywhere) {
+    RasterData in = EastPlaneWithTargets({{3, 6}});
+    int v = in.addVariable("rain", "0");
+    (void)v;
+    TopogSettings s = ImportanceSettings();
+    s.uniformRain = false;
+    s.rain = "rain";
+    RasterData out;
+    ASSERT_TRUE(TopogRun(in, s, out).ok);
+    for (int r = 2; r <= 5; ++r)
+        for (int c = 2; c <= 8; ++c) EXPECT_EQ(out.val(VarIndex(out, "Importance"), r, c), " 0");
+}
+
+TEST(Importance, NoKeptRecordGivesOneOnTheTargets) {
+    // A target in the first interior column receives nothing.
+    RasterData out;
+    ASSERT_TRUE(TopogRun(EastPlaneWithTargets({{3, 2}}), ImportanceSettings(), out).ok);
+    EXPECT_EQ(out.val(VarIndex(out, "Importance"), 3, 2), " 1");
+    EXPECT_EQ(out.val(VarIndex(out, "Importance"), 3, 3), " 0");
+}
+
+TEST(Importance, NoTargetWarnsAndWritesNull) {
+    // Targets only on the outer ring are not taken.
+    for (auto targets : {std::vector<std::pair<int, int>>{}, std::vector<std::pair<int, int>>{{1, 4}, {3, 9}}}) {
+        RasterData out;
+        TopogResult r = TopogRun(EastPlaneWithTargets(targets), ImportanceSettings(), out);
+        ASSERT_TRUE(r.ok);
+        ASSERT_EQ(r.warnings, std::vector<std::string>{"重要度評価対象セルがありません"});
+        for (int rr = 1; rr <= 6; ++rr)
+            for (int c = 1; c <= 9; ++c) EXPECT_EQ(out.val(VarIndex(out, "Importance"), rr, c), "null");
+    }
+}
+
+TEST(Importance, TargetWithOutsideInflowGivesNullSilently) {
+    RasterData in = MakeRaster(7, 7, 1, 1, [](int r, int c) { return 100.0 - 10 * std::max(std::abs(r - 4), std::abs(c - 4)); },
+                               {{"t", [](int r, int c) { return r == 2 && c == 4 ? 1.0 : 0.0; }}});
+    TopogSettings s = ImportanceSettings();
+    s.outsideInflow = true;
+    RasterData out;
+    TopogResult r = TopogRun(in, s, out);
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.warnings.empty());
+    for (int rr = 1; rr <= 7; ++rr)
+        for (int c = 1; c <= 7; ++c) EXPECT_EQ(out.val(VarIndex(out, "Importance"), rr, c), "null");
+}
+
+// ------------------------------------------------------------------ random terrains
+
+// Hills with noise, pits and level patches.
+Dem RandomTerrain(unsigned seed, int nx, int ny) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0, 1);
+    const double a = u(rng) * 3 + 1, b = u(rng) * 3 + 1, noise = u(rng) * 8;
+    Dem d = MakeDem(nx, ny, 1 + (seed % 3), 1 + (seed % 2), [&](int r, int c) {
+        double h = 20 * std::sin(r / a) * std::cos(c / b) + noise * u(rng);
+        return std::round(h * 2) / 2;  // coarse steps make level patches
+    });
+    // A few level plateaus.
+    for (int k = 0; k < 3; ++k) {
+        const int r0 = 2 + static_cast<int>(u(rng) * (ny - 4)), c0 = 2 + static_cast<int>(u(rng) * (nx - 4));
+        for (int r = r0; r <= std::min(ny, r0 + 3); ++r)
+            for (int c = c0; c <= std::min(nx, c0 + 3); ++c) d.h[d.idx(r, c)] = 3;
+    }
+    return d;
+}
+
+TEST(FlowProperties, PassesEndAndWaterIsAccountedFor) {
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        const int nx = 8 + static_cast<int>(seed % 17), ny = 6 + static_cast<int>(seed * 7 % 19);
+        Dem d = RandomTerrain(seed, nx, ny);
+        FlowRouting fr;
+        ASSERT_TRUE(RouteFlow(d, 100000, fr).ok);
+        Catchment w;
+        FlowStatus st = AccumulateWater(d, fr, CatchmentSettings{}, w);
+        ASSERT_TRUE(st.ok) << "seed " << seed << ": " << st.message;
+
+        // Water that moved along each record over all passes: total(from) * f.
+        const double cell = d.dx * d.dy;
+        double rain = 0, out = 0;
+        std::vector<double> areaIn(static_cast<std::size_t>(fr.areas) + 1, 0.0), areaOut = areaIn;
+        for (int c = 2; c <= nx - 1; ++c)
+            for (int r = 2; r <= ny - 1; ++r) rain += cell;
+        for (const FlowMove& m : fr.moves) {
+            const double v = w.total[static_cast<std::size_t>(m.from)] * m.f;
+            const int from = fr.still[static_cast<std::size_t>(m.from)];
+            if (from > 0) areaOut[static_cast<std::size_t>(from)] += v;
+            if (m.to < 0)
+                areaIn[static_cast<std::size_t>(-m.to)] += v;
+            else if (!d.interior(m.to % ny + 1, m.to / ny + 1))
+                out += v;
+        }
+        // An area passes on its inflow and one cell's worth of its rain; the
+        // rest of its rain stays in it.
+        double kept = 0;
+        for (int k = 1; k <= fr.areas; ++k) {
+            const double a = static_cast<double>(fr.areaCells[static_cast<std::size_t>(k)].size());
+            if (a == 0) continue;
+            EXPECT_NEAR(areaOut[static_cast<std::size_t>(k)], areaIn[static_cast<std::size_t>(k)] + cell,
+                        1e-9 * (1 + areaIn[static_cast<std::size_t>(k)]))
+                << "seed " << seed << " area " << k;
+            kept += (a - 1) * cell;
+        }
+        EXPECT_NEAR(out + kept, rain, 1e-9 * rain) << "seed " << seed;
+        // Every interior cell is either flowing with moves or in an area.
+        for (int c = 2; c <= nx - 1; ++c)
+            for (int r = 2; r <= ny - 1; ++r) EXPECT_GE(fr.still[d.idx(r, c)], 0);
+    }
+}
+
+TEST(FlowProperties, ImportancePassesEnd) {
+    for (unsigned seed = 100; seed <= 130; ++seed) {
+        const int nx = 10 + static_cast<int>(seed % 9), ny = 9 + static_cast<int>(seed % 7);
+        Dem d = RandomTerrain(seed, nx, ny);
+        FlowRouting fr;
+        ASSERT_TRUE(RouteFlow(d, 100000, fr).ok);
+        Catchment w;
+        ASSERT_TRUE(AccumulateWater(d, fr, CatchmentSettings{}, w).ok);
+        std::vector<double> t(d.size(), 0.0);
+        t[d.idx(ny / 2, nx / 2)] = 1;
+        t[d.idx(ny / 2 + 1, nx / 2 + 2)] = 1;
+        Importance imp;
+        ASSERT_TRUE(ImportanceOfCells(d, fr, w, t, imp).ok) << seed;
+        EXPECT_EQ(imp.value[d.idx(ny / 2, nx / 2)], 1.0);
+        for (int c = 2; c <= nx - 1; ++c)
+            for (int r = 2; r <= ny - 1; ++r) {
+                const double v = imp.value[d.idx(r, c)];
+                EXPECT_GE(v, 0);
+            }
+    }
+}
+
+}  // namespace
+}  // namespace tv

@@ -1,0 +1,199 @@
+// Slope and Laplacian of the Topog run, its checks and the variables it adds.
+#include <gtest/gtest.h>
+
+#include "terrain/topog_run.h"
+#include "terrain_fixtures.h"
+
+namespace tv {
+namespace {
+
+using test::MakeRaster;
+using test::VarIndex;
+
+std::vector<std::string> NewNames(const RasterData& in, const RasterData& out) {
+    std::vector<std::string> v;
+    for (int i = in.valn() + 1; i <= out.valn(); ++i) v.push_back(out.valname(i));
+    return v;
+}
+
+TEST(TopogSlope, RiseOfTenOverTwoCellsOfTen) {
+    // p = 0.5, q = 0: the slope angle arctan(0.5).
+    RasterData in = MakeRaster(5, 4, 10, 10, [](int, int c) { return 5.0 * c; });
+    TopogSettings s;
+    s.elevation = "dem";
+    s.inclination = true;
+    s.laplacian = true;
+    RasterData out;
+    ASSERT_TRUE(TopogRun(in, s, out).ok);
+    EXPECT_EQ(out.val(VarIndex(out, "Inclination"), 2, 3), " 26.565051177078");
+    EXPECT_EQ(out.val(VarIndex(out, "Laplacian"), 3, 2), " 0");
+    EXPECT_EQ(out.val(VarIndex(out, "Inclination"), 1, 3), "null");
+    EXPECT_EQ(out.val(VarIndex(out, "Laplacian"), 4, 5), "null");
+}
+
+TEST(TopogSlope, FlatGridGivesZeroBoth) {
+    RasterData in = MakeRaster(4, 4, 2, 3, [](int, int) { return 7.0; });
+    TopogSettings s;
+    s.elevation = "dem";
+    s.inclination = s.laplacian = true;
+    RasterData out;
+    ASSERT_TRUE(TopogRun(in, s, out).ok);
+    for (int r = 2; r <= 3; ++r)
+        for (int c = 2; c <= 3; ++c) {
+            EXPECT_EQ(out.val(VarIndex(out, "Inclination"), r, c), " 0");
+            EXPECT_EQ(out.val(VarIndex(out, "Laplacian"), r, c), " 0");
+        }
+}
+
+TEST(TopogSlope, UnderThreeRowsOrColumnsEveryNewCellIsNull) {
+    for (auto [nx, ny] : {std::pair{2, 5}, std::pair{5, 2}, std::pair{1, 1}}) {
+        RasterData in = MakeRaster(nx, ny, 1, 1, [](int r, int c) { return r * 3.0 + c; });
+        TopogSettings s;
+        s.elevation = "dem";
+        s.inclination = s.laplacian = s.catchment = s.stillWater = true;
+        RasterData out;
+        ASSERT_TRUE(TopogRun(in, s, out).ok);
+        ASSERT_EQ(out.valn(), 5);
+        for (int v = 2; v <= 5; ++v)
+            for (int r = 1; r <= ny; ++r)
+                for (int c = 1; c <= nx; ++c) EXPECT_EQ(out.val(v, r, c), "null") << nx << "x" << ny;
+    }
+}
+
+TEST(TopogSlope, NullElevationCountsAsZeroForItsNeighbours) {
+    // (2, 3) is null: the Laplacian of (3, 3) sees 0 to its south.
+    RasterData in = MakeRaster(5, 5, 1, 1, [](int r, int c) {
+        return r == 2 && c == 3 ? std::numeric_limits<double>::quiet_NaN() : 4.0;
+    });
+    TopogSettings s;
+    s.elevation = "dem";
+    s.laplacian = true;
+    RasterData out;
+    ASSERT_TRUE(TopogRun(in, s, out).ok);
+    EXPECT_EQ(out.val(VarIndex(out, "Laplacian"), 3, 3), "-4");
+    EXPECT_EQ(out.val(VarIndex(out, "Laplacian"), 2, 3), " 16");
+}
+
+TEST(TopogSlope, LaplacianDividesOnceByTheCellSize) {
+    // h = x^2 on cells 2 wide: second difference 2 * 4 = 8, divided by 2.
+    RasterData in = MakeRaster(5, 3, 2, 1, [](int, int c) { return (2.0 * c) * (2.0 * c); });
+    TopogSettings s;
+    s.elevation = "dem";
+    s.laplacian = true;
+    RasterData out;
+    ASSERT_TRUE(TopogRun(in, s, out).ok);
+    EXPECT_EQ(out.val(VarIndex(out, "Laplacian"), 2, 3), " 4");
+}
+
+TEST(TopogRun, NewVariablesFollowTheTicksInTheirOrder) {
+    struct Case {
+        bool incl, lap, catchment, still, importance, specific;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {false, false, false, true, false, true, {}},
+        {true, true, false, false, false, true, {"Inclination", "Laplacian"}},
+        {false, true, true, true, false, false, {"Laplacian", "Catchment", "StillWater"}},
+        {true, false, true, false, true, true, {"Inclination", "SpecificCatchment", "Importance"}},
+        {false, false, false, false, true, true, {"Importance"}},
+    };
+    RasterData in = MakeRaster(5, 5, 1, 1, [](int, int c) { return 10.0 - c; },
+                               {{"target", [](int r, int c) { return r == 3 && c == 4 ? 1.0 : 0.0; }}});
+    for (const Case& k : cases) {
+        TopogSettings s;
+        s.elevation = "dem";
+        s.inclination = k.incl;
+        s.laplacian = k.lap;
+        s.catchment = k.catchment;
+        s.stillWater = k.still;
+        s.importance = k.importance;
+        s.target = "target";
+        s.specific = k.specific;
+        RasterData out;
+        ASSERT_TRUE(TopogRun(in, s, out).ok);
+        EXPECT_EQ(NewNames(in, out), k.names);
+        // The data set given to the run is not changed.
+        EXPECT_EQ(in.valn(), 2);
+    }
+}
+
+TEST(TopogRun, ChecksInTheirOrder) {
+    RasterData in = MakeRaster(4, 4, 1, 1, [](int, int) { return 1.0; }, {{"rain", [](int, int) { return 1.0; }}});
+    struct Case {
+        std::string elevation;
+        bool importance;
+        std::string target;
+        bool uniform;
+        std::string rain;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"DEM", false, "", true, "", "標高変数(DEM)が違います"},
+        {"dem", true, "", false, "x", "重要度評価の対象セルを示す変数が必要です"},
+        {"dem", true, "x", false, "x", "重要度評価の対象セルを示す変数名が違います"},
+        {"dem", false, "", false, "x", "降水量変数が違います"},
+        {"dem", false, "", false, "rain", ""},
+    };
+    for (const Case& k : cases) {
+        TopogSettings s;
+        s.elevation = k.elevation;
+        s.importance = k.importance;
+        s.target = k.target;
+        s.uniformRain = k.uniform;
+        s.rain = k.rain;
+        s.inclination = true;  // a rain name is checked even without catchment
+        EXPECT_EQ(TopogCheck(in, s), k.message);
+        RasterData out;
+        EXPECT_EQ(TopogRun(in, s, out).message, k.message);
+    }
+    EXPECT_EQ(TopogCheck(RasterData{}, TopogSettings{}), "ファイルを読み込んでおいてください");
+}
+
+TEST(TopogRun, TheFirstOfTwoEqualNamesIsTheElevation) {
+    RasterData in = MakeRaster(3, 3, 1, 1, [](int, int c) { return 2.0 * c; }, {{"dem", [](int, int) { return 0.0; }}});
+    TopogSettings s;
+    s.elevation = "dem";
+    s.laplacian = s.inclination = true;
+    RasterData out;
+    ASSERT_TRUE(TopogRun(in, s, out).ok);
+    EXPECT_NE(out.val(VarIndex(out, "Inclination"), 2, 2), " 0");
+}
+
+TEST(TopogRun, TextsThatAreNotNumbersRefuseTheRun) {
+    RasterData in = MakeRaster(4, 4, 1, 1, [](int, int c) { return 10.0 - c; },
+                               {{"rain", [](int, int) { return 1.0; }}, {"target", [](int, int) { return 0.0; }}});
+    in.setVal(2, 2, 2, "abc");
+    in.setVal(3, 3, 3, "1x");
+    RasterData dem = in;
+    dem.setVal(1, 2, 2, "12,5");
+    struct Case {
+        const RasterData* d;
+        bool catchment, importance, uniform;
+        std::string limit;
+        bool refused;
+    };
+    const Case cases[] = {
+        {&dem, false, false, true, "10", true},
+        {&in, true, false, false, "10", true},   // rain "abc"
+        {&in, true, false, true, "10", false},   // rain not used
+        {&in, false, true, true, "10", true},    // target "1x"
+        {&in, true, false, true, "ten", true},   // still-water limit
+        {&in, false, false, true, "ten", false}, // limit not used
+    };
+    for (const Case& k : cases) {
+        TopogSettings s;
+        s.elevation = "dem";
+        s.catchment = k.catchment;
+        s.importance = k.importance;
+        s.target = "target";
+        s.uniformRain = k.uniform;
+        s.rain = "rain";
+        s.stillLimit = k.limit;
+        RasterData out;
+        TopogResult r = TopogRun(*k.d, s, out);
+        EXPECT_EQ(!r.ok, k.refused) << r.message;
+    }
+}
+
+}  // namespace
+}  // namespace tv
