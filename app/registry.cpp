@@ -7,6 +7,7 @@
 #include "spatial/register.h"
 #include "stats/register.h"
 #include "surfaces/register.h"
+#include "terrain/register.h"
 
 namespace tv {
 
@@ -18,6 +19,7 @@ void RegisterAllForms(App& app) {
     RegisterSpatialForms(app);
     RegisterStatsForms(app);
     RegisterSurfacesForms(app);
+    RegisterTerrainForms(app);
 }
 
 }  // namespace tv
