@@ -7,15 +7,20 @@
 // reading must give the same bytes. (The first write may differ from the
 // next: a text whose blanks were kept by quotes in the input is written
 // without them, as every value of the system is, and reads back trimmed.)
-// A failed property calls __builtin_trap(), which the fuzzer reports.
+// The first write keeps every field of the input (SameFields): the same
+// bytes, or the same number in the system's form, or a missing value either
+// way. A failed property calls __builtin_trap(), which the fuzzer reports.
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "core/numform.h"
 #include "core/raster_file.h"
 #include "core/table_file.h"
 #include "core/vector_file.h"
@@ -36,6 +41,57 @@ inline std::string Slurp(const std::string& name) {
 
 inline void Require(bool ok) {
     if (!ok) __builtin_trap();
+}
+
+// The raw fields of a file, blanks around them dropped.
+inline std::vector<std::string> RawFields(const std::string& file) {
+    std::vector<std::string> out;
+    FieldReader r;
+    if (!r.open(file)) return out;
+    std::string_view raw;
+    while (r.nextRaw(raw)) {
+        while (!raw.empty() && (raw.front() == ' ' || raw.front() == '\t')) raw.remove_prefix(1);
+        while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t')) raw.remove_suffix(1);
+        out.emplace_back(raw);
+    }
+    return out;
+}
+
+// Whether the writer kept input field `in` as `out`. Line ends inside a text
+// become blanks (a header name is written on one line); a keyword may change
+// its case.
+inline bool SameField(const std::string& in, const std::string& out, bool keyword) {
+    if (in == out) return true;
+    auto missing = [](const std::string& f) { return f.empty() || f == "null"; };
+    if (missing(in) && missing(out)) return true;
+    if (keyword && AsciiLower(in) == AsciiLower(out)) return true;
+    std::string flat = in;
+    for (char& c : flat)
+        if (c == '\r' || c == '\n') c = ' ';
+    while (!flat.empty() && flat.back() == ' ') flat.pop_back();
+    while (!flat.empty() && flat.front() == ' ') flat.erase(0, 1);
+    if (flat == out) return true;
+    double a = 0, b = 0;
+    return CoordinateNumber(in, a) && StrictNumber(out, b) && NumberPrint(a) == NumberPrint(b);
+}
+
+// The first write against the (trailing-comma free) input: field for field
+// the same, except that blank fields after the input's last one may go.
+inline bool SameFields(const std::string& input, const std::string& written, const std::vector<int>& keywords) {
+    int erf = 0;
+    filecomma(erf, written, "written.tmp");
+    if (erf) return false;
+    const std::vector<std::string> in = RawFields(input), out = RawFields("written.tmp");
+    if (in.size() < out.size()) return false;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (i >= out.size()) {
+            if (!in[i].empty()) return false;
+            continue;
+        }
+        const bool keyword = std::find(keywords.begin(), keywords.end(), static_cast<int>(i)) != keywords.end();
+        if (!SameField(in[i], out[i], keyword)) return false;
+    }
+    return true;
 }
 
 // Reads a vector file as the read button does; true when it was read.
@@ -59,6 +115,7 @@ inline void VectorOnce(const std::uint8_t* data, std::size_t size) {
     int erf = 0;
     VectorFileWrite(erf, "out1.csv", d, ctx);
     Require(erf == 0);
+    Require(SameFields("temp1.tmp", "out1.csv", {}));
     VectorData e, f;
     Require(LoadVector("out1.csv", e));
     VectorFileWrite(erf, "out2.csv", e, ctx);
@@ -94,6 +151,8 @@ inline void RasterOnce(const std::uint8_t* data, std::size_t size) {
         Require(d.filetype != "raster");
         return;
     }
+    // The keywords "variables", "x" and "y", which the checker takes in any case.
+    Require(SameFields("temp1.tmp", "out1.csv", {2, 4, 8}));
     RasterData e, f;
     Require(LoadRaster("out1.csv", e));
     RasterFileWrite(erf, "out2.csv", e, ctx);

@@ -18,8 +18,28 @@ bool isAscii(std::string_view s) {
     return true;
 }
 
+// Bytes that are not Shift_JIS travel through the program as the code points
+// U+DC00 + byte (UTF-8 ED B0..B3 80..BF), which no Shift_JIS character and no
+// valid UTF-8 text produces, and are written back as the byte they stood
+// for: a field that nobody changed is written as it was read.
+void appendEscapedByte(std::string& out, std::size_t& done, unsigned char b) {
+    if (out.size() - done < 3) out.resize(out.size() * 2 + 3);
+    out[done++] = static_cast<char>(0xED);
+    out[done++] = static_cast<char>(0xB0 | (b >> 6));
+    out[done++] = static_cast<char>(0x80 | (b & 0x3F));
+}
+
+// The byte that an escape at p (il bytes left) stands for, or -1.
+int escapedByte(const char* p, std::size_t il) {
+    if (il < 3) return -1;
+    const auto b0 = static_cast<unsigned char>(p[0]), b1 = static_cast<unsigned char>(p[1]),
+               b2 = static_cast<unsigned char>(p[2]);
+    if (b0 != 0xED || b1 < 0xB0 || b1 > 0xB3 || (b2 & 0xC0) != 0x80) return -1;
+    return ((b1 - 0xB0) << 6) | (b2 & 0x3F);
+}
+
 // One converter per direction, opened once. The program has one thread.
-std::string convert(const char* to, const char* from, std::string_view in, const char* replacement) {
+std::string convert(bool toUtf8Text, std::string_view in) {
     struct Conv {
         iconv_t cd;
         Conv(const char* t, const char* f) : cd(iconv_open(t, f)) {}
@@ -29,7 +49,7 @@ std::string convert(const char* to, const char* from, std::string_view in, const
     };
     static Conv toUtf8("UTF-8", "CP932");
     static Conv toSjis("CP932", "UTF-8");
-    Conv& c = std::strcmp(to, "UTF-8") == 0 ? toUtf8 : toSjis;
+    Conv& c = toUtf8Text ? toUtf8 : toSjis;
     std::string out;
     if (c.cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
     iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
@@ -45,24 +65,69 @@ std::string convert(const char* to, const char* from, std::string_view in, const
         if (r != static_cast<size_t>(-1)) break;
         if (errno == E2BIG) {
             out.resize(out.size() * 2 + 16);
-        } else {
-            // An invalid or incomplete sequence: skip one byte (or one UTF-8
-            // character) and put the replacement in its place.
-            size_t skip = 1;
-            if (std::strcmp(from, "UTF-8") == 0) {
-                unsigned char b = static_cast<unsigned char>(*ip);
-                skip = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-                if (skip > il) skip = il;
-            }
-            ip += skip;
-            il -= skip;
-            size_t rl = std::strlen(replacement);
-            if (out.size() - done < rl) out.resize(out.size() * 2 + rl);
-            std::memcpy(out.data() + done, replacement, rl);
-            done += rl;
+            continue;
         }
+        // An invalid or incomplete sequence.
+        if (toUtf8Text) {
+            appendEscapedByte(out, done, static_cast<unsigned char>(*ip));
+            ++ip;
+            --il;
+            continue;
+        }
+        if (int b = escapedByte(ip, il); b >= 0) {
+            if (out.size() == done) out.resize(out.size() * 2 + 1);
+            out[done++] = static_cast<char>(b);
+            ip += 3;
+            il -= 3;
+            continue;
+        }
+        // A character without a Shift_JIS form (or a broken UTF-8 one):
+        // skip it and write "?" in its place.
+        unsigned char b = static_cast<unsigned char>(*ip);
+        size_t skip = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        if (skip > il) skip = il;
+        ip += skip;
+        il -= skip;
+        if (out.size() == done) out.resize(out.size() * 2 + 1);
+        out[done++] = '?';
     }
     out.resize(done);
+    return out;
+}
+
+// Bytes of a text that iconv decodes to characters whose own Shift_JIS form
+// is other bytes (the duplicated NEC and IBM codes: ED40 and FA5C are one
+// character, written FA5C) would change on their way back. Such a text is
+// decoded character by character, and a character that would not come back
+// as its bytes is kept as escaped bytes.
+bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool isTrailByte(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+
+std::string decodeExactly(std::string_view sjis) {
+    std::string out;
+    out.reserve(sjis.size() * 3);
+    std::size_t i = 0;
+    while (i < sjis.size()) {
+        const auto b = static_cast<unsigned char>(sjis[i]);
+        if (b < 0x80) {
+            out.push_back(static_cast<char>(b));
+            ++i;
+            continue;
+        }
+        const std::size_t len =
+            isLeadByte(b) && i + 1 < sjis.size() && isTrailByte(static_cast<unsigned char>(sjis[i + 1])) ? 2 : 1;
+        const std::string_view unit = sjis.substr(i, len);
+        const std::string u = convert(true, unit);
+        if (convert(false, u) == unit) {
+            out += u;
+            i += len;
+            continue;
+        }
+        const char esc[3] = {static_cast<char>(0xED), static_cast<char>(0xB0 | (b >> 6)),
+                             static_cast<char>(0x80 | (b & 0x3F))};
+        out.append(esc, 3);
+        ++i;
+    }
     return out;
 }
 
@@ -70,12 +135,14 @@ std::string convert(const char* to, const char* from, std::string_view in, const
 
 std::string SjisToUtf8(std::string_view sjis) {
     if (isAscii(sjis)) return std::string(sjis);
-    return convert("UTF-8", "CP932", sjis, "\xEF\xBF\xBD");
+    std::string utf8 = convert(true, sjis);
+    if (convert(false, utf8) != sjis) return decodeExactly(sjis);
+    return utf8;
 }
 
 std::string Utf8ToSjis(std::string_view utf8) {
     if (isAscii(utf8)) return std::string(utf8);
-    return convert("CP932", "UTF-8", utf8, "?");
+    return convert(false, utf8);
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) { return folder + "/" + name; }

@@ -8,9 +8,13 @@
 
 namespace tv {
 
-// Shift_JIS bytes to UTF-8; bytes that are not Shift_JIS become U+FFFD.
+// Shift_JIS bytes to UTF-8. A byte that is not part of a Shift_JIS character
+// becomes the code point U+DC00 + byte (shown as a replacement character),
+// which Utf8ToSjis turns back into that byte: texts read from a file are
+// written back byte for byte.
 std::string SjisToUtf8(std::string_view sjis);
-// UTF-8 to Shift_JIS; characters without a Shift_JIS form become "?".
+// UTF-8 to Shift_JIS; the code points above become their bytes again, other
+// characters without a Shift_JIS form become "?".
 std::string Utf8ToSjis(std::string_view utf8);
 
 // Joins a folder path and a file name as the windows do ("folder" "/" "name").

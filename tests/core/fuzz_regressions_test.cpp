@@ -1,6 +1,6 @@
 // Replays every input that the fuzz targets once failed on (fuzz/regressions/
-// <kind>/): each must now run through the routines and their write-read
-// properties cleanly.
+// <kind>/) and their seeds (fuzz/seeds/<kind>/): each must run through the
+// routines and their write-read properties cleanly.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,15 +16,17 @@ class FuzzRegressionTest : public testing::FileTest {
 protected:
     template <typename Fn>
     void ReplayAll(const std::string& kind, Fn fn) {
-        const std::filesystem::path dir = std::filesystem::path(TOVELARI_TEST_DATA) / "../../fuzz/regressions" / kind;
-        int n = 0;
-        for (const auto& e : std::filesystem::directory_iterator(dir)) {
-            const std::string bytes = ReadRaw(e.path().string());
-            SCOPED_TRACE(e.path().string());
-            fn(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-            ++n;
+        for (const char* set : {"regressions", "seeds"}) {
+            const std::filesystem::path dir = std::filesystem::path(TOVELARI_TEST_DATA) / "../../fuzz" / set / kind;
+            int n = 0;
+            for (const auto& e : std::filesystem::directory_iterator(dir)) {
+                const std::string bytes = ReadRaw(e.path().string());
+                SCOPED_TRACE(e.path().string());
+                fn(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+                ++n;
+            }
+            EXPECT_GT(n, 0) << set;
         }
-        EXPECT_GT(n, 0);
     }
 };
 

@@ -37,6 +37,38 @@ TEST(Encoding, ShiftJisRoundTrip) {
     EXPECT_EQ(Utf8ToSjis("\xF0\x9F\x98\x80"), "?");  // no Shift_JIS form
 }
 
+// Bytes that are not Shift_JIS come back as they were, never as "?": a text
+// saved as UTF-8, a lead byte without its trail byte, unassigned codes.
+TEST(Encoding, BytesThatAreNotShiftJisComeBackUnchanged) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"UTF-8 text", "日本語,地点１"},
+        {"lead byte at the end", "P\x81"},
+        {"lead byte before a blank", "\x81 x"},
+        {"unassigned lead bytes", "\xEF\x40\xFD\xFE\xFF"},
+        {"codes of one character written otherwise", "\xED\x40\x87\x90\xFA\x4A"},
+        {"Korean saved as UTF-8", "한국"},
+        {"every high byte", [] {
+             std::string s;
+             for (int b = 0x80; b <= 0xFF; ++b) s.push_back(static_cast<char>(b));
+             return s;
+         }()},
+        {"Shift_JIS around a broken byte", Utf8ToSjis("標高") + "\x81" + Utf8ToSjis("ｶﾅ")},
+    };
+    for (const Case& c : cases) {
+        const std::string utf8 = SjisToUtf8(c.bytes);
+        EXPECT_EQ(utf8.find('?'), std::string::npos) << c.what;
+        EXPECT_EQ(Utf8ToSjis(utf8), c.bytes) << c.what;
+        // Twice through the program's texts, as a file read, written, read.
+        EXPECT_EQ(Utf8ToSjis(SjisToUtf8(Utf8ToSjis(utf8))), c.bytes) << c.what;
+    }
+    // The good characters around a broken byte are still read as themselves.
+    EXPECT_EQ(SjisToUtf8(Utf8ToSjis("標高") + "\x81").substr(0, 6), "標高");
+}
+
 TEST_F(TextFileTest, ReaderTakesEveryLineEnd) {
     std::ofstream(dir / "a.csv", std::ios::binary) << "a\r\nb\nc\rd";
     TextReader r((dir / "a.csv").string());
