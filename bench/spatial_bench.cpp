@@ -7,7 +7,12 @@
 //  2. "Pixel周辺の属性集計", computation: 2000 x 2000 pixels over a
 //     2000 x 2000 source raster, D = 2.5 cells, mean; and 1000 x 1000 pixels
 //     over 100,000 points, D = 25, mean.
-//  3. dist_f1f2 between two 10,000-node polygons: apart, outlines crossing,
+//  3. "最短距離の図形の属性", computation: 100,000 receiving points over
+//     100,000 attribute points, mean; 10,000 receiving 20-gons over 100,000
+//     points.
+//  4. "Point地点の情報収集", computation: 100,000 points in 10,000 20-gons;
+//     100,000 points on a 2000 x 2000 raster.
+//  5. dist_f1f2 between two 10,000-node polygons: apart, outlines crossing,
 //     one inside the other.
 //
 // Usage: spatial_bench [scale] (default 1: the sizes above; 0.1 for a quick
@@ -33,6 +38,8 @@
 #include "platform/app.h"
 #include "spatial/aggregate_figures.h"
 #include "spatial/aggregate_pixels.h"
+#include "spatial/nearest_run.h"
+#include "spatial/point_values.h"
 #include "spatial/two_file_read.h"
 
 using namespace tv;
@@ -189,6 +196,52 @@ void PixelsOverPoints(double scale, std::mt19937& rng) {
                 seconds(t0), r.ok ? "ok" : r.message.c_str(), peakMB());
 }
 
+void Nearest(double scale, std::mt19937& rng) {
+    const int n = static_cast<int>(100000 * scale);
+    const double extent = 10000 * std::sqrt(scale);
+    SpatialSet attributes;
+    attributes.vector = Points(n, extent, rng);
+    auto receiving = Points(n, extent, rng);
+    NearestSettings s;
+    s.variables = {"h"};
+    auto t0 = Clock::now();
+    NearestResult r = NearestAttributes(attributes, *receiving, s, Progress());
+    std::printf("nearest: %d points over %d points, mean: %.2f s (%s); peak %ld MB\n", n, n, seconds(t0),
+                r.ok ? "ok" : r.message.c_str(), peakMB());
+    auto polygons = Polygons(static_cast<int>(10000 * scale), 20, extent, 30, rng);
+    auto t1 = Clock::now();
+    r = NearestAttributes(attributes, *polygons, s, Progress());
+    std::printf("nearest: %d 20-gons over %d points, mean: %.2f s (%s); peak %ld MB\n", polygons->objn(), n, seconds(t1),
+                r.ok ? "ok" : r.message.c_str(), peakMB());
+}
+
+void PointLocations(double scale, std::mt19937& rng) {
+    const int n = static_cast<int>(100000 * scale);
+    const double extent = 10000 * std::sqrt(scale);
+    auto pts = Points(n, extent, rng);
+    SpatialSet polygons;
+    polygons.vector = Polygons(static_cast<int>(10000 * scale), 20, extent, 60, rng);
+    PointValuesSettings s;
+    s.variables = {"id"};
+    auto t0 = Clock::now();
+    PointValuesResult r = PointValues(polygons, *pts, s, Progress());
+    std::printf("point values: %d points in %d 20-gons: %.2f s (%s)\n", n, polygons.vector->objn(), seconds(t0),
+                r.ok ? "ok" : r.message.c_str());
+    const int side = static_cast<int>(2000 * std::sqrt(scale));
+    RasterData grid;
+    grid.dimension(RasterSize{1, side, 0, extent, side, 0, extent});
+    grid.setValname(1, "e");
+    for (int row = 1; row <= side; ++row)
+        for (int c = 1; c <= side; ++c) grid.setVal(1, row, c, NumberText((row * 7 + c * 13) % 1000));
+    SpatialSet raster;
+    raster.raster = std::make_shared<RasterData>(std::move(grid));
+    s.variables = {"e"};
+    auto t1 = Clock::now();
+    r = PointValues(raster, *pts, s, Progress());
+    std::printf("point values: %d points on a %d x %d raster: %.2f s (%s); peak %ld MB\n", n, side, side, seconds(t1),
+                r.ok ? "ok" : r.message.c_str(), peakMB());
+}
+
 void PolygonPairs() {
     auto circle = [](double cx, double cy, double radius, int nodes, double wobble) {
         VectorData d;
@@ -234,6 +287,8 @@ int main(int argc, char** argv) {
     FiguresFileToFile(scale, rng);
     PixelsOverRaster(scale);
     PixelsOverPoints(scale, rng);
+    Nearest(scale, rng);
+    PointLocations(scale, rng);
     PolygonPairs();
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(dir);

@@ -43,6 +43,7 @@ BoxGrid::BoxGrid(const std::vector<Box>& boxes) : n_(static_cast<int>(boxes.size
         ++counted;
     }
     stamp_.assign(static_cast<std::size_t>(n_), 0);
+    extent_ = all;
     if (counted == 0) {
         nx_ = ny_ = 0;
         start_.assign(1, 0);

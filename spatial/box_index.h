@@ -42,6 +42,12 @@ public:
     // The items whose box meets q, ascending.
     void query(const Box& q, std::vector<int>& out) const;
     int size() const { return n_; }
+    // True when no box is handed out by a finite query.
+    bool noneIndexed() const { return nx_ == 0; }
+    // The side of a grid cell (the larger of the two).
+    double cellSide() const { return cw_ > ch_ ? cw_ : ch_; }
+    // The extent of every finite box.
+    const Box& extent() const { return extent_; }
 
 private:
     int cellX(double x) const;
@@ -50,6 +56,7 @@ private:
     int n_ = 0;
     std::vector<Box> boxes_;
     std::vector<int> always_;  // boxes that are not finite
+    Box extent_;
     double x0_ = 0, y0_ = 0, cw_ = 1, ch_ = 1;
     int nx_ = 0, ny_ = 0;
     std::vector<int> start_;  // nx * ny + 1

@@ -6,6 +6,7 @@
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "platform/progress.h"
+#include "spatial/two_file_window.h"
 
 namespace tv {
 
@@ -128,30 +129,18 @@ void Form45::Form_Load() {
 void Form45::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    RunButtonScope busy(Command1, "読込中", "ファイル読込");
-    Label18.setCaption(PercentText(0));
-    List1.clear();
-    List2.clear();
-    List3.clear();
     source_ = SpatialSet{};
     region_.reset();
-
     TwoFileReadSettings st;
     st.sourcePath = in1_.path();
     st.regionPath = in2_.path();
     st.regionRaster = true;
     st.check100 = &Check100;
     st.missvalue = missvalue;
-    st.progress = Progress::toLabel(Label18);
-    TwoFileReadResult read = ReadSourceAndRegion(st);
-    if (!read.ok) {
-        if (!read.message.empty()) WarningBox(read.message);
-        return;
-    }
+    TwoFileReadResult read = RunTwoFileRead({Command1, Label18, List1, List2, List3}, st);
+    if (!read.ok) return;
     source_ = read.source;
     region_ = read.region.raster;
-    for (const std::string& n : region_->valnames()) List3.addItem(n);
-    for (const std::string& n : source_.names()) List1.addItem(n);
     Label18.setCaption("");
 }
 

@@ -8,13 +8,6 @@
 
 namespace tv {
 
-namespace {
-
-constexpr const char* kSourceWork = "temp1.tmp";
-constexpr const char* kRegionWork = "temp2.tmp";
-
-}  // namespace
-
 std::vector<std::string> SpatialSet::names() const {
     if (raster) return raster->valnames();
     std::vector<std::string> n;
@@ -37,31 +30,33 @@ TwoFileReadResult ReadSourceAndRegion(const TwoFileReadSettings& s) {
         r.message = "別のウィンドウでファイルを読込中です．終わってから読み込んでください";
         return r;
     }
+    const std::string& sourceWork = s.sourceWork;
+    const std::string& regionWork = s.regionWork;
     FileContext ctx;
     ctx.missvalue = s.missvalue;
     ctx.progress = s.progress;
     ctx.check100 = s.check100;
 
     int erf = 0;
-    filecomma(erf, s.sourcePath, kSourceWork);
+    filecomma(erf, s.sourcePath, sourceWork);
     if (erf == 1) return r;
-    filecomma(erf, s.regionPath, kRegionWork);
+    filecomma(erf, s.regionPath, regionWork);
     if (erf == 1) return r;
 
     std::string sourceType;
-    ReadFirstField(kSourceWork, sourceType);
+    ReadFirstField(sourceWork, sourceType);
     VectorSize sourceVector;
     RasterSize sourceRaster;
     if (sourceType == "vector") {
-        VectorFileSize(erf, kSourceWork, sourceVector);
+        VectorFileSize(erf, sourceWork, sourceVector);
     } else if (sourceType == "raster") {
-        RasterFileSize(erf, kSourceWork, sourceRaster, ctx);
+        RasterFileSize(erf, sourceWork, sourceRaster, ctx);
         if (erf == 0) {
             r.message = RasterRangeMessage(sourceRaster);
             if (!r.message.empty()) return r;
         }
     } else {
-        r.message = "集計元ファイルのタイプが正しくありません（vector か raster）";
+        r.message = "ファイルのタイプが vector でも raster でもありません";
         return r;
     }
     if (erf == 1) return r;
@@ -69,40 +64,40 @@ TwoFileReadResult ReadSourceAndRegion(const TwoFileReadSettings& s) {
     VectorSize regionVector;
     RasterSize regionRaster;
     if (s.regionRaster) {
-        RasterFileSize(erf, kRegionWork, regionRaster, ctx);
+        RasterFileSize(erf, regionWork, regionRaster, ctx);
         if (erf == 0) {
             r.message = RasterRangeMessage(regionRaster);
             if (!r.message.empty()) return r;
         }
     } else {
-        VectorFileSize(erf, kRegionWork, regionVector);
+        VectorFileSize(erf, regionWork, regionVector);
     }
     if (erf == 1) return r;
 
     if (sourceType == "vector") {
         auto d = std::make_shared<VectorData>();
-        VectorFileRead(erf, kSourceWork, *d, sourceVector, ctx);
+        VectorFileRead(erf, sourceWork, *d, sourceVector, ctx);
         if (erf == 1) return r;
         r.source.vector = std::move(d);
     } else {
         auto d = std::make_shared<RasterData>();
-        RasterFileRead(erf, kSourceWork, *d, ctx);
+        RasterFileRead(erf, sourceWork, *d, ctx);
         if (erf == 1) return r;
         r.source.raster = std::move(d);
     }
     if (s.regionRaster) {
         auto d = std::make_shared<RasterData>();
-        RasterFileRead(erf, kRegionWork, *d, ctx);
+        RasterFileRead(erf, regionWork, *d, ctx);
         if (erf == 1) return r;
         r.region.raster = std::move(d);
     } else {
         auto d = std::make_shared<VectorData>();
-        VectorFileRead(erf, kRegionWork, *d, regionVector, ctx);
+        VectorFileRead(erf, regionWork, *d, regionVector, ctx);
         if (erf == 1) return r;
         r.region.vector = std::move(d);
     }
-    RemoveFile(kSourceWork);
-    RemoveFile(kRegionWork);
+    RemoveFile(sourceWork);
+    RemoveFile(regionWork);
     r.ok = true;
     return r;
 }

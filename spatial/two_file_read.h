@@ -33,6 +33,9 @@ struct TwoFileReadSettings {
     const CheckBox* check100 = nullptr;  // skip the figure checks when ticked
     std::string missvalue = "null";
     Progress progress;                // the read label
+    // The work files of the two trimmed copies.
+    std::string sourceWork = "temp1.tmp";
+    std::string regionWork = "temp2.tmp";
 };
 
 struct TwoFileReadResult {

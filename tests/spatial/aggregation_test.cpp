@@ -7,7 +7,9 @@
 #include "spatial/aggregate_figures.h"
 #include "spatial/aggregate_pixels.h"
 #include "spatial/box_index.h"
+#include "spatial/nearest_run.h"
 #include "spatial/point_distance.h"
+#include "spatial/point_values.h"
 #include "spatial/statistics.h"
 
 namespace tv {
@@ -212,6 +214,72 @@ TEST(BoxGrid, HandsOutEveryBoxThatMeetsTheQuery) {
             if (!boxes[static_cast<std::size_t>(i)].empty() && boxes[static_cast<std::size_t>(i)].meets(query)) want.push_back(i);
         EXPECT_EQ(got, want);
     }
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+TEST(Nearest, IndexedSearchGivesEveryFigureAtTheSmallestDistance) {
+    std::mt19937 rng(21);
+    for (int round = 0; round < 4; ++round) {
+        // Whole coordinates make exact ties common.
+        auto attr = RandomFigures(rng, 250, round % 2 == 0);
+        auto recv = RandomFigures(rng, 60, true);
+        SpatialSet attributes;
+        attributes.vector = attr;
+        NearestSets sets;
+        ASSERT_FALSE(Failed(FindNearestSets(attributes, *recv, sets, Progress())));
+        ASSERT_EQ(sets.start.size(), static_cast<std::size_t>(recv->objn()) + 1);
+        for (int j = 1; j <= recv->objn(); ++j) {
+            // The loop over every attribute figure, as the window's rule has it.
+            double best = kNoDistance;
+            std::vector<int> want;
+            for (int i = 1; i <= attr->objn(); ++i) {
+                double d = 0;
+                ASSERT_FALSE(Failed(dist_f1f2(d, i, j, *attr, *recv)));
+                if (d < best) {
+                    best = d;
+                    want.clear();
+                }
+                if (d == best) want.push_back(i - 1);
+            }
+            const std::vector<int> got(sets.items.begin() + static_cast<std::ptrdiff_t>(sets.start[static_cast<std::size_t>(j - 1)]),
+                                       sets.items.begin() + static_cast<std::ptrdiff_t>(sets.start[static_cast<std::size_t>(j)]));
+            EXPECT_EQ(got, want) << "round " << round << " figure " << j;
+        }
+    }
+}
+
+TEST(PointValues, AnAreaOfTwoIslandsHoldsThePointsOfEach) {
+    auto src = std::make_shared<VectorData>();
+    src->setHeader(VectorData::StandardHeader({"v"}, 3), 1);
+    src->addFigure("area", "two");
+    src->setVal(1, 1, "7");
+    for (double x0 : {0.0, 20.0}) {
+        src->addPart("out");
+        for (auto [x, y] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}, {0.0, 10.0}}) src->addNode(x0 + x, y);
+    }
+    src->fitHeader();
+    VectorData pts;
+    pts.setHeader(VectorData::StandardHeader({"id"}, 5), 1);
+    for (auto [x, y] : {std::pair{5.0, 5.0}, {25.0, 5.0}, {15.0, 5.0}}) {
+        const int j = pts.addFigure("point", "p");
+        pts.setVal(j, 1, "1");
+        pts.addPart("");
+        pts.addNode(x, y);
+    }
+    SpatialSet source;
+    source.vector = src;
+    PointValuesSettings s;
+    s.variables = {"v"};
+    PointValuesResult r = PointValues(source, pts, s, Progress());
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.output.val(1, 2), " 7");
+    EXPECT_EQ(r.output.val(2, 2), " 7");
+    EXPECT_EQ(r.output.val(3, 2), "null");
 }
 
 }  // namespace

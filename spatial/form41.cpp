@@ -1,0 +1,141 @@
+#include "spatial/form41.h"
+
+#include "attributes/run_button.h"
+#include "core/numform.h"
+#include "core/vector_file.h"
+#include "platform/app.h"
+#include "platform/pickers.h"
+#include "platform/progress.h"
+#include "spatial/two_file_window.h"
+
+namespace tv {
+
+Form41::Form41() : Form("Form41") {
+    setCaption("Point地点の情報収集");
+    setSize(10200, 9000);
+
+    Label1.setCaption("point位置の属性の収集");
+    Label1.move(120, 120, 9000, 300);
+
+    Drive1.move(120, 560, 4800, 300);
+    Dir1.move(120, 900, 4800, 1000);
+    File1.move(120, 1940, 4800, 900);
+    Label2.setCaption("地点ファイル名");
+    Label2.move(120, 2880, 4800, 255);
+    Text7.move(120, 3160, 4800, 300);
+
+    Drive2.move(5160, 560, 4800, 300);
+    Dir2.move(5160, 900, 4800, 1000);
+    File2.move(5160, 1940, 4800, 900);
+    Label3.setCaption("抽出元ファイル名");
+    Label3.move(5160, 2880, 4800, 255);
+    Text11.move(5160, 3160, 4800, 300);
+
+    Command1.setCaption("ファイル読込");
+    Command1.move(120, 3620, 1800, 420);
+    Label18.move(2040, 3700, 2800, 255);
+    Check100.setCaption("ベクトルのチェック省略");
+    Check100.move(5160, 3660, 3000, 300);
+
+    Label4.setCaption("抽出元ファイルの属性変数");
+    Label4.move(120, 4240, 3000, 255);
+    List1.move(120, 4520, 3000, 2400);
+    Command2.setCaption("→");
+    Command2.move(3240, 5000, 600, 360);
+    Command3.setCaption("←");
+    Command3.move(3240, 5500, 600, 360);
+    Label6.setCaption("抽出する属性変数");
+    Label6.move(3960, 4240, 2900, 255);
+    List2.move(3960, 4520, 2900, 2400);
+    Label5.setCaption("pointがすでに持っている属性変数");
+    Label5.move(7000, 4240, 3000, 255);
+    List3.move(7000, 4520, 3000, 2400);
+
+    Label7.setCaption("抽出元のオブジェクト名を保存する変数名");
+    Label7.move(120, 7080, 4800, 255);
+    Text1.move(120, 7360, 3000, 300);
+    Label12.setCaption("何も指定しなければ保存されない．　書式は");
+    Label12.move(120, 7720, 4800, 255);
+    Label13.setCaption("　ファイル名．オブジェクト名");
+    Label13.move(120, 7980, 4800, 255);
+    Label14.setCaption("ラスタ・データは");
+    Label14.move(120, 8240, 4800, 255);
+    Label15.setCaption("ファイル名．ｘﾋﾟｸｾﾙ．ｙピクセル");
+    Label15.move(120, 8500, 4800, 255);
+
+    Command4.setCaption("実行");
+    Command4.move(5160, 7320, 1500, 420);
+    Label11.move(6780, 7400, 2400, 255);
+    Command5.setCaption("終了");
+    Command5.move(8760, 8280, 1200, 420);
+
+    Command1.Click = [this] { Command1_Click(); };
+    Command4.Click = [this] { Command4_Click(); };
+    Command2.Click = [this] { PickToListUnique(List1, List2); };
+    Command3.Click = [this] { RemoveFromList(List2); };
+    DblClickForward(List1, Command2);
+    DblClickForward(List2, Command3);
+    Command5.Click = [this] { CloseTool(*this); };
+}
+
+void Form41::Form_Load() {
+    missvalue = "null";
+    Text7.setText("Point.csv");
+    Text11.setText("Env.csv");
+    Text1.setText("");
+    Label18.setCaption("");
+    Label11.setCaption("");
+    List1.clear();
+    List2.clear();
+    List3.clear();
+    Check100.setValue(1);
+}
+
+void Form41::Command1_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    sourceSet_ = SpatialSet{};
+    pointSet_.reset();
+    TwoFileReadSettings st;
+    st.sourcePath = source_.path();
+    st.regionPath = points_.path();
+    st.sourceWork = "temp2.tmp";
+    st.regionWork = "temp1.tmp";
+    st.check100 = &Check100;
+    st.missvalue = missvalue;
+    TwoFileReadResult read = RunTwoFileRead({Command1, Label18, List1, List2, List3}, st);
+    if (!read.ok) return;
+    sourceSet_ = read.source;
+    pointSet_ = read.region.vector;
+    Label18.setCaption("");
+}
+
+void Form41::Command4_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    // Nothing read: every file stays as it is.
+    const SpatialSet source = sourceSet_;
+    const std::shared_ptr<const VectorData> points = pointSet_;
+    if (!source.present() || !points) return;
+    RunButtonScope busy(Command4, "実行中", "実行");
+    Label11.setCaption(PercentText(0));
+    Text1.setText(RecordVariableName(Text1.text()));
+    PointValuesSettings s;
+    for (int i = 0; i < List2.listCount(); ++i) s.variables.push_back(List2.list(i));
+    s.recordName = Text1.text();
+    s.sourceName = Text11.text();
+    s.missvalue = missvalue;
+    PointValuesResult r = PointValues(source, *points, s, Progress::toLabel(Label11));
+    if (!r.ok) {
+        if (!r.message.empty()) WarningBox(r.message);
+        return;
+    }
+    FileContext ctx;
+    ctx.missvalue = missvalue;
+    int erf = 0;
+    TrimmedCopy(erf, r.output, points_.path(), ctx);
+    if (erf == 1) return;
+    Label11.setCaption("100% 終了");
+}
+
+}  // namespace tv

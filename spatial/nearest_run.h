@@ -1,0 +1,45 @@
+// The attributes of the nearest figures: for every figure of a receiving
+// vector file, the figures of an attribute file (or the cells of an attribute
+// raster) at the smallest distance, every exact tie taken, reduced to one
+// statistic per chosen variable: the run behind the window "最短距離の図形の属性".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/geometry.h"
+#include "core/vector_data.h"
+#include "platform/progress.h"
+#include "spatial/aggregate_pixels.h"
+#include "spatial/two_file_read.h"
+
+namespace tv {
+
+struct NearestSettings {
+    std::vector<std::string> variables;  // the chosen attribute variables, in order
+    PixelStat numeric = PixelStat::Mean;
+    bool textFrequencies = false;
+    std::string missvalue = "null";
+    double memoryLimit = 0;  // bytes; 0: half the machine's memory
+};
+
+struct NearestResult {
+    bool ok = false;
+    std::string message;  // empty when a shared routine told the user itself
+    VectorData output;    // the receiving file as read plus the new columns
+};
+
+// For each receiving figure j (1-based), the attribute items (0-based, vector
+// figures in file order, raster cells as the cell window visits them) at
+// the smallest distance: set j is items[start[j - 1] .. start[j]).
+struct NearestSets {
+    std::vector<std::size_t> start;
+    std::vector<int> items;
+};
+GeoFault FindNearestSets(const SpatialSet& attributes, const VectorData& receiving, NearestSets& out,
+                         const Progress& progress);
+
+NearestResult NearestAttributes(const SpatialSet& attributes, const VectorData& receiving, const NearestSettings& s,
+                                const Progress& progress);
+
+}  // namespace tv

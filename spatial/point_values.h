@@ -1,0 +1,38 @@
+// The values at point locations: every point of a point file takes the
+// values of the polygons and areas of a source vector file that contain it,
+// or of the raster cells under it, with an optional record of the figures or
+// cells that supplied them: the run behind the window "Point地点の情報収集".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/vector_data.h"
+#include "platform/progress.h"
+#include "spatial/two_file_read.h"
+
+namespace tv {
+
+struct PointValuesSettings {
+    std::vector<std::string> variables;  // the picked source variables, in order
+    std::string recordName;              // source-name variable ("" for none), ending in "$"
+    std::string sourceName;              // the source file's name as the record writes it
+    std::string missvalue = "null";
+};
+
+struct PointValuesResult {
+    bool ok = false;
+    std::string message;
+    VectorData output;  // the point file as read plus the new variables
+};
+
+// A point lies in a polygon or area when areahit finds it inside (a point on
+// an outer ring counts, one on a hole's ring does not).
+PointValuesResult PointValues(const SpatialSet& source, const VectorData& points, const PointValuesSettings& s,
+                              const Progress& progress);
+
+// The name of the source-name variable for a typed text: "$" appended when
+// it does not end with one; "" stays "".
+std::string RecordVariableName(const std::string& typed);
+
+}  // namespace tv
