@@ -1,0 +1,231 @@
+#include "surfaces/contour_run.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "core/numform.h"
+#include "platform/app.h"
+#include "platform/textfile.h"
+
+namespace tv {
+
+std::string CellValues(const RasterData& r, int v, std::vector<double>& out) {
+    const int px = r.pixelx(), py = r.pixely();
+    out.assign(static_cast<std::size_t>(px) * static_cast<std::size_t>(py), 0.0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int row = 1; row <= py; ++row)
+        for (int c = 1; c <= px; ++c) {
+            std::string_view t = r.val(v, row, c);
+            double& d = out[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(px) + static_cast<std::size_t>(c - 1)];
+            if (t == "null" || t.empty()) {
+                d = nan;
+            } else if (!StrictNumber(t, d)) {
+                return "セルの値が数値ではありません：行" + NumberText(row) + "　列" + NumberText(c) + "　値 " +
+                       std::string(t);
+            }
+        }
+    return {};
+}
+
+void IsolineClasses(const std::vector<double>& values, const ContourEntry& e, std::vector<std::uint8_t>& cls) {
+    cls.resize(values.size());
+    const double v = e.upper;
+    if (e.upperFlag == 1)
+        for (std::size_t i = 0; i < values.size(); ++i) cls[i] = values[i] < v;  // NaN compares false
+    else
+        for (std::size_t i = 0; i < values.size(); ++i) cls[i] = values[i] <= v;
+}
+
+void AreaClasses(const std::vector<double>& values, const ContourEntry& e, std::vector<std::uint8_t>& cls) {
+    cls.resize(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double n = values[i];
+        bool lower = e.lowerFlag == 1 ? n >= e.lower : n > e.lower;
+        bool upper = e.upperFlag == 1 ? n <= e.upper : n < e.upper;
+        cls[i] = lower && upper;
+    }
+}
+
+CellGeometry GeometryOf(const RasterData& r) {
+    CellGeometry g;
+    g.pixelx = r.pixelx();
+    g.pixely = r.pixely();
+    g.xfrom = r.xfrom;
+    g.yfrom = r.yfrom;
+    g.dx = (r.xto - r.xfrom) / r.pixelx();
+    g.dy = (r.yto - r.yfrom) / r.pixely();
+    return g;
+}
+
+namespace {
+
+void AppendNodes(std::string& s, const std::vector<double>& x, const std::vector<double>& y) {
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        s.push_back(',');
+        AppendNumberPrint(s, x[k]);
+        s.push_back(',');
+        AppendNumberPrint(s, y[k]);
+    }
+}
+
+std::string LineHead(const std::string& value, long long n, std::size_t nodes) {
+    std::string s = "1," + value + ",line,L" + std::to_string(n) + ",";
+    AppendNumberPrint(s, static_cast<double>(nodes));
+    return s;
+}
+
+}  // namespace
+
+void IsolineFigures(CellEdges& edges, const ContourEntry& e, ContourKind kind, bool cutCorners, FigureLines& out,
+                    ContourCounts& counts) {
+    std::vector<int> chains;
+    TraceIsolines(edges, cutCorners, chains);
+    const std::string value = NumberText(e.upper);
+    std::vector<double> x, y;
+    if (kind == ContourKind::Segments) {
+        for (std::size_t k = 1; k < edges.rec.size(); ++k) {
+            const EdgeRecord& r = edges.rec[k];
+            if (r.pred + r.succ <= 0) continue;
+            x = {r.first.x, r.second.x};
+            y = {r.first.y, r.second.y};
+            std::string s = LineHead(value, ++counts.figures, 2);
+            AppendNodes(s, x, y);
+            out.line(s);
+            counts.maxline = std::max(counts.maxline, 7);
+        }
+        return;
+    }
+    for (int first : chains) {
+        IsolineNodes(edges, first, x, y);
+        std::string s = LineHead(value, ++counts.figures, x.size());
+        AppendNodes(s, x, y);
+        out.line(s);
+        counts.maxline = std::max(counts.maxline, 3 + 2 * static_cast<int>(x.size()));
+    }
+}
+
+void AreaFigures(CellEdges& edges, const ContourEntry& e, bool cutCorners, FigureLines& out, ContourCounts& counts) {
+    std::vector<ClassRing> rings = TraceClassRings(edges, cutCorners);
+    const std::string head = "1," + NumberText(e.lower) + "," + NumberText(e.upper) + ",area,A";
+    std::vector<double> x, y;
+    for (const ClassRing& ring : rings) {
+        if (!ring.out) continue;
+        std::string s = head + std::to_string(++counts.figures) + ",";
+        AppendNumberPrint(s, static_cast<double>(1 + ring.holes.size()));
+        long long width = 3;
+        auto part = [&](const char* role, int first) {
+            RingNodes(edges, first, x, y);
+            s += ",";
+            s += role;
+            s += ",";
+            AppendNumberPrint(s, static_cast<double>(x.size()));
+            AppendNodes(s, x, y);
+            width += 2 + 2 * static_cast<long long>(x.size());
+        };
+        part("out", ring.first);
+        for (int h : ring.holes) part("in", rings[static_cast<std::size_t>(h - 1)].first);
+        out.line(s);
+        counts.maxline = static_cast<int>(std::max<long long>(counts.maxline, width));
+    }
+}
+
+namespace {
+
+// The figure lines of a run, kept in a work file beside the output until the
+// header (which needs the longest line) can be written.
+class WorkLines : public FigureLines {
+public:
+    explicit WorkLines(std::string path) : path_(std::move(path)) { f_ = std::fopen(path_.c_str(), "wb"); }
+    ~WorkLines() override {
+        if (f_) std::fclose(f_);
+        RemoveFile(path_);
+    }
+    bool ok() const { return f_ != nullptr && !failed_; }
+    void line(const std::string& text) override {
+        if (!f_) return;
+        if (std::fwrite(text.data(), 1, text.size(), f_) != text.size() || std::fputs("\r\n", f_) < 0) failed_ = true;
+    }
+    // Closes the file for reading back.
+    bool finish() {
+        if (!f_) return false;
+        bool ok = std::fclose(f_) == 0 && !failed_;
+        f_ = nullptr;
+        return ok;
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::FILE* f_ = nullptr;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+ContourResult ContourRun(const RasterData& r, int v, const ContourSettings& s, const std::string& outPath,
+                         const Progress& progress) {
+    ContourResult res;
+    std::vector<double> values;
+    if (std::string m = CellValues(r, v, values); !m.empty()) {
+        res.message = m;
+        return res;
+    }
+    WorkLines work(outPath + ".lines.tmp");
+    if (!work.ok()) {
+        res.message = "ファイルに書き込めません：" + outPath;
+        return res;
+    }
+    CellEdges edges(GeometryOf(r));
+    std::vector<std::uint8_t> cls;
+    const bool areas = s.kind == ContourKind::Areas;
+    const std::size_t n = s.entries.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const ContourEntry& e = s.entries[k];
+        if (!areas)
+            progress("等値線：" + NumberText(e.upper) + "  " + NumberText(Int(static_cast<double>(k + 1) / n * 100)) + "%");
+        else
+            DoEvents();
+        if (areas) {
+            AreaClasses(values, e, cls);
+            edges.build(cls);
+            AreaFigures(edges, e, s.cutCorners, work, res.counts);
+        } else {
+            IsolineClasses(values, e, cls);
+            edges.build(cls);
+            IsolineFigures(edges, e, s.kind, s.cutCorners, work, res.counts);
+        }
+    }
+    if (res.counts.figures == 0) {
+        res.nothing = true;
+        res.message = areas ? "指定値に該当するセルがありません" : "等値線の値の範囲がよくありません";
+        return res;
+    }
+    if (!work.finish()) {
+        res.message = "ファイルに書き込めません：" + outPath;
+        return res;
+    }
+    TextWriter out(outPath);
+    if (!out.isOpen()) {
+        res.message = "ファイルに書き込めません：" + outPath;
+        return res;
+    }
+    out.writeLine("vector");
+    out.writeLine(areas ? "領域取得" : "等値線");
+    std::string header = areas ? "色,下限値,上限値,type$,name$,NodeNum" : "色,等値線の値,type$,name$,NodeNum";
+    for (int i = 1; i <= res.counts.maxline - 3; ++i) header += ",xy" + std::to_string(i);
+    out.writeLine(header);
+    std::FILE* in = std::fopen(work.path().c_str(), "rb");
+    if (!in) {
+        res.message = "ファイルに書き込めません：" + outPath;
+        return res;
+    }
+    std::vector<char> buf(1 << 20);
+    std::size_t got;
+    while ((got = std::fread(buf.data(), 1, buf.size(), in)) > 0) out.writeRaw(std::string_view(buf.data(), got));
+    std::fclose(in);
+    if (!out.commit()) res.message = "ファイルに書き込めません：" + outPath;
+    return res;
+}
+
+}  // namespace tv
