@@ -1,6 +1,7 @@
 #include "platform/textfile.h"
 
 #include <iconv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -255,19 +256,61 @@ bool TextReader::readLine(std::string& line) {
 
 TextWriter::~TextWriter() { abandon(); }
 
+namespace {
+
+// The file that a path names: a symbolic link is followed to its target
+// (which need not exist yet), so that replacing the file keeps the link.
+std::filesystem::path FollowLinks(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path p = path;
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(p, ec); ++hops) {
+        fs::path t = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = t.is_absolute() ? t : p.parent_path() / t;
+    }
+    return p;
+}
+
+}  // namespace
+
 bool TextWriter::open(const std::string& path) {
     abandon();
     path_ = path;
     failed_ = false;
+    const std::filesystem::path target = FollowLinks(path);
+    target_ = target.string();
+    // A file that exists is replaced only when the user may write it: its
+    // write permission, and no file whose every write bit is off (a
+    // read-only file, which not even an administrator's program replaces).
+    struct stat st {};
+    const bool exists = ::stat(target_.c_str(), &st) == 0;
+    if (exists && S_ISREG(st.st_mode) && (::access(target_.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0)) {
+        failed_ = true;
+        return false;
+    }
+    // The work file is named shortly, so that it fits in the folder whatever
+    // the length of the target's own name.
     static std::mt19937_64 gen{std::random_device{}()};
+    const std::filesystem::path folder = target.parent_path();
     for (int attempt = 0; attempt < 8 && !f_; ++attempt) {
-        tmp_ = path + ".part" + std::to_string(getpid()) + "-" + std::to_string(gen() % 1000000);
+        const std::string name = ".tv" + std::to_string(getpid()) + "-" + std::to_string(gen() % 1000000) + ".part";
+        tmp_ = folder.empty() ? name : (folder / name).string();
         f_ = std::fopen(tmp_.c_str(), "wbx");
     }
     if (!f_) {
         tmp_.clear();
         failed_ = true;
         return false;
+    }
+    // The replacement keeps the file's permission bits (and, where the
+    // program may, its owner).
+    if (exists && S_ISREG(st.st_mode)) {
+        const int fd = fileno(f_);
+        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+            // Only an administrator may give a file away; the bits still count.
+        }
+        ::fchmod(fd, st.st_mode & 07777);
     }
     return true;
 }
@@ -302,7 +345,7 @@ bool TextWriter::commit() {
     if (std::fflush(f_) != 0) failed_ = true;
     if (std::fclose(f_) != 0) failed_ = true;
     f_ = nullptr;
-    if (failed_ || std::rename(tmp_.c_str(), path_.c_str()) != 0) {
+    if (failed_ || std::rename(tmp_.c_str(), target_.c_str()) != 0) {
         std::remove(tmp_.c_str());
         tmp_.clear();
         failed_ = true;

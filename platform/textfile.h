@@ -59,6 +59,9 @@ private:
 // file beside the target, which replaces the target only when commit()
 // succeeds, so a failure midway never leaves the target half-written.
 // Without commit() (an error, an exception) the target stays as it was.
+// A symbolic link is written through (its target is replaced, the link
+// stays); a replaced file keeps its permission bits; open() refuses a file
+// that the user may not write or that is read-only.
 class TextWriter {
 public:
     TextWriter() = default;
@@ -87,6 +90,7 @@ public:
 private:
     std::FILE* f_ = nullptr;
     std::string path_;
+    std::string target_;  // path_ with symbolic links followed
     std::string tmp_;
     bool failed_ = false;
     bool ascii_ = true;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -101,6 +103,87 @@ TEST_F(TextFileTest, WriterReplacesTheTargetOnlyOnCommit) {
     w.writeLine("新しい");
     ASSERT_TRUE(w.commit());
     EXPECT_EQ(slurp(t), Utf8ToSjis("新しい") + "\r\n");
+}
+
+bool Replace(const fs::path& p, const std::string& text) {
+    TextWriter w(p.string());
+    if (!w.isOpen()) return false;
+    w.write(text);
+    return w.commit();
+}
+
+// Replacing a file keeps what the file was besides its text: its permission
+// bits, and a symbolic link stays a link to the file that gets the text.
+TEST_F(TextFileTest, ReplacementKeepsModeAndLinks) {
+    for (fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0755)}) {
+        const fs::path t = dir / "mode.csv";
+        std::ofstream(t) << "old";
+        fs::permissions(t, mode);
+        ASSERT_TRUE(Replace(t, "new"));
+        EXPECT_EQ(fs::status(t).permissions(), mode) << static_cast<int>(mode);
+        fs::remove(t);
+    }
+    fs::create_directories(dir / "sub");
+    std::ofstream(dir / "sub" / "real.csv") << "old";
+    fs::create_symlink(fs::path("sub") / "real.csv", dir / "link.csv");
+    fs::create_symlink(dir / "sub" / "real.csv", dir / "abs.csv");
+    fs::create_symlink("missing.csv", dir / "dangling.csv");
+    ASSERT_TRUE(Replace(dir / "link.csv", "via link"));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.csv"));
+    EXPECT_EQ(slurp(dir / "sub" / "real.csv"), "via link");
+    ASSERT_TRUE(Replace(dir / "abs.csv", "via absolute link"));
+    EXPECT_TRUE(fs::is_symlink(dir / "abs.csv"));
+    EXPECT_EQ(slurp(dir / "sub" / "real.csv"), "via absolute link");
+    ASSERT_TRUE(Replace(dir / "dangling.csv", "made"));
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling.csv"));
+    EXPECT_EQ(slurp(dir / "missing.csv"), "made");
+    // No work file stays behind in either folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "sub"), fs::directory_iterator()), 1);
+}
+
+// A read-only file, or one that the user may not write, is not replaced.
+TEST_F(TextFileTest, ReplacementRefusesFilesTheUserMayNotWrite) {
+    const fs::path ro = dir / "readonly.csv";
+    std::ofstream(ro) << "keep";
+    fs::permissions(ro, fs::perms(0444));
+    EXPECT_FALSE(Replace(ro, "new"));
+    EXPECT_EQ(slurp(ro), "keep");
+
+    // Someone else's file: as the administrator, try it as an ordinary user.
+    const fs::path theirs = dir / "theirs.csv";
+    std::ofstream(theirs) << "keep";
+    fs::permissions(theirs, fs::perms(0644));
+    fs::permissions(dir, fs::perms(0777));
+    if (::geteuid() == 0) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+            ::_exit(Replace(theirs, "new") ? 1 : 0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    } else {
+        std::ofstream(dir / "mine.csv") << "x";
+        EXPECT_TRUE(Replace(dir / "mine.csv", "y"));
+    }
+    EXPECT_EQ(slurp(theirs), "keep");
+}
+
+// The longest names a folder takes (255 bytes: 80 kanji and ".csv" come to
+// 244) are written as well as read.
+TEST_F(TextFileTest, LongestNamesAreWritten) {
+    std::string kanji;
+    for (int i = 0; i < 80; ++i) kanji += "地";
+    for (const std::string& name : {kanji + ".csv", std::string(251, 'a') + ".csv"}) {
+        const fs::path t = dir / name;
+        std::ofstream(t) << "old";
+        ASSERT_TRUE(Replace(t, "new")) << name.size();
+        EXPECT_EQ(slurp(t), "new");
+        ASSERT_TRUE(Replace(dir / ("n" + name.substr(1)), "made")) << name.size();
+    }
 }
 
 TEST_F(TextFileTest, WriterIntoAMissingFolderFails) {
