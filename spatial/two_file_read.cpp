@@ -45,6 +45,11 @@ TwoFileReadResult ReadSourceAndRegion(const TwoFileReadSettings& s) {
 
     std::string sourceType;
     ReadFirstField(sourceWork, sourceType);
+    if (s.vectorsOnly) {
+        std::string regionType;
+        ReadFirstField(regionWork, regionType);
+        if (sourceType != "vector" || regionType != "vector") return r;
+    }
     VectorSize sourceVector;
     RasterSize sourceRaster;
     if (sourceType == "vector") {

@@ -36,6 +36,9 @@ struct TwoFileReadSettings {
     // The work files of the two trimmed copies.
     std::string sourceWork = "temp1.tmp";
     std::string regionWork = "temp2.tmp";
+    // Both files must be vector files: another first field stops the read
+    // without a message of its own.
+    bool vectorsOnly = false;
 };
 
 struct TwoFileReadResult {

@@ -1,0 +1,142 @@
+#include "spatial/form44.h"
+
+#include "attributes/run_button.h"
+#include "core/numform.h"
+#include "core/vector_file.h"
+#include "platform/app.h"
+#include "platform/pickers.h"
+#include "platform/progress.h"
+#include "spatial/two_file_read.h"
+
+namespace tv {
+
+Form44::Form44() : Form("Form44") {
+    setCaption("図形間の距離");
+    setSize(10200, 9600);
+
+    Label1.setCaption("図形間の距離を求める");
+    Label1.move(120, 120, 9000, 300);
+    Label16.setCaption(
+        "２つのファイルに含まれる図形間の距離を求めて一方のファイルの属性として保存します．同じファイルを指定するとそのファイルに含まれる図形どうしの距離が計算されます．");
+    Label16.move(120, 480, 9960, 520);
+
+    Label6.setCaption("計算対象のファイル");
+    Label6.move(120, 1120, 4800, 255);
+    Label12.setCaption("（point,line,polygon,areaなどを含むもの）");
+    Label12.move(120, 1400, 4800, 255);
+    Drive1.move(120, 1700, 4800, 300);
+    Dir1.move(120, 2040, 4800, 1000);
+    File1.move(120, 3080, 4800, 900);
+    Label2.setCaption("対象側ファイル名");
+    Label2.move(120, 4020, 4800, 255);
+    Text7.move(120, 4300, 4800, 300);
+
+    Label8.setCaption("距離を保存する側のファイル");
+    Label8.move(5160, 1120, 4800, 255);
+    Label13.setCaption("(point,line,polygon,areaなどを含むもの）");
+    Label13.move(5160, 1400, 4800, 255);
+    Drive2.move(5160, 1700, 4800, 300);
+    Dir2.move(5160, 2040, 4800, 1000);
+    File2.move(5160, 3080, 4800, 900);
+    Label7.setCaption("保存側ファイル名");
+    Label7.move(5160, 4020, 4800, 255);
+    Text11.move(5160, 4300, 4800, 300);
+
+    Frame2.setCaption("距離の種類");
+    Frame2.move(120, 4800, 4800, 2500);
+    Option4.setCaption("普通の距離");
+    Option4.move(120, 300, 4500, 300);
+    Option5.setCaption("飛び石距離");
+    Option5.move(120, 640, 4500, 300);
+    Label5.setCaption(
+        "飛び石距離は，島状に分布するハビタットを伝わって生物が分布を拡大するとき，ふたつのパッチ間の移動で乗り越えなければならないいちばん大きなギャップです．"
+        "保存側と対象側のファイル内のパッチが違うときにも，両ファイルの全てのパッチを利用して分布拡大できると仮定します．");
+    Label5.move(120, 1000, 4560, 1400);
+
+    Frame1.setCaption("距離の保存");
+    Frame1.move(5160, 4800, 4800, 1500);
+    Option1.setCaption("全組み合わせを保存");
+    Option1.move(120, 300, 4500, 300);
+    Option2.setCaption("最近接のもの");
+    Option2.move(120, 660, 1800, 300);
+    Text1.move(2040, 660, 900, 300);
+    Label3.setCaption("番以内（near1-）");
+    Label3.move(3060, 680, 1650, 255);
+    Option3.setCaption("最遠隔のもの");
+    Option3.move(120, 1020, 1800, 300);
+    Text2.move(2040, 1020, 900, 300);
+    Label4.setCaption("番以内(far1-)");
+    Label4.move(3060, 1040, 1650, 255);
+
+    Check100.setCaption("ベクトルのチェック省略");
+    Check100.move(5160, 6420, 3000, 300);
+    Command4.setCaption("実行");
+    Command4.move(5160, 6840, 1500, 420);
+    Label18.move(6780, 6920, 3000, 255);
+    Label9.move(5160, 7400, 4800, 255);
+    Label10.move(5160, 7700, 4800, 255);
+    Command5.setCaption("終了");
+    Command5.move(8760, 8760, 1200, 420);
+
+    Command4.Click = [this] { Command4_Click(); };
+    Command5.Click = [this] { CloseTool(*this); };
+}
+
+void Form44::Form_Load() {
+    missvalue = "null";
+    Text7.setText("vector.csv");
+    Text11.setText("vector.csv");
+    Option4.setValue(true);
+    Option1.setValue(true);
+    Text1.setText("3");
+    Text2.setText("3");
+    Check100.setValue(1);
+    Label18.setCaption("");
+    Label9.setCaption("");
+    Label10.setCaption("");
+}
+
+void Form44::Command4_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    RunButtonScope busy(Command4, "実行中", "実行");
+    Label18.setCaption(PercentText(0));
+
+    // Both files are read once and kept for the whole run.
+    TwoFileReadSettings rs;
+    rs.sourcePath = target_.path();
+    rs.regionPath = store_.path();
+    rs.check100 = &Check100;
+    rs.missvalue = missvalue;
+    rs.vectorsOnly = true;
+    rs.progress = Progress::toLabel(Label18);
+    TwoFileReadResult read = ReadSourceAndRegion(rs);
+    if (!read.ok) {
+        if (!read.message.empty()) WarningBox(read.message);
+        return;
+    }
+
+    FigureDistanceSettings s;
+    s.kind = Option5.value() ? DistanceKind::SteppingStone : DistanceKind::Ordinary;
+    s.save = Option2.value() ? DistanceSave::Nearest : Option3.value() ? DistanceSave::Farthest : DistanceSave::EveryPair;
+    s.k = Option3.value() ? Text2.text() : Text1.text();
+    s.missvalue = missvalue;
+    s.check100 = &Check100;
+    s.measuring = [this](std::string_view store, std::string_view target) {
+        Label9.setCaption("保存側：" + std::string(store));
+        Label10.setCaption("対象側：" + std::string(target));
+    };
+    FigureDistanceResult r = FigureDistances(*read.source.vector, *read.region.vector, s, Progress::toLabel(Label18));
+    if (!r.ok) {
+        if (!r.message.empty()) WarningBox(r.message);
+        return;
+    }
+    FileContext ctx;
+    ctx.missvalue = missvalue;
+    int erf = 0;
+    TrimmedCopy(erf, r.output, store_.path(), ctx);
+    if (erf == 1) return;
+    Label18.setCaption("100% 終了");
+}
+
+}  // namespace tv
