@@ -12,7 +12,10 @@
 //     points.
 //  4. "Point地点の情報収集", computation: 100,000 points in 10,000 20-gons;
 //     100,000 points on a 2000 x 2000 raster.
-//  5. dist_f1f2 between two 10,000-node polygons: apart, outlines crossing,
+//  5. "図形間の距離": stepping-stone distances between 5,000 target and 5,000
+//     store points, nearest 3; ordinary nearest 3 of 20,000 store over
+//     20,000 target points; every pair of 2,000 x 2,000 points, file to file.
+//  6. dist_f1f2 between two 10,000-node polygons: apart, outlines crossing,
 //     one inside the other.
 //
 // Usage: spatial_bench [scale] (default 1: the sizes above; 0.1 for a quick
@@ -38,6 +41,7 @@
 #include "platform/app.h"
 #include "spatial/aggregate_figures.h"
 #include "spatial/aggregate_pixels.h"
+#include "spatial/figure_distances.h"
 #include "spatial/nearest_run.h"
 #include "spatial/point_values.h"
 #include "spatial/two_file_read.h"
@@ -242,6 +246,50 @@ void PointLocations(double scale, std::mt19937& rng) {
                 r.ok ? "ok" : r.message.c_str(), peakMB());
 }
 
+void Distances(double scale, std::mt19937& rng) {
+    {
+        const int n = static_cast<int>(5000 * scale);
+        auto t = Points(n, 10000, rng), st = Points(n, 10000, rng);
+        FigureDistanceSettings s;
+        s.kind = DistanceKind::SteppingStone;
+        s.save = DistanceSave::Nearest;
+        s.k = "3";
+        auto t0 = Clock::now();
+        FigureDistanceResult r = FigureDistances(*t, *st, s, Progress());
+        std::printf("stepping-stone: %d x %d points, nearest 3: %.2f s (%s); peak %ld MB\n", n, n, seconds(t0),
+                    r.ok ? "ok" : r.message.c_str(), peakMB());
+    }
+    {
+        const int n = static_cast<int>(20000 * scale);
+        auto t = Points(n, 10000, rng), st = Points(n, 10000, rng);
+        FigureDistanceSettings s;
+        s.save = DistanceSave::Nearest;
+        s.k = "3";
+        auto t0 = Clock::now();
+        FigureDistanceResult r = FigureDistances(*t, *st, s, Progress());
+        std::printf("ordinary nearest 3: %d over %d points: %.3f s (%s)\n", n, n, seconds(t0), r.ok ? "ok" : r.message.c_str());
+    }
+    {
+        const int n = static_cast<int>(2000 * std::sqrt(scale));
+        auto t = Points(n, 10000, rng), st = Points(n, 10000, rng);
+        int erf = 0;
+        FileContext ctx;
+        VectorFileWrite(erf, "target.csv", *t, ctx);
+        VectorFileWrite(erf, "store.csv", *st, ctx);
+        auto t0 = Clock::now();
+        TwoFileReadSettings rs;
+        rs.sourcePath = "target.csv";
+        rs.regionPath = "store.csv";
+        rs.vectorsOnly = true;
+        TwoFileReadResult read = ReadSourceAndRegion(rs);
+        FigureDistanceSettings s;
+        FigureDistanceResult r = FigureDistances(*read.source.vector, *read.region.vector, s, Progress());
+        TrimmedCopy(erf, r.output, "store.csv", ctx);
+        std::printf("every pair: %d x %d points, file to file: %.2f s (%s); peak %ld MB\n", n, n, seconds(t0),
+                    r.ok ? "ok" : r.message.c_str(), peakMB());
+    }
+}
+
 void PolygonPairs() {
     auto circle = [](double cx, double cy, double radius, int nodes, double wobble) {
         VectorData d;
@@ -289,6 +337,7 @@ int main(int argc, char** argv) {
     PixelsOverPoints(scale, rng);
     Nearest(scale, rng);
     PointLocations(scale, rng);
+    Distances(scale, rng);
     PolygonPairs();
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(dir);
