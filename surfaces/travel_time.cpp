@@ -1,0 +1,256 @@
+#include "surfaces/travel_time.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <queue>
+
+#include "core/numform.h"
+#include "platform/app.h"
+
+namespace tv {
+
+std::string MakeSpeedGrid(const RasterData& r, int v, SpeedGrid& g) {
+    g.pixelx = r.pixelx();
+    g.pixely = r.pixely();
+    g.xfrom = r.xfrom;
+    g.yfrom = r.yfrom;
+    g.dx = (r.xto - r.xfrom) / r.pixelx();
+    g.dy = (r.yto - r.yfrom) / r.pixely();
+    g.speed.assign(static_cast<std::size_t>(g.pixelx) * static_cast<std::size_t>(g.pixely), 0.0);
+    for (int row = 1; row <= g.pixely; ++row)
+        for (int c = 1; c <= g.pixelx; ++c) {
+            std::string_view t = r.val(v, row, c);
+            double& s = g.speed[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(g.pixelx) + static_cast<std::size_t>(c - 1)];
+            if (AsciiLower(t) == "null") {
+                s = 0;
+            } else if (!StrictNumber(t, s)) {
+                return "移動速度が数値ではありません：行" + NumberText(row) + "　列" + NumberText(c) + "　値 " + std::string(t);
+            }
+        }
+    return {};
+}
+
+namespace {
+
+// The first and last cell index of a coordinate range, clamped to 1..n.
+void CellRange(double lo, double hi, double from, double d, int n, int& first, int& last) {
+    auto cell = [&](double v) {
+        double k = Int((v - from) / d) + 1;
+        if (!(k >= 1)) return 1;  // NaN as well
+        if (k > n) return n;
+        return static_cast<int>(k);
+    };
+    first = cell(lo);
+    last = cell(hi);
+}
+
+}  // namespace
+
+GeoFault FigureCells(const FigureView& f, const SpeedGrid& g, std::vector<int>& cells) {
+    cells.clear();
+    double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+    for (const PartView& p : f.parts)
+        for (std::size_t k = 0; k < p.x.size(); ++k) {
+            xmin = std::min(xmin, p.x[k]);
+            xmax = std::max(xmax, p.x[k]);
+            ymin = std::min(ymin, p.y[k]);
+            ymax = std::max(ymax, p.y[k]);
+        }
+    if (g.pixelx < 1 || g.pixely < 1) return GeoFault::None;
+    int c0, c1, r0, r1;
+    CellRange(xmin, xmax, g.xfrom, g.dx, g.pixelx, c0, c1);
+    CellRange(ymin, ymax, g.yfrom, g.dy, g.pixely, r0, r1);
+    PreparedFigure figure(f);
+    // An areal figure holding a corner of the square is at distance 0 from
+    // it, as dist_f1f2 measures every vertex of either figure against the
+    // other; only the other squares need the whole measure.
+    const bool areal = f.type == "polygon" || f.type == "area";
+    std::unique_ptr<AreaFigure> area;
+    if (areal) area = std::make_unique<AreaFigure>(f);
+    double sx[4], sy[4];
+    PartView part{"out", std::span<const double>(sx, 4), std::span<const double>(sy, 4)};
+    FigureView square{"polygon", {part}};
+    for (int c = c0; c <= c1; ++c) {
+        const double x0 = g.xfrom + (c - 1) * g.dx;
+        for (int r = r0; r <= r1; ++r) {
+            const double y0 = g.yfrom + (r - 1) * g.dy;
+            sx[0] = x0, sy[0] = y0;
+            sx[1] = x0 + g.dx, sy[1] = y0;
+            sx[2] = x0 + g.dx, sy[2] = y0 + g.dy;
+            sx[3] = x0, sy[3] = y0 + g.dy;
+            bool in = false;
+            if (area)
+                for (int k = 0; k < 4 && !in; ++k) {
+                    int hit = 0;
+                    if (!Failed(area->hit(sx[k], sy[k], hit)) && hit == 1) in = true;
+                }
+            if (!in) {
+                DoEvents();
+                double dist = 0;
+                PreparedFigure sq(square);
+                if (GeoFault fault = dist_f1f2(dist, figure, sq); Failed(fault)) return fault;
+                in = dist == 0;
+            }
+            if (in) cells.push_back((r - 1) * g.pixelx + (c - 1));
+        }
+    }
+    return GeoFault::None;
+}
+
+namespace {
+
+struct Steps {
+    double len[3][3];  // [dc + 1][dr + 1]
+    explicit Steps(const SpeedGrid& g) {
+        for (int dc = -1; dc <= 1; ++dc)
+            for (int dr = -1; dr <= 1; ++dr) {
+                double a = dc * g.dx, b = dr * g.dy;
+                len[dc + 1][dr + 1] = std::sqrt(a * a + b * b);
+            }
+    }
+};
+
+}  // namespace
+
+void ArrivalTimes(const SpeedGrid& g, const std::vector<int>& starts, std::vector<double>& t, long long& reached) {
+    const int px = g.pixelx, py = g.pixely;
+    t.assign(g.cells(), kNotReached);
+    const Steps steps(g);
+    using Item = std::pair<double, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> heap;
+    for (int s : starts) {
+        if (t[static_cast<std::size_t>(s)] == 0) continue;
+        t[static_cast<std::size_t>(s)] = 0;
+        heap.push({0.0, s});
+    }
+    reached = 0;
+    long long popped = 0;
+    while (!heap.empty()) {
+        auto [d, k] = heap.top();
+        heap.pop();
+        if (d > t[static_cast<std::size_t>(k)]) continue;
+        if (++popped % 65536 == 0) DoEvents();
+        const double sk = g.speed[static_cast<std::size_t>(k)];
+        if (!(sk > 0)) continue;
+        const int r = k / px, c = k % px;
+        for (int dc = -1; dc <= 1; ++dc) {
+            const int nc = c + dc;
+            if (nc < 0 || nc >= px) continue;
+            for (int dr = -1; dr <= 1; ++dr) {
+                const int nr = r + dr;
+                if (nr < 0 || nr >= py || (dc == 0 && dr == 0)) continue;
+                const int n = nr * px + nc;
+                const double sn = g.speed[static_cast<std::size_t>(n)];
+                if (!(sn > 0)) continue;
+                const double cand = steps.len[dc + 1][dr + 1] / ((sn + sk) / 2) + d;
+                if (cand < t[static_cast<std::size_t>(n)]) {
+                    t[static_cast<std::size_t>(n)] = cand;
+                    heap.push({cand, n});
+                }
+            }
+        }
+    }
+    for (double v : t)
+        if (v < 1e300) ++reached;
+}
+
+int ArrivalTimesByPasses(const SpeedGrid& g, const std::vector<int>& starts, std::vector<double>& t) {
+    const int px = g.pixelx, py = g.pixely;
+    t.assign(g.cells(), kNotReached);
+    for (int s : starts) t[static_cast<std::size_t>(s)] = 0;
+    const Steps steps(g);
+    std::vector<double> next;
+    int passes = 0;
+    for (;;) {
+        ++passes;
+        next = t;
+        for (int c = 0; c < px; ++c)
+            for (int r = 0; r < py; ++r) {
+                const int k = r * px + c;
+                const double sk = g.speed[static_cast<std::size_t>(k)];
+                if (!(t[static_cast<std::size_t>(k)] < 1e300 && sk > 0)) continue;
+                for (int dc = -1; dc <= 1; ++dc)
+                    for (int dr = -1; dr <= 1; ++dr) {
+                        const int nc = c + dc, nr = r + dr;
+                        if (nc < 0 || nc >= px || nr < 0 || nr >= py) continue;
+                        const int n = nr * px + nc;
+                        const double sn = g.speed[static_cast<std::size_t>(n)];
+                        if (!(sn > 0)) continue;
+                        const double cand = steps.len[dc + 1][dr + 1] / ((sn + sk) / 2) + t[static_cast<std::size_t>(k)];
+                        if (cand < next[static_cast<std::size_t>(n)]) next[static_cast<std::size_t>(n)] = cand;
+                    }
+            }
+        long long changed = 0;
+        for (std::size_t i = 0; i < t.size(); ++i)
+            if (next[i] != t[i]) ++changed;
+        t.swap(next);
+        if (changed == 0) return passes;
+    }
+}
+
+std::string TravelTimes(const VectorData& counterparts, const VectorData& receivers, RasterData& raster,
+                        const TravelSettings& s, const TravelProgress& p, std::vector<double>& dist) {
+    int v = 0;
+    for (int k = 1; k <= raster.valn(); ++k)
+        if (raster.valname(k) == s.speedName) {
+            v = k;
+            break;
+        }
+    if (v == 0) return "移動速度の変数名がファイル内にありません";
+    SpeedGrid g;
+    if (std::string m = MakeSpeedGrid(raster, v, g); !m.empty()) return m;
+
+    // The cells of every counterpart, in file order.
+    const int nc = counterparts.objn(), nr = receivers.objn();
+    std::vector<std::size_t> first(static_cast<std::size_t>(nc) + 1, 0);
+    std::vector<int> cells, one;
+    for (int i = 1; i <= nc; ++i) {
+        p.status("相手側図形をラスタライズ");
+        p.count("図形数：" + NumberText(nc) + "個のうち　" + NumberText(i) + "個");
+        p.run(PercentText(Percent(i, nc)));
+        if (GeoFault f = FigureCells(FigureOf(counterparts, i), g, one); Failed(f)) return GeoFaultText(f);
+        cells.insert(cells.end(), one.begin(), one.end());
+        first[static_cast<std::size_t>(i)] = cells.size();
+    }
+    p.run("");
+    p.count("");
+    p.status("");
+
+    int mapFirst = 0;
+    if (s.maps)
+        for (int j = 1; j <= nr; ++j) {
+            int k = raster.addVariable(std::string(receivers.objname(j)) + "_dmap", "-1");
+            if (j == 1) mapFirst = k;
+        }
+    dist.assign(static_cast<std::size_t>(nr) * static_cast<std::size_t>(nc), -1);
+    std::vector<double> t;
+    for (int j = 1; j <= nr; ++j) {
+        p.status("拡散もと図形：" + NumberText(nr) + "個のうち　" + NumberText(j) + "個");
+        if (GeoFault f = FigureCells(FigureOf(receivers, j), g, one); Failed(f)) return GeoFaultText(f);
+        long long reached = 0;
+        ArrivalTimes(g, one, t, reached);
+        p.count("既分布セル：" + NumberText(Int(static_cast<double>(reached) / g.pixelx / g.pixely * 100)) + " %");
+        p.changed("変化セル数：" + NumberText(0));
+        for (int i = 1; i <= nc; ++i) {
+            double best = 1e300;
+            for (std::size_t k = first[static_cast<std::size_t>(i - 1)]; k < first[static_cast<std::size_t>(i)]; ++k)
+                best = std::min(best, t[static_cast<std::size_t>(cells[k])]);
+            dist[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(nc) + static_cast<std::size_t>(i - 1)] =
+                best < 1e300 ? best : -1;
+        }
+        if (s.maps) {
+            const int mv = mapFirst + j - 1;
+            for (int row = 1; row <= g.pixely; ++row)
+                for (int c = 1; c <= g.pixelx; ++c) {
+                    double d = t[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(g.pixelx) + static_cast<std::size_t>(c - 1)];
+                    raster.setVal(mv, row, c, d >= 1e300 ? std::string("-1") : NumberText(d));
+                }
+        }
+    }
+    p.count("");
+    p.status("");
+    return {};
+}
+
+}  // namespace tv
