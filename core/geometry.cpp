@@ -613,6 +613,8 @@ GeoFault AreaFigure::hit(double x, double y, int& hitall) const { return p_->hit
 
 GeoFault AreaFigure::distance(double x, double y, double& ddd) const { return p_->distance(x, y, ddd); }
 
+void AreaFigure::ringDistance(double x, double y, double& ddd) const { p_->ringDistance(x, y, ddd); }
+
 // ------------------------------------------------------------ PreparedFigure
 
 struct PreparedFigure::Impl {

@@ -133,6 +133,10 @@ public:
     // dist_point_polygon: 0 when hit gives exactly 1, otherwise the distance
     // to the nearest ring (holes included).
     GeoFault distance(double x, double y, double& ddd) const;
+    // The distance from (x, y) to the nearest ring (holes included) whether
+    // the point is inside or not: the smallest dist_point_line over every
+    // ring closed by its first node. Lowers ddd when smaller.
+    void ringDistance(double x, double y, double& ddd) const;
 
 private:
     friend class PreparedFigure;
