@@ -6,6 +6,13 @@
 //   segments   20,000 lines of 100 nodes cut into segments (VectorType option 10)
 //   points     the same lines as points every 10 m (option 5)
 //   join       1,000,000 shuffled points joined into 10 lines (option 9)
+//   measures   every measure of 1,000 star polygons of 100 nodes (Zukeikika)
+//              beside shapely (area, length, centroid, minimum rotated
+//              rectangle, polylabel at a thousandth of the box)
+//   coast      every measure of one polygon of 200,000 nodes
+//   translate  20,000 lines of 100 nodes shifted, then turned (Translate)
+//   turnraster a 2000 x 2000 raster turned by 45 degrees, beside gdalwarp
+//              and gdal_translate to an ASCII grid
 // (all of them without arguments). Runs in a fresh folder under the system's
 // temporary folder, which it removes at the end.
 #include <sys/resource.h>
@@ -27,7 +34,9 @@
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
+#include "shapes/translate.h"
 #include "shapes/vector_type.h"
+#include "shapes/zukeikika.h"
 
 using namespace tv;
 namespace fs = std::filesystem;
@@ -53,6 +62,7 @@ double peer(const std::string& cmd) {
     const double s = seconds(start);
     if (rc != 0) {
         std::printf("  peer failed (%d): %s\n", rc, cmd.c_str());
+        std::system("tail -3 peer.log");
         return -1;
     }
     return s;
@@ -189,14 +199,177 @@ void join() {
     report("join", ours, theirs, "ogr2ogr");
 }
 
+// Star polygons: n nodes alternating between an outer and an inner radius,
+// as a vector file and as WKT CSV.
+void writeStars(const std::string& vectorPath, const std::string& wktPath, int figures, int nodes, double size = 1) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(0, 100000), r(0.3, 1.0);
+    VectorData d;
+    VectorSize s;
+    s.valn = 1;
+    s.objn = figures;
+    d.dimension(s);
+    d.setHeader(VectorData::StandardHeader({"id"}, 3), 1);
+    std::ofstream wkt(wktPath, std::ios::binary);
+    wkt << "id,WKT\n";
+    for (int i = 1; i <= figures; ++i) {
+        const int j = d.addFigure("polygon", "S" + std::to_string(i));
+        d.setVal(j, 1, std::to_string(i));
+        d.addPart("out");
+        const double cx = std::round(u(rng)), cy = std::round(u(rng)), big = (50 + std::round(u(rng) / 200)) * size;
+        wkt << i << ",\"POLYGON ((";
+        std::string first;
+        for (int k = 0; k < nodes; ++k) {
+            const double a = 6.283185307179586 * k / nodes;
+            const double rr = big * (k % 2 ? 0.5 * r(rng) : r(rng));
+            const double x = std::round((cx + rr * std::cos(a)) * 100) / 100, y = std::round((cy + rr * std::sin(a)) * 100) / 100;
+            d.addNode(x, y);
+            const std::string pt = PlainText(x) + " " + PlainText(y);
+            if (k == 0) first = pt;
+            wkt << (k ? "," : "") << pt;
+        }
+        wkt << "," << first << "))\"\n";
+    }
+    writeVector(d, vectorPath);
+}
+
+const char* kShapelyScript = R"(import csv, sys, time
+from shapely import wkt
+from shapely.ops import polylabel
+csv.field_size_limit(1 << 30)
+out = open(sys.argv[2], 'w')
+for row in csv.DictReader(open(sys.argv[1])):
+    g = wkt.loads(row['WKT'])
+    minx, miny, maxx, maxy = g.bounds
+    c = g.centroid
+    r = g.minimum_rotated_rectangle
+    p = polylabel(g, tolerance=max(maxx - minx, maxy - miny) / 1000)
+    out.write('%s,%r,%r,%r,%r,%r,%r,%r\n' % (row['id'], g.area, g.length, c.x, c.y, r.area, p.x, p.y))
+)";
+
+double shapely(const std::string& wktPath) {
+    if (std::system("/usr/bin/python3 -c 'import shapely' > /dev/null 2>&1") != 0) return -1;
+    std::ofstream("measures.py") << kShapelyScript;
+    return peer("timeout 300 /usr/bin/python3 measures.py " + wktPath + " shapely_out.csv");
+}
+
+double measure(const std::string& file) {
+    App& app = App::instance();
+    static Zukeikika* w = nullptr;
+    if (!w) app.dispatch(nullptr, [&] { w = dynamic_cast<Zukeikika*>(app.show("Zukeikika")); });
+    app.dispatch(w, [&] {
+        w->Text11.setText(file);
+        for (CheckBox* c : {&w->Check1, &w->Check2, &w->Check3, &w->Check4, &w->Check5, &w->Check6, &w->Check7,
+                            &w->Check8})
+            c->setValue(1);
+    });
+    auto start = Clock::now();
+    app.dispatch(w, [&] { w->Command4.press(); });
+    const double s = seconds(start);
+    if (w->Label18.caption() != "100% 終了") std::fprintf(stderr, "run ended with \"%s\"\n", w->Label18.caption().c_str());
+    return s;
+}
+
+void measures() {
+    writeStars("stars.csv", "stars_wkt.csv", 1000, 100);
+    const double ours = measure("stars.csv");
+    report("measures", ours, shapely("stars_wkt.csv"), "shapely");
+}
+
+void coast() {
+    writeStars("coast.csv", "coast_wkt.csv", 1, 200000, 1000);
+    const double ours = measure("coast.csv");
+    report("coast", ours, shapely("coast_wkt.csv"), "shapely");
+}
+
+double move(const std::string& file, int option, const std::function<void(Translate*)>& set) {
+    App& app = App::instance();
+    static Translate* w = nullptr;
+    if (!w) app.dispatch(nullptr, [&] { w = dynamic_cast<Translate*>(app.show("Translate")); });
+    app.dispatch(w, [&] {
+        w->Text11.setText(file);
+        (option == 1 ? w->Option1 : option == 2 ? w->Option2 : w->Option3).setValue(true);
+        set(w);
+    });
+    auto start = Clock::now();
+    app.dispatch(w, [&] { w->Command4.press(); });
+    const double s = seconds(start);
+    if (w->Label18.caption() != "100% 終了") std::fprintf(stderr, "run ended with \"%s\"\n", w->Label18.caption().c_str());
+    return s;
+}
+
+void translate() {
+    writeLines("lines.csv", "lines_wkt.csv", 20000, 100);
+    double ours = move("lines.csv", 1, [](Translate* w) {
+        w->Text1.setText("100");
+        w->Text2.setText("-50");
+    });
+    ours += move("lines.csv", 2, [](Translate* w) {
+        w->Text3.setText("30");
+        w->Text5.setText("0");
+        w->Text6.setText("0");
+    });
+    double theirs = -1;
+    if (haveOgr())
+        theirs = peer(std::string(kOgr) +
+                      " moved_peer.csv lines_wkt.csv -dialect sqlite -sql "
+                      "\"SELECT id, RotateCoords(ShiftCoords(GEOMETRY, 100, -50), 30) AS geom FROM lines_wkt\"");
+    report("translate", ours, theirs, "ogr2ogr");
+}
+
+void turnraster() {
+    const int n = 2000;
+    {
+        std::ofstream r("image.csv", std::ios::binary), a("image.asc", std::ios::binary);
+        r << "raster\r\nimage\r\nvariables, 1 \r\nx, " << n << " , 0 , " << n << " \r\ny, " << n << " , 0 , " << n
+          << " \r\nband\r\n";
+        a << "ncols " << n << "\nnrows " << n << "\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
+        std::mt19937 rng(9);
+        std::uniform_int_distribution<int> v(0, 255);
+        std::string line, aline;
+        for (int row = 0; row < n; ++row) {
+            line.clear();
+            aline.clear();
+            for (int c = 0; c < n; ++c) {
+                const std::string t = std::to_string(v(rng));
+                line += t;
+                line += ',';
+                aline += t;
+                aline += ' ';
+            }
+            r << line << "\r\n";
+            a << aline << "\n";
+        }
+    }
+    const double ours = move("image.csv", 2, [](Translate* w) {
+        w->Text3.setText("45");
+        w->Text5.setText("0");
+        w->Text6.setText("0");
+    });
+    double theirs = -1;
+    if (std::system("gdalwarp --version > /dev/null 2>&1") == 0) {
+        // The same grid with a geotransform turned by 45 degrees.
+        const double h = std::sqrt(0.5);
+        std::ofstream("turned.vrt") << "<VRTDataset rasterXSize=\"" << n << "\" rasterYSize=\"" << n
+                                    << "\"><GeoTransform>0, " << h << ", " << h << ", 0, " << h << ", " << -h
+                                    << "</GeoTransform><VRTRasterBand dataType=\"Int16\" band=\"1\"><SimpleSource>"
+                                       "<SourceFilename relativeToVRT=\"1\">image.asc</SourceFilename>"
+                                       "<SourceBand>1</SourceBand></SimpleSource></VRTRasterBand></VRTDataset>\n";
+        theirs = peer("(gdalwarp -overwrite -r near turned.vrt turned.tif && gdal_translate -of AAIGrid turned.tif turned.asc)");
+    }
+    report("turnraster", ours, theirs, "gdalwarp");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::map<std::string, std::function<void()>> scenarios = {
-        {"segments", segments}, {"points", points}, {"join", join}};
+        {"segments", segments}, {"points", points},       {"join", join},
+        {"measures", measures}, {"coast", coast},         {"translate", translate},
+        {"turnraster", turnraster}};
     std::vector<std::string> chosen;
     for (int i = 1; i < argc; ++i) chosen.push_back(argv[i]);
-    if (chosen.empty()) chosen = {"segments", "points", "join"};
+    if (chosen.empty()) chosen = {"segments", "points", "join", "measures", "coast", "translate", "turnraster"};
 
     const fs::path dir = fs::temp_directory_path() / ("tovelari_shapes_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir);
