@@ -486,6 +486,51 @@ void VectorFileRead(int& erf, const std::string& filename, VectorData& d, const 
     FigureChecks(d, ctx);
 }
 
+void AppendFigureRecord(std::string& out, const VectorData& d, int j) {
+    const int valn = d.valn();
+    auto pair = [&out](double x, double y) {
+        AppendNumberPrint(out, x);
+        out.push_back(',');
+        AppendNumberPrint(out, y);
+        out.push_back(',');
+    };
+    for (int k = 1; k <= valn; ++k) AppendTextField(out, d.val(j, k));
+    const std::string_view type = d.objtype(j);
+    AppendTextField(out, type);
+    AppendTextField(out, d.objname(j));
+    const int parts = d.noden(j);
+    if (type == "area" || type == "tree") {
+        AppendNumberPrint(out, parts);
+        out.push_back(',');
+        for (int i = 1; i <= parts; ++i) {
+            AppendTextField(out, d.mergin(j, i));
+            auto xs = d.partX(j, i);
+            auto ys = d.partY(j, i);
+            AppendNumberPrint(out, static_cast<double>(xs.size()));
+            out.push_back(',');
+            for (std::size_t k = 0; k < xs.size(); ++k) pair(xs[k], ys[k]);
+        }
+    } else if (type == "polygon" || type == "line") {
+        const std::size_t n = parts >= 1 ? d.partX(j, 1).size() : 0;
+        AppendNumberPrint(out, static_cast<double>(n));
+        out.push_back(',');
+        for (std::size_t k = 0; k < n; ++k) pair(d.partX(j, 1)[k], d.partY(j, 1)[k]);
+    } else {
+        // A point (or any other type): noden pairs of part 1; a node that
+        // part 1 does not hold is written as 0, 0, as it is held.
+        AppendNumberPrint(out, parts);
+        out.push_back(',');
+        const std::size_t have = parts >= 1 ? d.partX(j, 1).size() : 0;
+        for (int k = 0; k < parts; ++k) {
+            const std::size_t kk = static_cast<std::size_t>(k);
+            if (kk < have)
+                pair(d.partX(j, 1)[kk], d.partY(j, 1)[kk]);
+            else
+                pair(0, 0);
+        }
+    }
+}
+
 void VectorFileWrite(int& erf, const std::string& filename, VectorData& d, const FileContext& ctx) {
     erf = 0;
     TextWriter w;
@@ -512,51 +557,10 @@ void VectorFileWrite(int& erf, const std::string& filename, VectorData& d, const
     out += "\r\n";
     const int valn = d.valn();
     const int objn = d.objn();
-    auto pair = [&out](double x, double y) {
-        AppendNumberPrint(out, x);
-        out.push_back(',');
-        AppendNumberPrint(out, y);
-        out.push_back(',');
-    };
     for (int j = 1; j <= objn; ++j) {
-        for (int k = 1; k <= valn; ++k) {
+        for (int k = 1; k <= valn; ++k)
             if (d.val(j, k) == ctx.missvalue) d.setVal(j, k, {});
-            AppendTextField(out, d.val(j, k));
-        }
-        const std::string_view type = d.objtype(j);
-        AppendTextField(out, type);
-        AppendTextField(out, d.objname(j));
-        const int parts = d.noden(j);
-        if (type == "area" || type == "tree") {
-            AppendNumberPrint(out, parts);
-            out.push_back(',');
-            for (int i = 1; i <= parts; ++i) {
-                AppendTextField(out, d.mergin(j, i));
-                auto xs = d.partX(j, i);
-                auto ys = d.partY(j, i);
-                AppendNumberPrint(out, static_cast<double>(xs.size()));
-                out.push_back(',');
-                for (std::size_t k = 0; k < xs.size(); ++k) pair(xs[k], ys[k]);
-            }
-        } else if (type == "polygon" || type == "line") {
-            const std::size_t n = parts >= 1 ? d.partX(j, 1).size() : 0;
-            AppendNumberPrint(out, static_cast<double>(n));
-            out.push_back(',');
-            for (std::size_t k = 0; k < n; ++k) pair(d.partX(j, 1)[k], d.partY(j, 1)[k]);
-        } else {
-            // A point (or any other type): noden pairs of part 1; a node that
-            // part 1 does not hold is written as 0, 0, as it is held.
-            AppendNumberPrint(out, parts);
-            out.push_back(',');
-            const std::size_t have = parts >= 1 ? d.partX(j, 1).size() : 0;
-            for (int k = 0; k < parts; ++k) {
-                const std::size_t kk = static_cast<std::size_t>(k);
-                if (kk < have)
-                    pair(d.partX(j, 1)[kk], d.partY(j, 1)[kk]);
-                else
-                    pair(0, 0);
-            }
-        }
+        AppendFigureRecord(out, d, j);
         out += "\r\n";
         if (out.size() >= (1 << 20)) {
             w.write(out);

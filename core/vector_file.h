@@ -49,6 +49,11 @@ void VectorFileRead(int& erf, const std::string& filename, VectorData& d, const 
 // become the empty text in d as well. erf 1 when the file cannot be written.
 void VectorFileWrite(int& erf, const std::string& filename, VectorData& d, const FileContext& ctx);
 
+// Appends the record of figure j as the writer writes it, without its line
+// end: every attribute value as held, type, name, count and geometry, each
+// followed by ",".
+void AppendFigureRecord(std::string& out, const VectorData& d, int j);
+
 // Copies a text file line by line, dropping the commas at the end of each
 // line; every line of the copy ends with CR LF. Byte-exact otherwise.
 void filecomma(int& erf, const std::string& filefrom, const std::string& fileto);

@@ -1,10 +1,18 @@
 #include "stats/register.h"
 
 #include "platform/app.h"
+#include "stats/chi_square_window.h"
+#include "stats/max_reg_window.h"
 #include "stats/ra.h"
+#include "stats/resample_window.h"
 
 namespace tv {
 
-void RegisterStatsForms(App& app) { app.registerForm<ra>("ra"); }
+void RegisterStatsForms(App& app) {
+    app.registerForm<ra>("ra");
+    app.registerForm<ChiSquare>("ChiSquare");
+    app.registerForm<resample>("resample");
+    app.registerForm<MaxReg>("MaxReg");
+}
 
 }  // namespace tv

@@ -1,0 +1,139 @@
+#include "stats/chi_square.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+
+#include "core/numform.h"
+#include "stats/frame.h"
+
+namespace tv {
+
+namespace {
+
+constexpr double kInt32Max = 2147483647.0;
+
+bool ReadCount(std::string_view text, double& v) { return StrictNumber(text, v) && std::isfinite(v); }
+
+}  // namespace
+
+std::string ChiSquareTrials(const std::string& text, int& trials, bool& raised) {
+    raised = false;
+    double v = 0;
+    if (!ReadCount(text, v)) return "試行数は数値で指定してください";
+    double n = RoundHalfEven(v);
+    if (n > kInt32Max) return "試行数が大きすぎます";
+    if (n < 1000) {
+        n = 1000;
+        raised = true;
+    }
+    trials = static_cast<int>(n);
+    return "";
+}
+
+double RelativeDeviationSum(const std::vector<double>& counts, const std::vector<double>& expected) {
+    double x = 0;
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+        double d = (counts[k] - expected[k]) / expected[k];
+        x += d * d;
+    }
+    return x;
+}
+
+std::string ChiSquareRun(const VectorData& d, const ChiSquareSettings& settings, std::vector<std::string>& log,
+                         UniformSource& uniform, const Progress& progress) {
+    if (IsTextVariable(settings.observed)) return "観察度数は数値です";
+    const int oc = LastAttribute(d, settings.observed);
+    if (oc == 0) return "観察度数の変数名が正しくありません";
+    int ec = 0;
+    if (!settings.expected.empty()) {
+        if (IsTextVariable(settings.expected)) return "期待度数は数値です";
+        ec = LastAttribute(d, settings.expected);
+        if (ec == 0) return "期待度数の変数名が正しくありません";
+    }
+    std::vector<double> O, w;
+    for (int f = 1; f <= d.objn(); ++f) {
+        double o = 0, wf = 1;
+        if (!ReadCount(d.val(f, oc), o))
+            return "観察度数に数値でない値があります：" + std::string(d.val(f, oc));
+        if (ec != 0 && !ReadCount(d.val(f, ec), wf))
+            return "期待度数に数値でない値があります：" + std::string(d.val(f, ec));
+        if (o < 0 || wf <= 0) continue;
+        O.push_back(o);
+        w.push_back(wf);
+    }
+    const int K = static_cast<int>(O.size());
+    if (K < 2) return "カテゴリ数不足で計算できません";
+    double total = 0;
+    for (double o : O) {
+        total = RoundHalfEven(total + o);
+        if (total > kInt32Max) return "出現数の合計が大きすぎて計算できません";
+    }
+    if (total <= 0) return "出現数の合計が０なので計算できません";
+    const long long n = static_cast<long long>(total);
+    double W = 0;
+    for (double x : w) W += x;
+    std::vector<double> C(static_cast<std::size_t>(K)), E(static_cast<std::size_t>(K));
+    double cum = 0;
+    for (int k = 0; k < K; ++k) {
+        double p = w[static_cast<std::size_t>(k)] / W;
+        cum += p;
+        C[static_cast<std::size_t>(k)] = cum;
+        E[static_cast<std::size_t>(k)] = static_cast<double>(n) * p;
+    }
+    // The log's head is taken now: a read during the run's yields may replace d.
+    std::vector<std::string> lines = {"χ２乗検定（モンテカルロ法）",
+                                      " ",
+                                      "ファイル名： " + settings.fileName,
+                                      "コメント：　" + d.comment,
+                                      "図形数： " + NumberText(d.objn()),
+                                      "有効カテゴリ数： " + NumberText(K),
+                                      "出現数変数名： " + settings.observed,
+                                      settings.expected.empty() ? "期待度数変数名： 無指定（確率は均一）"
+                                                                : "期待度数変数名： " + settings.expected,
+                                      " ",
+                                      "χ２乗値 "};
+
+    const int N = settings.trials;
+    std::vector<double> X(static_cast<std::size_t>(N));
+    std::vector<std::int64_t> S(static_cast<std::size_t>(K));
+    std::vector<double> counts(static_cast<std::size_t>(K));
+    int shown = -1;
+    for (int t = 1; t <= N; ++t) {
+        int pct = Percent(t, N);
+        if (pct != shown && progress) {
+            shown = pct;
+            progress(NumberText(pct) + " %");
+        }
+        std::fill(S.begin(), S.end(), 0);
+        for (long long i = 0; i < n; ++i) {
+            double r = uniform();
+            // The first category whose cumulative share is not below r.
+            auto it = std::lower_bound(C.begin(), C.end(), r);
+            if (it != C.end()) ++S[static_cast<std::size_t>(it - C.begin())];
+        }
+        for (int k = 0; k < K; ++k) counts[static_cast<std::size_t>(k)] = static_cast<double>(S[static_cast<std::size_t>(k)]);
+        X[static_cast<std::size_t>(t - 1)] = RelativeDeviationSum(counts, E);
+    }
+    if (progress) progress("並替　" + NumberText(0) + " %");
+    std::sort(X.begin(), X.end(), std::greater<double>());
+    if (progress) progress("並替　" + NumberText(100) + " %");
+
+    auto at = [&](int q) {
+        long long pos = static_cast<long long>(Int(static_cast<double>(N) * q / 100));
+        pos = std::clamp<long long>(pos, 1, N);
+        return NumberText(X[static_cast<std::size_t>(pos - 1)]);
+    };
+    lines.push_back("実測： " + NumberText(RelativeDeviationSum(O, E)));
+    lines.push_back("99%点： " + at(1));
+    lines.push_back("95%点： " + at(5));
+    lines.push_back("75%点： " + at(25));
+    lines.push_back("50%点： " + at(50));
+    for (int i = 0; i < 4; ++i) lines.push_back(" ");
+    log.insert(log.end(), lines.begin(), lines.end());
+    return "";
+}
+
+}  // namespace tv

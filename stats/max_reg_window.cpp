@@ -1,0 +1,242 @@
+#include "stats/max_reg_window.h"
+
+#include "attributes/calc_run.h"
+#include "attributes/run_button.h"
+#include "core/numform.h"
+#include "platform/app.h"
+#include "platform/pickers.h"
+#include "platform/progress.h"
+#include "stats/frame.h"
+#include "stats/max_reg_cases.h"
+
+namespace tv {
+
+namespace {
+const char* const kHelp =
+    "複数の独立変数の合成によって１次元の座標軸をつくり，この座標軸に沿ってサンプルをグループ分けし，各グループでの従属変数の最大値を求める．この最大値と座標軸との相関が最も大きくなるように，座標軸を構成する．";
+}
+
+MaxReg::MaxReg()
+    : Form("MaxReg"),
+      Label1(this, "Label1"),
+      Label2(this, "Label2"),
+      Label3(this, "Label3"),
+      Label5(this, "Label5"),
+      Label6(this, "Label6"),
+      Drive1(this, "Drive1"),
+      Dir1(this, "Dir1"),
+      File1(this, "File1"),
+      Text7(this, "Text7"),
+      Command2(this, "Command2"),
+      Label18(this, "Label18"),
+      Check100(this, "Check100"),
+      Label7(this, "Label7"),
+      List1(this, "List1"),
+      Command1(this, "Command1"),
+      Text1(this, "Text1"),
+      Command3(this, "Command3"),
+      List2(this, "List2"),
+      Command7(this, "Command7"),
+      Command11(this, "Command11"),
+      Label8(this, "Label8"),
+      Text4(this, "Text4"),
+      Label17(this, "Label17"),
+      Label19(this, "Label19"),
+      Label20(this, "Label20"),
+      Label9(this, "Label9"),
+      Label10(this, "Label10"),
+      condition(this, AttributeConditionBlock::Names{}),
+      Frame1(this, "Frame1"),
+      Option1(this, "Option1", &Frame1),
+      Option2(this, "Option2", &Frame1),
+      Label12(this, "Label12"),
+      Label13(this, "Label13"),
+      Label14(this, "Label14"),
+      Text2(this, "Text2"),
+      Text3(this, "Text3"),
+      Text9(this, "Text9"),
+      Command4(this, "Command4"),
+      Label11(this, "Label11"),
+      Label4(this, "Label4"),
+      List3(this, "List3"),
+      Text8(this, "Text8"),
+      Command6(this, "Command6"),
+      Command8(this, "Command8"),
+      Command5(this, "Command5"),
+      trio1_(Drive1, Dir1, File1, Text7) {
+    setCaption("最大値回帰");
+    Label1.setCaption("最大値回帰");
+    Label2.setCaption(kHelp);
+    Label3.setCaption("データを含んだベクトルファイル");
+    Label5.setCaption("ファイル名");
+    Label6.setCaption("If");
+    Command2.setCaption("↓読込");
+    Check100.setCaption("ベクトルのチェック省略");
+    Label7.setCaption("変数リスト");
+    Command1.setCaption("従属変数→");
+    Command3.setCaption("独立変数→");
+    Command7.setCaption("変数削除←");
+    Command11.setCaption("条件変数↓");
+    Label8.setCaption("条件変数（ｓ）");
+    Label9.setCaption("条件");
+    Label10.setCaption("");
+    condition.missingBox.setCaption("欠損値は真");
+    Frame1.setCaption("回帰の対象");
+    Option1.setCaption("最大");
+    Option2.setCaption("最小");
+    Label12.setCaption("ｸﾞﾙｰﾌﾟのｻﾝﾌﾟﾙ数");
+    Label13.setCaption("ﾌﾞｰﾄｽﾄﾗｯﾌﾟ回数");
+    Label14.setCaption("変数組合せの上限");
+    Command4.setCaption("実行");
+    Command6.setCaption("計算ログを保存");
+    Command8.setCaption("消去");
+    Command5.setCaption("終了");
+
+    Command2.Click = [this] { Command2_Click(); };
+    Command1.Click = [this] { Command1_Click(); };
+    Command3.Click = [this] { Command3_Click(); };
+    Command7.Click = [this] { Command7_Click(); };
+    Command11.Click = [this] { Command11_Click(); };
+    Command4.Click = [this] { Command4_Click(); };
+    Command6.Click = [this] { Command6_Click(); };
+    Command8.Click = [this] { Command8_Click(); };
+    Command5.Click = [this] { Command5_Click(); };
+    layout();
+}
+
+void MaxReg::layout() {
+    setSize(13600, 9600);
+    Label1.move(120, 60, 3000, 360);
+    Label2.move(3300, 60, 10100, 600);
+    Label3.move(120, 720, 3600, 255);
+    Drive1.move(120, 1000, 3000, 300);
+    Dir1.move(120, 1340, 3000, 1500);
+    File1.move(3240, 1000, 2600, 1840);
+    Label5.move(120, 2980, 1000, 255);
+    Text7.move(1140, 2940, 4700, 300);
+    Command2.move(120, 3340, 1200, 375);
+    Label18.move(1440, 3400, 1800, 255);
+    Check100.move(3300, 3360, 2540, 300);
+    Label7.move(120, 3820, 2400, 255);
+    List1.move(120, 4080, 2400, 5000);
+    Command1.move(2640, 4080, 1300, 375);
+    Text1.move(4060, 4100, 1800, 300);
+    Command3.move(2640, 4560, 1300, 375);
+    List2.move(4060, 4560, 1800, 1800);
+    Command7.move(2640, 5040, 1300, 375);
+    Command11.move(2640, 6560, 1300, 375);
+    Label8.move(4060, 6480, 1800, 255);
+    Text4.move(4060, 6740, 1800, 300);
+    Label17.move(4060, 7120, 1800, 255);
+    Label19.move(4060, 7400, 1800, 255);
+    Label20.move(4060, 7680, 1800, 255);
+    Label9.move(6100, 720, 1000, 255);
+    Label6.move(7200, 720, 400, 255);
+    Label10.move(7700, 720, 400, 255);
+    condition.place(6100, 1000);
+    Frame1.move(6100, 3400, 1900, 900);
+    Option1.move(120, 260, 1600, 280);
+    Option2.move(120, 560, 1600, 280);
+    Label12.move(8200, 3440, 2200, 255);
+    Text2.move(10500, 3400, 900, 300);
+    Label13.move(8200, 3800, 2200, 255);
+    Text3.move(10500, 3760, 900, 300);
+    Label14.move(8200, 4160, 2200, 255);
+    Text9.move(10500, 4120, 900, 300);
+    Command4.move(6100, 4560, 1300, 450);
+    Label11.move(7500, 4660, 5900, 255);
+    Label4.move(6100, 5120, 7300, 255);
+    List3.move(6100, 5440, 7300, 3000);
+    Text8.move(6100, 8580, 2600, 300);
+    Command6.move(8800, 8550, 1800, 375);
+    Command8.move(10700, 8550, 900, 375);
+    Command5.move(12200, 8550, 1200, 375);
+}
+
+void MaxReg::Form_Load() {
+    for (Label* l : {&Label18, &Label11, &Label4, &Label17, &Label19, &Label20}) l->setCaption("");
+    List1.clear();
+    List2.clear();
+    List3.clear();
+    for (TextBox* t : {&Text7, &Text1, &Text4}) t->setText("");
+    condition.setDefaults();
+    Check100.setValue(1);
+    Option1.setValue(true);
+    Text2.setText("100");
+    Text3.setText("1000");
+    Text9.setText("2");
+    Text8.setText("最大値回帰.txt");
+    missvalue = "null";
+    data_.clear();
+}
+
+void MaxReg::Command2_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    StatsRead read;
+    read.button = &Command2;
+    read.progress = &Label18;
+    read.lists = {&List1};
+    read.folder = Dir1.path();
+    read.name = Text7.text();
+    read.check100 = &Check100;
+    read.missvalue = missvalue;
+    LoadVectorFileGuarded(data_, read);
+}
+
+void MaxReg::Command1_Click() { PickToText(List1, Text1); }
+void MaxReg::Command3_Click() { PickNumericToList(List1, List2); }
+void MaxReg::Command7_Click() { RemoveFromList(List2); }
+
+void MaxReg::Command11_Click() {
+    PickToText(List1, Text4);
+    int k = LastAttribute(data_, Text4.text());
+    std::vector<std::string> s = PickerSummary(data_, k, !IsTextVariable(Text4.text()), false);
+    Label* labels[] = {&Label17, &Label19, &Label20};
+    for (int i = 0; i < 3; ++i) labels[i]->setCaption(i < static_cast<int>(s.size()) ? s[static_cast<std::size_t>(i)] : "");
+}
+
+void MaxReg::Command4_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    MaxRegSettings s;
+    s.dependent = Text1.text();
+    for (int i = 0; i < List2.listCount(); ++i) s.independents.push_back(List2.list(i));
+    s.condition = condition.settings(Text4.text());
+    s.groupSize = Text2.text();
+    s.bootstrap = Text3.text();
+    s.largestModel = Text9.text();
+    s.minimum = Option2.value();
+    MaxRegInput in;
+    AttributeCondition cond{ConditionSettings{}};
+    if (std::string m = MaxRegCheck(data_, s, in, cond); !m.empty()) {
+        WarningBox(m);
+        return;
+    }
+    RunButtonScope busy(Command4, "実行中", "実行");
+    Label11.setCaption(PercentText(0));
+    Progress progress = Progress::toLabel(Label11);
+    bool tooFew = false;
+    if (std::string m = MaxRegCases(data_, s, cond, in, tooFew, progress); !m.empty()) {
+        WarningBox(m);
+        Label11.setCaption("中断しました");
+        return;
+    }
+    std::vector<std::string> lines;
+    UniformSource uniform;
+    std::string m = MaxRegRun(in, lines, uniform, progress, Progress::toLabel(Label4));
+    AppendLog(List3, lines);
+    Label4.setCaption("");
+    if (!m.empty()) {
+        WarningBox(m);
+        Label11.setCaption("中断しました");
+        return;
+    }
+    Label11.setCaption("100% 完了");
+}
+
+void MaxReg::Command6_Click() { LogListSave(List3, Text8.text()); }
+void MaxReg::Command8_Click() { LogListClear(List3); }
+void MaxReg::Command5_Click() { CloseTool(*this); }
+
+}  // namespace tv

@@ -1,0 +1,230 @@
+#include "stats/resample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <unordered_map>
+
+#include "core/category.h"
+#include "core/numform.h"
+#include "core/vector_file.h"
+#include "platform/app.h"
+#include "platform/textfile.h"
+#include "stats/frame.h"
+
+namespace tv {
+
+namespace {
+
+// Draws of the scheme over `units` units for every repetition into
+// unitCounts (unit-major).
+void DrawUnits(ResampleScheme scheme, int units, int R, double b, UniformSource& uniform, std::vector<int>& unitCounts) {
+    unitCounts.assign(static_cast<std::size_t>(units) * static_cast<std::size_t>(R), 0);
+    auto cell = [&](int u, int k) -> int& {
+        return unitCounts[static_cast<std::size_t>(u) * static_cast<std::size_t>(R) + static_cast<std::size_t>(k)];
+    };
+    // The split takes the same number of units in every repetition.
+    const int m = static_cast<int>(RoundHalfEven(units * b));
+    std::vector<double> keys(static_cast<std::size_t>(units));
+    std::vector<int> order(static_cast<std::size_t>(units));
+    for (int k = 0; k < R; ++k) {
+        switch (scheme) {
+            case ResampleScheme::Bootstrap:
+                for (int i = 0; i < units; ++i) {
+                    double r = uniform();
+                    int u = std::min(units, static_cast<int>(Int(units * r + 1)));
+                    ++cell(u - 1, k);
+                }
+                break;
+            case ResampleScheme::Probability:
+                for (int u = 0; u < units; ++u) cell(u, k) = uniform() <= b ? 1 : 0;
+                break;
+            case ResampleScheme::Split:
+                for (int u = 0; u < units; ++u) keys[static_cast<std::size_t>(u)] = uniform();
+                // The m largest keys, the first in order among equal ones.
+                std::iota(order.begin(), order.end(), 0);
+                std::stable_sort(order.begin(), order.end(),
+                                 [&](int a, int c) { return keys[static_cast<std::size_t>(a)] > keys[static_cast<std::size_t>(c)]; });
+                for (int t = 0; t < m; ++t) cell(order[static_cast<std::size_t>(t)], k) = 1;
+                break;
+        }
+    }
+}
+
+// Structure and coordinate fields of a figure's record: type, name, count and
+// the coordinates (and a role and count per part of an area or tree).
+int StructureFields(const VectorData& d, int j) {
+    std::string_view type = d.objtype(j);
+    int parts = d.noden(j);
+    if (type == "area" || type == "tree") {
+        int n = 3;
+        for (int i = 1; i <= parts; ++i) n += 2 + 2 * d.Polygonnode(j, i);
+        return n;
+    }
+    if (type == "line" || type == "polygon") return 3 + 2 * (parts >= 1 ? d.Polygonnode(j, 1) : 0);
+    return 3 + 2 * parts;
+}
+
+// One file of the figures whose count in repetition k passes `take` (written
+// count times, or once for the test part).
+std::string WriteRepetitionFile(const VectorData& d, const ResampleSettings& s, const std::string& path,
+                                const std::function<int(int)>& times) {
+    std::string body;
+    int widest = 0;
+    for (int j = 1; j <= d.objn(); ++j) {
+        int t = times(j);
+        if (t <= 0) continue;
+        std::string record;
+        if (s.plainTables) {
+            for (int k = 1; k <= d.valn(); ++k) {
+                AppendFieldText(record, d.val(j, k));
+                record += ',';
+            }
+            AppendFieldText(record, d.objname(j));
+        } else {
+            AppendFigureRecord(record, d, j);
+            widest = std::max(widest, StructureFields(d, j));
+        }
+        record += "\r\n";
+        for (int c = 0; c < t; ++c) body += record;
+    }
+    std::string head;
+    if (!s.plainTables) {
+        head += "vector\r\n";
+        AppendFieldText(head, d.comment + " ＜再サンプリング＞");
+        head += "\r\n";
+    }
+    for (int k = 1; k <= d.valn(); ++k) {
+        AppendFieldText(head, d.valname(k));
+        head += ',';
+    }
+    if (s.plainTables) {
+        head += "name$";
+    } else {
+        head += "type$,name$,NodeNum";
+        for (int j = 1; j <= widest - 3; ++j) head += ", xy" + std::to_string(j);
+    }
+    head += "\r\n";
+    TextWriter w;
+    if (!w.open(path)) return "ファイル " + path + " を作成できません";
+    w.write(head);
+    w.write(body);
+    if (!w.commit()) return "ファイル " + path + " を作成できません";
+    return "";
+}
+
+}  // namespace
+
+std::string ResampleDraw(const VectorData& d, const ResampleSettings& s, UniformSource& uniform, ResampleDraws& out) {
+    out = ResampleDraws{};
+    double rv = 0;
+    if (!StrictNumber(s.repetitions, rv) || !std::isfinite(rv) || RoundHalfEven(rv) < 1)
+        return "くりかえし回数は１以上の整数で指定してください";
+    const double R = RoundHalfEven(rv);
+    if (R * std::max(1, d.objn()) > 1e9) return "くりかえし回数が大きすぎます";
+    double b = 0;
+    if (s.scheme != ResampleScheme::Bootstrap) {
+        if (!StrictNumber(s.rate, b) || !std::isfinite(b)) return "確率・比率は数値で指定してください";
+        b /= 100;
+        if (s.scheme == ResampleScheme::Split && (b < 0 || b > 1)) return "比率は０～１００％の範囲で指定してください";
+    }
+    out.figures = d.objn();
+    out.repetitions = static_cast<int>(R);
+    const int n = d.objn();
+    std::vector<int> unitCounts;
+    if (!s.byKey) {
+        DrawUnits(s.scheme, n, out.repetitions, b, uniform, out.counts);
+        return "";
+    }
+    const int col = LastAttribute(d, s.key);
+    if (col == 0) return "変数名が正しくありません";
+    // Groups in order of first appearance; a numeric key then orders them by
+    // value, the texts that are not numbers after them as they came.
+    Categories cats;
+    const std::string asText = IsTextVariable(s.key) ? s.key : s.key + "$";
+    category(asText, n, [&](int j) { return d.val(j, col); }, cats, std::max(1, n), nullptr, "");
+    std::vector<int> order(static_cast<std::size_t>(cats.categnum));
+    std::iota(order.begin(), order.end(), 0);
+    if (!IsTextVariable(s.key)) {
+        std::vector<double> value(order.size());
+        std::vector<char> numeric(order.size());
+        for (std::size_t g = 0; g < order.size(); ++g) numeric[g] = StrictNumber(cats.types[g], value[g]) && !std::isnan(value[g]);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int c) {
+            if (numeric[static_cast<std::size_t>(a)] != numeric[static_cast<std::size_t>(c)]) return numeric[static_cast<std::size_t>(a)] > numeric[static_cast<std::size_t>(c)];
+            return numeric[static_cast<std::size_t>(a)] && value[static_cast<std::size_t>(a)] < value[static_cast<std::size_t>(c)];
+        });
+    }
+    const int groups = cats.categnum;
+    out.groups = groups;
+    std::unordered_map<std::string, int> groupOf;
+    for (int g = 0; g < groups; ++g) groupOf.emplace(cats.types[static_cast<std::size_t>(order[static_cast<std::size_t>(g)])], g);
+    DrawUnits(s.scheme, groups, out.repetitions, b, uniform, unitCounts);
+    out.counts.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(out.repetitions), 0);
+    for (int j = 1; j <= n; ++j) {
+        int g = groupOf.at(std::string(d.val(j, col)));
+        std::copy_n(unitCounts.begin() + static_cast<std::ptrdiff_t>(g) * out.repetitions, out.repetitions,
+                    out.counts.begin() + static_cast<std::ptrdiff_t>(j - 1) * out.repetitions);
+    }
+    return "";
+}
+
+bool ResampleWrite(const VectorData& d, const ResampleSettings& s, const ResampleDraws& draws,
+                   const Progress& progress) {
+    const int R = draws.repetitions;
+    if (s.perRepetition) {
+        for (int k = 1; k <= R; ++k) {
+            if (progress) progress(NumberText(k) + "回");
+            std::string m = WriteRepetitionFile(d, s, JoinPath(s.folder, std::to_string(k) + "_" + s.name),
+                                                [&](int j) { return draws.count(j, k); });
+            if (!m.empty()) {
+                WarningBox(m);
+                return false;
+            }
+            if (s.scheme == ResampleScheme::Split) {
+                m = WriteRepetitionFile(d, s, JoinPath(s.folder, "test" + std::to_string(k) + "_" + s.name),
+                                        [&](int j) { return draws.count(j, k) == 0 ? 1 : 0; });
+                if (!m.empty()) {
+                    WarningBox(m);
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    // One file: the attributes, a count variable per repetition, the figures.
+    const int valn = d.valn(), objn = d.objn(), maxline = d.maxline();
+    VectorData out;
+    VectorSize size;
+    size.valn = valn + R;
+    size.objn = objn;
+    size.maxline = maxline;
+    out.dimension(size);
+    out.filetype = d.filetype;
+    out.comment = d.comment;
+    std::string text;
+    for (int j = 1; j <= objn; ++j) {
+        int f = out.addFigureFrom(d, j, false);
+        for (int k = 1; k <= valn; ++k) out.setVal(f, k, d.val(j, k));
+        for (int k = 1; k <= R; ++k) {
+            text.clear();
+            AppendNumberText(text, draws.count(j, k));
+            out.setVal(f, valn + k, text);
+        }
+    }
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(valn + R + maxline));
+    for (int k = 1; k <= valn; ++k) names.push_back(d.valname(k));
+    for (int k = 1; k <= R; ++k) names.push_back("itr" + std::to_string(k));
+    names.insert(names.end(), {"type$", "name$", "nodenum$"});
+    for (int j = 4; j <= maxline; ++j) names.push_back("xy" + std::to_string(j));
+    out.setHeader(std::move(names), valn + R);
+    FileContext ctx;
+    ctx.missvalue = "";
+    ctx.progress = progress;
+    int erf = 0;
+    const std::string path = JoinPath(s.folder, s.name);
+    VectorFileWrite(erf, path, out, ctx);
+    return erf == 0;
+}
+
+}  // namespace tv
