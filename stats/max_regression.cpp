@@ -146,6 +146,19 @@ std::string StatsLine(const std::string& name, const VariableStats& s) {
 
 }  // namespace
 
+std::string ZeroPositionLine(const std::vector<double>& r) {
+    const auto B = static_cast<double>(r.size());
+    const auto negative = static_cast<double>(std::count_if(r.begin(), r.end(), [](double v) { return v < 0; }));
+    const auto positive = static_cast<double>(std::count_if(r.begin(), r.end(), [](double v) { return v > 0; }));
+    if (negative > 0 && positive > 0) {
+        double first = B - positive + 1;  // the first position above 0
+        return "  r=0の位置：" + NumberText((negative + first) / 2 / B * 100) + " %";
+    }
+    if (negative > 0) return "  r=0の位置： 100 %（すべて負）";
+    if (positive > 0) return "  r=0の位置： 0 %（すべて正）";
+    return "";
+}
+
 int MaxRegGroups(int n, int groupSize) {
     return static_cast<int>(RoundHalfEven(static_cast<double>(n) / groupSize));
 }
@@ -292,16 +305,7 @@ std::string MaxRegRun(const MaxRegInput& in, std::vector<std::string>& log, Unif
             long long P = std::clamp<long long>(static_cast<long long>(RoundHalfEven(B * p)), 1, B);
             log.push_back(label + NumberText(rs[static_cast<std::size_t>(P - 1)]));
         }
-        const long long negative = std::count_if(rs.begin(), rs.end(), [](double r) { return r < 0; });
-        const long long positive = std::count_if(rs.begin(), rs.end(), [](double r) { return r > 0; });
-        if (negative > 0 && positive > 0) {
-            double first = static_cast<double>(B - positive + 1);
-            log.push_back("  r=0の位置：" + NumberText((negative + first) / 2 / B * 100) + " %");
-        } else if (negative > 0) {
-            log.push_back("  r=0の位置： 100 %（すべて負）");
-        } else if (positive > 0) {
-            log.push_back("  r=0の位置： 0 %（すべて正）");
-        }
+        if (std::string line = ZeroPositionLine(rs); !line.empty()) log.push_back(line);
         auto mean = [B](VariableStats s) {
             s.mean /= B;
             s.sd /= B;

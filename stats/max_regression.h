@@ -30,6 +30,10 @@ int MaxRegGroups(int n, int groupSize);
 // Draws per candidate in the search: B / 10 to the nearest, at least 50.
 int MaxRegSearchDraws(int bootstrap);
 
+// The line of the position of r = 0 among the ascending correlations; ""
+// when every one is 0.
+std::string ZeroPositionLine(const std::vector<double>& ascending);
+
 // A draw is repeated until it is accepted; after this many discarded draws in
 // a row the run stops.
 inline constexpr int kMaxDiscardedDraws = 1000;
