@@ -4,6 +4,13 @@
 //             sets), normal pass with the pooled deviation; the peer
 //             evaluates every cut set of the same positions and scores.
 //   classification: three levels, K = 2, on 20,000 figures, with the write.
+//   chi-square: 10,000 trials of 10,000 individuals over 1,000 categories;
+//             the peer draws the same number of uniforms per trial and uses
+//             searchsorted and bincount.
+//   regression: two variables, D = 1,000 cases a draw, B = 1,000 (N = 100):
+//             the whole run (both model sizes, 45,700 draws); the peer does
+//             the search of the pair alone (399 points x 100 draws).
+//   resampling: 100,000 figures x 100 bootstrap repetitions, file to file.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -19,8 +26,12 @@
 
 #include "core/numform.h"
 #include "core/vector_file.h"
+#include "platform/random.h"
+#include "stats/chi_square.h"
 #include "stats/classification.h"
 #include "stats/division.h"
+#include "stats/max_regression.h"
+#include "stats/resample.h"
 
 namespace fs = std::filesystem;
 using namespace tv;
@@ -32,8 +43,8 @@ double Seconds(std::chrono::steady_clock::time_point t0) {
 }
 
 // Runs a python script; returns its standard output ("" when it failed).
-std::string RunPython(const fs::path& script) {
-    std::string cmd = "python3 " + script.string() + " 2>/dev/null";
+std::string RunPython(const fs::path& script, const fs::path& data) {
+    std::string cmd = "/usr/bin/python3 " + script.string() + " " + data.string() + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return "";
     std::string out;
@@ -111,9 +122,9 @@ void DivisionBench(const fs::path& dir) {
         std::ofstream py(dir / "division.py");
         py << kDivisionPeer;
     }
-    std::string peer = RunPython(dir / "division.py");
-    if (peer.empty()) {
-        std::printf("division peer: python3 with numpy not available\n");
+    std::string peer = RunPython(dir / "division.py", dir / "division.txt");
+    if (peer.empty() || peer.find("Error") != std::string::npos) {
+        std::printf("division peer: not run (python3 with numpy not available)\n");
         return;
     }
     double secs = 0;
@@ -159,6 +170,176 @@ void ClassificationBench(const fs::path& dir) {
                 Seconds(t0), m.empty() && erf == 0 ? "" : " (FAILED)");
 }
 
+const char* const kChiSquarePeer = R"(
+import sys, time
+import numpy as np
+w = np.loadtxt(sys.argv[1])
+K = len(w); n = 10000; N = 10000
+C = np.cumsum(w / w.sum()); E = n * w / w.sum()
+rng = np.random.default_rng(1)
+t0 = time.time()
+X = np.empty(N)
+for t in range(N):
+    k = np.searchsorted(C, rng.random(n), side='left')
+    S = np.bincount(k, minlength=K)[:K]
+    X[t] = (((S - E) / E) ** 2).sum()
+X = -np.sort(-X)
+print("%.3f %.6g" % (time.time() - t0, X[int(N * 5 / 100) - 1]))
+)";
+
+void ChiSquareBench(const fs::path& dir) {
+    std::mt19937 gen(13);
+    std::uniform_real_distribution<double> ud(0.5, 5);
+    VectorData d;
+    VectorSize size;
+    size.valn = 2;
+    size.objn = 1000;
+    d.dimension(size);
+    std::ofstream wf(dir / "weights.txt");
+    for (int i = 0; i < 1000; ++i) {
+        int j = d.addFigure("point", "c" + std::to_string(i + 1));
+        double w = ud(gen);
+        d.setVal(j, 1, "10");
+        d.setVal(j, 2, PlainText(w));
+        wf << PlainText(w) << '\n';
+        d.addPart("");
+        d.addNode(i, 0);
+    }
+    wf.close();
+    d.setHeader(VectorData::StandardHeader({"o", "w"}, d.requiredMaxline()), 2);
+    ChiSquareSettings s;
+    s.observed = "o";
+    s.expected = "w";
+    s.trials = 10000;
+    std::vector<std::string> log;
+    SeedRandom(1);
+    UniformSource uniform;
+    auto t0 = std::chrono::steady_clock::now();
+    std::string m = ChiSquareRun(d, s, log, uniform);
+    double ours = Seconds(t0);
+    std::printf("chi-square: N = 10,000, n = 10,000, K = 1,000: %.3f s, %s%s\n", ours,
+                log.size() > 13 ? log[12].c_str() : "", m.empty() ? "" : " (FAILED)");
+    {
+        std::ofstream py(dir / "chisq.py");
+        py << kChiSquarePeer;
+    }
+    std::string peer = RunPython(dir / "chisq.py", dir / "weights.txt");
+    double secs = 0, p95 = 0;
+    if (peer.find("Error") != std::string::npos || std::sscanf(peer.c_str(), "%lf %lf", &secs, &p95) != 2) {
+        std::printf("chi-square peer: not run (python3 with numpy not available)\n");
+        return;
+    }
+    std::printf("chi-square peer (numpy): %.3f s, 95%% point %.6g (other random numbers)\n", secs, p95);
+}
+
+const char* const kRegressionPeer = R"(
+import sys, time
+import numpy as np
+d = np.loadtxt(sys.argv[1])
+y, X = d[:, 0], d[:, 1:3]
+n = len(y); G = 100; J = 10; D = J * G
+rng = np.random.default_rng(2)
+t0 = time.time()
+best = -1
+for g1 in range(20):
+    for g2 in range(20):
+        raw = np.array([g1 - 10.0, g2 - 10.0]); S = np.abs(raw).sum()
+        if S == 0: continue
+        w = raw / S; tot = 0.0; k = 0
+        while k < 100:
+            idx = np.minimum((rng.random(D) * n).astype(np.int64), n - 1)
+            x = X[idx]; yy = y[idx]
+            sd = x.std(axis=0, ddof=1)
+            if (sd <= 0).any(): continue
+            sc = ((x - x.mean(axis=0)) / sd) @ w
+            o = np.argsort(sc, kind='stable')
+            ys = yy[o].reshape(J, G); xs = sc[o].reshape(J, G)
+            a = ys.argmax(axis=1)
+            gy = ys[np.arange(J), a]; gx = xs[np.arange(J), a]
+            Q = (J * (gy * gy).sum() - gy.sum() ** 2) * (J * (gx * gx).sum() - gx.sum() ** 2)
+            if Q <= 0: continue
+            tot += (J * (gx * gy).sum() - gx.sum() * gy.sum()) / np.sqrt(Q); k += 1
+        best = max(best, (tot / 100) ** 2)
+print("%.3f %.6g" % (time.time() - t0, best))
+)";
+
+void RegressionBench(const fs::path& dir) {
+    std::mt19937 gen(14);
+    std::normal_distribution<double> nd;
+    MaxRegInput in;
+    const int n = 1000;
+    in.x.assign(2, {});
+    std::ofstream f(dir / "regression.txt");
+    for (int i = 0; i < n; ++i) {
+        double a = nd(gen), b = nd(gen);
+        double y = 2 * a - b + nd(gen) * 2;
+        in.y.push_back(y);
+        in.x[0].push_back(a);
+        in.x[1].push_back(b);
+        f << PlainText(y) << ' ' << PlainText(a) << ' ' << PlainText(b) << '\n';
+    }
+    f.close();
+    in.names = {"a", "b"};
+    in.dependent = "y";
+    in.groupSize = 100;
+    in.bootstrap = 1000;
+    in.largestModel = 2;
+    std::vector<std::string> log;
+    SeedRandom(2);
+    UniformSource uniform;
+    auto t0 = std::chrono::steady_clock::now();
+    std::string m = MaxRegRun(in, log, uniform);
+    double ours = Seconds(t0);
+    std::string best;
+    for (const std::string& l : log)
+        if (l.rfind("最大ｒ２", 0) == 0) best = l;
+    std::printf("regression: n = 1,000, D = 1,000, B = 1,000, two variables: %.3f s, %s%s\n", ours, best.c_str(),
+                m.empty() ? "" : " (FAILED)");
+    {
+        std::ofstream py(dir / "regression.py");
+        py << kRegressionPeer;
+    }
+    std::string peer = RunPython(dir / "regression.py", dir / "regression.txt");
+    double secs = 0, r2 = 0;
+    if (peer.find("Error") != std::string::npos || std::sscanf(peer.c_str(), "%lf %lf", &secs, &r2) != 2) {
+        std::printf("regression peer: not run (python3 with numpy not available)\n");
+        return;
+    }
+    std::printf("regression peer (numpy, the pair's search only): %.3f s, largest r2 %.6g\n", secs, r2);
+}
+
+void ResampleBench(const fs::path& dir) {
+    std::mt19937 gen(15);
+    std::uniform_real_distribution<double> ud(0, 1000);
+    {
+        std::ofstream f(dir / "points.csv", std::ios::binary);
+        f << "vector\r\npoints\r\nv,k$,type$,name$,NodeNum,x1,y1\r\n";
+        for (int i = 0; i < 100000; ++i)
+            f << PlainText(ud(gen)) << ",k" << i % 50 << ",point,p" << i + 1 << ",1," << PlainText(ud(gen)) << ','
+              << PlainText(ud(gen)) << "\r\n";
+    }
+    auto t0 = std::chrono::steady_clock::now();
+    int erf = 0;
+    VectorSize size;
+    VectorData d;
+    FileContext ctx;
+    ctx.missvalue = "";
+    VectorFileSize(erf, (dir / "points.csv").string(), size);
+    if (erf == 0) VectorFileRead(erf, (dir / "points.csv").string(), d, size, ctx);
+    double read = Seconds(t0);
+    ResampleSettings s;
+    s.repetitions = "100";
+    s.folder = dir.string();
+    s.name = "resampled.csv";
+    SeedRandom(3);
+    UniformSource uniform;
+    ResampleDraws draws;
+    std::string m = erf == 0 ? ResampleDraw(d, s, uniform, draws) : "read failed";
+    bool ok = m.empty() && ResampleWrite(d, s, draws);
+    std::printf("resampling: 100,000 figures x 100 bootstrap repetitions to one file: %.3f s (read %.3f s)%s\n",
+                Seconds(t0), read, ok ? "" : " (FAILED)");
+}
+
 }  // namespace
 
 int main() {
@@ -166,6 +347,9 @@ int main() {
     fs::create_directories(dir);
     DivisionBench(dir);
     ClassificationBench(dir);
+    ChiSquareBench(dir);
+    RegressionBench(dir);
+    ResampleBench(dir);
     fs::remove_all(dir);
     return 0;
 }

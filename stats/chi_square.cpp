@@ -96,6 +96,30 @@ std::string ChiSquareRun(const VectorData& d, const ChiSquareSettings& settings,
                                       " ",
                                       "χ２乗値 "};
 
+    // Where to start looking for the category of a number r: the buckets
+    // split [0, 1) into equal parts (a power of two, so that bucket starts are
+    // exact), and the first category of a bucket is the first whose
+    // cumulative share reaches the bucket's start. The category of r is then
+    // a step or two away.
+    int bucketBits = 1;
+    while ((1 << bucketBits) < 4 * K && bucketBits < 20) ++bucketBits;
+    const int buckets = 1 << bucketBits;
+    std::vector<int> firstOf(static_cast<std::size_t>(buckets) + 1);
+    {
+        int k = 0;
+        for (int b = 0; b <= buckets; ++b) {
+            double start = static_cast<double>(b) / buckets;
+            while (k < K && C[static_cast<std::size_t>(k)] < start) ++k;
+            firstOf[static_cast<std::size_t>(b)] = k;
+        }
+    }
+    auto categoryOf = [&](double r) {
+        int b = r >= 0 ? static_cast<int>(std::min<double>(r * buckets, buckets)) : 0;
+        int k = r >= 0 ? firstOf[static_cast<std::size_t>(b)] : 0;
+        while (k < K && C[static_cast<std::size_t>(k)] < r) ++k;
+        return k;  // K: beyond the last cumulative share
+    };
+
     const int N = settings.trials;
     std::vector<double> X(static_cast<std::size_t>(N));
     std::vector<std::int64_t> S(static_cast<std::size_t>(K));
@@ -109,10 +133,9 @@ std::string ChiSquareRun(const VectorData& d, const ChiSquareSettings& settings,
         }
         std::fill(S.begin(), S.end(), 0);
         for (long long i = 0; i < n; ++i) {
-            double r = uniform();
             // The first category whose cumulative share is not below r.
-            auto it = std::lower_bound(C.begin(), C.end(), r);
-            if (it != C.end()) ++S[static_cast<std::size_t>(it - C.begin())];
+            int k = categoryOf(uniform());
+            if (k < K) ++S[static_cast<std::size_t>(k)];
         }
         for (int k = 0; k < K; ++k) counts[static_cast<std::size_t>(k)] = static_cast<double>(S[static_cast<std::size_t>(k)]);
         X[static_cast<std::size_t>(t - 1)] = RelativeDeviationSum(counts, E);

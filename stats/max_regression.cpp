@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "core/numform.h"
@@ -23,6 +25,8 @@ public:
         idx_.resize(static_cast<std::size_t>(D_));
         score_.resize(static_cast<std::size_t>(D_));
         order_.resize(static_cast<std::size_t>(D_));
+        spare_.resize(static_cast<std::size_t>(D_));
+        keys_.resize(static_cast<std::size_t>(D_));
         gx_.resize(static_cast<std::size_t>(J_));
         gy_.resize(static_cast<std::size_t>(J_));
     }
@@ -76,22 +80,19 @@ private:
                 score_[static_cast<std::size_t>(i)] +=
                     wv * ((x[static_cast<std::size_t>(idx_[static_cast<std::size_t>(i)])] - s.mean) / s.sd);
         }
-        // Ascending scores, equal scores in the order drawn.
-        for (int i = 0; i < D_; ++i) order_[static_cast<std::size_t>(i)] = i;
-        std::sort(order_.begin(), order_.end(), [this](int a, int b) {
-            double sa = score_[static_cast<std::size_t>(a)], sb = score_[static_cast<std::size_t>(b)];
-            return sa < sb || (sa == sb && a < b);
-        });
+        // Ascending scores, equal scores in the order drawn: a stable radix
+        // sort of the scores' bit patterns.
+        SortByScore();
         double sx = 0, sxx = 0, sy = 0, syy = 0, sxy = 0;
         for (int g = 0; g < J_; ++g) {
-            int best = order_[static_cast<std::size_t>(g * G_)];
+            const int* first = &order_[static_cast<std::size_t>(g * G_)];
+            int best = first[0];
             double by = in_.y[static_cast<std::size_t>(idx_[static_cast<std::size_t>(best)])];
-            for (int p = g * G_ + 1; p < (g + 1) * G_; ++p) {
-                int i = order_[static_cast<std::size_t>(p)];
-                double yi = in_.y[static_cast<std::size_t>(idx_[static_cast<std::size_t>(i)])];
+            for (const int* it = first + 1; it != first + G_; ++it) {
+                double yi = in_.y[static_cast<std::size_t>(idx_[static_cast<std::size_t>(*it)])];
                 if (in_.minimum ? yi < by : yi > by) {
                     by = yi;
-                    best = i;
+                    best = *it;
                 }
             }
             double bx = score_[static_cast<std::size_t>(best)];
@@ -109,9 +110,42 @@ private:
         return true;
     }
 
+    // order_ = the draw positions by ascending score, equal scores in the
+    // order drawn (LSD radix sort, 8 bits a pass, passes in which every key
+    // has the same digit skipped).
+    void SortByScore() {
+        const std::size_t D = static_cast<std::size_t>(D_);
+        std::size_t count[8][256] = {};
+        for (std::size_t i = 0; i < D; ++i) {
+            double v = score_[i] == 0 ? 0.0 : score_[i];  // -0 sorts with +0
+            std::uint64_t b;
+            std::memcpy(&b, &v, sizeof b);
+            b = (b >> 63) ? ~b : (b | 0x8000000000000000ull);
+            keys_[i] = b;
+            for (int d = 0; d < 8; ++d) ++count[d][(b >> (8 * d)) & 0xFF];
+            order_[i] = static_cast<int>(i);
+        }
+        for (int d = 0; d < 8; ++d) {
+            if (count[d][(keys_[0] >> (8 * d)) & 0xFF] == D) continue;
+            std::size_t pos = 0;
+            for (std::size_t& c : count[d]) {
+                std::size_t n = c;
+                c = pos;
+                pos += n;
+            }
+            for (std::size_t i = 0; i < D; ++i) {
+                int o = order_[i];
+                std::size_t at = count[d][(keys_[static_cast<std::size_t>(o)] >> (8 * d)) & 0xFF]++;
+                spare_[at] = o;
+            }
+            order_.swap(spare_);
+        }
+    }
+
     const MaxRegInput& in_;
     int n_, J_, G_, D_;
-    std::vector<int> idx_, order_;
+    std::vector<int> idx_, order_, spare_;
+    std::vector<std::uint64_t> keys_;
     std::vector<double> score_, gx_, gy_;
     std::vector<VariableStats> stats_;
 };
