@@ -219,7 +219,9 @@ TEST(MaxRegression, CaseSelection) {
         EXPECT_EQ(in.y, c.y);
         EXPECT_EQ(m.empty(), c.y.size() >= 5);
         EXPECT_EQ(tooFew, c.y.size() < 5);
-        if (!m.empty()) EXPECT_EQ(m, "有効なサンプル数が５個未満です");
+        if (!m.empty()) {
+            EXPECT_EQ(m, "有効なサンプル数が５個未満です");
+        }
     }
     // Six valid cases in groups of 4: 1.5 groups, rounded to 2.
     MaxRegSettings s = Basic();
