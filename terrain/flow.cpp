@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <set>
 
 #include "core/category.h"
 #include "core/numform.h"
@@ -31,7 +32,7 @@ std::vector<char> InteriorFlags(int nx, int ny) {
 class AreaBuilder {
 public:
     AreaBuilder(const Dem& dem, std::vector<double>& h, const std::vector<double>& shares, std::vector<int>& still)
-        : dem_(dem), h_(h), sh_(shares), still_(still), mark_(h.size(), 0), pourMark_(h.size(), 0),
+        : dem_(dem), h_(h), still_(still), up_(h.size(), 0), mark_(h.size(), 0), pourMark_(h.size(), 0),
           outMark_(h.size(), 0) {
         const int ny = dem.ny;
         // E, W, N, S, NE, SW, SE, NW
@@ -48,6 +49,17 @@ public:
         for (int dc = -1; dc <= 1; ++dc)
             for (int dr = -1; dr <= 1; ++dr)
                 if (dc != 0 || dr != 0) ringOff_[k++] = dc * ny + dr;
+        // Bit d of up_[x]: the neighbour in direction d passes water to x.
+        for (int c = 2; c <= dem.nx - 1; ++c)
+            for (int r = 2; r <= dem.ny - 1; ++r) {
+                const std::size_t x = dem.idx(r, c);
+                unsigned char m = 0;
+                for (int d = 0; d < 8; ++d) {
+                    const std::size_t y = static_cast<std::size_t>(static_cast<long long>(x) + dirOff_[d]);
+                    if (shares[y * 8 + static_cast<std::size_t>(d ^ 1)] > 0) m |= static_cast<unsigned char>(1u << d);
+                }
+                up_[x] = m;
+            }
         spill_.push_back(0);
         outlets_.emplace_back();
         cells_.emplace_back();
@@ -74,11 +86,25 @@ public:
     }
 
     // Merges areas that overflow into each other until no such pair is left.
+    // The areas that have a partner are kept in an ordered set, so each
+    // merge takes the pair that a search from area 1 would find first; after
+    // a merge only the areas whose outlets or partners it touched are looked
+    // at again.
     void mergeAll(const Progress& progress) {
-        for (;;) {
-            int a = 0, b = 0;
-            if (!findPair(a, b)) return;
-            merge(a, b, progress);
+        const int slots = static_cast<int>(spill_.size()) - 1;
+        owners_.assign(still_.size(), {});
+        for (int k = 1; k <= slots; ++k)
+            for (int o : outlets_[static_cast<std::size_t>(k)]) owners_[static_cast<std::size_t>(o)].push_back(k);
+        for (int k = 1; k <= slots; ++k)
+            if (partnerOf(k) != 0) paired_.insert(k);
+        while (!paired_.empty()) {
+            const int k = *paired_.begin();
+            const int j = partnerOf(k);
+            if (j == 0) {  // cannot happen while the set is exact
+                paired_.erase(paired_.begin());
+                continue;
+            }
+            merge(k, j, progress);
         }
     }
 
@@ -125,14 +151,11 @@ private:
                 first = false;
             }
             list_.push_back(x);
-            for (int d = 0; d < 8; ++d) {
-                const int y = x + dirOff_[d];
+            for (unsigned m = up_[static_cast<std::size_t>(x)]; m != 0; m &= m - 1) {
+                const int y = x + dirOff_[__builtin_ctz(m)];
                 if (mark_[static_cast<std::size_t>(y)] == stamp_) continue;
-                // The neighbour's share toward x: the opposite direction.
-                if (sh_[static_cast<std::size_t>(y) * 8 + static_cast<std::size_t>(d ^ 1)] > 0) {
-                    mark_[static_cast<std::size_t>(y)] = stamp_;
-                    stack_.push_back(y);
-                }
+                mark_[static_cast<std::size_t>(y)] = stamp_;
+                stack_.push_back(y);
             }
         }
     }
@@ -181,7 +204,7 @@ private:
     void flood(int n, double level) {
         std::vector<int>& cells = cells_[static_cast<std::size_t>(n)];
         for (int x : list_)
-            if (h_[static_cast<std::size_t>(x)] <= level) {
+            if (h_[static_cast<std::size_t>(x)] <= level && still_[static_cast<std::size_t>(x)] != n) {
                 still_[static_cast<std::size_t>(x)] = n;
                 cells.push_back(x);
             }
@@ -190,30 +213,41 @@ private:
     // The cells of area n now, in column-major order (the list is tidied).
     std::vector<int>& currentCells(int n) {
         std::vector<int>& cells = cells_[static_cast<std::size_t>(n)];
-        std::size_t k = 0;
+        std::size_t k = 0, sortedPrefix = 0;
+        bool sorted = true;
         for (int x : cells)
-            if (still_[static_cast<std::size_t>(x)] == n) cells[k++] = x;
+            if (still_[static_cast<std::size_t>(x)] == n) {
+                if (sorted && k > 0 && x <= cells[k - 1]) {
+                    sorted = false;
+                    sortedPrefix = k;
+                }
+                cells[k++] = x;
+            }
         cells.resize(k);
-        std::sort(cells.begin(), cells.end());
-        cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+        if (!sorted) {
+            // Cells appended since the last tidying follow a sorted prefix.
+            std::sort(cells.begin() + static_cast<std::ptrdiff_t>(sortedPrefix), cells.end());
+            std::inplace_merge(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(sortedPrefix), cells.end());
+            cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+        }
         return cells;
     }
 
-    bool findPair(int& a, int& b) {
-        for (std::size_t k = 1; k < spill_.size(); ++k) {
-            if (!alive_[k]) continue;
-            for (int o : outlets_[k]) {
-                const int j = still_[static_cast<std::size_t>(o)];
-                if (j <= 0 || static_cast<std::size_t>(j) == k) continue;
-                for (int o2 : outlets_[static_cast<std::size_t>(j)])
-                    if (static_cast<std::size_t>(still_[static_cast<std::size_t>(o2)]) == k) {
-                        a = static_cast<int>(k);
-                        b = j;
-                        return true;
-                    }
-            }
+    // The first area j (in the order of k's outlets) into which k overflows
+    // and which overflows back into k; 0 when there is none.
+    int partnerOf(int k) const {
+        for (int o : outlets_[static_cast<std::size_t>(k)]) {
+            const int j = still_[static_cast<std::size_t>(o)];
+            if (j <= 0 || j == k) continue;
+            for (int o2 : outlets_[static_cast<std::size_t>(j)])
+                if (still_[static_cast<std::size_t>(o2)] == k) return j;
         }
-        return false;
+        return 0;
+    }
+
+    void setOutlets(int n, double level) {
+        findOutlets(n, level);
+        for (int o : outlets_[static_cast<std::size_t>(n)]) owners_[static_cast<std::size_t>(o)].push_back(n);
     }
 
     int numberOf(int slot) const {
@@ -225,35 +259,63 @@ private:
     void merge(int a, int b, const Progress& progress) {
         const int low = std::min(a, b), high = std::max(a, b);
         if (progress) progress("止水域の連結　" + NumberText(numberOf(low)) + "と" + NumberText(numberOf(high)));
+        // Areas whose pairs may change: the partners before and after, the
+        // owners of outlets whose cells change their area.
+        affected_.clear();
+        for (int n : {low, high})
+            for (int o : outlets_[static_cast<std::size_t>(n)]) affected_.push_back(still_[static_cast<std::size_t>(o)]);
         const double level = std::max(spill_[static_cast<std::size_t>(low)], spill_[static_cast<std::size_t>(high)]);
         spill_[static_cast<std::size_t>(low)] = spill_[static_cast<std::size_t>(high)] = level;
         std::vector<int>& moved = currentCells(high);
-        std::vector<int>& lowCells = cells_[static_cast<std::size_t>(low)];
+        std::vector<int>& lowCells = currentCells(low);
         for (int x : moved) {
             still_[static_cast<std::size_t>(x)] = low;
-            lowCells.push_back(x);
+            changed(x);
         }
+        merged_.resize(lowCells.size() + moved.size());
+        std::merge(lowCells.begin(), lowCells.end(), moved.begin(), moved.end(), merged_.begin());
+        lowCells.swap(merged_);
         moved.clear();
         moved.shrink_to_fit();
         outlets_[static_cast<std::size_t>(high)].clear();
         alive_[static_cast<std::size_t>(high)] = 0;
+        paired_.erase(high);
 
         // New catchment of low from every one of its cells.
-        const std::vector<int> starts = currentCells(low);
         newStamp();
         list_.clear();
-        for (int s : starts) traverse(s);
+        for (int s : lowCells) traverse(s);
         const double m = spillLevel();
         double& sl = spill_[static_cast<std::size_t>(low)];
         if (m > sl) sl = m;
-        findOutlets(low, sl);
+        setOutlets(low, sl);
+        for (int x : list_)
+            if (h_[static_cast<std::size_t>(x)] <= sl && still_[static_cast<std::size_t>(x)] != low) {
+                affected_.push_back(still_[static_cast<std::size_t>(x)]);  // the area losing the cell
+                changed(x);
+            }
         flood(low, sl);
+
+        affected_.push_back(low);
+        for (int o : outlets_[static_cast<std::size_t>(low)]) affected_.push_back(still_[static_cast<std::size_t>(o)]);
+        for (int k : affected_) {
+            if (k <= 0 || !alive_[static_cast<std::size_t>(k)]) continue;
+            if (partnerOf(k) != 0)
+                paired_.insert(k);
+            else
+                paired_.erase(k);
+        }
+    }
+
+    // A cell changes its area: every area with an outlet there is looked at again.
+    void changed(int x) {
+        for (int k : owners_[static_cast<std::size_t>(x)]) affected_.push_back(k);
     }
 
     const Dem& dem_;
     std::vector<double>& h_;
-    const std::vector<double>& sh_;
     std::vector<int>& still_;
+    std::vector<unsigned char> up_;
     std::vector<std::uint32_t> mark_, pourMark_, outMark_;
     std::uint32_t stamp_ = 0, pourStamp_ = 0, outStamp_ = 0;
     int dirOff_[8];
@@ -263,6 +325,10 @@ private:
     std::vector<std::vector<int>> outlets_;
     std::vector<std::vector<int>> cells_;
     std::vector<char> alive_;
+    std::vector<std::vector<int>> owners_;  // areas listing the cell as an outlet (may be stale)
+    std::set<int> paired_;                  // areas with a partner to merge with
+    std::vector<int> affected_;
+    std::vector<int> merged_;
 };
 
 }  // namespace

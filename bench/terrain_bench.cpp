@@ -1,0 +1,219 @@
+// Timings of the terrain analyses on a generated DEM (hills with noise, 10 m
+// cells), each with its peer in the same run:
+//  - slope and Laplacian of a 2000 x 2000 raster, file to file and the two
+//    operators in memory; peers `gdaldem slope` on the same grid as an ASCII
+//    grid and `gdal_translate -of AAIGrid` writing its result;
+//  - flow routing, catchment and importance on a 1000 x 1000 crop with many
+//    pits; peer a scipy solve of (I - M) a = precipitation for steepest-descent
+//    routing on the same crop.
+// Usage: terrain_bench [work folder]   (default: a folder under /tmp)
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/numform.h"
+#include "core/raster_file.h"
+#include "platform/app.h"
+#include "terrain/dem.h"
+#include "terrain/flow.h"
+#include "terrain/topog_run.h"
+
+using namespace tv;
+
+namespace {
+
+double seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+long peakMB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+// Hills with noise, in metres; rounded to centimetres so that level patches
+// and small pits occur.
+double Hill(int r, int c) {
+    const double x = c * 10.0, y = r * 10.0;
+    double h = 300 + 120 * std::sin(x / 2300) * std::cos(y / 1900) + 40 * std::sin(x / 610 + 1.3) * std::sin(y / 470) +
+               15 * std::cos((x + y) / 170);
+    unsigned s = static_cast<unsigned>(r) * 2654435761u ^ static_cast<unsigned>(c) * 40503u;
+    s ^= s >> 13;
+    s *= 0x5bd1e995u;
+    s ^= s >> 15;
+    h += (s % 1000) / 1000.0 * 3.0;
+    return std::round(h * 100) / 100;
+}
+
+RasterData MakeDemRaster(int nx, int ny) {
+    RasterSize s;
+    s.pixelx = nx;
+    s.pixely = ny;
+    s.xfrom = 0;
+    s.xto = nx * 10.0;
+    s.yfrom = 0;
+    s.yto = ny * 10.0;
+    RasterData d;
+    d.dimension(s);
+    d.comment = "generated hills";
+    const int v = d.addVariable("dem");
+    const int t = d.addVariable("target", "0");
+    for (int r = 1; r <= ny; ++r)
+        for (int c = 1; c <= nx; ++c) d.setVal(v, r, c, PlainText(Hill(r, c)));
+    for (int k = 1; k <= 5; ++k) d.setVal(t, ny * k / 6, nx * k / 6, "1");
+    return d;
+}
+
+void WriteAsciiGrid(const RasterData& d, const std::string& path) {
+    std::ofstream f(path);
+    f << "ncols " << d.pixelx() << "\nnrows " << d.pixely() << "\nxllcorner 0\nyllcorner 0\ncellsize 10\n";
+    std::string line;
+    for (int r = d.pixely(); r >= 1; --r) {
+        line.clear();
+        for (int c = 1; c <= d.pixelx(); ++c) {
+            line += d.val(1, r, c);
+            line += ' ';
+        }
+        line += '\n';
+        f << line;
+    }
+}
+
+double TimeCommand(const std::string& cmd) {
+    auto t = std::chrono::steady_clock::now();
+    const int rc = std::system((cmd + " > /dev/null 2>&1").c_str());
+    const double s = seconds(t);
+    return rc == 0 ? s : -1;
+}
+
+const char* kScipyPeer = R"(
+import sys, time
+import numpy as np
+from scipy.sparse import coo_matrix, identity
+from scipy.sparse.linalg import spsolve
+lines = open(sys.argv[1]).read().split('\n')
+nx = int(lines[0].split()[1]); ny = int(lines[1].split()[1])
+h = np.array([[float(v) for v in l.split()] for l in lines[5:5 + ny]])
+t0 = time.time()
+n = nx * ny
+idx = np.arange(n).reshape(ny, nx)
+best = np.zeros((ny, nx)); to = idx.copy()
+for dr in (-1, 0, 1):
+    for dc in (-1, 0, 1):
+        if dr == 0 and dc == 0: continue
+        sh = np.full((ny, nx), np.inf)
+        r0, r1 = max(0, -dr), ny - max(0, dr); c0, c1 = max(0, -dc), nx - max(0, dc)
+        sh[r0:r1, c0:c1] = h[r0 + dr:r1 + dr, c0 + dc:c1 + dc]
+        drop = (h - sh) / (10.0 * np.hypot(dr, dc))
+        better = drop > best
+        best[better] = drop[better]
+        to[better] = (idx + dr * nx + dc)[better]
+frm = idx[best > 0]; dst = to[best > 0]
+M = coo_matrix((np.ones(len(frm)), (dst, frm)), shape=(n, n)).tocsc()
+a = spsolve(identity(n, format='csc') - M, np.full(n, 100.0))
+print('%.2f' % (time.time() - t0))
+)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+
+    const std::filesystem::path dir = argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "terrain_bench";
+    std::filesystem::create_directories(dir);
+    const std::string dem = (dir / "dem.csv").string(), asc = (dir / "dem.asc").string();
+
+    std::printf("Slope and Laplacian, 2000 x 2000\n");
+    {
+        RasterData d = MakeDemRaster(2000, 2000);
+        d.removeVariable(2);
+        FileContext ctx;
+        int erf = 0;
+        RasterFileWrite(erf, dem, d, ctx);
+        WriteAsciiGrid(d, asc);
+
+        Dem g;
+        DemFromVariable(d, 1, g);
+        auto t = std::chrono::steady_clock::now();
+        std::vector<double> a = Inclination(g);
+        std::vector<double> b = Laplacian(g);
+        const double ops = seconds(t);
+
+        t = std::chrono::steady_clock::now();
+        RasterSize size;
+        RasterFileSize(erf, dem, size, ctx);
+        RasterData in;
+        RasterFileRead(erf, dem, in, ctx);
+        TopogSettings s;
+        s.elevation = "dem";
+        s.inclination = s.laplacian = true;
+        RasterData out;
+        TopogRun(in, s, out);
+        TrimmedCopy(erf, out, dem, ctx, (dir / "temp3.tmp").string());
+        const double whole = seconds(t);
+
+        const double slope = TimeCommand("gdaldem slope " + asc + " " + (dir / "slope.tif").string());
+        const double translate =
+            TimeCommand("gdal_translate -of AAIGrid " + (dir / "slope.tif").string() + " " + (dir / "slope.asc").string());
+        std::printf("  operators in memory   %6.2f s   (%zu + %zu cells)\n", ops, a.size(), b.size());
+        std::printf("  whole run, file to file %6.2f s\n", whole);
+        std::printf("  peer gdaldem slope    %6.2f s\n", slope);
+        std::printf("  peer gdal_translate   %6.2f s\n", translate);
+        std::printf("  targets: run <= %.2f s, operators <= %.2f s\n", slope + translate, slope / 10);
+    }
+
+    std::printf("Flow routing, catchment and importance, 1000 x 1000\n");
+    {
+        RasterData d = MakeDemRaster(1000, 1000);
+        WriteAsciiGrid(d, asc);
+        Dem g;
+        DemFromVariable(d, 1, g);
+        auto t = std::chrono::steady_clock::now();
+        FlowRouting fr;
+        FlowStatus st = RouteFlow(g, StillAreaLimit(1000, 1000, 10), fr);
+        const double route = seconds(t);
+        std::printf("  routing               %6.2f s   %s areas %d, moves %zu\n", route, st.ok ? "" : st.message.c_str(),
+                    fr.areas, fr.moves.size());
+        t = std::chrono::steady_clock::now();
+        Catchment w;
+        st = AccumulateWater(g, fr, CatchmentSettings{}, w);
+        const double acc = seconds(t);
+        std::printf("  catchment             %6.2f s   %s\n", acc, st.message.c_str());
+        std::vector<double> targets;
+        GridFromVariable(d, 2, 0.0, targets);
+        t = std::chrono::steady_clock::now();
+        Importance imp;
+        st = ImportanceOfCells(g, fr, w, targets, imp);
+        const double im = seconds(t);
+        std::printf("  importance            %6.2f s   %s\n", im, st.message.c_str());
+
+        t = std::chrono::steady_clock::now();
+        TopogSettings s;
+        s.elevation = "dem";
+        s.catchment = s.stillWater = s.importance = true;
+        s.target = "target";
+        RasterData out;
+        TopogResult r = TopogRun(d, s, out);
+        const double whole = seconds(t);
+        std::printf("  the three in one run  %6.2f s   %s\n", whole, r.message.c_str());
+
+        const std::string py = (dir / "peer.py").string();
+        std::ofstream(py) << kScipyPeer;
+        std::string cmd = "/usr/bin/python3 " + py + " " + asc;
+        FILE* p = popen(cmd.c_str(), "r");
+        char buf[64] = {};
+        double peer = -1;
+        if (p && std::fgets(buf, sizeof buf, p)) peer = std::atof(buf);
+        if (p) pclose(p);
+        std::printf("  peer scipy spsolve    %6.2f s\n", peer);
+        std::printf("  target: the three <= %.2f s\n", 3 * peer);
+    }
+    std::printf("peak memory %ld MB\n", peakMB());
+    return 0;
+}
