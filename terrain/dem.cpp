@@ -29,6 +29,8 @@ bool DemFromVariable(const RasterData& d, int v, Dem& dem, std::string* bad) {
     dem.ny = d.pixely();
     dem.dx = (d.xto - d.xfrom) / d.pixelx();
     dem.dy = (d.yto - d.yfrom) / d.pixely();
+    dem.x0 = d.xfrom;
+    dem.y0 = d.yfrom;
     return GridFromVariable(d, v, 0.0, dem.h, bad);
 }
 

@@ -25,6 +25,7 @@ class RasterData;
 struct Dem {
     int nx = 0, ny = 0;
     double dx = 0, dy = 0;
+    double x0 = 0, y0 = 0;  // western and southern edge (xfrom, yfrom)
     std::vector<double> h;
 
     std::size_t size() const { return h.size(); }

@@ -2,9 +2,13 @@
 
 #include "platform/app.h"
 #include "terrain/topog.h"
+#include "terrain/topolight.h"
 
 namespace tv {
 
-void RegisterTerrainForms(App& app) { app.registerForm<Topog>("Topog"); }
+void RegisterTerrainForms(App& app) {
+    app.registerForm<Topog>("Topog");
+    app.registerForm<TopoLight>("TopoLight");
+}
 
 }  // namespace tv
