@@ -3,6 +3,7 @@
 #include "core/category.h"
 #include "core/numform.h"
 #include "core/raster_data.h"
+#include "terrain/columns.h"
 
 namespace tv {
 
@@ -52,16 +53,12 @@ void StoreGrid(RasterData& d, int v, const std::vector<double>& g, int nx, int n
 namespace {
 std::vector<double> MissingGrid(const Dem& dem) { return std::vector<double>(dem.size(), kMissingCell); }
 
-void ColumnProgress(const Progress& progress, const std::string& label, int c, int nx) {
-    if (progress) progress(label + NumberText(Percent(c, nx)) + "%");
-}
 }  // namespace
 
 std::vector<double> Inclination(const Dem& dem, const Progress& progress, const std::string& label) {
     std::vector<double> out = MissingGrid(dem);
     const std::size_t ny = static_cast<std::size_t>(dem.ny);
-    for (int c = 2; c <= dem.nx - 1; ++c) {
-        ColumnProgress(progress, label, c, dem.nx);
+    ForColumns(2, dem.nx - 1, dem.nx, dem.ny * 30.0, progress, label, [&](int c) {
         for (int r = 2; r <= dem.ny - 1; ++r) {
             const std::size_t i = dem.idx(r, c);
             const double p = (dem.h[i + ny] - dem.h[i - ny]) / (2 * dem.dx);
@@ -69,29 +66,27 @@ std::vector<double> Inclination(const Dem& dem, const Progress& progress, const 
             const double k = 1 / std::sqrt(1 + p * p + q * q);
             out[i] = k == 1 ? 0.0 : std::acos(k) / kPi * 180;
         }
-    }
+    });
     return out;
 }
 
 std::vector<double> Laplacian(const Dem& dem, const Progress& progress) {
     std::vector<double> out = MissingGrid(dem);
     const std::size_t ny = static_cast<std::size_t>(dem.ny);
-    for (int c = 2; c <= dem.nx - 1; ++c) {
-        ColumnProgress(progress, "ラプラシアン", c, dem.nx);
+    ForColumns(2, dem.nx - 1, dem.nx, dem.ny * 5.0, progress, "ラプラシアン", [&](int c) {
         for (int r = 2; r <= dem.ny - 1; ++r) {
             const std::size_t i = dem.idx(r, c);
             const double e = dem.h[i];
             out[i] = (dem.h[i + ny] + dem.h[i - ny] - 2 * e) / dem.dx + (dem.h[i - 1] + dem.h[i + 1] - 2 * e) / dem.dy;
         }
-    }
+    });
     return out;
 }
 
 std::vector<double> Aspect(const Dem& dem, double t9, const Progress& progress) {
     std::vector<double> out = MissingGrid(dem);
     const std::size_t ny = static_cast<std::size_t>(dem.ny);
-    for (int c = 2; c <= dem.nx - 1; ++c) {
-        ColumnProgress(progress, "方位", c, dem.nx);
+    ForColumns(2, dem.nx - 1, dem.nx, dem.ny * 30.0, progress, "方位", [&](int c) {
         for (int r = 2; r <= dem.ny - 1; ++r) {
             const std::size_t i = dem.idx(r, c);
             const double gx = -(dem.h[i + ny] - dem.h[i - ny]) / (2 * dem.dx);
@@ -101,7 +96,7 @@ std::vector<double> Aspect(const Dem& dem, double t9, const Progress& progress) 
             if (a > 360) a -= 360;
             out[i] = a;
         }
-    }
+    });
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/numform.h"
+#include "terrain/columns.h"
 #include "terrain/horizon.h"
 
 namespace tv {
@@ -56,13 +57,13 @@ std::vector<double> SectorHorizons(const Dem& dem, double distance, double t9, c
     rule.distance = distance;
     rule.start = 0;
     rule.countBeyond = false;
-    for (int c = 1; c <= dem.nx; ++c) {
-        ColumnProgress(progress, "日射　地表仰角", c, dem.nx);
+    const double steps = 8 * (distance / std::min(std::fabs(dem.dx), std::fabs(dem.dy)) + 1);
+    ForColumns(1, dem.nx, dem.nx, dem.ny * steps * 5, progress, "日射　地表仰角", [&](int c) {
         for (int r = 1; r <= dem.ny; ++r) {
             double* h = &out[dem.idx(r, c) * 8];
             for (int s = 0; s < 8; ++s) h[s] = HorizonAngle(dem, r, c, rays[s], rule);
         }
-    }
+    });
     return out;
 }
 
@@ -134,6 +135,12 @@ void RadiationUnder(const Dem& dem, const std::vector<char>& missing, const std:
         }
 
         const std::string prefix = q.horizontal && slopes ? "水平面・斜面日射　" : q.horizontal ? "水平面日射　" : "斜面日射　";
+        // The slots with the sun up, then every cell through them in order.
+        struct Slot {
+            double rad, beam, hdeg, sinh, ux, uy, uz;
+            std::size_t sector;
+        };
+        std::vector<Slot> slots;
         for (int day = q.sun.firstDay; day <= q.sun.lastDay; ++day)
             for (int m = 2 * q.sun.firstHour; m <= 2 * q.sun.lastHour - 1; ++m) {
                 const double t = m / 2.0 + 0.25;
@@ -141,27 +148,41 @@ void RadiationUnder(const Dem& dem, const std::vector<char>& missing, const std:
                     progress(prefix + NumberText(day) + "日" + NumberText(Int(t)) + "時" + NumberText((t - Int(t)) * 60) + "分");
                 const SunPlace sun = SunPosition(day, m, q.sun.phi);
                 if (sun.h <= 0) continue;
-                const double rad = SkyDiffuse(sun.h, q.sun.p, q.sun.pc, q.sun.d, sky.norm);
-                const double beam = DirectBeam(sun.h, q.sun.p, q.sun.d);
-                const double hdeg = sun.h * 180 / pi;
-                const double sinh = std::sin(sun.h);
-                const std::size_t sector = static_cast<std::size_t>(sun.sector - 1);
-                if (q.horizontal)
-                    for (std::size_t i = 0; i < n; ++i) {
-                        const double b = hdeg > horizon[i * 8 + sector] ? beam : 0.0;
-                        out.horizontal[i] += (sinh * b + skyH[i] * rad) * kSlotEnergy;
+                Slot k;
+                k.rad = SkyDiffuse(sun.h, q.sun.p, q.sun.pc, q.sun.d, sky.norm);
+                k.beam = DirectBeam(sun.h, q.sun.p, q.sun.d);
+                k.hdeg = sun.h * 180 / pi;
+                k.sinh = std::sin(sun.h);
+                k.sector = static_cast<std::size_t>(sun.sector - 1);
+                const double alpha = pi / 2 - (sun.azimuth - t9r);
+                k.ux = std::cos(sun.h) * std::cos(alpha);
+                k.uy = std::cos(sun.h) * std::sin(alpha);
+                k.uz = k.sinh;
+                slots.push_back(k);
+            }
+        ForColumns(1, dem.nx, dem.nx, dem.ny * 10.0 * static_cast<double>(slots.size()), progress, prefix, [&](int c) {
+            for (int r = 1; r <= dem.ny; ++r) {
+                const std::size_t i = dem.idx(r, c);
+                const double* hz = &horizon[i * 8];
+                if (q.horizontal) {
+                    double acc = 0;
+                    for (const Slot& k : slots) {
+                        const double b = k.hdeg > hz[k.sector] ? k.beam : 0.0;
+                        acc += (k.sinh * b + skyH[i] * k.rad) * kSlotEnergy;
                     }
-                if (slopes) {
-                    const double alpha = pi / 2 - (sun.azimuth - t9r);
-                    const double ux = std::cos(sun.h) * std::cos(alpha), uy = std::cos(sun.h) * std::sin(alpha), uz = sinh;
-                    for (std::size_t i = 0; i < n; ++i) {
-                        if (!normal[i]) continue;
-                        const double mu = ux * nx[i] + uy * ny[i] + uz * nz[i];
-                        const double b = hdeg > horizon[i * 8 + sector] && mu > 0 ? beam : 0.0;
-                        slopeTotal[i] += (b * mu + skyS[i] * rad) * kSlotEnergy;
+                    out.horizontal[i] = acc;
+                }
+                if (slopes && normal[i]) {
+                    double acc = 0;
+                    for (const Slot& k : slots) {
+                        const double mu = k.ux * nx[i] + k.uy * ny[i] + k.uz * nz[i];
+                        const double b = k.hdeg > hz[k.sector] && mu > 0 ? k.beam : 0.0;
+                        acc += (b * mu + skyS[i] * k.rad) * kSlotEnergy;
                     }
+                    slopeTotal[i] = acc;
                 }
             }
+        });
     } else {
         const double e = q.beamElevation * pi / 180, a = q.beamAzimuth * pi / 180;
         const std::size_t sector = static_cast<std::size_t>(AzimuthSectorRad(a) - 1);
@@ -263,14 +284,14 @@ TopoLightResult TopoLightRun(const RasterData& in, const TopoLightSettings& s, R
             const double a = l * 360.0 / azimuths;
             const HorizonRay ray = RayAlong(dem, a, t9);
             const std::string label = "仰角 方位" + NumberText(a) + "°";
-            for (int c = 1; c <= dem.nx; ++c) {
-                ColumnProgress(progress, label, c, dem.nx);
+            const double steps = distance / std::min(std::fabs(dem.dx), std::fabs(dem.dy)) + 1;
+            ForColumns(1, dem.nx, dem.nx, dem.ny * steps * 5, progress, label, [&](int c) {
                 for (int r = 1; r <= dem.ny; ++r) {
                     const std::size_t i = dem.idx(r, c);
                     angle[i] = HorizonAngle(dem, r, c, ray, rule);
                     if (angle[i] <= 0) open[i] += 1.0 / azimuths;
                 }
-            }
+            });
             if (s.eachAzimuth)
                 StoreGrid(out, out.addVariable("ElevAngle_" + WithoutLeadingBlank(NumberText(a))), angle, dem.nx, dem.ny);
         }
