@@ -112,6 +112,7 @@ long long Count(const std::string& file, const char* word) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int side = 2000;
     bool peerAreas = true;
     for (int i = 1; i < argc; ++i) {

@@ -100,6 +100,7 @@ bool Have(const std::string& probe) { return std::system((probe + " > /dev/null 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
     const int cells = argc > 2 ? std::max(4, std::atoi(argv[2])) : 1000;
     const fs::path dir = fs::temp_directory_path() / ("tovelari_point_fill_bench_" + std::to_string(::getpid()));

@@ -42,6 +42,7 @@ long peakMB() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int side = argc > 1 ? std::max(8, std::atoi(argv[1])) : 1000;
     const int nr = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
     const int nc = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1000;

@@ -64,10 +64,32 @@ GeoFault FigureCells(const FigureView& f, const SpeedGrid& g, std::vector<int>& 
     PreparedFigure figure(f);
     // An areal figure holding a corner of the square is at distance 0 from
     // it, as dist_f1f2 measures every vertex of either figure against the
-    // other; only the other squares need the whole measure.
+    // other. A square that no edge of the figure comes within a cell of lies
+    // apart from it (its nodes are the ends of its edges). Only the other
+    // squares need the whole measure.
     const bool areal = f.type == "polygon" || f.type == "area";
     std::unique_ptr<AreaFigure> area;
     if (areal) area = std::make_unique<AreaFigure>(f);
+    const int w = c1 - c0 + 1, h = r1 - r0 + 1;
+    std::vector<std::uint8_t> near(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    auto mark = [&](double xa, double ya, double xb, double yb) {
+        int a0, a1, b0, b1;
+        CellRange(std::min(xa, xb), std::max(xa, xb), g.xfrom, g.dx, g.pixelx, a0, a1);
+        CellRange(std::min(ya, yb), std::max(ya, yb), g.yfrom, g.dy, g.pixely, b0, b1);
+        a0 = std::max(a0 - 1, c0), a1 = std::min(a1 + 1, c1);
+        b0 = std::max(b0 - 1, r0), b1 = std::min(b1 + 1, r1);
+        for (int c = a0; c <= a1; ++c)
+            for (int r = b0; r <= b1; ++r) near[static_cast<std::size_t>(c - c0) * static_cast<std::size_t>(h) + static_cast<std::size_t>(r - r0)] = 1;
+    };
+    const bool exactSquares = !(g.dx > 0 && g.dy > 0);  // no shortcut on a mirrored grid
+    if (!exactSquares)
+        for (const PartView& p : f.parts) {
+            const std::size_t n = std::min(p.x.size(), p.y.size());
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::size_t e = k + 1 < n ? k + 1 : 0;  // the closing edge too
+                mark(p.x[k], p.y[k], p.x[e], p.y[e]);
+            }
+        }
     double sx[4], sy[4];
     PartView part{"out", std::span<const double>(sx, 4), std::span<const double>(sy, 4)};
     FigureView square{"polygon", {part}};
@@ -79,17 +101,22 @@ GeoFault FigureCells(const FigureView& f, const SpeedGrid& g, std::vector<int>& 
             sx[1] = x0 + g.dx, sy[1] = y0;
             sx[2] = x0 + g.dx, sy[2] = y0 + g.dy;
             sx[3] = x0, sy[3] = y0 + g.dy;
-            bool in = false;
+            bool in = false, fault = false;
             if (area)
                 for (int k = 0; k < 4 && !in; ++k) {
                     int hit = 0;
-                    if (!Failed(area->hit(sx[k], sy[k], hit)) && hit == 1) in = true;
+                    if (Failed(area->hit(sx[k], sy[k], hit)))
+                        fault = true;
+                    else if (hit == 1)
+                        in = true;
                 }
-            if (!in) {
+            const bool close = exactSquares || fault ||
+                               near[static_cast<std::size_t>(c - c0) * static_cast<std::size_t>(h) + static_cast<std::size_t>(r - r0)];
+            if (!in && close) {
                 DoEvents();
                 double dist = 0;
                 PreparedFigure sq(square);
-                if (GeoFault fault = dist_f1f2(dist, figure, sq); Failed(fault)) return fault;
+                if (GeoFault gf = dist_f1f2(dist, figure, sq); Failed(gf)) return gf;
                 in = dist == 0;
             }
             if (in) cells.push_back((r - 1) * g.pixelx + (c - 1));

@@ -148,6 +148,57 @@ TEST(FigureCells, CellLinesBoxesAndOutside) {
     for (const Case& c : cases) EXPECT_EQ(CellsOf(c.s, g), c.cells) << c.s.type << " " << c.s.parts[0][0].first;
 }
 
+TEST(FigureCells, SameCellsAsMeasuringEverySquare) {
+    std::mt19937 gen(9);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int round = 0; round < 40; ++round) {
+        SpeedGrid g = Uniform(30, 24, round % 2 ? 1.5 : 2, round % 3 ? 1 : 2.5, 1);
+        g.xfrom = -3;
+        g.yfrom = 7;
+        // A star-shaped ring, a line or a point, partly off the grid now and
+        // then, with nodes on cell lines in some rounds.
+        const double cx = -10 + 70 * unit(gen), cy = 0 + 70 * unit(gen), radius = 1 + 20 * unit(gen);
+        Shape s;
+        s.type = round % 4 == 3 ? "line" : "polygon";
+        s.parts.emplace_back();
+        const int n = 3 + static_cast<int>(gen() % 12);
+        for (int k = 0; k < n; ++k) {
+            double a = 6.283185307179586 * k / n, r = radius * (0.3 + 0.7 * unit(gen));
+            double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
+            if (round % 5 == 0) {
+                x = g.xfrom + std::round((x - g.xfrom) / g.dx) * g.dx;
+                y = g.yfrom + std::round((y - g.yfrom) / g.dy) * g.dy;
+            }
+            s.parts[0].push_back({x, y});
+        }
+        VectorData d = Figures({s});
+        std::vector<int> cells;
+        GeoFault f = FigureCells(FigureOf(d, 1), g, cells);
+        // The plain measure of every square of the clamped box.
+        std::set<int> want;
+        bool failed = false;
+        double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+        for (auto [x, y] : s.parts[0]) {
+            xmin = std::min(xmin, x), xmax = std::max(xmax, x), ymin = std::min(ymin, y), ymax = std::max(ymax, y);
+        }
+        auto clampCell = [](double v, double from, double dd, int n) {
+            double k = std::floor((v - from) / dd) + 1;
+            return static_cast<int>(std::min<double>(std::max<double>(k, 1), n));
+        };
+        for (int c = clampCell(xmin, g.xfrom, g.dx, g.pixelx); c <= clampCell(xmax, g.xfrom, g.dx, g.pixelx); ++c)
+            for (int r = clampCell(ymin, g.yfrom, g.dy, g.pixely); r <= clampCell(ymax, g.yfrom, g.dy, g.pixely); ++r) {
+                double x0 = g.xfrom + (c - 1) * g.dx, y0 = g.yfrom + (r - 1) * g.dy;
+                VectorData sq = Figures({{"polygon", {{{x0, y0}, {x0 + g.dx, y0}, {x0 + g.dx, y0 + g.dy}, {x0, y0 + g.dy}}}, {}}});
+                double dist = 0;
+                if (Failed(dist_f1f2(dist, 1, 1, d, sq))) failed = true;
+                if (dist == 0) want.insert((r - 1) * g.pixelx + (c - 1));
+            }
+        ASSERT_EQ(Failed(f), failed) << round;
+        if (failed) continue;
+        EXPECT_EQ(std::set<int>(cells.begin(), cells.end()), want) << round;
+    }
+}
+
 RasterData SpeedRaster(const std::vector<std::string>& northFirst, double cell) {
     RasterData r;
     RasterSize s;
