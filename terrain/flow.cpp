@@ -542,14 +542,16 @@ FlowStatus RouteFlow(const Dem& dem, long long amax, FlowRouting& out, const Pro
 namespace {
 
 // The repeated passes of water along the moves. Active cells are those whose
-// current value is not 0; each pass takes them in cell order, so every
-// destination receives its additions in record order.
+// current value is not 0, kept in a bit set; each pass takes them in cell
+// order, so every destination receives its additions in record order.
 class Passes {
 public:
     Passes(const FlowRouting& fr, const std::vector<char>& inside) : fr_(fr), inside_(inside) {
         const std::size_t n = fr.still.size();
         next_.assign(n, 0.0);
-        touched_.assign(n, 0);
+        words_ = (n + 63) / 64;
+        curBits_.assign(words_, 0);
+        nextBits_.assign(words_, 0);
         areaNext_.assign(static_cast<std::size_t>(fr.areas) + 1, 0.0);
         areaTouched_.assign(static_cast<std::size_t>(fr.areas) + 1, 0);
         interiorCells_ = 0;
@@ -561,20 +563,19 @@ public:
     // not end.
     bool forward(std::vector<double>& current, std::vector<double>& acc, const std::string& phase,
                  const Progress& progress) {
-        std::vector<int> active = activeCells(current);
-        long long count = positives(current, active);
+        long long count = start(current);
         long long pass = 0;
         while (count > 0) {
-            if (++pass > interiorCells_) return false;
-            for (int x : active) {
-                const double cx = current[static_cast<std::size_t>(x)];
-                const std::size_t e = fr_.fromStart[static_cast<std::size_t>(x) + 1];
-                for (std::size_t k = fr_.fromStart[static_cast<std::size_t>(x)]; k < e; ++k) {
+            if (++pass > interiorCells_) return finish(current, false);
+            forEachActive([&](std::size_t x) {
+                const double cx = current[x];
+                const std::size_t e = fr_.fromStart[x + 1];
+                for (std::size_t k = fr_.fromStart[x]; k < e; ++k) {
                     const FlowMove& m = fr_.moves[k];
                     if (m.to >= 0) {
                         const std::size_t t = static_cast<std::size_t>(m.to);
                         if (!inside_[t]) continue;
-                        touch(m.to);
+                        touch(t);
                         next_[t] += cx * m.f;
                     } else {
                         const std::size_t a = static_cast<std::size_t>(-m.to);
@@ -585,106 +586,118 @@ public:
                         areaNext_[a] += cx * m.f;
                     }
                 }
-            }
+            });
             for (int a : areasHit_) {
                 const double v = areaNext_[static_cast<std::size_t>(a)];
                 for (int z : fr_.areaCells[static_cast<std::size_t>(a)]) {
-                    touch(z);
+                    touch(static_cast<std::size_t>(z));
                     next_[static_cast<std::size_t>(z)] = v;
                 }
                 areaNext_[static_cast<std::size_t>(a)] = 0;
                 areaTouched_[static_cast<std::size_t>(a)] = 0;
             }
             areasHit_.clear();
-            count = settle(current, acc, active);
+            count = settle(current, acc);
             if (progress) progress(phase + NumberText(static_cast<double>(pass)) + "回　有水セル" + NumberText(static_cast<double>(count)));
         }
-        for (int x : active) current[static_cast<std::size_t>(x)] = 0;
-        return true;
+        return finish(current, true);
     }
 
     // Upstream passes over incoming records: next(from) += current(to) *
     // weight(record, to), the destinations taken in cell order and the records
-    // into each in record order. weight returns 0 for a record that is left out.
+    // into each in record order. weight returns false for a record left out.
     template <class Weight>
     bool backward(std::vector<double>& current, std::vector<double>& acc, const std::string& phase,
                   const Progress& progress, long long count, Weight weight) {
         buildIncoming();
-        std::vector<int> active = activeCells(current);
+        start(current);
         long long pass = 0;
         while (count > 0) {
-            if (++pass > interiorCells_) return false;
-            for (int z : active) {
-                const double cz = current[static_cast<std::size_t>(z)];
-                const int a = fr_.still[static_cast<std::size_t>(z)];
-                const std::size_t key = a > 0 ? cellCount() + static_cast<std::size_t>(a) : static_cast<std::size_t>(z);
+            if (++pass > interiorCells_) return finish(current, false);
+            forEachActive([&](std::size_t z) {
+                const double cz = current[z];
+                const std::size_t key = keyOfCell(z);
                 for (std::size_t k = inStart_[key]; k < inStart_[key + 1]; ++k) {
                     const FlowMove& m = fr_.moves[inRec_[k]];
                     double w;
-                    if (!weight(m, z, w)) continue;
-                    touch(m.from);
+                    if (!weight(m, static_cast<int>(z), w)) continue;
+                    touch(static_cast<std::size_t>(m.from));
                     next_[static_cast<std::size_t>(m.from)] += cz * w;
                 }
-            }
-            count = settle(current, acc, active);
+            });
+            count = settle(current, acc);
             if (progress) progress(phase + NumberText(static_cast<double>(pass)) + "回　有水セル" + NumberText(static_cast<double>(count)));
         }
-        for (int x : active) current[static_cast<std::size_t>(x)] = 0;
-        return true;
+        return finish(current, true);
     }
 
     // Incoming records of cell z (or of its area), in record order.
     template <class Fn>
     void forEachIncoming(int z, Fn fn) {
         buildIncoming();
-        const int a = fr_.still[static_cast<std::size_t>(z)];
-        const std::size_t key = a > 0 ? cellCount() + static_cast<std::size_t>(a) : static_cast<std::size_t>(z);
+        const std::size_t key = keyOfCell(static_cast<std::size_t>(z));
         for (std::size_t k = inStart_[key]; k < inStart_[key + 1]; ++k) fn(fr_.moves[inRec_[k]]);
     }
 
 private:
     std::size_t cellCount() const { return fr_.still.size(); }
-
-    void touch(int x) {
-        if (!touched_[static_cast<std::size_t>(x)]) {
-            touched_[static_cast<std::size_t>(x)] = 1;
-            hit_.push_back(x);
-        }
+    std::size_t keyOfCell(std::size_t z) const {
+        const int a = fr_.still[z];
+        return a > 0 ? cellCount() + static_cast<std::size_t>(a) : z;
     }
 
-    std::vector<int> activeCells(const std::vector<double>& current) const {
-        std::vector<int> a;
+    void touch(std::size_t x) { nextBits_[x >> 6] |= std::uint64_t{1} << (x & 63); }
+
+    template <class Fn>
+    void forEachActive(Fn fn) {
+        for (std::size_t w = 0; w < words_; ++w)
+            for (std::uint64_t b = curBits_[w]; b != 0; b &= b - 1) fn(w * 64 + static_cast<std::size_t>(__builtin_ctzll(b)));
+    }
+
+    // The active set from the starting values; the number of cells above 0.
+    long long start(const std::vector<double>& current) {
+        std::fill(curBits_.begin(), curBits_.end(), 0);
+        long long count = 0;
         for (std::size_t i = 0; i < current.size(); ++i)
-            if (inside_[i] && current[i] != 0) a.push_back(static_cast<int>(i));
-        return a;
-    }
-
-    static long long positives(const std::vector<double>& v, const std::vector<int>& cells) {
-        long long n = 0;
-        for (int x : cells) n += v[static_cast<std::size_t>(x)] > 0;
-        return n;
+            if (inside_[i] && current[i] != 0) {
+                curBits_[i >> 6] |= std::uint64_t{1} << (i & 63);
+                count += current[i] > 0;
+            }
+        return count;
     }
 
     // End of a pass: acc += next, current = next, next = 0 over the cells
     // that received something; returns the number of cells with next > 0.
-    long long settle(std::vector<double>& current, std::vector<double>& acc, std::vector<int>& active) {
-        for (int x : active) current[static_cast<std::size_t>(x)] = 0;
-        std::sort(hit_.begin(), hit_.end());
-        active.clear();
+    long long settle(std::vector<double>& current, std::vector<double>& acc) {
+        forEachActive([&](std::size_t x) { current[x] = 0; });
         long long count = 0;
-        for (int x : hit_) {
-            const std::size_t i = static_cast<std::size_t>(x);
-            touched_[i] = 0;
-            const double v = next_[i];
-            next_[i] = 0;
-            if (v == 0) continue;
-            count += v > 0;
-            acc[i] += v;
-            current[i] = v;
-            active.push_back(x);
+        for (std::size_t w = 0; w < words_; ++w) {
+            std::uint64_t bits = nextBits_[w];
+            for (std::uint64_t b = bits; b != 0; b &= b - 1) {
+                const std::size_t i = w * 64 + static_cast<std::size_t>(__builtin_ctzll(b));
+                const double v = next_[i];
+                next_[i] = 0;
+                if (v == 0) {
+                    bits &= ~(std::uint64_t{1} << (i & 63));
+                    continue;
+                }
+                count += v > 0;
+                acc[i] += v;
+                current[i] = v;
+            }
+            curBits_[w] = bits;
+            nextBits_[w] = 0;
         }
-        hit_.clear();
         return count;
+    }
+
+    bool finish(std::vector<double>& current, bool ok) {
+        forEachActive([&](std::size_t x) { current[x] = 0; });
+        std::fill(curBits_.begin(), curBits_.end(), 0);
+        for (std::size_t w = 0; w < words_; ++w)
+            for (std::uint64_t b = nextBits_[w]; b != 0; b &= b - 1) next_[w * 64 + static_cast<std::size_t>(__builtin_ctzll(b))] = 0;
+        std::fill(nextBits_.begin(), nextBits_.end(), 0);
+        return ok;
     }
 
     void buildIncoming() {
@@ -705,8 +718,8 @@ private:
     const std::vector<char>& inside_;
     long long interiorCells_;
     std::vector<double> next_;
-    std::vector<char> touched_;
-    std::vector<int> hit_;
+    std::size_t words_ = 0;
+    std::vector<std::uint64_t> curBits_, nextBits_;
     std::vector<double> areaNext_;
     std::vector<char> areaTouched_;
     std::vector<int> areasHit_;

@@ -524,5 +524,144 @@ TEST(FlowProperties, ImportancePassesEnd) {
     }
 }
 
+
+// The passes as written out in full: every move into a still-water area once
+// per cell of the area, every pass over the whole list and every interior cell.
+struct Expanded {
+    int from, to;
+    double f;
+};
+std::vector<Expanded> Expand(const FlowRouting& fr) {
+    std::vector<Expanded> list;
+    for (const FlowMove& m : fr.moves) {
+        if (m.to >= 0) {
+            list.push_back({m.from, m.to, m.f});
+        } else {
+            for (int z : fr.areaCells[static_cast<std::size_t>(-m.to)]) list.push_back({m.from, z, m.f});
+        }
+    }
+    return list;
+}
+
+std::vector<double> PlainCatchment(const Dem& d, const FlowRouting& fr) {
+    const std::vector<Expanded> list = Expand(fr);
+    std::vector<std::vector<double>> grids(3, std::vector<double>(d.size(), 0.0));
+    std::vector<double>& total = grids[0];
+    std::vector<double>& current = grids[1];
+    std::vector<double>& next = grids[2];
+    int count = 0;
+    for (int c = 2; c <= d.nx - 1; ++c)
+        for (int r = 2; r <= d.ny - 1; ++r) {
+            current[d.idx(r, c)] = total[d.idx(r, c)] = d.dx * d.dy;
+            ++count;
+        }
+    while (count > 0) {
+        for (const Expanded& m : list) next[static_cast<std::size_t>(m.to)] += current[static_cast<std::size_t>(m.from)] * m.f;
+        count = 0;
+        for (int c = 2; c <= d.nx - 1; ++c)
+            for (int r = 2; r <= d.ny - 1; ++r) {
+                const std::size_t i = d.idx(r, c);
+                count += next[i] > 0;
+                total[i] += next[i];
+                current[i] = next[i];
+                next[i] = 0;
+            }
+    }
+    return grids[0];
+}
+
+std::vector<double> PlainImportance(const Dem& d, const FlowRouting& fr, const std::vector<double>& total,
+                                    const std::vector<int>& targets) {
+    const std::vector<Expanded> list = Expand(fr);
+    std::vector<char> isTarget(d.size(), 0);
+    for (int t : targets) isTarget[static_cast<std::size_t>(t)] = 1;
+    auto passes = [&](std::vector<double>& current, std::vector<double>& acc, int count, auto&& move) {
+        std::vector<double> next(d.size(), 0.0);
+        while (count > 0) {
+            move(next);
+            count = 0;
+            for (int c = 2; c <= d.nx - 1; ++c)
+                for (int r = 2; r <= d.ny - 1; ++r) {
+                    const std::size_t i = d.idx(r, c);
+                    count += next[i] > 0;
+                    acc[i] += next[i];
+                    current[i] = next[i];
+                    next[i] = 0;
+                }
+        }
+    };
+    std::vector<double> current(d.size(), 0.0), range(d.size(), 0.0);
+    for (int t : targets) current[static_cast<std::size_t>(t)] = range[static_cast<std::size_t>(t)] = 1;
+    passes(current, range, static_cast<int>(targets.size()), [&](std::vector<double>& next) {
+        for (const Expanded& m : list) next[static_cast<std::size_t>(m.from)] += current[static_cast<std::size_t>(m.to)];
+    });
+    std::vector<Expanded> kept;
+    for (const Expanded& m : list)
+        if (!isTarget[static_cast<std::size_t>(m.from)] && range[static_cast<std::size_t>(m.from)] > 0 &&
+            range[static_cast<std::size_t>(m.to)] > 0)
+            kept.push_back(m);
+    std::stable_sort(kept.begin(), kept.end(), [](const Expanded& a, const Expanded& b) { return a.to < b.to; });
+    std::vector<double> ratio(kept.size(), 0.0), inflow(targets.size(), 0.0), imp(d.size(), 0.0);
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const double tz = total[static_cast<std::size_t>(kept[k].to)];
+        if (tz > 0) ratio[k] = total[static_cast<std::size_t>(kept[k].from)] * kept[k].f / tz;
+    }
+    double sum = 0;
+    for (std::size_t t = 0; t < targets.size(); ++t) {
+        for (const Expanded& m : kept)
+            if (m.to == targets[t]) inflow[t] += total[static_cast<std::size_t>(m.from)] * m.f;
+        sum += inflow[t];
+    }
+    if (kept.empty()) {
+        for (int t : targets) imp[static_cast<std::size_t>(t)] = 1;
+        return imp;
+    }
+    if (sum == 0) return imp;
+    std::fill(current.begin(), current.end(), 0.0);
+    int count = 0;
+    for (std::size_t t = 0; t < targets.size(); ++t) {
+        inflow[t] = inflow[t] / sum;
+        current[static_cast<std::size_t>(targets[t])] = inflow[t];
+        imp[static_cast<std::size_t>(targets[t])] = 1;
+        count += inflow[t] > 0;
+    }
+    passes(current, imp, count, [&](std::vector<double>& next) {
+        for (std::size_t k = 0; k < kept.size(); ++k)
+            next[static_cast<std::size_t>(kept[k].from)] += current[static_cast<std::size_t>(kept[k].to)] * ratio[k];
+    });
+    return imp;
+}
+
+TEST(FlowProperties, CompactPassesGiveTheSameDoublesAsTheFullList) {
+    for (unsigned seed = 200; seed <= 240; ++seed) {
+        const int nx = 9 + static_cast<int>(seed % 13), ny = 8 + static_cast<int>(seed % 11);
+        Dem d = RandomTerrain(seed, nx, ny);
+        FlowRouting fr;
+        ASSERT_TRUE(RouteFlow(d, 100000, fr).ok);
+        Catchment w;
+        ASSERT_TRUE(AccumulateWater(d, fr, CatchmentSettings{}, w).ok);
+        const std::vector<double> plain = PlainCatchment(d, fr);
+        for (int c = 2; c <= nx - 1; ++c)
+            for (int r = 2; r <= ny - 1; ++r)
+                ASSERT_EQ(w.total[d.idx(r, c)], plain[d.idx(r, c)]) << "seed " << seed << " " << r << "," << c;
+
+        std::vector<double> t(d.size(), 0.0);
+        std::vector<int> targets;
+        for (int c = 2; c <= nx - 1; ++c)
+            for (int r = 2; r <= ny - 1; ++r)
+                if ((r * 7 + c * 3 + static_cast<int>(seed)) % 23 == 0) {
+                    t[d.idx(r, c)] = 1;
+                    targets.push_back(static_cast<int>(d.idx(r, c)));
+                }
+        if (targets.empty()) continue;
+        Importance imp;
+        ASSERT_TRUE(ImportanceOfCells(d, fr, w, t, imp).ok);
+        const std::vector<double> want = PlainImportance(d, fr, w.total, targets);
+        for (int c = 2; c <= nx - 1; ++c)
+            for (int r = 2; r <= ny - 1; ++r)
+                ASSERT_EQ(imp.value[d.idx(r, c)], want[d.idx(r, c)]) << "seed " << seed << " " << r << "," << c;
+    }
+}
+
 }  // namespace
 }  // namespace tv
