@@ -40,22 +40,6 @@ bool SplitValueRow(std::string_view line, int n, std::vector<std::string>& out) 
     return true;
 }
 
-namespace {
-
-bool SameFile(const std::string& a, const std::string& b) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::equivalent(a, b, ec) && !ec) return true;
-    ec.clear();
-    fs::path ca = fs::weakly_canonical(a, ec);
-    if (ec) return false;
-    fs::path cb = fs::weakly_canonical(b, ec);
-    if (ec) return false;
-    return ca == cb;
-}
-
-}  // namespace
-
 ValueRowsStatus ValueRowsToList(const std::string& inPath, const std::string& outPath, int n,
                                 const ValueRowsSink& sink) {
     if (SameFile(inPath, outPath)) return ValueRowsStatus::SameFile;

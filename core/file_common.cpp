@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/textfile.h"
 
@@ -11,6 +12,46 @@ namespace tv {
 
 std::string CannotOpenMessage(const std::string& path) { return "ファイルを開けません：" + path; }
 std::string CannotWriteMessage(const std::string& path) { return "ファイルに書き込めません：" + path; }
+
+bool SameFile(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec)) return true;
+    auto norm = [](const std::string& p) {
+        std::error_code e;
+        fs::path q = fs::weakly_canonical(fs::absolute(p, e), e);
+        return e ? fs::absolute(p, e).lexically_normal() : q;
+    };
+    return norm(a) == norm(b);
+}
+
+bool IsWorkFile(const std::string& path, const std::string& work) {
+    static const char* const kNames[] = {"temp1.tmp", "temp2.tmp", "temp3.tmp", "temp4.tmp",
+                                         kVectorLog,  kRasterLog};
+    if (!work.empty() && SameFile(path, work)) return true;
+    return std::any_of(std::begin(kNames), std::end(kNames), [&](const char* n) { return SameFile(path, n); });
+}
+
+std::string WorkFileInputMessage(const std::string& path) {
+    return "作業ファイルと同じ名前のファイルは読み込めません．名前を変えてください：" +
+           std::filesystem::path(path).filename().string();
+}
+
+std::string WorkFileOutputMessage(const std::string& path) {
+    return "作業ファイルと同じ名前のファイルには書き込めません．別の名前にしてください：" +
+           std::filesystem::path(path).filename().string();
+}
+
+bool OwnWorkFile(const std::string& name) {
+    namespace fs = std::filesystem;
+    static std::vector<fs::path> ours;
+    std::error_code ec;
+    const fs::path full = fs::absolute(name, ec).lexically_normal();
+    if (std::find(ours.begin(), ours.end(), full) != ours.end()) return true;
+    if (fs::exists(fs::symlink_status(full, ec))) return false;
+    ours.push_back(full);
+    return true;
+}
 
 std::string OneLine(std::string_view name) {
     std::string s(name);

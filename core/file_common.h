@@ -15,6 +15,23 @@ namespace tv {
 std::string CannotOpenMessage(const std::string& path);
 std::string CannotWriteMessage(const std::string& path);
 
+// Whether two paths name one file (links followed; the files need not
+// exist).
+bool SameFile(const std::string& a, const std::string& b);
+
+// Whether a path names one of the work files and logs that the windows write
+// in the current folder ("temp1.tmp" to "temp4.tmp", the checkers' logs) or
+// the given work file: the routines replace and delete those, so a user's
+// file of such a name can be neither read nor written by a window.
+bool IsWorkFile(const std::string& path, const std::string& work = {});
+std::string WorkFileInputMessage(const std::string& path);
+std::string WorkFileOutputMessage(const std::string& path);
+
+// Whether a routine may write (and then delete) the work file `name`: it is
+// not there, or this run of the program wrote it. A file of that name that
+// was there before is a user's and is left alone.
+bool OwnWorkFile(const std::string& name);
+
 // Reads a file line by line as raw bytes (no conversion). A line ends at
 // CR LF, LF or a lone CR; the last line needs no line end.
 class RawLineReader {

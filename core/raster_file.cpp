@@ -385,6 +385,7 @@ void RasterFileWrite(int& erf, const std::string& filename, RasterData& d, const
 }
 
 void TrimmedCopy(int& erf, RasterData& d, const std::string& target, const FileContext& ctx, const std::string& work) {
+    if (RefuseWorkTarget(erf, work, target)) return;
     RasterFileWrite(erf, work, d, ctx);
     if (erf == 1) return;
     TrimmedCopy(erf, work, target);

@@ -40,13 +40,15 @@ void TableImport(int& erf, const std::string& filename, VectorData& d, const Tab
         if (!r.open(filename)) return fail(CannotOpenMessage(filename));
         if (!r.restOfLine(header)) return fail("テーブルファイルが空です：" + filename);
     }
-    {
-        TextWriter w(kHeaderWork);
-        w.writeLine(header);
-        w.commit();
+    if (OwnWorkFile(kHeaderWork)) {
+        {
+            TextWriter w(kHeaderWork);
+            w.writeLine(header);
+            w.commit();
+        }
+        RemoveFile(kHeaderWork);
     }
     const std::vector<std::string> names = SplitLine(header);
-    RemoveFile(kHeaderWork);
     const int j = static_cast<int>(names.size());
     int c = 0;
     for (int i = 0; i < j; ++i) {

@@ -97,7 +97,8 @@ std::string CheckVector(const std::string& filename, VectorSize& s, CheckLog& lo
     std::string header;
     r.restOfLine(header);
     header = AsciiLower(header);
-    if (firstPass) {
+    const bool headerWork = firstPass && OwnWorkFile(kHeaderWork);
+    if (headerWork) {
         TextWriter w(kHeaderWork);
         w.writeLine(header);
         w.commit();
@@ -127,7 +128,7 @@ std::string CheckVector(const std::string& filename, VectorSize& s, CheckLog& lo
         pos += 2;
         i += 2;
     }
-    if (firstPass) RemoveFile(kHeaderWork);
+    if (headerWork) RemoveFile(kHeaderWork);
     const long long headerCount = pos;
 
     log.line("属性変数の数：　" + NumberPrint(s.valn));
@@ -621,15 +622,34 @@ void CopyTrimmed(int& erf, const std::string& from, const std::string& to, bool 
 }  // namespace
 
 void filecomma(int& erf, const std::string& filefrom, const std::string& fileto) {
+    // The copy replaces its work file, which the read deletes at the end.
+    if (IsWorkFile(filefrom, fileto)) {
+        WarningBox(WorkFileInputMessage(filefrom));
+        erf = 1;
+        return;
+    }
     CopyTrimmed(erf, filefrom, fileto, false);
 }
 
+bool RefuseWorkTarget(int& erf, const std::string& work, const std::string& target) {
+    if (!IsWorkFile(target, work)) return false;
+    WarningBox(WorkFileOutputMessage(target));
+    erf = 1;
+    return true;
+}
+
 void TrimmedCopy(int& erf, const std::string& work, const std::string& target) {
+    if (RefuseWorkTarget(erf, work, target)) return;
     CopyTrimmed(erf, work, target, true);
     RemoveFile(work);
+    if (erf == 0 && !FileExists(target)) {
+        WarningBox(CannotWriteMessage(target));
+        erf = 1;
+    }
 }
 
 void TrimmedCopy(int& erf, VectorData& d, const std::string& target, const FileContext& ctx, const std::string& work) {
+    if (RefuseWorkTarget(erf, work, target)) return;
     VectorFileWrite(erf, work, d, ctx);
     if (erf == 1) return;
     TrimmedCopy(erf, work, target);

@@ -55,11 +55,18 @@ void VectorFileWrite(int& erf, const std::string& filename, VectorData& d, const
 void AppendFigureRecord(std::string& out, const VectorData& d, int j);
 
 // Copies a text file line by line, dropping the commas at the end of each
-// line; every line of the copy ends with CR LF. Byte-exact otherwise.
+// line; every line of the copy ends with CR LF. Byte-exact otherwise. A
+// source that is a work file (IsWorkFile, or fileto itself) is refused with a
+// message: the read would replace and delete it.
 void filecomma(int& erf, const std::string& filefrom, const std::string& fileto);
 
+// A target that is a work file (IsWorkFile, or work itself) is refused with a
+// message before anything is written; true then.
+bool RefuseWorkTarget(int& erf, const std::string& work, const std::string& target);
+
 // The copy step of the trimmed copy: work file to target with trailing commas
-// removed, yielding once per line, then the work file is deleted.
+// removed, yielding once per line, then the work file is deleted. A target
+// that is not there afterwards is a failure.
 void TrimmedCopy(int& erf, const std::string& work, const std::string& target);
 // The whole trimmed copy of a vector data set: VectorFileWrite to the work
 // file ("temp3.tmp"), the copy over the target, the work file deleted.

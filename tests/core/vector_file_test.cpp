@@ -362,6 +362,56 @@ TEST_F(VectorFileTest, CoordinatesWithoutAFiniteValueAreRefused) {
     }
 }
 
+// The reads and writes replace and delete their work files: a user's file of
+// such a name is refused as input and as output and stays as it was, and a
+// file named as the checker's header work file that was there before is left.
+TEST_F(VectorFileTest, UsersFilesNamedAsWorkFiles) {
+    const std::string file = Crlf({"vector", "c", "a,type$,name$,n,x1,y1", "1,point,P, 1 , 1 , 2"});
+    fs::create_directories("sub");
+    fs::create_symlink("temp2.tmp", "link.csv");
+    struct Case {
+        const char* path;
+        const char* work;
+    };
+    const Case inputs[] = {
+        {"temp1.tmp", "temp1.tmp"}, {"temp2.tmp", "temp1.tmp"}, {"./temp3.tmp", "temp1.tmp"},
+        {"sub/../temp4.tmp", "temp1.tmp"}, {"link.csv", "temp1.tmp"}, {kVectorLog, "temp1.tmp"},
+        {"mine.csv", "mine.csv"},
+    };
+    for (const Case& c : inputs) {
+        messages.shown.clear();
+        WriteRaw(c.path, file);
+        int erf = 0;
+        filecomma(erf, c.path, c.work);
+        EXPECT_EQ(erf, 1) << c.path;
+        EXPECT_EQ(Shown(), std::vector<std::string>{"作業ファイルと同じ名前のファイルは読み込めません．名前を変えてください：" +
+                                                    fs::path(c.path).filename().string()})
+            << c.path;
+        EXPECT_EQ(ReadRaw(c.path), file) << c.path;
+    }
+    VectorData d;
+    ASSERT_EQ(Load("mine.csv", d), 0);
+    for (const char* target : {"temp3.tmp", "temp1.tmp", "RasterFileSize.log", "own.work"}) {
+        messages.shown.clear();
+        WriteRaw(target, "mine");
+        int erf = 0;
+        TrimmedCopy(erf, d, target, FileContext{}, "own.work");
+        EXPECT_EQ(erf, 1) << target;
+        EXPECT_EQ(Shown(), std::vector<std::string>{
+                               std::string("作業ファイルと同じ名前のファイルには書き込めません．別の名前にしてください：") + target})
+            << target;
+        EXPECT_EQ(ReadRaw(target), "mine") << target;
+    }
+    // A header work file that was there before the reads is left alone.
+    fs::create_directories("fresh");
+    fs::current_path("fresh");
+    WriteRaw("temp4.tmp", "mine");
+    WriteRaw("in.csv", file);
+    ASSERT_EQ(Load("in.csv", d), 0);
+    EXPECT_EQ(ReadRaw("temp4.tmp"), "mine");
+    fs::current_path("..");
+}
+
 // Figure checks: repeated names and crossing edges.
 TEST_F(VectorFileTest, FigureChecks) {
     struct Case {
