@@ -8,7 +8,6 @@
 // Usage: contour_bench [side] [--no-peer-areas] (default 2000; the class
 // raster has half the side). Runs in a fresh folder under the system's
 // temporary folder, removed at the end.
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +21,7 @@
 #include <string>
 
 #include "app/registry.h"
+#include "bench/bench_common.h"
 #include "core/numform.h"
 #include "platform/app.h"
 #include "surfaces/contour_window.h"
@@ -31,14 +31,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-long peakMB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
-}
+using bench::Clock;
+using bench::peakMB;
+using bench::seconds;
 
 // Writes the grid (row 0 = north) as a raster file and as an ASCII grid.
 void WriteGrid(const std::string& name, int side, double cell, const std::vector<double>& v, bool whole) {

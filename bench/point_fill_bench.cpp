@@ -8,7 +8,6 @@
 // Usage: point_fill_bench [points] [cells per side] (defaults 100000, 1000).
 // Runs in a fresh folder under the system's temporary folder, removed at the
 // end.
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +19,7 @@
 #include <string>
 
 #include "app/registry.h"
+#include "bench/bench_common.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "core/vector_file.h"
@@ -33,14 +33,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-long peakMB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
-}
+using bench::Clock;
+using bench::peakMB;
+using bench::seconds;
 
 const double kSide = 10000;
 
