@@ -67,7 +67,7 @@ Contour::Contour() : Form("Contour") {
 }
 
 void Contour::layout() {
-    setSize(12600, 9600);
+    setSize(12800, 9800);
     Label1.move(120, 60, 4000, 360);
     Label16.move(4200, 60, 8280, 600);
     Label9.move(120, 720, 4000, 255);

@@ -48,7 +48,7 @@ MediumDistance::MediumDistance() : Form("MediumDistance") {
 }
 
 void MediumDistance::layout() {
-    setSize(12600, 9000);
+    setSize(12800, 9200);
     Label1.move(120, 60, 8000, 360);
     Label2.move(120, 520, 6000, 255);
     struct Slot {

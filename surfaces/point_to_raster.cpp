@@ -59,7 +59,7 @@ PointToRaster::PointToRaster() : Form("PointToRaster") {
 }
 
 void PointToRaster::layout() {
-    setSize(12600, 9000);
+    setSize(12800, 9200);
     Label1.move(120, 60, 6000, 360);
     Label2.move(6240, 60, 6200, 600);
     Label3.move(120, 720, 6000, 255);

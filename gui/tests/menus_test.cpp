@@ -171,5 +171,20 @@ TEST_F(MenusTest, MainWindowOpensEveryMenuThroughItsButtons) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
+TEST_F(MenusTest, ShapeMenuOpensTheSurfaceWindows) {
+    App& app = App::instance();
+    app.dispatch(nullptr, [&app] { app.show("Form1"); });
+    settle();
+    press("Form1", "Command6");
+    const std::pair<const char*, const char*> windows[] = {
+        {"Command8", "PointToRaster"}, {"Command15", "Contour"}, {"Command10", "MediumDistance"}};
+    for (const auto& [button, cls] : windows) {
+        SCOPED_TRACE(cls);
+        press("Form5", button);
+        checkAndShoot(cls);
+    }
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 }  // namespace
 }  // namespace tv
