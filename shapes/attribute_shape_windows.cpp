@@ -1,0 +1,586 @@
+#include "shapes/attribute_shape_windows.h"
+
+#include "attributes/run_button.h"
+#include "core/file_common.h"
+#include "core/load.h"
+#include "core/numform.h"
+#include "core/vector_file.h"
+#include "platform/app.h"
+#include "platform/pickers.h"
+#include "platform/progress.h"
+#include "platform/textfile.h"
+#include "shapes/attribute_shapes.h"
+
+namespace tv {
+
+namespace {
+
+// The read of the circle and point windows: the file through "temp2.tmp",
+// its attribute names into the list. A failed read leaves nothing read.
+std::shared_ptr<const VectorData> ReadSource(CommandButton& button, Label& progress, ListBox& names,
+                                             const std::string& folder, const std::string& name,
+                                             const CheckBox& check100, const std::string& missvalue) {
+    LoadVectorSpec spec;
+    spec.button = &button;
+    spec.progress = &progress;
+    spec.clear = {&names};
+    spec.names = &names;
+    spec.folder = folder;
+    spec.name = name;
+    spec.workFile = "temp2.tmp";
+    spec.check100 = &check100;
+    spec.missvalue = missvalue;
+    spec.idleCaption = "ファイル読込";
+    spec.doneText = "100%　終了";
+    auto d = std::make_shared<VectorData>();
+    if (!LoadVectorFile(*d, spec)) return nullptr;
+    return d;
+}
+
+// "→" with a selection only.
+void PickSelected(ListBox& list, TextBox& box) {
+    if (list.listIndex() >= 0) PickToText(list, box);
+}
+
+void PlaceTrio(DriveListBox& drive, DirListBox& dir, FileListBox& file, int left, int top, int width) {
+    drive.move(left, top, width, 300);
+    dir.move(left, top + 340, width / 2 - 60, 1400);
+    file.move(left + width / 2, top + 340, width - width / 2, 1400);
+}
+
+}  // namespace
+
+// ====================================================================== Val2Circle
+
+Val2Circle::Val2Circle() : Form("Val2Circle") {
+    setCaption("属性変数から円を作成");
+    Label1.setCaption("属性変数から円形のpolygonを作成");
+    Label2.setCaption(
+        "「精度」として指定した線分長を辺の長さとする円形のpolygonを作成します．線分長が長いとpolygonのかわりにpointを作ります．円の属性変数はもとの図形の属性変数を継承します．図形名も継承します．");
+    Label3.setCaption("円の中心や半径を属性値に持つベクトル・ファイル");
+    Label4.setCaption("中心半径ファイル名");
+    Label5.setCaption("ステップ１：　ファイル読み込み");
+    Command1.setCaption("ファイル読込");
+    Check100.setCaption("ベクトルのチェック省略");
+    Label6.setCaption("元ファイルの属性変数");
+    Label7.setCaption("ステップ２：　変数を選択");
+    Label8.setCaption("円の位置と形を決める属性変数");
+    Label9.setCaption("中心座標　（ｘ）");
+    Label10.setCaption("中心座標　（ｙ）");
+    Label12.setCaption("半径");
+    for (CommandButton* b : {&Command2, &Command6, &Command8}) b->setCaption("→");
+    for (CommandButton* b : {&Command3, &Command7, &Command9}) b->setCaption("←");
+    Frame1.setCaption("精度");
+    Option1.setCaption("線分の中心角");
+    Option2.setCaption("線分長");
+    Label13.setCaption("度");
+    Label14.setCaption("ｍ");
+    Label15.setCaption("円形polygonをもつ新しいベクトルファイル");
+    Label16.setCaption("新規ファイル名");
+    Command4.setCaption("実行");
+    Command5.setCaption("終了");
+    Command1.Click = [this] { Command1_Click(); };
+    Command2.Click = [this] { PickToText(List1, Text1); };
+    Command3.Click = [this] { ClearText(Text1); };
+    Command6.Click = [this] { PickToText(List1, Text2); };
+    Command7.Click = [this] { ClearText(Text2); };
+    Command8.Click = [this] { PickToText(List1, Text3); };
+    Command9.Click = [this] { ClearText(Text3); };
+    Command4.Click = [this] { Command4_Click(); };
+    Command5.Click = [this] { CloseTool(*this); };
+    layout();
+}
+
+void Val2Circle::layout() {
+    setSize(11400, 9400);
+    Label1.move(120, 60, 7000, 360);
+    Label2.move(120, 460, 11000, 540);
+    Label3.move(120, 1100, 5000, 255);
+    PlaceTrio(Drive2, Dir2, File2, 120, 1380, 3400);
+    Label4.move(120, 3180, 1800, 255);
+    Text11.move(120, 3460, 3400, 300);
+    Label5.move(120, 3860, 3400, 255);
+    Command1.move(120, 4140, 1500, 375);
+    Label18.move(1740, 4200, 1780, 255);
+    Check100.move(120, 4580, 3400, 300);
+    Label6.move(3700, 1100, 2400, 255);
+    List1.move(3700, 1380, 2400, 3500);
+    Label8.move(6300, 1100, 4800, 255);
+    int y = 1400;
+    struct Row {
+        Label* head;
+        CommandButton* pick;
+        CommandButton* clear;
+        TextBox* box;
+    } rows[] = {{&Label9, &Command2, &Command3, &Text1}, {&Label10, &Command6, &Command7, &Text2},
+                {&Label12, &Command8, &Command9, &Text3}};
+    for (const Row& r : rows) {
+        r.head->move(6300, y, 2400, 255);
+        r.pick->move(6300, y + 280, 500, 300);
+        r.clear->move(6860, y + 280, 500, 300);
+        r.box->move(7420, y + 280, 2400, 300);
+        y += 700;
+    }
+    Frame1.move(6300, 3600, 4800, 1100);
+    Option1.move(120, 260, 1900, 300);
+    Text4.move(2100, 240, 1400, 300);
+    Label13.move(3560, 280, 600, 255);
+    Option2.move(120, 640, 1900, 300);
+    Text5.move(2100, 620, 1400, 300);
+    Label14.move(3560, 660, 600, 255);
+    Label7.move(6300, 4800, 4800, 255);
+    Label15.move(120, 5300, 5000, 255);
+    Drive1.move(120, 5580, 3400, 300);
+    Dir1.move(120, 5920, 1640, 1400);
+    File1.move(1820, 5920, 1700, 1400);
+    Label16.move(120, 7420, 1500, 255);
+    Text7.move(1700, 7380, 4400, 300);
+    Command4.move(6300, 5580, 1500, 450);
+    Label11.move(7900, 5660, 3200, 255);
+    Command5.move(10000, 8400, 1000, 375);
+}
+
+void Val2Circle::Form_Load() {
+    missvalue = "null";
+    Text11.setText("vector.csv");
+    Text7.setText("円形polygon.csv");
+    for (TextBox* t : {&Text1, &Text2, &Text3}) t->setText("");
+    Text4.setText("1.0");
+    Text5.setText("1.0");
+    Option2.setValue(true);
+    Check100.setValue(1);
+    List1.clear();
+    Label18.setCaption("");
+    Label11.setCaption("");
+}
+
+void Val2Circle::Command1_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    data_ = ReadSource(Command1, Label18, List1, Dir2.path(), Text11.text(), Check100, missvalue);
+}
+
+void Val2Circle::Command4_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    // The run keeps the data set it starts with, whatever a read does meanwhile.
+    std::shared_ptr<const VectorData> d = data_ ? data_ : std::make_shared<const VectorData>();
+    CircleJob job;
+    job.x = Text1.text();
+    job.y = Text2.text();
+    job.r = Text3.text();
+    job.byAngle = Option1.value();
+    job.angle = Text4.text();
+    job.chord = Text5.text();
+    CirclePlan plan;
+    if (std::string m = Val2CircleCheck(*d, job, plan); !m.empty()) {
+        WarningBox(m);
+        return;
+    }
+    RunButtonScope busy(Command4, "実行中", "実行");
+    Label11.setCaption(PercentText(0));
+    if (std::string m = Val2CircleRun(*d, plan, output_.path(), Progress::toLabel(Label11)); !m.empty()) {
+        WarningBox(m);
+        return;
+    }
+    Label11.setCaption("100% 終了");
+}
+
+// ====================================================================== Val2Point
+
+Val2Point::Val2Point() : Form("Val2Point") {
+    setCaption("属性変数からpointを作成");
+    Label1.setCaption("属性変数からpointを作成");
+    Label2.setCaption(
+        "属性変数値を座標値とするpolygonを作成します．pointの属性変数はもとの図形の属性変数を継承します．また図形名も継承します．");
+    Label3.setCaption("座標ファイル名");
+    Command1.setCaption("ファイル読込");
+    Check100.setCaption("ベクトルのチェック省略");
+    Label4.setCaption("元ファイルの属性変数");
+    Label5.setCaption("座標　（ｘ）");
+    Label6.setCaption("座標　（ｙ）");
+    for (CommandButton* b : {&Command2, &Command6}) b->setCaption("→");
+    for (CommandButton* b : {&Command3, &Command7}) b->setCaption("←");
+    Label7.setCaption("新規ファイル名");
+    Command4.setCaption("実行");
+    Command5.setCaption("終了");
+    Command1.Click = [this] { Command1_Click(); };
+    Command2.Click = [this] { PickToText(List1, Text1); };
+    Command3.Click = [this] { ClearText(Text1); };
+    Command6.Click = [this] { PickToText(List1, Text2); };
+    Command7.Click = [this] { ClearText(Text2); };
+    Command4.Click = [this] { Command4_Click(); };
+    Command5.Click = [this] { CloseTool(*this); };
+    layout();
+}
+
+void Val2Point::layout() {
+    setSize(10400, 8200);
+    Label1.move(120, 60, 6000, 360);
+    Label2.move(120, 460, 10000, 540);
+    PlaceTrio(Drive2, Dir2, File2, 120, 1100, 3400);
+    Label3.move(120, 2900, 1500, 255);
+    Text11.move(120, 3180, 3400, 300);
+    Command1.move(120, 3580, 1500, 375);
+    Label18.move(1740, 3640, 1780, 255);
+    Check100.move(120, 4020, 3400, 300);
+    Label4.move(3700, 1100, 2400, 255);
+    List1.move(3700, 1380, 2400, 3000);
+    Label5.move(6300, 1100, 2400, 255);
+    Command2.move(6300, 1380, 500, 300);
+    Command3.move(6860, 1380, 500, 300);
+    Text1.move(7420, 1380, 2600, 300);
+    Label6.move(6300, 1800, 2400, 255);
+    Command6.move(6300, 2080, 500, 300);
+    Command7.move(6860, 2080, 500, 300);
+    Text2.move(7420, 2080, 2600, 300);
+    PlaceTrio(Drive1, Dir1, File1, 120, 4600, 3400);
+    Label7.move(120, 6400, 1500, 255);
+    Text7.move(1700, 6360, 4400, 300);
+    Command4.move(6300, 4600, 1500, 450);
+    Label11.move(7900, 4680, 2200, 255);
+    Command5.move(9000, 7300, 1000, 375);
+}
+
+void Val2Point::Form_Load() {
+    missvalue = "null";
+    Text11.setText("vector.csv");
+    Text7.setText("属性値point.csv");
+    Text1.setText("");
+    Text2.setText("");
+    Check100.setValue(1);
+    List1.clear();
+    Label18.setCaption("");
+    Label11.setCaption("");
+}
+
+void Val2Point::Command1_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    data_ = ReadSource(Command1, Label18, List1, Dir2.path(), Text11.text(), Check100, missvalue);
+}
+
+void Val2Point::Command4_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    std::shared_ptr<const VectorData> d = data_ ? data_ : std::make_shared<const VectorData>();
+    int kx = 0, ky = 0;
+    if (std::string m = Val2PointCheck(*d, Text1.text(), Text2.text(), kx, ky); !m.empty()) {
+        WarningBox(m);
+        return;
+    }
+    RunButtonScope busy(Command4, "実行中", "実行");
+    Label11.setCaption(PercentText(0));
+    if (std::string m = Val2PointRun(*d, kx, ky, output_.path(), Progress::toLabel(Label11)); !m.empty()) {
+        WarningBox(m);
+        return;
+    }
+    Label11.setCaption("100% 終了");
+}
+
+// ====================================================================== ObjShift
+
+ObjShift::ObjShift() : Form("ObjShift") {
+    setCaption("個々の図形の平行移動と回転");
+    Label1.setCaption("個々の図形の平行移動と回転");
+    Label2.setCaption(
+        "個々の図形の回転と移動を行い，新しいファイルに書き出します．平行移動量や回転量はあらかじめ属性変数にいれておきます．移動量などが欠損値の場合はゼロとみなします．");
+    Label3.setCaption("変換元のベクトルファイル");
+    Command2.setCaption("読　込");
+    Check100.setCaption("ベクトルチェック略");
+    Option1.setCaption("平行移動");
+    Option2.setCaption("回　　転");
+    Label4.setCaption("ｘ軸方向の移動量を持つ変数名");
+    Label5.setCaption("ｙ軸方向の移動量を持つ変数名");
+    Label6.setCaption("回転の中心座標（ｘ）をもつ変数名");
+    Label7.setCaption("回転の中心座標（ｙ）をもつ変数名");
+    Label8.setCaption("回転角（度，時計回り）をもつ変数名");
+    for (CommandButton* b : {&Command4, &Command6, &Command7, &Command8, &Command9}) b->setCaption("→");
+    for (CommandButton* b : {&Command3, &Command10, &Command11, &Command12, &Command13}) b->setCaption("←");
+    Label9.setCaption("変換後のベクトルファイル");
+    Check1.setCaption("終了後にファイルを再読込する　（読み込みと書き出しファイル名を同じにして連続作業）");
+    Command1.setCaption("変換実行");
+    Command5.setCaption("終了");
+    Command2.Click = [this] { Command2_Click(); };
+    List1.DblClick = [this] { Command2_Click(); };
+    Command4.Click = [this] { PickSelected(List1, Text3); };
+    Command6.Click = [this] { PickSelected(List1, Text4); };
+    Command7.Click = [this] { PickSelected(List1, Text5); };
+    Command8.Click = [this] { PickSelected(List1, Text6); };
+    Command9.Click = [this] { PickSelected(List1, Text8); };
+    Command3.Click = [this] { ClearText(Text3); };
+    Command10.Click = [this] { ClearText(Text4); };
+    Command11.Click = [this] { ClearText(Text5); };
+    Command12.Click = [this] { ClearText(Text6); };
+    Command13.Click = [this] { ClearText(Text8); };
+    Command1.Click = [this] { Command1_Click(); };
+    Command5.Click = [this] { CloseTool(*this); };
+    layout();
+}
+
+void ObjShift::layout() {
+    setSize(12000, 9600);
+    Label1.move(120, 60, 6000, 360);
+    Label2.move(120, 460, 11600, 540);
+    Label3.move(120, 1100, 3400, 255);
+    PlaceTrio(Drive1, Dir1, File1, 120, 1380, 3400);
+    Text7.move(120, 3180, 3400, 300);
+    Command2.move(120, 3580, 1200, 375);
+    Label18.move(1440, 3640, 2080, 255);
+    Check100.move(120, 4020, 3400, 300);
+    List1.move(3700, 1100, 2400, 3220);
+    Option1.move(6300, 1100, 2400, 300);
+    int y = 1440;
+    struct Row {
+        Label* head;
+        CommandButton* pick;
+        CommandButton* clear;
+        TextBox* box;
+    } shift[] = {{&Label4, &Command4, &Command3, &Text3}, {&Label5, &Command6, &Command10, &Text4}},
+      turn[] = {{&Label6, &Command7, &Command11, &Text5},
+                {&Label7, &Command8, &Command12, &Text6},
+                {&Label8, &Command9, &Command13, &Text8}};
+    auto place = [&y](const Row& r) {
+        r.head->move(6540, y, 5000, 255);
+        r.pick->move(6540, y + 280, 500, 300);
+        r.clear->move(7100, y + 280, 500, 300);
+        r.box->move(7660, y + 280, 2600, 300);
+        y += 680;
+    };
+    for (const Row& r : shift) place(r);
+    Option2.move(6300, y + 40, 2400, 300);
+    y += 400;
+    for (const Row& r : turn) place(r);
+    Label9.move(120, 5200, 3400, 255);
+    PlaceTrio(Drive2, Dir2, File2, 120, 5480, 3400);
+    Text11.move(120, 7280, 3400, 300);
+    Check1.move(120, 7700, 11600, 300);
+    Command1.move(6300, 8160, 1500, 450);
+    Label11.move(7900, 8240, 2400, 255);
+    Command5.move(10800, 9000, 1000, 375);
+}
+
+void ObjShift::Form_Load() {
+    missvalue = "null";
+    Text7.setText("変換元ベクトル.csv");
+    Text11.setText("変換後ベクトル.csv");
+    for (TextBox* t : {&Text3, &Text4, &Text5, &Text6, &Text8}) t->setText("");
+    Option1.setValue(true);
+    Check1.setValue(1);
+    Check100.setValue(1);
+    List1.clear();
+    Label18.setCaption("");
+    Label11.setCaption("");
+}
+
+void ObjShift::readFile() {
+    if (Text7.text().empty()) {
+        Label18.setCaption("ファイル名不在");
+        return;
+    }
+    const std::string folder = Dir1.path(), name = Text7.text();
+    std::string first;
+    // A file that is not a vector file is passed over without a word.
+    if (!ReadFirstField(JoinPath(folder, name), first) || AsciiLower(first) != "vector") return;
+    for (TextBox* t : {&Text3, &Text4, &Text5, &Text6, &Text8}) t->setText("");
+    LoadVectorSpec spec;
+    spec.button = &Command2;
+    spec.progress = &Label18;
+    spec.clear = {&List1};
+    spec.folder = folder;
+    spec.name = name;
+    spec.workFile = "temp1.tmp";
+    spec.check100 = &Check100;
+    spec.missvalue = missvalue;
+    spec.idleCaption = "読　込";
+    spec.doneText = "100% 終了";
+    spec.failText = "読込エラー";
+    data_.reset();
+    auto d = std::make_shared<VectorData>();
+    if (!LoadVectorFile(*d, spec)) return;
+    for (int k = 1; k <= d->valn() && k <= kListLimit; ++k) List1.addItem(d->valname(k));
+    if (d->valn() > kListLimit) List1.addItem("以下略");
+    data_ = std::move(d);
+}
+
+void ObjShift::Command2_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    readFile();
+}
+
+void ObjShift::Command1_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    // The run moves the data set it starts with; a read during its yields
+    // builds a new one.
+    std::shared_ptr<VectorData> d = data_;
+    if (!d || d->objn() == 0) return;
+    ShiftJob job;
+    job.rotate = Option2.value();
+    job.dx = Text3.text();
+    job.dy = Text4.text();
+    job.cx = Text5.text();
+    job.cy = Text6.text();
+    job.angle = Text8.text();
+    {
+        RunButtonScope busy(Command1, "変換中", "変換実行");
+        Label11.setCaption(PercentText(0));
+        if (std::string m = ObjShiftRun(*d, job, Progress::toLabel(Label18)); !m.empty()) {
+            WarningBox(m);
+            return;
+        }
+        FileContext ctx;
+        ctx.missvalue = missvalue;
+        int erf = 0;
+        TrimmedCopy(erf, *d, output_.path(), ctx);
+        if (erf != 0) return;
+    }
+    Label11.setCaption("100 % 完了");
+    if (Check1.checked()) readFile();
+}
+
+// ====================================================================== RasterToTile
+
+RasterToTile::RasterToTile() : Form("RasterToTile") {
+    setCaption("Rasterを方形polygonのタイルに変換");
+    Label1.setCaption("Rasterファイルを方形polygonのタイルに変換");
+    Label2.setCaption("ピクセル×変数のテーブルとするほか，変数を属性値にすることでリスト化もできます");
+    Label3.setCaption("もとのラスタファイル");
+    Label4.setCaption("もとのファイル名");
+    Label5.setCaption("ステップ１：　ファイル読み込み");
+    Command1.setCaption("ファイル読込");
+    Check100.setCaption("ベクトルのチェック省略");
+    Label6.setCaption("抽出元ファイルの属性変数");
+    Command2.setCaption("→");
+    Command3.setCaption("←");
+    Label7.setCaption("ステップ２：　抽出する変数を選択");
+    Label8.setCaption("抽出する属性変数");
+    Frame1.setCaption("保存するデータ形式");
+    Option1.setCaption("pixel×変数のテーブル");
+    Option2.setCaption("もとの変数名を属性変数としたリスト");
+    Label9.setCaption("新たに保存するベクトルファイル");
+    Label10.setCaption("保存ファイル名");
+    Command4.setCaption("実行");
+    Command5.setCaption("終了");
+    Command1.Click = [this] { Command1_Click(); };
+    Command2.Click = [this] { Command2_Click(); };
+    Command3.Click = [this] { Command3_Click(); };
+    List1.DblClick = [this] { Command2_Click(); };
+    List2.DblClick = [this] { Command3_Click(); };
+    Command4.Click = [this] { Command4_Click(); };
+    Command5.Click = [this] { CloseTool(*this); };
+    layout();
+}
+
+void RasterToTile::layout() {
+    setSize(11400, 9000);
+    Label1.move(120, 60, 7000, 360);
+    Label2.move(120, 460, 11000, 255);
+    Label3.move(120, 900, 3400, 255);
+    PlaceTrio(Drive2, Dir2, File2, 120, 1180, 3400);
+    Label4.move(120, 2980, 1800, 255);
+    Text11.move(120, 3260, 3400, 300);
+    Label5.move(120, 3660, 3400, 255);
+    Command1.move(120, 3940, 1500, 375);
+    Label18.move(1740, 4000, 1780, 255);
+    Check100.move(120, 4380, 3400, 300);
+    Label7.move(3700, 900, 5000, 255);
+    Label6.move(3700, 1180, 2600, 255);
+    List1.move(3700, 1460, 2600, 3000);
+    Command2.move(6420, 2200, 600, 375);
+    Command3.move(6420, 2700, 600, 375);
+    Label8.move(7140, 1180, 2600, 255);
+    List2.move(7140, 1460, 2600, 3000);
+    Frame1.move(3700, 4600, 6040, 1000);
+    Option1.move(120, 260, 5700, 300);
+    Option2.move(120, 600, 5700, 300);
+    Label9.move(120, 5800, 3400, 255);
+    PlaceTrio(Drive1, Dir1, File1, 120, 6080, 3400);
+    Label10.move(120, 7880, 1500, 255);
+    Text7.move(1700, 7840, 3400, 300);
+    Command4.move(6300, 6080, 1500, 450);
+    Label11.move(7900, 6160, 2400, 255);
+    Command5.move(10000, 8200, 1000, 375);
+}
+
+void RasterToTile::Form_Load() {
+    missvalue = "null";
+    Text11.setText("raster.csv");
+    Text7.setText("TilePolygon.csv");
+    Option1.setValue(true);
+    Check100.setValue(1);
+    List1.clear();
+    List2.clear();
+    Label18.setCaption("");
+    Label11.setCaption("");
+}
+
+void RasterToTile::Command1_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    const std::string folder = Dir2.path(), name = Text11.text();
+    std::string first;
+    const bool opened = !name.empty() && ReadFirstField(JoinPath(folder, name), first);
+    data_.reset();
+    if (first != "raster") {
+        List1.clear();
+        List2.clear();
+        Label18.setCaption(PercentText(0));
+        WarningBox(opened ? "もとのファイルのタイプが正しくありません" : CannotOpenMessage(name));
+        Command1.setCaption("中断");
+        return;
+    }
+    LoadRasterSpec spec;
+    spec.button = &Command1;
+    spec.progress = &Label18;
+    spec.clear = {&List1, &List2};
+    spec.names = &List1;
+    spec.folder = folder;
+    spec.name = name;
+    spec.workFile = "temp2.tmp";
+    spec.missvalue = missvalue;
+    spec.idleCaption = "中断";
+    spec.doneText = "";
+    auto d = std::make_shared<RasterData>();
+    if (!LoadRasterFile(*d, spec)) return;
+    data_ = std::move(d);
+    Command1.setCaption("ファイル読込");
+}
+
+void RasterToTile::Command2_Click() {
+    const int i = List1.listIndex();
+    if (i < 0) return;
+    const std::string name = List1.list(i);
+    for (int k = 0; k < List2.listCount(); ++k)
+        if (List2.list(k) == name) return;
+    List2.addItem(name);
+    List1.removeItem(i);
+}
+
+void RasterToTile::Command3_Click() {
+    const int i = List2.listIndex();
+    if (i < 0) return;
+    List1.addItem(List2.list(i));
+    List2.removeItem(i);
+}
+
+void RasterToTile::Command4_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    std::vector<std::string> names;
+    for (int k = 0; k < List2.listCount(); ++k) names.push_back(List2.list(k));
+    std::shared_ptr<const RasterData> d = data_ ? data_ : std::make_shared<const RasterData>();
+    {
+        RunButtonScope busy(Command4, "実行中", "実行");
+        Label11.setCaption(PercentText(0));
+        const TileLayout layout = Option2.value() ? TileLayout::List : TileLayout::Table;
+        if (std::string m = RasterToTileRun(*d, names, layout, output_.path(), missvalue); !m.empty()) {
+            WarningBox(m);
+            return;
+        }
+    }
+    Label11.setCaption("100% 終了");
+}
+
+}  // namespace tv

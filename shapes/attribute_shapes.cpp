@@ -1,0 +1,302 @@
+#include "shapes/attribute_shapes.h"
+
+#include <cmath>
+
+#include "core/file_common.h"
+#include "core/numform.h"
+#include "platform/textfile.h"
+
+namespace tv {
+
+namespace {
+
+// The texts of a record joined by commas; a text holding a comma or a
+// double quote in its field form.
+void Join(std::string& line, std::string_view text) {
+    if (!line.empty()) line.push_back(',');
+    AppendFieldText(line, text);
+}
+
+std::string NotNumber(const VectorData& d, int j, int k, std::string_view value) {
+    return "図形 " + std::string(d.objname(j)) + " の変数 " + d.valname(k) + " の値が数値ではありません：" +
+           std::string(value);
+}
+
+std::string Written(TextWriter& w, const std::string& output) {
+    if (w.failed() || !w.commit()) {
+        w.abandon();
+        return CannotWriteMessage(output);
+    }
+    return {};
+}
+
+// The value of an amount: 0 without a variable or for a missing value.
+bool Amount(const VectorData& d, int j, int k, double& v) {
+    v = 0;
+    if (k == 0) return true;
+    std::string_view t = d.val(j, k);
+    if (t.empty() || AsciiLower(t) == "null") return true;
+    return StrictNumber(t, v) && std::isfinite(v);
+}
+
+}  // namespace
+
+int NamedAttribute(const VectorData& d, const std::string& name) {
+    for (int k = d.valn(); k >= 1; --k)
+        if (d.valname(k) == name) return k;
+    return 0;
+}
+
+// ---------------------------------------------------------------- circles
+
+std::string Val2CircleCheck(const VectorData& d, const CircleJob& job, CirclePlan& plan) {
+    plan = CirclePlan{};
+    plan.kx = NamedAttribute(d, job.x);
+    if (plan.kx == 0) return "中心座標(x)の変数名が正しくありません";
+    plan.ky = NamedAttribute(d, job.y);
+    if (plan.ky == 0) return "中心座標(y)の変数名が正しくありません";
+    plan.kr = NamedAttribute(d, job.r);
+    if (plan.kr == 0) return "半径の変数名が正しくありません";
+    plan.byAngle = job.byAngle;
+    if (!job.byAngle) {
+        if (!StrictNumber(job.chord, plan.l) || !(plan.l > 0)) return "線分長が正しくありません";
+    } else {
+        double deg = 0;
+        if (!StrictNumber(job.angle, deg)) return "線分の中心角が正しくありません";
+        plan.a = deg / 180 * kShapePi;
+        if (!(plan.a > 0)) return "線分の中心角が正しくありません";
+    }
+    return {};
+}
+
+double CircleVertices(const CirclePlan& plan, double r) {
+    if (!(r > 0)) return 0;
+    const double full = 2 * kShapePi;
+    if (plan.byAngle) {
+        const double n = std::floor(full / plan.a) + 1;
+        return full / n > full / 3 ? 0 : n;
+    }
+    if (r * std::sqrt(3.0) / 2 < plan.l) return 0;
+    const double h = plan.l / 2;
+    const double theta = 2 * std::atan(h / std::sqrt(r * r - h * h));
+    return std::floor(full / theta) + 1;
+}
+
+std::string Val2CircleRun(const VectorData& d, const CirclePlan& plan, const std::string& output,
+                          const Progress& progress) {
+    const int objn = d.objn();
+    auto missing = [&](int j) {
+        return d.val(j, plan.kx) == "null" || d.val(j, plan.ky) == "null" || d.val(j, plan.kr) == "null";
+    };
+    auto number = [&](int j, int k, double& v) { return StrictNumber(d.val(j, k), v) && std::isfinite(v); };
+    double widest = 0;
+    {
+        ProgressTicker ticker(progress, "サイズチェック ", " %");
+        for (int j = 1; j <= objn; ++j) {
+            ticker.tick(Percent(j, objn));
+            if (missing(j)) continue;
+            double v = 0;
+            for (int k : {plan.kx, plan.ky, plan.kr})
+                if (!number(j, k, v)) return NotNumber(d, j, k, d.val(j, k));
+            const double n = std::max(1.0, CircleVertices(plan, v));
+            if (n > kMaxCircleVertices)
+                return "精度が細かすぎます：図形 " + std::string(d.objname(j)) + " の円の頂点数が" + NumberText(n) +
+                       "になります（" + NumberText(kMaxCircleVertices) + "まで）";
+            widest = std::max(widest, n);
+        }
+    }
+    TextWriter w;
+    if (!w.open(output)) return CannotWriteMessage(output);
+    w.writeLine("vector");
+    std::string line;
+    AppendFieldText(line, d.comment + " 円形polygon");
+    w.writeLine(line);
+    line.clear();
+    for (int k = 1; k <= d.valn() + 3 && k <= static_cast<int>(d.valnames().size()); ++k) Join(line, d.valname(k));
+    for (long long c = 1; c <= 2 * static_cast<long long>(widest); ++c) Join(line, "xy" + std::to_string(c));
+    w.writeLine(line);
+    ProgressTicker ticker(progress, "保存中 ", " %");
+    for (int j = 1; j <= objn; ++j) {
+        ticker.tick(Percent(j, objn));
+        if (missing(j)) continue;
+        double cx = 0, cy = 0, r = 0;
+        number(j, plan.kx, cx);
+        number(j, plan.ky, cy);
+        number(j, plan.kr, r);
+        const double n = CircleVertices(plan, r);
+        line.clear();
+        for (int k = 1; k <= d.valn(); ++k) Join(line, d.val(j, k));
+        if (n == 0) {
+            line += ",point,";
+            AppendFieldText(line, d.objname(j));
+            line += ",1,";
+            AppendFieldText(line, d.val(j, plan.kx));
+            line += ',';
+            AppendFieldText(line, d.val(j, plan.ky));
+        } else {
+            line += ",polygon,";
+            AppendFieldText(line, d.objname(j));
+            line += ',';
+            AppendNumberPrint(line, n);
+            const double s = 2 * kShapePi / n;
+            for (double v = 1; v <= n; v += 1) {
+                const double t = (v - 1) * s;
+                line += ',';
+                AppendNumberPrint(line, cx + r * std::cos(t));
+                line += ',';
+                AppendNumberPrint(line, cy + r * std::sin(t));
+            }
+        }
+        w.writeLine(line);
+    }
+    return Written(w, output);
+}
+
+// ---------------------------------------------------------------- points
+
+std::string Val2PointCheck(const VectorData& d, const std::string& x, const std::string& y, int& kx, int& ky) {
+    kx = NamedAttribute(d, x);
+    if (kx == 0) return "座標(x)の変数名が正しくありません";
+    ky = NamedAttribute(d, y);
+    if (ky == 0) return "座標(y)の変数名が正しくありません";
+    return {};
+}
+
+std::string Val2PointRun(const VectorData& d, int kx, int ky, const std::string& output, const Progress& progress) {
+    TextWriter w;
+    if (!w.open(output)) return CannotWriteMessage(output);
+    w.writeLine("vector");
+    std::string line;
+    AppendFieldText(line, d.comment + " 属性値によるpoint");
+    w.writeLine(line);
+    line.clear();
+    for (int k = 1; k <= d.valn() + 3 && k <= static_cast<int>(d.valnames().size()); ++k) Join(line, d.valname(k));
+    line += ",xy1,xy2";
+    w.writeLine(line);
+    ProgressTicker ticker(progress, "保存中 ", " %");
+    for (int j = 1; j <= d.objn(); ++j) {
+        ticker.tick(Percent(j, d.objn()));
+        if (d.val(j, kx) == "null" || d.val(j, ky) == "null") continue;
+        line.clear();
+        for (int k = 1; k <= d.valn(); ++k) Join(line, d.val(j, k));
+        line += ",point,";
+        AppendFieldText(line, d.objname(j));
+        line += ",1,";
+        AppendFieldText(line, d.val(j, kx));
+        line += ',';
+        AppendFieldText(line, d.val(j, ky));
+        w.writeLine(line);
+    }
+    return Written(w, output);
+}
+
+// ---------------------------------------------------------------- moves of single figures
+
+std::string ObjShiftRun(VectorData& d, const ShiftJob& job, const Progress& progress) {
+    std::vector<int> cols;
+    if (job.rotate) cols = {NamedAttribute(d, job.cx), NamedAttribute(d, job.cy), NamedAttribute(d, job.angle)};
+    else cols = {NamedAttribute(d, job.dx), NamedAttribute(d, job.dy)};
+    // Every amount is read first: a text that is not a number leaves every
+    // figure where it is.
+    std::vector<double> amounts(static_cast<std::size_t>(d.objn()) * cols.size());
+    for (int j = 1; j <= d.objn(); ++j)
+        for (std::size_t c = 0; c < cols.size(); ++c)
+            if (!Amount(d, j, cols[c], amounts[static_cast<std::size_t>(j - 1) * cols.size() + c]))
+                return NotNumber(d, j, cols[c], d.val(j, cols[c]));
+    ProgressTicker ticker(progress, "", "%");
+    for (int j = 1; j <= d.objn(); ++j) {
+        ticker.tick(Percent(j, d.objn()));
+        const double* a = amounts.data() + static_cast<std::size_t>(j - 1) * cols.size();
+        double cs = 1, sn = 0;
+        if (job.rotate) {
+            const double theta = a[2] / 180 * kShapePi;
+            cs = std::cos(theta);
+            sn = std::sin(theta);
+        }
+        for (int i = 1; i <= d.noden(j); ++i) {
+            auto xs = d.partX(j, i);
+            auto ys = d.partY(j, i);
+            for (std::size_t k = 0; k < xs.size(); ++k) {
+                if (!job.rotate) {
+                    xs[k] += a[0];
+                    ys[k] += a[1];
+                    continue;
+                }
+                const double ox = xs[k] - a[0], oy = ys[k] - a[1];
+                xs[k] = a[0] + ox * cs + oy * sn;
+                ys[k] = a[1] - ox * sn + oy * cs;
+            }
+        }
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------- raster tiles
+
+std::string RasterToTileRun(const RasterData& d, const std::vector<std::string>& names, TileLayout layout,
+                            const std::string& output, const std::string& missvalue) {
+    if (names.empty()) return "抽出する属性変数を選んでください";
+    std::vector<int> vars;
+    for (const std::string& n : names) {
+        int v = 0;
+        for (int i = 1; i <= d.valn() && v == 0; ++i)
+            if (d.valname(i) == n) v = i;
+        if (v == 0) return "変数 " + n + " がラスタファイルにありません";
+        vars.push_back(v);
+    }
+    TextWriter w;
+    if (!w.open(output)) return CannotWriteMessage(output);
+    std::string line;
+    w.writeLine("vector");
+    AppendFieldText(line, d.comment + "  tile_vector");
+    w.writeLine(line);
+    line.clear();
+    std::vector<std::string> header;
+    if (layout == TileLayout::Table) header = names;
+    else header = {"変数名$", "変数値"};
+    for (const char* s : {"type$", "name$", "NodeNum", "x0", "y0", "x1", "y1", "x2", "y2", "x3", "y3"}) header.push_back(s);
+    for (const std::string& h : header) Join(line, OneLine(h));
+    w.writeLine(line);
+    const double dx = (d.xto - d.xfrom) / d.pixelx(), dy = (d.yto - d.yfrom) / d.pixely();
+    auto value = [&](std::string& out, std::string_view v) {
+        if (v != missvalue) AppendFieldText(out, v);
+        out.push_back(',');
+    };
+    std::string geometry;
+    for (int j = 1; j <= d.pixelx(); ++j) {
+        const double x0 = d.xfrom + dx * (j - 1), x1 = d.xfrom + dx * j;
+        for (int k = 1; k <= d.pixely(); ++k) {
+            const double y0 = d.yfrom + dy * (k - 1), y1 = d.yfrom + dy * k;
+            geometry.clear();
+            AppendNumberPrint(geometry, 4);
+            for (double c : {x0, y0, x0, y1, x1, y1, x1, y0}) {
+                geometry.push_back(',');
+                AppendNumberPrint(geometry, c);
+            }
+            const std::string cell = std::to_string(j) + "_" + std::to_string(k);
+            if (layout == TileLayout::Table) {
+                line.clear();
+                for (int v : vars) value(line, d.val(v, k, j));
+                line += "polygon,";
+                line += cell;
+                line += ',';
+                line += geometry;
+                w.writeLine(line);
+                continue;
+            }
+            for (std::size_t i = 0; i < vars.size(); ++i) {
+                line.clear();
+                value(line, d.valname(vars[i]));
+                value(line, d.val(vars[i], k, j));
+                line += "polygon,";
+                line += cell + "_" + std::to_string(i + 1);
+                line += ',';
+                line += geometry;
+                w.writeLine(line);
+            }
+        }
+    }
+    return Written(w, output);
+}
+
+}  // namespace tv

@@ -1,0 +1,87 @@
+// Figures made from attribute values, as plain functions over data sets:
+// circles (Val2Circle) and points (Val2Point) written to a new file, moves and
+// turns of single figures by amounts they carry (ObjShift), and the cells of
+// a raster written as square tiles (RasterToTile). Every output is streamed
+// to its file, which is written beside the target and renamed over it when
+// complete, so a stopped run leaves no half file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/raster_data.h"
+#include "core/vector_data.h"
+#include "platform/progress.h"
+
+namespace tv {
+
+// π as these tools take it.
+inline constexpr double kShapePi = 3.14159265;
+
+// Index (1..valn) of the last attribute named exactly `name`; 0 when none.
+int NamedAttribute(const VectorData& d, const std::string& name);
+
+// ---------------------------------------------------------------- circles
+
+struct CircleJob {
+    std::string x, y, r;        // Text1, Text2, Text3: variable names
+    bool byAngle = false;       // Option1 (else Option2, chord length)
+    std::string angle, chord;   // Text4 (degrees), Text5
+};
+
+struct CirclePlan {
+    int kx = 0, ky = 0, kr = 0;
+    bool byAngle = false;
+    double a = 0;  // central angle, radians
+    double l = 0;  // chord length
+};
+
+// The run's checks in the window's order; fills the plan.
+std::string Val2CircleCheck(const VectorData& d, const CircleJob& job, CirclePlan& plan);
+
+// The vertex count of a circle of radius r (0 when the circle is a point),
+// as a double so that a tiny precision cannot overflow it.
+double CircleVertices(const CirclePlan& plan, double r);
+
+// Most vertices one circle may have; a finer precision is refused.
+inline constexpr double kMaxCircleVertices = 1000000;
+
+// The sizing pass, then the records: a polygon per circle, a point where the
+// circle is too small, nothing where the centre or radius is missing. A centre
+// or radius that is not a number, or a circle of too many vertices, stops the
+// run before anything is written.
+std::string Val2CircleRun(const VectorData& d, const CirclePlan& plan, const std::string& output,
+                          const Progress& progress);
+
+// ---------------------------------------------------------------- points
+
+// The x and y variables (messages of a name that is not there).
+std::string Val2PointCheck(const VectorData& d, const std::string& x, const std::string& y, int& kx, int& ky);
+// One point per figure whose x and y are both present, the texts as held.
+std::string Val2PointRun(const VectorData& d, int kx, int ky, const std::string& output, const Progress& progress);
+
+// ---------------------------------------------------------------- moves of single figures
+
+struct ShiftJob {
+    bool rotate = false;      // Option2
+    std::string dx, dy;       // Text3, Text4
+    std::string cx, cy, angle;  // Text5, Text6, Text8
+};
+
+// Moves every figure by the amounts of its own variables (a variable not
+// found, or a value "null" in any case or empty, is 0); a turn is clockwise
+// by the angle in degrees about the centre. Every amount is read before any
+// figure moves: one that is not a number refuses the run with d unchanged.
+std::string ObjShiftRun(VectorData& d, const ShiftJob& job, const Progress& progress);
+
+// ---------------------------------------------------------------- raster tiles
+
+enum class TileLayout { Table, List };
+
+// The cells as square polygons, column by column, row by row, written as the
+// vector writer and the trimmed copy would write them. An empty extraction
+// list, or a name no variable has, is refused.
+std::string RasterToTileRun(const RasterData& d, const std::vector<std::string>& names, TileLayout layout,
+                            const std::string& output, const std::string& missvalue);
+
+}  // namespace tv
