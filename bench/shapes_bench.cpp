@@ -13,6 +13,12 @@
 //   translate  20,000 lines of 100 nodes shifted, then turned (Translate)
 //   turnraster a 2000 x 2000 raster turned by 45 degrees, beside gdalwarp
 //              and gdal_translate to an ASCII grid
+//   circles    100,000 circles of radius 10 at chord 0.5234 (Val2Circle),
+//              beside ogr2ogr with ST_Buffer, CSV to CSV
+//   tiles      the cells of a 1000 x 1000 raster as tiles (RasterToTile),
+//              beside gdal_polygonize.py to GeoJSON
+//   objshift   200,000 polygons of 20 nodes shifted by two variables
+//              (ObjShift), beside ogr2ogr with ST_Translate
 // (all of them without arguments). Runs in a fresh folder under the system's
 // temporary folder, which it removes at the end.
 #include <sys/resource.h>
@@ -34,6 +40,7 @@
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
+#include "shapes/attribute_shape_windows.h"
 #include "shapes/translate.h"
 #include "shapes/vector_type.h"
 #include "shapes/zukeikika.h"
@@ -360,16 +367,165 @@ void turnraster() {
     report("turnraster", ours, theirs, "gdalwarp");
 }
 
+void circles() {
+    const int n = 100000;
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<double> u(0, 100000);
+    VectorData d;
+    VectorSize s;
+    s.valn = 3;
+    s.objn = n;
+    d.dimension(s);
+    d.setHeader(VectorData::StandardHeader({"cx", "cy", "r"}, 3), 3);
+    std::ofstream csv("centres.csv", std::ios::binary);
+    csv << "id,x,y\n";
+    for (int i = 1; i <= n; ++i) {
+        const double x = std::round(u(rng)), y = std::round(u(rng));
+        const int j = d.addFigure("point", "c" + std::to_string(i));
+        d.setVal(j, 1, PlainText(x));
+        d.setVal(j, 2, PlainText(y));
+        d.setVal(j, 3, "10");
+        d.addPart("");
+        d.addNode(x, y);
+        csv << i << "," << PlainText(x) << "," << PlainText(y) << "\n";
+    }
+    csv.close();
+    writeVector(d, "centres_v.csv");
+    App& app = App::instance();
+    Val2Circle* w = nullptr;
+    app.dispatch(nullptr, [&] { w = dynamic_cast<Val2Circle*>(app.show("Val2Circle")); });
+    app.dispatch(w, [&] {
+        w->Text11.setText("centres_v.csv");
+        w->Text7.setText("circles.csv");
+        w->Text5.setText("0.5234");
+    });
+    auto start = Clock::now();
+    app.dispatch(w, [&] { w->Command1.press(); });
+    app.dispatch(w, [&] {
+        w->Text1.setText("cx");
+        w->Text2.setText("cy");
+        w->Text3.setText("r");
+    });
+    app.dispatch(w, [&] { w->Command4.press(); });
+    const double ours = seconds(start);
+    double theirs = -1;
+    if (haveOgr())
+        theirs = peer(std::string(kOgr) +
+                      " circles_peer.csv centres.csv -oo X_POSSIBLE_NAMES=x -oo Y_POSSIBLE_NAMES=y -dialect sqlite "
+                      "-sql \"SELECT id, ST_Buffer(GEOMETRY, 10, 30) AS geom FROM centres\"");
+    report("circles", ours, theirs, "ogr2ogr");
+}
+
+void tiles() {
+    const int n = 1000;
+    {
+        std::ofstream r("tiles.csv", std::ios::binary), a("tiles.asc", std::ios::binary);
+        r << "raster\r\ntiles\r\nvariables, 1 \r\nx, " << n << " , 0 , " << n << " \r\ny, " << n << " , 0 , " << n
+          << " \r\nv\r\n";
+        a << "ncols " << n << "\nnrows " << n << "\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
+        for (int row = 0; row < n; ++row) {
+            std::string line, aline;
+            for (int c = 0; c < n; ++c) {
+                const std::string t = std::to_string(row * n + c);
+                line += t + ",";
+                aline += t + " ";
+            }
+            r << line << "\r\n";
+            a << aline << "\n";
+        }
+    }
+    App& app = App::instance();
+    RasterToTile* w = nullptr;
+    app.dispatch(nullptr, [&] { w = dynamic_cast<RasterToTile*>(app.show("RasterToTile")); });
+    app.dispatch(w, [&] {
+        w->Text11.setText("tiles.csv");
+        w->Text7.setText("tile_out.csv");
+    });
+    auto start = Clock::now();
+    app.dispatch(w, [&] { w->Command1.press(); });
+    app.dispatch(w, [&] {
+        w->List1.setListIndex(0);
+        w->Command2.press();
+    });
+    app.dispatch(w, [&] { w->Command4.press(); });
+    const double ours = seconds(start);
+    double theirs = -1;
+    if (std::system("gdal_polygonize.py --help > /dev/null 2>&1") == 0 ||
+        std::system("command -v gdal_polygonize.py > /dev/null 2>&1") == 0)
+        theirs = peer("gdal_polygonize.py -q tiles.asc -f GeoJSON tiles_peer.geojson");
+    report("tiles", ours, theirs, "gdal_polygonize");
+}
+
+void objshift() {
+    const int n = 200000, nodes = 20;
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> u(0, 100000), small(-50, 50);
+    VectorData d;
+    VectorSize s;
+    s.valn = 2;
+    s.objn = n;
+    d.dimension(s);
+    d.setHeader(VectorData::StandardHeader({"dx", "dy"}, 3), 2);
+    std::ofstream wkt("polys_wkt.csv", std::ios::binary);
+    wkt << "id,dx,dy,WKT\n";
+    for (int i = 1; i <= n; ++i) {
+        const int j = d.addFigure("polygon", "g" + std::to_string(i));
+        const std::string dx = PlainText(std::round(small(rng))), dy = PlainText(std::round(small(rng)));
+        d.setVal(j, 1, dx);
+        d.setVal(j, 2, dy);
+        d.addPart("out");
+        const double cx = std::round(u(rng)), cy = std::round(u(rng));
+        wkt << i << "," << dx << "," << dy << ",\"POLYGON ((";
+        std::string first;
+        for (int k = 0; k < nodes; ++k) {
+            const double a = 6.283185307179586 * k / nodes;
+            const double x = std::round((cx + 20 * std::cos(a)) * 100) / 100, y = std::round((cy + 20 * std::sin(a)) * 100) / 100;
+            d.addNode(x, y);
+            const std::string pt = PlainText(x) + " " + PlainText(y);
+            if (!k) first = pt;
+            wkt << (k ? "," : "") << pt;
+        }
+        wkt << "," << first << "))\"\n";
+    }
+    wkt.close();
+    writeVector(d, "polys.csv");
+    d.clear();
+    App& app = App::instance();
+    ObjShift* w = nullptr;
+    app.dispatch(nullptr, [&] { w = dynamic_cast<ObjShift*>(app.show("ObjShift")); });
+    app.dispatch(w, [&] {
+        w->Text7.setText("polys.csv");
+        w->Text11.setText("polys_out.csv");
+        w->Check1.setValue(0);
+    });
+    auto start = Clock::now();
+    app.dispatch(w, [&] { w->Command2.press(); });
+    app.dispatch(w, [&] {
+        w->Text3.setText("dx");
+        w->Text4.setText("dy");
+    });
+    app.dispatch(w, [&] { w->Command1.press(); });
+    const double ours = seconds(start);
+    double theirs = -1;
+    if (haveOgr())
+        theirs = peer(std::string(kOgr) +
+                      " polys_peer.csv polys_wkt.csv -oo AUTODETECT_TYPE=YES -dialect sqlite -sql "
+                      "\"SELECT id, ST_Translate(GEOMETRY, dx, dy, 0) AS geom FROM polys_wkt\"");
+    report("objshift", ours, theirs, "ogr2ogr");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::map<std::string, std::function<void()>> scenarios = {
         {"segments", segments}, {"points", points},       {"join", join},
         {"measures", measures}, {"coast", coast},         {"translate", translate},
-        {"turnraster", turnraster}};
+        {"turnraster", turnraster}, {"circles", circles},   {"tiles", tiles},
+        {"objshift", objshift}};
     std::vector<std::string> chosen;
     for (int i = 1; i < argc; ++i) chosen.push_back(argv[i]);
-    if (chosen.empty()) chosen = {"segments", "points", "join", "measures", "coast", "translate", "turnraster"};
+    if (chosen.empty()) chosen = {"segments", "points", "join", "measures", "coast", "translate", "turnraster",
+                                    "circles",  "tiles",    "objshift"};
 
     const fs::path dir = fs::temp_directory_path() / ("tovelari_shapes_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir);
