@@ -186,5 +186,19 @@ TEST_F(MenusTest, ShapeMenuOpensTheSurfaceWindows) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
+TEST_F(MenusTest, ApplicationsMenuOpensTheTerrainWindows) {
+    App& app = App::instance();
+    app.dispatch(nullptr, [&app] { app.show("Form1"); });
+    settle();
+    press("Form1", "Command5");
+    const std::pair<const char*, const char*> windows[] = {{"Command4", "Topog"}, {"Command5", "TopoLight"}};
+    for (const auto& [button, cls] : windows) {
+        SCOPED_TRACE(cls);
+        press("Form3", button);
+        checkAndShoot(cls);
+    }
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 }  // namespace
 }  // namespace tv
