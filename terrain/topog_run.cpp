@@ -1,5 +1,7 @@
 #include "terrain/topog_run.h"
 
+#include <cmath>
+
 #include "core/numform.h"
 #include "terrain/dem.h"
 #include "terrain/flow.h"
@@ -44,6 +46,9 @@ TopogResult TopogRun(const RasterData& in, const TopogSettings& s, RasterData& o
     Dem dem;
     std::string bad;
     if (!DemFromVariable(in, FindVariable(in, s.elevation), dem, &bad)) return fail(NotNumber("標高変数(DEM)", bad));
+    const bool any = s.inclination || s.laplacian || s.catchment || s.importance;
+    if (any && dem.hasInterior() && (!(dem.dx != 0) || !(dem.dy != 0) || !std::isfinite(dem.dx) || !std::isfinite(dem.dy)))
+        return fail("ラスタの範囲が0なので計算できません");
     const bool flow = (s.catchment || s.importance) && dem.hasInterior();
     double percent = 0;
     std::vector<double> rain, targets;

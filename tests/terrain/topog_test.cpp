@@ -147,6 +147,14 @@ TEST(TopogRun, ChecksInTheirOrder) {
         EXPECT_EQ(TopogRun(in, s, out).message, k.message);
     }
     EXPECT_EQ(TopogCheck(RasterData{}, TopogSettings{}), "ファイルを読み込んでおいてください");
+    // A grid without extent has no cell size.
+    RasterData flat = in;
+    flat.yto = flat.yfrom;
+    TopogSettings s;
+    s.elevation = "dem";
+    s.catchment = true;
+    RasterData out;
+    EXPECT_EQ(TopogRun(flat, s, out).message, "ラスタの範囲が0なので計算できません");
 }
 
 TEST(TopogRun, TheFirstOfTwoEqualNamesIsTheElevation) {
