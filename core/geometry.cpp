@@ -483,6 +483,28 @@ GeoFault PreparedRing::indexed(double x, double y, int& hit) const {
     return GeoFault::None;
 }
 
+bool PreparedRing::onOutline(double x, double y) const {
+    if (x_.empty() || !(x >= minx_ && x <= maxx_)) return false;
+    const int n = count();
+    auto on = [&](int i) {
+        const int ni = i + 1 == n ? 0 : i + 1;
+        const double x1 = x_[static_cast<std::size_t>(i)], y1 = y_[static_cast<std::size_t>(i)];
+        const double x2 = x_[static_cast<std::size_t>(ni)], y2 = y_[static_cast<std::size_t>(ni)];
+        if (x < std::min(x1, x2) || x > std::max(x1, x2) || y < std::min(y1, y2) || y > std::max(y1, y2)) return false;
+        return (x2 - x1) * (y - y1) == (y2 - y1) * (x - x1);
+    };
+    if (buckets_ == 0) {
+        for (int i = 0; i < n; ++i)
+            if (on(i)) return true;
+        return false;
+    }
+    const double t = (x - minx_) * bucketScale_;
+    const int b = !(t > 0) ? 0 : t >= buckets_ ? buckets_ - 1 : static_cast<int>(t);
+    for (int k = bucketStart_[static_cast<std::size_t>(b)]; k < bucketStart_[static_cast<std::size_t>(b) + 1]; ++k)
+        if (on(bucketEdges_[static_cast<std::size_t>(k)])) return true;
+    return false;
+}
+
 GeoFault PreparedRing::test(double x, double y, int& hit) const {
     // Left or right of every vertex (or NaN), no edge is taken and no
     // vertical edge lies on the point's line.
@@ -501,6 +523,7 @@ struct AreaFigure::Impl {
         RoleKind role;
         bool empty;
         double firstX, firstY;
+        std::size_t segBegin, segEnd;  // its edges in segs: edge k starts at node k
     };
     std::vector<Ring> rings;
     bool anyNodes = false;
@@ -517,10 +540,36 @@ struct AreaFigure::Impl {
         rings.reserve(f.parts.size());
         for (const PartView& p : f.parts) {
             const std::size_t n = std::min(p.x.size(), p.y.size());
-            Ring r{PreparedRing(p.x, p.y), RoleOf(p.role), n == 0, n ? p.x[0] : 0.0, n ? p.y[0] : 0.0};
+            Ring r{PreparedRing(p.x, p.y), RoleOf(p.role), n == 0, n ? p.x[0] : 0.0, n ? p.y[0] : 0.0, segs.size(), 0};
+            AddRingSegments(segs, p.x.first(n), p.y.first(n));
+            r.segEnd = segs.size();
             anyNodes = anyNodes || n > 0;
             rings.push_back(std::move(r));
-            AddRingSegments(segs, p.x.first(n), p.y.first(n));
+        }
+    }
+
+    // Whether (x, y) lies on the outline of a ring other than p.
+    bool onOtherRing(int p, double x, double y) const {
+        for (std::size_t q = 0; q < rings.size(); ++q)
+            if (static_cast<int>(q) != p && !rings[q].empty && rings[q].ring.onOutline(x, y)) return true;
+        return false;
+    }
+
+    // Where ring p's nesting is decided: its first node, unless that lies on
+    // another ring's outline (where every ring counts it as inside, so that
+    // a hole starting on its outer ring would tie with it); then its first
+    // node that lies on no other ring. A ring with no such node keeps its
+    // first node.
+    void nestingPoint(int p, double& x, double& y) const {
+        const Ring& rp = rings[static_cast<std::size_t>(p)];
+        x = rp.firstX;
+        y = rp.firstY;
+        if (!onOtherRing(p, x, y)) return;
+        for (std::size_t k = rp.segBegin + 1; k < rp.segEnd; ++k) {
+            if (onOtherRing(p, segs[k].x1, segs[k].y1)) continue;
+            x = segs[k].x1;
+            y = segs[k].y1;
+            return;
         }
     }
 
@@ -532,11 +581,13 @@ struct AreaFigure::Impl {
             const Ring& rp = rings[static_cast<std::size_t>(p)];
             // A part without nodes contains nothing and never stands outermost.
             if (rp.empty) continue;
+            double px = 0, py = 0;
+            nestingPoint(p, px, py);
             int depth = 0;
             for (int q = 0; q < n; ++q) {
                 if (q == p || rings[static_cast<std::size_t>(q)].empty) continue;
                 int h = 0;
-                if (Failed(rings[static_cast<std::size_t>(q)].ring.test(rp.firstX, rp.firstY, h))) {
+                if (Failed(rings[static_cast<std::size_t>(q)].ring.test(px, py, h))) {
                     faultRing = q;
                     return;
                 }

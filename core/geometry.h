@@ -81,6 +81,9 @@ public:
     PreparedRing(std::span<const double> x, std::span<const double> y);
 
     GeoFault test(double x, double y, int& hit) const;
+    // True when (x, y) lies exactly on an edge of the merged ring (the
+    // closing edge included). Never fails.
+    bool onOutline(double x, double y) const;
     // The merged ring (for the fault's dump file and tests).
     int count() const { return static_cast<int>(x_.size()); }
     const std::vector<double>& mergedX() const { return x_; }

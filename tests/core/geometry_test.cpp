@@ -267,6 +267,10 @@ struct AreaCase {
     int hitall;
 };
 
+// A hole whose first node, (0, 5), is also the outer ring's first node.
+const std::vector<Part> kHoleOnOutline{{"in", {{0, 5}, {3, 3}, {3, 7}}},
+                                       {"out", {{0, 5}, {0, 0}, {10, 0}, {10, 10}, {0, 10}}}};
+
 TEST(AreaHit, CountsRingsByRoleAndNesting) {
     const std::vector<Part> withHole{{"out", kSquare10}, {"in", kHole}};
     const std::vector<Part> holeOnly{{"in", kHole}};
@@ -287,6 +291,13 @@ TEST(AreaHit, CountsRingsByRoleAndNesting) {
         {"disjoint in then out, outside both", {{"in", kHole}, {"out", far}}, 50, 50, 1},
         {"polygon", {{"out", kSquare10}}, 3, 3, 1},
         {"strange role of a ring that holds no point", {{"out", kSquare10}, {"zz", far}}, 3, 3, 1},
+        // A hole whose first node lies on the outer ring, listed first: the
+        // nesting is decided at nodes clear of the other ring.
+        {"hole starting on the outer ring, far outside", kHoleOnOutline, 20, 20, 0},
+        {"hole starting on the outer ring, in the area", kHoleOnOutline, 5, 5, 1},
+        {"hole starting on the outer ring, in the hole", kHoleOnOutline, 2, 5, 0},
+        {"outer ring listed first, far outside", {kHoleOnOutline[1], kHoleOnOutline[0]}, 20, 20, 0},
+        {"outer ring listed first, in the area", {kHoleOnOutline[1], kHoleOnOutline[0]}, 5, 5, 1},
     };
     for (const AreaCase& c : cases) {
         VectorData d;
@@ -456,6 +467,8 @@ TEST(DistF1F2, ExamplesInBothOrders) {
         {"tree and point", tree, Point(12, 5), 2},
         {"line and polygon apart", Line({{-3, 0}, {-3, 10}}), square, 3},
         {"line in the hole of an area", Line({{4.5, 5}, {5.5, 5}}), area, 0.5},
+        {"point far from an area whose hole starts on its outline", Point(50, 50), {"area", kHoleOnOutline},
+         std::sqrt(2.0) * 40},
         {"point without a node", {"point", {}}, square, 1e300},
         {"point and line without parts", Point(1, 1), {"line", {}}, 1e300},
         {"point and line with an empty part", Point(1, 1), {"line", {{"root", {}}}}, 1e300},
@@ -514,14 +527,47 @@ GeoFault AreaHit(int& hitall, const VectorData& d, int j, double x, double y) {
         int cn = static_cast<int>(cx.size());
         return polygonhit(h, px, py, cn, cx, cy);
     };
+    // On the outline of ring q as the ring test reads it (vertical runs
+    // merged).
+    auto onRing = [&](int q, double px, double py) {
+        auto sx = d.partX(j, q), sy = d.partY(j, q);
+        std::vector<double> cx(sx.begin(), sx.end()), cy(sy.begin(), sy.end());
+        int cn = static_cast<int>(cx.size());
+        int h = 0;
+        (void)polygonhit(h, px, py, cn, cx, cy);
+        for (int i = 0; i < cn; ++i) {
+            const int e = i + 1 == cn ? 0 : i + 1;
+            const double x1 = cx[static_cast<std::size_t>(i)], y1 = cy[static_cast<std::size_t>(i)];
+            const double x2 = cx[static_cast<std::size_t>(e)], y2 = cy[static_cast<std::size_t>(e)];
+            if (px < std::min(x1, x2) || px > std::max(x1, x2) || py < std::min(y1, y2) || py > std::max(y1, y2))
+                continue;
+            if ((x2 - x1) * (py - y1) == (y2 - y1) * (px - x1)) return true;
+        }
+        return false;
+    };
+    auto onOther = [&](int p, double px, double py) {
+        for (int q = 1; q <= n; ++q)
+            if (q != p && onRing(q, px, py)) return true;
+        return false;
+    };
     std::vector<int> depth(static_cast<std::size_t>(n) + 1, 0), inside(static_cast<std::size_t>(n) + 1, 0);
-    for (int p = 1; p <= n; ++p)
+    for (int p = 1; p <= n; ++p) {
+        // The ring's first node, or its first node off every other ring.
+        double px = d.nodex(j, p, 1), py = d.nodey(j, p, 1);
+        if (onOther(p, px, py))
+            for (int k = 2; k <= d.Polygonnode(j, p); ++k)
+                if (!onOther(p, d.nodex(j, p, k), d.nodey(j, p, k))) {
+                    px = d.nodex(j, p, k);
+                    py = d.nodey(j, p, k);
+                    break;
+                }
         for (int q = 1; q <= n; ++q) {
             if (q == p) continue;
             int h = 0;
-            if (Failed(ringHit(q, d.nodex(j, p, 1), d.nodey(j, p, 1), h))) return GeoFault::VerticalRun;
+            if (Failed(ringHit(q, px, py, h))) return GeoFault::VerticalRun;
             depth[static_cast<std::size_t>(p)] += h;
         }
+    }
     for (int q = 1; q <= n; ++q)
         if (Failed(ringHit(q, x, y, inside[static_cast<std::size_t>(q)]))) return GeoFault::VerticalRun;
     int outer = 0, best = 1073741824;
