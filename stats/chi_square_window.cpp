@@ -80,7 +80,7 @@ ChiSquare::ChiSquare()
 }
 
 void ChiSquare::layout() {
-    setSize(12000, 8600);
+    setSize(12000, 8900);
     Label1.move(120, 60, 4000, 360);
     Label16.move(4300, 60, 7500, 600);
     Label6.move(120, 480, 4000, 255);

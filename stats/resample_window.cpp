@@ -100,7 +100,7 @@ resample::resample()
 }
 
 void resample::layout() {
-    setSize(13200, 9000);
+    setSize(13200, 9300);
     Label1.move(120, 60, 5000, 360);
     Label8.move(120, 480, 2000, 255);
     Label19.move(2200, 480, 2400, 255);

@@ -200,5 +200,20 @@ TEST_F(MenusTest, ApplicationsMenuOpensTheTerrainWindows) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
+TEST_F(MenusTest, ApplicationMenuOpensTheStatisticsWindows) {
+    App& app = App::instance();
+    app.dispatch(nullptr, [&app] { app.show("Form1"); });
+    settle();
+    press("Form1", "Command5");
+    const std::pair<const char*, const char*> windows[] = {
+        {"Command1", "ra"}, {"Command2", "ChiSquare"}, {"Command9", "resample"}, {"Command7", "MaxReg"}};
+    for (const auto& [button, cls] : windows) {
+        SCOPED_TRACE(cls);
+        press("Form3", button);
+        checkAndShoot(cls);
+    }
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 }  // namespace
 }  // namespace tv
