@@ -95,17 +95,17 @@ void Val2Circle::layout() {
     setSize(11400, 9400);
     Label1.move(120, 60, 7000, 360);
     Label2.move(120, 460, 11000, 540);
-    Label3.move(120, 1100, 5000, 255);
-    PlaceTrio(Drive2, Dir2, File2, 120, 1380, 3400);
-    Label4.move(120, 3180, 1800, 255);
-    Text11.move(120, 3460, 3400, 300);
-    Label5.move(120, 3860, 3400, 255);
-    Command1.move(120, 4140, 1500, 375);
-    Label18.move(1740, 4200, 1780, 255);
-    Check100.move(120, 4580, 3400, 300);
-    Label6.move(3700, 1100, 2400, 255);
+    Label3.move(120, 1100, 3500, 540);
+    PlaceTrio(Drive2, Dir2, File2, 120, 1660, 3400);
+    Label4.move(120, 3460, 1800, 270);
+    Text11.move(120, 3740, 3400, 300);
+    Label5.move(120, 4120, 3400, 270);
+    Command1.move(120, 4400, 1500, 375);
+    Label18.move(1740, 4460, 1780, 270);
+    Check100.move(120, 4840, 3400, 300);
+    Label6.move(3700, 1100, 2400, 270);
     List1.move(3700, 1380, 2400, 3500);
-    Label8.move(6300, 1100, 4800, 255);
+    Label8.move(6300, 1100, 4800, 270);
     int y = 1400;
     struct Row {
         Label* head;
@@ -115,7 +115,7 @@ void Val2Circle::layout() {
     } rows[] = {{&Label9, &Command2, &Command3, &Text1}, {&Label10, &Command6, &Command7, &Text2},
                 {&Label12, &Command8, &Command9, &Text3}};
     for (const Row& r : rows) {
-        r.head->move(6300, y, 2400, 255);
+        r.head->move(6300, y, 2400, 270);
         r.pick->move(6300, y + 280, 500, 300);
         r.clear->move(6860, y + 280, 500, 300);
         r.box->move(7420, y + 280, 2400, 300);
@@ -124,19 +124,19 @@ void Val2Circle::layout() {
     Frame1.move(6300, 3600, 4800, 1100);
     Option1.move(120, 260, 1900, 300);
     Text4.move(2100, 240, 1400, 300);
-    Label13.move(3560, 280, 600, 255);
+    Label13.move(3560, 280, 600, 270);
     Option2.move(120, 640, 1900, 300);
     Text5.move(2100, 620, 1400, 300);
-    Label14.move(3560, 660, 600, 255);
-    Label7.move(6300, 4800, 4800, 255);
-    Label15.move(120, 5300, 5000, 255);
+    Label14.move(3560, 660, 600, 270);
+    Label7.move(6300, 4800, 4800, 270);
+    Label15.move(120, 5300, 5000, 270);
     Drive1.move(120, 5580, 3400, 300);
     Dir1.move(120, 5920, 1640, 1400);
     File1.move(1820, 5920, 1700, 1400);
-    Label16.move(120, 7420, 1500, 255);
+    Label16.move(120, 7420, 1500, 270);
     Text7.move(1700, 7380, 4400, 300);
     Command4.move(6300, 5580, 1500, 450);
-    Label11.move(7900, 5660, 3200, 255);
+    Label11.move(7900, 5660, 3200, 270);
     Command5.move(10000, 8400, 1000, 375);
 }
 
@@ -219,26 +219,26 @@ void Val2Point::layout() {
     Label1.move(120, 60, 6000, 360);
     Label2.move(120, 460, 10000, 540);
     PlaceTrio(Drive2, Dir2, File2, 120, 1100, 3400);
-    Label3.move(120, 2900, 1500, 255);
+    Label3.move(120, 2900, 1500, 270);
     Text11.move(120, 3180, 3400, 300);
     Command1.move(120, 3580, 1500, 375);
-    Label18.move(1740, 3640, 1780, 255);
+    Label18.move(1740, 3640, 1780, 270);
     Check100.move(120, 4020, 3400, 300);
-    Label4.move(3700, 1100, 2400, 255);
+    Label4.move(3700, 1100, 2400, 270);
     List1.move(3700, 1380, 2400, 3000);
-    Label5.move(6300, 1100, 2400, 255);
+    Label5.move(6300, 1100, 2400, 270);
     Command2.move(6300, 1380, 500, 300);
     Command3.move(6860, 1380, 500, 300);
     Text1.move(7420, 1380, 2600, 300);
-    Label6.move(6300, 1800, 2400, 255);
+    Label6.move(6300, 1800, 2400, 270);
     Command6.move(6300, 2080, 500, 300);
     Command7.move(6860, 2080, 500, 300);
     Text2.move(7420, 2080, 2600, 300);
     PlaceTrio(Drive1, Dir1, File1, 120, 4600, 3400);
-    Label7.move(120, 6400, 1500, 255);
+    Label7.move(120, 6400, 1500, 270);
     Text7.move(1700, 6360, 4400, 300);
     Command4.move(6300, 4600, 1500, 450);
-    Label11.move(7900, 4680, 2200, 255);
+    Label11.move(7900, 4680, 2200, 270);
     Command5.move(9000, 7300, 1000, 375);
 }
 
@@ -322,11 +322,11 @@ void ObjShift::layout() {
     setSize(12000, 9600);
     Label1.move(120, 60, 6000, 360);
     Label2.move(120, 460, 11600, 540);
-    Label3.move(120, 1100, 3400, 255);
+    Label3.move(120, 1100, 3400, 270);
     PlaceTrio(Drive1, Dir1, File1, 120, 1380, 3400);
     Text7.move(120, 3180, 3400, 300);
     Command2.move(120, 3580, 1200, 375);
-    Label18.move(1440, 3640, 2080, 255);
+    Label18.move(1440, 3640, 2080, 270);
     Check100.move(120, 4020, 3400, 300);
     List1.move(3700, 1100, 2400, 3220);
     Option1.move(6300, 1100, 2400, 300);
@@ -341,7 +341,7 @@ void ObjShift::layout() {
                 {&Label7, &Command8, &Command12, &Text6},
                 {&Label8, &Command9, &Command13, &Text8}};
     auto place = [&y](const Row& r) {
-        r.head->move(6540, y, 5000, 255);
+        r.head->move(6540, y, 5000, 270);
         r.pick->move(6540, y + 280, 500, 300);
         r.clear->move(7100, y + 280, 500, 300);
         r.box->move(7660, y + 280, 2600, 300);
@@ -351,13 +351,13 @@ void ObjShift::layout() {
     Option2.move(6300, y + 40, 2400, 300);
     y += 400;
     for (const Row& r : turn) place(r);
-    Label9.move(120, 5200, 3400, 255);
+    Label9.move(120, 5200, 3400, 270);
     PlaceTrio(Drive2, Dir2, File2, 120, 5480, 3400);
     Text11.move(120, 7280, 3400, 300);
     Check1.move(120, 7700, 11600, 300);
     Command1.move(6300, 8160, 1500, 450);
-    Label11.move(7900, 8240, 2400, 255);
-    Command5.move(10800, 9000, 1000, 375);
+    Label11.move(7900, 8240, 2400, 270);
+    Command5.move(10800, 8700, 1000, 375);
 }
 
 void ObjShift::Form_Load() {
@@ -476,32 +476,32 @@ RasterToTile::RasterToTile() : Form("RasterToTile") {
 void RasterToTile::layout() {
     setSize(11400, 9000);
     Label1.move(120, 60, 7000, 360);
-    Label2.move(120, 460, 11000, 255);
-    Label3.move(120, 900, 3400, 255);
+    Label2.move(120, 460, 11000, 270);
+    Label3.move(120, 900, 3400, 270);
     PlaceTrio(Drive2, Dir2, File2, 120, 1180, 3400);
-    Label4.move(120, 2980, 1800, 255);
+    Label4.move(120, 2980, 1800, 270);
     Text11.move(120, 3260, 3400, 300);
-    Label5.move(120, 3660, 3400, 255);
+    Label5.move(120, 3660, 3400, 270);
     Command1.move(120, 3940, 1500, 375);
-    Label18.move(1740, 4000, 1780, 255);
+    Label18.move(1740, 4000, 1780, 270);
     Check100.move(120, 4380, 3400, 300);
-    Label7.move(3700, 900, 5000, 255);
-    Label6.move(3700, 1180, 2600, 255);
+    Label7.move(3700, 900, 5000, 270);
+    Label6.move(3700, 1180, 2600, 270);
     List1.move(3700, 1460, 2600, 3000);
     Command2.move(6420, 2200, 600, 375);
     Command3.move(6420, 2700, 600, 375);
-    Label8.move(7140, 1180, 2600, 255);
+    Label8.move(7140, 1180, 2600, 270);
     List2.move(7140, 1460, 2600, 3000);
     Frame1.move(3700, 4600, 6040, 1000);
     Option1.move(120, 260, 5700, 300);
     Option2.move(120, 600, 5700, 300);
-    Label9.move(120, 5800, 3400, 255);
+    Label9.move(120, 5800, 3400, 270);
     PlaceTrio(Drive1, Dir1, File1, 120, 6080, 3400);
-    Label10.move(120, 7880, 1500, 255);
+    Label10.move(120, 7880, 1500, 270);
     Text7.move(1700, 7840, 3400, 300);
     Command4.move(6300, 6080, 1500, 450);
-    Label11.move(7900, 6160, 2400, 255);
-    Command5.move(10000, 8200, 1000, 375);
+    Label11.move(7900, 6160, 2400, 270);
+    Command5.move(10000, 8100, 1000, 375);
 }
 
 void RasterToTile::Form_Load() {

@@ -41,24 +41,24 @@ Zukeikika::Zukeikika() : Form("Zukeikika") {
 void Zukeikika::layout() {
     setSize(12600, 7600);
     Label1.move(120, 60, 6000, 360);
-    Label16.move(120, 480, 12000, 255);
-    Label8.move(120, 900, 3600, 255);
-    Label13.move(120, 1160, 3600, 255);
+    Label16.move(120, 480, 12000, 270);
+    Label8.move(120, 900, 3600, 270);
+    Label13.move(120, 1180, 3600, 270);
     Drive2.move(120, 1460, 3600, 300);
     Dir2.move(120, 1800, 3600, 2000);
     File2.move(120, 3840, 3600, 2000);
-    Label7.move(120, 5940, 1000, 255);
+    Label7.move(120, 5940, 1000, 270);
     Text11.move(1140, 5900, 2580, 300);
     int y = 900;
     for (CheckBox* c : {&Check1, &Check2, &Check3, &Check4, &Check8, &Check5, &Check6, &Check7}) {
         c->move(4000, y, 8400, 300);
         y += 400;
     }
-    Label2.move(4000, y + 60, 8400, 255);
+    Label2.move(4000, y + 60, 8400, 270);
     Check100.move(4000, y + 460, 3600, 300);
     Command4.move(4000, y + 900, 1500, 450);
-    Label18.move(5640, y + 980, 3000, 255);
-    Command5.move(11300, 6800, 1000, 375);
+    Label18.move(5640, y + 980, 3000, 270);
+    Command5.move(11300, 6700, 1000, 375);
 }
 
 void Zukeikika::Form_Load() {
