@@ -175,8 +175,7 @@ void AppendSingle(std::string& out, float f, bool leadingBlank, bool leadingZero
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+using detail::kPow10;
 
 // Converts a text that ScanNumber found whole. Overflow gives +-infinity,
 // underflow 0 (with its sign).
@@ -298,7 +297,7 @@ std::string PlainTextSingle(float v) {
 
 // ---------------------------------------------------------------- reading
 
-bool StrictNumber(std::string_view text, double& v) {
+bool detail::StrictNumberGeneral(std::string_view text, double& v) {
     std::size_t b = 0, e = text.size();
     while (b < e && IsBlank(text[b])) ++b;
     while (e > b && IsBlank(text[e - 1])) --e;

@@ -52,7 +52,7 @@ std::string PlainTextSingle(float v);
 // point and an exponent ("1E+300", "1.5e-3", ".5", "5.") are allowed. The
 // empty text and anything that is not a number as a whole are rejected
 // (returns false, v unchanged).
-bool StrictNumber(std::string_view text, double& v);
+inline bool StrictNumber(std::string_view text, double& v);
 
 // Number from text: the longest leading number after leading blanks; a text
 // that does not begin with a number reads as 0 (" 12abc" gives 12).
@@ -82,6 +82,48 @@ int Percent(double i, double n);
 
 // " 50 %": the read progress text (number text of the percentage, " %").
 std::string PercentText(int pct);
+
+namespace detail {
+inline constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common form of a value text, inline: blanks, an optional minus, at most
+// 15 digits with an optional point, blanks. The digits as a whole number and
+// the power of ten are exact doubles, so the one division rounds correctly
+// and gives what the general path gives. False: the general path decides.
+inline bool ShortDecimal(std::string_view t, double& v) {
+    const char* p = t.data();
+    const char* e = p + t.size();
+    while (p < e && *p == ' ') ++p;
+    const bool neg = p < e && *p == '-';
+    if (neg) ++p;
+    std::uint64_t m = 0;
+    int digits = 0, frac = -1;
+    for (; p < e; ++p) {
+        const unsigned d = static_cast<unsigned>(*p - '0');
+        if (d < 10) {
+            m = m * 10 + d;
+            ++digits;
+            if (frac >= 0) ++frac;
+        } else if (*p == '.' && frac < 0) {
+            frac = 0;
+        } else {
+            break;
+        }
+    }
+    while (p < e && *p == ' ') ++p;
+    if (p != e || digits == 0 || digits > 15) return false;
+    const double x = static_cast<double>(m) / kPow10[frac < 0 ? 0 : frac];
+    v = neg ? -x : x;
+    return true;
+}
+
+bool StrictNumberGeneral(std::string_view text, double& v);
+}  // namespace detail
+
+inline bool StrictNumber(std::string_view text, double& v) {
+    return detail::ShortDecimal(text, v) || detail::StrictNumberGeneral(text, v);
+}
 
 // ---------------------------------------------------------------- texts
 

@@ -43,15 +43,6 @@ std::uint64_t TextCells::make(std::string_view text) {
     return kArenaTag | off;
 }
 
-std::string_view TextCells::get(std::size_t i) const {
-    const std::uint64_t& c = cells_[i];
-    if (IsInline(c)) return std::string_view(reinterpret_cast<const char*>(&c), static_cast<std::size_t>(c >> 56));
-    std::size_t off = static_cast<std::size_t>(c & kOffsetMask);
-    std::uint32_t len;
-    std::memcpy(&len, arena_.data() + off, 4);
-    return std::string_view(arena_.data() + off + 4, len);
-}
-
 void TextCells::setSlow(std::size_t i, std::string_view text) {
     std::uint64_t old = cells_[i];
     if (!IsInline(old)) {

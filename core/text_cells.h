@@ -26,7 +26,16 @@ public:
     // Grows or shrinks to n cells; new cells hold the empty text.
     void resize(std::size_t n);
 
-    std::string_view get(std::size_t i) const;
+    std::string_view get(std::size_t i) const {
+        const std::uint64_t c = cells_[i];
+        if ((c >> 56) <= 7)
+            return std::string_view(reinterpret_cast<const char*>(&cells_[i]), static_cast<std::size_t>(c >> 56));
+        // A long text: its length (4 bytes) and bytes in the arena.
+        const char* p = arena_.data() + (c & ((1ull << 56) - 1));
+        std::uint32_t len;
+        std::memcpy(&len, p, 4);
+        return std::string_view(p + 4, len);
+    }
     // Short texts over short texts (the common case) inline.
     void set(std::size_t i, std::string_view text) {
         if (text.size() <= 7 && (cells_[i] >> 56) <= 7) {

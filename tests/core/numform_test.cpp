@@ -119,6 +119,36 @@ TEST(StrictNumberTest, AcceptsNumbersOnly) {
     }
 }
 
+// Short decimals take an inline path; it must give the general path's double
+// bit for bit and leave every other text to it.
+TEST(StrictNumberTest, ShortDecimalsAsTheGeneralPath) {
+    for (const char* t : {"1.2.3", "--1", "- 1", "1-", "123456789012345", "1234567890123456", ".000000000000001",
+                          "-0", " -12.5  ", "0.1", "9007199254740993", "1e5", "12 x"}) {
+        double fast = -99, general = -99;
+        const bool a = StrictNumber(t, fast);
+        const bool b = detail::StrictNumberGeneral(t, general);
+        EXPECT_EQ(a, b) << t;
+        EXPECT_EQ(std::signbit(fast), std::signbit(general)) << t;
+        if (a) {
+            EXPECT_EQ(fast, general) << t;
+        }
+    }
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + static_cast<int>(rng() % 15);
+        const int point = static_cast<int>(rng() % static_cast<unsigned>(digits + 1));
+        std::string t = rng() % 2 ? "-" : " ";
+        for (int k = 0; k < digits; ++k) {
+            if (k == point) t += '.';
+            t += static_cast<char>('0' + rng() % 10);
+        }
+        double fast = 0, general = 0;
+        ASSERT_TRUE(StrictNumber(t, fast)) << t;
+        ASSERT_TRUE(detail::StrictNumberGeneral(t, general)) << t;
+        ASSERT_EQ(fast, general) << t;
+    }
+}
+
 TEST(StrictNumberTest, LeadingNumberReadsWhatBeginsTheText) {
     struct Case {
         const char* text;
