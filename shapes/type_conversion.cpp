@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <unordered_map>
 
@@ -111,6 +112,40 @@ std::string CheckOutputSize(long long figures, double bytes) {
 // Estimated bytes of a figure of one part with `nodes` nodes.
 double NewFigureBytes(int valn, long long nodes, std::size_t nameBytes) {
     return 8.0 * valn + 16 + 8 + 16 + 8 + 16.0 * static_cast<double>(nodes) + static_cast<double>(nameBytes);
+}
+
+// A selected line or tree: the figures that options 5, 10 and 11 take apart.
+bool SelectedLine(const VectorData& in, const std::vector<char>& sel, int j) {
+    std::string_view t = in.objtype(j);
+    return Selected(sel, j) && (t == "line" || t == "tree");
+}
+
+// The counting pass of those options: one figure per kept figure and
+// `pieces(j, i)` per part of a taken one, with the bytes they will take.
+struct OutputCount {
+    long long objn = 0;
+    double bytes = 0;
+};
+OutputCount CountPieces(const VectorData& in, const std::vector<char>& sel, int valn, int nodesPerPiece,
+                        const Progress& progress, const std::function<double(int, int)>& pieces) {
+    OutputCount c;
+    c.bytes = static_cast<double>(in.memoryBytes());
+    Pass pass(progress, kCountPass, in.objn());
+    for (int j = 1; j <= in.objn(); ++j) {
+        pass.at(j);
+        if (!SelectedLine(in, sel, j)) {
+            c.objn += 1;
+            continue;
+        }
+        double n = 0, nodes = 0;
+        for (int i = 1; i <= in.noden(j); ++i) {
+            n += pieces(j, i);
+            nodes += in.Polygonnode(j, i);
+        }
+        c.objn += static_cast<long long>(std::min(n, 1e18));
+        c.bytes += n * NewFigureBytes(valn, nodesPerPiece, in.objname(j).size() + 12) + 16.0 * nodes;
+    }
+    return c;
 }
 
 // ---------------------------------------------------------------- options 1, 2, 4, 8
@@ -260,27 +295,12 @@ TypeConversionResult LinesToPoints(const VectorData& in, const std::vector<char>
     const int orderCol = FindOrAdd(names, in, {"pointorder"}, "PointOrder");
     const int valn = static_cast<int>(names.size());
     const double d = s.interval;
-    auto taken = [&](int j) {
-        std::string_view t = in.objtype(j);
-        return Selected(sel, j) && (t == "line" || t == "tree");
-    };
-    long long objn = 0;
-    double bytes = static_cast<double>(in.memoryBytes());
-    {
-        Pass pass(progress, kCountPass, in.objn());
-        for (int j = 1; j <= in.objn(); ++j) {
-            pass.at(j);
-            if (!taken(j)) {
-                objn += 1;
-                continue;
-            }
-            double points = 0;
-            for (int i = 1; i <= in.noden(j); ++i) points += Int(Length(in.partX(j, i), in.partY(j, i)) / d) + 1;
-            objn += static_cast<long long>(std::min(points, 1e18));
-            bytes += points * NewFigureBytes(valn, 1, in.objname(j).size() + 12);
-        }
-    }
-    if (std::string m = CheckOutputSize(objn, bytes); !m.empty()) {
+    auto taken = [&](int j) { return SelectedLine(in, sel, j); };
+    const OutputCount count = CountPieces(in, sel, valn, 1, progress, [&](int j, int i) {
+        return Int(Length(in.partX(j, i), in.partY(j, i)) / d) + 1;
+    });
+    const long long objn = count.objn;
+    if (std::string m = CheckOutputSize(objn, count.bytes); !m.empty()) {
         result.ok = false;
         result.message = m;
         return result;
@@ -509,31 +529,12 @@ TypeConversionResult CutLines(const VectorData& in, const std::vector<char>& sel
     const int orderCol = FindOrAdd(names, in, {"pointorder"}, "PointOrder");
     const int valn = static_cast<int>(names.size());
     const double w = s.pieceLength;
-    auto cut = [&](int j) {
-        std::string_view t = in.objtype(j);
-        return Selected(sel, j) && (t == "line" || t == "tree");
-    };
-    long long objn = 0;
-    double bytes = static_cast<double>(in.memoryBytes());
-    {
-        Pass pass(progress, kCountPass, in.objn());
-        for (int j = 1; j <= in.objn(); ++j) {
-            pass.at(j);
-            if (!cut(j)) {
-                objn += 1;
-                continue;
-            }
-            double pieces = 0, nodes = 0;
-            for (int i = 1; i <= in.noden(j); ++i) {
-                const int p = in.Polygonnode(j, i);
-                pieces += equal ? Int(Length(in.partX(j, i), in.partY(j, i)) / w) : std::max(0, p - 1);
-                nodes += p;
-            }
-            objn += static_cast<long long>(std::min(pieces, 1e18));
-            bytes += pieces * NewFigureBytes(valn, 2, in.objname(j).size() + 12) + 16.0 * nodes;
-        }
-    }
-    if (std::string m = CheckOutputSize(objn, bytes); !m.empty()) {
+    auto cut = [&](int j) { return SelectedLine(in, sel, j); };
+    const OutputCount count = CountPieces(in, sel, valn, 2, progress, [&](int j, int i) {
+        return equal ? Int(Length(in.partX(j, i), in.partY(j, i)) / w) : std::max(0, in.Polygonnode(j, i) - 1);
+    });
+    const long long objn = count.objn;
+    if (std::string m = CheckOutputSize(objn, count.bytes); !m.empty()) {
         result.ok = false;
         result.message = m;
         return result;
