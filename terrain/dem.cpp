@@ -7,6 +7,12 @@
 
 namespace tv {
 
+int FindVariable(const RasterData& d, const std::string& name) {
+    for (int v = 1; v <= d.valn(); ++v)
+        if (d.valname(v) == name) return v;
+    return 0;
+}
+
 bool GridFromVariable(const RasterData& d, int v, double missing, std::vector<double>& out, std::string* bad) {
     const int nx = d.pixelx(), ny = d.pixely();
     out.assign(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny), missing);

@@ -40,6 +40,9 @@ struct Dem {
 inline constexpr double kMissingCell = std::numeric_limits<double>::quiet_NaN();
 inline bool IsMissingCell(double v) { return std::isnan(v); }
 
+// The first variable of the data set named exactly `name`; 0 when none is.
+int FindVariable(const RasterData& d, const std::string& name);
+
 // A variable of the data set as a grid in the tools' order: "null" (or an
 // empty value) becomes `missing`, any other text must be a number. Returns
 // false when a value is neither; `bad` then names the first such value.

@@ -18,6 +18,19 @@ void ColumnProgress(const Progress& progress, const char* phase, int c, int nx) 
     if (progress) progress(phase + NumberText(Percent(c, nx)) + "%");
 }
 
+// Index offsets of the eight neighbours (E, W, N, S, NE, SW, SE, NW) in a
+// column-major grid of ny rows.
+void DirectionOffsets(int ny, int off[8]) {
+    off[kE] = ny;
+    off[kW] = -ny;
+    off[kN] = 1;
+    off[kS] = -1;
+    off[kNE] = ny + 1;
+    off[kSW] = -ny - 1;
+    off[kSE] = ny - 1;
+    off[kNW] = -ny + 1;
+}
+
 // Interior flags of the grid.
 std::vector<char> InteriorFlags(int nx, int ny) {
     std::vector<char> in(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny), 0);
@@ -35,15 +48,7 @@ public:
         : dem_(dem), h_(h), still_(still), up_(h.size(), 0), mark_(h.size(), 0), pourMark_(h.size(), 0),
           outMark_(h.size(), 0) {
         const int ny = dem.ny;
-        // E, W, N, S, NE, SW, SE, NW
-        dirOff_[kE] = ny;
-        dirOff_[kW] = -ny;
-        dirOff_[kN] = 1;
-        dirOff_[kS] = -1;
-        dirOff_[kNE] = ny + 1;
-        dirOff_[kSW] = -ny - 1;
-        dirOff_[kSE] = ny - 1;
-        dirOff_[kNW] = -ny + 1;
+        DirectionOffsets(ny, dirOff_);
         // Column offset -1..1 outer, row offset -1..1 inner.
         int k = 0;
         for (int dc = -1; dc <= 1; ++dc)
@@ -392,14 +397,7 @@ FlowStatus RouteFlow(const Dem& dem, long long amax, FlowRouting& out, const Pro
     std::vector<double>& sh = out.shares;
     sh.assign(n * 8, 0.0);
     int off[8];
-    off[kE] = ny;
-    off[kW] = -ny;
-    off[kN] = 1;
-    off[kS] = -1;
-    off[kNE] = ny + 1;
-    off[kSW] = -ny - 1;
-    off[kSE] = ny - 1;
-    off[kNW] = -ny + 1;
+    DirectionOffsets(ny, off);
     auto lower = [&](std::size_t i, int d) { return h[i] > h[static_cast<std::size_t>(static_cast<long long>(i) + off[d])]; };
     for (int c = 2; c <= nx - 1; ++c) {
         ColumnProgress(progress, "セル移動計算", c, nx);

@@ -10,12 +10,6 @@ namespace tv {
 
 namespace {
 
-int FindVariable(const RasterData& d, const std::string& name) {
-    for (int v = 1; v <= d.valn(); ++v)
-        if (d.valname(v) == name) return v;
-    return 0;
-}
-
 std::string NotNumber(const std::string& what, const std::string& value) {
     return what + "に数値でない値があります（" + value + "）";
 }

@@ -222,9 +222,7 @@ void TopoLight::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
     const TopoLightSettings s = settings();
-    bool known = false;
-    for (int v = 1; v <= data_.valn() && !known; ++v) known = data_.valname(v) == s.elevation;
-    if (!known) {
+    if (FindVariable(data_, s.elevation) == 0) {
         WarningBox("標高変数(DEM)が違います");
         return;
     }

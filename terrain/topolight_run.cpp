@@ -11,12 +11,6 @@ namespace tv {
 
 namespace {
 
-int FindVariable(const RasterData& d, const std::string& name) {
-    for (int v = 1; v <= d.valn(); ++v)
-        if (d.valname(v) == name) return v;
-    return 0;
-}
-
 std::string WithoutLeadingBlank(std::string s) {
     if (!s.empty() && s.front() == ' ') s.erase(0, 1);
     return s;
