@@ -18,8 +18,9 @@
 //  6. dist_f1f2 between two 10,000-node polygons: apart, outlines crossing,
 //     one inside the other.
 //
-// Usage: spatial_bench [scale] (default 1: the sizes above; 0.1 for a quick
-// look). Runs in a fresh folder under the system's temporary folder, which it
+// Usage: spatial_bench [scale] [part] (scale 1: the sizes above, 0.1 for a
+// quick look; part: one of figures, pixels, nearest, points, distances,
+// kernel to run that part alone). Runs in a fresh folder under the system's temporary folder, which it
 // removes at the end.
 #include <sys/resource.h>
 
@@ -282,11 +283,15 @@ void Distances(double scale, std::mt19937& rng) {
         rs.regionPath = "store.csv";
         rs.vectorsOnly = true;
         TwoFileReadResult read = ReadSourceAndRegion(rs);
+        const double tRead = seconds(t0);
+        auto t1 = Clock::now();
         FigureDistanceSettings s;
         FigureDistanceResult r = FigureDistances(*read.source.vector, *read.region.vector, s, Progress());
+        const double tRun = seconds(t1);
+        auto t2 = Clock::now();
         TrimmedCopy(erf, r.output, "store.csv", ctx);
-        std::printf("every pair: %d x %d points, file to file: %.2f s (%s); peak %ld MB\n", n, n, seconds(t0),
-                    r.ok ? "ok" : r.message.c_str(), peakMB());
+        std::printf("every pair: %d x %d points, file to file: read %.2f s, distances %.2f s, write %.2f s, total %.2f s (%s); peak %ld MB\n",
+                    n, n, tRead, tRun, seconds(t2), seconds(t0), r.ok ? "ok" : r.message.c_str(), peakMB());
     }
 }
 
@@ -332,13 +337,17 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
     fs::current_path(dir);
     std::mt19937 rng(12345);
-    FiguresFileToFile(scale, rng);
-    PixelsOverRaster(scale);
-    PixelsOverPoints(scale, rng);
-    Nearest(scale, rng);
-    PointLocations(scale, rng);
-    Distances(scale, rng);
-    PolygonPairs();
+    const std::string part = argc > 2 ? argv[2] : "";
+    auto want = [&](const char* name) { return part.empty() || part == name; };
+    if (want("figures")) FiguresFileToFile(scale, rng);
+    if (want("pixels")) {
+        PixelsOverRaster(scale);
+        PixelsOverPoints(scale, rng);
+    }
+    if (want("nearest")) Nearest(scale, rng);
+    if (want("points")) PointLocations(scale, rng);
+    if (want("distances")) Distances(scale, rng);
+    if (want("kernel")) PolygonPairs();
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(dir);
     return 0;

@@ -4,6 +4,7 @@
 // gives. Items come out in ascending order, each once.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "core/vector_data.h"
@@ -26,6 +27,19 @@ struct Box {
 
 // The extent of every node of every part of figure j (empty without nodes).
 Box FigureBox(const VectorData& d, int j);
+
+// Two point figures measured as the kernel measures them (the distance of
+// node 1 of part 1 of each), without preparing either: true when both are
+// points with a node, d then holds the distance.
+inline bool PointPairDistance(const VectorData& a, int i, const VectorData& b, int j, double& d) {
+    if (a.objtype(i) != "point" || b.objtype(j) != "point" || a.noden(i) < 1 || b.noden(j) < 1 ||
+        a.Polygonnode(i, 1) < 1 || b.Polygonnode(j, 1) < 1)
+        return false;
+    const double x = a.nodex(i, 1, 1), y = a.nodey(i, 1, 1);
+    const double xi = b.nodex(j, 1, 1), yi = b.nodey(j, 1, 1);
+    d = std::sqrt((x - xi) * (x - xi) + (y - yi) * (y - yi));
+    return true;
+}
 
 // A margin added to a distance before boxes are compared, so that rounding in
 // the sums of box sides never drops an item whose measured distance is within

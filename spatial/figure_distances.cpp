@@ -18,12 +18,6 @@ constexpr double kCellBytes = 16;
 constexpr const char* kCombinedFile = "tempf3.tmp.csv";
 constexpr const char* kCombinedWork = "temp3.tmp";
 
-std::vector<std::unique_ptr<PreparedFigure>> PrepareAll(const VectorData& d) {
-    std::vector<std::unique_ptr<PreparedFigure>> p(static_cast<std::size_t>(d.objn()));
-    for (int j = 1; j <= d.objn(); ++j) p[static_cast<std::size_t>(j - 1)] = std::make_unique<PreparedFigure>(FigureOf(d, j));
-    return p;
-}
-
 // One store figure's row of target distances (or levels), kept as the k
 // best ranks: ascending (nearest) or descending (farthest) distance, the
 // earlier target first among equal distances.
@@ -73,7 +67,12 @@ GeoFault SteppingStones::build(const VectorData& combined, const Progress& progr
     edge_.assign(static_cast<std::size_t>(n), 0);
     children_.assign(static_cast<std::size_t>(n), {});
     if (n == 0) return GeoFault::None;
-    const auto prepared = PrepareAll(combined);
+    std::vector<std::unique_ptr<PreparedFigure>> prepared(static_cast<std::size_t>(n));
+    auto figure = [&](int a) -> const PreparedFigure& {
+        std::unique_ptr<PreparedFigure>& p = prepared[static_cast<std::size_t>(a)];
+        if (!p) p = std::make_unique<PreparedFigure>(FigureOf(combined, a + 1));
+        return *p;
+    };
     std::vector<double> key(static_cast<std::size_t>(n), kNoDistance * 10);
     std::vector<char> inTree(static_cast<std::size_t>(n), 0);
     int next = 0;
@@ -88,7 +87,8 @@ GeoFault SteppingStones::build(const VectorData& combined, const Progress& progr
         for (int v = 0; v < n; ++v) {
             if (inTree[static_cast<std::size_t>(v)]) continue;
             double d = kNoDistance;
-            if (GeoFault f = dist_f1f2(d, *prepared[static_cast<std::size_t>(u)], *prepared[static_cast<std::size_t>(v)]); Failed(f)) return f;
+            if (!PointPairDistance(combined, u + 1, combined, v + 1, d))
+                if (GeoFault f = dist_f1f2(d, figure(u), figure(v)); Failed(f)) return f;
             if (d < key[static_cast<std::size_t>(v)]) {
                 key[static_cast<std::size_t>(v)] = d;
                 parent_[static_cast<std::size_t>(v)] = u;
@@ -207,7 +207,7 @@ FigureDistanceResult FigureDistances(const VectorData& target, const VectorData&
     BoxGrid grid;
     const bool searched = s.kind == DistanceKind::Ordinary && s.save == DistanceSave::Nearest && k > 0 && k * 8 < tn;
     if (s.kind == DistanceKind::Ordinary) {
-        targets = PrepareAll(target);
+        targets.resize(static_cast<std::size_t>(tn));
         if (searched) {
             std::vector<Box> boxes(static_cast<std::size_t>(tn));
             for (int t = 1; t <= tn; ++t) boxes[static_cast<std::size_t>(t - 1)] = FigureBox(target, t);
@@ -221,16 +221,21 @@ FigureDistanceResult FigureDistances(const VectorData& target, const VectorData&
     const Box& all = grid.extent();
     int lastPct = -1;
     for (int sj = 1; sj <= sn; ++sj) {
+        // Every new variable of the row is filled below.
         const int n = out.addFigureFrom(store, sj, true);
-        for (int c = valn + 1; c <= size.valn; ++c) out.setVal(n, c, miss);
         if (s.kind == DistanceKind::SteppingStone) {
             stones.levelsFrom(tn + sj - 1, level);
             for (int t = 0; t < tn; ++t) row[static_cast<std::size_t>(t)] = level[static_cast<std::size_t>(t)];
         } else {
-            const PreparedFigure here(FigureOf(store, sj));
+            std::unique_ptr<PreparedFigure> here;
             auto measure = [&](int t) -> GeoFault {
                 double d = kNoDistance;
-                if (GeoFault f = dist_f1f2(d, *targets[static_cast<std::size_t>(t)], here); Failed(f)) return f;
+                if (!PointPairDistance(target, t + 1, store, sj, d)) {
+                    if (!here) here = std::make_unique<PreparedFigure>(FigureOf(store, sj));
+                    std::unique_ptr<PreparedFigure>& p = targets[static_cast<std::size_t>(t)];
+                    if (!p) p = std::make_unique<PreparedFigure>(FigureOf(target, t + 1));
+                    if (GeoFault f = dist_f1f2(d, *p, *here); Failed(f)) return f;
+                }
                 row[static_cast<std::size_t>(t)] = d;
                 return GeoFault::None;
             };

@@ -114,10 +114,17 @@ GeoFault FindNearestSets(const SpatialSet& attributes, const VectorData& receivi
     for (int i = 1; i <= a.objn(); ++i) boxes[static_cast<std::size_t>(i - 1)] = FigureBox(a, i);
     const BoxGrid grid(boxes);
     std::vector<std::unique_ptr<PreparedFigure>> prepared(boxes.size());
-    auto measure = [&](int i, const PreparedFigure& target, double& dist) {
+    std::unique_ptr<PreparedFigure> target;
+    int targetOf = 0;
+    auto measure = [&](int i, int j, double& dist) {
+        if (PointPairDistance(a, i + 1, receiving, j, dist)) return GeoFault::None;
         std::unique_ptr<PreparedFigure>& p = prepared[static_cast<std::size_t>(i)];
         if (!p) p = std::make_unique<PreparedFigure>(FigureOf(a, i + 1));
-        return dist_f1f2(dist, *p, target);
+        if (targetOf != j) {
+            target = std::make_unique<PreparedFigure>(FigureOf(receiving, j));
+            targetOf = j;
+        }
+        return dist_f1f2(dist, *p, *target);
     };
     // Distances measured for the current receiving figure.
     std::vector<double> dist(boxes.size(), 0);
@@ -125,14 +132,13 @@ GeoFault FindNearestSets(const SpatialSet& attributes, const VectorData& receivi
     std::vector<int> candidates, measured;
     const Box& all = grid.extent();
     for (int j = 1; j <= objn; ++j) {
-        const PreparedFigure target(FigureOf(receiving, j));
         measured.clear();
         double best = kNoDistance;
         auto take = [&](int i) -> GeoFault {
             if (stamp[static_cast<std::size_t>(i)] == j) return GeoFault::None;
             stamp[static_cast<std::size_t>(i)] = j;
             double d = kNoDistance;
-            if (GeoFault f = measure(i, target, d); Failed(f)) return f;
+            if (GeoFault f = measure(i, j, d); Failed(f)) return f;
             dist[static_cast<std::size_t>(i)] = d;
             measured.push_back(i);
             if (d < best) best = d;
