@@ -318,11 +318,16 @@ void PolygonPairs() {
                               {"one inside the other", circle(0, 0, 30, 10000, 0.05)}};
     for (Placement& p : placements) {
         double dist = 0;
+        const int reps = 20;
         auto t0 = Clock::now();
-        const int reps = 5;
         for (int i = 0; i < reps; ++i) (void)dist_f1f2(dist, 1, 1, a, p.b);
-        std::printf("dist_f1f2, two 10,000-node polygons, %s: %.2f ms (distance %s)\n", p.name, seconds(t0) / reps * 1000,
-                    NumberText(dist).c_str());
+        const double whole = seconds(t0) / reps * 1000;
+        const PreparedFigure pa(FigureOf(a, 1)), pb(FigureOf(p.b, 1));
+        (void)dist_f1f2(dist, pa, pb);
+        auto t1 = Clock::now();
+        for (int i = 0; i < reps; ++i) (void)dist_f1f2(dist, pa, pb);
+        std::printf("dist_f1f2, two 10,000-node polygons, %s: %.2f ms with preparing both, %.3f ms prepared (distance %s)\n",
+                    p.name, whole, seconds(t1) / reps * 1000, NumberText(dist).c_str());
     }
 }
 

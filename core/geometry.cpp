@@ -538,6 +538,9 @@ struct AreaFigure::Impl {
 
     explicit Impl(const FigureView& f) {
         rings.reserve(f.parts.size());
+        std::size_t total = 0;
+        for (const PartView& p : f.parts) total += std::min(p.x.size(), p.y.size());
+        segs.reserve(total);
         for (const PartView& p : f.parts) {
             const std::size_t n = std::min(p.x.size(), p.y.size());
             Ring r{PreparedRing(p.x, p.y), RoleOf(p.role), n == 0, n ? p.x[0] : 0.0, n ? p.y[0] : 0.0, segs.size(), 0};
@@ -598,6 +601,19 @@ struct AreaFigure::Impl {
                 outermost = p;
             }
         }
+    }
+
+    // No point test can fail, and the outermost ring is "out", so only points
+    // within the rings' extent can lie inside.
+    bool settled() const {
+        if (!anyNodes) return false;
+        if (!nested) nest();
+        if (faultRing >= 0 || outermost < 0) return false;
+        for (const Ring& r : rings) {
+            if (r.empty) continue;
+            if (r.role == RoleKind::Other || r.ring.fragile()) return false;
+        }
+        return rings[static_cast<std::size_t>(outermost)].role == RoleKind::Out;
     }
 
     GeoFault hit(double x, double y, int& hitall) const {
@@ -666,13 +682,29 @@ GeoFault AreaFigure::distance(double x, double y, double& ddd) const { return p_
 
 void AreaFigure::ringDistance(double x, double y, double& ddd) const { p_->ringDistance(x, y, ddd); }
 
+bool AreaFigure::settled() const { return p_->settled(); }
+
 // ------------------------------------------------------------ PreparedFigure
 
 struct PreparedFigure::Impl {
     Kind kind = Kind::Unknown;
     std::vector<double> nx, ny;  // every node of every part, in order
     std::unique_ptr<AreaFigure> area;
-    SegmentIndex segs;  // open segments (linear) or ring edges (areal)
+    // Open segments (linear) or ring edges (areal); their index is built when
+    // first asked for, so a pair settled by an inside node or a crossing
+    // never pays for it.
+    std::vector<Seg> raw;
+    mutable std::unique_ptr<SegmentIndex> index;
+    double minx = INFINITY, miny = INFINITY, maxx = -INFINITY, maxy = -INFINITY;
+
+    bool finiteExtent() const {
+        return std::isfinite(minx) && std::isfinite(maxx) && std::isfinite(miny) && std::isfinite(maxy);
+    }
+
+    const SegmentIndex& segs() const {
+        if (!index) index = std::make_unique<SegmentIndex>(raw);
+        return *index;
+    }
 
     explicit Impl(const FigureView& f) {
         kind = KindOf(f.type);
@@ -697,14 +729,18 @@ struct PreparedFigure::Impl {
             }
             return;
         }
-        std::vector<Seg> s;
-        s.reserve(total + f.parts.size());
+        raw.reserve(total + f.parts.size());
         for (const PartView& p : f.parts) {
             const std::size_t n = std::min(p.x.size(), p.y.size());
-            if (kind == Kind::Linear) AddOpenSegments(s, p.x.first(n), p.y.first(n));
-            else AddRingSegments(s, p.x.first(n), p.y.first(n));
+            if (kind == Kind::Linear) AddOpenSegments(raw, p.x.first(n), p.y.first(n));
+            else AddRingSegments(raw, p.x.first(n), p.y.first(n));
         }
-        segs = SegmentIndex(std::move(s));
+        for (std::size_t k = 0; k < nx.size(); ++k) {
+            minx = std::min(minx, nx[k]);
+            maxx = std::max(maxx, nx[k]);
+            miny = std::min(miny, ny[k]);
+            maxy = std::max(maxy, ny[k]);
+        }
         if (kind == Kind::Areal) area = std::make_unique<AreaFigure>(f);
     }
 
@@ -767,6 +803,47 @@ GeoFault NodesInside(const PreparedFigure::Impl& nodes, const AreaFigure& area, 
     return GeoFault::None;
 }
 
+// Groups A and B: every node of each figure to the other's parts or rings.
+void NearestNodes(double& dist, const PreparedFigure::Impl& f1, const PreparedFigure::Impl& f2) {
+    for (std::size_t k = 0; k < f1.nx.size() && dist > 0; ++k) f2.segs().nearest(f1.nx[k], f1.ny[k], dist);
+    for (std::size_t k = 0; k < f2.nx.size() && dist > 0; ++k) f1.segs().nearest(f2.nx[k], f2.ny[k], dist);
+}
+
+// dist_f1f2 of two figures (neither a point) whose inside tests cannot fail.
+GeoFault SettledPair(double& dist, const PreparedFigure::Impl& f1, const PreparedFigure::Impl& f2) {
+    const bool meet = f1.minx <= f2.maxx && f2.minx <= f1.maxx && f1.miny <= f2.maxy && f2.miny <= f1.maxy;
+    if (meet) {
+        // Nodes of each figure in the other, taken in turn, so that a figure
+        // inside the other is found at its first node.
+        const std::size_t n = std::max(f1.nx.size(), f2.nx.size());
+        for (std::size_t k = 0; k < n; ++k) {
+            int h = 0;
+            if (f2.kind == Kind::Areal && k < f1.nx.size()) {
+                if (GeoFault f = f2.area->hit(f1.nx[k], f1.ny[k], h); Failed(f)) return f;
+                if (h == 1) {
+                    dist = 0;
+                    return GeoFault::None;
+                }
+            }
+            if (f1.kind == Kind::Areal && k < f2.nx.size()) {
+                if (GeoFault f = f1.area->hit(f2.nx[k], f2.ny[k], h); Failed(f)) return f;
+                if (h == 1) {
+                    dist = 0;
+                    return GeoFault::None;
+                }
+            }
+        }
+        for (const Seg& s : f2.raw) {
+            if (f1.segs().crossesAny(s)) {
+                dist = 0;
+                return GeoFault::None;
+            }
+        }
+    }
+    NearestNodes(dist, f1, f2);
+    return GeoFault::None;
+}
+
 }  // namespace
 
 GeoFault dist_f1f2(double& dist, const PreparedFigure& pf1, const PreparedFigure& pf2) {
@@ -786,7 +863,7 @@ GeoFault dist_f1f2(double& dist, const PreparedFigure& pf1, const PreparedFigure
             case Kind::Point:
                 if (o.hasPoint()) VertexDistance(x, y, o.nx[0], o.ny[0], dist);
                 return GeoFault::None;
-            case Kind::Linear: o.segs.nearest(x, y, dist); return GeoFault::None;
+            case Kind::Linear: o.segs().nearest(x, y, dist); return GeoFault::None;
             case Kind::Areal: {
                 double d = kNoDistance;
                 if (GeoFault f = o.area->distance(x, y, d); Failed(f)) {
@@ -800,6 +877,14 @@ GeoFault dist_f1f2(double& dist, const PreparedFigure& pf1, const PreparedFigure
         }
         return GeoFault::None;
     }
+
+    // When no inside test can fail, their order does not matter: a node
+    // inside or a crossing settles the pair at 0 before any nearest
+    // measuring, and figures whose extents do not meet can neither hold a
+    // node of the other nor cross it.
+    if (f1.finiteExtent() && f2.finiteExtent() && (f1.kind != Kind::Areal || f1.area->settled()) &&
+        (f2.kind != Kind::Areal || f2.area->settled()))
+        return SettledPair(dist, f1, f2);
 
     // Inside tests first, in the order the groups ask them: nodes of figure
     // 1 in figure 2, then nodes of figure 2 in figure 1. Only they can fail.
@@ -815,12 +900,11 @@ GeoFault dist_f1f2(double& dist, const PreparedFigure& pf1, const PreparedFigure
         return GeoFault::None;
     }
     // Groups A and B: every node of each figure to the other's parts or rings.
-    for (std::size_t k = 0; k < f1.nx.size() && dist > 0; ++k) f2.segs.nearest(f1.nx[k], f1.ny[k], dist);
-    for (std::size_t k = 0; k < f2.nx.size() && dist > 0; ++k) f1.segs.nearest(f2.nx[k], f2.ny[k], dist);
+    NearestNodes(dist, f1, f2);
     // Group C: any segment of figure 2 crossing or touching one of figure 1.
     if (dist > 0) {
-        for (const Seg& s : f2.segs.segments()) {
-            if (f1.segs.crossesAny(s)) {
+        for (const Seg& s : f2.raw) {
+            if (f1.segs().crossesAny(s)) {
                 dist = 0;
                 break;
             }

@@ -140,6 +140,10 @@ public:
     // the point is inside or not: the smallest dist_point_line over every
     // ring closed by its first node. Lowers ddd when smaller.
     void ringDistance(double x, double y, double& ddd) const;
+    // True when no point test can fail and the outermost ring is "out": then
+    // points may be tested in any order, and a point outside the extent of
+    // the rings is outside the figure.
+    bool settled() const;
 
 private:
     friend class PreparedFigure;
