@@ -7,6 +7,7 @@
 #include "core/numform.h"
 #include "platform/app.h"
 #include "platform/textfile.h"
+#include "surfaces/point_fill.h"
 
 namespace tv {
 
@@ -166,6 +167,10 @@ private:
 ContourResult ContourRun(const RasterData& r, int v, const ContourSettings& s, const std::string& outPath,
                          const Progress& progress) {
     ContourResult res;
+    if (std::string m = CheckRasterExtent(r); !m.empty()) {
+        res.message = m;
+        return res;
+    }
     std::vector<double> values;
     if (std::string m = CellValues(r, v, values); !m.empty()) {
         res.message = m;

@@ -20,6 +20,13 @@ std::string BadNameMessage(const std::string& name) { return "変数名が不正
 
 bool IsMissingText(std::string_view v) { return v == "null" || v.empty(); }
 
+std::string CheckRasterExtent(const RasterData& r) {
+    const double w = r.xto - r.xfrom, h = r.yto - r.yfrom;
+    if (!(std::isfinite(w) && std::isfinite(h) && w != 0 && h != 0 && r.pixelx() > 0 && r.pixely() > 0))
+        return "ラスタの範囲が0なので計算できません";
+    return {};
+}
+
 std::vector<ValuedPoint> ValuedPoints(const VectorData& points, int k) {
     std::vector<ValuedPoint> out;
     for (int j = 1; j <= points.objn(); ++j) {

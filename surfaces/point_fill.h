@@ -42,6 +42,10 @@ std::string BadNameMessage(const std::string& name);
 // of a data set that has been written since it was read).
 bool IsMissingText(std::string_view v);
 
+// The refusal of a raster whose extent is 0 (or not a number) in x or y: its
+// cells have no size. Empty when the raster has an extent.
+std::string CheckRasterExtent(const RasterData& r);
+
 // The "point" figures whose value of attribute k is not missing, in file
 // order.
 std::vector<ValuedPoint> ValuedPoints(const VectorData& points, int k);

@@ -211,6 +211,10 @@ void PointToRaster::Command4_Click() {
     std::shared_ptr<const VectorData> points = points_;
     std::shared_ptr<const RasterData> read = raster_;
     if (!points || !read) return;
+    if (std::string m = CheckRasterExtent(*read); !m.empty()) {
+        WarningBox(m);
+        return;
+    }
     PointFillSettings s = fillSettings();
     CurvatureSettings cs;
     if (s.kind == FillKind::Curvature) {

@@ -7,6 +7,7 @@
 
 #include "core/numform.h"
 #include "platform/app.h"
+#include "surfaces/point_fill.h"
 
 namespace tv {
 
@@ -225,6 +226,7 @@ std::string TravelTimes(const VectorData& counterparts, const VectorData& receiv
             break;
         }
     if (v == 0) return "移動速度の変数名がファイル内にありません";
+    if (std::string m = CheckRasterExtent(raster); !m.empty()) return m;
     SpeedGrid g;
     if (std::string m = MakeSpeedGrid(raster, v, g); !m.empty()) return m;
 

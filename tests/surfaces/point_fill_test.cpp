@@ -170,6 +170,13 @@ TEST(NearestPoint, CellsWithPointsKeepTheirOwnValue) {
     EXPECT_EQ(wide.val(2, 1, 5), "7.0");
 }
 
+TEST(CheckRasterExtent, ARasterWithoutWidthOrHeightIsRefused) {
+    EXPECT_EQ(CheckRasterExtent(MakeRaster(4, 3, 0, 4, 0, 3)), "");
+    EXPECT_EQ(CheckRasterExtent(MakeRaster(4, 3, 4, 0, 3, 0)), "");
+    EXPECT_EQ(CheckRasterExtent(MakeRaster(4, 3, 2, 2, 0, 3)), "ラスタの範囲が0なので計算できません");
+    EXPECT_EQ(CheckRasterExtent(MakeRaster(4, 3, 0, 4, 5, 5)), "ラスタの範囲が0なので計算できません");
+}
+
 TEST(NearestIndex, AgreesWithThePlainLoop) {
     std::mt19937 gen(7);
     for (int round = 0; round < 40; ++round) {

@@ -247,6 +247,9 @@ TEST(TravelTimes, SharersOutsidersAndMaps) {
     EXPECT_EQ(raster.val(3, 1, 1), "-1");
     EXPECT_EQ(raster.val(3, 2, 2), " 5");
     EXPECT_EQ(raster.val(3, 2, 1), " 10");
+    RasterData flat = SpeedRaster({"2,2"}, 0);
+    s.speedName = "v";
+    EXPECT_EQ(TravelTimes(counterparts, receivers, flat, s, {}, dist), "ラスタの範囲が0なので計算できません");
     s.speedName = "V";
     EXPECT_EQ(TravelTimes(counterparts, receivers, raster, s, {}, dist), "移動速度の変数名がファイル内にありません");
 }
