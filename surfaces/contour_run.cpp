@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/numform.h"
+#include "core/raster_grid.h"
 #include "platform/app.h"
 #include "platform/textfile.h"
 #include "surfaces/point_fill.h"
@@ -12,20 +13,10 @@
 namespace tv {
 
 std::string CellValues(const RasterData& r, int v, std::vector<double>& out) {
-    const int px = r.pixelx(), py = r.pixely();
-    out.assign(static_cast<std::size_t>(px) * static_cast<std::size_t>(py), 0.0);
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (int row = 1; row <= py; ++row)
-        for (int c = 1; c <= px; ++c) {
-            std::string_view t = r.val(v, row, c);
-            double& d = out[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(px) + static_cast<std::size_t>(c - 1)];
-            if (t == "null" || t.empty()) {
-                d = nan;
-            } else if (!StrictNumber(t, d)) {
-                return "セルの値が数値ではありません：行" + NumberText(row) + "　列" + NumberText(c) + "　値 " +
-                       std::string(t);
-            }
-        }
+    CellFault fault;
+    RasterGrid g = ReadRasterGrid(r, v, &fault);
+    if (fault) return CellFaultMessage(r.valname(v), fault);
+    out.assign(g.cells().begin(), g.cells().end());
     return {};
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/numform.h"
+#include "core/raster_grid.h"
 #include "platform/app.h"
 
 namespace tv {
@@ -347,9 +348,7 @@ std::string InterPol(const VectorData& points, RasterData& raster, const PointFi
         if (spread == 0) {
             // Every value the same: the surface is that value.
             p.run(PercentText(Percent(e + 1, entries)));
-            const std::string text = NumberText(mean);
-            for (int r = 1; r <= raster.pixely(); ++r)
-                for (int c = 1; c <= raster.pixelx(); ++c) raster.setVal(v, r, c, text);
+            WriteRasterGrid(raster, v, RasterGrid(raster.pixelx(), raster.pixely(), mean));
             trace.flat = true;
             if (traces) traces->push_back(trace);
             continue;
@@ -358,10 +357,12 @@ std::string InterPol(const VectorData& points, RasterData& raster, const PointFi
         ip.setMean(mean);
         ip.run(levels, e + 1, entries, trace);
         const Grid& t = ip.result();
-        for (int c = 1; c <= raster.pixelx(); ++c) {
+        RasterGrid out(raster.pixelx(), raster.pixely());
+        for (int r = 1; r <= raster.pixely(); ++r) {
             DoEvents();
-            for (int r = 1; r <= raster.pixely(); ++r) raster.setVal(v, r, c, NumberText(t(c, r)));
+            for (int c = 1; c <= raster.pixelx(); ++c) out.at(r, c) = t(c, r);
         }
+        WriteRasterGrid(raster, v, out);
         if (traces) traces->push_back(trace);
     }
     return {};

@@ -6,6 +6,7 @@
 
 #include "core/file_common.h"
 #include "core/numform.h"
+#include "core/raster_grid.h"
 #include "platform/app.h"
 
 namespace tv {
@@ -17,8 +18,6 @@ int LastAttributeNamed(const VectorData& points, const std::string& name) {
 }
 
 std::string BadNameMessage(const std::string& name) { return "変数名が不正です　" + name; }
-
-bool IsMissingText(std::string_view v) { return v == "null" || v.empty(); }
 
 std::string CheckRasterExtent(const RasterData& r) {
     const double w = r.xto - r.xfrom, h = r.yto - r.yfrom;
@@ -117,11 +116,13 @@ void FillCells(const VectorData& points, int k, RasterData& raster, int v, bool 
         }
     }
     if (!meanMode) return;
+    RasterGrid means(nx, ny);
     for (int r = 1; r <= ny; ++r)
         for (int c = 1; c <= nx; ++c) {
             std::size_t i = at({c, r});
-            raster.setVal(v, r, c, count[i] == 0 ? std::string("null") : NumberText(sum[i] / count[i]));
+            if (count[i] > 0) means.at(r, c) = sum[i] / count[i];
         }
+    WriteRasterGrid(raster, v, means);
 }
 
 // The attribute of every chosen name, or the message of the first that has

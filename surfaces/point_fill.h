@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/missing_value.h"
 #include "core/raster_data.h"
 #include "core/vector_data.h"
 #include "platform/progress.h"
@@ -37,10 +38,6 @@ int LastAttributeNamed(const VectorData& points, const std::string& name);
 
 // "変数名が不正です　" and the name.
 std::string BadNameMessage(const std::string& name);
-
-// True for the texts that stand for a missing value ("null", or the empty text
-// of a data set that has been written since it was read).
-bool IsMissingText(std::string_view v);
 
 // The refusal of a raster whose extent is 0 (or not a number) in x or y: its
 // cells have no size. Empty when the raster has an extent.

@@ -6,6 +6,7 @@
 #include <queue>
 
 #include "core/numform.h"
+#include "core/raster_grid.h"
 #include "platform/app.h"
 #include "surfaces/point_fill.h"
 
@@ -18,17 +19,11 @@ std::string MakeSpeedGrid(const RasterData& r, int v, SpeedGrid& g) {
     g.yfrom = r.yfrom;
     g.dx = (r.xto - r.xfrom) / r.pixelx();
     g.dy = (r.yto - r.yfrom) / r.pixely();
-    g.speed.assign(static_cast<std::size_t>(g.pixelx) * static_cast<std::size_t>(g.pixely), 0.0);
-    for (int row = 1; row <= g.pixely; ++row)
-        for (int c = 1; c <= g.pixelx; ++c) {
-            std::string_view t = r.val(v, row, c);
-            double& s = g.speed[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(g.pixelx) + static_cast<std::size_t>(c - 1)];
-            if (AsciiLower(t) == "null") {
-                s = 0;
-            } else if (!StrictNumber(t, s)) {
-                return "移動速度が数値ではありません：行" + NumberText(row) + "　列" + NumberText(c) + "　値 " + std::string(t);
-            }
-        }
+    CellFault fault;
+    RasterGrid speed = ReadRasterGrid(r, v, &fault);
+    if (fault) return CellFaultMessage(r.valname(v), fault);
+    speed.replaceMissing(0);
+    g.speed.assign(speed.cells().begin(), speed.cells().end());
     return {};
 }
 
@@ -269,12 +264,10 @@ std::string TravelTimes(const VectorData& counterparts, const VectorData& receiv
                 best < 1e300 ? best : -1;
         }
         if (s.maps) {
-            const int mv = mapFirst + j - 1;
-            for (int row = 1; row <= g.pixely; ++row)
-                for (int c = 1; c <= g.pixelx; ++c) {
-                    double d = t[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(g.pixelx) + static_cast<std::size_t>(c - 1)];
-                    raster.setVal(mv, row, c, d >= 1e300 ? std::string("-1") : NumberText(d));
-                }
+            RasterGrid map(g.pixelx, g.pixely);
+            std::span<double> cellsOut = map.cells();
+            for (std::size_t k = 0; k < t.size(); ++k) cellsOut[k] = t[k] >= 1e300 ? -1 : t[k];
+            WriteRasterGrid(raster, mapFirst + j - 1, map);
         }
     }
     p.count("");

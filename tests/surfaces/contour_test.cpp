@@ -432,7 +432,7 @@ TEST(ContourValues, Series) {
 
 TEST(ContourRun, CellsThatAreNotNumbersAndRastersWithoutExtent) {
     std::vector<double> values;
-    EXPECT_EQ(CellValues(Grid({{"1", "x"}, {"2", "3"}}), 1, values), "セルの値が数値ではありません：行 2　列 2　値 x");
+    EXPECT_EQ(CellValues(Grid({{"1", "x"}, {"2", "3"}}), 1, values), "h の値が数値ではありません（行 2　列 2）：x");
     ContourSettings s;
     s.entries = {ContourEntry{}};
     EXPECT_EQ(ContourRun(Grid({{"1", "2"}}, 0), 1, s, "never.csv", {}).message, "ラスタの範囲が0なので計算できません");

@@ -223,7 +223,7 @@ TEST(MakeSpeedGrid, NullsAndTextsThatAreNotNumbers) {
     SpeedGrid g;
     ASSERT_EQ(MakeSpeedGrid(SpeedRaster({"null,NULL,Null,-2", "1,2.5,0,3"}, 1), 1, g), "");
     EXPECT_EQ(g.speed, (std::vector<double>{1, 2.5, 0, 3, 0, 0, 0, -2}));
-    EXPECT_EQ(MakeSpeedGrid(SpeedRaster({"1,fast"}, 1), 1, g), "移動速度が数値ではありません：行 1　列 2　値 fast");
+    EXPECT_EQ(MakeSpeedGrid(SpeedRaster({"1,fast"}, 1), 1, g), "v の値が数値ではありません（行 1　列 2）：fast");
 }
 
 TEST(TravelTimes, SharersOutsidersAndMaps) {
