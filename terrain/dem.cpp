@@ -3,6 +3,7 @@
 #include "core/category.h"
 #include "core/numform.h"
 #include "core/raster_data.h"
+#include "core/raster_grid.h"
 #include "terrain/columns.h"
 
 namespace tv {
@@ -13,47 +14,45 @@ int FindVariable(const RasterData& d, const std::string& name) {
     return 0;
 }
 
-bool GridFromVariable(const RasterData& d, int v, double missing, std::vector<double>& out, std::string* bad) {
+bool GridFromVariable(const RasterData& d, int v, double missing, std::vector<double>& out, std::string* message,
+                      std::vector<char>* isMissing) {
     const int nx = d.pixelx(), ny = d.pixely();
-    out.assign(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny), missing);
+    CellFault fault;
+    const RasterGrid g = ReadRasterGrid(d, v, &fault);
+    if (fault) {
+        if (message) *message = CellFaultMessage(d.valname(v), fault);
+        return false;
+    }
+    // Column-major: the order in which the terrain tools scan.
+    out.resize(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny));
+    if (isMissing) isMissing->assign(out.size(), 0);
     std::size_t i = 0;
     for (int c = 1; c <= nx; ++c)
         for (int r = 1; r <= ny; ++r, ++i) {
-            std::string_view t = d.val(v, r, c);
-            if (t.empty() || t == "null") continue;
-            double x;
-            if (!StrictNumber(t, x)) {
-                if (bad) *bad = std::string(t);
-                return false;
-            }
-            out[i] = x;
+            const double x = g.at(r, c);
+            const bool gap = IsMissingNumber(x);
+            out[i] = gap ? missing : x;
+            if (isMissing && gap) (*isMissing)[i] = 1;
         }
     return true;
 }
 
-bool DemFromVariable(const RasterData& d, int v, Dem& dem, std::string* bad) {
+bool DemFromVariable(const RasterData& d, int v, Dem& dem, std::string* message, std::vector<char>* isMissing) {
     dem.nx = d.pixelx();
     dem.ny = d.pixely();
     dem.dx = (d.xto - d.xfrom) / d.pixelx();
     dem.dy = (d.yto - d.yfrom) / d.pixely();
     dem.x0 = d.xfrom;
     dem.y0 = d.yfrom;
-    return GridFromVariable(d, v, 0.0, dem.h, bad);
+    return GridFromVariable(d, v, 0.0, dem.h, message, isMissing);
 }
 
 void StoreGrid(RasterData& d, int v, const std::vector<double>& g, int nx, int ny) {
+    RasterGrid out(nx, ny);
     std::size_t i = 0;
-    std::string text;
     for (int c = 1; c <= nx; ++c)
-        for (int r = 1; r <= ny; ++r, ++i) {
-            if (IsMissingCell(g[i])) {
-                d.setVal(v, r, c, "null");
-                continue;
-            }
-            text.clear();
-            AppendNumberText(text, g[i]);
-            d.setVal(v, r, c, text);
-        }
+        for (int r = 1; r <= ny; ++r, ++i) out.at(r, c) = g[i];
+    WriteRasterGrid(d, v, out);
 }
 
 namespace {

@@ -43,13 +43,17 @@ inline bool IsMissingCell(double v) { return std::isnan(v); }
 // The first variable of the data set named exactly `name`; 0 when none is.
 int FindVariable(const RasterData& d, const std::string& name);
 
-// A variable of the data set as a grid in the tools' order: "null" (or an
-// empty value) becomes `missing`, any other text must be a number. Returns
-// false when a value is neither; `bad` then names the first such value.
-bool GridFromVariable(const RasterData& d, int v, double missing, std::vector<double>& out, std::string* bad = nullptr);
+// A variable of the data set (read as numeric raster rows) as a grid in the
+// tools' order: a missing value becomes `missing` (and is flagged in
+// *isMissing). Returns false when a value is neither missing nor a number;
+// *message then tells which.
+bool GridFromVariable(const RasterData& d, int v, double missing, std::vector<double>& out,
+                      std::string* message = nullptr, std::vector<char>* isMissing = nullptr);
 
-// The elevation model of variable v: null as 0, dx and dy from the extents.
-bool DemFromVariable(const RasterData& d, int v, Dem& dem, std::string* bad = nullptr);
+// The elevation model of variable v: a missing value as 0, dx and dy from the
+// extents.
+bool DemFromVariable(const RasterData& d, int v, Dem& dem, std::string* message = nullptr,
+                     std::vector<char>* isMissing = nullptr);
 
 // Stores a grid as variable v: NaN as "null", every other value as its
 // NumberText.

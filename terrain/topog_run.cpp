@@ -8,14 +8,6 @@
 
 namespace tv {
 
-namespace {
-
-std::string NotNumber(const std::string& what, const std::string& value) {
-    return what + "に数値でない値があります（" + value + "）";
-}
-
-}  // namespace
-
 std::string TopogCheck(const RasterData& d, const TopogSettings& s) {
     if (d.valn() == 0) return "ファイルを読み込んでおいてください";
     if (FindVariable(d, s.elevation) == 0) return "標高変数(DEM)が違います";
@@ -39,7 +31,7 @@ TopogResult TopogRun(const RasterData& in, const TopogSettings& s, RasterData& o
     // Everything the run reads, checked before anything is computed.
     Dem dem;
     std::string bad;
-    if (!DemFromVariable(in, FindVariable(in, s.elevation), dem, &bad)) return fail(NotNumber("標高変数(DEM)", bad));
+    if (!DemFromVariable(in, FindVariable(in, s.elevation), dem, &bad)) return fail(bad);
     const bool any = s.inclination || s.laplacian || s.catchment || s.importance;
     if (any && dem.hasInterior() && (!(dem.dx != 0) || !(dem.dy != 0) || !std::isfinite(dem.dx) || !std::isfinite(dem.dy)))
         return fail("ラスタの範囲が0なので計算できません");
@@ -49,9 +41,9 @@ TopogResult TopogRun(const RasterData& in, const TopogSettings& s, RasterData& o
     if (flow) {
         if (!StrictNumber(s.stillLimit, percent)) return fail("止水域の面積は数値で指定してください");
         if (!s.uniformRain && !GridFromVariable(in, FindVariable(in, s.rain), 0.0, rain, &bad))
-            return fail(NotNumber("降水量変数", bad));
+            return fail(bad);
         if (s.importance && !GridFromVariable(in, FindVariable(in, s.target), 0.0, targets, &bad))
-            return fail(NotNumber("重要度評価の対象セルを示す変数", bad));
+            return fail(bad);
     }
 
     out = in;

@@ -261,10 +261,9 @@ TopoLightResult TopoLightRun(const RasterData& in, const TopoLightSettings& s, R
         }
     }
     Dem dem;
-    std::vector<double> raw;
+    std::vector<char> missing;
     std::string bad;
-    if (!DemFromVariable(in, v, dem, &bad) || !GridFromVariable(in, v, kMissingCell, raw, &bad))
-        return fail("標高変数(DEM)に数値でない値があります（" + bad + "）");
+    if (!DemFromVariable(in, v, dem, &bad, &missing)) return fail(bad);
     if (any && (!(dem.dx != 0) || !(dem.dy != 0) || !std::isfinite(dem.dx) || !std::isfinite(dem.dy)))
         return fail("ラスタの範囲が0なので計算できません");
 
@@ -294,8 +293,6 @@ TopoLightResult TopoLightRun(const RasterData& in, const TopoLightSettings& s, R
     if (s.aspect) StoreGrid(out, out.addVariable("Azimuth"), Aspect(dem, t9, progress), dem.nx, dem.ny);
     if (s.slope) StoreGrid(out, out.addVariable("Inclination"), Inclination(dem, progress, "傾斜"), dem.nx, dem.ny);
     if (radiation) {
-        std::vector<char> missing(raw.size());
-        for (std::size_t i = 0; i < raw.size(); ++i) missing[i] = IsMissingCell(raw[i]);
         RadiationGrids g;
         Radiation(dem, missing, q, g, progress);
         const std::string tail = s.firstDay + "～" + s.lastDay + "_時" + s.firstHour + "～" + s.lastHour;
