@@ -1,6 +1,7 @@
 #include "app/registry.h"
 
 #include "attributes/register.h"
+#include "digitise/register.h"
 #include "display/register.h"
 #include "platform/app.h"
 #include "shapes/register.h"
@@ -16,6 +17,7 @@ void RegisterAllForms(App& app) {
     RegisterDisplayForms(app);
     RegisterAttributesForms(app);
     RegisterShapesForms(app);
+    RegisterDigitiseForms(app);
     RegisterSpatialForms(app);
     RegisterStatsForms(app);
     RegisterSurfacesForms(app);

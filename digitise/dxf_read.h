@@ -1,0 +1,53 @@
+// Conversion of a DXF drawing in text form into a vector file, and its window
+// DXFread.
+//
+// Every item that starts with group code 0 becomes one figure: POINT and TEXT
+// a point, LINE a line of two nodes, SOLID a polygon of four corners, every
+// other item a point at its first corner. Its corners, text, colour, line
+// type, radius and all other group values become 19 attribute variables.
+#pragma once
+
+#include <string>
+
+#include "platform/controls.h"
+#include "platform/form.h"
+#include "platform/progress.h"
+
+namespace tv {
+
+struct DxfOutcome {
+    // Highest corner index (1 to 4) of a code 10 to 13 in the file, 0 when none.
+    int cornerMax = 0;
+    // Items written.
+    long items = 0;
+};
+
+// Reads input twice (a survey pass, then the conversion) and writes the vector
+// file output beside and renames it. Each line of the drawing is one field,
+// blanks around it dropped. Returns "" on success, else the message; the
+// output is then not touched. Progress: "調査中  n" every 100 pairs, "変換中  n"
+// every 100 items.
+std::string DxfConvert(const std::string& input, const std::string& output, const Progress& progress,
+                       DxfOutcome& outcome);
+
+// "DXFファイルの変換".
+class DXFread : public Form {
+public:
+    DXFread();
+    void Form_Load() override;
+    void Command1_Click();  // convert
+
+    Label Label1{this, "Label1"};
+    Label Label2{this, "Label2"};
+    TextBox Text1{this, "Text1"};
+    Label Label3{this, "Label3"};
+    TextBox Text2{this, "Text2"};
+    CommandButton Command1{this, "Command1"};
+    Label Label4{this, "Label4"};
+    CommandButton Command2{this, "Command2"};
+
+private:
+    void layout();
+};
+
+}  // namespace tv
