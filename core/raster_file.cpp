@@ -325,10 +325,16 @@ void RasterFileWrite(int& erf, const std::string& filename, RasterData& d, const
         return;
     }
     TextWriter w;
-    if (!w.open(filename)) {
+    if (!w.open(filename) || !RasterFileWriteTo(w, d, ctx) || !w.commit()) {
         WarningBox(CannotWriteMessage(filename));
         erf = 1;
-        return;
+    }
+}
+
+bool RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx) {
+    if (d.filetype != "raster") {
+        WarningBox(std::string(kBadType));
+        return false;
     }
     const int valn = d.valn(), px = d.pixelx(), py = d.pixely();
     std::string out;
@@ -378,10 +384,7 @@ void RasterFileWrite(int& erf, const std::string& filename, RasterData& d, const
         }
     }
     w.write(out);
-    if (!w.commit()) {
-        WarningBox(CannotWriteMessage(filename));
-        erf = 1;
-    }
+    return !w.failed();
 }
 
 void TrimmedCopy(int& erf, RasterData& d, const std::string& target, const FileContext& ctx, const std::string& work) {

@@ -11,6 +11,8 @@
 
 namespace tv {
 
+class TextWriter;
+
 // Checks a (trailing-comma free) raster file and returns its counts and
 // extents. Writes the log "RasterFileSize.log", deleted again when the file
 // passes and kept (ending with the message) when it fails. Yields once per row.
@@ -25,6 +27,9 @@ void RasterFileRead(int& erf, const std::string& filename, RasterData& d, const 
 // are written "null" and set to "null" in d. A filetype other than "raster"
 // is refused with a message and leaves no file. Progress: "RasterWrite n %".
 void RasterFileWrite(int& erf, const std::string& filename, RasterData& d, const FileContext& ctx);
+// The same into an open writer, which the caller commits (or abandons);
+// false when d is not a raster (told) or a write failed (not told).
+bool RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx);
 
 // The whole trimmed copy of a raster data set (through "temp3.tmp").
 void TrimmedCopy(int& erf, RasterData& d, const std::string& target, const FileContext& ctx,

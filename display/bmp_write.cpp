@@ -72,11 +72,12 @@ std::string BmpBytes(const RgbImage& rgbimage, int dpmx, int dpmy) {
 }
 
 void BmpWrite(int& erf, const std::string& filename, int tmppixelx, int tmppixely, int dpmx,
-              int dpmy, const RgbImage& rgbimage) {
+              int dpmy, const RgbImage& rgbimage, TextWriter* along) {
     erf = 0;
     if (tmppixelx < 1 || tmppixely < 1 || tmppixelx != rgbimage.width() ||
         tmppixely != rgbimage.height() ||
         54 + BmpRowStride(tmppixelx) * tmppixely > kMaxFileBytes) {
+        if (along) along->abandon();
         WarningBox("画像の大きさが正しくありません");
         erf = 1;
         return;
@@ -84,8 +85,9 @@ void BmpWrite(int& erf, const std::string& filename, int tmppixelx, int tmppixel
     TextWriter out;
     if (out.open(filename)) {
         out.writeRaw(BmpBytes(rgbimage, dpmx, dpmy));
-        if (out.commit()) return;
+        if (out.flush() && (!along || along->commit()) && out.commit()) return;
     }
+    if (along) along->abandon();
     WarningBox("画像ファイルに書き込めません　" + filename);
     erf = 1;
 }

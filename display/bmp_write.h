@@ -10,6 +10,8 @@
 
 namespace tv {
 
+class TextWriter;
+
 // Bytes of one stored row: 3 × width rounded up to a multiple of 4.
 std::int64_t BmpRowStride(int width);
 
@@ -22,7 +24,12 @@ std::string BmpBytes(const RgbImage& rgbimage, int dpmx, int dpmy);
 // beside it that is renamed over it only once complete. erf is 0 on success;
 // when the file cannot be written the user is told and erf is 1, and an
 // earlier file of that name is left as it was.
+//
+// `along` is an open writer of a file that belongs with the picture (its
+// raster copy): it is committed only once every byte of the picture is
+// written, just before the picture, and abandoned when the picture cannot be
+// written, so the two files are replaced together or not at all.
 void BmpWrite(int& erf, const std::string& filename, int tmppixelx, int tmppixely, int dpmx,
-              int dpmy, const RgbImage& rgbimage);
+              int dpmy, const RgbImage& rgbimage, TextWriter* along = nullptr);
 
 }  // namespace tv

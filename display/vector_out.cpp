@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "core/file_common.h"
 #include "core/load.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
@@ -594,6 +595,15 @@ bool VectorOut::runPicture() {
         WarningBox("出力画像ファイル名を入れてください");
         return false;
     }
+    // The picture and its raster copy never replace a file the run reads.
+    for (const std::string& input : {trio1_.path(), s.backgroundNamed ? trio2_.path() : std::string()}) {
+        if (input.empty()) continue;
+        for (const std::string& out : {picture, Check3.checked() ? picture + ".csv" : std::string()})
+            if (!out.empty() && SameFile(out, input)) {
+                WarningBox("画像ファイルが読み込んだファイルと同じです：" + Text10.text() + (out == picture ? "" : ".csv"));
+                return false;
+            }
+    }
 
     Progress label = Progress::toLabel(Label11);
     RenderResult r = RenderLayers(s, [&label](const std::string& t) { label(t); });
@@ -602,19 +612,29 @@ bool VectorOut::runPicture() {
         return false;
     }
 
+    // The raster copy is written in full first and replaces its file only
+    // together with the picture: both or neither.
+    TextWriter copyOut;
     if (Check3.checked()) {
         RasterData copy;
         PictureRaster(r.image, s, "View of " + Text7.text() + " & " + Text11.text(), copy);
         FileContext ctx;
         ctx.missvalue = missvalue;
         ctx.progress = label;
-        RasterFileWrite(erf, picture + ".csv", copy, ctx);
-        if (erf == 1) return false;
+        if (!copyOut.open(picture + ".csv") || !RasterFileWriteTo(copyOut, copy, ctx) || !copyOut.flush()) {
+            copyOut.abandon();
+            WarningBox(CannotWriteMessage(picture + ".csv"));
+            Label11.setCaption("処理中止");
+            return false;
+        }
     }
 
     BmpWrite(erf, picture, s.outpixelx, s.outpixely, static_cast<int>(geo_.outdpm),
-             static_cast<int>(geo_.outdpm), r.image);
-    if (erf == 1) return false;
+             static_cast<int>(geo_.outdpm), r.image, Check3.checked() ? &copyOut : nullptr);
+    if (erf == 1) {
+        Label11.setCaption("処理中止");
+        return false;
+    }
     ShowPictureWindow(picture, s.outpixelx, s.outpixely);
     return true;
 }

@@ -285,7 +285,10 @@ bool TextWriter::open(const std::string& path) {
     // read-only file, which not even an administrator's program replaces).
     struct stat st {};
     const bool exists = ::stat(target_.c_str(), &st) == 0;
-    if (exists && S_ISREG(st.st_mode) && (::access(target_.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0)) {
+    // A folder of the name cannot be replaced: refused here rather than at
+    // the rename, so that a caller writing two files can still drop both.
+    if (exists && (S_ISDIR(st.st_mode) ||
+                   (S_ISREG(st.st_mode) && (::access(target_.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0)))) {
         failed_ = true;
         return false;
     }
@@ -338,6 +341,12 @@ void TextWriter::writeRaw(std::string_view bytes) {
         return;
     }
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) failed_ = true;
+}
+
+bool TextWriter::flush() {
+    if (!f_) return false;
+    if (std::fflush(f_) != 0) failed_ = true;
+    return !failed_;
 }
 
 bool TextWriter::commit() {

@@ -60,8 +60,8 @@ private:
 // succeeds, so a failure midway never leaves the target half-written.
 // Without commit() (an error, an exception) the target stays as it was.
 // A symbolic link is written through (its target is replaced, the link
-// stays); a replaced file keeps its permission bits; open() refuses a file
-// that the user may not write or that is read-only.
+// stays); a replaced file keeps its permission bits; open() refuses a folder
+// of the name and a file that the user may not write or that is read-only.
 class TextWriter {
 public:
     TextWriter() = default;
@@ -80,6 +80,10 @@ public:
     void writeLine() { write(kLineEnd); }
     // Writes bytes unchanged (already Shift_JIS or binary).
     void writeRaw(std::string_view bytes);
+    // Flushes the bytes written so far to the work file; false when any
+    // write failed (the disk is full), so that a caller writing two files
+    // can commit both or neither.
+    bool flush();
     // Flushes and renames over the target; false (target unchanged) on failure.
     bool commit();
     // Drops the work file; the target is unchanged.

@@ -176,5 +176,29 @@ TEST_F(VectorOutTest, UnwritablePictureIsToldAndTheButtonComesBack) {
     EXPECT_EQ(App::instance().find("BMP"), nullptr);
 }
 
+// The picture and its raster copy replace their files together or not at
+// all: a picture name that is a folder leaves the copy beside it as it was,
+// and the label says the run stopped.
+TEST_F(VectorOutTest, PictureAndRasterCopyAreWrittenTogether) {
+    std::filesystem::create_directories("dir.bmp");
+    WriteRaw("dir.bmp.csv", "old copy");
+    Press(w->Command1);
+    Do([&] {
+        w->Text2.setText("0");
+        w->Text3.setText("20");
+        w->Text4.setText("0");
+        w->Text5.setText("20");
+        w->Text6.setText("10");
+        w->Text10.setText("dir.bmp");
+        w->Check3.setValue(1);
+    });
+    Press(w->Command4);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0], "画像ファイルに書き込めません　" + Here("dir.bmp"));
+    EXPECT_EQ(ReadRaw("dir.bmp.csv"), "old copy");
+    EXPECT_EQ(w->Label11.caption(), "処理中止");
+    EXPECT_EQ(App::instance().find("BMP"), nullptr);
+}
+
 }  // namespace
 }  // namespace tv

@@ -148,6 +148,10 @@ TEST_F(TextFileTest, ReplacementRefusesFilesTheUserMayNotWrite) {
     fs::permissions(ro, fs::perms(0444));
     EXPECT_FALSE(Replace(ro, "new"));
     EXPECT_EQ(slurp(ro), "keep");
+    // A folder of the name is refused at once, not at the rename.
+    fs::create_directories(dir / "folder.csv");
+    TextWriter folder((dir / "folder.csv").string());
+    EXPECT_FALSE(folder.isOpen());
 
     // Someone else's file: as the administrator, try it as an ordinary user.
     const fs::path theirs = dir / "theirs.csv";
