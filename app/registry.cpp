@@ -1,6 +1,7 @@
 #include "app/registry.h"
 
 #include "attributes/register.h"
+#include "coords/register.h"
 #include "digitise/register.h"
 #include "display/register.h"
 #include "platform/app.h"
@@ -16,6 +17,7 @@ void RegisterAllForms(App& app) {
     RegisterAppForms(app);
     RegisterDisplayForms(app);
     RegisterAttributesForms(app);
+    RegisterCoordsForms(app);
     RegisterShapesForms(app);
     RegisterDigitiseForms(app);
     RegisterSpatialForms(app);

@@ -1,0 +1,592 @@
+#include "coords/generator_windows.h"
+
+#include <algorithm>
+
+#include "core/numform.h"
+#include "platform/app.h"
+#include "platform/random.h"
+
+namespace tv {
+
+namespace {
+
+std::string NoNumber(const std::string& what) { return "「" + what + "」には数値を入力してください"; }
+
+bool Number(const TextBox& box, double& v) { return StrictNumber(box.text(), v); }
+
+// The numbers of several boxes; false and the message at the first that holds none.
+bool Numbers(std::initializer_list<std::pair<const TextBox*, double*>> boxes,
+             std::initializer_list<const char*> names, std::string& message) {
+    auto name = names.begin();
+    for (const auto& [box, v] : boxes) {
+        if (!Number(*box, *v)) {
+            message = NoNumber(*name);
+            return false;
+        }
+        ++name;
+    }
+    return true;
+}
+
+// A count box at the run: its whole part in plain text, at least `least`.
+bool RunCount(TextBox& box, double least, const std::string& what, std::int64_t& n, std::string& message) {
+    double v = 0;
+    if (!Number(box, v)) {
+        message = NoNumber(what);
+        return false;
+    }
+    const double whole = Int(v);
+    if (whole > 2147483647.0) {
+        message = "「" + what + "」が大きすぎます";
+        return false;
+    }
+    box.setText(PlainText(whole));
+    if (whole < least) box.setText(PlainText(least));
+    n = static_cast<std::int64_t>(std::max(whole, least));
+    return true;
+}
+
+// A reversed extent collapses: the to box takes the from box's text.
+void CollapseReversed(const TextBox& from, TextBox& to) {
+    if (LeadingNumber(from.text()) > LeadingNumber(to.text())) to.setText(from.text());
+}
+
+std::string AxisLine(const char* head, const TextBox& count, const TextBox& from, const TextBox& to) {
+    std::string line = head;
+    AppendNumberPrint(line, LeadingNumber(count.text()));
+    line += ',';
+    AppendNumberPrint(line, LeadingNumber(from.text()));
+    line += ',';
+    AppendNumberPrint(line, LeadingNumber(to.text()));
+    return line;
+}
+
+// The run button reads "保存中" during a run and stays enabled; a second
+// press does nothing (the window's run token).
+class SavingCaption {
+public:
+    explicit SavingCaption(CommandButton& b) : b_(b) { b_.setCaption("保存中"); }
+    ~SavingCaption() { b_.setCaption("実行"); }
+    SavingCaption(const SavingCaption&) = delete;
+    SavingCaption& operator=(const SavingCaption&) = delete;
+
+private:
+    CommandButton& b_;
+};
+
+double Uniform() { return static_cast<double>(Rnd()); }
+
+void PlaceAxisRow(int y, Label& head, const char* headText, TextBox& from, Label& fromL, TextBox& to, Label& toL,
+                  TextBox& count, Label& countL, const char* countText) {
+    head.setCaption(headText);
+    head.move(120, y, 3000, 270);
+    from.move(120, y + 300, 1100, 300);
+    fromL.setCaption("から");
+    fromL.move(1260, y + 330, 600, 270);
+    to.move(1900, y + 300, 1100, 300);
+    toL.setCaption("まで");
+    toL.move(3040, y + 330, 600, 270);
+    count.move(3700, y + 300, 1100, 300);
+    countL.setCaption(countText);
+    countL.move(4840, y + 330, 600, 270);
+}
+
+void PlaceOutput(int left, DriveListBox& drive, DirListBox& dir, FileListBox& file, Label& nameL, TextBox& name) {
+    drive.move(left, 500, 3700, 300);
+    dir.move(left, 840, 1800, 1800);
+    file.move(left + 1900, 840, 1800, 1800);
+    file.setPattern("*.csv");
+    nameL.setCaption("ファイル名");
+    nameL.move(left, 2700, 1500, 270);
+    name.move(left, 3000, 3700, 300);
+}
+
+}  // namespace
+
+// ====================================================================== Form6, Form7
+
+GridGenerator::GridGenerator(const std::string& cls, bool points) : Form(cls), points_(points) {
+    setCaption(points ? "格子点データの生成" : "ラスタ・データの生成");
+    Label1.setCaption(points ? "格子点のpointデータの新規作成" : "ラスタ・データの新規作成");
+    Label1.move(120, 60, 6000, 360);
+    PlaceAxisRow(500, Label2, "Ｘ軸　（横方向）", Text1, Label3, Text2, Label4, Text3, Label5, "地点");
+    Text20.move(5500, 800, 1100, 300);
+    Label6.setCaption("間隔");
+    Label6.move(6640, 830, 600, 270);
+    PlaceAxisRow(1300, Label7, "Ｙ軸　（縦方向）", Text4, Label8, Text5, Label9, Text19, Label10, "地点");
+    Text21.move(5500, 1600, 1100, 300);
+    Label11.setCaption("間隔");
+    Label11.move(6640, 1630, 600, 270);
+    Label13.setCaption("属性");
+    Label13.move(120, 2130, 700, 270);
+    Label14.setCaption("変数名");
+    Label14.move(900, 2130, 900, 270);
+    Text8.move(1900, 2100, 2000, 300);
+    Label15.setCaption("コメント行");
+    Label15.move(120, 2530, 1600, 270);
+    Text10.move(1900, 2500, 3000, 300);
+    PlaceOutput(7700, Drive1, Dir1, File1, Label12, Text7);
+    Command1.setCaption("実行");
+    Command1.move(7700, 3600, 1500, 450);
+    Label18.move(9300, 3680, 2100, 270);
+    Command2.setCaption("終了");
+    Command2.move(10200, 5300, 1200, 375);
+    setSize(11700, 6300);
+
+    for (TextBox* t : {&Text1, &Text2, &Text3}) t->LostFocus = [this] { RecomputeX(); };
+    for (TextBox* t : {&Text4, &Text5, &Text19}) t->LostFocus = [this] { RecomputeY(); };
+    Text20.LostFocus = [this] { Text20_LostFocus(); };
+    Text21.LostFocus = [this] { Text21_LostFocus(); };
+    Command1.Click = [this] { Command1_Click(); };
+    Command2.Click = [this] { unload(); };
+}
+
+void GridGenerator::Form_Load() {
+    Text1.setText("0");
+    Text2.setText("1");
+    Text3.setText("2");
+    Text4.setText("0");
+    Text5.setText("1");
+    Text19.setText("2");
+    Text7.setText(points_ ? "NewPoint.csv" : "NewRaster.csv");
+    Text8.setText("view");
+    Text10.setText(DateComment());
+    Value.setDefaults();
+    Label18.setCaption("");
+    RecomputeX();
+    RecomputeY();
+}
+
+void GridGenerator::recompute(TextBox& from, TextBox& to, TextBox& count, TextBox& width) {
+    double n = 0;
+    if (!Number(count, n)) {
+        WarningBox(NoNumber("地点"));
+        return;
+    }
+    n = RoundHalfEven(n);
+    count.setText(NumberText(n));
+    if (n < 2) return;
+    double a = 0, b = 0;
+    std::string m;
+    if (!Numbers({{&from, &a}, {&to, &b}}, {"から", "まで"}, m)) {
+        WarningBox(m);
+        return;
+    }
+    width.setText(PlainText((b - a) / (points_ ? n - 1 : n)));
+}
+
+void GridGenerator::countFromWidth(TextBox& from, TextBox& to, TextBox& width, TextBox& count) {
+    double a = 0, b = 0, w = 0;
+    std::string m;
+    if (!Numbers({{&from, &a}, {&to, &b}, {&width, &w}}, {"から", "まで", "間隔"}, m)) {
+        WarningBox(m);
+        return;
+    }
+    if (w == 0) {
+        WarningBox("間隔に0は指定できません");
+        return;
+    }
+    count.setText(NumberText((b - a) / w + (points_ ? 1 : 0)));
+}
+
+void GridGenerator::RecomputeX() { recompute(Text1, Text2, Text3, Text20); }
+void GridGenerator::RecomputeY() { recompute(Text4, Text5, Text19, Text21); }
+void GridGenerator::Text20_LostFocus() { countFromWidth(Text1, Text2, Text20, Text3); }
+void GridGenerator::Text21_LostFocus() { countFromWidth(Text4, Text5, Text21, Text19); }
+
+void GridGenerator::Command1_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    Randomize();
+    GridJob job;
+    std::string m;
+    if (!RunCount(Text3, 2, "Ｘ軸の地点", job.nx, m) || !RunCount(Text19, 2, "Ｙ軸の地点", job.ny, m)) {
+        WarningBox(m);
+        return;
+    }
+    CollapseReversed(Text1, Text2);
+    CollapseReversed(Text4, Text5);
+    if (!Numbers({{&Text1, &job.x0}, {&Text2, &job.x1}, {&Text4, &job.y0}, {&Text5, &job.y1}},
+                 {"Ｘ軸 から", "Ｘ軸 まで", "Ｙ軸 から", "Ｙ軸 まで"}, m)) {
+        WarningBox(m);
+        return;
+    }
+    job.xLine = AxisLine("x, ", Text3, Text1, Text2);
+    job.yLine = AxisLine("y, ", Text19, Text4, Text5);
+    job.comment = Text10.text();
+    job.name = Text8.text();
+    if (m = Value.PrepareValueTable(drawer_); !m.empty()) {
+        WarningBox(m);
+        return;
+    }
+    SavingCaption saving(Command1);
+    Label18.setCaption(PercentText(0));
+    const YieldFn yield = [this] {
+        DoEvents();
+        Value.refresh(drawer_);
+    };
+    const Progress progress([this](const std::string& t) {
+        Label18.setCaption(t);
+        DoEvents();
+        Value.refresh(drawer_);
+    });
+    m = points_ ? WritePointGrid(job, drawer_, Uniform, output_.path(), progress, yield)
+                : WriteGeneratedRaster(job, drawer_, Uniform, output_.path(), progress, yield);
+    if (!m.empty()) {
+        WarningBox(m);
+        return;
+    }
+    Label18.setCaption("100% 終了");
+}
+
+// ====================================================================== Form8
+
+Form8::Form8() : Form("Form8") {
+    setCaption("格子polygonデータの生成");
+    Label1.setCaption("格子状polygonデータの新規作成");
+    Label1.move(120, 60, 6000, 360);
+    Label2.setCaption("新しいpolygonデータを作成してファイルに保存します．属性は１変数のみです．");
+    Label2.move(120, 440, 11400, 270);
+    PlaceAxisRow(800, Label3, "Ｘ軸　（横方向）", Text1, Label4, Text2, Label5, Text3, Label6, "区画");
+    Label19.move(120, 1440, 7400, 270);
+    PlaceAxisRow(1800, Label7, "Ｙ軸　（縦方向）", Text4, Label8, Text5, Label9, Text6, Label10, "区画");
+    Label20.move(120, 2440, 7400, 270);
+    Label12.setCaption("属性");
+    Label12.move(120, 2830, 700, 270);
+    Label13.setCaption("変数名");
+    Label13.move(900, 2830, 900, 270);
+    Text8.move(1900, 2800, 2000, 300);
+    Label14.setCaption("値");
+    Label14.move(4100, 2830, 500, 270);
+    Text9.move(4700, 2800, 2000, 300);
+    Label15.setCaption("コメント");
+    Label15.move(120, 3230, 1600, 270);
+    Text10.move(1900, 3200, 3000, 300);
+    PlaceOutput(7700, Drive1, Dir1, File1, Label11, Text7);
+    Drive1.move(7700, 800, 3700, 300);
+    Dir1.move(7700, 1140, 1800, 1500);
+    File1.move(9600, 1140, 1800, 1500);
+    Command1.setCaption("実行");
+    Command1.move(7700, 3600, 1500, 450);
+    Label18.move(9300, 3680, 2100, 270);
+    Command2.setCaption("終了");
+    Command2.move(10200, 4400, 1200, 375);
+    setSize(11700, 5400);
+
+    for (TextBox* t : {&Text1, &Text2, &Text3}) t->LostFocus = [this] { GridSizeX(); };
+    for (TextBox* t : {&Text4, &Text5, &Text6}) t->LostFocus = [this] { GridSizeY(); };
+    Command1.Click = [this] { Command1_Click(); };
+    Command2.Click = [this] { unload(); };
+}
+
+void Form8::Form_Load() {
+    Text1.setText("0");
+    Text2.setText("1");
+    Text3.setText("1");
+    Text4.setText("0");
+    Text5.setText("1");
+    Text6.setText("1");
+    Text7.setText("NewPolygon.csv");
+    Text8.setText("view");
+    Text9.setText("1");
+    Text10.setText(DateComment());
+    Label19.setCaption("");
+    Label20.setCaption("");
+    Label18.setCaption("");
+}
+
+void Form8::gridSize(TextBox& from, TextBox& to, TextBox& count, Label& out, const std::string& head) {
+    if (from.text().empty() || to.text().empty() || count.text().empty() || LeadingNumber(count.text()) == 0)
+        return;
+    double a = 0, b = 0;
+    std::string m;
+    if (!Numbers({{&from, &a}, {&to, &b}}, {"から", "まで"}, m)) {
+        WarningBox(m);
+        return;
+    }
+    if (!(a < b)) return;
+    const double c = RoundHalfEven(LeadingNumber(count.text()));
+    if (c == 0) {
+        WarningBox("区画数は1以上にしてください");
+        return;
+    }
+    out.setCaption(head + NumberText((b - a) / c));
+}
+
+void Form8::GridSizeX() { gridSize(Text1, Text2, Text3, Label19, "グリッドサイズ　X方向"); }
+void Form8::GridSizeY() { gridSize(Text4, Text5, Text6, Label20, "Y方向"); }
+
+void Form8::Command1_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    GridJob job;
+    std::string m;
+    if (!RunCount(Text3, 1, "Ｘ軸の区画", job.nx, m) || !RunCount(Text6, 1, "Ｙ軸の区画", job.ny, m)) {
+        WarningBox(m);
+        return;
+    }
+    CollapseReversed(Text1, Text2);
+    CollapseReversed(Text4, Text5);
+    if (!Numbers({{&Text1, &job.x0}, {&Text2, &job.x1}, {&Text4, &job.y0}, {&Text5, &job.y1}},
+                 {"Ｘ軸 から", "Ｘ軸 まで", "Ｙ軸 から", "Ｙ軸 まで"}, m)) {
+        WarningBox(m);
+        return;
+    }
+    job.comment = Text10.text();
+    job.name = Text8.text();
+    SavingCaption saving(Command1);
+    Label18.setCaption(PercentText(0));
+    m = WriteGridPolygons(job, [this] { return Text9.text(); }, output_.path(), Progress::toLabel(Label18),
+                          [] { DoEvents(); });
+    if (!m.empty()) {
+        WarningBox(m);
+        return;
+    }
+    Label18.setCaption("100 %　終了");
+}
+
+// ====================================================================== NewCircle
+
+NewCircle::NewCircle() : Form("NewCircle") {
+    setCaption("円形のpolygonデータの生成");
+    Label1.setCaption("１個の円形polygonデータの新規作成");
+    Label1.move(120, 60, 6000, 360);
+    Label2.setCaption(
+        "新しい円形のpolygonデータを作成してファイルに保存します．解析というよりも，プレゼンテーション用の機能です．");
+    Label2.move(120, 440, 11400, 270);
+    Label3.setCaption("中心");
+    Label3.move(120, 830, 700, 270);
+    Label4.setCaption("Ｘ座標");
+    Label4.move(900, 830, 800, 270);
+    Text1.move(1800, 800, 1400, 300);
+    Label5.setCaption("ｍ");
+    Label5.move(3260, 830, 400, 270);
+    Label6.setCaption("Ｙ座標");
+    Label6.move(3800, 830, 800, 270);
+    Text2.move(4700, 800, 1400, 300);
+    Label7.setCaption("ｍ");
+    Label7.move(6160, 830, 400, 270);
+    Label8.setCaption("半径");
+    Label8.move(120, 1230, 700, 270);
+    Text3.move(1800, 1200, 1400, 300);
+    Label9.setCaption("ｍ");
+    Label9.move(3260, 1230, 400, 270);
+    Frame1.setCaption("精度");
+    Frame1.move(120, 1650, 6400, 1100);
+    Option1.setCaption("線分の中心角");
+    Option1.move(120, 280, 2200, 300);
+    Text4.move(2400, 260, 2400, 300);
+    Label10.setCaption("度");
+    Label10.move(4900, 290, 500, 270);
+    Option2.setCaption("線分長");
+    Option2.move(120, 660, 2200, 300);
+    Text5.move(2400, 640, 2400, 300);
+    Label11.setCaption("ｍ");
+    Label11.move(4900, 670, 500, 270);
+    Label19.move(120, 2850, 4000, 270);
+    Check1.setCaption("微細線分として保存（高速印刷）");
+    Check1.move(120, 3200, 4200, 300);
+    Label12.setCaption("図形名");
+    Label12.move(120, 3630, 1000, 270);
+    Text6.move(1800, 3600, 2000, 300);
+    Label14.setCaption("属性");
+    Label14.move(120, 4030, 700, 270);
+    Label15.setCaption("変数名");
+    Label15.move(900, 4030, 900, 270);
+    Text8.move(1800, 4000, 2000, 300);
+    Label16.setCaption("値");
+    Label16.move(4000, 4030, 500, 270);
+    Text9.move(4600, 4000, 1800, 300);
+    Label17.setCaption("コメント");
+    Label17.move(120, 4430, 1600, 270);
+    Text10.move(1800, 4400, 3000, 300);
+    PlaceOutput(7700, Drive1, Dir1, File1, Label13, Text7);
+    Drive1.move(7700, 800, 3700, 300);
+    Dir1.move(7700, 1140, 1800, 1500);
+    File1.move(9600, 1140, 1800, 1500);
+    Command1.setCaption("実行");
+    Command1.move(7700, 3600, 1500, 450);
+    Label18.move(9300, 3680, 2100, 270);
+    Command2.setCaption("終了");
+    Command2.move(10200, 4600, 1200, 375);
+    setSize(11700, 5600);
+
+    Text4.LostFocus = [this] { Text4_LostFocus(); };
+    Text5.LostFocus = [this] { Text5_LostFocus(); };
+    Command1.Click = [this] { Command1_Click(); };
+    Command2.Click = [this] { unload(); };
+}
+
+void NewCircle::Form_Load() {
+    Text1.setText("0");
+    Text2.setText("0");
+    Text3.setText("100");
+    Text4.setText("1.0");
+    Text5.setText("1.0");
+    Option2.setValue(true);
+    Check1.setValue(1);
+    Text6.setText("円1");
+    Text7.setText("NewPolygon.csv");
+    Text8.setText("view");
+    Text9.setText("1");
+    Text10.setText(DateComment());
+    Label19.setCaption("");
+    Label18.setCaption("");
+}
+
+bool NewCircle::divide(bool byAngle, CircleDivision& d, std::string& message) {
+    double r = 0, v = 0;
+    if (!Numbers({{&Text3, &r}, {byAngle ? &Text4 : &Text5, &v}}, {"半径", byAngle ? "線分の中心角" : "線分長"},
+                 message))
+        return false;
+    if (byAngle && v == 0) {
+        message = "線分の中心角に0は指定できません";
+        return false;
+    }
+    return byAngle ? DivideByAngle(r, v, d) : DivideByChord(r, v, d);
+}
+
+void NewCircle::show(const CircleDivision& d) {
+    Text5.setText(NumberText(d.chord));
+    Text4.setText(NumberText(d.angle / kCirclePi * 180));
+    Label19.setCaption("分割数：" + NumberText(static_cast<double>(d.sides)));
+}
+
+void NewCircle::Text4_LostFocus() {
+    CircleDivision d;
+    std::string m;
+    if (divide(true, d, m)) show(d);
+    else if (!m.empty()) WarningBox(m);
+}
+
+void NewCircle::Text5_LostFocus() {
+    CircleDivision d;
+    std::string m;
+    if (divide(false, d, m)) show(d);
+    else if (!m.empty()) WarningBox(m);
+}
+
+void NewCircle::Command1_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    Label18.setCaption("");
+    CircleJob job;
+    std::string m;
+    if (!Numbers({{&Text1, &job.cx}, {&Text2, &job.cy}, {&Text3, &job.r}}, {"中心 Ｘ座標", "中心 Ｙ座標", "半径"}, m)) {
+        WarningBox(m);
+        return;
+    }
+    if (!divide(Option1.value(), job.division, m)) {
+        if (!m.empty()) WarningBox(m);
+        return;
+    }
+    show(job.division);
+    DoEvents();
+    job.lines = Check1.checked();
+    job.figure = Text6.text();
+    job.name = Text8.text();
+    job.value = Text9.text();
+    job.comment = Text10.text();
+    if (m = WriteCircle(job, output_.path()); !m.empty()) {
+        WarningBox(m);
+        return;
+    }
+    Label18.setCaption("終了");
+}
+
+// ====================================================================== RandPoint
+
+RandPoint::RandPoint() : Form("RandPoint") {
+    setCaption("ランダムpointデータの生成");
+    Label1.setCaption("ランダム位置のpointデータの新規作成");
+    Label1.move(120, 60, 6000, 360);
+    Label2.setCaption("統計的な検定などのための，ランダム位置のpointデータを発生します．");
+    Label2.move(120, 440, 7400, 270);
+    PlaceAxisRow(800, Label3, "Ｘ軸　（横方向）", Text1, Label4, Text2, Label5, Text3, Label6, "地点");
+    Label7.setCaption("Ｙ軸　（縦方向）");
+    Label7.move(120, 1450, 3000, 270);
+    Text4.move(120, 1750, 1100, 300);
+    Label8.setCaption("から");
+    Label8.move(1260, 1780, 600, 270);
+    Text5.move(1900, 1750, 1100, 300);
+    Label9.setCaption("まで");
+    Label9.move(3040, 1780, 600, 270);
+    Label13.setCaption("属性");
+    Label13.move(120, 2180, 700, 270);
+    Label14.setCaption("変数名");
+    Label14.move(900, 2180, 900, 270);
+    Text8.move(1900, 2150, 2000, 300);
+    Label15.setCaption("コメント行");
+    Label15.move(4100, 2180, 1200, 270);
+    Text10.move(5400, 2150, 2100, 300);
+    PlaceOutput(7700, Drive1, Dir1, File1, Label12, Text7);
+    Drive1.move(7700, 800, 3700, 300);
+    Dir1.move(7700, 1140, 1800, 1500);
+    File1.move(9600, 1140, 1800, 1500);
+    Command1.setCaption("実行");
+    Command1.move(7700, 3600, 1500, 450);
+    Label18.move(9300, 3680, 2100, 270);
+    Command2.setCaption("終了");
+    Command2.move(10200, 5300, 1200, 375);
+    setSize(11700, 6300);
+
+    Command1.Click = [this] { Command1_Click(); };
+    Command2.Click = [this] { unload(); };
+}
+
+void RandPoint::Form_Load() {
+    Text1.setText("0");
+    Text2.setText("1");
+    Text3.setText("10");
+    Text4.setText("0");
+    Text5.setText("1");
+    Text7.setText("RandPoint.csv");
+    Text8.setText("view");
+    Text10.setText(DateComment());
+    Value.setDefaults();
+    Label18.setCaption("");
+}
+
+void RandPoint::Command1_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    Randomize();
+    GridJob job;
+    std::string m;
+    if (!RunCount(Text3, 1, "地点", job.nx, m)) {
+        WarningBox(m);
+        return;
+    }
+    CollapseReversed(Text1, Text2);
+    CollapseReversed(Text4, Text5);
+    if (!Numbers({{&Text1, &job.x0}, {&Text2, &job.x1}, {&Text4, &job.y0}, {&Text5, &job.y1}},
+                 {"Ｘ軸 から", "Ｘ軸 まで", "Ｙ軸 から", "Ｙ軸 まで"}, m)) {
+        WarningBox(m);
+        return;
+    }
+    job.comment = Text10.text();
+    job.name = Text8.text();
+    if (m = Value.PrepareValueTable(drawer_); !m.empty()) {
+        WarningBox(m);
+        return;
+    }
+    SavingCaption saving(Command1);
+    Label18.setCaption(PercentText(0));
+    const YieldFn yield = [this] {
+        DoEvents();
+        Value.refresh(drawer_);
+    };
+    const Progress progress([this](const std::string& t) {
+        Label18.setCaption(t);
+        DoEvents();
+        Value.refresh(drawer_);
+    });
+    m = WriteRandomPoints(job, drawer_, Uniform, output_.path(), progress, yield);
+    if (!m.empty()) {
+        WarningBox(m);
+        return;
+    }
+    Label18.setCaption("100% 終了");
+}
+
+}  // namespace tv

@@ -1,0 +1,227 @@
+#include "coords/generators.h"
+
+#include <cmath>
+
+#include "core/file_common.h"
+#include "core/numform.h"
+#include "platform/textfile.h"
+
+namespace tv {
+
+namespace {
+
+// Values between two yields of a run.
+constexpr std::int64_t kYieldEvery = 1024;
+
+std::string Finish(TextWriter& w, const std::string& path) {
+    if (w.failed() || !w.commit()) {
+        w.abandon();
+        return CannotWriteMessage(path);
+    }
+    return {};
+}
+
+void PointHeader(TextWriter& w, const GridJob& job) {
+    w.writeLine("vector");
+    w.writeLine(job.comment);
+    w.writeLine(job.name + ",type$,objname$,NodeNum,x,y");
+}
+
+// value ",point," name ",1," x "," y
+void PointRecord(std::string& line, const ValueDrawer& values, const UniformFn& uniform, std::int64_t counter,
+                 double x, double y) {
+    line.clear();
+    values.appendDraw(line, uniform);
+    line += ",point,";
+    line += std::to_string(counter);
+    line += "p,1,";
+    AppendNumberPrint(line, x);
+    line += ',';
+    AppendNumberPrint(line, y);
+}
+
+std::string PercentOf(double v) { return NumberText(RoundHalfEven(v)) + " %"; }
+
+}  // namespace
+
+std::string WriteGeneratedRaster(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
+                                 const std::string& path, const Progress& progress, const YieldFn& yield) {
+    TextWriter w;
+    if (!w.open(path)) return CannotWriteMessage(path);
+    w.writeLine("raster");
+    w.writeLine(job.comment);
+    w.writeLine("variables, 1");
+    w.writeLine(job.xLine);
+    w.writeLine(job.yLine);
+    w.writeLine(job.name);
+    std::string line;
+    std::int64_t count = 0;
+    for (std::int64_t r = job.ny; r >= 1; --r) {
+        progress(PercentOf(static_cast<double>(r) / static_cast<double>(job.ny) * 100));
+        line.clear();
+        for (std::int64_t c = 1; c <= job.nx; ++c) {
+            if (++count % kYieldEvery == 0 && yield) yield();
+            if (c > 1) line += ", ";
+            values.appendDraw(line, uniform);
+        }
+        w.writeLine(line);
+        if (w.failed()) break;
+    }
+    return Finish(w, path);
+}
+
+std::string WritePointGrid(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
+                           const std::string& path, const Progress& progress, const YieldFn& yield) {
+    TextWriter w;
+    if (!w.open(path)) return CannotWriteMessage(path);
+    PointHeader(w, job);
+    const double dx = (job.x1 - job.x0) / static_cast<double>(job.nx - 1);
+    const double dy = (job.y1 - job.y0) / static_cast<double>(job.ny - 1);
+    std::string line;
+    std::int64_t counter = 0;
+    for (std::int64_t j = 0; j < job.nx && !w.failed(); ++j) {
+        progress(PercentOf(static_cast<double>(j) / static_cast<double>(job.nx) * 100));
+        for (std::int64_t k = 0; k < job.ny; ++k) {
+            if (++counter % kYieldEvery == 0 && yield) yield();
+            PointRecord(line, values, uniform, counter, job.x0 + static_cast<double>(j) * dx,
+                        job.y0 + static_cast<double>(k) * dy);
+            w.writeLine(line);
+        }
+    }
+    return Finish(w, path);
+}
+
+std::string WriteRandomPoints(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
+                              const std::string& path, const Progress& progress, const YieldFn& yield) {
+    TextWriter w;
+    if (!w.open(path)) return CannotWriteMessage(path);
+    PointHeader(w, job);
+    std::string line;
+    const double n = static_cast<double>(job.nx);
+    int shown = -1;
+    for (std::int64_t i = 1; i <= job.nx && !w.failed(); ++i) {
+        const int pct = static_cast<int>(RoundHalfEven(100 - (static_cast<double>(i) / n * 100)));
+        if (pct != shown) {
+            progress(NumberText(pct) + " %");
+            shown = pct;
+        } else if (i % kYieldEvery == 0 && yield) {
+            yield();
+        }
+        const double u1 = uniform();
+        const double u2 = uniform();
+        PointRecord(line, values, uniform, i, job.x0 + u1 * (job.x1 - job.x0), job.y0 + u2 * (job.y1 - job.y0));
+        w.writeLine(line);
+    }
+    return Finish(w, path);
+}
+
+std::string WriteGridPolygons(const GridJob& job, const std::function<std::string()>& value,
+                              const std::string& path, const Progress& progress, const YieldFn& yield) {
+    TextWriter w;
+    if (!w.open(path)) return CannotWriteMessage(path);
+    w.writeLine("vector");
+    w.writeLine(job.comment);
+    w.writeLine(job.name + ",type$,objname$,NodeNum,x1,y1,x2,y2,x3,y3,x4,y4");
+    const double dx = (job.x1 - job.x0) / static_cast<double>(job.nx);
+    const double dy = (job.y1 - job.y0) / static_cast<double>(job.ny);
+    std::string line;
+    std::int64_t counter = 0;
+    for (std::int64_t i = job.ny; i >= 1 && !w.failed(); --i) {
+        const double y0 = job.y0 + static_cast<double>(i - 1) * dy;
+        for (std::int64_t j = 1; j <= job.nx; ++j) {
+            const double x0 = job.x0 + static_cast<double>(j - 1) * dx;
+            ++counter;
+            line = value();
+            line += ",polygon,g";
+            line += std::to_string(counter);
+            line += ",4,";
+            const double xy[8] = {x0, y0, x0, y0 + dy, x0 + dx, y0 + dy, x0 + dx, y0};
+            for (int q = 0; q < 8; ++q) {
+                if (q) line += ',';
+                AppendNumberPrint(line, xy[q]);
+            }
+            w.writeLine(line);
+            if (counter % kYieldEvery == 0 && yield) yield();
+        }
+        progress(NumberText(100 - Int(static_cast<double>(i) / static_cast<double>(job.ny) * 100)) + " %");
+    }
+    return Finish(w, path);
+}
+
+// ---------------------------------------------------------------- circle
+
+namespace {
+
+bool Finish(double r, double sides, CircleDivision& d) {
+    if (!(sides >= 1) || sides > static_cast<double>(kMaxCircleSides)) return false;
+    const double g = kCircleTwoPi / sides;
+    if (!(g > 0 && g < kCirclePi / 2)) return false;
+    d.sides = static_cast<std::int64_t>(sides);
+    d.angle = g;
+    d.chord = 2 * r * std::sin(g / 2);
+    return true;
+}
+
+}  // namespace
+
+bool DivideByAngle(double r, double degrees, CircleDivision& d) {
+    const double a = degrees / 180 * kCirclePi;
+    if (!(r > 0) || !(a > 0)) return false;
+    return Finish(r, Int(kCircleTwoPi / a) + 1, d);
+}
+
+bool DivideByChord(double r, double h, CircleDivision& d) {
+    if (!(r > 0 && h > 0 && h < r)) return false;
+    const double alpha = 2 * std::atan((h / 2) / std::sqrt(r * r - (h / 2) * (h / 2)));
+    return Finish(r, Int(kCircleTwoPi / alpha) + 1, d);
+}
+
+std::string WriteCircle(const CircleJob& job, const std::string& path) {
+    TextWriter w;
+    if (!w.open(path)) return CannotWriteMessage(path);
+    w.writeLine("vector");
+    w.writeLine(job.comment);
+    const std::int64_t n = job.division.sides;
+    const double g = job.division.angle;
+    std::string line = job.name + ",type$,objname$,NodeNum";
+    const std::int64_t pairs = job.lines ? 2 : n;
+    for (std::int64_t k = 1; k <= pairs; ++k) {
+        line += ",x" + std::to_string(k);
+        line += ",y" + std::to_string(k);
+    }
+    w.writeLine(line);
+    auto vertex = [&](std::int64_t k, double& x, double& y) {
+        const double t = static_cast<double>(k - 1) * g;
+        x = job.cx + job.r * std::cos(t);
+        y = job.cy + job.r * std::sin(t);
+    };
+    double x = 0, y = 0;
+    if (!job.lines) {
+        line = job.value + ",polygon," + job.figure + ",";
+        AppendNumberPrint(line, static_cast<double>(n));
+        for (std::int64_t k = 1; k <= n; ++k) {
+            vertex(k, x, y);
+            line += ',';
+            AppendNumberPrint(line, x);
+            line += ',';
+            AppendNumberPrint(line, y);
+        }
+        w.writeLine(line);
+    } else {
+        for (std::int64_t t = 1; t <= n && !w.failed(); ++t) {
+            vertex(t, x, y);
+            line = job.value + ",line," + job.figure + "-" + std::to_string(t) + ",";
+            AppendNumberPrint(line, 2);
+            for (int rep = 0; rep < 2; ++rep) {
+                line += ',';
+                AppendNumberPrint(line, x);
+                line += ',';
+                AppendNumberPrint(line, y);
+            }
+            w.writeLine(line);
+        }
+    }
+    return Finish(w, path);
+}
+
+}  // namespace tv

@@ -1,0 +1,16 @@
+#include "coords/register.h"
+
+#include "coords/generator_windows.h"
+#include "platform/app.h"
+
+namespace tv {
+
+void RegisterCoordsForms(App& app) {
+    app.registerForm<Form6>("Form6");
+    app.registerForm<Form7>("Form7");
+    app.registerForm<Form8>("Form8");
+    app.registerForm<NewCircle>("NewCircle");
+    app.registerForm<RandPoint>("RandPoint");
+}
+
+}  // namespace tv

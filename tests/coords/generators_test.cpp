@@ -1,0 +1,367 @@
+// Generated values with a scripted uniform source, the probability tables
+// against their running products, and the runs of the generator windows read
+// back through the shared readers.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+#include <vector>
+
+#include "coords/generated_value.h"
+#include "coords/generators.h"
+#include "core/numform.h"
+#include "core/raster_data.h"
+#include "core/raster_file.h"
+#include "core/vector_data.h"
+#include "core/vector_file.h"
+
+namespace tv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Uniform draws in the order given, then the last one again.
+UniformFn Script(std::vector<double> u) {
+    auto i = std::make_shared<std::size_t>(0);
+    return [u, i] { return u[std::min(u.size() - 1, (*i)++)]; };
+}
+
+double Mean(const ProbabilityTable& t) {
+    double m = 0, prev = 0;
+    for (std::size_t i = 0; i < t.cum.size(); ++i) {
+        m += (t.cum[i] - prev) * static_cast<double>(t.lo + static_cast<std::int64_t>(i));
+        prev = t.cum[i];
+    }
+    return m;
+}
+
+ValueDrawer Prepared(ValueSettings s) {
+    ValueDrawer d;
+    EXPECT_EQ(d.prepare(s), "");
+    return d;
+}
+
+// The running products of the tables, term by term, then normalised.
+std::vector<double> RunningBinomial(int n, double p) {
+    std::vector<double> out;
+    for (int k = 0; k <= n; ++k) {
+        double v = 1;
+        for (int i = 1; i <= k; ++i) v *= p;
+        for (int j = 1; j <= n - k; ++j) v = v * (k + j) / j * (1 - p);
+        out.push_back(v);
+    }
+    return out;
+}
+std::vector<double> RunningDiceWalk(int s, int last, double p) {
+    std::vector<double> out;
+    for (int t = s; t <= last; ++t) {
+        double v = 1;
+        for (int i = 1; i <= s - 1; ++i) v *= p;
+        for (int j = 1; j <= t - s; ++j) v = v * (s - 1 + j) / j * (1 - p);
+        out.push_back(v * p);
+    }
+    return out;
+}
+std::vector<double> RunningPoisson(int m, double lambda) {
+    std::vector<double> out;
+    for (int k = 0; k <= m; ++k) {
+        double v = 1;
+        for (int i = 1; i <= k; ++i) v *= lambda / i;
+        out.push_back(v * std::exp(-lambda));
+    }
+    return out;
+}
+void ExpectClose(std::vector<double> want, const std::vector<double>& got) {
+    const double sum = std::accumulate(want.begin(), want.end(), 0.0);
+    ASSERT_EQ(want.size(), got.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const double w = want[i] / sum;
+        EXPECT_NEAR(got[i], w, 1e-12 * w + 1e-300) << "entry " << i;
+    }
+}
+
+TEST(ProbabilityTables, AgreeWithRunningProductsWhereTheyHold) {
+    struct {
+        int n;
+        double p;
+    } binomial[] = {{10, 0.5}, {0, 0.3}, {1, 0.9}, {50, 0.1}, {200, 0.7}, {500, 0.5}};
+    for (auto c : binomial) ExpectClose(RunningBinomial(c.n, c.p), BinomialProbabilities(c.n, c.p));
+    struct {
+        int s;
+        double p;
+    } dice[] = {{10, 0.5}, {1, 0.2}, {3, 0.9}, {40, 0.3}};
+    for (auto c : dice) {
+        const int last = static_cast<int>(RoundHalfEven(1 / c.p * c.s * 100));
+        ExpectClose(RunningDiceWalk(c.s, last, c.p), DiceWalkProbabilities(c.s, last, c.p));
+    }
+    for (double lambda : {1.0, 0.3, 4.5, 60.0})
+        ExpectClose(RunningPoisson(static_cast<int>(RoundHalfEven(10 * lambda)), lambda),
+                    PoissonProbabilities(static_cast<int>(RoundHalfEven(10 * lambda)), lambda));
+}
+
+TEST(ProbabilityTables, LargeParametersNeitherUnderflowNorOverflow) {
+    ValueSettings b{ValueKind::Binomial};
+    b.n = 3000;
+    EXPECT_NEAR(Mean(Prepared(b).table()), 1500, 1e-6);
+    ValueSettings po{ValueKind::Poisson};
+    po.lambda = 760;
+    const auto pt = Prepared(po).table();
+    EXPECT_NEAR(Mean(pt), 760, 1e-6);
+    EXPECT_NEAR(pt.cum.back(), 1, 1e-12);
+    ValueSettings dw{ValueKind::DiceWalk};
+    dw.n = 1100;
+    const auto dt = Prepared(dw).table();
+    EXPECT_NEAR(dt.cum.back(), 1, 1e-12);
+    EXPECT_NEAR(Mean(dt), 2200, 1e-3);
+}
+
+TEST(ProbabilityTables, DefaultsAndSmallCases) {
+    struct Case {
+        ValueKind kind;
+        double p, n, lambda;
+        std::int64_t lo;
+        std::size_t entries;
+    } cases[] = {
+        {ValueKind::Binomial, 0.5, 10, 1, 0, 11},  {ValueKind::DiceWalk, 0.5, 10, 1, 10, 1991},
+        {ValueKind::Poisson, 0.5, 10, 1, 0, 11},   {ValueKind::Poisson, 0.5, 10, 0.04, 0, 1},
+        {ValueKind::Poisson, 0.5, 10, 0.25, 0, 3}, {ValueKind::Poisson, 0.5, 10, 0.75, 0, 9},
+        {ValueKind::Binomial, 0.5, 0, 1, 0, 1},    {ValueKind::Binomial, 0.5, 2.5, 1, 0, 3},
+    };
+    for (const Case& c : cases) {
+        ValueSettings s{c.kind};
+        s.p = c.p;
+        s.n = c.n;
+        s.lambda = c.lambda;
+        const auto t = Prepared(s).table();
+        EXPECT_EQ(t.lo, c.lo);
+        EXPECT_EQ(t.cum.size(), c.entries);
+    }
+    ValueSettings b{ValueKind::Binomial};
+    EXPECT_NEAR(Mean(Prepared(b).table()), 5, 1e-12);
+}
+
+TEST(ProbabilityTables, IndexIsTheFirstCumulativeAboveTheDraw) {
+    ProbabilityTable t{3, {0.25, 0.5, 0.999}};
+    struct {
+        double u;
+        std::int64_t want;
+    } cases[] = {{0, 3}, {0.2499, 3}, {0.25, 4}, {0.7, 5}, {0.999, 5}, {0.9999, 5}};
+    for (auto c : cases) EXPECT_EQ(TableIndex(t, c.u), c.want) << c.u;
+}
+
+TEST(GeneratedValues, TextsOfEachKind) {
+    struct Case {
+        ValueSettings s;
+        std::vector<double> u;
+        std::string want;
+    } cases[] = {
+        {{ValueKind::Constant, "abc"}, {0.3}, "abc"},
+        {{ValueKind::Constant, ""}, {0.3}, ""},
+        {{ValueKind::Uniform, "", 0, 0, 0, 1}, {0.25}, " .25"},
+        {{ValueKind::Uniform, "", 0, 0, 0, -1}, {0.5}, "-.5"},
+        {{ValueKind::Uniform, "", 0, 0, 1, 0}, {0.25}, " .75"},  // a above b
+        {{ValueKind::Binomial, "", 0.5, 10}, {0.5}, " 5"},
+        {{ValueKind::Binomial, "", 0.5, 0}, {0.99}, " 0"},
+        {{ValueKind::DiceWalk, "", 1, 10}, {0.999}, " 1"},
+        {{ValueKind::Poisson, "", 0, 0, 0, 1, 0, 1, 0.04}, {0.9}, " 0"},
+    };
+    for (const Case& c : cases) {
+        ValueDrawer d = Prepared(c.s);
+        EXPECT_EQ(d.draw(Script(c.u)), c.want);
+    }
+    // The binomial mid draw lands where u first falls below C.
+    ValueSettings b{ValueKind::Binomial};
+    b.n = 10;
+    ValueDrawer d = Prepared(b);
+    EXPECT_EQ(d.draw(Script({d.table().cum[2]})), " 3");
+}
+
+TEST(GeneratedValues, NormalTakesSixteenDrawsAndStaysInItsRange) {
+    ValueSettings s{ValueKind::Normal};
+    s.mu = 10;
+    s.sigma = 2;
+    ValueDrawer d = Prepared(s);
+    int calls = 0;
+    const std::string low = d.draw([&] {
+        ++calls;
+        return 0.0;
+    });
+    EXPECT_EQ(calls, 16);
+    EXPECT_NEAR(LeadingNumber(low), 10 - 2 * std::sqrt(192.0) / 2, 1e-9);
+    const double high = LeadingNumber(d.draw([] { return 0.99999999; }));
+    EXPECT_LT(high, 10 + 2 * std::sqrt(192.0) / 2);
+    EXPECT_GT(high, 23.8);
+}
+
+TEST(GeneratedValues, RefusesParametersOutsideTheirLimits) {
+    struct Case {
+        ValueKind kind;
+        double p, n, lambda;
+    } cases[] = {{ValueKind::Binomial, 1.5, 10, 1}, {ValueKind::Binomial, 0.5, -1, 1},
+                 {ValueKind::Binomial, 0.5, 1e12, 1}, {ValueKind::DiceWalk, 0, 10, 1},
+                 {ValueKind::DiceWalk, 0.5, 0, 1},   {ValueKind::DiceWalk, 1e-9, 10, 1},
+                 {ValueKind::Poisson, 0.5, 1, -1},   {ValueKind::Poisson, 0.5, 1, 1e12}};
+    for (const Case& c : cases) {
+        ValueSettings s{c.kind};
+        s.p = c.p;
+        s.n = c.n;
+        s.lambda = c.lambda;
+        ValueDrawer d;
+        EXPECT_NE(d.prepare(s), "") << static_cast<int>(c.kind) << " " << c.p << " " << c.n << " " << c.lambda;
+    }
+}
+
+TEST(CircleDivision, SidesFromAngleAndChord) {
+    struct {
+        double deg;
+        std::int64_t sides;
+    } angles[] = {{1, 361}, {10, 37}, {45, 9}, {72, 6}, {90, 5}, {120, 0}, {-5, 0}};
+    for (auto c : angles) {
+        CircleDivision d;
+        EXPECT_EQ(DivideByAngle(100, c.deg, d) ? d.sides : 0, c.sides) << c.deg;
+    }
+    struct {
+        double r, h;
+        std::int64_t sides;
+    } chords[] = {{100, 1, 629}, {100, 50, 13}, {100, 99, 7}, {100, 100, 0}, {100, 120, 0}, {0, 1, 0}};
+    for (auto c : chords) {
+        CircleDivision d;
+        EXPECT_EQ(DivideByChord(c.r, c.h, d) ? d.sides : 0, c.sides) << c.h;
+    }
+    CircleDivision d;
+    ASSERT_TRUE(DivideByChord(100, 1, d));
+    EXPECT_NEAR(d.chord, 0.99891, 1e-5);
+    EXPECT_NEAR(d.angle / kCirclePi * 180, 0.57234, 1e-5);
+    ASSERT_TRUE(DivideByChord(100, 50, d));
+    EXPECT_NEAR(d.chord, 47.863, 1e-3);
+}
+
+class GeneratorRuns : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_ = fs::current_path();
+        dir_ = fs::temp_directory_path() / ("tovelari_generators_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(old_);
+        fs::remove_all(dir_);
+    }
+    std::vector<std::string> labels;
+    Progress progress() {
+        return Progress([this](const std::string& t) { labels.push_back(t); });
+    }
+    static VectorData ReadVector(const std::string& name) {
+        int erf = 0;
+        VectorSize size;
+        VectorFileSize(erf, name, size);
+        EXPECT_EQ(erf, 0);
+        VectorData d;
+        VectorFileRead(erf, name, d, size, FileContext{});
+        EXPECT_EQ(erf, 0);
+        return d;
+    }
+    fs::path old_, dir_;
+};
+
+TEST_F(GeneratorRuns, RasterCountsDownAndReadsBack) {
+    GridJob job;
+    job.nx = 3;
+    job.ny = 4;
+    job.xLine = "x,  3 , 0 , 1 ";
+    job.yLine = "y,  4 , 0 , 1 ";
+    job.comment = "c";
+    job.name = "view";
+    ValueDrawer values = Prepared({ValueKind::Uniform});
+    ASSERT_EQ(WriteGeneratedRaster(job, values, Script({0.5}), "r.csv", progress(), {}), "");
+    EXPECT_EQ(labels, (std::vector<std::string>{" 100 %", " 75 %", " 50 %", " 25 %"}));
+    int erf = 0;
+    RasterSize size;
+    RasterFileSize(erf, "r.csv", size, FileContext{});
+    ASSERT_EQ(erf, 0);
+    RasterData d;
+    RasterFileRead(erf, "r.csv", d, FileContext{});
+    ASSERT_EQ(erf, 0);
+    EXPECT_EQ(d.pixelx(), 3);
+    EXPECT_EQ(d.pixely(), 4);
+}
+
+TEST_F(GeneratorRuns, RandomPointsCountDown) {
+    struct {
+        std::int64_t n;
+        std::vector<std::string> want;
+    } cases[] = {{3, {" 67 %", " 33 %", " 0 %"}},
+                 {10, {" 90 %", " 80 %", " 70 %", " 60 %", " 50 %", " 40 %", " 30 %", " 20 %", " 10 %", " 0 %"}}};
+    for (auto& c : cases) {
+        labels.clear();
+        GridJob job;
+        job.nx = c.n;
+        job.name = "view";
+        int draws = 0;
+        ValueDrawer values = Prepared({ValueKind::Normal});
+        ASSERT_EQ(WriteRandomPoints(job, values, [&] { return ++draws, 0.5; }, "p.csv", progress(), {}), "");
+        EXPECT_EQ(labels, c.want);
+        EXPECT_EQ(draws, 18 * c.n);
+        EXPECT_EQ(ReadVector("p.csv").objn(), c.n);
+    }
+}
+
+TEST_F(GeneratorRuns, GridPolygonsFromTheNorthWest) {
+    GridJob job;
+    job.nx = 2;
+    job.ny = 4;
+    job.name = "view";
+    ASSERT_EQ(WriteGridPolygons(job, [] { return std::string("1"); }, "g.csv", progress(), {}), "");
+    EXPECT_EQ(labels, (std::vector<std::string>{" 0 %", " 25 %", " 50 %", " 75 %"}));
+    VectorData d = ReadVector("g.csv");
+    ASSERT_EQ(d.objn(), 8);
+    EXPECT_EQ(d.objname(1), "g1");
+    EXPECT_EQ(d.figureX(1)[0], 0);
+    EXPECT_EQ(d.figureY(1)[1], 1);
+    EXPECT_EQ(d.figureX(2)[0], 0.5);
+}
+
+TEST_F(GeneratorRuns, PointGridAndCircleReadBack) {
+    GridJob job;
+    job.nx = 4;
+    job.ny = 3;
+    job.name = "view";
+    ValueDrawer values = Prepared({ValueKind::Binomial});
+    ASSERT_EQ(WritePointGrid(job, values, Script({0.1, 0.9}), "pg.csv", progress(), {}), "");
+    EXPECT_EQ(labels, (std::vector<std::string>{" 0 %", " 25 %", " 50 %", " 75 %"}));
+    VectorData d = ReadVector("pg.csv");
+    ASSERT_EQ(d.objn(), 12);
+    EXPECT_DOUBLE_EQ(d.figureX(12)[0], 1);
+    EXPECT_DOUBLE_EQ(d.figureY(12)[0], 1);
+    EXPECT_NEAR(d.figureX(4)[0], 1.0 / 3, 1e-14);
+
+    CircleJob circle;
+    ASSERT_TRUE(DivideByChord(100, 50, circle.division));
+    for (bool lines : {false, true}) {
+        circle.lines = lines;
+        circle.figure = "c";
+        circle.name = "view";
+        circle.value = "1";
+        ASSERT_EQ(WriteCircle(circle, "c.csv"), "");
+        VectorData c = ReadVector("c.csv");
+        EXPECT_EQ(c.objn(), lines ? 13 : 1);
+        EXPECT_DOUBLE_EQ(c.figureX(1)[0], 100);
+    }
+}
+
+TEST_F(GeneratorRuns, UnwritableTargetGivesAMessage) {
+    fs::create_directory("dir.csv");
+    GridJob job;
+    ValueDrawer values = Prepared({ValueKind::Constant});
+    EXPECT_NE(WriteGeneratedRaster(job, values, Script({0.5}), "dir.csv", progress(), {}), "");
+    EXPECT_NE(WriteGridPolygons(job, [] { return std::string("1"); }, "no/such/dir/g.csv", progress(), {}), "");
+}
+
+}  // namespace
+}  // namespace tv
