@@ -4,6 +4,7 @@
 #include "coords/register.h"
 #include "digitise/register.h"
 #include "display/register.h"
+#include "mapimages/register.h"
 #include "platform/app.h"
 #include "shapes/register.h"
 #include "spatial/register.h"
@@ -20,6 +21,7 @@ void RegisterAllForms(App& app) {
     RegisterCoordsForms(app);
     RegisterShapesForms(app);
     RegisterDigitiseForms(app);
+    RegisterMapimagesForms(app);
     RegisterSpatialForms(app);
     RegisterStatsForms(app);
     RegisterSurfacesForms(app);
