@@ -5,6 +5,7 @@
 #include "attributes/run_button.h"
 #include "core/file_common.h"
 #include "core/numform.h"
+#include "core/read_file.h"
 #include "core/table_file.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
@@ -240,7 +241,7 @@ MergeFigures VectorMerge::figures() const {
     return MergeFigures::Separate;
 }
 
-void VectorMerge::readFile(int number) {
+void VectorMerge::readFile(int number, const WorkFileReadLock& reading) {
     Slot s = slot(number);
     Command4.setEnabled(false);
     if (s.trio.name.text().empty()) {
@@ -252,46 +253,42 @@ void VectorMerge::readFile(int number) {
     s.data.reset();
     auto fail = [&] { Label18.setCaption("読込エラー"); };
 
-    // A vector (or raster) file loses its trailing commas; anything else is
-    // taken as a plain table and copied as it is.
     const std::string path = s.trio.path();
     std::string first;
-    int erf = 0;
     if (!ReadFirstField(path, first)) {
         s.vars.clear();
         s.figs.clear();
         WarningBox(CannotOpenMessage(s.trio.name.text()));
         return fail();
     }
-    if (first == "vector" || first == "raster") {
-        filecomma(erf, path, kWork);
-    } else if (!CopyFileAtomic(path, kWork)) {
-        WarningBox(CannotWriteMessage(kWork));
-        erf = 1;
-    }
     Label18.setCaption(PercentText(0));
     s.vars.clear();
     s.figs.clear();
-    if (erf == 1) return fail();
-
     auto d = std::make_shared<VectorData>();
-    std::string filetype;
-    ReadFirstField(kWork, filetype);
-    if (filetype != "vector") {
+    if (first == "vector") {
+        FileReadOptions o;
+        o.path = path;
+        o.workFile = kWork;
+        o.missvalue = missvalue;
+        o.skipFigureChecks = [this] { return Check100.checked(); };
+        o.progress = Progress::toLabel(Label18);
+        if (ReadVectorFile(reading, *d, o) != FileReadResult::Read) return fail();
+        s.marker.setCaption("");
+    } else {
+        // A raster file loses its trailing commas; anything else is taken as
+        // a plain table and copied as it is.
+        int erf = 0;
+        if (first == "raster") {
+            filecomma(erf, path, kWork);
+        } else if (!CopyFileAtomic(path, kWork)) {
+            WarningBox(CannotWriteMessage(kWork));
+            erf = 1;
+        }
+        if (erf == 1) return fail();
         TableImport(erf, kWork, *d, tableMissing(), Progress::toLabel(Label18));
         if (erf == 1) return fail();
+        RemoveFile(kWork);
         s.marker.setCaption("外部ファイル");
-    } else {
-        VectorSize size;
-        VectorFileSize(erf, kWork, size);
-        if (erf == 1) return fail();
-        FileContext ctx;
-        ctx.missvalue = missvalue;
-        ctx.progress = Progress::toLabel(Label18);
-        ctx.check100 = &Check100;
-        VectorFileRead(erf, kWork, *d, size, ctx);
-        if (erf == 1) return fail();
-        s.marker.setCaption("");
     }
 
     const int limit = number == 1 ? kListLimit : INT_MAX;
@@ -299,7 +296,6 @@ void VectorMerge::readFile(int number) {
     FillList(s.figs, d->objn(), limit, [&](int i) { return std::string(d->objname(i + 1)); });
     s.data = std::move(d);
     NewStructure();
-    RemoveFile(kWork);
     Label18.setCaption("100 %");
     Command4.setEnabled(true);
 }
@@ -307,20 +303,26 @@ void VectorMerge::readFile(int number) {
 void VectorMerge::Command2_Click() {
     auto run = beginRun();
     if (!run) return;
-    readFile(1);
+    WorkFileReadLock reading;
+    if (!reading.ok()) return WarnReadBusy();
+    readFile(1, reading);
 }
 
 void VectorMerge::Command3_Click() {
     auto run = beginRun();
     if (!run) return;
-    readFile(2);
+    WorkFileReadLock reading;
+    if (!reading.ok()) return WarnReadBusy();
+    readFile(2, reading);
 }
 
 void VectorMerge::readBoth() {
     {
+        WorkFileReadLock reading;
+        if (!reading.ok()) return WarnReadBusy();
         RunButtonScope busy(Command1, "読込中", "全読込");
-        if (!Text7.text().empty()) readFile(1);
-        if (!Text11.text().empty()) readFile(2);
+        if (!Text7.text().empty()) readFile(1, reading);
+        if (!Text11.text().empty()) readFile(2, reading);
     }
     Label18.setCaption("100%　読込完了");
 }

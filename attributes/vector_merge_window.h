@@ -8,6 +8,7 @@
 
 #include "attributes/attribute_condition.h"
 #include "attributes/vector_merge.h"
+#include "core/read_file.h"
 #include "core/vector_data.h"
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
@@ -142,7 +143,7 @@ private:
         std::shared_ptr<const VectorData>& data;
     };
     Slot slot(int number);
-    void readFile(int number);
+    void readFile(int number, const WorkFileReadLock& reading);
     void readBoth();
     void fillMergedLists(int limit);
     void pickRenameTarget(ListBox& list, bool cut, char which);

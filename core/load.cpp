@@ -37,20 +37,7 @@ void SetLabel(Label* l, const std::string& text) {
     if (l) l->setCaption(text);
 }
 
-// Reads in progress (WorkFileReadLock).
-int g_reading = 0;
-
 }  // namespace
-
-WorkFileReadLock::WorkFileReadLock() : ok_(g_reading == 0) {
-    if (ok_) ++g_reading;
-}
-
-WorkFileReadLock::~WorkFileReadLock() {
-    if (ok_) --g_reading;
-}
-
-void WarnReadBusy() { WarningBox("別のウィンドウでファイルを読込中です．終わってから読み込んでください"); }
 
 bool LoadVectorFile(VectorData& d, const LoadVectorSpec& spec) {
     if (spec.guarded && spec.name.empty()) return false;
@@ -63,35 +50,25 @@ bool LoadVectorFile(VectorData& d, const LoadVectorSpec& spec) {
     SetLabel(spec.progress, PercentText(0));
     for (ListBox* l : spec.clear)
         if (l) l->clear();
-    auto failed = [&] {
-        d.clear();
+    FileReadOptions o;
+    o.path = JoinPath(spec.folder, spec.name);
+    o.workFile = spec.workFile;
+    o.missvalue = spec.missvalue;
+    if (spec.check100) o.skipFigureChecks = [box = spec.check100] { return box->checked(); };
+    if (spec.progress) o.progress = Progress::toLabel(*spec.progress);
+    // The windows that test the type themselves leave the label at " 0 %".
+    if (spec.guarded) o.requiredType = "vector";
+    switch (ReadVectorFile(reading, d, o)) {
+    case FileReadResult::WrongType:
+        return false;
+    case FileReadResult::Failed:
         if (spec.failText) SetLabel(spec.progress, *spec.failText);
         return false;
-    };
-    int erf = 0;
-    filecomma(erf, JoinPath(spec.folder, spec.name), spec.workFile);
-    if (erf == 1) return failed();
-    std::string first;
-    ReadFirstField(spec.workFile, first);
-    d.filetype = first;
-    if (spec.guarded && first != "vector") {
-        // The windows that test the type themselves leave the label at " 0 %".
-        WarningBox("ファイルのタイプがvectorではありません");
-        d.clear();
-        return false;
+    case FileReadResult::Read:
+        break;
     }
-    VectorSize size;
-    VectorFileSize(erf, spec.workFile, size);
-    if (erf == 1) return failed();
-    FileContext ctx;
-    ctx.missvalue = spec.missvalue;
-    if (spec.progress) ctx.progress = Progress::toLabel(*spec.progress);
-    ctx.check100 = spec.check100;
-    VectorFileRead(erf, spec.workFile, d, size, ctx);
-    if (erf == 1) return failed();
     if (spec.names)
         for (int k = 1; k <= d.valn(); ++k) spec.names->addItem(d.valname(k));
-    RemoveFile(spec.workFile);
     SetLabel(spec.progress, spec.doneText);
     return true;
 }
@@ -111,32 +88,15 @@ bool LoadRasterFile(RasterData& d, const LoadRasterSpec& spec) {
         SetLabel(spec.progress, "ファイル名不在");
         return false;
     }
-    auto failed = [&] {
-        d.clear();
-        return false;
-    };
-    int erf = 0;
-    filecomma(erf, JoinPath(spec.folder, spec.name), spec.workFile);
-    if (erf == 1) return failed();
-    std::string first;
-    ReadFirstField(spec.workFile, first);
-    if (first != "raster") {
-        WarningBox("ファイルのタイプがrasterではありません");
-        failed();
-        d.filetype = first;
-        return false;
-    }
-    FileContext ctx;
-    ctx.missvalue = spec.missvalue;
-    RasterSize size;
-    RasterFileSize(erf, spec.workFile, size, ctx);
-    if (erf == 1) return failed();
-    if (spec.progress) ctx.progress = Progress::toLabel(*spec.progress);
-    RasterFileRead(erf, spec.workFile, d, ctx);
-    if (erf == 1) return failed();
+    FileReadOptions o;
+    o.path = JoinPath(spec.folder, spec.name);
+    o.workFile = spec.workFile;
+    o.missvalue = spec.missvalue;
+    if (spec.progress) o.progress = Progress::toLabel(*spec.progress);
+    o.requiredType = "raster";
+    if (ReadRasterFile(reading, d, o) != FileReadResult::Read) return false;
     if (spec.names)
         for (int v = 1; v <= d.valn(); ++v) spec.names->addItem(d.valname(v));
-    RemoveFile(spec.workFile);
     SetLabel(spec.resolution, "解像度:" + NumberText(d.pixelx()) + " X" + NumberText(d.pixely()));
     SetLabel(spec.xrange, "x:" + NumberText(d.xfrom) + " ～" + NumberText(d.xto));
     SetLabel(spec.yrange, "y:" + NumberText(d.yfrom) + " ～" + NumberText(d.yto));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/raster_data.h"
+#include "core/read_file.h"
 #include "core/vector_data.h"
 
 namespace tv {
@@ -41,30 +42,12 @@ struct LoadVectorSpec {
     bool guarded = false;
 };
 
-// Runs the read. On success d holds the file and the names are listed; on
-// failure (after the routines' message) d is left empty, so that a run finds
-// nothing read, and the work file stays in place. The button is enabled again
-// with its idle caption however the read ends. Returns true on success.
-// While one read of any window runs (it yields), a read started from another
-// window is refused with a message: both would use the same work file.
-// Only one read runs at a time across the windows: the reads share the work
-// file and the checkers' logs, and they yield while they read, so a second
-// read started from another window would replace the first one's work file
-// under it. A read holds a lock while it runs; when ok() is false another
-// window is reading and the read is refused with WarnReadBusy().
-class WorkFileReadLock {
-public:
-    WorkFileReadLock();
-    ~WorkFileReadLock();
-    WorkFileReadLock(const WorkFileReadLock&) = delete;
-    WorkFileReadLock& operator=(const WorkFileReadLock&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    bool ok_;
-};
-void WarnReadBusy();
-
+// Runs the read (ReadVectorFile). On success d holds the file and the names
+// are listed; on failure (after the routines' message) d is left empty, so
+// that a run finds nothing read, and the work file stays in place. The button
+// is enabled again with its idle caption however the read ends. Returns true
+// on success. While one read of any window runs (it yields), a read started
+// from another window is refused with a message (WorkFileReadLock).
 bool LoadVectorFile(VectorData& d, const LoadVectorSpec& spec);
 
 struct LoadRasterSpec {

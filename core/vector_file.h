@@ -7,6 +7,7 @@
 // target and renamed over it, so a failure midway leaves the target as it was.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/vector_data.h"
@@ -25,6 +26,10 @@ struct FileContext {
     // The window's Check100 (skip the figure checks when ticked); null: the
     // checks run.
     const CheckBox* check100 = nullptr;
+    // The same question for a caller without the control; empty: not asked.
+    std::function<bool()> skipFigureChecks;
+    // True when either says to skip the figure checks.
+    bool skipChecks() const;
 };
 
 // Work files and logs of the system, in the current directory.
@@ -39,7 +44,7 @@ inline constexpr const char* kTrimWork = "temp3.tmp";
 void VectorFileSize(int& erf, const std::string& filename, VectorSize& size);
 
 // Reads a checked file into d (dimensioned here from size), then, unless
-// ctx.check100 is ticked, warns of repeated figure names and crossing edges.
+// ctx.skipChecks(), warns of repeated figure names and crossing edges.
 // Progress: " n %" per figure, then "Checking  n %".
 void VectorFileRead(int& erf, const std::string& filename, VectorData& d, const VectorSize& size,
                     const FileContext& ctx);

@@ -2,7 +2,7 @@
 // replays the inputs that once failed (fuzz/regressions/).
 //
 // Each run writes the input as a file in the current folder and puts it
-// through what a read button does (filecomma, checker, reader). Whatever
+// through what a read button does (ReadVectorFile, ReadRasterFile). Whatever
 // reads must write a file that reads again, and from then on writing and
 // reading must give the same bytes. (The first write may differ from the
 // next: a text whose blanks were kept by quotes in the input is written
@@ -22,6 +22,7 @@
 
 #include "core/numform.h"
 #include "core/raster_file.h"
+#include "core/read_file.h"
 #include "core/table_file.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
@@ -94,17 +95,21 @@ inline bool SameFields(const std::string& input, const std::string& written, con
     return true;
 }
 
-// Reads a vector file as the read button does; true when it was read.
+// Reads a file as the read button does; true when it was read. No skip
+// query: the figure checks run too.
 inline bool LoadVector(const std::string& file, VectorData& d) {
+    WorkFileReadLock lock;
+    FileReadOptions o;
+    o.path = file;
+    return ReadVectorFile(lock, d, o) == FileReadResult::Read;
+}
+
+// The input without its trailing commas, as the reader saw it.
+inline std::string Trimmed(const std::string& file) {
     int erf = 0;
-    filecomma(erf, file, "temp1.tmp");
-    if (erf) return false;
-    VectorSize s;
-    VectorFileSize(erf, "temp1.tmp", s);
-    if (erf) return false;
-    FileContext ctx;  // no Check100: the figure checks run too
-    VectorFileRead(erf, "temp1.tmp", d, s, ctx);
-    return erf == 0;
+    filecomma(erf, file, "trimmed.tmp");
+    Require(erf == 0);
+    return "trimmed.tmp";
 }
 
 inline void VectorOnce(const std::uint8_t* data, std::size_t size) {
@@ -115,7 +120,7 @@ inline void VectorOnce(const std::uint8_t* data, std::size_t size) {
     int erf = 0;
     VectorFileWrite(erf, "out1.csv", d, ctx);
     Require(erf == 0);
-    Require(SameFields("temp1.tmp", "out1.csv", {}));
+    Require(SameFields(Trimmed("input.csv"), "out1.csv", {}));
     VectorData e, f;
     Require(LoadVector("out1.csv", e));
     VectorFileWrite(erf, "out2.csv", e, ctx);
@@ -127,16 +132,10 @@ inline void VectorOnce(const std::uint8_t* data, std::size_t size) {
 }
 
 inline bool LoadRaster(const std::string& file, RasterData& d) {
-    int erf = 0;
-    filecomma(erf, file, "temp1.tmp");
-    if (erf) return false;
-    RasterSize s;
-    FileContext ctx;
-    RasterFileSize(erf, "temp1.tmp", s, ctx);
-    if (erf) return false;
-    RasterFileRead(erf, "temp1.tmp", d, ctx);
-    if (erf) return false;
-    return true;
+    WorkFileReadLock lock;
+    FileReadOptions o;
+    o.path = file;
+    return ReadRasterFile(lock, d, o) == FileReadResult::Read;
 }
 
 inline void RasterOnce(const std::uint8_t* data, std::size_t size) {
@@ -152,7 +151,7 @@ inline void RasterOnce(const std::uint8_t* data, std::size_t size) {
         return;
     }
     // The keywords "variables", "x" and "y", which the checker takes in any case.
-    Require(SameFields("temp1.tmp", "out1.csv", {2, 4, 8}));
+    Require(SameFields(Trimmed("input.csv"), "out1.csv", {2, 4, 8}));
     RasterData e, f;
     Require(LoadRaster("out1.csv", e));
     RasterFileWrite(erf, "out2.csv", e, ctx);

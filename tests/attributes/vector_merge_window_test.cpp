@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "attributes/vector_calc.h"
 #include "core/vector_file.h"
 #include "merge_fixtures.h"
 #include "platform/app.h"
@@ -127,6 +128,43 @@ TEST_F(VectorMergeWindowTest, ClicksDuringARunDoNotChangeWhatItMerges) {
     EXPECT_EQ(w_->structure().newvalname, (V{"h", "hi", "k"}));
     EXPECT_EQ(w_->List8.listCount(), 1);
     EXPECT_TRUE(w_->Command4.enabled());
+}
+
+// A read of the merge window while another window's read yields: the two
+// would share the work file, so the merge window's read is refused and the
+// other read ends with its own file.
+TEST_F(VectorMergeWindowTest, ReadIsRefusedWhileAnotherWindowReads) {
+    write("a.csv", Make({"v"}, {Point("P1", {"1"})}));
+    write("b.csv", Make({"v"}, {Point("P1", {"999"})}));
+    // b.csv ends in a figure that fails the check.
+    std::ofstream("b.csv", std::ios::binary | std::ios::app) << "5,point,P2, 3 ,\r\n";
+    App& app = App::instance();
+    app.registerForm<VectorCalc>("VectorCalc");
+    VectorCalc* calc = nullptr;
+    app.dispatch(nullptr, [&] { calc = dynamic_cast<VectorCalc*>(app.show("VectorCalc")); });
+    ASSERT_NE(calc, nullptr);
+    act([&] { w_->Text7.setText("b.csv"); });
+    app.dispatch(calc, [&] { calc->Text7.setText("a.csv"); });
+    int yields = 0;
+    app.setYieldHook([&] {
+        if (yields++ == 0) act([&] { w_->Command2.press(); });
+    });
+    app.dispatch(calc, [&] { calc->Command2.press(); });
+    app.setYieldHook({});
+    ASSERT_GT(yields, 0);
+    EXPECT_EQ(messages_.shown,
+              std::vector<std::string>{"Tovelari: 別のウィンドウでファイルを読込中です．終わってから読み込んでください"});
+    ASSERT_EQ(calc->data().objn(), 1);
+    EXPECT_EQ(calc->data().val(1, 1), "1");
+    EXPECT_EQ(w_->List1.listCount(), 0);
+    EXPECT_FALSE(fs::exists("temp1.tmp"));
+    EXPECT_FALSE(fs::exists("VectorFileSize.log"));
+
+    // Once the other read has ended, the merge window reads (and b.csv fails its check).
+    messages_.shown.clear();
+    act([&] { w_->Command2.press(); });
+    EXPECT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(w_->Label18.caption(), "読込エラー");
 }
 
 }  // namespace
