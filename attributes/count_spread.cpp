@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "attributes/figure_copies.h"
-#include "attributes/run_button.h"
+#include "platform/run_button.h"
+#include "core/load.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
@@ -172,7 +173,7 @@ void CountSpread::Form_Load() {
 void CountSpread::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    LoadVectorFile(data_, input_.spec({&List1}, &List1, "temp2.tmp", missvalue));
+    LoadVectorFile(data_, ColumnReadSpec(input_, {&List1}, &List1, "temp2.tmp", missvalue));
 }
 
 void CountSpread::Command4_Click() {

@@ -1,7 +1,7 @@
 #include "attributes/raster_calc.h"
 
 #include "attributes/calc_run.h"
-#include "attributes/run_button.h"
+#include "platform/run_button.h"
 #include "core/load.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
@@ -17,109 +17,16 @@ const char* const kHelp1 = "ラスタファイルの変数間の演算をしま�
 const char* const kHelp2 = "演算のなかの「データ有無」は，ｖとｗが両方欠損値であれば０を，片方だけ欠損値なら１を，両方とも欠損値でなければ２を与える";
 const char* const kPathChanged = "ファイル名が読込時と異なります．ファイルを読み込んでおいてください";
 
-AttributeConditionBlock::Names conditionNames() {
+}  // namespace
+
+AttributeConditionBlock::Names RasterCalc::conditionNames() {
     AttributeConditionBlock::Names n;
     n.upperLabel = "定数（ｔ1）上限";
     n.lowerLabel = "定数（ｔ2）下限";
     return n;
 }
-}  // namespace
 
-RasterCalc::RasterCalc()
-    : Form("RasterCalc"),
-      Label1(this, "Label1"),
-      Drive1(this, "Drive1"),
-      Dir1(this, "Dir1"),
-      File1(this, "File1"),
-      Text7(this, "Text7"),
-      Command2(this, "Command2"),
-      List1(this, "List1"),
-      Command8(this, "Command8"),
-      Text1(this, "Text1"),
-      Label5(this, "Label5"),
-      Label7(this, "Label7"),
-      Label9(this, "Label9"),
-      Label21(this, "Label21"),
-      List5(this, "List5"),
-      Command12(this, "Command12"),
-      Command13(this, "Command13"),
-      Label2(this, "Label2"),
-      Drive2(this, "Drive2"),
-      Dir2(this, "Dir2"),
-      File2(this, "File2"),
-      Text11(this, "Text11"),
-      Command3(this, "Command3"),
-      List2(this, "List2"),
-      Command9(this, "Command9"),
-      Text2(this, "Text2"),
-      Check1(this, "Check1"),
-      Label10(this, "Label10"),
-      Label12(this, "Label12"),
-      Label13(this, "Label13"),
-      Label3(this, "Label3"),
-      Drive3(this, "Drive3"),
-      Dir3(this, "Dir3"),
-      File3(this, "File3"),
-      Text10(this, "Text10"),
-      Command6(this, "Command6"),
-      List3(this, "List3"),
-      Command10(this, "Command10"),
-      Text3(this, "Text3"),
-      Check2(this, "Check2"),
-      Label14(this, "Label14"),
-      Label15(this, "Label15"),
-      Label16(this, "Label16"),
-      Label4(this, "Label4"),
-      Drive4(this, "Drive4"),
-      Dir4(this, "Dir4"),
-      File4(this, "File4"),
-      Text12(this, "Text12"),
-      Command7(this, "Command7"),
-      List4(this, "List4"),
-      Command11(this, "Command11"),
-      Text4(this, "Text4"),
-      Label17(this, "Label17"),
-      Label19(this, "Label19"),
-      Label20(this, "Label20"),
-      Frame1(this, "Frame1"),
-      Option1(this, "Option1", &Frame1),
-      Option2(this, "Option2", &Frame1),
-      Option3(this, "Option3", &Frame1),
-      Option4(this, "Option4", &Frame1),
-      Option5(this, "Option5", &Frame1),
-      Option6(this, "Option6", &Frame1),
-      Option7(this, "Option7", &Frame1),
-      Option8(this, "Option8", &Frame1),
-      Option9(this, "Option9", &Frame1),
-      Option10(this, "Option10", &Frame1),
-      Option11(this, "Option11", &Frame1),
-      Option12(this, "Option12", &Frame1),
-      Option13(this, "Option13", &Frame1),
-      Option14(this, "Option14", &Frame1),
-      Option15(this, "Option15", &Frame1),
-      Option16(this, "Option16", &Frame1),
-      Option17(this, "Option17", &Frame1),
-      Option18(this, "Option18", &Frame1),
-      Option19(this, "Option19", &Frame1),
-      Option24(this, "Option24", &Frame1),
-      Option25(this, "Option25", &Frame1),
-      Option27(this, "Option27", &Frame1),
-      condition(this, conditionNames()),
-      Command4(this, "Command4"),
-      Check3(this, "Check3"),
-      Label11(this, "Label11"),
-      Command1(this, "Command1"),
-      Label18(this, "Label18"),
-      Command5(this, "Command5"),
-      Label6(this, "Label6"),
-      Label8(this, "Label8"),
-      Label22(this, "Label22"),
-      Label23(this, "Label23"),
-      Label24(this, "Label24"),
-      trio1_(Drive1, Dir1, File1, Text7),
-      trio2_(Drive2, Dir2, File2, Text11),
-      trio3_(Drive3, Dir3, File3, Text10),
-      trio4_(Drive4, Dir4, File4, Text12) {
+RasterCalc::RasterCalc() : Form("RasterCalc") {
     setCaption("ラスタ変数の演算と統合");
     Label1.setCaption("変数１（ｕ）");
     Label2.setCaption("変数２（ｖ）");

@@ -38,74 +38,74 @@ public:
 
     int operationCode() const;
     const RasterData& u() const { return u_; }
-
     // u
-    Label Label1;
-    DriveListBox Drive1;
-    DirListBox Dir1;
-    FileListBox File1;
-    TextBox Text7;
-    CommandButton Command2;
-    ListBox List1;
-    CommandButton Command8;
-    TextBox Text1;
-    Label Label5, Label7, Label9;
-    Label Label21;
-    ListBox List5;
-    CommandButton Command12, Command13;
+    TV_CONTROLS(Label, Label1)
+    TV_CONTROLS(DriveListBox, Drive1)
+    TV_CONTROLS(DirListBox, Dir1)
+    TV_CONTROLS(FileListBox, File1)
+    TV_CONTROLS(TextBox, Text7)
+    TV_CONTROLS(CommandButton, Command2)
+    TV_CONTROLS(ListBox, List1)
+    TV_CONTROLS(CommandButton, Command8)
+    TV_CONTROLS(TextBox, Text1)
+    TV_CONTROLS(Label, Label5, Label7, Label9)
+    TV_CONTROLS(Label, Label21)
+    TV_CONTROLS(ListBox, List5)
+    TV_CONTROLS(CommandButton, Command12, Command13)
     // v
-    Label Label2;
-    DriveListBox Drive2;
-    DirListBox Dir2;
-    FileListBox File2;
-    TextBox Text11;
-    CommandButton Command3;
-    ListBox List2;
-    CommandButton Command9;
-    TextBox Text2;
-    CheckBox Check1;
-    Label Label10, Label12, Label13;
+    TV_CONTROLS(Label, Label2)
+    TV_CONTROLS(DriveListBox, Drive2)
+    TV_CONTROLS(DirListBox, Dir2)
+    TV_CONTROLS(FileListBox, File2)
+    TV_CONTROLS(TextBox, Text11)
+    TV_CONTROLS(CommandButton, Command3)
+    TV_CONTROLS(ListBox, List2)
+    TV_CONTROLS(CommandButton, Command9)
+    TV_CONTROLS(TextBox, Text2)
+    TV_CONTROLS(CheckBox, Check1)
+    TV_CONTROLS(Label, Label10, Label12, Label13)
     // w
-    Label Label3;
-    DriveListBox Drive3;
-    DirListBox Dir3;
-    FileListBox File3;
-    TextBox Text10;
-    CommandButton Command6;
-    ListBox List3;
-    CommandButton Command10;
-    TextBox Text3;
-    CheckBox Check2;
-    Label Label14, Label15, Label16;
+    TV_CONTROLS(Label, Label3)
+    TV_CONTROLS(DriveListBox, Drive3)
+    TV_CONTROLS(DirListBox, Dir3)
+    TV_CONTROLS(FileListBox, File3)
+    TV_CONTROLS(TextBox, Text10)
+    TV_CONTROLS(CommandButton, Command6)
+    TV_CONTROLS(ListBox, List3)
+    TV_CONTROLS(CommandButton, Command10)
+    TV_CONTROLS(TextBox, Text3)
+    TV_CONTROLS(CheckBox, Check2)
+    TV_CONTROLS(Label, Label14, Label15, Label16)
     // s
-    Label Label4;
-    DriveListBox Drive4;
-    DirListBox Dir4;
-    FileListBox File4;
-    TextBox Text12;
-    CommandButton Command7;
-    ListBox List4;
-    CommandButton Command11;
-    TextBox Text4;
-    Label Label17, Label19, Label20;
+    TV_CONTROLS(Label, Label4)
+    TV_CONTROLS(DriveListBox, Drive4)
+    TV_CONTROLS(DirListBox, Dir4)
+    TV_CONTROLS(FileListBox, File4)
+    TV_CONTROLS(TextBox, Text12)
+    TV_CONTROLS(CommandButton, Command7)
+    TV_CONTROLS(ListBox, List4)
+    TV_CONTROLS(CommandButton, Command11)
+    TV_CONTROLS(TextBox, Text4)
+    TV_CONTROLS(Label, Label17, Label19, Label20)
     // operation
-    Frame Frame1;
-    OptionButton Option1, Option2, Option3, Option4, Option5, Option6, Option7, Option8, Option9, Option10,
-        Option11, Option12, Option13, Option14, Option15, Option16, Option17, Option18, Option19, Option24,
-        Option25, Option27;
+    TV_CONTROLS(Frame, Frame1)
+    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3, Option4, Option5, Option6, Option7,
+        Option8, Option9, Option10, Option11, Option12, Option13, Option14, Option15, Option16, Option17,
+        Option18, Option19, Option24, Option25, Option27)
     // condition (Text5, Text6, Option20-23, 36-38, 41, 48, 49, Check4)
-    AttributeConditionBlock condition;
+    AttributeConditionBlock condition{this, conditionNames()};
     // run, reading, close
-    CommandButton Command4;
-    CheckBox Check3;
-    Label Label11;
-    CommandButton Command1;
-    Label Label18;
-    CommandButton Command5;
+    TV_CONTROLS(CommandButton, Command4)
+    TV_CONTROLS(CheckBox, Check3)
+    TV_CONTROLS(Label, Label11)
+    TV_CONTROLS(CommandButton, Command1)
+    TV_CONTROLS(Label, Label18)
+    TV_CONTROLS(CommandButton, Command5)
     // fixed texts
-    Label Label6, Label8, Label22, Label23, Label24;
+    TV_CONTROLS(Label, Label6, Label8, Label22, Label23, Label24)
 
 private:
+    static AttributeConditionBlock::Names conditionNames();
     struct Slot {
         RasterData data;
         bool read = false;
@@ -121,7 +121,10 @@ private:
     // failed write) nothing counts as read.
     void afterWrite(int erf, int resultVariable);
 
-    FileListTrio trio1_, trio2_, trio3_, trio4_;
+    FileListTrio trio1_{Drive1, Dir1, File1, Text7};
+    FileListTrio trio2_{Drive2, Dir2, File2, Text11};
+    FileListTrio trio3_{Drive3, Dir3, File3, Text10};
+    FileListTrio trio4_{Drive4, Dir4, File4, Text12};
     Slot slots_[4];
     RasterData& u_ = slots_[0].data;
 };

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "attributes/run_button.h"
+#include "platform/run_button.h"
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "core/table_file.h"
@@ -288,7 +288,7 @@ void VectorMerge::readFile(int number) {
         FileContext ctx;
         ctx.missvalue = missvalue;
         ctx.progress = Progress::toLabel(Label18);
-        ctx.check100 = &Check100;
+        ctx.skipChecks = [this] { return Check100.checked(); };
         VectorFileRead(erf, kWork, *d, size, ctx);
         if (erf == 1) return fail();
         s.marker.setCaption("");

@@ -1,37 +1,20 @@
 #include "core/load.h"
 
+#include <optional>
+
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/controls.h"
+#include "platform/input_column.h"
 #include "platform/progress.h"
+#include "platform/run_button.h"
 #include "platform/textfile.h"
 
 namespace tv {
 
 namespace {
-
-// Gives the read button back its caption and enables it however the read
-// ends (a message, an end of the program during a yield).
-class ButtonRestore {
-public:
-    ButtonRestore(CommandButton* b, const std::string& busy, const std::string& idle) : b_(b) {
-        if (!b_) return;
-        idle_ = idle.empty() ? b_->caption() : idle;
-        b_->setCaption(busy);
-        b_->setEnabled(false);
-    }
-    ~ButtonRestore() {
-        if (!b_) return;
-        b_->setEnabled(true);
-        b_->setCaption(idle_);
-    }
-
-private:
-    CommandButton* b_;
-    std::string idle_;
-};
 
 void SetLabel(Label* l, const std::string& text) {
     if (l) l->setCaption(text);
@@ -59,7 +42,8 @@ bool LoadVectorFile(VectorData& d, const LoadVectorSpec& spec) {
         WarnReadBusy();
         return false;
     }
-    ButtonRestore restore(spec.button, spec.busyCaption, spec.idleCaption);
+    std::optional<RunButtonScope> busy;
+    if (spec.button) busy.emplace(*spec.button, spec.busyCaption, spec.idleCaption);
     SetLabel(spec.progress, PercentText(0));
     for (ListBox* l : spec.clear)
         if (l) l->clear();
@@ -86,7 +70,7 @@ bool LoadVectorFile(VectorData& d, const LoadVectorSpec& spec) {
     FileContext ctx;
     ctx.missvalue = spec.missvalue;
     if (spec.progress) ctx.progress = Progress::toLabel(*spec.progress);
-    ctx.check100 = spec.check100;
+    if (const CheckBox* skip = spec.check100) ctx.skipChecks = [skip] { return skip->checked(); };
     VectorFileRead(erf, spec.workFile, d, size, ctx);
     if (erf == 1) return failed();
     if (spec.names)
@@ -96,13 +80,31 @@ bool LoadVectorFile(VectorData& d, const LoadVectorSpec& spec) {
     return true;
 }
 
+LoadVectorSpec ColumnReadSpec(const InputColumn& column, std::vector<ListBox*> clear, ListBox* names,
+                              const std::string& workFile, const std::string& missvalue) {
+    LoadVectorSpec s;
+    s.button = &column.read;
+    s.progress = &column.progress;
+    s.clear = std::move(clear);
+    s.names = names;
+    s.folder = column.dir.path();
+    s.name = column.name.text();
+    s.workFile = workFile;
+    s.check100 = &column.check100;
+    s.missvalue = missvalue;
+    s.idleCaption = "ファイル読込";
+    s.doneText = "100%　終了";
+    return s;
+}
+
 bool LoadRasterFile(RasterData& d, const LoadRasterSpec& spec) {
     WorkFileReadLock reading;
     if (!reading.ok()) {
         WarnReadBusy();
         return false;
     }
-    ButtonRestore restore(spec.button, spec.busyCaption, spec.idleCaption);
+    std::optional<RunButtonScope> busy;
+    if (spec.button) busy.emplace(*spec.button, spec.busyCaption, spec.idleCaption);
     SetLabel(spec.progress, PercentText(0));
     for (ListBox* l : spec.clear)
         if (l) l->clear();

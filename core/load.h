@@ -14,6 +14,7 @@
 namespace tv {
 
 class CheckBox;
+struct InputColumn;
 class CommandButton;
 class Label;
 class ListBox;
@@ -66,6 +67,13 @@ private:
 void WarnReadBusy();
 
 bool LoadVectorFile(VectorData& d, const LoadVectorSpec& spec);
+
+// The read of a window's input column: the file is read into d through the
+// work file, its attribute names go to `names` (when given) after the lists
+// in `clear` are emptied; the read button gets back "ファイル読込" and the
+// label says "100%　終了".
+LoadVectorSpec ColumnReadSpec(const InputColumn& column, std::vector<ListBox*> clear, ListBox* names,
+                              const std::string& workFile, const std::string& missvalue);
 
 struct LoadRasterSpec {
     CommandButton* button = nullptr;

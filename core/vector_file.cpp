@@ -387,7 +387,7 @@ void FigureChecks(VectorData& d, const FileContext& ctx) {
     std::unordered_set<std::string_view> seen;
     seen.reserve(static_cast<std::size_t>(objn));
     for (int j = 1; j <= objn; ++j) {
-        if (ctx.check100 && ctx.check100->checked()) break;
+        if (ctx.skipChecks && ctx.skipChecks()) break;
         ticker.tick(Percent(j, objn));
         if (d.objn() < j) break;
         std::string_view name = names.get(static_cast<std::size_t>(j - 1));

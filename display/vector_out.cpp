@@ -317,7 +317,7 @@ bool VectorOut::readFiles() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = Progress::toLabel(Label18);
-    ctx.check100 = &Check100;
+    ctx.skipChecks = [this] { return Check100.checked(); };
 
     filecomma(erf, trio1_.path(), kDisplayWork);
     if (erf == 1) return false;
@@ -606,7 +606,7 @@ bool VectorOut::runPicture() {
     }
 
     Progress label = Progress::toLabel(Label11);
-    RenderResult r = RenderLayers(s, [&label](const std::string& t) { label(t); });
+    RenderResult r = RenderLayers(s, label);
     if (!r.ok) {
         if (!r.message.empty()) WarningBox(r.message);
         return false;
