@@ -1,6 +1,7 @@
 #include "attributes/raster_calc.h"
 
 #include "attributes/calc_run.h"
+#include "attributes/calc_window.h"
 #include "platform/run_button.h"
 #include "core/load.h"
 #include "core/numform.h"
@@ -15,7 +16,6 @@ namespace {
 const int kCodes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 24, 25, 27};
 const char* const kHelp1 = "ラスタファイルの変数間の演算をします．空間範囲や解像度には結果を格納する変数（ｕ）のパラメータが使われ，引数(v, w, s)の側で空間範囲外であれば，その引数は欠損値として扱われます．結果を格納する変数が演算式にあらわれてもかまいません（例　a=a+b, if a>5）．結果はファイルに書込まれます．";
 const char* const kHelp2 = "演算のなかの「データ有無」は，ｖとｗが両方欠損値であれば０を，片方だけ欠損値なら１を，両方とも欠損値でなければ２を与える";
-const char* const kPathChanged = "ファイル名が読込時と異なります．ファイルを読み込んでおいてください";
 
 }  // namespace
 
@@ -263,12 +263,6 @@ void RasterCalc::afterWrite(int erf, int resultVariable) {
 }
 
 void RasterCalc::Command4_Click() {
-    auto run = beginRun();
-    if (!run) return;
-    if (List1.listCount() == 0 || !slots_[0].read) {
-        WarningBox("ファイルを読み込んでおいてください");
-        return;
-    }
     CalcJob j = job();
     RasterCalcPlan plan;
     RasterCalcSets sets;
@@ -276,85 +270,37 @@ void RasterCalc::Command4_Click() {
     sets.v = slots_[1].read ? &slots_[1].data : nullptr;
     sets.w = slots_[2].read ? &slots_[2].data : nullptr;
     sets.s = slots_[3].read ? &slots_[3].data : nullptr;
-    if (std::string m = RasterCalcCheck(sets, j, plan); !m.empty()) {
-        WarningBox(m);
-        return;
-    }
-    if (trio1_.path() != slots_[0].path) {
-        WarningBox(kPathChanged);
-        return;
-    }
-    {
-        RunButtonScope busy(Command4, "実行中", "演算実行");
-        Label11.setCaption(NumberText(0) + " %");
-        Progress progress = Progress::toLabel(Label11);
-        if (std::string m = RasterCalcRun(sets, j, plan, progress); !m.empty()) {
-            WarningBox(m);
-            Label11.setCaption("処理中止");
-            return;
-        }
-        int variable = plan.u != 0 ? plan.u : u_.valn();
-        FileContext ctx;
-        ctx.missvalue = missvalue;
-        ctx.progress = progress;
-        int erf = 0;
-        RasterFileWrite(erf, slots_[0].path, u_, ctx);
-        afterWrite(erf, variable);
-        if (erf != 0) {
-            Label11.setCaption("処理中止");
-            return;
-        }
-        if (Check3.checked()) {
-            readAll();
-            Label18.setCaption("100%　読込完了");
-        }
-    }
-    Label11.setCaption("100% 完了");
+    CalcRunClick(*this, buttons(),
+                 {.ready = [&] { return List1.listCount() != 0 && slots_[0].read; },
+                  .check = [&] { return RasterCalcCheck(sets, j, plan); },
+                  .samePath = [&] { return trio1_.path() == slots_[0].path; },
+                  .compute = [&](const Progress& p) { return RasterCalcRun(sets, j, plan, p); },
+                  .write = [&](const Progress& p) { return writeBack(p, plan.u != 0 ? plan.u : u_.valn()); },
+                  .afterRun = [&] {
+                      if (!Check3.checked()) return;
+                      readAll();
+                      Label18.setCaption("100%　読込完了");
+                  }});
 }
 
 void RasterCalc::Command13_Click() {
-    auto run = beginRun();
-    if (!run) return;
-    if (u_.valn() == 1) {
-        WarningBox("最低１個の変数が必要です");
-        List5.clear();
-        return;
-    }
-    if (!slots_[0].read) {
-        WarningBox("ファイルを読み込んでおいてください");
-        return;
-    }
-    if (trio1_.path() != slots_[0].path) {
-        WarningBox(kPathChanged);
-        return;
-    }
-    std::vector<std::string> entries;
-    for (int i = 0; i < List5.listCount(); ++i) entries.push_back(List5.list(i));
-    {
-        RunButtonScope busy(Command13, "実行中", "削除実行");
-        Label11.setCaption(NumberText(0) + " %");
-        if (std::string m = DeleteRasterVariables(u_, entries); !m.empty()) {
-            WarningBox(m);
-            // The list cannot be carried out as it stands: it is emptied for
-            // a new choice, as when only one variable is left.
-            List5.clear();
-            Label11.setCaption("処理中止");
-            return;
-        }
-        List5.clear();
-        FileContext ctx;
-        ctx.missvalue = missvalue;
-        ctx.progress = Progress::toLabel(Label11);
-        int erf = 0;
-        RasterFileWrite(erf, slots_[0].path, u_, ctx);
-        afterWrite(erf, 0);
-        if (erf != 0) {
-            Label11.setCaption("処理中止");
-            return;
-        }
-    }
-    Label11.setCaption(" 100% 削除完了");
-    readSlot(0);
+    CalcDeleteClick(*this, buttons(),
+                    {.variables = [&] { return u_.valn(); },
+                     .ready = [&] { return slots_[0].read; },
+                     .samePath = [&] { return trio1_.path() == slots_[0].path; },
+                     .erase = [&](const std::vector<std::string>& names) { return DeleteRasterVariables(u_, names); },
+                     .write = [&](const Progress& p) { return writeBack(p, 0); },
+                     .afterDelete = [&] { readSlot(0); }});
+}
+
+int RasterCalc::writeBack(const Progress& progress, int resultVariable) {
+    FileContext ctx;
+    ctx.missvalue = missvalue;
+    ctx.progress = progress;
+    int erf = 0;
+    RasterFileWrite(erf, slots_[0].path, u_, ctx);
+    afterWrite(erf, resultVariable);
+    return erf;
 }
 
 void RasterCalc::Command8_Click() { PickToText(List1, Text1); }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "attributes/attribute_condition.h"
+#include "attributes/calc_window.h"
 #include "core/raster_data.h"
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
@@ -120,6 +121,9 @@ private:
     // After a write of u: the data set as the file reads back, or (after a
     // failed write) nothing counts as read.
     void afterWrite(int erf, int resultVariable);
+    // Writes u back to the file read; erf.
+    int writeBack(const Progress& progress, int resultVariable);
+    CalcButtons buttons() { return {Command4, Command13, Label11, List5}; }
 
     FileListTrio trio1_{Drive1, Dir1, File1, Text7};
     FileListTrio trio2_{Drive2, Dir2, File2, Text11};

@@ -1,6 +1,7 @@
 #include "attributes/vector_calc.h"
 
 #include "attributes/calc_run.h"
+#include "attributes/calc_window.h"
 #include "platform/run_button.h"
 #include "core/load.h"
 #include "core/numform.h"
@@ -217,96 +218,41 @@ void VectorCalc::afterWrite(int erf, int resultColumn) {
         }
 }
 
-namespace {
-const char* const kPathChanged = "ファイル名が読込時と異なります．ファイルを読み込んでおいてください";
-}
-
 void VectorCalc::Command4_Click() {
-    auto run = beginRun();
-    if (!run) return;
-    if (List1.listCount() == 0 || !read_) {
-        WarningBox("ファイルを読み込んでおいてください");
-        return;
-    }
     CalcJob j = job();
     CalcPlan plan;
-    if (std::string m = VectorCalcCheck(data_, j, plan); !m.empty()) {
-        WarningBox(m);
-        return;
-    }
-    if (trio1_.path() != readPath_) {
-        WarningBox(kPathChanged);
-        return;
-    }
-    {
-        RunButtonScope busy(Command4, "実行中", "演算実行");
-        Label11.setCaption(NumberText(0) + " %");
-        Progress progress = Progress::toLabel(Label11);
-        if (std::string m = VectorCalcRun(data_, j, plan, progress); !m.empty()) {
-            WarningBox(m);
-            Label11.setCaption("処理中止");
-            return;
-        }
-        int column = plan.u != 0 ? plan.u : data_.valn();
-        FileContext ctx;
-        ctx.missvalue = missvalue;
-        ctx.progress = progress;
-        int erf = 0;
-        VectorFileWrite(erf, readPath_, data_, ctx);
-        afterWrite(erf, column);
-        if (erf != 0) {
-            Label11.setCaption("処理中止");
-            return;
-        }
-        if (Check3.checked()) readFile();
-    }
-    Label11.setCaption("100% 完了");
+    CalcRunClick(*this, buttons(),
+                 {.ready = [&] { return List1.listCount() != 0 && read_; },
+                  .check = [&] { return VectorCalcCheck(data_, j, plan); },
+                  .samePath = [&] { return trio1_.path() == readPath_; },
+                  .compute = [&](const Progress& p) { return VectorCalcRun(data_, j, plan, p); },
+                  .write = [&](const Progress& p) { return writeBack(p, plan.u != 0 ? plan.u : data_.valn()); },
+                  .afterRun = [&] {
+                      if (Check3.checked()) readFile();
+                  }});
 }
 
 void VectorCalc::Command13_Click() {
-    auto run = beginRun();
-    if (!run) return;
-    if (data_.valn() == 1) {
-        WarningBox("最低１個の変数が必要です");
-        List5.clear();
-        return;
-    }
-    if (List5.listCount() == 0) return;
-    if (!read_) {
-        WarningBox("ファイルを読み込んでおいてください");
-        return;
-    }
-    if (trio1_.path() != readPath_) {
-        WarningBox(kPathChanged);
-        return;
-    }
-    std::vector<std::string> entries;
-    for (int i = 0; i < List5.listCount(); ++i) entries.push_back(List5.list(i));
-    {
-        RunButtonScope busy(Command13, "実行中", "削除実行");
-        Label11.setCaption(NumberText(0) + " %");
-        if (std::string m = DeleteVariables(data_, entries); !m.empty()) {
-            WarningBox(m);
-            // The list cannot be carried out as it stands: it is emptied for
-            // a new choice, as when only one variable is left.
-            List5.clear();
-            Label11.setCaption("処理中止");
-            return;
-        }
-        List5.clear();
-        FileContext ctx;
-        ctx.missvalue = missvalue;
-        ctx.progress = Progress::toLabel(Label11);
-        int erf = 0;
-        VectorFileWrite(erf, readPath_, data_, ctx);
-        afterWrite(erf, 0);
-        if (erf != 0) {
-            Label11.setCaption("処理中止");
-            return;
-        }
-    }
-    Label11.setCaption(" 100% 削除完了");
-    if (Check3.checked()) readFile();
+    CalcDeleteClick(*this, buttons(),
+                    {.variables = [&] { return data_.valn(); },
+                     .emptyListDoesNothing = true,
+                     .ready = [&] { return read_; },
+                     .samePath = [&] { return trio1_.path() == readPath_; },
+                     .erase = [&](const std::vector<std::string>& names) { return DeleteVariables(data_, names); },
+                     .write = [&](const Progress& p) { return writeBack(p, 0); },
+                     .afterDelete = [&] {
+                         if (Check3.checked()) readFile();
+                     }});
+}
+
+int VectorCalc::writeBack(const Progress& progress, int resultColumn) {
+    FileContext ctx;
+    ctx.missvalue = missvalue;
+    ctx.progress = progress;
+    int erf = 0;
+    VectorFileWrite(erf, readPath_, data_, ctx);
+    afterWrite(erf, resultColumn);
+    return erf;
 }
 
 void VectorCalc::pick(TextBox& box, Label& l1, Label& l2, Label& l3, bool forU) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "attributes/attribute_condition.h"
+#include "attributes/calc_window.h"
 #include "core/vector_data.h"
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
@@ -87,6 +88,9 @@ private:
     // After a write: the data set as the file reads back; after a failed
     // write: nothing counts as read.
     void afterWrite(int erf, int resultColumn);
+    // Writes the data set back to the file read; erf.
+    int writeBack(const Progress& progress, int resultColumn);
+    CalcButtons buttons() { return {Command4, Command13, Label11, List5}; }
 
     FileListTrio trio1_{Drive1, Dir1, File1, Text7};
     VectorData data_;
