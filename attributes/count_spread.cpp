@@ -148,10 +148,8 @@ CountSpread::CountSpread() : Form("CountSpread") {
     Command1.Click = [this] { Command1_Click(); };
     Command4.Click = [this] { Command4_Click(); };
     Command5.Click = [this] { CloseTool(*this); };
-    Command2.Click = [this] { PickToText(List1, Text1); };
-    Command3.Click = [this] { ClearText(Text1); };
-    Command6.Click = [this] { PickToText(List1, Text2); };
-    Command7.Click = [this] { ClearText(Text2); };
+    BindPickerRow(List1, {Command2, Text1, Command3});
+    BindPickerRow(List1, {Command6, Text2, Command7});
 }
 
 void CountSpread::Form_Load() {

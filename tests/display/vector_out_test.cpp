@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "core/load.h"
@@ -64,6 +65,32 @@ TEST_F(VectorOutTest, MissingFilesAreToldAndNothingIsRead) {
     EXPECT_EQ(Shown()[2], "背景ファイルが読み込まれていません．「ファイル読込」で読み込んでください");
     EXPECT_FALSE(Exists("画像１.bmp"));
     EXPECT_TRUE(w->Command4.enabled());
+}
+
+TEST_F(VectorOutTest, AnErrorDuringTheWorkGivesTheButtonsBack) {
+    // Whatever escapes the read or the run (here a failure thrown at the
+    // first yield) is told by the application; the button that was busy is
+    // usable again with its own caption.
+    struct Case {
+        CommandButton VectorOut::*button;
+        const char* caption;
+    };
+    for (const Case& c : {Case{&VectorOut::Command1, "ファイル読込"}, Case{&VectorOut::Command4, "実行"}}) {
+        Press(w->Command1);
+        ASSERT_EQ(w->displayType(), "vector");
+        Do([&] {
+            w->Text3.setText("30");
+            w->Text5.setText("20");
+            w->Text6.setText("10");
+        });
+        messages.shown.clear();
+        App::instance().setYieldHook([] { throw std::runtime_error("disk gone"); });
+        Press(w->*c.button);
+        App::instance().setYieldHook({});
+        EXPECT_EQ(Shown().size(), 1u) << c.caption;
+        EXPECT_TRUE((w->*c.button).enabled()) << c.caption;
+        EXPECT_EQ((w->*c.button).caption(), c.caption);
+    }
 }
 
 TEST_F(VectorOutTest, PictureWindowShowsTheLastPicture) {
