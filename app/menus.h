@@ -91,10 +91,9 @@ public:
     // "終了": ends the program at once.
     void Command1_Click();
 
-    TV_CONTROLS(Label, Label1)
-    TV_CONTROLS(CommandButton, Command1)
-    TV_CONTROLS(Label, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11)
-    TV_CONTROLS(CommandButton, Command2, Command7, Command4, Command6, Command5, Command3)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
+        Label11)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command7, Command4, Command6, Command5, Command3)
 };
 
 // Menu of data input and conversion. Command8 is its "終了".
@@ -102,34 +101,11 @@ class Form2 : public MenuForm {
 public:
     Form2();
 
-    TV_CONTROLS(Label, Label1)
-    TV_CONTROLS(CommandButton, Command8)
-    TV_CONTROLS(Label, Label2, Label3)
-    TV_CONTROLS(CommandButton, Command4)
-    TV_CONTROLS(Label, Label4)
-    TV_CONTROLS(CommandButton, Command18)
-    TV_CONTROLS(Label, Label5, Label6)
-    TV_CONTROLS(CommandButton, Command5)
-    TV_CONTROLS(Label, Label7, Label8)
-    TV_CONTROLS(CommandButton, Command13)
-    TV_CONTROLS(Label, Label9, Label10, Label11)
-    TV_CONTROLS(CommandButton, Command6, Command10, Command14, Command11, Command9)
-    TV_CONTROLS(Label, Label12, Label13)
-    TV_CONTROLS(CommandButton, Command22)
-    TV_CONTROLS(Label, Label14)
-    TV_CONTROLS(CommandButton, Command21)
-    TV_CONTROLS(Label, Label15)
-    TV_CONTROLS(CommandButton, Command2, Command3, Command12)
-    TV_CONTROLS(Label, Label16)
-    TV_CONTROLS(CommandButton, Command7)
-    TV_CONTROLS(Label, Label17)
-    TV_CONTROLS(CommandButton, Command1, Command15, Command17)
-    TV_CONTROLS(Label, Label18)
-    TV_CONTROLS(CommandButton, Command16)
-    TV_CONTROLS(Label, Label19)
-    TV_CONTROLS(CommandButton, Command19)
-    TV_CONTROLS(Label, Label20)
-    TV_CONTROLS(CommandButton, Command20)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
+        Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20)
+    TV_CONTROLS(CommandButton, Command8, Command4, Command18, Command5, Command13, Command6, Command10,
+        Command14, Command11, Command9, Command22, Command21, Command2, Command3, Command12, Command7,
+        Command1, Command15, Command17, Command16, Command19, Command20)
 };
 
 // Menu of applied programs. Command8 is its "終了".
@@ -137,40 +113,12 @@ class Form3 : public MenuForm {
 public:
     Form3();
 
-    TV_CONTROLS(Label, Label1)
-    TV_CONTROLS(CommandButton, Command8)
-    TV_CONTROLS(Label, Label2)
-    TV_CONTROLS(CommandButton, Command1)
-    TV_CONTROLS(Label, Label3, Label4)
-    TV_CONTROLS(CommandButton, Command10)
-    TV_CONTROLS(Label, Label5, Label6)
-    TV_CONTROLS(CommandButton, Command7)
-    TV_CONTROLS(Label, Label7, Label8)
-    TV_CONTROLS(CommandButton, Command2)
-    TV_CONTROLS(Label, Label9, Label10)
-    TV_CONTROLS(CommandButton, Command9)
-    TV_CONTROLS(Label, Label11, Label12)
-    TV_CONTROLS(CommandButton, Command18)
-    TV_CONTROLS(Label, Label13, Label14)
-    TV_CONTROLS(CommandButton, Command14)
-    TV_CONTROLS(Label, Label15, Label16)
-    TV_CONTROLS(CommandButton, Command13)
-    TV_CONTROLS(Label, Label17, Label18, Label19)
-    TV_CONTROLS(CommandButton, Command6)
-    TV_CONTROLS(Label, Label20)
-    TV_CONTROLS(CommandButton, Command15)
-    TV_CONTROLS(Label, Label21, Label22, Label23)
-    TV_CONTROLS(CommandButton, Command5)
-    TV_CONTROLS(Label, Label24)
-    TV_CONTROLS(CommandButton, Command4)
-    TV_CONTROLS(Label, Label25, Label26)
-    TV_CONTROLS(CommandButton, Command3)
-    TV_CONTROLS(Label, Label27)
-    TV_CONTROLS(CommandButton, Command11)
-    TV_CONTROLS(Label, Label28)
-    TV_CONTROLS(CommandButton, Command12)
-    TV_CONTROLS(Label, Label29)
-    TV_CONTROLS(CommandButton, Command19)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
+        Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21,
+        Label22, Label23, Label24, Label25, Label26, Label27, Label28, Label29)
+    TV_CONTROLS(CommandButton, Command8, Command1, Command10, Command7, Command2, Command9, Command18,
+        Command14, Command13, Command6, Command15, Command5, Command4, Command3, Command11, Command12,
+        Command19)
 };
 
 // Menu of attribute calculation and file integration. Command2 is its "終了".
@@ -178,25 +126,11 @@ class Form4 : public MenuForm {
 public:
     Form4();
 
-    TV_CONTROLS(Label, Label1)
-    TV_CONTROLS(CommandButton, Command2)
-    TV_CONTROLS(Label, Label2, Label3)
-    TV_CONTROLS(CommandButton, Command8)
-    TV_CONTROLS(Label, Label4)
-    TV_CONTROLS(CommandButton, Command9)
-    TV_CONTROLS(Label, Label5)
-    TV_CONTROLS(CommandButton, Command13)
-    TV_CONTROLS(Label, Label6)
-    TV_CONTROLS(CommandButton, Command1)
-    TV_CONTROLS(Label, Label7)
-    TV_CONTROLS(CommandButton, Command5)
-    TV_CONTROLS(Label, Label8, Label9, Label10)
-    TV_CONTROLS(CommandButton, Command7)
-    TV_CONTROLS(Label, Label11, Label12, Label13, Label14)
-    TV_CONTROLS(CommandButton, Command4)
-    TV_CONTROLS(Label, Label15, Label16, Label17, Label18)
-    TV_CONTROLS(CommandButton, Command3)
-    TV_CONTROLS(Label, Label19, Label20, Label21, Label22)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
+        Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21,
+        Label22)
+    TV_CONTROLS(CommandButton, Command2, Command8, Command9, Command13, Command1, Command5, Command7,
+        Command4, Command3)
 };
 
 // Menu of shape conversion and calculation. Command2 is its "終了".
@@ -204,35 +138,12 @@ class Form5 : public MenuForm {
 public:
     Form5();
 
-    TV_CONTROLS(Label, Label1)
-    TV_CONTROLS(CommandButton, Command2)
-    TV_CONTROLS(Label, Label2)
-    TV_CONTROLS(CommandButton, Command15)
-    TV_CONTROLS(Label, Label3, Label4)
-    TV_CONTROLS(CommandButton, Command14)
-    TV_CONTROLS(Label, Label5)
-    TV_CONTROLS(CommandButton, Command12)
-    TV_CONTROLS(Label, Label6)
-    TV_CONTROLS(CommandButton, Command7)
-    TV_CONTROLS(Label, Label7)
-    TV_CONTROLS(CommandButton, Command9)
-    TV_CONTROLS(Label, Label8, Label9, Label10)
-    TV_CONTROLS(CommandButton, Command3)
-    TV_CONTROLS(Label, Label11, Label12)
-    TV_CONTROLS(CommandButton, Command4)
-    TV_CONTROLS(Label, Label13, Label14, Label15)
-    TV_CONTROLS(CommandButton, Command1)
-    TV_CONTROLS(Label, Label16, Label17, Label18, Label19)
-    TV_CONTROLS(CommandButton, Command8)
-    TV_CONTROLS(Label, Label20, Label21, Label22, Label23)
-    TV_CONTROLS(CommandButton, Command11)
-    TV_CONTROLS(Label, Label24, Label25, Label26)
-    TV_CONTROLS(CommandButton, Command5)
-    TV_CONTROLS(Label, Label27, Label28, Label29)
-    TV_CONTROLS(CommandButton, Command6)
-    TV_CONTROLS(Label, Label30)
-    TV_CONTROLS(CommandButton, Command10)
-    TV_CONTROLS(Label, Label31, Label32, Label33)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
+        Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21,
+        Label22, Label23, Label24, Label25, Label26, Label27, Label28, Label29, Label30, Label31, Label32,
+        Label33)
+    TV_CONTROLS(CommandButton, Command2, Command15, Command14, Command12, Command7, Command9, Command3,
+        Command4, Command1, Command8, Command11, Command5, Command6, Command10)
 };
 
 // Menu of special analyses, opened from Form3. Command6 is its "終了".
@@ -240,32 +151,10 @@ class Form9 : public MenuForm {
 public:
     Form9();
 
-    TV_CONTROLS(Label, Label1)
-    TV_CONTROLS(CommandButton, Command6)
-    TV_CONTROLS(Label, Label2)
-    TV_CONTROLS(CommandButton, Command15)
-    TV_CONTROLS(Label, Label3, Label4)
-    TV_CONTROLS(CommandButton, Command16)
-    TV_CONTROLS(Label, Label5, Label6)
-    TV_CONTROLS(CommandButton, Command17)
-    TV_CONTROLS(Label, Label7, Label8)
-    TV_CONTROLS(CommandButton, Command19)
-    TV_CONTROLS(Label, Label9, Label10)
-    TV_CONTROLS(CommandButton, Command1)
-    TV_CONTROLS(Label, Label11, Label12)
-    TV_CONTROLS(CommandButton, Command7)
-    TV_CONTROLS(Label, Label13, Label14, Label15)
-    TV_CONTROLS(CommandButton, Command2)
-    TV_CONTROLS(Label, Label16)
-    TV_CONTROLS(CommandButton, Command3)
-    TV_CONTROLS(Label, Label17, Label18)
-    TV_CONTROLS(CommandButton, Command5)
-    TV_CONTROLS(Label, Label19)
-    TV_CONTROLS(CommandButton, Command4)
-    TV_CONTROLS(Label, Label20, Label21)
-    TV_CONTROLS(CommandButton, Command8)
-    TV_CONTROLS(Label, Label22)
-    TV_CONTROLS(CommandButton, Command9)
-    TV_CONTROLS(Label, Label23)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
+        Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21,
+        Label22, Label23)
+    TV_CONTROLS(CommandButton, Command6, Command15, Command16, Command17, Command19, Command1, Command7,
+        Command2, Command3, Command5, Command4, Command8, Command9)
 };
 }  // namespace tv

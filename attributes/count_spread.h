@@ -50,15 +50,9 @@ public:
     void Command4_Click();
 
     TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
-        Label12)
-    TV_CONTROLS(DriveListBox, Drive2)
-    TV_CONTROLS(DirListBox, Dir2)
-    TV_CONTROLS(FileListBox, File2)
-    TV_CONTROLS(TextBox, Text11)
-    TV_CONTROLS(DriveListBox, Drive1)
-    TV_CONTROLS(DirListBox, Dir1)
-    TV_CONTROLS(FileListBox, File1)
-    TV_CONTROLS(TextBox, Text7)
+        Label11, Label12, Label18)
+    TV_FILE_SLOT(in_, Drive2, Dir2, File2, Text11)
+    TV_FILE_SLOT(out_, Drive1, Dir1, File1, Text7)
     TV_CONTROLS(CommandButton, Command1)
     TV_CONTROLS(ListBox, List1)
     TV_CONTROLS(TextBox, Text1)
@@ -69,11 +63,9 @@ public:
     TV_CONTROLS(TextBox, Text3, Text4)
     TV_CONTROLS(CommandButton, Command4, Command5)
     TV_CONTROLS(CheckBox, Check100)
-    TV_CONTROLS(Label, Label18, Label11)
 
 private:
-    FileListTrio out_{Drive1, Dir1, File1, Text7};
-    InputColumn input_{Label3, Drive2, Dir2, File2, Label4, Text11, Command1, Check100, Label18};
+    InputColumn input_{Label3, in_, Label4, Command1, Check100, Label18};
     VectorData data_;
 };
 

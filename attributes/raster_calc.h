@@ -39,71 +39,44 @@ public:
 
     int operationCode() const;
     const RasterData& u() const { return u_; }
-    // u
-    TV_CONTROLS(Label, Label1)
-    TV_CONTROLS(DriveListBox, Drive1)
-    TV_CONTROLS(DirListBox, Dir1)
-    TV_CONTROLS(FileListBox, File1)
-    TV_CONTROLS(TextBox, Text7)
+    // Controls: the labels and the frame, then the rest in the order of the
+    // focus (the file slots of u, v, w and s, the operation, the condition).
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
+        Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21,
+        Label22, Label23, Label24)
+    TV_CONTROLS(Frame, Frame1)
+    TV_FILE_SLOT(trio1_, Drive1, Dir1, File1, Text7)
     TV_CONTROLS(CommandButton, Command2)
     TV_CONTROLS(ListBox, List1)
     TV_CONTROLS(CommandButton, Command8)
     TV_CONTROLS(TextBox, Text1)
-    TV_CONTROLS(Label, Label5, Label7, Label9)
-    TV_CONTROLS(Label, Label21)
     TV_CONTROLS(ListBox, List5)
     TV_CONTROLS(CommandButton, Command12, Command13)
-    // v
-    TV_CONTROLS(Label, Label2)
-    TV_CONTROLS(DriveListBox, Drive2)
-    TV_CONTROLS(DirListBox, Dir2)
-    TV_CONTROLS(FileListBox, File2)
-    TV_CONTROLS(TextBox, Text11)
+    TV_FILE_SLOT(trio2_, Drive2, Dir2, File2, Text11)
     TV_CONTROLS(CommandButton, Command3)
     TV_CONTROLS(ListBox, List2)
     TV_CONTROLS(CommandButton, Command9)
     TV_CONTROLS(TextBox, Text2)
     TV_CONTROLS(CheckBox, Check1)
-    TV_CONTROLS(Label, Label10, Label12, Label13)
-    // w
-    TV_CONTROLS(Label, Label3)
-    TV_CONTROLS(DriveListBox, Drive3)
-    TV_CONTROLS(DirListBox, Dir3)
-    TV_CONTROLS(FileListBox, File3)
-    TV_CONTROLS(TextBox, Text10)
+    TV_FILE_SLOT(trio3_, Drive3, Dir3, File3, Text10)
     TV_CONTROLS(CommandButton, Command6)
     TV_CONTROLS(ListBox, List3)
     TV_CONTROLS(CommandButton, Command10)
     TV_CONTROLS(TextBox, Text3)
     TV_CONTROLS(CheckBox, Check2)
-    TV_CONTROLS(Label, Label14, Label15, Label16)
-    // s
-    TV_CONTROLS(Label, Label4)
-    TV_CONTROLS(DriveListBox, Drive4)
-    TV_CONTROLS(DirListBox, Dir4)
-    TV_CONTROLS(FileListBox, File4)
-    TV_CONTROLS(TextBox, Text12)
+    TV_FILE_SLOT(trio4_, Drive4, Dir4, File4, Text12)
     TV_CONTROLS(CommandButton, Command7)
     TV_CONTROLS(ListBox, List4)
     TV_CONTROLS(CommandButton, Command11)
     TV_CONTROLS(TextBox, Text4)
-    TV_CONTROLS(Label, Label17, Label19, Label20)
-    // operation
-    TV_CONTROLS(Frame, Frame1)
     TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3, Option4, Option5, Option6, Option7,
         Option8, Option9, Option10, Option11, Option12, Option13, Option14, Option15, Option16, Option17,
         Option18, Option19, Option24, Option25, Option27)
     // condition (Text5, Text6, Option20-23, 36-38, 41, 48, 49, Check4)
     AttributeConditionBlock condition{this, conditionNames()};
-    // run, reading, close
     TV_CONTROLS(CommandButton, Command4)
     TV_CONTROLS(CheckBox, Check3)
-    TV_CONTROLS(Label, Label11)
-    TV_CONTROLS(CommandButton, Command1)
-    TV_CONTROLS(Label, Label18)
-    TV_CONTROLS(CommandButton, Command5)
-    // fixed texts
-    TV_CONTROLS(Label, Label6, Label8, Label22, Label23, Label24)
+    TV_CONTROLS(CommandButton, Command1, Command5)
 
 private:
     static AttributeConditionBlock::Names conditionNames();
@@ -124,11 +97,6 @@ private:
     // Writes u back to the file read; erf.
     int writeBack(const Progress& progress, int resultVariable);
     CalcButtons buttons() { return {Command4, Command13, Label11, List5}; }
-
-    FileListTrio trio1_{Drive1, Dir1, File1, Text7};
-    FileListTrio trio2_{Drive2, Dir2, File2, Text11};
-    FileListTrio trio3_{Drive3, Dir3, File3, Text10};
-    FileListTrio trio4_{Drive4, Dir4, File4, Text12};
     Slot slots_[4];
     RasterData& u_ = slots_[0].data;
 };

@@ -40,15 +40,10 @@ public:
     void Command2_Click();
     void Command4_Click();
 
-    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10)
-    TV_CONTROLS(DriveListBox, Drive1)
-    TV_CONTROLS(DirListBox, Dir1)
-    TV_CONTROLS(FileListBox, File1)
-    TV_CONTROLS(TextBox, Text7)
-    TV_CONTROLS(DriveListBox, Drive2)
-    TV_CONTROLS(DirListBox, Dir2)
-    TV_CONTROLS(FileListBox, File2)
-    TV_CONTROLS(TextBox, Text11)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
+        Label11, Label18)
+    TV_FILE_SLOT(in_, Drive1, Dir1, File1, Text7)
+    TV_FILE_SLOT(out_, Drive2, Dir2, File2, Text11)
     TV_CONTROLS(CommandButton, Command1)
     TV_CONTROLS(ListBox, List1, List2)
     TV_CONTROLS(CommandButton, Command6, Command7, Command2)
@@ -57,11 +52,9 @@ public:
     TV_CONTROLS(TextBox, Text2)
     TV_CONTROLS(CommandButton, Command4, Command5)
     TV_CONTROLS(CheckBox, Check100)
-    TV_CONTROLS(Label, Label18, Label11)
 
 private:
-    FileListTrio out_{Drive2, Dir2, File2, Text11};
-    InputColumn input_{Label3, Drive1, Dir1, File1, Label4, Text7, Command1, Check100, Label18};
+    InputColumn input_{Label3, in_, Label4, Command1, Check100, Label18};
     VectorData data_;
 };
 

@@ -57,25 +57,15 @@ public:
     void Dir1_Change();
 
     TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
-        Label11, Label12, Label13, Label14, Label15, Label16)
-    TV_CONTROLS(DriveListBox, Drive1)
-    TV_CONTROLS(DirListBox, Dir1)
-    TV_CONTROLS(FileListBox, File1)
-    TV_CONTROLS(TextBox, Text7)
-    TV_CONTROLS(DriveListBox, Drive2)
-    TV_CONTROLS(DirListBox, Dir2)
-    TV_CONTROLS(FileListBox, File2)
-    TV_CONTROLS(TextBox, Text11)
-    TV_CONTROLS(Label, Label18)
+        Label11, Label12, Label13, Label14, Label15, Label16, Label18, Label20)
+    TV_FILE_SLOT(in_, Drive1, Dir1, File1, Text7)
+    TV_FILE_SLOT(out_, Drive2, Dir2, File2, Text11)
     TV_CONTROLS(TextBox, Text1)
     TV_CONTROLS(CommandButton, Command2)
     TV_CONTROLS(ListBox, List1)
-    TV_CONTROLS(Label, Label20)
     TV_CONTROLS(CommandButton, Command5)
 
 private:
-    FileListTrio in_{Drive1, Dir1, File1, Text7};
-    FileListTrio out_{Drive2, Dir2, File2, Text11};
 };
 
 }  // namespace tv

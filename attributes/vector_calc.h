@@ -38,45 +38,28 @@ public:
     int operationCode() const;
     const VectorData& data() const { return data_; }
 
-    // File choice.
-    TV_CONTROLS(Label, Label1, Label2)
-    TV_CONTROLS(DriveListBox, Drive1)
-    TV_CONTROLS(DirListBox, Dir1)
-    TV_CONTROLS(FileListBox, File1)
-    TV_CONTROLS(TextBox, Text7)
+    // Controls: the labels and the frame, then the rest in the order of the
+    // focus.
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
+        Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21,
+        Label22, Label23, Label24, Label25, Label26, Label27, Label28, Label29)
+    TV_CONTROLS(Frame, Frame1)
+    TV_FILE_SLOT(trio1_, Drive1, Dir1, File1, Text7)
     TV_CONTROLS(CommandButton, Command2)
-    TV_CONTROLS(Label, Label18)
     TV_CONTROLS(CheckBox, Check100)
-    // Variables.
-    TV_CONTROLS(Label, Label3)
     TV_CONTROLS(ListBox, List1)
     TV_CONTROLS(CommandButton, Command8, Command9, Command10, Command11)
-    TV_CONTROLS(Label, Label21, Label22, Label23, Label24)
     TV_CONTROLS(TextBox, Text1, Text2, Text3, Text4)
     TV_CONTROLS(CheckBox, Check1, Check2, Check5)
-    TV_CONTROLS(Label, Label5, Label7, Label9)
-    TV_CONTROLS(Label, Label10, Label12, Label13)
-    TV_CONTROLS(Label, Label14, Label15, Label16)
-    TV_CONTROLS(Label, Label17, Label19, Label20)
-    // Operation.
-    TV_CONTROLS(Frame, Frame1)
     TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3, Option4, Option5, Option6, Option7,
         Option8, Option9, Option10, Option11, Option12, Option13, Option14, Option15, Option16, Option17,
         Option18, Option19, Option24, Option25, Option26, Option27)
-    TV_CONTROLS(Label, Label27)
     // Condition (Text5, Text6, Option20-23, 36-38, 41, 48, 49, Check4).
     AttributeConditionBlock condition{this, AttributeConditionBlock::Names{}};
-    // Run, delete, end.
     TV_CONTROLS(CheckBox, Check3)
-    TV_CONTROLS(CommandButton, Command4)
-    TV_CONTROLS(Label, Label11)
-    TV_CONTROLS(CommandButton, Command12)
-    TV_CONTROLS(Label, Label25)
+    TV_CONTROLS(CommandButton, Command4, Command12)
     TV_CONTROLS(ListBox, List5)
-    TV_CONTROLS(CommandButton, Command13)
-    TV_CONTROLS(CommandButton, Command5)
-    // Fixed texts.
-    TV_CONTROLS(Label, Label4, Label6, Label8, Label26, Label28, Label29)
+    TV_CONTROLS(CommandButton, Command13, Command5)
 
 private:
     OptionButton* option(int code);
@@ -91,8 +74,6 @@ private:
     // Writes the data set back to the file read; erf.
     int writeBack(const Progress& progress, int resultColumn);
     CalcButtons buttons() { return {Command4, Command13, Label11, List5}; }
-
-    FileListTrio trio1_{Drive1, Dir1, File1, Text7};
     VectorData data_;
     bool read_ = false;       // data_ holds the file readPath_
     std::string readPath_;

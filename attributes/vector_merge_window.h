@@ -35,67 +35,36 @@ public:
 
     const MergedStructure& structure() const { return structure_; }
 
-    // Static labels.
-    TV_CONTROLS(Label, Label40, Label41, Label42, Label43, Label44, Label45, Label46, Label47, Label48,
-        Label49, Label50, Label51, Label52)
-
-    // Files.
-    TV_CONTROLS(DriveListBox, Drive1)
-    TV_CONTROLS(DirListBox, Dir1)
-    TV_CONTROLS(FileListBox, File1)
-    TV_CONTROLS(TextBox, Text7)
-    TV_CONTROLS(DriveListBox, Drive2)
-    TV_CONTROLS(DirListBox, Dir2)
-    TV_CONTROLS(FileListBox, File2)
-    TV_CONTROLS(TextBox, Text11)
-    TV_CONTROLS(DriveListBox, Drive3)
-    TV_CONTROLS(DirListBox, Dir3)
-    TV_CONTROLS(FileListBox, File3)
-    TV_CONTROLS(TextBox, Text10)
+    // Controls: the labels and frames, then the rest in the order of the focus.
+    TV_CONTROLS(Label, Label11, Label18, Label32, Label34, Label35, Label40, Label41, Label42, Label43,
+        Label44, Label45, Label46, Label47, Label48, Label49, Label50, Label51, Label52)
+    TV_CONTROLS(Frame, Frame1, Frame2, Frame3, Frame4)
+    TV_FILE_SLOT(in1_, Drive1, Dir1, File1, Text7)
+    TV_FILE_SLOT(in2_, Drive2, Dir2, File2, Text11)
+    TV_FILE_SLOT(out_, Drive3, Dir3, File3, Text10)
     TV_CONTROLS(CommandButton, Command2, Command3, Command1)
     TV_CONTROLS(ListBox, List1, List3, List2, List4)
-    TV_CONTROLS(Label, Label35, Label34, Label18)
-
-    // Missing-value code of plain tables.
-    TV_CONTROLS(Frame, Frame1)
     TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3)
     TV_CONTROLS_IN(Frame1, TextBox, Text1)
-
-    // Variables present in both files.
-    TV_CONTROLS(Frame, Frame2)
     TV_CONTROLS_IN(Frame2, OptionButton, Option4, Option5, Option6)
     TV_CONTROLS(CheckBox, Check1)
-
-    // Figure records.
-    TV_CONTROLS(Frame, Frame3)
     TV_CONTROLS_IN(Frame3, OptionButton, Option7, Option11, Option8)
     TV_CONTROLS_IN(Frame3, TextBox, Text13)
     TV_CONTROLS(CheckBox, Check4)
     TV_CONTROLS(CommandButton, Command6)
-
-    // The merged structure and its editing.
     TV_CONTROLS(ListBox, List5, List6)
     TV_CONTROLS(TextBox, Text12)
-    TV_CONTROLS(Label, Label32)
     TV_CONTROLS(CommandButton, Command10, Command7)
     TV_CONTROLS(ListBox, List7)
     TV_CONTROLS(CommandButton, Command8)
     TV_CONTROLS(ListBox, List8)
-
-    // Coordinate range.
-    TV_CONTROLS(Frame, Frame4)
     TV_CONTROLS_IN(Frame4, OptionButton, Option9, Option10)
     TV_CONTROLS_IN(Frame4, TextBox, Text2, Text3, Text4, Text8)
-
-    // Attribute condition.
     TV_CONTROLS(CommandButton, Command9)
     TV_CONTROLS(TextBox, Text9)
     AttributeConditionBlock condition{this, conditionNames()};
-
     TV_CONTROLS(CheckBox, Check2, Check5, Check100)
-    TV_CONTROLS(CommandButton, Command4)
-    TV_CONTROLS(Label, Label11)
-    TV_CONTROLS(CommandButton, Command5)
+    TV_CONTROLS(CommandButton, Command4, Command5)
 
 private:
     static AttributeConditionBlock::Names conditionNames();
@@ -118,10 +87,6 @@ private:
     MergePriority priority() const;
     MergeFigures figures() const;
     MergeRunSettings runSettings() const;
-
-    FileListTrio in1_{Drive1, Dir1, File1, Text7};
-    FileListTrio in2_{Drive2, Dir2, File2, Text11};
-    FileListTrio out_{Drive3, Dir3, File3, Text10};
     // The data sets present (null: absent). A read builds a new data set, so a
     // run that holds the old one is never disturbed.
     std::shared_ptr<const VectorData> data1_, data2_;

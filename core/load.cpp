@@ -87,8 +87,8 @@ LoadVectorSpec ColumnReadSpec(const InputColumn& column, std::vector<ListBox*> c
     s.progress = &column.progress;
     s.clear = std::move(clear);
     s.names = names;
-    s.folder = column.dir.path();
-    s.name = column.name.text();
+    s.folder = column.files.dir.path();
+    s.name = column.files.name.text();
     s.workFile = workFile;
     s.check100 = &column.check100;
     s.missvalue = missvalue;

@@ -35,24 +35,15 @@ public:
     const OutGeometry& geometry() const { return geo_; }
     const std::string& displayType() const { return filetype_; }
 
-    // Controls, in the window's order.
-    TV_CONTROLS(Label, Label1, Label2, Label3)
-    TV_CONTROLS(DriveListBox, Drive1)
-    TV_CONTROLS(DirListBox, Dir1)
-    TV_CONTROLS(FileListBox, File1)
-    TV_CONTROLS(Label, Label4)
-    TV_CONTROLS(TextBox, Text7)
-    TV_CONTROLS(Label, Label5, Label6)
-    TV_CONTROLS(DriveListBox, Drive2)
-    TV_CONTROLS(DirListBox, Dir2)
-    TV_CONTROLS(FileListBox, File2)
-    TV_CONTROLS(Label, Label7)
-    TV_CONTROLS(TextBox, Text11)
+    // Controls: the labels and the frame, then the rest in the order of the focus.
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
+        Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21,
+        Label22, Label23, Label24, Label25, Label26, Label27, Label29, Label30, Label31, Label32, Label33)
+    TV_CONTROLS(Frame, Frame1)
+    TV_FILE_SLOT(trio1_, Drive1, Dir1, File1, Text7)
+    TV_FILE_SLOT(trio2_, Drive2, Dir2, File2, Text11)
     TV_CONTROLS(CheckBox, Check100)
     TV_CONTROLS(CommandButton, Command1)
-    TV_CONTROLS(Label, Label18, Label8)
-
-    TV_CONTROLS(Label, Label9)
     TV_CONTROLS(ListBox, List1)
     TV_CONTROLS(CommandButton, Command7)
     TV_CONTROLS(TextBox, Text12)
@@ -76,33 +67,12 @@ public:
     TV_CONTROLS(CheckBox, Check5, Check7, Check9)
     TV_CONTROLS(TextBox, Text24, Text25)
     TV_CONTROLS(CheckBox, Check1, Check2, Check3)
-    TV_CONTROLS(Label, Label10)
     TV_CONTROLS(TextBox, Text19, Text20, Text21)
-    TV_CONTROLS(Label, Label12)
-    TV_CONTROLS(DriveListBox, Drive3)
-    TV_CONTROLS(DirListBox, Dir3)
-    TV_CONTROLS(FileListBox, File3)
-    TV_CONTROLS(Label, Label13)
-    TV_CONTROLS(TextBox, Text10)
-    TV_CONTROLS(Label, Label14)
-
-    TV_CONTROLS(Frame, Frame1)
+    TV_FILE_SLOT(trio3_, Drive3, Dir3, File3, Text10)
     TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3)
     TV_CONTROLS(CheckBox, Check10)
-    TV_CONTROLS(Label, Label15)
-    TV_CONTROLS(TextBox, Text2, Text3)
-    TV_CONTROLS(Label, Label16)
-    TV_CONTROLS(TextBox, Text4, Text5)
-    TV_CONTROLS(Label, Label17, Label29, Label19, Label30, Label31, Label20, Label32, Label21)
-    TV_CONTROLS(TextBox, Text6)
-    TV_CONTROLS(Label, Label22, Label23, Label24)
-    TV_CONTROLS(TextBox, Text9)
-    TV_CONTROLS(Label, Label25)
-    TV_CONTROLS(TextBox, Text1)
-    TV_CONTROLS(Label, Label26, Label27, Label33)
-    TV_CONTROLS(CommandButton, Command19, Command20, Command4)
-    TV_CONTROLS(Label, Label11)
-    TV_CONTROLS(CommandButton, Command5)
+    TV_CONTROLS(TextBox, Text2, Text3, Text4, Text5, Text6, Text9, Text1)
+    TV_CONTROLS(CommandButton, Command19, Command20, Command4, Command5)
 
 private:
     void layout();
@@ -112,10 +82,6 @@ private:
     void applyMargin();
     bool runPicture();
     bool boxNumber(const TextBox& box, const std::string& what, double& v);
-
-    FileListTrio trio1_{Drive1, Dir1, File1, Text7};
-    FileListTrio trio2_{Drive2, Dir2, File2, Text11};
-    FileListTrio trio3_{Drive3, Dir3, File3, Text10};
 
     // The display data set (one of the two, by filetype_) and the background.
     std::string filetype_;

@@ -13,7 +13,15 @@
 // (the order in which the desktop program builds the widgets and moves the
 // focus with Tab). TV_CONTROLS_IN puts the controls inside a frame or picture
 // box declared above it. Any number of names may follow the kind.
+//
+//       TV_FILE_SLOT(in_, Drive1, Dir1, File1, Text7)
+//
+// declares a file slot: the drive, folder and file lists and the file-name
+// box, and the FileListTrio `in_` that binds them (in_.path() is the file).
 #pragma once
+
+#include "platform/controls.h"
+#include "platform/filelist_trio.h"
 
 #define TV_PARENS_ ()
 
@@ -31,3 +39,10 @@
 
 #define TV_CONTROLS(Kind, ...) TV_EXPAND_(TV_CONTROL_EACH_(Kind, nullptr, __VA_ARGS__))
 #define TV_CONTROLS_IN(Box, Kind, ...) TV_EXPAND_(TV_CONTROL_EACH_(Kind, &Box, __VA_ARGS__))
+
+#define TV_FILE_SLOT(slot, drive, dir, file, name) \
+    DriveListBox drive{this, #drive};             \
+    DirListBox dir{this, #dir};                   \
+    FileListBox file{this, #file};                \
+    TextBox name{this, #name};                    \
+    FileListTrio slot{drive, dir, file, name};

@@ -2,28 +2,19 @@
 
 namespace tv {
 
-InputColumn::InputColumn(Label& heading, DriveListBox& drive, DirListBox& dir, FileListBox& file, Label& nameLabel,
-                         TextBox& name, CommandButton& read, CheckBox& check100, Label& progress)
-    : heading(heading),
-      drive(drive),
-      dir(dir),
-      file(file),
-      nameLabel(nameLabel),
-      name(name),
-      read(read),
-      check100(check100),
-      progress(progress),
-      trio(drive, dir, file, name) {}
+InputColumn::InputColumn(Label& heading, FileListTrio& files, Label& nameLabel, CommandButton& read,
+                         CheckBox& check100, Label& progress)
+    : heading(heading), files(files), nameLabel(nameLabel), read(read), check100(check100), progress(progress) {}
 
 void InputColumn::place(const std::string& headingText, const std::string& nameText, int left, int top, int width) {
     heading.setCaption(headingText);
     heading.move(left, top, width, 255);
-    drive.move(left, top + 300, width, 300);
-    dir.move(left, top + 660, width, 1500);
-    file.move(left, top + 2220, width, 1200);
+    files.drive.move(left, top + 300, width, 300);
+    files.dir.move(left, top + 660, width, 1500);
+    files.file.move(left, top + 2220, width, 1200);
     nameLabel.setCaption(nameText);
     nameLabel.move(left, top + 3480, width, 255);
-    name.move(left, top + 3760, width, 300);
+    files.name.move(left, top + 3760, width, 300);
     read.setCaption("ファイル読込");
     read.move(left, top + 4200, width, 420);
     check100.setCaption("ベクトルのチェック省略");
