@@ -93,7 +93,7 @@ public:
 
     TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
         Label11)
-    TV_CONTROLS(CommandButton, Command1, Command2, Command7, Command4, Command6, Command5, Command3)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7)
 };
 
 // Menu of data input and conversion. Command8 is its "終了".
@@ -103,9 +103,9 @@ public:
 
     TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
         Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20)
-    TV_CONTROLS(CommandButton, Command8, Command4, Command18, Command5, Command13, Command6, Command10,
-        Command14, Command11, Command9, Command22, Command21, Command2, Command3, Command12, Command7,
-        Command1, Command15, Command17, Command16, Command19, Command20)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8,
+        Command9, Command10, Command11, Command12, Command13, Command14, Command15, Command16, Command17,
+        Command18, Command19, Command20, Command21, Command22)
 };
 
 // Menu of applied programs. Command8 is its "終了".
@@ -116,9 +116,8 @@ public:
     TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
         Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21,
         Label22, Label23, Label24, Label25, Label26, Label27, Label28, Label29)
-    TV_CONTROLS(CommandButton, Command8, Command1, Command10, Command7, Command2, Command9, Command18,
-        Command14, Command13, Command6, Command15, Command5, Command4, Command3, Command11, Command12,
-        Command19)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8,
+        Command9, Command10, Command11, Command12, Command13, Command14, Command15, Command18, Command19)
 };
 
 // Menu of attribute calculation and file integration. Command2 is its "終了".
@@ -129,8 +128,8 @@ public:
     TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
         Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21,
         Label22)
-    TV_CONTROLS(CommandButton, Command2, Command8, Command9, Command13, Command1, Command5, Command7,
-        Command4, Command3)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command7, Command8, Command9,
+        Command13)
 };
 
 // Menu of shape conversion and calculation. Command2 is its "終了".
@@ -142,8 +141,8 @@ public:
         Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21,
         Label22, Label23, Label24, Label25, Label26, Label27, Label28, Label29, Label30, Label31, Label32,
         Label33)
-    TV_CONTROLS(CommandButton, Command2, Command15, Command14, Command12, Command7, Command9, Command3,
-        Command4, Command1, Command8, Command11, Command5, Command6, Command10)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8,
+        Command9, Command10, Command11, Command12, Command14, Command15)
 };
 
 // Menu of special analyses, opened from Form3. Command6 is its "終了".
@@ -154,7 +153,7 @@ public:
     TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
         Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21,
         Label22, Label23)
-    TV_CONTROLS(CommandButton, Command6, Command15, Command16, Command17, Command19, Command1, Command7,
-        Command2, Command3, Command5, Command4, Command8, Command9)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8,
+        Command9, Command15, Command16, Command17, Command19)
 };
 }  // namespace tv

@@ -44,14 +44,10 @@ public:
         Label11, Label18)
     TV_FILE_SLOT(in_, Drive1, Dir1, File1, Text7)
     TV_FILE_SLOT(out_, Drive2, Dir2, File2, Text11)
-    TV_CONTROLS(CommandButton, Command1)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command4, Command5, Command6, Command7)
+    TV_CONTROLS(TextBox, Text1, Text2, Text3)
+    TV_CONTROLS(CheckBox, Check1, Check2, Check100)
     TV_CONTROLS(ListBox, List1, List2)
-    TV_CONTROLS(CommandButton, Command6, Command7, Command2)
-    TV_CONTROLS(TextBox, Text1, Text3)
-    TV_CONTROLS(CheckBox, Check1, Check2)
-    TV_CONTROLS(TextBox, Text2)
-    TV_CONTROLS(CommandButton, Command4, Command5)
-    TV_CONTROLS(CheckBox, Check100)
 
 private:
     InputColumn input_{Label3, in_, Label4, Command1, Check100, Label18};

@@ -60,10 +60,9 @@ public:
         Label11, Label12, Label13, Label14, Label15, Label16, Label18, Label20)
     TV_FILE_SLOT(in_, Drive1, Dir1, File1, Text7)
     TV_FILE_SLOT(out_, Drive2, Dir2, File2, Text11)
+    TV_CONTROLS(CommandButton, Command2, Command5)
     TV_CONTROLS(TextBox, Text1)
-    TV_CONTROLS(CommandButton, Command2)
     TV_CONTROLS(ListBox, List1)
-    TV_CONTROLS(CommandButton, Command5)
 
 private:
 };

@@ -35,36 +35,26 @@ public:
 
     const MergedStructure& structure() const { return structure_; }
 
-    // Controls: the labels and frames, then the rest in the order of the focus.
+    // Controls, by kind.
     TV_CONTROLS(Label, Label11, Label18, Label32, Label34, Label35, Label40, Label41, Label42, Label43,
         Label44, Label45, Label46, Label47, Label48, Label49, Label50, Label51, Label52)
     TV_CONTROLS(Frame, Frame1, Frame2, Frame3, Frame4)
     TV_FILE_SLOT(in1_, Drive1, Dir1, File1, Text7)
     TV_FILE_SLOT(in2_, Drive2, Dir2, File2, Text11)
     TV_FILE_SLOT(out_, Drive3, Dir3, File3, Text10)
-    TV_CONTROLS(CommandButton, Command2, Command3, Command1)
-    TV_CONTROLS(ListBox, List1, List3, List2, List4)
-    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8,
+        Command9, Command10)
+    TV_CONTROLS(TextBox, Text9, Text12)
+    TV_CONTROLS(CheckBox, Check1, Check2, Check4, Check5, Check100)
+    TV_CONTROLS(ListBox, List1, List2, List3, List4, List5, List6, List7, List8)
     TV_CONTROLS_IN(Frame1, TextBox, Text1)
-    TV_CONTROLS_IN(Frame2, OptionButton, Option4, Option5, Option6)
-    TV_CONTROLS(CheckBox, Check1)
-    TV_CONTROLS_IN(Frame3, OptionButton, Option7, Option11, Option8)
     TV_CONTROLS_IN(Frame3, TextBox, Text13)
-    TV_CONTROLS(CheckBox, Check4)
-    TV_CONTROLS(CommandButton, Command6)
-    TV_CONTROLS(ListBox, List5, List6)
-    TV_CONTROLS(TextBox, Text12)
-    TV_CONTROLS(CommandButton, Command10, Command7)
-    TV_CONTROLS(ListBox, List7)
-    TV_CONTROLS(CommandButton, Command8)
-    TV_CONTROLS(ListBox, List8)
-    TV_CONTROLS_IN(Frame4, OptionButton, Option9, Option10)
     TV_CONTROLS_IN(Frame4, TextBox, Text2, Text3, Text4, Text8)
-    TV_CONTROLS(CommandButton, Command9)
-    TV_CONTROLS(TextBox, Text9)
+    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3)
+    TV_CONTROLS_IN(Frame2, OptionButton, Option4, Option5, Option6)
+    TV_CONTROLS_IN(Frame3, OptionButton, Option7, Option8, Option11)
+    TV_CONTROLS_IN(Frame4, OptionButton, Option9, Option10)
     AttributeConditionBlock condition{this, conditionNames()};
-    TV_CONTROLS(CheckBox, Check2, Check5, Check100)
-    TV_CONTROLS(CommandButton, Command4, Command5)
 
 private:
     static AttributeConditionBlock::Names conditionNames();

@@ -35,44 +35,23 @@ public:
     const OutGeometry& geometry() const { return geo_; }
     const std::string& displayType() const { return filetype_; }
 
-    // Controls: the labels and the frame, then the rest in the order of the focus.
+    // Controls, by kind.
     TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
         Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21,
         Label22, Label23, Label24, Label25, Label26, Label27, Label29, Label30, Label31, Label32, Label33)
     TV_CONTROLS(Frame, Frame1)
     TV_FILE_SLOT(trio1_, Drive1, Dir1, File1, Text7)
     TV_FILE_SLOT(trio2_, Drive2, Dir2, File2, Text11)
-    TV_CONTROLS(CheckBox, Check100)
-    TV_CONTROLS(CommandButton, Command1)
-    TV_CONTROLS(ListBox, List1)
-    TV_CONTROLS(CommandButton, Command7)
-    TV_CONTROLS(TextBox, Text12)
-    TV_CONTROLS(CommandButton, Command6, Command9)
-    TV_CONTROLS(TextBox, Text13)
-    TV_CONTROLS(CommandButton, Command8, Command11)
-    TV_CONTROLS(TextBox, Text14)
-    TV_CONTROLS(CommandButton, Command10, Command2)
-    TV_CONTROLS(TextBox, Text15)
-    TV_CONTROLS(CommandButton, Command3)
-    TV_CONTROLS(CheckBox, Check4, Check6, Check8)
-    TV_CONTROLS(TextBox, Text22, Text23)
-    TV_CONTROLS(ListBox, List2)
-    TV_CONTROLS(CommandButton, Command12)
-    TV_CONTROLS(TextBox, Text16)
-    TV_CONTROLS(CommandButton, Command13, Command14)
-    TV_CONTROLS(TextBox, Text17)
-    TV_CONTROLS(CommandButton, Command15, Command16)
-    TV_CONTROLS(TextBox, Text18)
-    TV_CONTROLS(CommandButton, Command17)
-    TV_CONTROLS(CheckBox, Check5, Check7, Check9)
-    TV_CONTROLS(TextBox, Text24, Text25)
-    TV_CONTROLS(CheckBox, Check1, Check2, Check3)
-    TV_CONTROLS(TextBox, Text19, Text20, Text21)
     TV_FILE_SLOT(trio3_, Drive3, Dir3, File3, Text10)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8,
+        Command9, Command10, Command11, Command12, Command13, Command14, Command15, Command16, Command17,
+        Command19, Command20)
+    TV_CONTROLS(TextBox, Text1, Text2, Text3, Text4, Text5, Text6, Text9, Text12, Text13, Text14, Text15,
+        Text16, Text17, Text18, Text19, Text20, Text21, Text22, Text23, Text24, Text25)
+    TV_CONTROLS(CheckBox, Check1, Check2, Check3, Check4, Check5, Check6, Check7, Check8, Check9, Check10,
+        Check100)
+    TV_CONTROLS(ListBox, List1, List2)
     TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3)
-    TV_CONTROLS(CheckBox, Check10)
-    TV_CONTROLS(TextBox, Text2, Text3, Text4, Text5, Text6, Text9, Text1)
-    TV_CONTROLS(CommandButton, Command19, Command20, Command4, Command5)
 
 private:
     void layout();
