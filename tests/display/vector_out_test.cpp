@@ -78,10 +78,10 @@ TEST_F(VectorOutTest, AnErrorDuringTheWorkGivesTheButtonsBack) {
     for (const Case& c : {Case{&VectorOut::Command1, "ファイル読込"}, Case{&VectorOut::Command4, "実行"}}) {
         Press(w->Command1);
         ASSERT_EQ(w->displayType(), "vector");
+        // A picture of 3 x 2 pixels over the point read.
         Do([&] {
-            w->Text3.setText("30");
-            w->Text5.setText("20");
-            w->Text6.setText("10");
+            for (auto [box, text] : {std::pair{&w->Text3, "30"}, {&w->Text5, "20"}, {&w->Text6, "10"}})
+                box->setText(text);
         });
         messages.shown.clear();
         App::instance().setYieldHook([] { throw std::runtime_error("disk gone"); });
