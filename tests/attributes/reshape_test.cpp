@@ -11,6 +11,7 @@
 #include "attributes/val_number.h"
 #include "merge_fixtures.h"
 #include "platform/app.h"
+#include "tests/support/window_test.h"
 
 namespace tv {
 namespace {
@@ -23,15 +24,7 @@ using testdata::Polygon;
 using testdata::Row;
 using V = std::vector<std::string>;
 
-class ReshapeTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        App::instance().reset();
-        App::instance().setMessageService(&messages);
-    }
-    void TearDown() override { App::instance().reset(); }
-    RecordingMessages messages;
-};
+using ReshapeTest = testing::WindowTest;
 
 // ------------------------------------------------------------ list to table
 
@@ -296,23 +289,11 @@ TEST(ValueRowsTest, FixedFieldCount) {
     }
 }
 
-class ValueRowsFileTest : public ::testing::Test {
+class ValueRowsFileTest : public testing::FileTest {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("tv_valrows_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string path(const std::string& n) { return (dir / n).string(); }
-    void write(const std::string& n, const std::string& bytes) { std::ofstream(path(n), std::ios::binary) << bytes; }
-    std::string read(const std::string& n) {
-        std::ifstream f(path(n), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(f), {});
-    }
-    std::filesystem::path dir;
+    std::string path(const std::string& n) { return (dir_ / n).string(); }
+    void write(const std::string& n, const std::string& bytes) { WriteRaw(path(n), bytes); }
+    std::string read(const std::string& n) { return ReadRaw(path(n)); }
 };
 
 TEST_F(ValueRowsFileTest, WritesHeaderAndOneLinePerValue) {
@@ -342,7 +323,7 @@ TEST_F(ValueRowsFileTest, NeverCreatesTheOutputBeforeTheInputIsOpen) {
 TEST_F(ValueRowsFileTest, RefusesAnOutputThatIsItsInput) {
     write("in.csv", "h\r\nA,1\r\n");
     EXPECT_EQ(ValueRowsToList(path("in.csv"), path("in.csv"), 1, {}), ValueRowsStatus::SameFile);
-    EXPECT_EQ(ValueRowsToList(path("in.csv"), (dir / "." / "in.csv").string(), 1, {}), ValueRowsStatus::SameFile);
+    EXPECT_EQ(ValueRowsToList(path("in.csv"), (dir_ / "." / "in.csv").string(), 1, {}), ValueRowsStatus::SameFile);
     EXPECT_EQ(read("in.csv"), "h\r\nA,1\r\n");
 }
 

@@ -8,6 +8,7 @@
 #include "core/vector_file.h"
 #include "merge_fixtures.h"
 #include "platform/app.h"
+#include "tests/support/window_test.h"
 
 namespace tv {
 namespace {
@@ -18,30 +19,15 @@ using testdata::Point;
 using V = std::vector<std::string>;
 
 // The window in a folder of its own (its work files go to the current folder).
-class VectorMergeWindowTest : public ::testing::Test {
+class VectorMergeWindowTest : public testing::WindowTest {
 protected:
     void SetUp() override {
-        old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() /
-               ("tv_merge_window_" + std::to_string(::getpid()) + "_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
-        App& app = App::instance();
-        app.reset();
-        app.setMessageService(&messages_);
-        app.registerForm<VectorMerge>("VectorMerge");
-        app.dispatch(nullptr, [&] { w_ = dynamic_cast<VectorMerge*>(app.show("VectorMerge")); });
+        WindowTest::SetUp();
+        App::instance().registerForm<VectorMerge>("VectorMerge");
+        w_ = Show<VectorMerge>("VectorMerge");
         ASSERT_NE(w_, nullptr);
     }
-    void TearDown() override {
-        App::instance().setYieldHook({});
-        App::instance().reset();
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
-    void act(const std::function<void()>& fn) { App::instance().dispatch(w_, fn); }
+    void act(const std::function<void()>& fn) { Act(w_, fn); }
     static void write(const std::string& name, VectorData d) {
         int erf = 0;
         VectorFileWrite(erf, name, d, FileContext{});
@@ -52,9 +38,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(f), {});
     }
 
-    RecordingMessages messages_;
     VectorMerge* w_ = nullptr;
-    fs::path old_, dir_;
 };
 
 TEST_F(VectorMergeWindowTest, ListsOfFileOneStopAtTheLimit) {

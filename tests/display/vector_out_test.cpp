@@ -8,28 +8,21 @@
 #include "display/picture_window.h"
 #include "display/register.h"
 #include "display/vector_out.h"
-#include "tests/core/file_fixture.h"
+#include "tests/support/window_test.h"
 
 namespace tv {
 namespace {
 
 // The display window driven in process, in a folder of its own.
-class VectorOutTest : public testing::FileTest {
+class VectorOutTest : public testing::WindowTest {
 protected:
     void SetUp() override {
-        FileTest::SetUp();
-        App& app = App::instance();
-        app.reset();
-        app.setMessageService(&messages);
-        RegisterDisplayForms(app);
-        app.dispatch(nullptr, [&] { w = static_cast<VectorOut*>(app.show("VectorOut")); });
+        WindowTest::SetUp();
+        RegisterDisplayForms(App::instance());
+        w = Show<VectorOut>("VectorOut");
         WriteRaw("表示.csv", Utf8ToSjis("vector\r\npoints\r\nv,type$,name$,NodeNum,x1,y1\r\n1,point,P, 1 , 5 , 5\r\n"));
     }
-    void TearDown() override {
-        App::instance().reset();
-        FileTest::TearDown();
-    }
-    void Do(const std::function<void()>& f) { App::instance().dispatch(w, f); }
+    void Do(const std::function<void()>& f) { Act(w, f); }
     void Press(CommandButton& b) { Do([&] { b.Click(); }); }
     std::string Here(const std::string& name) const { return (std::filesystem::current_path() / name).string(); }
 
