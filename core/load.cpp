@@ -70,7 +70,7 @@ bool LoadVectorFile(VectorData& d, const LoadVectorSpec& spec) {
     FileContext ctx;
     ctx.missvalue = spec.missvalue;
     if (spec.progress) ctx.progress = Progress::toLabel(*spec.progress);
-    if (const CheckBox* skip = spec.check100) ctx.skipChecks = [skip] { return skip->checked(); };
+    ctx.skipChecks = SkipChecksOf(spec.check100);
     VectorFileRead(erf, spec.workFile, d, size, ctx);
     if (erf == 1) return failed();
     if (spec.names)
@@ -78,6 +78,11 @@ bool LoadVectorFile(VectorData& d, const LoadVectorSpec& spec) {
     RemoveFile(spec.workFile);
     SetLabel(spec.progress, spec.doneText);
     return true;
+}
+
+std::function<bool()> SkipChecksOf(const CheckBox* check100) {
+    if (!check100) return {};
+    return [check100] { return check100->checked(); };
 }
 
 LoadVectorSpec ColumnReadSpec(const InputColumn& column, std::vector<ListBox*> clear, ListBox* names,

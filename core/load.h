@@ -4,6 +4,7 @@
 // controls, captions and texts.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +68,10 @@ private:
 void WarnReadBusy();
 
 bool LoadVectorFile(VectorData& d, const LoadVectorSpec& spec);
+
+// FileContext::skipChecks of a window's Check100: the figure checks stop once
+// it is ticked (none when null).
+std::function<bool()> SkipChecksOf(const CheckBox* check100);
 
 // The read of a window's input column: the file is read into d through the
 // work file, its attribute names go to `names` (when given) after the lists
