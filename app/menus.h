@@ -91,24 +91,9 @@ public:
     // "終了": ends the program at once.
     void Command1_Click();
 
-    Label Label1{this, "Label1"};
-    CommandButton Command1{this, "Command1"};
-    Label Label2{this, "Label2"};
-    Label Label3{this, "Label3"};
-    Label Label4{this, "Label4"};
-    Label Label5{this, "Label5"};
-    Label Label6{this, "Label6"};
-    Label Label7{this, "Label7"};
-    Label Label8{this, "Label8"};
-    Label Label9{this, "Label9"};
-    Label Label10{this, "Label10"};
-    Label Label11{this, "Label11"};
-    CommandButton Command2{this, "Command2"};
-    CommandButton Command7{this, "Command7"};
-    CommandButton Command4{this, "Command4"};
-    CommandButton Command6{this, "Command6"};
-    CommandButton Command5{this, "Command5"};
-    CommandButton Command3{this, "Command3"};
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
+        Label11)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7)
 };
 
 // Menu of data input and conversion. Command8 is its "終了".
@@ -116,48 +101,11 @@ class Form2 : public MenuForm {
 public:
     Form2();
 
-    Label Label1{this, "Label1"};
-    CommandButton Command8{this, "Command8"};
-    Label Label2{this, "Label2"};
-    Label Label3{this, "Label3"};
-    CommandButton Command4{this, "Command4"};
-    Label Label4{this, "Label4"};
-    CommandButton Command18{this, "Command18"};
-    Label Label5{this, "Label5"};
-    Label Label6{this, "Label6"};
-    CommandButton Command5{this, "Command5"};
-    Label Label7{this, "Label7"};
-    Label Label8{this, "Label8"};
-    CommandButton Command13{this, "Command13"};
-    Label Label9{this, "Label9"};
-    Label Label10{this, "Label10"};
-    Label Label11{this, "Label11"};
-    CommandButton Command6{this, "Command6"};
-    CommandButton Command10{this, "Command10"};
-    CommandButton Command14{this, "Command14"};
-    CommandButton Command11{this, "Command11"};
-    CommandButton Command9{this, "Command9"};
-    Label Label12{this, "Label12"};
-    Label Label13{this, "Label13"};
-    CommandButton Command22{this, "Command22"};
-    Label Label14{this, "Label14"};
-    CommandButton Command21{this, "Command21"};
-    Label Label15{this, "Label15"};
-    CommandButton Command2{this, "Command2"};
-    CommandButton Command3{this, "Command3"};
-    CommandButton Command12{this, "Command12"};
-    Label Label16{this, "Label16"};
-    CommandButton Command7{this, "Command7"};
-    Label Label17{this, "Label17"};
-    CommandButton Command1{this, "Command1"};
-    CommandButton Command15{this, "Command15"};
-    CommandButton Command17{this, "Command17"};
-    Label Label18{this, "Label18"};
-    CommandButton Command16{this, "Command16"};
-    Label Label19{this, "Label19"};
-    CommandButton Command19{this, "Command19"};
-    Label Label20{this, "Label20"};
-    CommandButton Command20{this, "Command20"};
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
+        Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8,
+        Command9, Command10, Command11, Command12, Command13, Command14, Command15, Command16, Command17,
+        Command18, Command19, Command20, Command21, Command22)
 };
 
 // Menu of applied programs. Command8 is its "終了".
@@ -165,52 +113,11 @@ class Form3 : public MenuForm {
 public:
     Form3();
 
-    Label Label1{this, "Label1"};
-    CommandButton Command8{this, "Command8"};
-    Label Label2{this, "Label2"};
-    CommandButton Command1{this, "Command1"};
-    Label Label3{this, "Label3"};
-    Label Label4{this, "Label4"};
-    CommandButton Command10{this, "Command10"};
-    Label Label5{this, "Label5"};
-    Label Label6{this, "Label6"};
-    CommandButton Command7{this, "Command7"};
-    Label Label7{this, "Label7"};
-    Label Label8{this, "Label8"};
-    CommandButton Command2{this, "Command2"};
-    Label Label9{this, "Label9"};
-    Label Label10{this, "Label10"};
-    CommandButton Command9{this, "Command9"};
-    Label Label11{this, "Label11"};
-    Label Label12{this, "Label12"};
-    CommandButton Command18{this, "Command18"};
-    Label Label13{this, "Label13"};
-    Label Label14{this, "Label14"};
-    CommandButton Command14{this, "Command14"};
-    Label Label15{this, "Label15"};
-    Label Label16{this, "Label16"};
-    CommandButton Command13{this, "Command13"};
-    Label Label17{this, "Label17"};
-    Label Label18{this, "Label18"};
-    Label Label19{this, "Label19"};
-    CommandButton Command6{this, "Command6"};
-    Label Label20{this, "Label20"};
-    CommandButton Command15{this, "Command15"};
-    Label Label21{this, "Label21"};
-    Label Label22{this, "Label22"};
-    Label Label23{this, "Label23"};
-    CommandButton Command5{this, "Command5"};
-    Label Label24{this, "Label24"};
-    CommandButton Command4{this, "Command4"};
-    Label Label25{this, "Label25"};
-    Label Label26{this, "Label26"};
-    CommandButton Command3{this, "Command3"};
-    Label Label27{this, "Label27"};
-    CommandButton Command11{this, "Command11"};
-    Label Label28{this, "Label28"};
-    CommandButton Command12{this, "Command12"};
-    Label Label29{this, "Label29"};
-    CommandButton Command19{this, "Command19"};
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
+        Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21,
+        Label22, Label23, Label24, Label25, Label26, Label27, Label28, Label29)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8,
+        Command9, Command10, Command11, Command12, Command13, Command14, Command15, Command18, Command19)
 };
 
 // Menu of attribute calculation and file integration. Command2 is its "終了".
@@ -218,37 +125,11 @@ class Form4 : public MenuForm {
 public:
     Form4();
 
-    Label Label1{this, "Label1"};
-    CommandButton Command2{this, "Command2"};
-    Label Label2{this, "Label2"};
-    Label Label3{this, "Label3"};
-    CommandButton Command8{this, "Command8"};
-    Label Label4{this, "Label4"};
-    CommandButton Command9{this, "Command9"};
-    Label Label5{this, "Label5"};
-    CommandButton Command13{this, "Command13"};
-    Label Label6{this, "Label6"};
-    CommandButton Command1{this, "Command1"};
-    Label Label7{this, "Label7"};
-    CommandButton Command5{this, "Command5"};
-    Label Label8{this, "Label8"};
-    Label Label9{this, "Label9"};
-    Label Label10{this, "Label10"};
-    CommandButton Command7{this, "Command7"};
-    Label Label11{this, "Label11"};
-    Label Label12{this, "Label12"};
-    Label Label13{this, "Label13"};
-    Label Label14{this, "Label14"};
-    CommandButton Command4{this, "Command4"};
-    Label Label15{this, "Label15"};
-    Label Label16{this, "Label16"};
-    Label Label17{this, "Label17"};
-    Label Label18{this, "Label18"};
-    CommandButton Command3{this, "Command3"};
-    Label Label19{this, "Label19"};
-    Label Label20{this, "Label20"};
-    Label Label21{this, "Label21"};
-    Label Label22{this, "Label22"};
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
+        Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21,
+        Label22)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command7, Command8, Command9,
+        Command13)
 };
 
 // Menu of shape conversion and calculation. Command2 is its "終了".
@@ -256,53 +137,12 @@ class Form5 : public MenuForm {
 public:
     Form5();
 
-    Label Label1{this, "Label1"};
-    CommandButton Command2{this, "Command2"};
-    Label Label2{this, "Label2"};
-    CommandButton Command15{this, "Command15"};
-    Label Label3{this, "Label3"};
-    Label Label4{this, "Label4"};
-    CommandButton Command14{this, "Command14"};
-    Label Label5{this, "Label5"};
-    CommandButton Command12{this, "Command12"};
-    Label Label6{this, "Label6"};
-    CommandButton Command7{this, "Command7"};
-    Label Label7{this, "Label7"};
-    CommandButton Command9{this, "Command9"};
-    Label Label8{this, "Label8"};
-    Label Label9{this, "Label9"};
-    Label Label10{this, "Label10"};
-    CommandButton Command3{this, "Command3"};
-    Label Label11{this, "Label11"};
-    Label Label12{this, "Label12"};
-    CommandButton Command4{this, "Command4"};
-    Label Label13{this, "Label13"};
-    Label Label14{this, "Label14"};
-    Label Label15{this, "Label15"};
-    CommandButton Command1{this, "Command1"};
-    Label Label16{this, "Label16"};
-    Label Label17{this, "Label17"};
-    Label Label18{this, "Label18"};
-    Label Label19{this, "Label19"};
-    CommandButton Command8{this, "Command8"};
-    Label Label20{this, "Label20"};
-    Label Label21{this, "Label21"};
-    Label Label22{this, "Label22"};
-    Label Label23{this, "Label23"};
-    CommandButton Command11{this, "Command11"};
-    Label Label24{this, "Label24"};
-    Label Label25{this, "Label25"};
-    Label Label26{this, "Label26"};
-    CommandButton Command5{this, "Command5"};
-    Label Label27{this, "Label27"};
-    Label Label28{this, "Label28"};
-    Label Label29{this, "Label29"};
-    CommandButton Command6{this, "Command6"};
-    Label Label30{this, "Label30"};
-    CommandButton Command10{this, "Command10"};
-    Label Label31{this, "Label31"};
-    Label Label32{this, "Label32"};
-    Label Label33{this, "Label33"};
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
+        Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21,
+        Label22, Label23, Label24, Label25, Label26, Label27, Label28, Label29, Label30, Label31, Label32,
+        Label33)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8,
+        Command9, Command10, Command11, Command12, Command14, Command15)
 };
 
 // Menu of special analyses, opened from Form3. Command6 is its "終了".
@@ -310,41 +150,10 @@ class Form9 : public MenuForm {
 public:
     Form9();
 
-    Label Label1{this, "Label1"};
-    CommandButton Command6{this, "Command6"};
-    Label Label2{this, "Label2"};
-    CommandButton Command15{this, "Command15"};
-    Label Label3{this, "Label3"};
-    Label Label4{this, "Label4"};
-    CommandButton Command16{this, "Command16"};
-    Label Label5{this, "Label5"};
-    Label Label6{this, "Label6"};
-    CommandButton Command17{this, "Command17"};
-    Label Label7{this, "Label7"};
-    Label Label8{this, "Label8"};
-    CommandButton Command19{this, "Command19"};
-    Label Label9{this, "Label9"};
-    Label Label10{this, "Label10"};
-    CommandButton Command1{this, "Command1"};
-    Label Label11{this, "Label11"};
-    Label Label12{this, "Label12"};
-    CommandButton Command7{this, "Command7"};
-    Label Label13{this, "Label13"};
-    Label Label14{this, "Label14"};
-    Label Label15{this, "Label15"};
-    CommandButton Command2{this, "Command2"};
-    Label Label16{this, "Label16"};
-    CommandButton Command3{this, "Command3"};
-    Label Label17{this, "Label17"};
-    Label Label18{this, "Label18"};
-    CommandButton Command5{this, "Command5"};
-    Label Label19{this, "Label19"};
-    CommandButton Command4{this, "Command4"};
-    Label Label20{this, "Label20"};
-    Label Label21{this, "Label21"};
-    CommandButton Command8{this, "Command8"};
-    Label Label22{this, "Label22"};
-    CommandButton Command9{this, "Command9"};
-    Label Label23{this, "Label23"};
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
+        Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21,
+        Label22, Label23)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8,
+        Command9, Command15, Command16, Command17, Command19)
 };
 }  // namespace tv

@@ -7,12 +7,6 @@
 
 namespace tv {
 
-bool IsMissingValue(std::string_view v) {
-    if (v.size() != 4) return false;
-    auto low = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
-    return low(v[0]) == 'n' && low(v[1]) == 'u' && low(v[2]) == 'l' && low(v[3]) == 'l';
-}
-
 bool ReadDecimal(std::string_view t, double& out) {
     double v = 0;
     if (!StrictNumber(t, v) || !std::isfinite(v)) return false;

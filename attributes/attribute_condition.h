@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/variables.h"
 #include "platform/controls.h"
 
 namespace tv {
@@ -50,9 +51,6 @@ struct ConditionSettings {
     std::string t1;            // upper bound text, as typed
     std::string t2;            // lower bound text, as typed
 };
-
-// A value is missing when its lower-case form is "null" ("Null", "NULL" too).
-bool IsMissingValue(std::string_view value);
 
 // A value or bound read as a number for a comparison or an operation: the
 // whole text must be a decimal number (StrictNumber: "1E+300", ".5", "-2.",

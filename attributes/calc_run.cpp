@@ -3,41 +3,17 @@
 #include <cmath>
 
 #include "core/numform.h"
+#include "core/progress_ticker.h"
 #include "core/text_cells.h"
+#include "core/variables.h"
 
 namespace tv {
 
 namespace {
 
-// Last index (1-based) of name among names[0 .. n), 0 when absent.
-int lastIndex(const std::vector<std::string>& names, int n, const std::string& name) {
-    for (int i = n; i >= 1; --i)
-        if (names[static_cast<std::size_t>(i - 1)] == name) return i;
-    return 0;
-}
-
 std::vector<std::string> attributeNames(const VectorData& d) {
     return std::vector<std::string>(d.valnames().begin(), d.valnames().begin() + d.valn());
 }
-
-// Reports a pass's progress when its whole percentage changes; each report
-// writes the label and yields.
-class PassProgress {
-public:
-    PassProgress(const Progress& p, const char* word, long long total) : p_(p), word_(word), total_(total) {}
-    void at(long long i) {
-        int pct = Percent(static_cast<double>(i), static_cast<double>(total_));
-        if (pct == last_) return;
-        last_ = pct;
-        p_(PassText(word_, pct));
-    }
-
-private:
-    const Progress& p_;
-    const char* word_;
-    long long total_;
-    int last_ = -1;
-};
 
 std::string operandMessage(CalcStatus st, const CalcJob& job, std::string_view v, std::string_view w) {
     if (st == CalcStatus::VNotNumber) {
@@ -55,7 +31,7 @@ std::string planDeletion(std::vector<std::string> names, const std::vector<std::
                          std::vector<int>& order) {
     order.clear();
     for (const std::string& e : entries) {
-        int k = lastIndex(names, static_cast<int>(names.size()), e);
+        int k = LastIndexOf(names, static_cast<int>(names.size()), e);
         if (k == 0) return "削除する変数「" + e + "」がありません";
         names.erase(names.begin() + (k - 1));
         order.push_back(k);
@@ -65,8 +41,6 @@ std::string planDeletion(std::vector<std::string> names, const std::vector<std::
 }
 
 }  // namespace
-
-std::string PassText(const char* word, int percent) { return std::string(word) + NumberText(percent) + "%"; }
 
 std::string CheckResultName(const std::string& name, const std::vector<std::string>& structure, bool vector) {
     if (!vector) {
@@ -122,17 +96,17 @@ std::string VectorCalcCheck(const VectorData& d, const CalcJob& job, CalcPlan& p
     if (std::string m = plan.condition.checkBounds(); !m.empty()) return m;
     const std::vector<std::string> names = attributeNames(d);
     const int n = d.valn();
-    plan.u = lastIndex(names, n, job.result);
+    plan.u = LastIndexOf(names, n, job.result);
     if (plan.u == 0) {
         std::vector<std::string> structure(d.valnames().begin() + n, d.valnames().end());
         if (std::string m = CheckResultName(job.result, structure, true); !m.empty()) return m;
     }
     if (!job.vConstant && CalcUsesV(job.code)) {
-        plan.v = lastIndex(names, n, job.v);
+        plan.v = LastIndexOf(names, n, job.v);
         if (plan.v == 0) return "変数２の変数名が違います";
     }
     if (!job.wConstant && CalcUsesW(job.code)) {
-        plan.w = lastIndex(names, n, job.w);
+        plan.w = LastIndexOf(names, n, job.w);
         if (plan.w == 0) return "変数３の変数名が違います";
     }
     return plan.condition.checkSelector(names);
@@ -146,7 +120,7 @@ std::string VectorCalcRun(VectorData& d, const CalcJob& job, const CalcPlan& pla
     // Selection.
     std::vector<unsigned char> selected(static_cast<std::size_t>(objn), 0);
     {
-        PassProgress pp(progress, "条件判定中", objn);
+        ProgressTicker pp(progress, "条件判定中", "%", objn);
         for (int j = 1; j <= objn; ++j) {
             pp.at(j);
             if (sk == 0) {
@@ -165,7 +139,7 @@ std::string VectorCalcRun(VectorData& d, const CalcJob& job, const CalcPlan& pla
     TextCells results;
     results.resize(static_cast<std::size_t>(objn));
     {
-        PassProgress pp(progress, "計算中", objn);
+        ProgressTicker pp(progress, "計算中", "%", objn);
         std::string out;
         const bool useV = CalcUsesV(job.code), useW = CalcUsesW(job.code);
         for (int j = 1; j <= objn; ++j) {
@@ -186,7 +160,7 @@ std::string VectorCalcRun(VectorData& d, const CalcJob& job, const CalcPlan& pla
     // Storing.
     int k = plan.u;
     if (k == 0) k = d.addVariable(job.result, "null");
-    PassProgress pp(progress, "新変数代入", objn);
+    ProgressTicker pp(progress, "新変数代入", "%", objn);
     for (int j = 1; j <= objn; ++j) {
         pp.at(j);
         if (selected[static_cast<std::size_t>(j - 1)]) d.setVal(j, k, results.get(static_cast<std::size_t>(j - 1)));
@@ -242,17 +216,17 @@ std::string RasterCalcCheck(const RasterCalcSets& sets, const CalcJob& job, Rast
     if (job.result.empty()) return "結果を保存する変数を指定してください";
     if (std::string m = plan.condition.checkBounds(); !m.empty()) return m;
     const RasterData& u = *sets.u;
-    plan.u = lastIndex(u.valnames(), u.valn(), job.result);
+    plan.u = LastIndexOf(u.valnames(), u.valn(), job.result);
     if (plan.u == 0)
         if (std::string m = CheckResultName(job.result, {}, false); !m.empty()) return m;
     const bool useV = !job.vConstant && CalcUsesV(job.code);
     const bool useW = !job.wConstant && CalcUsesW(job.code);
     if (useV) {
-        plan.v = sets.v ? lastIndex(sets.v->valnames(), sets.v->valn(), job.v) : 0;
+        plan.v = sets.v ? LastIndexOf(sets.v->valnames(), sets.v->valn(), job.v) : 0;
         if (plan.v == 0) return "変数２の変数名が違います";
     }
     if (useW) {
-        plan.w = sets.w ? lastIndex(sets.w->valnames(), sets.w->valn(), job.w) : 0;
+        plan.w = sets.w ? LastIndexOf(sets.w->valnames(), sets.w->valn(), job.w) : 0;
         if (plan.w == 0) return "変数３の変数名が違います";
     }
     static const RasterData kNone;
@@ -284,8 +258,9 @@ std::string RasterCalcRun(const RasterCalcSets& sets, const CalcJob& job, const 
 
     // Selection, column by column from the west, rows from the south.
     std::vector<unsigned char> selected(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny), 0);
+    ProgressTicker selecting(progress, "条件判定中", "%", nx);
     for (int i = 1; i <= nx; ++i) {
-        progress(PassText("条件判定中", Percent(i, nx)));
+        selecting.at(i);
         for (int j = 1; j <= ny; ++j) {
             if (plan.s == 0) {
                 selected[cell(i, j)] = 1;
@@ -302,8 +277,9 @@ std::string RasterCalcRun(const RasterCalcSets& sets, const CalcJob& job, const 
     TextCells results;
     results.resize(selected.size());
     std::string out;
+    ProgressTicker computing(progress, "計算中", "%", nx);
     for (int i = 1; i <= nx; ++i) {
-        progress(PassText("計算中", Percent(i, nx)));
+        computing.at(i);
         for (int j = 1; j <= ny; ++j) {
             if (!selected[cell(i, j)]) continue;
             std::string_view v = job.vConstant ? std::string_view(job.v)
@@ -325,8 +301,9 @@ std::string RasterCalcRun(const RasterCalcSets& sets, const CalcJob& job, const 
         k = u.addVariable(job.result, "null");
         word = "新変数代入";
     }
+    ProgressTicker storing(progress, word, "%", nx);
     for (int i = 1; i <= nx; ++i) {
-        progress(PassText(word, Percent(i, nx)));
+        storing.at(i);
         for (int j = 1; j <= ny; ++j)
             if (selected[cell(i, j)]) u.setVal(k, j, i, results.get(cell(i, j)));
     }

@@ -46,10 +46,6 @@ std::string CheckResultName(const std::string& name, const std::vector<std::stri
 // blanks around it dropped, and the empty text read as "null".
 std::string ReadBackForm(std::string_view value);
 
-// The run's texts of one pass: the word, the percentage in number text and
-// "%" ("計算中 50%").
-std::string PassText(const char* word, int percent);
-
 // ---------------------------------------------------------------- vector
 
 // The three summary labels of a vector calculator picker for attribute k

@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "attributes/figure_copies.h"
-#include "attributes/run_button.h"
+#include "platform/run_button.h"
+#include "core/load.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
@@ -147,10 +148,8 @@ CountSpread::CountSpread() : Form("CountSpread") {
     Command1.Click = [this] { Command1_Click(); };
     Command4.Click = [this] { Command4_Click(); };
     Command5.Click = [this] { CloseTool(*this); };
-    Command2.Click = [this] { PickToText(List1, Text1); };
-    Command3.Click = [this] { ClearText(Text1); };
-    Command6.Click = [this] { PickToText(List1, Text2); };
-    Command7.Click = [this] { ClearText(Text2); };
+    BindPickerRow(List1, {Command2, Text1, Command3});
+    BindPickerRow(List1, {Command6, Text2, Command7});
 }
 
 void CountSpread::Form_Load() {
@@ -172,7 +171,7 @@ void CountSpread::Form_Load() {
 void CountSpread::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    LoadVectorFile(data_, input_.spec({&List1}, &List1, "temp2.tmp", missvalue));
+    LoadVectorFile(data_, ColumnReadSpec(input_, {&List1}, &List1, "temp2.tmp", missvalue));
 }
 
 void CountSpread::Command4_Click() {

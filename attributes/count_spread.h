@@ -12,6 +12,7 @@
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
+#include "platform/input_column.h"
 
 namespace tv {
 
@@ -48,46 +49,17 @@ public:
     void Command1_Click();
     void Command4_Click();
 
-    Label Label1{this, "Label1"};
-    Label Label2{this, "Label2"};
-    Label Label3{this, "Label3"};
-    Label Label4{this, "Label4"};
-    Label Label5{this, "Label5"};
-    Label Label6{this, "Label6"};
-    Label Label7{this, "Label7"};
-    Label Label8{this, "Label8"};
-    Label Label9{this, "Label9"};
-    Label Label10{this, "Label10"};
-    Label Label12{this, "Label12"};
-    DriveListBox Drive2{this, "Drive2"};
-    DirListBox Dir2{this, "Dir2"};
-    FileListBox File2{this, "File2"};
-    TextBox Text11{this, "Text11"};
-    DriveListBox Drive1{this, "Drive1"};
-    DirListBox Dir1{this, "Dir1"};
-    FileListBox File1{this, "File1"};
-    TextBox Text7{this, "Text7"};
-    CommandButton Command1{this, "Command1"};
-    ListBox List1{this, "List1"};
-    TextBox Text1{this, "Text1"};
-    CommandButton Command2{this, "Command2"};
-    CommandButton Command3{this, "Command3"};
-    CheckBox Check1{this, "Check1"};
-    TextBox Text2{this, "Text2"};
-    CommandButton Command6{this, "Command6"};
-    CommandButton Command7{this, "Command7"};
-    TextBox Text3{this, "Text3"};
-    TextBox Text4{this, "Text4"};
-    CommandButton Command4{this, "Command4"};
-    CommandButton Command5{this, "Command5"};
-    CheckBox Check100{this, "Check100"};
-    Label Label18{this, "Label18"};
-    Label Label11{this, "Label11"};
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
+        Label11, Label12, Label18)
+    TV_FILE_SLOT(in_, Drive2, Dir2, File2, Text11)
+    TV_FILE_SLOT(out_, Drive1, Dir1, File1, Text7)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7)
+    TV_CONTROLS(TextBox, Text1, Text2, Text3, Text4)
+    TV_CONTROLS(CheckBox, Check1, Check100)
+    TV_CONTROLS(ListBox, List1)
 
 private:
-    FileListTrio in_{Drive2, Dir2, File2, Text11};
-    FileListTrio out_{Drive1, Dir1, File1, Text7};
-    InputColumn input_{Label3, Drive2, Dir2, File2, Label4, Text11, Command1, Check100, Label18};
+    InputColumn input_{Label3, in_, Label4, Command1, Check100, Label18};
     VectorData data_;
 };
 

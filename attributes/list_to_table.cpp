@@ -5,7 +5,8 @@
 
 #include "attributes/attribute_condition.h"
 #include "attributes/figure_copies.h"
-#include "attributes/run_button.h"
+#include "platform/run_button.h"
+#include "core/load.h"
 #include "core/category.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
@@ -15,17 +16,20 @@
 
 namespace tv {
 
-ReshapeStatus ListToTableData(const VectorData& in, int rowK, int colK, int elemK, VectorData& out,
-                              Label* label, const std::string& missvalue) {
+ReshapeResult ListToTableData(const VectorData& in, int rowK, int colK, int elemK, VectorData& out,
+                              const Progress& progress, const std::string& missvalue) {
     const int objn = in.objn();
     Categories rows, cols;
-    if (!category(in, rowK, rows, objn, label, missvalue)) return ReshapeStatus::Abandoned;
-    if (!category(in, colK, cols, objn, label, missvalue)) return ReshapeStatus::Abandoned;
+    for (auto [k, keys] : {std::pair{rowK, &rows}, std::pair{colK, &cols}}) {
+        if (CategoryResult c = category(in, k, *keys, objn, progress, missvalue); !c)
+            return {ReshapeStatus::Abandoned, c.message, c.tooMany};
+    }
     const int R = rows.categnum;
     const int C = cols.categnum;
-    if (R == 0) return ReshapeStatus::Empty;
+    if (R == 0) return {ReshapeStatus::Empty, "表にする図形がありません"};
     const int valn = in.valn() + C;
-    if (!FitsInMemory(8.0 * static_cast<double>(R) * valn + 16.0 * objn)) return ReshapeStatus::TooLarge;
+    if (!FitsInMemory(8.0 * static_cast<double>(R) * valn + 16.0 * objn))
+        return {ReshapeStatus::TooLarge, "表が大きすぎて作成できません"};
 
     std::unordered_map<std::string_view, int> rowOf, colOf;
     rowOf.reserve(static_cast<std::size_t>(R));
@@ -67,7 +71,7 @@ ReshapeStatus ListToTableData(const VectorData& in, int rowK, int colK, int elem
     out.setHeader(CopiedHeader(in, std::move(attributes), CopiesMaxline(out)), valn);
     out.filetype = in.filetype;
     out.comment = "[" + in.comment + "] のリストを表に";
-    return ReshapeStatus::Done;
+    return {};
 }
 
 ListToTable::ListToTable() : Form("ListToTable") {
@@ -125,12 +129,9 @@ ListToTable::ListToTable() : Form("ListToTable") {
     Command1.Click = [this] { Command1_Click(); };
     Command4.Click = [this] { Command4_Click(); };
     Command5.Click = [this] { CloseTool(*this); };
-    Command2.Click = [this] { PickToText(List1, Text1); };
-    Command3.Click = [this] { ClearText(Text1); };
-    Command6.Click = [this] { PickToText(List1, Text2); };
-    Command7.Click = [this] { ClearText(Text2); };
-    Command8.Click = [this] { PickToText(List1, Text3); };
-    Command9.Click = [this] { ClearText(Text3); };
+    BindPickerRow(List1, {Command2, Text1, Command3});
+    BindPickerRow(List1, {Command6, Text2, Command7});
+    BindPickerRow(List1, {Command8, Text3, Command9});
     DblClickForward(List1, Command2);
 }
 
@@ -151,7 +152,7 @@ void ListToTable::Form_Load() {
 void ListToTable::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    LoadVectorFile(data_, input_.spec({&List1}, &List1, "temp1.tmp", missvalue));
+    LoadVectorFile(data_, ColumnReadSpec(input_, {&List1}, &List1, "temp1.tmp", missvalue));
 }
 
 void ListToTable::Command4_Click() {
@@ -173,11 +174,14 @@ void ListToTable::Command4_Click() {
     }
 
     VectorData out;
-    switch (ListToTableData(data_, keys[0], keys[1], keys[2], out, &Label11, missvalue)) {
-        case ReshapeStatus::Done: break;
-        case ReshapeStatus::Abandoned: return;
-        case ReshapeStatus::TooLarge: WarningBox("表が大きすぎて作成できません"); return;
-        case ReshapeStatus::Empty: WarningBox("表にする図形がありません"); return;
+    // The label shows the ordering of the keys and then its caption again;
+    // after too many keys it says so.
+    const std::string caption = Label11.caption();
+    ReshapeResult r = ListToTableData(data_, keys[0], keys[1], keys[2], out, Progress::toLabel(Label11), missvalue);
+    Label11.setCaption(r.tooManyCategories ? "カテゴリ過多" : caption);
+    if (r.status != ReshapeStatus::Done) {
+        WarningBox(r.message);
+        return;
     }
     FileContext ctx;
     ctx.missvalue = missvalue;

@@ -10,25 +10,33 @@
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
+#include "platform/input_column.h"
+#include "platform/progress.h"
 
 namespace tv {
 
 enum class ReshapeStatus {
     Done,
-    Abandoned,  // a shared routine (category) has told the user already
+    Abandoned,  // a shared routine (category) stopped it
     TooLarge,   // the result would not fit in memory
     Empty,      // the result would hold no figure
 };
 
+struct ReshapeResult {
+    ReshapeStatus status = ReshapeStatus::Done;
+    std::string message;             // what the window shows when it stopped
+    bool tooManyCategories = false;  // category found more keys than figures
+};
+
 // Builds the table of the list `in` with row variable rowK, column variable
 // colK and element variable elemK (attribute indices 1..valn). Row and column
-// keys are ordered by category (progress in label, which may be null). Figure
+// keys are ordered by category (its progress texts go to `progress`). Figure
 // r of the result is a copy of the first figure in file order whose row value
 // is key r; cell (r, c) holds the element of the earliest figure of that row
 // and column whose element is not missing ("null" in any letter case), else
 // "null".
-ReshapeStatus ListToTableData(const VectorData& in, int rowK, int colK, int elemK, VectorData& out,
-                              Label* label, const std::string& missvalue = "null");
+ReshapeResult ListToTableData(const VectorData& in, int rowK, int colK, int elemK, VectorData& out,
+                              const Progress& progress, const std::string& missvalue = "null");
 
 class ListToTable : public Form {
 public:
@@ -38,45 +46,18 @@ public:
     void Command1_Click();
     void Command4_Click();
 
-    Label Label1{this, "Label1"};
-    Label Label2{this, "Label2"};
-    Label Label3{this, "Label3"};
-    Label Label4{this, "Label4"};
-    Label Label5{this, "Label5"};
-    Label Label6{this, "Label6"};
-    Label Label7{this, "Label7"};
-    Label Label8{this, "Label8"};
-    Label Label9{this, "Label9"};
-    Label Label10{this, "Label10"};
-    DriveListBox Drive1{this, "Drive1"};
-    DirListBox Dir1{this, "Dir1"};
-    FileListBox File1{this, "File1"};
-    TextBox Text7{this, "Text7"};
-    DriveListBox Drive2{this, "Drive2"};
-    DirListBox Dir2{this, "Dir2"};
-    FileListBox File2{this, "File2"};
-    TextBox Text11{this, "Text11"};
-    CommandButton Command1{this, "Command1"};
-    ListBox List1{this, "List1"};
-    TextBox Text1{this, "Text1"};
-    CommandButton Command2{this, "Command2"};
-    CommandButton Command3{this, "Command3"};
-    TextBox Text2{this, "Text2"};
-    CommandButton Command6{this, "Command6"};
-    CommandButton Command7{this, "Command7"};
-    TextBox Text3{this, "Text3"};
-    CommandButton Command8{this, "Command8"};
-    CommandButton Command9{this, "Command9"};
-    CommandButton Command4{this, "Command4"};
-    CommandButton Command5{this, "Command5"};
-    CheckBox Check100{this, "Check100"};
-    Label Label18{this, "Label18"};
-    Label Label11{this, "Label11"};
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
+        Label11, Label18)
+    TV_FILE_SLOT(in_, Drive1, Dir1, File1, Text7)
+    TV_FILE_SLOT(out_, Drive2, Dir2, File2, Text11)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8,
+        Command9)
+    TV_CONTROLS(TextBox, Text1, Text2, Text3)
+    TV_CONTROLS(CheckBox, Check100)
+    TV_CONTROLS(ListBox, List1)
 
 private:
-    FileListTrio in_{Drive1, Dir1, File1, Text7};
-    FileListTrio out_{Drive2, Dir2, File2, Text11};
-    InputColumn input_{Label3, Drive1, Dir1, File1, Label4, Text7, Command1, Check100, Label18};
+    InputColumn input_{Label3, in_, Label4, Command1, Check100, Label18};
     VectorData data_;
 };
 

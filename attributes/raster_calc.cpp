@@ -1,7 +1,8 @@
 #include "attributes/raster_calc.h"
 
 #include "attributes/calc_run.h"
-#include "attributes/run_button.h"
+#include "attributes/calc_window.h"
+#include "platform/run_button.h"
 #include "core/load.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
@@ -15,111 +16,17 @@ namespace {
 const int kCodes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 24, 25, 27};
 const char* const kHelp1 = "ラスタファイルの変数間の演算をします．空間範囲や解像度には結果を格納する変数（ｕ）のパラメータが使われ，引数(v, w, s)の側で空間範囲外であれば，その引数は欠損値として扱われます．結果を格納する変数が演算式にあらわれてもかまいません（例　a=a+b, if a>5）．結果はファイルに書込まれます．";
 const char* const kHelp2 = "演算のなかの「データ有無」は，ｖとｗが両方欠損値であれば０を，片方だけ欠損値なら１を，両方とも欠損値でなければ２を与える";
-const char* const kPathChanged = "ファイル名が読込時と異なります．ファイルを読み込んでおいてください";
 
-AttributeConditionBlock::Names conditionNames() {
+}  // namespace
+
+AttributeConditionBlock::Names RasterCalc::conditionNames() {
     AttributeConditionBlock::Names n;
     n.upperLabel = "定数（ｔ1）上限";
     n.lowerLabel = "定数（ｔ2）下限";
     return n;
 }
-}  // namespace
 
-RasterCalc::RasterCalc()
-    : Form("RasterCalc"),
-      Label1(this, "Label1"),
-      Drive1(this, "Drive1"),
-      Dir1(this, "Dir1"),
-      File1(this, "File1"),
-      Text7(this, "Text7"),
-      Command2(this, "Command2"),
-      List1(this, "List1"),
-      Command8(this, "Command8"),
-      Text1(this, "Text1"),
-      Label5(this, "Label5"),
-      Label7(this, "Label7"),
-      Label9(this, "Label9"),
-      Label21(this, "Label21"),
-      List5(this, "List5"),
-      Command12(this, "Command12"),
-      Command13(this, "Command13"),
-      Label2(this, "Label2"),
-      Drive2(this, "Drive2"),
-      Dir2(this, "Dir2"),
-      File2(this, "File2"),
-      Text11(this, "Text11"),
-      Command3(this, "Command3"),
-      List2(this, "List2"),
-      Command9(this, "Command9"),
-      Text2(this, "Text2"),
-      Check1(this, "Check1"),
-      Label10(this, "Label10"),
-      Label12(this, "Label12"),
-      Label13(this, "Label13"),
-      Label3(this, "Label3"),
-      Drive3(this, "Drive3"),
-      Dir3(this, "Dir3"),
-      File3(this, "File3"),
-      Text10(this, "Text10"),
-      Command6(this, "Command6"),
-      List3(this, "List3"),
-      Command10(this, "Command10"),
-      Text3(this, "Text3"),
-      Check2(this, "Check2"),
-      Label14(this, "Label14"),
-      Label15(this, "Label15"),
-      Label16(this, "Label16"),
-      Label4(this, "Label4"),
-      Drive4(this, "Drive4"),
-      Dir4(this, "Dir4"),
-      File4(this, "File4"),
-      Text12(this, "Text12"),
-      Command7(this, "Command7"),
-      List4(this, "List4"),
-      Command11(this, "Command11"),
-      Text4(this, "Text4"),
-      Label17(this, "Label17"),
-      Label19(this, "Label19"),
-      Label20(this, "Label20"),
-      Frame1(this, "Frame1"),
-      Option1(this, "Option1", &Frame1),
-      Option2(this, "Option2", &Frame1),
-      Option3(this, "Option3", &Frame1),
-      Option4(this, "Option4", &Frame1),
-      Option5(this, "Option5", &Frame1),
-      Option6(this, "Option6", &Frame1),
-      Option7(this, "Option7", &Frame1),
-      Option8(this, "Option8", &Frame1),
-      Option9(this, "Option9", &Frame1),
-      Option10(this, "Option10", &Frame1),
-      Option11(this, "Option11", &Frame1),
-      Option12(this, "Option12", &Frame1),
-      Option13(this, "Option13", &Frame1),
-      Option14(this, "Option14", &Frame1),
-      Option15(this, "Option15", &Frame1),
-      Option16(this, "Option16", &Frame1),
-      Option17(this, "Option17", &Frame1),
-      Option18(this, "Option18", &Frame1),
-      Option19(this, "Option19", &Frame1),
-      Option24(this, "Option24", &Frame1),
-      Option25(this, "Option25", &Frame1),
-      Option27(this, "Option27", &Frame1),
-      condition(this, conditionNames()),
-      Command4(this, "Command4"),
-      Check3(this, "Check3"),
-      Label11(this, "Label11"),
-      Command1(this, "Command1"),
-      Label18(this, "Label18"),
-      Command5(this, "Command5"),
-      Label6(this, "Label6"),
-      Label8(this, "Label8"),
-      Label22(this, "Label22"),
-      Label23(this, "Label23"),
-      Label24(this, "Label24"),
-      trio1_(Drive1, Dir1, File1, Text7),
-      trio2_(Drive2, Dir2, File2, Text11),
-      trio3_(Drive3, Dir3, File3, Text10),
-      trio4_(Drive4, Dir4, File4, Text12) {
+RasterCalc::RasterCalc() : Form("RasterCalc") {
     setCaption("ラスタ変数の演算と統合");
     Label1.setCaption("変数１（ｕ）");
     Label2.setCaption("変数２（ｖ）");
@@ -356,12 +263,6 @@ void RasterCalc::afterWrite(int erf, int resultVariable) {
 }
 
 void RasterCalc::Command4_Click() {
-    auto run = beginRun();
-    if (!run) return;
-    if (List1.listCount() == 0 || !slots_[0].read) {
-        WarningBox("ファイルを読み込んでおいてください");
-        return;
-    }
     CalcJob j = job();
     RasterCalcPlan plan;
     RasterCalcSets sets;
@@ -369,85 +270,37 @@ void RasterCalc::Command4_Click() {
     sets.v = slots_[1].read ? &slots_[1].data : nullptr;
     sets.w = slots_[2].read ? &slots_[2].data : nullptr;
     sets.s = slots_[3].read ? &slots_[3].data : nullptr;
-    if (std::string m = RasterCalcCheck(sets, j, plan); !m.empty()) {
-        WarningBox(m);
-        return;
-    }
-    if (trio1_.path() != slots_[0].path) {
-        WarningBox(kPathChanged);
-        return;
-    }
-    {
-        RunButtonScope busy(Command4, "実行中", "演算実行");
-        Label11.setCaption(NumberText(0) + " %");
-        Progress progress = Progress::toLabel(Label11);
-        if (std::string m = RasterCalcRun(sets, j, plan, progress); !m.empty()) {
-            WarningBox(m);
-            Label11.setCaption("処理中止");
-            return;
-        }
-        int variable = plan.u != 0 ? plan.u : u_.valn();
-        FileContext ctx;
-        ctx.missvalue = missvalue;
-        ctx.progress = progress;
-        int erf = 0;
-        RasterFileWrite(erf, slots_[0].path, u_, ctx);
-        afterWrite(erf, variable);
-        if (erf != 0) {
-            Label11.setCaption("処理中止");
-            return;
-        }
-        if (Check3.checked()) {
-            readAll();
-            Label18.setCaption("100%　読込完了");
-        }
-    }
-    Label11.setCaption("100% 完了");
+    CalcRunClick(*this, buttons(),
+                 {.ready = [&] { return List1.listCount() != 0 && slots_[0].read; },
+                  .check = [&] { return RasterCalcCheck(sets, j, plan); },
+                  .samePath = [&] { return trio1_.path() == slots_[0].path; },
+                  .compute = [&](const Progress& p) { return RasterCalcRun(sets, j, plan, p); },
+                  .write = [&](const Progress& p) { return writeBack(p, plan.u != 0 ? plan.u : u_.valn()); },
+                  .afterRun = [&] {
+                      if (!Check3.checked()) return;
+                      readAll();
+                      Label18.setCaption("100%　読込完了");
+                  }});
 }
 
 void RasterCalc::Command13_Click() {
-    auto run = beginRun();
-    if (!run) return;
-    if (u_.valn() == 1) {
-        WarningBox("最低１個の変数が必要です");
-        List5.clear();
-        return;
-    }
-    if (!slots_[0].read) {
-        WarningBox("ファイルを読み込んでおいてください");
-        return;
-    }
-    if (trio1_.path() != slots_[0].path) {
-        WarningBox(kPathChanged);
-        return;
-    }
-    std::vector<std::string> entries;
-    for (int i = 0; i < List5.listCount(); ++i) entries.push_back(List5.list(i));
-    {
-        RunButtonScope busy(Command13, "実行中", "削除実行");
-        Label11.setCaption(NumberText(0) + " %");
-        if (std::string m = DeleteRasterVariables(u_, entries); !m.empty()) {
-            WarningBox(m);
-            // The list cannot be carried out as it stands: it is emptied for
-            // a new choice, as when only one variable is left.
-            List5.clear();
-            Label11.setCaption("処理中止");
-            return;
-        }
-        List5.clear();
-        FileContext ctx;
-        ctx.missvalue = missvalue;
-        ctx.progress = Progress::toLabel(Label11);
-        int erf = 0;
-        RasterFileWrite(erf, slots_[0].path, u_, ctx);
-        afterWrite(erf, 0);
-        if (erf != 0) {
-            Label11.setCaption("処理中止");
-            return;
-        }
-    }
-    Label11.setCaption(" 100% 削除完了");
-    readSlot(0);
+    CalcDeleteClick(*this, buttons(),
+                    {.variables = [&] { return u_.valn(); },
+                     .ready = [&] { return slots_[0].read; },
+                     .samePath = [&] { return trio1_.path() == slots_[0].path; },
+                     .erase = [&](const std::vector<std::string>& names) { return DeleteRasterVariables(u_, names); },
+                     .write = [&](const Progress& p) { return writeBack(p, 0); },
+                     .afterDelete = [&] { readSlot(0); }});
+}
+
+int RasterCalc::writeBack(const Progress& progress, int resultVariable) {
+    FileContext ctx;
+    ctx.missvalue = missvalue;
+    ctx.progress = progress;
+    int erf = 0;
+    RasterFileWrite(erf, slots_[0].path, u_, ctx);
+    afterWrite(erf, resultVariable);
+    return erf;
 }
 
 void RasterCalc::Command8_Click() { PickToText(List1, Text1); }

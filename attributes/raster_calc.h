@@ -7,6 +7,7 @@
 #include <string>
 
 #include "attributes/attribute_condition.h"
+#include "attributes/calc_window.h"
 #include "core/raster_data.h"
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
@@ -38,74 +39,28 @@ public:
 
     int operationCode() const;
     const RasterData& u() const { return u_; }
-
-    // u
-    Label Label1;
-    DriveListBox Drive1;
-    DirListBox Dir1;
-    FileListBox File1;
-    TextBox Text7;
-    CommandButton Command2;
-    ListBox List1;
-    CommandButton Command8;
-    TextBox Text1;
-    Label Label5, Label7, Label9;
-    Label Label21;
-    ListBox List5;
-    CommandButton Command12, Command13;
-    // v
-    Label Label2;
-    DriveListBox Drive2;
-    DirListBox Dir2;
-    FileListBox File2;
-    TextBox Text11;
-    CommandButton Command3;
-    ListBox List2;
-    CommandButton Command9;
-    TextBox Text2;
-    CheckBox Check1;
-    Label Label10, Label12, Label13;
-    // w
-    Label Label3;
-    DriveListBox Drive3;
-    DirListBox Dir3;
-    FileListBox File3;
-    TextBox Text10;
-    CommandButton Command6;
-    ListBox List3;
-    CommandButton Command10;
-    TextBox Text3;
-    CheckBox Check2;
-    Label Label14, Label15, Label16;
-    // s
-    Label Label4;
-    DriveListBox Drive4;
-    DirListBox Dir4;
-    FileListBox File4;
-    TextBox Text12;
-    CommandButton Command7;
-    ListBox List4;
-    CommandButton Command11;
-    TextBox Text4;
-    Label Label17, Label19, Label20;
-    // operation
-    Frame Frame1;
-    OptionButton Option1, Option2, Option3, Option4, Option5, Option6, Option7, Option8, Option9, Option10,
-        Option11, Option12, Option13, Option14, Option15, Option16, Option17, Option18, Option19, Option24,
-        Option25, Option27;
+    // Controls, by kind.
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
+        Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21,
+        Label22, Label23, Label24)
+    TV_CONTROLS(Frame, Frame1)
+    TV_FILE_SLOT(trio1_, Drive1, Dir1, File1, Text7)
+    TV_FILE_SLOT(trio2_, Drive2, Dir2, File2, Text11)
+    TV_FILE_SLOT(trio3_, Drive3, Dir3, File3, Text10)
+    TV_FILE_SLOT(trio4_, Drive4, Dir4, File4, Text12)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8,
+        Command9, Command10, Command11, Command12, Command13)
+    TV_CONTROLS(TextBox, Text1, Text2, Text3, Text4)
+    TV_CONTROLS(CheckBox, Check1, Check2, Check3)
+    TV_CONTROLS(ListBox, List1, List2, List3, List4, List5)
+    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3, Option4, Option5, Option6, Option7,
+        Option8, Option9, Option10, Option11, Option12, Option13, Option14, Option15, Option16, Option17,
+        Option18, Option19, Option24, Option25, Option27)
     // condition (Text5, Text6, Option20-23, 36-38, 41, 48, 49, Check4)
-    AttributeConditionBlock condition;
-    // run, reading, close
-    CommandButton Command4;
-    CheckBox Check3;
-    Label Label11;
-    CommandButton Command1;
-    Label Label18;
-    CommandButton Command5;
-    // fixed texts
-    Label Label6, Label8, Label22, Label23, Label24;
+    AttributeConditionBlock condition{this, conditionNames()};
 
 private:
+    static AttributeConditionBlock::Names conditionNames();
     struct Slot {
         RasterData data;
         bool read = false;
@@ -120,8 +75,9 @@ private:
     // After a write of u: the data set as the file reads back, or (after a
     // failed write) nothing counts as read.
     void afterWrite(int erf, int resultVariable);
-
-    FileListTrio trio1_, trio2_, trio3_, trio4_;
+    // Writes u back to the file read; erf.
+    int writeBack(const Progress& progress, int resultVariable);
+    CalcButtons buttons() { return {Command4, Command13, Label11, List5}; }
     Slot slots_[4];
     RasterData& u_ = slots_[0].data;
 };

@@ -4,7 +4,8 @@
 
 #include "attributes/attribute_condition.h"
 #include "attributes/figure_copies.h"
-#include "attributes/run_button.h"
+#include "platform/run_button.h"
+#include "core/load.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
@@ -15,7 +16,7 @@ namespace tv {
 namespace {
 
 bool Dropped(std::string_view e, const TableToListOptions& opt) {
-    if (opt.dropMissing && (e.empty() || IsMissingValue(e))) return true;
+    if (opt.dropMissing && IsMissingField(e)) return true;
     return opt.dropEqual && e == opt.equalText;
 }
 
@@ -161,7 +162,7 @@ void TableToList::Form_Load() {
 void TableToList::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    if (!LoadVectorFile(data_, input_.spec({&List1, &List2}, nullptr, "temp1.tmp", missvalue))) return;
+    if (!LoadVectorFile(data_, ColumnReadSpec(input_, {&List1, &List2}, nullptr, "temp1.tmp", missvalue))) return;
     // The columns are chosen by name, so a name may occur only once.
     std::unordered_set<std::string> seen;
     for (int k = 1; k <= data_.valn(); ++k) {

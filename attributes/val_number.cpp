@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "attributes/map_sheet_index.h"
-#include "attributes/run_button.h"
+#include "platform/run_button.h"
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "platform/app.h"

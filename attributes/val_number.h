@@ -56,40 +56,15 @@ public:
     void Command2_Click();
     void Dir1_Change();
 
-    Label Label1{this, "Label1"};
-    Label Label2{this, "Label2"};
-    Label Label3{this, "Label3"};
-    Label Label4{this, "Label4"};
-    Label Label5{this, "Label5"};
-    Label Label6{this, "Label6"};
-    Label Label7{this, "Label7"};
-    Label Label8{this, "Label8"};
-    Label Label9{this, "Label9"};
-    Label Label10{this, "Label10"};
-    Label Label11{this, "Label11"};
-    Label Label12{this, "Label12"};
-    Label Label13{this, "Label13"};
-    Label Label14{this, "Label14"};
-    Label Label15{this, "Label15"};
-    Label Label16{this, "Label16"};
-    DriveListBox Drive1{this, "Drive1"};
-    DirListBox Dir1{this, "Dir1"};
-    FileListBox File1{this, "File1"};
-    TextBox Text7{this, "Text7"};
-    DriveListBox Drive2{this, "Drive2"};
-    DirListBox Dir2{this, "Dir2"};
-    FileListBox File2{this, "File2"};
-    TextBox Text11{this, "Text11"};
-    Label Label18{this, "Label18"};
-    TextBox Text1{this, "Text1"};
-    CommandButton Command2{this, "Command2"};
-    ListBox List1{this, "List1"};
-    Label Label20{this, "Label20"};
-    CommandButton Command5{this, "Command5"};
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
+        Label11, Label12, Label13, Label14, Label15, Label16, Label18, Label20)
+    TV_FILE_SLOT(in_, Drive1, Dir1, File1, Text7)
+    TV_FILE_SLOT(out_, Drive2, Dir2, File2, Text11)
+    TV_CONTROLS(CommandButton, Command2, Command5)
+    TV_CONTROLS(TextBox, Text1)
+    TV_CONTROLS(ListBox, List1)
 
 private:
-    FileListTrio in_{Drive1, Dir1, File1, Text7};
-    FileListTrio out_{Drive2, Dir2, File2, Text11};
 };
 
 }  // namespace tv

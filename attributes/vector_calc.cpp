@@ -1,7 +1,8 @@
 #include "attributes/vector_calc.h"
 
 #include "attributes/calc_run.h"
-#include "attributes/run_button.h"
+#include "attributes/calc_window.h"
+#include "platform/run_button.h"
 #include "core/load.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
@@ -16,87 +17,7 @@ const int kCodes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
 const char* const kHelp = "ひとつのベクトルファイルの変数間の演算をします．結果を格納する変数が演算式にあらわれてもかまいません（例　a=a+b, if a>5）．条件を満たせば演算が行われ，満たさなければ既存値のままです．";
 }  // namespace
 
-VectorCalc::VectorCalc()
-    : Form("VectorCalc"),
-      Label1(this, "Label1"),
-      Label2(this, "Label2"),
-      Drive1(this, "Drive1"),
-      Dir1(this, "Dir1"),
-      File1(this, "File1"),
-      Text7(this, "Text7"),
-      Command2(this, "Command2"),
-      Label18(this, "Label18"),
-      Check100(this, "Check100"),
-      Label3(this, "Label3"),
-      List1(this, "List1"),
-      Command8(this, "Command8"),
-      Command9(this, "Command9"),
-      Command10(this, "Command10"),
-      Command11(this, "Command11"),
-      Label21(this, "Label21"),
-      Label22(this, "Label22"),
-      Label23(this, "Label23"),
-      Label24(this, "Label24"),
-      Text1(this, "Text1"),
-      Text2(this, "Text2"),
-      Text3(this, "Text3"),
-      Text4(this, "Text4"),
-      Check1(this, "Check1"),
-      Check2(this, "Check2"),
-      Check5(this, "Check5"),
-      Label5(this, "Label5"),
-      Label7(this, "Label7"),
-      Label9(this, "Label9"),
-      Label10(this, "Label10"),
-      Label12(this, "Label12"),
-      Label13(this, "Label13"),
-      Label14(this, "Label14"),
-      Label15(this, "Label15"),
-      Label16(this, "Label16"),
-      Label17(this, "Label17"),
-      Label19(this, "Label19"),
-      Label20(this, "Label20"),
-      Frame1(this, "Frame1"),
-      Option1(this, "Option1", &Frame1),
-      Option2(this, "Option2", &Frame1),
-      Option3(this, "Option3", &Frame1),
-      Option4(this, "Option4", &Frame1),
-      Option5(this, "Option5", &Frame1),
-      Option6(this, "Option6", &Frame1),
-      Option7(this, "Option7", &Frame1),
-      Option8(this, "Option8", &Frame1),
-      Option9(this, "Option9", &Frame1),
-      Option10(this, "Option10", &Frame1),
-      Option11(this, "Option11", &Frame1),
-      Option12(this, "Option12", &Frame1),
-      Option13(this, "Option13", &Frame1),
-      Option14(this, "Option14", &Frame1),
-      Option15(this, "Option15", &Frame1),
-      Option16(this, "Option16", &Frame1),
-      Option17(this, "Option17", &Frame1),
-      Option18(this, "Option18", &Frame1),
-      Option19(this, "Option19", &Frame1),
-      Option24(this, "Option24", &Frame1),
-      Option25(this, "Option25", &Frame1),
-      Option26(this, "Option26", &Frame1),
-      Option27(this, "Option27", &Frame1),
-      Label27(this, "Label27"),
-      condition(this, AttributeConditionBlock::Names{}),
-      Check3(this, "Check3"),
-      Command4(this, "Command4"),
-      Label11(this, "Label11"),
-      Command12(this, "Command12"),
-      Label25(this, "Label25"),
-      List5(this, "List5"),
-      Command13(this, "Command13"),
-      Command5(this, "Command5"),
-      Label4(this, "Label4"),
-      Label6(this, "Label6"),
-      Label8(this, "Label8"),
-      Label26(this, "Label26"),
-      Label28(this, "Label28"),
-      Label29(this, "Label29"),
-      trio1_(Drive1, Dir1, File1, Text7) {
+VectorCalc::VectorCalc() : Form("VectorCalc") {
     setCaption("ベクトル図形の属性変数の演算");
     Label1.setCaption("操作するベクトルファイル");
     Label2.setCaption("ファイル名");
@@ -297,107 +218,46 @@ void VectorCalc::afterWrite(int erf, int resultColumn) {
         }
 }
 
-namespace {
-const char* const kPathChanged = "ファイル名が読込時と異なります．ファイルを読み込んでおいてください";
-}
-
 void VectorCalc::Command4_Click() {
-    auto run = beginRun();
-    if (!run) return;
-    if (List1.listCount() == 0 || !read_) {
-        WarningBox("ファイルを読み込んでおいてください");
-        return;
-    }
     CalcJob j = job();
     CalcPlan plan;
-    if (std::string m = VectorCalcCheck(data_, j, plan); !m.empty()) {
-        WarningBox(m);
-        return;
-    }
-    if (trio1_.path() != readPath_) {
-        WarningBox(kPathChanged);
-        return;
-    }
-    {
-        RunButtonScope busy(Command4, "実行中", "演算実行");
-        Label11.setCaption(NumberText(0) + " %");
-        Progress progress = Progress::toLabel(Label11);
-        if (std::string m = VectorCalcRun(data_, j, plan, progress); !m.empty()) {
-            WarningBox(m);
-            Label11.setCaption("処理中止");
-            return;
-        }
-        int column = plan.u != 0 ? plan.u : data_.valn();
-        FileContext ctx;
-        ctx.missvalue = missvalue;
-        ctx.progress = progress;
-        int erf = 0;
-        VectorFileWrite(erf, readPath_, data_, ctx);
-        afterWrite(erf, column);
-        if (erf != 0) {
-            Label11.setCaption("処理中止");
-            return;
-        }
-        if (Check3.checked()) readFile();
-    }
-    Label11.setCaption("100% 完了");
+    CalcRunClick(*this, buttons(),
+                 {.ready = [&] { return List1.listCount() != 0 && read_; },
+                  .check = [&] { return VectorCalcCheck(data_, j, plan); },
+                  .samePath = [&] { return trio1_.path() == readPath_; },
+                  .compute = [&](const Progress& p) { return VectorCalcRun(data_, j, plan, p); },
+                  .write = [&](const Progress& p) { return writeBack(p, plan.u != 0 ? plan.u : data_.valn()); },
+                  .afterRun = [&] {
+                      if (Check3.checked()) readFile();
+                  }});
 }
 
 void VectorCalc::Command13_Click() {
-    auto run = beginRun();
-    if (!run) return;
-    if (data_.valn() == 1) {
-        WarningBox("最低１個の変数が必要です");
-        List5.clear();
-        return;
-    }
-    if (List5.listCount() == 0) return;
-    if (!read_) {
-        WarningBox("ファイルを読み込んでおいてください");
-        return;
-    }
-    if (trio1_.path() != readPath_) {
-        WarningBox(kPathChanged);
-        return;
-    }
-    std::vector<std::string> entries;
-    for (int i = 0; i < List5.listCount(); ++i) entries.push_back(List5.list(i));
-    {
-        RunButtonScope busy(Command13, "実行中", "削除実行");
-        Label11.setCaption(NumberText(0) + " %");
-        if (std::string m = DeleteVariables(data_, entries); !m.empty()) {
-            WarningBox(m);
-            // The list cannot be carried out as it stands: it is emptied for
-            // a new choice, as when only one variable is left.
-            List5.clear();
-            Label11.setCaption("処理中止");
-            return;
-        }
-        List5.clear();
-        FileContext ctx;
-        ctx.missvalue = missvalue;
-        ctx.progress = Progress::toLabel(Label11);
-        int erf = 0;
-        VectorFileWrite(erf, readPath_, data_, ctx);
-        afterWrite(erf, 0);
-        if (erf != 0) {
-            Label11.setCaption("処理中止");
-            return;
-        }
-    }
-    Label11.setCaption(" 100% 削除完了");
-    if (Check3.checked()) readFile();
+    CalcDeleteClick(*this, buttons(),
+                    {.variables = [&] { return data_.valn(); },
+                     .emptyListDoesNothing = true,
+                     .ready = [&] { return read_; },
+                     .samePath = [&] { return trio1_.path() == readPath_; },
+                     .erase = [&](const std::vector<std::string>& names) { return DeleteVariables(data_, names); },
+                     .write = [&](const Progress& p) { return writeBack(p, 0); },
+                     .afterDelete = [&] {
+                         if (Check3.checked()) readFile();
+                     }});
+}
+
+int VectorCalc::writeBack(const Progress& progress, int resultColumn) {
+    FileContext ctx;
+    ctx.missvalue = missvalue;
+    ctx.progress = progress;
+    int erf = 0;
+    VectorFileWrite(erf, readPath_, data_, ctx);
+    afterWrite(erf, resultColumn);
+    return erf;
 }
 
 void VectorCalc::pick(TextBox& box, Label& l1, Label& l2, Label& l3, bool forU) {
     PickToText(List1, box);
-    int k = 0;
-    for (int i = data_.valn(); i >= 1; --i)
-        if (data_.valname(i) == box.text()) {
-            k = i;
-            break;
-        }
-    std::vector<std::string> s = PickerSummary(data_, k, Check5.checked(), forU);
+    std::vector<std::string> s = PickerSummary(data_, AttributeIndex(data_, box.text()), Check5.checked(), forU);
     l1.setCaption(s[0]);
     l2.setCaption(s[1]);
     l3.setCaption(s[2]);

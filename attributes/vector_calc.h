@@ -7,6 +7,7 @@
 #include <string>
 
 #include "attributes/attribute_condition.h"
+#include "attributes/calc_window.h"
 #include "core/vector_data.h"
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
@@ -37,45 +38,22 @@ public:
     int operationCode() const;
     const VectorData& data() const { return data_; }
 
-    // File choice.
-    Label Label1, Label2;
-    DriveListBox Drive1;
-    DirListBox Dir1;
-    FileListBox File1;
-    TextBox Text7;
-    CommandButton Command2;
-    Label Label18;
-    CheckBox Check100;
-    // Variables.
-    Label Label3;
-    ListBox List1;
-    CommandButton Command8, Command9, Command10, Command11;
-    Label Label21, Label22, Label23, Label24;
-    TextBox Text1, Text2, Text3, Text4;
-    CheckBox Check1, Check2, Check5;
-    Label Label5, Label7, Label9;
-    Label Label10, Label12, Label13;
-    Label Label14, Label15, Label16;
-    Label Label17, Label19, Label20;
-    // Operation.
-    Frame Frame1;
-    OptionButton Option1, Option2, Option3, Option4, Option5, Option6, Option7, Option8, Option9, Option10,
-        Option11, Option12, Option13, Option14, Option15, Option16, Option17, Option18, Option19, Option24,
-        Option25, Option26, Option27;
-    Label Label27;
+    // Controls, by kind.
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
+        Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21,
+        Label22, Label23, Label24, Label25, Label26, Label27, Label28, Label29)
+    TV_CONTROLS(Frame, Frame1)
+    TV_FILE_SLOT(trio1_, Drive1, Dir1, File1, Text7)
+    TV_CONTROLS(CommandButton, Command2, Command4, Command5, Command8, Command9, Command10, Command11,
+        Command12, Command13)
+    TV_CONTROLS(TextBox, Text1, Text2, Text3, Text4)
+    TV_CONTROLS(CheckBox, Check1, Check2, Check3, Check5, Check100)
+    TV_CONTROLS(ListBox, List1, List5)
+    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3, Option4, Option5, Option6, Option7,
+        Option8, Option9, Option10, Option11, Option12, Option13, Option14, Option15, Option16, Option17,
+        Option18, Option19, Option24, Option25, Option26, Option27)
     // Condition (Text5, Text6, Option20-23, 36-38, 41, 48, 49, Check4).
-    AttributeConditionBlock condition;
-    // Run, delete, end.
-    CheckBox Check3;
-    CommandButton Command4;
-    Label Label11;
-    CommandButton Command12;
-    Label Label25;
-    ListBox List5;
-    CommandButton Command13;
-    CommandButton Command5;
-    // Fixed texts.
-    Label Label4, Label6, Label8, Label26, Label28, Label29;
+    AttributeConditionBlock condition{this, AttributeConditionBlock::Names{}};
 
 private:
     OptionButton* option(int code);
@@ -87,8 +65,9 @@ private:
     // After a write: the data set as the file reads back; after a failed
     // write: nothing counts as read.
     void afterWrite(int erf, int resultColumn);
-
-    FileListTrio trio1_;
+    // Writes the data set back to the file read; erf.
+    int writeBack(const Progress& progress, int resultColumn);
+    CalcButtons buttons() { return {Command4, Command13, Label11, List5}; }
     VectorData data_;
     bool read_ = false;       // data_ holds the file readPath_
     std::string readPath_;

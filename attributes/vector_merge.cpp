@@ -7,21 +7,11 @@
 #include "core/file_common.h"
 #include "core/geometry.h"
 #include "core/numform.h"
+#include "core/progress_ticker.h"
 
 namespace tv {
 
 namespace {
-
-// "<word> n%" for item i of n (ProgressTicker shows it when it changes).
-class StepProgress {
-public:
-    StepProgress(const Progress& p, std::string word, long long n) : ticker_(p, std::move(word), "%"), n_(n) {}
-    void operator()(long long i) { ticker_.tick(Percent(static_cast<double>(i), static_cast<double>(n_))); }
-
-private:
-    ProgressTicker ticker_;
-    long long n_;
-};
 
 // Names in a growing list, looked up by hashing. The list's capacity is
 // reserved up front, so the views into its strings stay valid.
@@ -45,8 +35,8 @@ private:
 // their order.
 void ShowStep(const Progress& p, const char* word, long long n) {
     if (!p) return;
-    StepProgress step(p, word, n);
-    for (long long i = 1; i <= n; ++i) step(i);
+    ProgressTicker step(p, word, "%", n);
+    for (long long i = 1; i <= n; ++i) step.at(i);
 }
 
 int FirstAttribute(const VectorData& d, std::string_view name) {
@@ -88,9 +78,9 @@ MergedStructure NewStructure(const VectorData* d1, const VectorData* d2, MergePr
     if (!d2) return s;
 
     s.valmap2.resize(static_cast<std::size_t>(d2->valn()));
-    StepProgress varStep(progress, "変数名チェック", d2->valn());
+    ProgressTicker varStep(progress, "変数名チェック", "%", d2->valn());
     for (int k = 1; k <= d2->valn(); ++k) {
-        varStep(k);
+        varStep.at(k);
         const std::string& name = d2->valname(k);
         int pos = 0;
         if (priority == MergePriority::Separate) {
@@ -111,9 +101,9 @@ MergedStructure NewStructure(const VectorData* d1, const VectorData* d2, MergePr
     }
 
     s.objmap2.assign(static_cast<std::size_t>(d2->objn()), 0);
-    StepProgress figStep(progress, "図形名チェック", d2->objn());
+    ProgressTicker figStep(progress, "図形名チェック", "%", d2->objn());
     for (int j = 1; j <= d2->objn(); ++j) {
-        figStep(j);
+        figStep.at(j);
         // Key mode joins file 2's rows by value during the run: its figures
         // add nothing here.
         if (figures == MergeFigures::ByKey) continue;
@@ -193,9 +183,9 @@ MergeRunResult VectorMergeRun(const VectorData* d1, const VectorData* d2, const 
     if (d2) {
         for (int l = 1; l <= d2->valn(); ++l) l2[static_cast<std::size_t>(s.valmap2[static_cast<std::size_t>(l - 1)])] = l;
         if (st.figures != MergeFigures::ByKey) {
-            StepProgress step(progress, "変数2", d2->objn());
+            ProgressTicker step(progress, "変数2", "%", d2->objn());
             for (int i = 1; i <= d2->objn(); ++i) {
-                step(i);
+                step.at(i);
                 const int m = s.objmap2[static_cast<std::size_t>(i - 1)];
                 if (m > 0) f2[static_cast<std::size_t>(m)] = i;
             }
@@ -203,9 +193,9 @@ MergeRunResult VectorMergeRun(const VectorData* d1, const VectorData* d2, const 
     }
     if (d1) {
         for (int l = 1; l <= d1->valn(); ++l) l1[static_cast<std::size_t>(s.valmap1[static_cast<std::size_t>(l - 1)])] = l;
-        StepProgress step(progress, "変数1", d1->objn());
+        ProgressTicker step(progress, "変数1", "%", d1->objn());
         for (int i = 1; i <= d1->objn(); ++i) {
-            step(i);
+            step.at(i);
             f1[static_cast<std::size_t>(s.objmap1[static_cast<std::size_t>(i - 1)])] = i;
         }
     }
@@ -275,9 +265,9 @@ MergeRunResult VectorMergeRun(const VectorData* d1, const VectorData* d2, const 
         FigureView rect;
         rect.type = "polygon";
         rect.parts.push_back(PartView{"out", std::span<const double>(rx, 4), std::span<const double>(ry, 4)});
-        StepProgress step(progress, "削除調査", N);
+        ProgressTicker step(progress, "削除調査", "%", N);
         for (int m = 1; m <= N; ++m) {
-            step(m);
+            step.at(m);
             if (!keep[static_cast<std::size_t>(m)]) continue;
             int j = 0;
             const VectorData* d = source(m, j);
@@ -293,9 +283,9 @@ MergeRunResult VectorMergeRun(const VectorData* d1, const VectorData* d2, const 
     if (!cond.selectAll()) {
         (void)cond.checkMerge(s.newvalname);
         const int sv = cond.selectorIndex() + 1;
-        StepProgress step(progress, "変数調査", N);
+        ProgressTicker step(progress, "変数調査", "%", N);
         for (int m = 1; m <= N; ++m) {
-            step(m);
+            step.at(m);
             if (!keep[static_cast<std::size_t>(m)]) continue;
             std::string_view v = value(m, sv);
             switch (cond.test(v)) {
@@ -308,9 +298,9 @@ MergeRunResult VectorMergeRun(const VectorData* d1, const VectorData* d2, const 
 
     std::vector<int> kept;
     {
-        StepProgress step(progress, "削除中１", N);
+        ProgressTicker step(progress, "削除中１", "%", N);
         for (int m = 1; m <= N; ++m) {
-            step(m);
+            step.at(m);
             if (keep[static_cast<std::size_t>(m)]) kept.push_back(m);
         }
     }
@@ -336,10 +326,10 @@ MergeRunResult VectorMergeRun(const VectorData* d1, const VectorData* d2, const 
     size.maxline = 3;
     out.dimension(size);
     {
-        StepProgress step(progress, "削除中２", static_cast<long long>(kept.size()));
+        ProgressTicker step(progress, "削除中２", "%", kept.size());
         long long done = 0;
         for (int m : kept) {
-            step(++done);
+            step.at(++done);
             int j = 0;
             const VectorData* d = source(m, j);
             if (!d) return stop("ファイルを読み込み直してください");

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "attributes/run_button.h"
+#include "platform/run_button.h"
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "core/read_file.h"

@@ -185,9 +185,6 @@ Figures WriteVector(const std::function<tv::VectorData()>& make, const std::stri
 }
 
 Figures ReadVector(const std::string& path, bool checks) {
-    tv::Form form("Bench");
-    tv::CheckBox check100(&form, "Check100");
-    check100.setValue(checks ? 0 : 1);
     Figures f;
     f.baseMB = CurrentRssMB();
     f.fileMB = FileMB(path);
@@ -201,7 +198,7 @@ Figures ReadVector(const std::string& path, bool checks) {
     auto t2 = Clock::now();
     tv::VectorData d;
     tv::FileContext ctx;
-    ctx.check100 = &check100;
+    ctx.skipChecks = [checks] { return !checks; };
     tv::VectorFileRead(erf, "temp1.tmp", d, s, ctx);
     auto t3 = Clock::now();
     f.seconds = std::chrono::duration<double>(t3 - t0).count();

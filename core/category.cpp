@@ -7,6 +7,7 @@
 
 #include "core/file_common.h"
 #include "core/numform.h"
+#include "core/progress_ticker.h"
 #include "platform/app.h"
 #include "platform/controls.h"
 
@@ -38,18 +39,17 @@ struct TextHash {
 
 }  // namespace
 
-bool category(const std::string& vname, int datan, const std::function<std::string_view(int)>& datavalue,
-              Categories& out, int maxn, Label* label, const std::string& missvalue) {
+CategoryResult category(const std::string& vname, int datan, const std::function<std::string_view(int)>& datavalue,
+                        Categories& out, int maxn, const Progress& progress, const std::string& missvalue) {
     out = Categories{};
-    CaptionKeeper keep(label);
-    Progress progress = label ? Progress::toLabel(*label) : Progress();
+    CategoryResult r;
     // Counting: a hash from the text to its entry gives the same list, in
     // order of first appearance, as comparing with every entry found so far.
     std::unordered_map<std::string, int, TextHash, std::equal_to<>> index;
     {
-        ProgressTicker ticker(progress, "カテゴリ数", "%");
+        ProgressTicker ticker(progress, "カテゴリ数", "%", datan);
         for (int i = 1; i <= datan; ++i) {
-            ticker.tick(Percent(i, datan));
+            ticker.at(i);
             std::string_view v = datavalue(i);
             auto it = index.find(v);
             if (it != index.end()) {
@@ -57,13 +57,12 @@ bool category(const std::string& vname, int datan, const std::function<std::stri
                 continue;
             }
             if (out.categnum + 1 > maxn) {
-                if (label) label->setCaption("カテゴリ過多");
-                keep.dismiss();
-                std::string m = "カテゴリ数が";
-                AppendNumberText(m, maxn);
-                m += "を超えました";
-                WarningBox(m);
-                return false;
+                r.ok = false;
+                r.tooMany = true;
+                r.message = "カテゴリ数が";
+                AppendNumberText(r.message, maxn);
+                r.message += "を超えました";
+                return r;
             }
             index.emplace(std::string(v), out.categnum);
             out.types.emplace_back(v);
@@ -71,7 +70,7 @@ bool category(const std::string& vname, int datan, const std::function<std::stri
             ++out.categnum;
         }
     }
-    if (IsTextVariable(vname)) return true;
+    if (IsTextVariable(vname)) return r;
 
     // Ordering of a numeric variable: ascending by value, equal values in
     // order of first appearance (a stable sort gives exactly the order of
@@ -86,8 +85,9 @@ bool category(const std::string& vname, int datan, const std::function<std::stri
             continue;
         }
         if (!StrictNumber(t, value[static_cast<std::size_t>(i)])) {
-            WarningBox("変数 " + vname + " に数値でない値があります：" + t);
-            return false;
+            r.ok = false;
+            r.message = "変数 " + vname + " に数値でない値があります：" + t;
+            return r;
         }
         order.push_back(i);
     }
@@ -95,8 +95,8 @@ bool category(const std::string& vname, int datan, const std::function<std::stri
         return value[static_cast<std::size_t>(a)] < value[static_cast<std::size_t>(b)];
     });
     {
-        ProgressTicker ticker(progress, "ソート", "%");
-        for (std::size_t i = 1; i <= order.size(); ++i) ticker.tick(Percent(static_cast<double>(i), out.categnum));
+        ProgressTicker ticker(progress, "ソート", "%", out.categnum);
+        for (std::size_t i = 1; i <= order.size(); ++i) ticker.at(static_cast<double>(i));
     }
     if (missing >= 0) order.push_back(missing);
     std::vector<std::string> types;
@@ -109,7 +109,26 @@ bool category(const std::string& vname, int datan, const std::function<std::stri
     }
     out.types = std::move(types);
     out.freqs = std::move(freqs);
-    return true;
+    return r;
+}
+
+CategoryResult category(const VectorData& d, int k, Categories& out, int maxn, const Progress& progress,
+                        const std::string& missvalue) {
+    return category(
+        d.valname(k), d.objn(), [&d, k](int j) { return d.val(j, k); }, out, maxn, progress, missvalue);
+}
+
+bool category(const std::string& vname, int datan, const std::function<std::string_view(int)>& datavalue,
+              Categories& out, int maxn, Label* label, const std::string& missvalue) {
+    CaptionKeeper keep(label);
+    const CategoryResult r =
+        category(vname, datan, datavalue, out, maxn, label ? Progress::toLabel(*label) : Progress(), missvalue);
+    if (r.tooMany && label) {
+        label->setCaption("カテゴリ過多");
+        keep.dismiss();
+    }
+    if (!r) WarningBox(r.message);
+    return r.ok;
 }
 
 bool category(const VectorData& d, int k, Categories& out, int maxn, Label* label, const std::string& missvalue) {

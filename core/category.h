@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/run_status.h"
 #include "core/vector_data.h"
+#include "platform/progress.h"
 
 namespace tv {
 
@@ -21,14 +23,29 @@ struct Categories {
     int categfreq(int i) const { return freqs[static_cast<std::size_t>(i - 1)]; }
 };
 
+// How a count of categories ended.
+struct CategoryResult : RunStatus {
+    // More than maxn distinct values ("カテゴリ数が n を超えました"); out holds
+    // the first maxn.
+    bool tooMany = false;
+};
+
 // Lists the distinct texts of datavalue(1..datan) with their counts. For a
 // numeric variable (vname not ending in "$") they come in ascending numeric
 // order, equal numbers in order of first appearance, the missing value last;
 // for a text variable in order of first appearance. Progress "カテゴリ数 n%"
-// and "ソート n%" in the label, whose caption is given back at the end.
-// Returns false after a message when more than maxn distinct values occur
-// ("カテゴリ数が n を超えました") or a numeric variable holds a text that is
-// not a number; the caller then abandons its operation.
+// and "ソート n%". Stops with its message when more than maxn distinct values
+// occur or a numeric variable holds a text that is not a number; the caller
+// then abandons its operation.
+CategoryResult category(const std::string& vname, int datan, const std::function<std::string_view(int)>& datavalue,
+                        Categories& out, int maxn, const Progress& progress, const std::string& missvalue = "null");
+// The same over attribute k of every figure of a vector data set.
+CategoryResult category(const VectorData& d, int k, Categories& out, int maxn, const Progress& progress,
+                        const std::string& missvalue = "null");
+
+// The form a window calls: progress in its label, whose caption is given
+// back at the end ("カテゴリ過多" stays after too many values); the message is
+// shown. False when the caller abandons its operation.
 bool category(const std::string& vname, int datan, const std::function<std::string_view(int)>& datavalue,
               Categories& out, int maxn, Label* label, const std::string& missvalue = "null");
 // The same over attribute k of every figure of a vector data set.

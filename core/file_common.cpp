@@ -135,16 +135,4 @@ bool RawLineReader::next(std::string_view& line) {
     }
 }
 
-void ProgressTicker::tick(int pct) {
-    if (pct != last_ && p_) {
-        last_ = pct;
-        std::string s = prefix_;
-        AppendNumberText(s, pct);
-        s += suffix_;
-        p_(s);
-        return;
-    }
-    DoEvents();
-}
-
 }  // namespace tv

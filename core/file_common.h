@@ -1,5 +1,5 @@
 // Pieces shared by the file routines of core/: messages for files that cannot
-// be opened or written, a byte-exact line reader, and the progress ticker.
+// be opened or written, and a byte-exact line reader.
 #pragma once
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/numform.h"
+#include "core/progress_ticker.h"
 #include "platform/progress.h"
 
 namespace tv {
@@ -50,21 +51,6 @@ private:
     bool error_ = false;
     bool skipLf_ = false;
     bool fill();
-};
-
-// Shows "<prefix><percentage in number text><suffix>" through the window's
-// progress, but only when the text changes; yields on every tick either way,
-// so the window stays as responsive as with a new text per record.
-class ProgressTicker {
-public:
-    ProgressTicker(const Progress& p, std::string prefix, std::string suffix)
-        : p_(p), prefix_(std::move(prefix)), suffix_(std::move(suffix)) {}
-    void tick(int pct);
-
-private:
-    const Progress& p_;
-    std::string prefix_, suffix_;
-    int last_ = -0x7fffffff;
 };
 
 // A header name as the header line can hold it: the header is read as one

@@ -1,37 +1,20 @@
 #include "core/load.h"
 
+#include <optional>
+
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/controls.h"
+#include "platform/input_column.h"
 #include "platform/progress.h"
+#include "platform/run_button.h"
 #include "platform/textfile.h"
 
 namespace tv {
 
 namespace {
-
-// Gives the read button back its caption and enables it however the read
-// ends (a message, an end of the program during a yield).
-class ButtonRestore {
-public:
-    ButtonRestore(CommandButton* b, const std::string& busy, const std::string& idle) : b_(b) {
-        if (!b_) return;
-        idle_ = idle.empty() ? b_->caption() : idle;
-        b_->setCaption(busy);
-        b_->setEnabled(false);
-    }
-    ~ButtonRestore() {
-        if (!b_) return;
-        b_->setEnabled(true);
-        b_->setCaption(idle_);
-    }
-
-private:
-    CommandButton* b_;
-    std::string idle_;
-};
 
 void SetLabel(Label* l, const std::string& text) {
     if (l) l->setCaption(text);
@@ -46,7 +29,8 @@ bool LoadVectorFile(VectorData& d, const LoadVectorSpec& spec) {
         WarnReadBusy();
         return false;
     }
-    ButtonRestore restore(spec.button, spec.busyCaption, spec.idleCaption);
+    std::optional<RunButtonScope> busy;
+    if (spec.button) busy.emplace(*spec.button, spec.busyCaption, spec.idleCaption);
     SetLabel(spec.progress, PercentText(0));
     for (ListBox* l : spec.clear)
         if (l) l->clear();
@@ -54,7 +38,7 @@ bool LoadVectorFile(VectorData& d, const LoadVectorSpec& spec) {
     o.path = JoinPath(spec.folder, spec.name);
     o.workFile = spec.workFile;
     o.missvalue = spec.missvalue;
-    if (spec.check100) o.skipFigureChecks = [box = spec.check100] { return box->checked(); };
+    o.skipFigureChecks = SkipChecksOf(spec.check100);
     if (spec.progress) o.progress = Progress::toLabel(*spec.progress);
     // The windows that test the type themselves leave the label at " 0 %".
     if (spec.guarded) o.requiredType = "vector";
@@ -73,13 +57,36 @@ bool LoadVectorFile(VectorData& d, const LoadVectorSpec& spec) {
     return true;
 }
 
+std::function<bool()> SkipChecksOf(const CheckBox* check100) {
+    if (!check100) return {};
+    return [check100] { return check100->checked(); };
+}
+
+LoadVectorSpec ColumnReadSpec(const InputColumn& column, std::vector<ListBox*> clear, ListBox* names,
+                              const std::string& workFile, const std::string& missvalue) {
+    LoadVectorSpec s;
+    s.button = &column.read;
+    s.progress = &column.progress;
+    s.clear = std::move(clear);
+    s.names = names;
+    s.folder = column.files.dir.path();
+    s.name = column.files.name.text();
+    s.workFile = workFile;
+    s.check100 = &column.check100;
+    s.missvalue = missvalue;
+    s.idleCaption = "ファイル読込";
+    s.doneText = "100%　終了";
+    return s;
+}
+
 bool LoadRasterFile(RasterData& d, const LoadRasterSpec& spec) {
     WorkFileReadLock reading;
     if (!reading.ok()) {
         WarnReadBusy();
         return false;
     }
-    ButtonRestore restore(spec.button, spec.busyCaption, spec.idleCaption);
+    std::optional<RunButtonScope> busy;
+    if (spec.button) busy.emplace(*spec.button, spec.busyCaption, spec.idleCaption);
     SetLabel(spec.progress, PercentText(0));
     for (ListBox* l : spec.clear)
         if (l) l->clear();

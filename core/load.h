@@ -4,6 +4,7 @@
 // controls, captions and texts.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 namespace tv {
 
 class CheckBox;
+struct InputColumn;
 class CommandButton;
 class Label;
 class ListBox;
@@ -49,6 +51,17 @@ struct LoadVectorSpec {
 // on success. While one read of any window runs (it yields), a read started
 // from another window is refused with a message (WorkFileReadLock).
 bool LoadVectorFile(VectorData& d, const LoadVectorSpec& spec);
+
+// FileContext::skipChecks of a window's Check100: the figure checks stop once
+// it is ticked (none when null).
+std::function<bool()> SkipChecksOf(const CheckBox* check100);
+
+// The read of a window's input column: the file is read into d through the
+// work file, its attribute names go to `names` (when given) after the lists
+// in `clear` are emptied; the read button gets back "ファイル読込" and the
+// label says "100%　終了".
+LoadVectorSpec ColumnReadSpec(const InputColumn& column, std::vector<ListBox*> clear, ListBox* names,
+                              const std::string& workFile, const std::string& missvalue);
 
 struct LoadRasterSpec {
     CommandButton* button = nullptr;

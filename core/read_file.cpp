@@ -23,7 +23,7 @@ FileContext ContextOf(const FileReadOptions& o) {
     FileContext ctx;
     ctx.missvalue = o.missvalue;
     ctx.progress = o.progress;
-    ctx.skipFigureChecks = o.skipFigureChecks;
+    ctx.skipChecks = o.skipFigureChecks;
     return ctx;
 }
 

@@ -387,7 +387,7 @@ void FigureChecks(VectorData& d, const FileContext& ctx) {
     std::unordered_set<std::string_view> seen;
     seen.reserve(static_cast<std::size_t>(objn));
     for (int j = 1; j <= objn; ++j) {
-        if (ctx.skipChecks()) break;
+        if (ctx.skipChecks && ctx.skipChecks()) break;
         ticker.tick(Percent(j, objn));
         if (d.objn() < j) break;
         std::string_view name = names.get(static_cast<std::size_t>(j - 1));
@@ -620,10 +620,6 @@ void CopyTrimmed(int& erf, const std::string& from, const std::string& to, bool 
 }
 
 }  // namespace
-
-bool FileContext::skipChecks() const {
-    return (check100 && check100->checked()) || (skipFigureChecks && skipFigureChecks());
-}
 
 void filecomma(int& erf, const std::string& filefrom, const std::string& fileto) {
     // The copy replaces its work file, which the read deletes at the end.

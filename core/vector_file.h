@@ -15,21 +15,16 @@
 
 namespace tv {
 
-class CheckBox;
-
 // What a file routine needs of the calling window.
 struct FileContext {
     // The window's missing-value text.
     std::string missvalue = "null";
     // The window's progress label (Progress::toLabel); empty: no progress.
     Progress progress;
-    // The window's Check100 (skip the figure checks when ticked); null: the
-    // checks run.
-    const CheckBox* check100 = nullptr;
-    // The same question for a caller without the control; empty: not asked.
-    std::function<bool()> skipFigureChecks;
-    // True when either says to skip the figure checks.
-    bool skipChecks() const;
+    // Asked before each figure's check: true skips the rest of the checks
+    // (a window's Check100, which the user may tick while they run); empty:
+    // the checks run.
+    std::function<bool()> skipChecks;
 };
 
 // Work files and logs of the system, in the current directory.
@@ -44,7 +39,7 @@ inline constexpr const char* kTrimWork = "temp3.tmp";
 void VectorFileSize(int& erf, const std::string& filename, VectorSize& size);
 
 // Reads a checked file into d (dimensioned here from size), then, unless
-// ctx.skipChecks(), warns of repeated figure names and crossing edges.
+// ctx.skipChecks says so, warns of repeated figure names and crossing edges.
 // Progress: " n %" per figure, then "Checking  n %".
 void VectorFileRead(int& erf, const std::string& filename, VectorData& d, const VectorSize& size,
                     const FileContext& ctx);

@@ -12,7 +12,9 @@
 
 #include "core/geometry.h"
 #include "core/numform.h"
+#include "core/progress_ticker.h"
 #include "core/raster_data.h"
+#include "core/variables.h"
 #include "core/vector_data.h"
 #include "platform/app.h"
 
@@ -47,21 +49,10 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// A value counts as missing when it is empty or "null" in any letter case.
-bool IsMissing(std::string_view v) {
-    if (v.empty()) return true;
-    if (v.size() != 4) return false;
-    return AsciiLower(v) == "null";
-}
-
-// Index of the last name equal to `name` among names[0..count-1], from 1; 0
-// when none (or name is empty).
-int LastIndexOf(const std::vector<std::string>& names, int count, const std::string& name) {
-    if (name.empty()) return 0;
-    int found = 0;
-    for (int i = 0; i < count && i < static_cast<int>(names.size()); ++i)
-        if (names[static_cast<std::size_t>(i)] == name) found = i + 1;
-    return found;
+// The variable a colour or order box names (the last of that name); an
+// empty box names none.
+int NamedVariable(const std::vector<std::string>& names, int count, const std::string& name) {
+    return name.empty() ? 0 : LastIndexOf(names, count, name);
 }
 
 std::string NotNumberMessage(const std::string& what, const std::string& name, std::string_view value) {
@@ -177,7 +168,7 @@ void RasterRange(const RasterData& r, int v, double& mn, double& mx, const std::
     for (int row = 1; row <= r.pixely(); ++row)
         for (int c = 1; c <= r.pixelx(); ++c) {
             std::string_view t = r.val(v, row, c);
-            if (IsMissing(t)) continue;
+            if (IsMissingField(t)) continue;
             double d;
             if (!StrictNumber(t, d)) throw Failure{NotNumberMessage(what, r.valname(v), t)};
             if (d < mn) mn = d;
@@ -191,7 +182,7 @@ void VectorRange(const VectorData& d, int v, double& mn, double& mx, const std::
     mx = -1e300;
     for (int j = 1; j <= d.objn(); ++j) {
         std::string_view t = d.val(j, v);
-        if (t == missvalue || IsMissing(t)) continue;
+        if (t == missvalue || IsMissingField(t)) continue;
         double x;
         if (!StrictNumber(t, x)) throw Failure{NotNumberMessage(what, d.valname(v), t)};
         if (x < mn) mn = x;
@@ -227,7 +218,7 @@ std::vector<double> CellColours(const RasterData& r, const ChannelScale& s, cons
         for (int c = 1; c <= r.pixelx(); ++c, ++i) {
             std::string_view t = r.val(s.var, row, c);
             double v;
-            out[i] = !IsMissing(t) && StrictNumber(t, v) ? ChannelColour(v, s, opt) : kNaN;
+            out[i] = !IsMissingField(t) && StrictNumber(t, v) ? ChannelColour(v, s, opt) : kNaN;
         }
     return out;
 }
@@ -250,7 +241,7 @@ void PaintBackground(Canvas& cv, const RenderSettings& s) {
     if (!bg || bg->pixelx() < 1 || bg->pixely() < 1) return;  // every pixel off it: not covered
     std::array<int, 3> vars{};
     for (int c = 0; c < 3; ++c)
-        vars[static_cast<std::size_t>(c)] = LastIndexOf(bg->valnames(), bg->valn(), s.bgColour.names[static_cast<std::size_t>(c)]);
+        vars[static_cast<std::size_t>(c)] = NamedVariable(bg->valnames(), bg->valn(), s.bgColour.names[static_cast<std::size_t>(c)]);
     auto scales = Scales(vars, s.bgColour, [&](int v, double& mn, double& mx) {
         RasterRange(*bg, v, mn, mx, "背景の色の変数");
     });
@@ -288,12 +279,12 @@ void PaintBackground(Canvas& cv, const RenderSettings& s) {
     }
 }
 
-void PaintRasterLayer(Canvas& cv, const RenderSettings& s, const std::function<void(const std::string&)>& progress) {
+void PaintRasterLayer(Canvas& cv, const RenderSettings& s, const Progress& progress) {
     const RasterData& r = *s.raster;
     if (r.pixelx() < 1 || r.pixely() < 1) return;
     std::array<int, 3> vars{};
     for (int c = 0; c < 3; ++c)
-        vars[static_cast<std::size_t>(c)] = LastIndexOf(r.valnames(), r.valn(), s.colour.names[static_cast<std::size_t>(c)]);
+        vars[static_cast<std::size_t>(c)] = NamedVariable(r.valnames(), r.valn(), s.colour.names[static_cast<std::size_t>(c)]);
     auto scales = Scales(vars, s.colour, [&](int v, double& mn, double& mx) {
         RasterRange(r, v, mn, mx, "色の変数");
     });
@@ -302,14 +293,9 @@ void PaintRasterLayer(Canvas& cv, const RenderSettings& s, const std::function<v
     const std::vector<int> col = CellIndex(cv.cx.c, r.xfrom, r.xto, r.pixelx());
     const std::vector<int> row = CellIndex(cv.cy.c, r.yfrom, r.yto, r.pixely());
     const double none = s.colour.invert ? 255 : 0;
-    int shown = -1;
+    ProgressTicker ticker(progress, "", "%", static_cast<double>(cv.W) * cv.H);
     for (int y = 1; y <= cv.H; ++y) {
-        const int pct = Percent(static_cast<double>(y - 1) * cv.W, static_cast<double>(cv.W) * cv.H);
-        if (pct != shown && progress) {
-            shown = pct;
-            progress(NumberText(pct) + "%");
-        }
-        DoEvents();
+        ticker.at(static_cast<double>(y - 1) * cv.W);
         const int l = row[static_cast<std::size_t>(y - 1)];
         if (l == 0) continue;
         for (int x = 1; x <= cv.W; ++x) {
@@ -333,7 +319,7 @@ void PaintRasterLayer(Canvas& cv, const RenderSettings& s, const std::function<v
             }
         }
     }
-    if (progress && shown != 100) progress(NumberText(100) + "%");
+    ticker.finish();
 }
 
 // ------------------------------------------------------------ vector layer
@@ -363,18 +349,13 @@ class VectorPainter {
 public:
     VectorPainter(Canvas& cv, const RenderSettings& s) : cv_(cv), s_(s), d_(*s.vector) {}
 
-    void run(const std::function<void(const std::string&)>& progress) {
+    void run(const Progress& progress) {
         prepare();
         const int objn = d_.objn();
-        double shown = -1;
+        // The label moves in steps of 0.1 %.
+        ProgressTicker ticker(progress, "", "%", objn, true);
         for (int j = 1; j <= objn; ++j) {
-            // The label moves in steps of 0.1 %; it is told only when it changes.
-            const double permille = Int(static_cast<double>(j) / objn * 100 * 10);
-            if (progress && permille != shown) {
-                shown = permille;
-                progress(NumberText(permille / 10) + "%");
-            }
-            DoEvents();
+            ticker.at(j);
             figure(j);
         }
     }
@@ -383,18 +364,18 @@ private:
     void prepare() {
         const int valn = d_.valn();
         for (int c = 0; c < 3; ++c)
-            vars_[static_cast<std::size_t>(c)] = LastIndexOf(d_.valnames(), valn, s_.colour.names[static_cast<std::size_t>(c)]);
+            vars_[static_cast<std::size_t>(c)] = NamedVariable(d_.valnames(), valn, s_.colour.names[static_cast<std::size_t>(c)]);
         scales_ = Scales(vars_, s_.colour, [&](int v, double& mn, double& mx) {
             VectorRange(d_, v, mn, mx, "色の変数", s_.missvalue);
         });
         useOrder_ = !s_.transparent && !s_.order.empty();
         if (useOrder_) {
-            orderVar_ = LastIndexOf(d_.valnames(), valn, s_.order);
+            orderVar_ = NamedVariable(d_.valnames(), valn, s_.order);
             if (orderVar_ == 0) throw Failure{"重順の変数 " + s_.order + " が表示ファイルにありません"};
             for (int j = 1; j <= d_.objn(); ++j) {
                 std::string_view t = d_.val(j, orderVar_);
                 double v;
-                if (t != s_.missvalue && !IsMissing(t) && !StrictNumber(t, v))
+                if (t != s_.missvalue && !IsMissingField(t) && !StrictNumber(t, v))
                     throw Failure{NotNumberMessage("重順の変数", s_.order, t)};
             }
             cv_.order.assign(cv_.size(), -1e300);
@@ -411,7 +392,7 @@ private:
             double num = 0;  // a channel without a variable reads "0"
             if (v != 0) {
                 std::string_view t = d_.val(j, v);
-                if (t == s_.missvalue || IsMissing(t)) {
+                if (t == s_.missvalue || IsMissingField(t)) {
                     f.missing[static_cast<std::size_t>(c)] = true;
                     continue;
                 }
@@ -421,7 +402,7 @@ private:
         }
         if (useOrder_) {
             std::string_view t = d_.val(j, orderVar_);
-            f.orderMissing = t == s_.missvalue || IsMissing(t) || !StrictNumber(t, f.order);
+            f.orderMissing = t == s_.missvalue || IsMissingField(t) || !StrictNumber(t, f.order);
         }
         return f;
     }
@@ -800,7 +781,7 @@ private:
 
 }  // namespace
 
-RenderResult RenderLayers(const RenderSettings& s, const std::function<void(const std::string&)>& progress) {
+RenderResult RenderLayers(const RenderSettings& s, const Progress& progress) {
     RenderResult res;
     if (s.outpixelx < 1 || s.outpixely < 1) {
         res.message = "出力範囲が1画素に満たないか，範囲の上限が下限より小さくなっています";

@@ -1,7 +1,6 @@
 #include "display/vector_out.h"
 
 #include <cmath>
-#include <initializer_list>
 
 #include "core/file_common.h"
 #include "core/load.h"
@@ -14,6 +13,7 @@
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "platform/progress.h"
+#include "platform/run_button.h"
 #include "platform/textfile.h"
 
 namespace tv {
@@ -55,20 +55,6 @@ VectorOut::VectorOut() : Form("VectorOut") {
     for (TextBox* t : {&Text2, &Text3, &Text4, &Text5, &Text6, &Text9})
         t->LostFocus = [this] { sizecalc(erf); };
 
-    Command7.Click = [this] { PickToText(List1, Text12); };
-    Command9.Click = [this] { PickToText(List1, Text13); };
-    Command11.Click = [this] { PickToText(List1, Text14); };
-    Command2.Click = [this] { PickToText(List1, Text15); };
-    Command12.Click = [this] { PickToText(List2, Text16); };
-    Command14.Click = [this] { PickToText(List2, Text17); };
-    Command16.Click = [this] { PickToText(List2, Text18); };
-    Command6.Click = [this] { ClearText(Text12); };
-    Command8.Click = [this] { ClearText(Text13); };
-    Command10.Click = [this] { ClearText(Text14); };
-    Command3.Click = [this] { ClearText(Text15); };
-    Command13.Click = [this] { ClearText(Text16); };
-    Command15.Click = [this] { ClearText(Text17); };
-    Command17.Click = [this] { ClearText(Text18); };
 }
 
 void VectorOut::layout() {
@@ -114,28 +100,11 @@ void VectorOut::layout() {
     Label9.setCaption("ステップ２：　出力設定");
     Label9.setFont(0, true);
     List1.move(5160, 480, 1800, 2100);
-    struct Pick {
-        CommandButton& pick;
-        const char* caption;
-        TextBox& box;
-        CommandButton& clear;
-    };
-    // A column of pickers: "→" button, name box and "←" button per row.
-    auto placePicks = [](std::initializer_list<Pick> picks, int top) {
-        for (const Pick& p : picks) {
-            p.pick.move(7080, top, 1100, 330);
-            p.pick.setCaption(p.caption);
-            p.box.move(8280, top, 1700, 315);
-            p.clear.move(10040, top, 400, 330);
-            p.clear.setCaption("←");
-            top += 390;
-        }
-    };
-    placePicks({{Command7, "赤(R)→", Text12, Command6},
-                {Command9, "緑(G)→", Text13, Command8},
-                {Command11, "青(B)→", Text14, Command10},
-                {Command2, "重順→", Text15, Command3}},
-               480);
+    PickerRows(List1, {.left = 7080, .top = 480},
+               {{Command7, Text12, Command6, "赤(R)→"},
+                {Command9, Text13, Command8, "緑(G)→"},
+                {Command11, Text14, Command10, "青(B)→"},
+                {Command2, Text15, Command3, "重順→"}});
     Check4.move(7080, 2040, 3360, 255);
     Check4.setCaption("色の輝度は絶対値(0-255)");
     Check6.move(7080, 2320, 3360, 255);
@@ -147,10 +116,10 @@ void VectorOut::layout() {
 
     // Colours of the background.
     List2.move(5160, 3060, 1800, 2100);
-    placePicks({{Command12, "赤(R)→", Text16, Command13},
-                {Command14, "緑(G)→", Text17, Command15},
-                {Command16, "青(B)→", Text18, Command17}},
-               3060);
+    PickerRows(List2, {.left = 7080, .top = 3060},
+               {{Command12, Text16, Command13, "赤(R)→"},
+                {Command14, Text17, Command15, "緑(G)→"},
+                {Command16, Text18, Command17, "青(B)→"}});
     Check5.move(7080, 4260, 3360, 255);
     Check5.setCaption("色の輝度は絶対値(0-255)");
     Check7.move(7080, 4540, 3360, 255);
@@ -272,14 +241,14 @@ void VectorOut::Command1_Click() {
         WarnReadBusy();
         return;
     }
-    Command1.setCaption("読込中");
-    Command1.setEnabled(false);
-    Label18.setCaption(" 0 %");
-    List1.clear();
-    List2.clear();
-    const bool ok = readFiles();
-    Command1.setEnabled(true);
-    Command1.setCaption("ファイル読込");
+    bool ok = false;
+    {
+        RunButtonScope busy(Command1, "読込中", "ファイル読込");
+        Label18.setCaption(" 0 %");
+        List1.clear();
+        List2.clear();
+        ok = readFiles();
+    }
     if (!ok) return;
     listNames();
     Label18.setCaption("100%　完了");
@@ -317,7 +286,7 @@ bool VectorOut::readFiles() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = Progress::toLabel(Label18);
-    ctx.check100 = &Check100;
+    ctx.skipChecks = [this] { return Check100.checked(); };
 
     filecomma(erf, trio1_.path(), kDisplayWork);
     if (erf == 1) return false;
@@ -481,12 +450,12 @@ bool VectorOut::boxNumber(const TextBox& box, const std::string& what, double& v
 void VectorOut::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
-    Command4.setCaption("実行中");
-    Command4.setEnabled(false);
-    Label11.setCaption(" 0 %");
-    const bool done = runPicture();
-    Command4.setEnabled(true);
-    Command4.setCaption("実行");
+    bool done = false;
+    {
+        RunButtonScope busy(Command4, "実行中", "実行");
+        Label11.setCaption(" 0 %");
+        done = runPicture();
+    }
     if (done) Label11.setCaption("終了");
 }
 
@@ -606,7 +575,7 @@ bool VectorOut::runPicture() {
     }
 
     Progress label = Progress::toLabel(Label11);
-    RenderResult r = RenderLayers(s, [&label](const std::string& t) { label(t); });
+    RenderResult r = RenderLayers(s, label);
     if (!r.ok) {
         if (!r.message.empty()) WarningBox(r.message);
         return false;

@@ -1,5 +1,7 @@
 #include "gui/form_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -1165,6 +1167,7 @@ FormWindow::FormWindow(Form& form, QtMirror& mirror) : QWidget(nullptr), form_(&
         ensureView(c);
         if (c->kind() == ControlKind::SerialPort) serial = true;
     }
+    orderFocus();
     if (serial) {
         serialPoll_ = new QTimer(this);
         QObject::connect(serialPoll_, &QTimer::timeout, this, [this] { pollSerialPorts(); });
@@ -1179,6 +1182,31 @@ FormWindow::~FormWindow() {
     const QObjectList kids = children();
     for (QObject* k : kids)
         if (k->isWidgetType()) delete k;
+}
+
+void FormWindow::orderFocus() {
+    // Rows are bands of 120 twips (about one text line's leading), so that
+    // controls that sit side by side a little out of line still count as
+    // one row; along a row, from the left.
+    struct Stop {
+        int row, left;
+        QWidget* widget;
+    };
+    std::vector<Stop> stops;
+    for (const auto& v : views_) {
+        Control* c = v->control();
+        QWidget* w = v->widget();
+        if (!c || !w || w->focusPolicy() == Qt::NoFocus) continue;
+        int top = c->top(), left = c->left();
+        for (Control* box = c->container(); box; box = box->container()) {
+            top += box->top();
+            left += box->left();
+        }
+        stops.push_back({top / 120, left, w});
+    }
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const Stop& a, const Stop& b) { return a.row != b.row ? a.row < b.row : a.left < b.left; });
+    for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1].widget, stops[i].widget);
 }
 
 ControlView* FormWindow::ensureView(Control* c) {

@@ -52,6 +52,8 @@ protected:
 
 private:
     ControlView* ensureView(Control* c);
+    // Tab visits the controls in reading order, whatever order they were declared in.
+    void orderFocus();
     void applyGeometry();
     void loadPicture();
     void pollSerialPorts();

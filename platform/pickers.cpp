@@ -36,4 +36,26 @@ void DblClickForward(ListBox& list, CommandButton& button) {
 
 void CloseTool(Form& form) { form.unload(); }
 
+void BindPickerRow(ListBox& list, const PickerRow& row) {
+    TextBox* box = &row.box;
+    row.pick.Click = [&list, box] { PickToText(list, *box); };
+    row.clear.Click = [box] { ClearText(*box); };
+}
+
+void PickerRows(ListBox& list, const PickerRowsPlace& at, std::initializer_list<PickerRow> rows) {
+    int top = at.top;
+    for (const PickerRow& r : rows) {
+        BindPickerRow(list, r);
+        if (r.caption) r.pick.setCaption(r.caption);
+        r.clear.setCaption("←");
+        int x = at.left;
+        r.pick.move(x, top, at.pickWidth, at.height);
+        x += at.pickWidth + at.gap;
+        r.box.move(x, top, at.boxWidth, at.height);
+        x += at.boxWidth + at.gap;
+        r.clear.move(x, top, at.clearWidth, at.height);
+        top += at.step;
+    }
+}
+
 }  // namespace tv

@@ -2,6 +2,8 @@
 // between lists and name boxes, and closing the window.
 #pragma once
 
+#include <initializer_list>
+
 #include "platform/controls.h"
 
 namespace tv {
@@ -24,5 +26,28 @@ void ClearText(TextBox& nameBox);
 void DblClickForward(ListBox& list, CommandButton& button);
 // Closes the window (its files are closed as their owners unwind).
 void CloseTool(Form& form);
+
+// A picker row: `pick` puts the selected name of the list into `box`
+// (PickToText), `clear` ("←") empties the box (ClearText).
+struct PickerRow {
+    CommandButton& pick;
+    TextBox& box;
+    CommandButton& clear;
+    const char* caption = nullptr;  // of the pick button, when PickerRows places it
+};
+void BindPickerRow(ListBox& list, const PickerRow& row);
+
+// Rows placed under one another: the pick button, the box and the clear
+// button side by side, in twips.
+struct PickerRowsPlace {
+    int left = 0, top = 0;
+    int pickWidth = 1100, boxWidth = 1700, clearWidth = 400;
+    int gap = 100;    // between the three controls of a row
+    int height = 330;
+    int step = 390;   // from one row to the next
+};
+// Binds each row to the list, gives the pick buttons their captions and the
+// clear buttons "←", and places the rows.
+void PickerRows(ListBox& list, const PickerRowsPlace& at, std::initializer_list<PickerRow> rows);
 
 }  // namespace tv

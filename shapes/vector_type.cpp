@@ -2,7 +2,7 @@
 
 #include "attributes/calc_run.h"
 #include "attributes/figure_copies.h"
-#include "attributes/run_button.h"
+#include "platform/run_button.h"
 #include "core/load.h"
 #include "core/numform.h"
 #include "core/vector_file.h"

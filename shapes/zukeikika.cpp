@@ -1,6 +1,6 @@
 #include "shapes/zukeikika.h"
 
-#include "attributes/run_button.h"
+#include "platform/run_button.h"
 #include "core/file_common.h"
 #include "core/load.h"
 #include "core/numform.h"

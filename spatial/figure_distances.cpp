@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/load.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "platform/textfile.h"
@@ -155,7 +156,7 @@ FigureDistanceResult FigureDistances(const VectorData& target, const VectorData&
         VectorData combined = CombinedFigures(target, store);
         FileContext ctx;
         ctx.missvalue = miss;
-        ctx.check100 = s.check100;
+        ctx.skipChecks = SkipChecksOf(s.check100);
         int erf = 0;
         VectorFileWrite(erf, kCombinedFile, combined, ctx);
         if (erf == 1) return r;

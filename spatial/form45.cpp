@@ -1,6 +1,6 @@
 #include "spatial/form45.h"
 
-#include "attributes/run_button.h"
+#include "platform/run_button.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "platform/app.h"

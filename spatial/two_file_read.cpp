@@ -35,7 +35,7 @@ TwoFileReadResult ReadSourceAndRegion(const TwoFileReadSettings& s) {
     FileContext ctx;
     ctx.missvalue = s.missvalue;
     ctx.progress = s.progress;
-    ctx.check100 = s.check100;
+    ctx.skipChecks = SkipChecksOf(s.check100);
 
     int erf = 0;
     filecomma(erf, s.sourcePath, sourceWork);

@@ -1,6 +1,6 @@
 #include "spatial/two_file_window.h"
 
-#include "attributes/run_button.h"
+#include "platform/run_button.h"
 #include "core/numform.h"
 #include "platform/app.h"
 

@@ -1,6 +1,6 @@
 #include "stats/chi_square_window.h"
 
-#include "attributes/run_button.h"
+#include "platform/run_button.h"
 #include "core/numform.h"
 #include "platform/app.h"
 #include "platform/pickers.h"

@@ -1,7 +1,7 @@
 #include "stats/max_reg_window.h"
 
 #include "attributes/calc_run.h"
-#include "attributes/run_button.h"
+#include "platform/run_button.h"
 #include "core/numform.h"
 #include "platform/app.h"
 #include "platform/pickers.h"

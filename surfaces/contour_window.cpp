@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "attributes/run_button.h"
+#include "platform/run_button.h"
 #include "core/load.h"
 #include "core/numform.h"
 #include "core/raster_file.h"

@@ -1,6 +1,6 @@
 #include "surfaces/medium_distance.h"
 
-#include "attributes/run_button.h"
+#include "platform/run_button.h"
 #include "core/file_common.h"
 #include "core/load.h"
 #include "core/numform.h"
@@ -120,7 +120,7 @@ bool MediumDistance::readVector(const std::string& work, const char* rasterMessa
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = Progress::toLabel(Label18);
-    ctx.check100 = &Check100;
+    ctx.skipChecks = SkipChecksOf(&Check100);
     VectorFileRead(erf, work, d, size, ctx);
     return erf == 0;
 }

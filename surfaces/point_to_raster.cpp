@@ -1,6 +1,6 @@
 #include "surfaces/point_to_raster.h"
 
-#include "attributes/run_button.h"
+#include "platform/run_button.h"
 #include "core/load.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
@@ -162,7 +162,7 @@ void PointToRaster::Command1_Click() {
     RasterFileSize(erf, rasterWork, rsize, ctx);
     if (erf == 1) return;
     ctx.progress = Progress::toLabel(Label18);
-    ctx.check100 = &Check100;
+    ctx.skipChecks = SkipChecksOf(&Check100);
     auto points = std::make_shared<VectorData>();
     VectorFileRead(erf, pointWork, *points, vsize, ctx);
     if (erf == 1) return;

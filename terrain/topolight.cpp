@@ -1,6 +1,6 @@
 #include "terrain/topolight.h"
 
-#include "attributes/run_button.h"
+#include "platform/run_button.h"
 #include "core/load.h"
 #include "core/numform.h"
 #include "core/raster_file.h"

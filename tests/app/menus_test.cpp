@@ -11,6 +11,7 @@
 #include "platform/app.h"
 #include "platform/controls.h"
 #include "platform/form.h"
+#include "tests/support/window_test.h"
 
 namespace tv {
 namespace {
@@ -148,17 +149,11 @@ public:
     static inline int finishedRuns = 0;
 };
 
-class MenusTest : public ::testing::Test {
+class MenusTest : public testing::WindowTest {
 protected:
     void SetUp() override {
-        App& app = App::instance();
-        app.reset();
-        app.setMessageService(&messages);
-        RegisterAppForms(app);
-    }
-    void TearDown() override {
-        App::instance().setYieldHook({});
-        App::instance().reset();
+        WindowTest::SetUp();
+        RegisterAppForms(App::instance());
     }
     // Every tool window that a menu shows, as a stub.
     void registerAllTargets() {
@@ -169,11 +164,8 @@ protected:
                     App::instance().registerForm(cls, [cls] { return std::make_unique<StubTool>(cls); });
                 }
     }
-    void act(Form* f, const std::function<void()>& fn) { App::instance().dispatch(f, fn); }
-    Form* show(const std::string& cls) {
-        act(nullptr, [&] { App::instance().show(cls); });
-        return App::instance().find(cls);
-    }
+    void act(Form* f, const std::function<void()>& fn) { Act(f, fn); }
+    Form* show(const std::string& cls) { return Show(cls); }
     void press(Form& f, const std::string& button) {
         auto* b = dynamic_cast<CommandButton*>(f.control(button));
         ASSERT_NE(b, nullptr) << f.className() << "." << button;
@@ -187,7 +179,6 @@ protected:
         for (Form* f : App::instance().openForms()) names.push_back(f->className());
         return names;
     }
-    RecordingMessages messages;
 };
 
 TEST_F(MenusTest, EveryButtonHasItsCaptionAndShowsItsWindow) {

@@ -9,6 +9,7 @@
 #include "platform/app.h"
 #include "platform/controls.h"
 #include "platform/form.h"
+#include "tests/support/window_test.h"
 #include "platform/serial.h"
 
 namespace tv {
@@ -125,13 +126,12 @@ const Case kCases[] = {
      ""},
 };
 
-class ScriptDriverTest : public ::testing::Test {
+class ScriptDriverTest : public testing::WindowTest {
 protected:
     void SetUp() override {
-        App::instance().reset();
+        WindowTest::SetUp();
         App::instance().registerForm<Probe>("Probe");
     }
-    void TearDown() override { App::instance().reset(); }
 };
 
 TEST_F(ScriptDriverTest, Cases) {

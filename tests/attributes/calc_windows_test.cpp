@@ -10,30 +10,19 @@
 #include "attributes/raster_calc.h"
 #include "attributes/vector_calc.h"
 #include "platform/app.h"
+#include "tests/support/window_test.h"
 
 namespace tv {
 namespace {
 
 namespace fs = std::filesystem;
 
-class CalcWindows : public ::testing::Test {
+class CalcWindows : public testing::WindowTest {
 protected:
     void SetUp() override {
-        old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("tovelari_calcwin_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
-        App& app = App::instance();
-        app.reset();
-        app.setMessageService(&messages_);
-        app.registerForm<VectorCalc>("VectorCalc");
-        app.registerForm<RasterCalc>("RasterCalc");
-    }
-    void TearDown() override {
-        App::instance().reset();
-        fs::current_path(old_);
-        fs::remove_all(dir_);
+        WindowTest::SetUp();
+        App::instance().registerForm<VectorCalc>("VectorCalc");
+        App::instance().registerForm<RasterCalc>("RasterCalc");
     }
     static void write(const std::string& name, const std::string& text) {
         std::ofstream(name, std::ios::binary) << text;
@@ -44,10 +33,7 @@ protected:
         fs::remove(name);
         fs::create_directory(name);
     }
-    void press(Form& f, CommandButton& b) { App::instance().dispatch(&f, [&b] { b.press(); }); }
-
-    RecordingMessages messages_;
-    fs::path old_, dir_;
+    void press(Form& f, CommandButton& b) { Act(&f, [&b] { b.press(); }); }
 };
 
 TEST_F(CalcWindows, VectorWriteThatFailsLeavesNothingRead) {
@@ -61,9 +47,9 @@ TEST_F(CalcWindows, VectorWriteThatFailsLeavesNothingRead) {
     f->Text2.setText("a");
     f->Option25.setValue(true);
     block("a.csv");
-    messages_.shown.clear();
+    messages.shown.clear();
     press(*f, f->Command4);
-    ASSERT_FALSE(messages_.shown.empty());  // the writer's message
+    ASSERT_FALSE(messages.shown.empty());  // the writer's message
     EXPECT_EQ(f->List1.listCount(), 0);
     EXPECT_EQ(f->data().valn(), 0);
     EXPECT_EQ(f->Label11.caption(), "処理中止");
@@ -71,10 +57,10 @@ TEST_F(CalcWindows, VectorWriteThatFailsLeavesNothingRead) {
     EXPECT_TRUE(f->Command4.enabled());
     EXPECT_TRUE(fs::is_directory("a.csv"));
     // A further run is refused until the file is read again.
-    messages_.shown.clear();
+    messages.shown.clear();
     press(*f, f->Command4);
-    ASSERT_EQ(messages_.shown.size(), 1u);
-    EXPECT_EQ(messages_.shown[0], "Tovelari: ファイルを読み込んでおいてください");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], "Tovelari: ファイルを読み込んでおいてください");
 }
 
 TEST_F(CalcWindows, RasterWriteThatFailsLeavesNothingRead) {
@@ -89,9 +75,9 @@ TEST_F(CalcWindows, RasterWriteThatFailsLeavesNothingRead) {
     f->Check1.setValue(1);
     f->Option25.setValue(true);
     block("u.csv");
-    messages_.shown.clear();
+    messages.shown.clear();
     press(*f, f->Command4);
-    ASSERT_FALSE(messages_.shown.empty());
+    ASSERT_FALSE(messages.shown.empty());
     EXPECT_EQ(f->List1.listCount(), 0);
     EXPECT_EQ(f->u().valn(), 0);
     EXPECT_EQ(f->Label11.caption(), "処理中止");
@@ -104,10 +90,10 @@ TEST_F(CalcWindows, DeletionBeforeARasterIsReadWritesNothing) {
     ASSERT_NE(f, nullptr);
     f->Text7.setText("u.csv");
     press(*f, f->Command12);  // an empty entry: nothing selected
-    messages_.shown.clear();
+    messages.shown.clear();
     press(*f, f->Command13);
-    ASSERT_EQ(messages_.shown.size(), 1u);
-    EXPECT_EQ(messages_.shown[0], "Tovelari: ファイルを読み込んでおいてください");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], "Tovelari: ファイルを読み込んでおいてください");
     std::ifstream in("u.csv", std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "raster\r\nu\r\nvariables, 1\r\nx, 1 , 0 , 1\r\ny, 1 , 0 , 1\r\na\r\n1\r\n");

@@ -11,6 +11,7 @@
 #include "attributes/val_number.h"
 #include "merge_fixtures.h"
 #include "platform/app.h"
+#include "tests/support/window_test.h"
 
 namespace tv {
 namespace {
@@ -23,15 +24,7 @@ using testdata::Polygon;
 using testdata::Row;
 using V = std::vector<std::string>;
 
-class ReshapeTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        App::instance().reset();
-        App::instance().setMessageService(&messages);
-    }
-    void TearDown() override { App::instance().reset(); }
-    RecordingMessages messages;
-};
+using ReshapeTest = testing::WindowTest;
 
 // ------------------------------------------------------------ list to table
 
@@ -41,7 +34,7 @@ TEST_F(ReshapeTest, ListToTableWorkedExample) {
                           Point("p4", {"B", "X", "2"})},
                          "list");
     VectorData out;
-    ASSERT_EQ(ListToTableData(in, 1, 2, 3, out, nullptr), ReshapeStatus::Done);
+    ASSERT_EQ(ListToTableData(in, 1, 2, 3, out, Progress()).status, ReshapeStatus::Done);
     EXPECT_EQ(Names(out), (V{"plot$", "species$", "cover", "X", "Y"}));
     EXPECT_EQ(FigureNames(out), (V{"p1", "p3"}));
     EXPECT_EQ(Row(out, 1), (V{"A", "X", "5", "5", "3"}));
@@ -58,7 +51,7 @@ TEST_F(ReshapeTest, ListToTableOrdersNumericKeysAndKeepsTheEarliestValue) {
                          {Point("a", {"10", "1", "NULL"}), Point("b", {"2", "1", "x"}), Point("c", {"10", "1", "y"}),
                           Point("d", {"null", "null", "z"}), Point("e", {"10", "1", "w"})});
     VectorData out;
-    ASSERT_EQ(ListToTableData(in, 1, 2, 3, out, nullptr), ReshapeStatus::Done);
+    ASSERT_EQ(ListToTableData(in, 1, 2, 3, out, Progress()).status, ReshapeStatus::Done);
     EXPECT_EQ(FigureNames(out), (V{"b", "a", "d"}));
     EXPECT_EQ(Names(out), (V{"r", "c", "e", "1", "null"}));
     EXPECT_EQ(Row(out, 2), (V{"10", "1", "NULL", "y", "null"}));
@@ -68,7 +61,7 @@ TEST_F(ReshapeTest, ListToTableOrdersNumericKeysAndKeepsTheEarliestValue) {
 TEST_F(ReshapeTest, ListToTableSameVariableForRowAndColumnFillsTheDiagonal) {
     VectorData in = Make({"k$", "e"}, {Point("a", {"u", "1"}), Point("b", {"v", "2"})});
     VectorData out;
-    ASSERT_EQ(ListToTableData(in, 1, 1, 2, out, nullptr), ReshapeStatus::Done);
+    ASSERT_EQ(ListToTableData(in, 1, 1, 2, out, Progress()).status, ReshapeStatus::Done);
     EXPECT_EQ(Row(out, 1), (V{"u", "1", "1", "null"}));
     EXPECT_EQ(Row(out, 2), (V{"v", "2", "null", "2"}));
 }
@@ -76,7 +69,7 @@ TEST_F(ReshapeTest, ListToTableSameVariableForRowAndColumnFillsTheDiagonal) {
 TEST_F(ReshapeTest, ListToTableKeepsGeometryAndHeaderOfTheCopies) {
     VectorData in = Make({"r$", "e"}, {Polygon("Q", {"a", "1"}, {0, 0, 4, 0, 4, 4}), Point("P", {"b", "2"}, 7, 8)});
     VectorData out;
-    ASSERT_EQ(ListToTableData(in, 1, 1, 2, out, nullptr), ReshapeStatus::Done);
+    ASSERT_EQ(ListToTableData(in, 1, 1, 2, out, Progress()).status, ReshapeStatus::Done);
     EXPECT_EQ(out.objtype(1), "polygon");
     EXPECT_EQ(out.Polygonnode(1, 1), 3);
     EXPECT_EQ(out.nodex(2, 1, 1), 7);
@@ -296,23 +289,11 @@ TEST(ValueRowsTest, FixedFieldCount) {
     }
 }
 
-class ValueRowsFileTest : public ::testing::Test {
+class ValueRowsFileTest : public testing::FileTest {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("tv_valrows_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string path(const std::string& n) { return (dir / n).string(); }
-    void write(const std::string& n, const std::string& bytes) { std::ofstream(path(n), std::ios::binary) << bytes; }
-    std::string read(const std::string& n) {
-        std::ifstream f(path(n), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(f), {});
-    }
-    std::filesystem::path dir;
+    std::string path(const std::string& n) { return (dir_ / n).string(); }
+    void write(const std::string& n, const std::string& bytes) { WriteRaw(path(n), bytes); }
+    std::string read(const std::string& n) { return ReadRaw(path(n)); }
 };
 
 TEST_F(ValueRowsFileTest, WritesHeaderAndOneLinePerValue) {
@@ -342,7 +323,7 @@ TEST_F(ValueRowsFileTest, NeverCreatesTheOutputBeforeTheInputIsOpen) {
 TEST_F(ValueRowsFileTest, RefusesAnOutputThatIsItsInput) {
     write("in.csv", "h\r\nA,1\r\n");
     EXPECT_EQ(ValueRowsToList(path("in.csv"), path("in.csv"), 1, {}), ValueRowsStatus::SameFile);
-    EXPECT_EQ(ValueRowsToList(path("in.csv"), (dir / "." / "in.csv").string(), 1, {}), ValueRowsStatus::SameFile);
+    EXPECT_EQ(ValueRowsToList(path("in.csv"), (dir_ / "." / "in.csv").string(), 1, {}), ValueRowsStatus::SameFile);
     EXPECT_EQ(read("in.csv"), "h\r\nA,1\r\n");
 }
 

@@ -9,6 +9,7 @@
 #include "core/vector_file.h"
 #include "merge_fixtures.h"
 #include "platform/app.h"
+#include "tests/support/window_test.h"
 
 namespace tv {
 namespace {
@@ -19,30 +20,15 @@ using testdata::Point;
 using V = std::vector<std::string>;
 
 // The window in a folder of its own (its work files go to the current folder).
-class VectorMergeWindowTest : public ::testing::Test {
+class VectorMergeWindowTest : public testing::WindowTest {
 protected:
     void SetUp() override {
-        old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() /
-               ("tv_merge_window_" + std::to_string(::getpid()) + "_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
-        App& app = App::instance();
-        app.reset();
-        app.setMessageService(&messages_);
-        app.registerForm<VectorMerge>("VectorMerge");
-        app.dispatch(nullptr, [&] { w_ = dynamic_cast<VectorMerge*>(app.show("VectorMerge")); });
+        WindowTest::SetUp();
+        App::instance().registerForm<VectorMerge>("VectorMerge");
+        w_ = Show<VectorMerge>("VectorMerge");
         ASSERT_NE(w_, nullptr);
     }
-    void TearDown() override {
-        App::instance().setYieldHook({});
-        App::instance().reset();
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
-    void act(const std::function<void()>& fn) { App::instance().dispatch(w_, fn); }
+    void act(const std::function<void()>& fn) { Act(w_, fn); }
     static void write(const std::string& name, VectorData d) {
         int erf = 0;
         VectorFileWrite(erf, name, d, FileContext{});
@@ -53,9 +39,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(f), {});
     }
 
-    RecordingMessages messages_;
     VectorMerge* w_ = nullptr;
-    fs::path old_, dir_;
 };
 
 TEST_F(VectorMergeWindowTest, ListsOfFileOneStopAtTheLimit) {
@@ -152,7 +136,7 @@ TEST_F(VectorMergeWindowTest, ReadIsRefusedWhileAnotherWindowReads) {
     app.dispatch(calc, [&] { calc->Command2.press(); });
     app.setYieldHook({});
     ASSERT_GT(yields, 0);
-    EXPECT_EQ(messages_.shown,
+    EXPECT_EQ(messages.shown,
               std::vector<std::string>{"Tovelari: 別のウィンドウでファイルを読込中です．終わってから読み込んでください"});
     ASSERT_EQ(calc->data().objn(), 1);
     EXPECT_EQ(calc->data().val(1, 1), "1");
@@ -161,9 +145,9 @@ TEST_F(VectorMergeWindowTest, ReadIsRefusedWhileAnotherWindowReads) {
     EXPECT_FALSE(fs::exists("VectorFileSize.log"));
 
     // Once the other read has ended, the merge window reads (and b.csv fails its check).
-    messages_.shown.clear();
+    messages.shown.clear();
     act([&] { w_->Command2.press(); });
-    EXPECT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(w_->Label18.caption(), "読込エラー");
 }
 

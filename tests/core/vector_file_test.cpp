@@ -29,7 +29,7 @@ protected:
         VectorFileSize(erf, "temp1.tmp", s);
         if (erf) return erf;
         FileContext ctx;
-        ctx.check100 = check100;
+        if (check100) ctx.skipChecks = [check100] { return check100->checked(); };
         ctx.progress = Progress([this](const std::string& t) { progress.push_back(t); });
         VectorFileRead(erf, "temp1.tmp", d, s, ctx);
         return erf;
@@ -478,7 +478,7 @@ TEST_F(VectorFileTest, Check100SkipsOrStopsTheChecks) {
     VectorSize s;
     VectorFileSize(erf, "temp1.tmp", s);
     FileContext ctx;
-    ctx.check100 = &check100;
+    ctx.skipChecks = [&check100] { return check100.checked(); };
     ctx.progress = Progress([&](const std::string& t) {
         progress.push_back(t);
         if (t.rfind("Checking", 0) == 0) check100.setValue(1);

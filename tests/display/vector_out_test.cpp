@@ -1,34 +1,28 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "core/load.h"
 #include "display/picture_window.h"
 #include "display/register.h"
 #include "display/vector_out.h"
-#include "tests/core/file_fixture.h"
+#include "tests/support/window_test.h"
 
 namespace tv {
 namespace {
 
 // The display window driven in process, in a folder of its own.
-class VectorOutTest : public testing::FileTest {
+class VectorOutTest : public testing::WindowTest {
 protected:
     void SetUp() override {
-        FileTest::SetUp();
-        App& app = App::instance();
-        app.reset();
-        app.setMessageService(&messages);
-        RegisterDisplayForms(app);
-        app.dispatch(nullptr, [&] { w = static_cast<VectorOut*>(app.show("VectorOut")); });
+        WindowTest::SetUp();
+        RegisterDisplayForms(App::instance());
+        w = Show<VectorOut>("VectorOut");
         WriteRaw("表示.csv", Utf8ToSjis("vector\r\npoints\r\nv,type$,name$,NodeNum,x1,y1\r\n1,point,P, 1 , 5 , 5\r\n"));
     }
-    void TearDown() override {
-        App::instance().reset();
-        FileTest::TearDown();
-    }
-    void Do(const std::function<void()>& f) { App::instance().dispatch(w, f); }
+    void Do(const std::function<void()>& f) { Act(w, f); }
     void Press(CommandButton& b) { Do([&] { b.Click(); }); }
     std::string Here(const std::string& name) const { return (std::filesystem::current_path() / name).string(); }
 
@@ -64,6 +58,32 @@ TEST_F(VectorOutTest, MissingFilesAreToldAndNothingIsRead) {
     EXPECT_EQ(Shown()[2], "背景ファイルが読み込まれていません．「ファイル読込」で読み込んでください");
     EXPECT_FALSE(Exists("画像１.bmp"));
     EXPECT_TRUE(w->Command4.enabled());
+}
+
+TEST_F(VectorOutTest, AnErrorDuringTheWorkGivesTheButtonsBack) {
+    // Whatever escapes the read or the run (here a failure thrown at the
+    // first yield) is told by the application; the button that was busy is
+    // usable again with its own caption.
+    struct Case {
+        CommandButton VectorOut::*button;
+        const char* caption;
+    };
+    for (const Case& c : {Case{&VectorOut::Command1, "ファイル読込"}, Case{&VectorOut::Command4, "実行"}}) {
+        Press(w->Command1);
+        ASSERT_EQ(w->displayType(), "vector");
+        // A picture of 3 x 2 pixels over the point read.
+        Do([&] {
+            for (auto [box, text] : {std::pair{&w->Text3, "30"}, {&w->Text5, "20"}, {&w->Text6, "10"}})
+                box->setText(text);
+        });
+        messages.shown.clear();
+        App::instance().setYieldHook([] { throw std::runtime_error("disk gone"); });
+        Press(w->*c.button);
+        App::instance().setYieldHook({});
+        EXPECT_EQ(Shown().size(), 1u) << c.caption;
+        EXPECT_TRUE((w->*c.button).enabled()) << c.caption;
+        EXPECT_EQ((w->*c.button).caption(), c.caption);
+    }
 }
 
 TEST_F(VectorOutTest, PictureWindowShowsTheLastPicture) {

@@ -5,6 +5,7 @@
 #include "platform/app.h"
 #include "platform/controls.h"
 #include "platform/form.h"
+#include "tests/support/window_test.h"
 
 namespace tv {
 namespace {
@@ -48,19 +49,16 @@ public:
     CommandButton Command1{this, "Command1"};
 };
 
-class AppTest : public ::testing::Test {
+class AppTest : public testing::WindowTest {
 protected:
     void SetUp() override {
+        WindowTest::SetUp();
         g_log.clear();
-        App::instance().reset();
-        App::instance().setMessageService(&messages);
         App::instance().registerForm<ToolForm>("Tool");
         App::instance().registerForm<MainForm>("Main");
-        App::instance().dispatch(nullptr, [] { App::instance().show("Main"); });
+        Show("Main");
     }
-    void TearDown() override { App::instance().reset(); }
-    void act(Form* f, const std::function<void()>& fn) { App::instance().dispatch(f, fn); }
-    RecordingMessages messages;
+    void act(Form* f, const std::function<void()>& fn) { Act(f, fn); }
 };
 
 TEST_F(AppTest, ShowingAnOpenWindowBringsTheSameWindowForward) {

@@ -6,6 +6,7 @@
 #include "platform/app.h"
 #include "platform/controls.h"
 #include "platform/form.h"
+#include "tests/support/window_test.h"
 #include "platform/serial.h"
 
 namespace tv {
@@ -49,23 +50,18 @@ public:
     TextBox Text1{this, "Text1"};
 };
 
-class FocusTest : public ::testing::Test {
+class FocusTest : public testing::WindowTest {
 protected:
     void SetUp() override {
+        WindowTest::SetUp();
         g_events.clear();
-        App& app = App::instance();
-        app.reset();
-        app.setMessageService(&messages);
-        app.registerForm<FocusForm>("Focus");
-        app.registerForm<MainForm>("Main");
-        act(nullptr, [&] { app.show("Main"); });
-        act(nullptr, [&] { app.show("Focus"); });
-        f = app.find<FocusForm>("Focus");
+        App::instance().registerForm<FocusForm>("Focus");
+        App::instance().registerForm<MainForm>("Main");
+        Show("Main");
+        f = Show<FocusForm>("Focus");
         ASSERT_NE(f, nullptr);
     }
-    void TearDown() override { App::instance().reset(); }
-    void act(Form* form, const std::function<void()>& fn) { App::instance().dispatch(form, fn); }
-    RecordingMessages messages;
+    void act(Form* form, const std::function<void()>& fn) { Act(form, fn); }
     FocusForm* f = nullptr;
 };
 

@@ -1,0 +1,86 @@
+#include "attributes/calc_window.h"
+
+#include "core/numform.h"
+#include "platform/app.h"
+#include "platform/run_button.h"
+
+namespace tv {
+
+namespace {
+const char* const kReadFirst = "ファイルを読み込んでおいてください";
+}
+
+void CalcRunClick(Form& window, const CalcButtons& b, const CalcRunSteps& steps) {
+    auto run = window.beginRun();
+    if (!run) return;
+    if (!steps.ready()) {
+        WarningBox(kReadFirst);
+        return;
+    }
+    if (std::string m = steps.check(); !m.empty()) {
+        WarningBox(m);
+        return;
+    }
+    if (!steps.samePath()) {
+        WarningBox(kCalcPathChanged);
+        return;
+    }
+    {
+        RunButtonScope busy(b.run, "実行中", "演算実行");
+        b.status.setCaption(NumberText(0) + " %");
+        Progress progress = Progress::toLabel(b.status);
+        if (std::string m = steps.compute(progress); !m.empty()) {
+            WarningBox(m);
+            b.status.setCaption("処理中止");
+            return;
+        }
+        if (steps.write(progress) != 0) {
+            b.status.setCaption("処理中止");
+            return;
+        }
+        steps.afterRun();
+    }
+    b.status.setCaption("100% 完了");
+}
+
+void CalcDeleteClick(Form& window, const CalcButtons& b, const CalcDeleteSteps& steps) {
+    auto run = window.beginRun();
+    if (!run) return;
+    if (steps.variables() == 1) {
+        WarningBox("最低１個の変数が必要です");
+        b.deleteList.clear();
+        return;
+    }
+    if (steps.emptyListDoesNothing && b.deleteList.listCount() == 0) return;
+    if (!steps.ready()) {
+        WarningBox(kReadFirst);
+        return;
+    }
+    if (!steps.samePath()) {
+        WarningBox(kCalcPathChanged);
+        return;
+    }
+    std::vector<std::string> entries;
+    for (int i = 0; i < b.deleteList.listCount(); ++i) entries.push_back(b.deleteList.list(i));
+    {
+        RunButtonScope busy(b.erase, "実行中", "削除実行");
+        b.status.setCaption(NumberText(0) + " %");
+        if (std::string m = steps.erase(entries); !m.empty()) {
+            WarningBox(m);
+            // The list cannot be carried out as it stands: it is emptied for
+            // a new choice, as when only one variable is left.
+            b.deleteList.clear();
+            b.status.setCaption("処理中止");
+            return;
+        }
+        b.deleteList.clear();
+        if (steps.write(Progress::toLabel(b.status)) != 0) {
+            b.status.setCaption("処理中止");
+            return;
+        }
+    }
+    b.status.setCaption(" 100% 削除完了");
+    steps.afterDelete();
+}
+
+}  // namespace tv

@@ -1,0 +1,27 @@
+// What a tool function gives back to its window: whether it finished, and
+// the message the window shows when it did not. A tool function never shows a
+// message, never touches a control and never writes a label; it takes its
+// settings in a struct and reports progress through a Progress. A result that
+// needs more (the data set built, the way it stopped) derives from RunStatus.
+//
+//   RunStatus r = ListToTableData(in, keys, out, progress);
+//   if (!r) { if (!r.message.empty()) WarningBox(r.message); return; }
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace tv {
+
+struct RunStatus {
+    bool ok = true;
+    // Why it stopped, in the system's words; empty when there is nothing to
+    // tell (the user stopped it, or nothing was to be done).
+    std::string message;
+
+    static RunStatus Done() { return {}; }
+    static RunStatus Stop(std::string message) { return {false, std::move(message)}; }
+    explicit operator bool() const { return ok; }
+};
+
+}  // namespace tv

@@ -1,0 +1,39 @@
+// The input side of a tool window that reads one file: a heading, the drive,
+// folder and file lists, the file-name label and box, the read button
+// ("ファイル読込"), Check100 (skip the figure checks) and the read progress
+// label, one under the other. The window declares the controls (the lists
+// and the box as a file slot); the column places them.
+//
+//   TV_FILE_SLOT(in_, Drive1, Dir1, File1, Text7)
+//   InputColumn input_{Label3, in_, Label4, Command1, Check100, Label18};
+//   ...
+//   input_.place("もとのデータファイル", "ファイル名", 240, 1200);
+//   LoadVectorFile(data_, ColumnReadSpec(input_, {&List1}, &List1, "temp1.tmp", missvalue));
+#pragma once
+
+#include <string>
+
+#include "platform/controls.h"
+#include "platform/filelist_trio.h"
+
+namespace tv {
+
+struct InputColumn {
+    InputColumn(Label& heading, FileListTrio& files, Label& nameLabel, CommandButton& read, CheckBox& check100,
+                Label& progress);
+
+    // Captions and places, from (left, top) down, `width` twips wide.
+    void place(const std::string& headingText, const std::string& nameText, int left, int top,
+               int width = 2400);
+    // The file the boxes name: the folder list's path, "/", the name box.
+    std::string path() const { return files.path(); }
+
+    Label& heading;
+    FileListTrio& files;
+    Label& nameLabel;
+    CommandButton& read;
+    CheckBox& check100;
+    Label& progress;
+};
+
+}  // namespace tv

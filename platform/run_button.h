@@ -1,0 +1,35 @@
+// The run or read button of a tool window while its work runs: it shows the
+// busy word ("実行中", "読込中") and is disabled; when the scope ends, however
+// the work ends (a message, an error, an exception, the program ending during
+// a yield), it is enabled again with its idle caption.
+//
+//   RunButtonScope busy(Command4, "実行中", "演算実行");
+#pragma once
+
+#include <string>
+
+#include "platform/controls.h"
+
+namespace tv {
+
+class RunButtonScope {
+public:
+    // An empty idle caption: the caption the button has now.
+    RunButtonScope(CommandButton& button, const std::string& busyCaption, std::string idleCaption = {})
+        : button_(button), idle_(idleCaption.empty() ? button.caption() : std::move(idleCaption)) {
+        button_.setCaption(busyCaption);
+        button_.setEnabled(false);
+    }
+    ~RunButtonScope() {
+        button_.setEnabled(true);
+        button_.setCaption(idle_);
+    }
+    RunButtonScope(const RunButtonScope&) = delete;
+    RunButtonScope& operator=(const RunButtonScope&) = delete;
+
+private:
+    CommandButton& button_;
+    std::string idle_;
+};
+
+}  // namespace tv
