@@ -74,19 +74,20 @@ std::string FindFileNoCase(const std::string& folder, const std::string& name) {
 }
 
 std::string ReadLandUseTile(const std::string& path, std::vector<int>& codes) {
+    const std::string file = fs::path(path).filename().string();
     std::ifstream in(path, std::ios::binary);
-    if (!in) return "土地利用データのファイルが開けません：" + path;
+    if (!in) return "土地利用データのファイルが開けません：" + file;
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The last record's line end may be missing.
     const std::size_t need = static_cast<std::size_t>(kRecordLength) * kTileRows - 2;
-    if (data.size() < need) return "土地利用データのファイルが途中で終わっています：" + path;
+    if (data.size() < need) return "土地利用データのファイルが途中で終わっています：" + file;
     codes.assign(static_cast<std::size_t>(kTileColumns) * kTileRows, 0);
     for (int i = 0; i < kTileRows; ++i) {
         const char* rec = data.data() + static_cast<std::size_t>(i) * kRecordLength + kRecordPrefix;
         for (int j = 0; j < kTileColumns; ++j) {
             int code = 0;
             if (!ReadCode(rec + 2 * j, code))
-                return "土地利用コードが数値ではありません：" + path + "　行 " + std::to_string(i + 1) + "　列 " +
+                return "土地利用コードが数値ではありません：" + file + "　行 " + std::to_string(i + 1) + "　列 " +
                        std::to_string(j + 1);
             codes[static_cast<std::size_t>(i) * kTileColumns + static_cast<std::size_t>(j)] = code;
         }
@@ -103,13 +104,14 @@ std::string UseListPath(const std::string& tileFolder) {
 }
 
 std::string ReadUseList(const std::string& path, int count, std::vector<std::string>& names) {
+    const std::string file = fs::path(path).filename().string();
     FieldReader r;
-    if (!r.open(path)) return "土地利用名のファイルが開けません：" + path;
+    if (!r.open(path)) return "土地利用名のファイルが開けません：" + file;
     names.clear();
     std::string f;
     while (static_cast<int>(names.size()) < count && r.next(f)) names.push_back(f);
     if (static_cast<int>(names.size()) < count)
-        return "土地利用名のファイルの名前が足りません：" + path;
+        return "土地利用名のファイルの名前が足りません：" + file;
     return {};
 }
 

@@ -23,7 +23,7 @@ std::string FindFileNoCase(const std::string& folder, const std::string& name);
 // Reads one tile: codes[(i - 1) * 400 + (j - 1)] is the code of record i
 // (1 = north) and column j (1 = west). Each record is 7 ignored characters,
 // 400 codes of two characters and a two-character line end; a code of blanks
-// reads 0. Returns a message naming the file when it cannot be read, is short
+// reads 0. Returns a message with the file name when it cannot be read, is short
 // or holds a code that is not a number; empty on success.
 std::string ReadLandUseTile(const std::string& path, std::vector<int>& codes);
 
