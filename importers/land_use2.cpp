@@ -57,7 +57,7 @@ LandUse2::LandUse2() : Form("LandUse2") {
 }
 
 void LandUse2::layout() {
-    setSize(10400, 8400);
+    setSize(10800, 8400);
     Label1.move(120, 60, 8000, 360);
     Label2.move(120, 480, 10000, 500);
     Label3.move(120, 1020, 10000, 255);
