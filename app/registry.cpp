@@ -4,6 +4,7 @@
 #include "coords/register.h"
 #include "digitise/register.h"
 #include "display/register.h"
+#include "importers/register.h"
 #include "mapimages/register.h"
 #include "platform/app.h"
 #include "shapes/register.h"
@@ -26,6 +27,7 @@ void RegisterAllForms(App& app) {
     RegisterStatsForms(app);
     RegisterSurfacesForms(app);
     RegisterTerrainForms(app);
+    RegisterImportersForms(app);
 }
 
 }  // namespace tv

@@ -186,6 +186,16 @@ TEST_F(MenusTest, ShapeMenuOpensTheSurfaceWindows) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
+TEST_F(MenusTest, DataInputMenuOpensTheLandUseWindows) {
+    App& app = App::instance();
+    app.dispatch(nullptr, [&app] { app.show("Form1"); });
+    settle();
+    press("Form1", "Command2");
+    press("Form2", "Command15");
+    checkAndShoot("LandUse2");
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(MenusTest, ApplicationsMenuOpensTheTerrainWindows) {
     App& app = App::instance();
     app.dispatch(nullptr, [&app] { app.show("Form1"); });
