@@ -117,14 +117,15 @@ bool Green25000Run(const std::string& folder, const std::string& name, const Pro
                 }
                 double v = 0;
                 if (!StrictNumber(raw, v) || !(std::abs(v) < 1e6)) {
-                    in.close();
+                    // raw points into the reader's buffer: the message is made before closing.
                     message = CellMessage(var, r, c, SjisToUtf8(std::string(raw)));
+                    in.close();
                     return false;
                 }
                 v = RoundHalfEven(v);
                 if (v < -32768 || v > 32767) {
-                    in.close();
                     message = CellMessage(var, r, c, SjisToUtf8(std::string(raw)));
+                    in.close();
                     return false;
                 }
                 g.ch[static_cast<std::size_t>(channel)][i] = static_cast<std::int16_t>(v);
