@@ -1,6 +1,8 @@
 #include "app/script_driver.h"
 
 #include <cctype>
+#include <cstdio>
+#include <memory>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -93,6 +95,9 @@ public:
     int run(std::istream& in) {
         App& app = App::instance();
         app.setMessageService(&messages_);
+        // Serial ports open on scripted devices: what a window sends is kept
+        // for "print FORM.PORT.Output", what it receives comes from "serial".
+        SetSerialBackendFactory([] { return std::make_unique<ScriptedSerialDevice>(); });
         RegisterAllForms(app);
         app.dispatch(nullptr, [&] { app.show("Form1"); });
         std::string line;
@@ -414,6 +419,10 @@ private:
             return;
         }
         Control* c = t.control;
+        if (t.prop == "Output" && c->kind() == ControlKind::SerialPort) {
+            printSent(spec, *static_cast<SerialPort*>(c));
+            return;
+        }
         if (!t.prop.empty()) {
             out_ << spec << " = " << property(c, t.prop, spec) << '\n';
             return;
@@ -475,6 +484,32 @@ private:
                 if (p.empty()) return c->caption();
         }
         throw ScriptError{"unknown property " + spec};
+    }
+
+    // The bytes a port has sent to its scripted device, one line per CR LF,
+    // control bytes escaped as the "serial" action writes them.
+    void printSent(const std::string& spec, const SerialPort& port) {
+        auto* dev = dynamic_cast<const ScriptedSerialDevice*>(port.backend());
+        std::string line;
+        auto flush = [&] {
+            out_ << spec << " = " << line << '\n';
+            line.clear();
+        };
+        const std::string sent = dev ? dev->written : std::string();
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            const auto c = static_cast<unsigned char>(sent[i]);
+            if (c == '\r') line += "\\r";
+            else if (c == '\n') {
+                line += "\\n";
+                flush();
+            } else if (c == '\\') line += "\\\\";
+            else if (c < 0x20 || c == 0x7F) {
+                char b[5];
+                std::snprintf(b, sizeof b, "\\x%02X", c);
+                line += b;
+            } else line += static_cast<char>(c);
+        }
+        if (!line.empty()) flush();
     }
 
     std::ostream& out_;

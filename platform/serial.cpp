@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 namespace tv {
@@ -29,9 +30,7 @@ public:
     ~TtyBackend() override { close(); }
     bool open(int port, const std::string& settings) override {
         close();
-        const std::string names[] = {"/dev/ttyS" + std::to_string(port - 1),
-                                     "/dev/ttyUSB" + std::to_string(port - 1)};
-        for (const auto& n : names) {
+        for (const auto& n : SerialDevicePaths(port)) {
             fd_ = ::open(n.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
             if (fd_ >= 0) break;
         }
@@ -80,9 +79,44 @@ private:
     int fd_ = -1;
 };
 
+std::map<int, std::string>& DevicePaths() {
+    static std::map<int, std::string> paths;
+    return paths;
+}
+
+SerialBackendFactory& Factory() {
+    static SerialBackendFactory factory;
+    return factory;
+}
+
 }  // namespace
 
 std::unique_ptr<SerialBackend> MakeTtyBackend() { return std::make_unique<TtyBackend>(); }
+
+std::vector<std::string> SerialDevicePaths(int port) {
+    auto it = DevicePaths().find(port);
+    if (it != DevicePaths().end()) return {it->second};
+    return {"/dev/ttyS" + std::to_string(port - 1), "/dev/ttyUSB" + std::to_string(port - 1)};
+}
+
+void SetSerialDevicePath(int port, const std::string& path) {
+    if (path.empty()) DevicePaths().erase(port);
+    else DevicePaths()[port] = path;
+}
+
+void SetSerialBackendFactory(SerialBackendFactory factory) { Factory() = std::move(factory); }
+
+std::unique_ptr<SerialBackend> MakeSerialBackend() {
+    if (Factory()) return Factory()();
+    return MakeTtyBackend();
+}
+
+bool ScriptedSerialDevice::open(int p, const std::string& s) {
+    port = p;
+    settings = s;
+    open_ = true;
+    return true;
+}
 
 SerialPort::SerialPort(Form* form, std::string name, Control* container)
     : Control(form, std::move(name), ControlKind::SerialPort, container) {
@@ -100,7 +134,7 @@ bool SerialPort::setPortOpen(bool on) {
         open_ = false;
         return true;
     }
-    if (!backend_) backend_ = MakeTtyBackend();
+    if (!backend_) backend_ = MakeSerialBackend();
     if (!backend_->open(commPort, settings)) return false;
     buffer_.clear();
     open_ = true;
@@ -121,6 +155,7 @@ std::string SerialPort::input() {
         out = buffer_.substr(0, static_cast<std::size_t>(inputLen));
         buffer_.erase(0, static_cast<std::size_t>(inputLen));
     }
+    taken_ += out.size();
     return out;
 }
 
@@ -131,17 +166,29 @@ void SerialPort::output(const std::string& bytes) {
 void SerialPort::pump() {
     if (!open_) return;
     inBufferCount();
-    if (rThreshold > 0 && static_cast<int>(buffer_.size()) >= rThreshold) {
-        commEvent_ = comEvReceive;
-        OnComm();
-    }
+    raiseReceive();
 }
 
 void SerialPort::deliver(const std::string& bytes) {
     buffer_ += bytes;
-    if (open_ && rThreshold > 0 && static_cast<int>(buffer_.size()) >= rThreshold) {
+    raiseReceive();
+}
+
+void SerialPort::raiseReceive() {
+    // A receive event raised while one of this port's events is on the stack
+    // (its handler yielded) is raised once; the outer loop offers the rest
+    // when the outer handler returns.
+    const bool nested = raising_ > 0;
+    ++raising_;
+    struct Depth {
+        int& n;
+        ~Depth() { --n; }
+    } depth{raising_};
+    while (open_ && rThreshold > 0 && static_cast<int>(buffer_.size()) >= rThreshold) {
+        const unsigned long long before = taken_;
         commEvent_ = comEvReceive;
         OnComm();
+        if (nested || taken_ == before) break;  // busy: never spin on the same bytes
     }
 }
 

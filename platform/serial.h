@@ -3,8 +3,10 @@
 // desktop program, a scripted device in tests.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/controls.h"
 
@@ -20,8 +22,42 @@ public:
     virtual std::string poll() = 0;
 };
 
-// Opens /dev/ttyS<port-1> or /dev/ttyUSB<port-1>; settings as "9600,N,8,1".
+// Opens the device that a port number maps to (SerialDevicePaths), settings as
+// "9600,N,8,1", in raw mode.
 std::unique_ptr<SerialBackend> MakeTtyBackend();
+
+// The device files tried, in order, for port n: the path set for it by
+// SetSerialDevicePath, otherwise /dev/ttyS<n-1> then /dev/ttyUSB<n-1>.
+std::vector<std::string> SerialDevicePaths(int port);
+// Maps port n to one device file (a pseudo-terminal in the tests); an empty
+// path restores the default devices.
+void SetSerialDevicePath(int port, const std::string& path);
+
+// What a port that has no device of its own opens: the tty devices unless a
+// factory is set (the headless driver sets one that opens scripted devices).
+// An empty factory restores the tty devices.
+using SerialBackendFactory = std::function<std::unique_ptr<SerialBackend>()>;
+void SetSerialBackendFactory(SerialBackendFactory factory);
+std::unique_ptr<SerialBackend> MakeSerialBackend();
+
+// A device driven by a script or a test: it opens on any port number, keeps
+// every byte written to it, and receives nothing by itself (bytes reach the
+// port through SerialPort::deliver).
+class ScriptedSerialDevice : public SerialBackend {
+public:
+    bool open(int port, const std::string& settings) override;
+    void close() override { open_ = false; }
+    void write(const std::string& bytes) override { written += bytes; }
+    std::string poll() override { return {}; }
+
+    bool isOpen() const { return open_; }
+    int port = 0;
+    std::string settings;
+    std::string written;  // everything written since the device was made
+
+private:
+    bool open_ = false;
+};
 
 class SerialPort : public Control {
 public:
@@ -47,6 +83,10 @@ public:
 
     // Takes pending bytes from the backend and raises OnComm when the receive
     // threshold is met. The desktop program calls it from its event loop.
+    // OnComm is raised again after each handler returns while at least the
+    // threshold of bytes waits and the handler took some; bytes left by a
+    // handler that took none (busy) are offered by the next pump or delivery,
+    // or when an outer receive event of this port returns.
     void pump();
     // Bytes arriving from the device (tests and fake backends).
     void deliver(const std::string& bytes);
@@ -57,10 +97,14 @@ public:
     Event<> OnComm;
 
 private:
+    void raiseReceive();
+
     std::unique_ptr<SerialBackend> backend_;
     std::string buffer_;
     bool open_ = false;
     int commEvent_ = 0;
+    unsigned long long taken_ = 0;  // bytes taken by input() so far
+    int raising_ = 0;               // receive events of this port on the stack
 };
 
 }  // namespace tv
