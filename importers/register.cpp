@@ -1,10 +1,16 @@
 #include "importers/register.h"
 
+#include "importers/kiban2500.h"
+#include "importers/land_use.h"
 #include "importers/land_use2.h"
 #include "platform/app.h"
 
 namespace tv {
 
-void RegisterImportersForms(App& app) { app.registerForm<LandUse2>("LandUse2"); }
+void RegisterImportersForms(App& app) {
+    app.registerForm<LandUse2>("LandUse2");
+    app.registerForm<LandUse>("LandUse");
+    app.registerForm<Kiban2500>("Kiban2500");
+}
 
 }  // namespace tv

@@ -47,6 +47,11 @@ bool PictureBox::loadPicture(const std::string& path) {
     return true;
 }
 
+void PictureBox::setPictureFile(const std::string& path) {
+    picturePath_ = path;
+    notify(Prop::Picture);
+}
+
 void PictureBox::clearPicture() {
     picturePath_.clear();
     surface_.resize(surface_.width, surface_.height, backColor());

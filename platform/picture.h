@@ -29,6 +29,9 @@ public:
     // Loads a 24-bit BMP file as the picture; false when it cannot be read.
     bool loadPicture(const std::string& path);
     void clearPicture();
+    // A picture file that cannot be drawn here (not a 24-bit BMP, such as a
+    // GIF map): the path is kept and announced, the surface left as it is.
+    void setPictureFile(const std::string& path);
     const std::string& picturePath() const { return picturePath_; }
 
     // The drawing surface, sized to the control (width/height in twips / 15)

@@ -1,0 +1,380 @@
+#include "importers/land_use.h"
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "core/numform.h"
+#include "importers/land_use_tiles.h"
+#include "platform/app.h"
+#include "platform/pickers.h"
+#include "platform/run_button.h"
+#include "platform/textfile.h"
+
+namespace tv {
+
+namespace {
+
+constexpr int kNameTableSize = 100;
+constexpr int kCodeNames = 16;
+constexpr int kTwipsPerPixel = 15;
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool TwoDigits(const std::string& t, int& v) {
+    if (t.size() != 2 || t[0] < '0' || t[0] > '9' || t[1] < '0' || t[1] > '9') return false;
+    v = (t[0] - '0') * 10 + (t[1] - '0');
+    return true;
+}
+
+std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+// Values of codes 1 to 100 (index 0 unused).
+std::string NameTable(const LandUseSettings& s, std::vector<std::string>& table) {
+    table.assign(kNameTableSize + 1, std::string());
+    if (!s.names) {
+        for (int k = 1; k <= kCodeNames; ++k) table[static_cast<std::size_t>(k)] = NumberText(k);
+        for (int k = 17; k <= 20; ++k) table[static_cast<std::size_t>(k)] = "null";
+        return {};
+    }
+    if (s.useListPath.empty()) return {};
+    std::vector<std::string> names;
+    if (std::string m = ReadUseList(s.useListPath, kCodeNames, names); !m.empty()) return m;
+    for (int k = 1; k <= kCodeNames; ++k) table[static_cast<std::size_t>(k)] = names[static_cast<std::size_t>(k - 1)];
+    return {};
+}
+
+}  // namespace
+
+TileNameStatus ParseLandUseTileName(const std::string& name, LandUseTileName& out) {
+    out = LandUseTileName{};
+    std::size_t at = 0;
+    if (!name.empty() && (name[0] == 'N' || name[0] == 'n')) {
+        out.prefix = "N";
+        at = 1;
+    }
+    const auto ch = [&](std::size_t i) { return i < name.size() ? name[i] : '\0'; };
+    char r = ch(at);
+    char R = Upper(r);
+    if (R != 'S' && R != 'C' && R != 'K') return TileNameStatus::BadRegion;
+    out.region = r;
+    char p = ch(at + 1);
+    if (p < '1' || p > '5') return TileNameStatus::BadPeriod;
+    out.period = p;
+    out.aa = name.size() > at + 3 ? name.substr(at + 3, 2) : std::string();
+    out.bb = name.size() > at + 5 ? name.substr(at + 5, 2) : std::string();
+    return TileNameStatus::Ok;
+}
+
+TileExtent LandUseTileExtent(char region, int aa, int bb) {
+    TileExtent e;
+    switch (Upper(region)) {
+        case 'C':
+            e.xfrom = 4000.0 * bb - 80000;
+            e.yto = -60000 - 3000.0 * aa;
+            break;
+        case 'K':
+            e.xfrom = 4000.0 * bb - 120000;
+            e.yto = -90000 - 3000.0 * aa;
+            break;
+        default:
+            e.xfrom = 4000.0 * bb - 80000;
+            e.yto = 30000 - 3000.0 * aa;
+            break;
+    }
+    e.xto = e.xfrom + 4000;
+    e.yfrom = e.yto - 3000;
+    return e;
+}
+
+std::string CapitalFileCode(double x, double y) {
+    double code = 10000 + 100 * Int((30 - y / 1000) / 3) + Int((x / 1000 + 80) / 4);
+    std::string t = PlainText(code);
+    return t.size() >= 4 ? t.substr(t.size() - 4) : t;
+}
+
+std::string ConvertLandUseTile(const LandUseSettings& s, const Progress& progress) {
+    const std::string file = FileNameOf(s.tilePath);
+    int aa = 0, bb = 0;
+    if (!TwoDigits(s.name.aa, aa) || !TwoDigits(s.name.bb, bb))
+        return "ファイル名のファイルコードが数字ではありません：" + s.tileName;
+    std::vector<int> codes;
+    progress("Read" + NumberText(0) + "%");
+    if (std::string m = ReadLandUseTile(s.tilePath, codes); !m.empty()) return m;
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+        if (codes[k] < 1 || codes[k] > kNameTableSize) {
+            const long long rec = static_cast<long long>(k) / kTileColumns + 1, col = static_cast<long long>(k) % kTileColumns + 1;
+            return "土地利用コードが1から100の範囲にありません：" + file + "　行 " + std::to_string(rec) + "　列 " +
+                   std::to_string(col);
+        }
+    }
+    std::vector<std::string> table;
+    if (std::string m = NameTable(s, table); !m.empty()) return m;
+
+    const TileExtent e = LandUseTileExtent(s.name.region, aa, bb);
+    std::string var = "LandUse";
+    var += s.name.region;
+    var += s.name.period;
+    if (s.names) var += "$";
+    const std::string comment = s.regionText + " " + s.periodText + " " + s.tileName;
+    const double cw = (e.xto - e.xfrom) / kTileColumns, ch = (e.yto - e.yfrom) / kTileRows;
+
+    TextWriter out;
+    if (!out.open(s.outputPath)) return "ファイルに書き出せません：" + FileNameOf(s.outputPath);
+    std::string line;
+    if (s.output == LandUseOutput::Raster) {
+        out.writeLine("raster");
+        out.writeLine(comment);
+        out.writeLine("variables, 1");
+        out.writeLine("x," + NumberPrint(kTileColumns) + "," + NumberPrint(e.xfrom) + "," + NumberPrint(e.xto));
+        out.writeLine("y," + NumberPrint(kTileRows) + "," + NumberPrint(e.yfrom) + "," + NumberPrint(e.yto));
+        out.writeLine(var);
+    } else {
+        out.writeLine("vector");
+        out.writeLine(comment);
+        out.writeLine(var + (s.output == LandUseOutput::PointGrid
+                                 ? ", type$, name$, NodeNum, x1, y1"
+                                 : ", type$, name$, NodeNum, x1, y1, x2, y2, x3, y3, x4, y4"));
+    }
+    for (int r = kTileRows; r >= 1; --r) {
+        progress("Write" + NumberText(Int((300.0 - r) / 300 * 100)) + "%");
+        const int* row = codes.data() + static_cast<std::size_t>(kTileRows - r) * kTileColumns;
+        if (s.output == LandUseOutput::Raster) {
+            line.clear();
+            for (int c = 1; c <= kTileColumns; ++c) {
+                if (c > 1) line += ',';
+                line += table[static_cast<std::size_t>(row[c - 1])];
+            }
+            out.writeLine(line);
+            continue;
+        }
+        for (int c = 1; c <= kTileColumns; ++c) {
+            line = table[static_cast<std::size_t>(row[c - 1])];
+            const std::string figure = s.tileName + "x" + std::to_string(c) + "y" + std::to_string(r);
+            if (s.output == LandUseOutput::PointGrid) {
+                line += ", point,";
+                line += figure;
+                line += ", 1,";
+                AppendNumberPrint(line, e.xfrom + cw * (c - 1) + cw / 2);
+                line += ',';
+                AppendNumberPrint(line, e.yfrom + ch * (r - 1) + ch / 2);
+            } else {
+                const double left = e.xfrom + cw * (c - 1), right = left + cw;
+                const double bottom = e.yfrom + ch * (r - 1), top = bottom + ch;
+                line += ", polygon,";
+                line += figure;
+                line += ", 4,";
+                const double xy[8] = {left, bottom, left, top, right, top, right, bottom};
+                for (int k = 0; k < 8; ++k) {
+                    if (k > 0) line += ',';
+                    AppendNumberPrint(line, xy[k]);
+                }
+            }
+            out.writeLine(line);
+        }
+    }
+    if (out.failed() || !out.commit()) return "ファイルに書き出せません：" + FileNameOf(s.outputPath);
+    return {};
+}
+
+LandUse::LandUse() : Form("LandUse") {
+    setCaption("10mメッシュ土地利用図を読込む");
+    Label1.setCaption("10mメッシュ土地利用データの読込（ファイルごと）");
+    Label1.setFont(12, true);
+    Label4.setCaption(
+        "国土地理院「細密数値情報（10mメッシュ土地利用）」を読込みます．手元にＣＤがないので，ファイルコードと座標値の"
+        "関係の動作確認ができたのは首都圏のみです．CD内の説明文とはｘ軸とｙ軸が逆になっている点に注意してください．"
+        "ファイルコード地図はCD内にあります．画像で表示するには，「住宅地」というような土地利用名の文字列でなく，"
+        "コードの数値を保存するのがおすすめです．");
+    Label5.setCaption("ＣＤ-ROMドライブ");
+    Label6.setCaption("読み込むファイル");
+    Label7.setCaption("読込ファイル名");
+    Label8.setCaption("書き出すファイル");
+    Label9.setCaption("書出ファイル名");
+    Label10.setCaption("ファイルコードから");
+    Label11.setCaption("平面直角座標(首都圏)");
+    Label12.setCaption("x 東へ");
+    Label14.setCaption("y 北へ");
+    Label15.setCaption("m");
+    Label16.setCaption("m");
+    Frame1.setCaption("調査対象地域");
+    Option1.setCaption("首都圏");
+    Option2.setCaption("中部圏");
+    Option3.setCaption("近畿圏");
+    Frame2.setCaption("調査実施時期");
+    Option8.setCaption("１期(1974)");
+    Option7.setCaption("２期(1979)");
+    Option6.setCaption("３期(1984)");
+    Option5.setCaption("４期(1989)");
+    Option4.setCaption("５期(1994)");
+    Frame3.setCaption("保存する値");
+    Option9.setCaption("コードの数値を保存");
+    Option10.setCaption("土地利用名で保存");
+    Frame4.setCaption("保存ファイルのタイプ");
+    Option11.setCaption("ラスターファイル");
+    Option12.setCaption("point格子");
+    Option13.setCaption("正方形polygon格子");
+    Command3.setCaption("←ファイル名生成");
+    Command4.setCaption("←ファイル名生成");
+    Check1.setCaption("ファイルコード地図を表示");
+    Command1.setCaption("読込実行");
+    Command5.setCaption("終了");
+    File1.setPattern("*.TDU");
+    File2.setPattern("*.csv");
+
+    Dir1.Change = [this] { Dir1_Change(); };
+    File1.PathChange = [this] { File1_PathChange(); };
+    Command1.Click = [this] { Command1_Click(); };
+    Command3.Click = [this] { Command3_Click(); };
+    Command4.Click = [this] { Command4_Click(); };
+    Command5.Click = [this] { CloseTool(*this); };
+    layout();
+}
+
+void LandUse::layout() {
+    setSize(12600, 9000);
+    Label1.move(120, 60, 9000, 400);
+    Label4.move(120, 500, 12200, 780);
+    Label5.move(120, 1380, 3900, 255);
+    Drive1.move(120, 1660, 3900, 300);
+    Label6.move(120, 2000, 3900, 255);
+    Dir1.move(120, 2280, 3900, 1500);
+    File1.move(120, 3820, 3900, 1300);
+    Label7.move(120, 5160, 3900, 255);
+    Text7.move(120, 5440, 3900, 300);
+    Label13.move(120, 5800, 3900, 255);
+    Label8.move(4200, 1380, 3900, 255);
+    Drive2.move(4200, 1660, 3900, 300);
+    Dir2.move(4200, 2280, 3900, 1500);
+    File2.move(4200, 3820, 3900, 1300);
+    Label9.move(4200, 5160, 3900, 255);
+    Text11.move(4200, 5440, 3900, 300);
+    Frame1.move(8280, 1380, 1980, 1300);
+    Option1.move(120, 260, 1700, 300);
+    Option2.move(120, 600, 1700, 300);
+    Option3.move(120, 940, 1700, 300);
+    Frame2.move(10380, 1380, 2100, 2000);
+    Option8.move(120, 260, 1800, 300);
+    Option7.move(120, 600, 1800, 300);
+    Option6.move(120, 940, 1800, 300);
+    Option5.move(120, 1280, 1800, 300);
+    Option4.move(120, 1620, 1800, 300);
+    Frame3.move(8280, 2780, 1980, 1000);
+    Option9.move(120, 260, 1800, 300);
+    Option10.move(120, 600, 1800, 300);
+    Frame4.move(8280, 3880, 2400, 1300);
+    Option11.move(120, 260, 2100, 300);
+    Option12.move(120, 600, 2100, 300);
+    Option13.move(120, 940, 2100, 300);
+    Label10.move(120, 6240, 2000, 255);
+    Text5.move(2200, 6200, 1200, 300);
+    Command3.move(3500, 6180, 1800, 360);
+    Label11.move(120, 6700, 2400, 255);
+    Label12.move(120, 7000, 800, 255);
+    Text3.move(960, 6960, 1400, 300);
+    Label15.move(2400, 7000, 300, 255);
+    Label14.move(2800, 7000, 800, 255);
+    Text4.move(3640, 6960, 1400, 300);
+    Label16.move(5080, 7000, 300, 255);
+    Command4.move(5500, 6940, 1800, 360);
+    Check1.move(8280, 5400, 3000, 300);
+    Picture1.move(8280, 5800, 4000, 1400);
+    Command1.move(120, 7600, 1500, 450);
+    Label3.move(1740, 7700, 3000, 255);
+    Command5.move(11000, 8200, 1200, 375);
+}
+
+void LandUse::Form_Load() {
+    Text7.setText("座標系地域時期_ファイルコード.TDU");
+    Text11.setText("土地利用.csv");
+    Text3.setText("");
+    Text4.setText("");
+    Text5.setText("");
+    Label3.setCaption("");
+    Label13.setCaption("");
+    Check1.setValue(1);
+    Option1.setValue(true);
+    Option4.setValue(true);
+    Option11.setValue(true);
+    Option9.setValue(true);
+    missvalue = "null";
+    ppties = "variables";
+    Dir1_Change();
+}
+
+void LandUse::Dir1_Change() {
+    if (LudataDescend(Dir1)) return;  // the move ran this handler for the new folder
+    File1.setPath(Dir1.path());
+    File1_PathChange();
+    const std::string& path = Dir1.path();
+    std::size_t at = path.find("LUDATA");
+    if (!Check1.checked() || at == std::string::npos) return;
+    const std::string base = path.substr(0, at);
+    std::string picture = FindFileNoCase(base, "README/IMAGES/filecode.gif");
+    if (picture.empty()) picture = JoinPath(base, "README/IMAGES/filecode.gif");
+    if (!Picture1.loadPicture(picture)) Picture1.setPictureFile(picture);
+    setSize(1200 * kTwipsPerPixel + 6000, 900 * kTwipsPerPixel + 1600);
+}
+
+void LandUse::File1_PathChange() { DatumFromFileName(File1, Label13, DatumPrefix); }
+
+char LandUse::regionLetter() const {
+    if (Option3.value()) return 'K';
+    if (Option2.value()) return 'C';
+    return 'S';
+}
+
+char LandUse::periodDigit() const {
+    if (Option8.value()) return '1';
+    if (Option7.value()) return '2';
+    if (Option6.value()) return '3';
+    if (Option5.value()) return '4';
+    return '5';
+}
+
+void LandUse::Command3_Click() {
+    std::string stem = DatumPrefix + regionLetter() + periodDigit() + "_" + Text5.text();
+    Text7.setText(stem + ".TDU");
+    Text11.setText(stem + ".csv");
+}
+
+void LandUse::Command4_Click() {
+    Text5.setText(Option1.value() ? CapitalFileCode(LeadingNumber(Text3.text()), LeadingNumber(Text4.text())) : "");
+    Command3_Click();
+}
+
+void LandUse::Command1_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    LandUseSettings s;
+    s.tileName = Text7.text();
+    TileNameStatus st = ParseLandUseTileName(s.tileName, s.name);
+    DatumPrefix = s.name.prefix;
+    if (st == TileNameStatus::BadRegion) return;
+    switch (Upper(s.name.region)) {
+        case 'S': Option1.setValue(true); s.regionText = "首都圏"; break;
+        case 'C': Option2.setValue(true); s.regionText = "中部圏"; break;
+        default: Option3.setValue(true); s.regionText = "関西圏"; break;
+    }
+    if (st == TileNameStatus::BadPeriod) return;
+    OptionButton* periods[] = {&Option8, &Option7, &Option6, &Option5, &Option4};
+    periods[s.name.period - '1']->setValue(true);
+    s.periodText = std::string("第") + s.name.period + "期(" + std::to_string(1974 + 5 * (s.name.period - '1')) + ")";
+    RunButtonScope busy(Command1, "変換中", "読込実行");
+    Label3.setCaption(PercentText(0));
+    s.tilePath = FindFileNoCase(Dir1.path(), s.tileName);
+    if (s.tilePath.empty()) s.tilePath = in_.path();
+    s.outputPath = out_.path();
+    s.names = Option10.value();
+    if (s.names) s.useListPath = UseListPath(Dir1.path());
+    s.output = Option12.value() ? LandUseOutput::PointGrid
+               : Option13.value() ? LandUseOutput::SquarePolygons
+                                  : LandUseOutput::Raster;
+    if (std::string m = ConvertLandUseTile(s, Progress::toLabel(Label3)); !m.empty()) {
+        WarningBox(m);
+        return;
+    }
+    Label3.setCaption("100 % 完了");
+}
+
+}  // namespace tv
