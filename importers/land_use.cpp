@@ -232,7 +232,7 @@ LandUse::LandUse() : Form("LandUse") {
 }
 
 void LandUse::layout() {
-    setSize(12600, 9000);
+    setSize(12800, 9000);
     Label1.move(120, 60, 9000, 400);
     Label4.move(120, 500, 12200, 780);
     Label5.move(120, 1380, 3900, 255);
@@ -281,7 +281,7 @@ void LandUse::layout() {
     Picture1.move(8280, 5800, 4000, 1400);
     Command1.move(120, 7600, 1500, 450);
     Label3.move(1740, 7700, 3000, 255);
-    Command5.move(11000, 8200, 1200, 375);
+    Command5.move(11200, 8050, 1200, 375);
 }
 
 void LandUse::Form_Load() {

@@ -193,6 +193,10 @@ TEST_F(MenusTest, DataInputMenuOpensTheLandUseWindows) {
     press("Form1", "Command2");
     press("Form2", "Command15");
     checkAndShoot("LandUse2");
+    press("Form2", "Command1");
+    checkAndShoot("LandUse");
+    press("Form2", "Command16");
+    checkAndShoot("Kiban2500");
     EXPECT_TRUE(messages.shown.empty());
 }
 
