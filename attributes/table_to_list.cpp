@@ -7,6 +7,7 @@
 #include "platform/run_button.h"
 #include "core/load.h"
 #include "core/numform.h"
+#include "core/variables.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
@@ -199,8 +200,9 @@ void TableToList::Command4_Click() {
     Label11.setCaption(PercentText(0));
 
     TableToListOptions opt;
+    const NameLookup index(data_);
     for (int i = 0; i < List2.listCount(); ++i) {
-        const int k = AttributeIndex(data_, List2.list(i));
+        const int k = index(List2.list(i));
         if (k == 0) {
             WarningBox("変数が見つかりません");
             return;

@@ -13,16 +13,18 @@
 
 namespace tv {
 
-bool SplitValueRow(std::string_view line, int n, std::vector<std::string>& out) {
-    std::string fixed;
+bool ForEachValueRow(std::string_view line, int n, const std::function<void(const std::string&)>& emit) {
+    std::string row;
     std::size_t at = 0;
     for (int i = 0; i < n; ++i) {
         std::size_t comma = line.find(',', at);
         if (comma == std::string_view::npos) return false;
-        if (i > 0) fixed += ", ";
-        fixed.append(line.substr(at, comma - at));
+        if (i > 0) row += ", ";
+        row.append(line.substr(at, comma - at));
         at = comma + 1;
     }
+    row += ", ";
+    const std::size_t fixed = row.size();
     // The values: every field after the fixed ones; the text after the last
     // comma is a value only when it is not empty.
     while (true) {
@@ -30,14 +32,29 @@ bool SplitValueRow(std::string_view line, int n, std::vector<std::string>& out) 
         std::string_view value =
             comma == std::string_view::npos ? line.substr(at) : line.substr(at, comma - at);
         if (comma == std::string_view::npos && value.empty()) break;
-        std::string row = fixed;
-        row += ", ";
+        row.resize(fixed);
         row.append(value);
-        out.push_back(std::move(row));
+        emit(row);
         if (comma == std::string_view::npos) break;
         at = comma + 1;
     }
     return true;
+}
+
+bool SplitValueRow(std::string_view line, int n, std::vector<std::string>& out) {
+    return ForEachValueRow(line, n, [&](const std::string& row) { out.push_back(row); });
+}
+
+std::string ShortLinesMessage(const std::vector<long long>& lines, long long count) {
+    constexpr std::size_t kNamed = 10;
+    std::string m = " ";
+    for (std::size_t i = 0; i < lines.size() && i < kNamed; ++i) {
+        if (i > 0) m += ", ";
+        m += std::to_string(lines[i]);
+    }
+    m += "行";
+    if (count > static_cast<long long>(kNamed)) m += "ほか " + std::to_string(count - static_cast<long long>(kNamed)) + "行";
+    return m + "のデータ数が足りません";
 }
 
 ValueRowsStatus ValueRowsToList(const std::string& inPath, const std::string& outPath, int n,
@@ -55,20 +72,15 @@ ValueRowsStatus ValueRowsToList(const std::string& inPath, const std::string& ou
     out.writeLine(line);
     if (sink.written) sink.written(line);
 
-    std::vector<std::string> rows;
+    const auto emit = [&](const std::string& r) {
+        out.writeLine(r);
+        if (sink.written) sink.written(r);
+    };
     long long k = 0;
     while (in.readLine(line)) {
         ++k;
         if (sink.line) sink.line(k);
-        rows.clear();
-        if (!SplitValueRow(line, n, rows)) {
-            if (sink.tooShort) sink.tooShort(k);
-            continue;
-        }
-        for (const std::string& r : rows) {
-            out.writeLine(r);
-            if (sink.written) sink.written(r);
-        }
+        if (!ForEachValueRow(line, n, emit) && sink.tooShort) sink.tooShort(k);
     }
     in.close();
     if (out.failed() || !out.commit()) return ValueRowsStatus::OutputUnwritable;
@@ -171,18 +183,30 @@ void valNumber::Command2_Click() {
     Label20.setCaption("");
     RunButtonScope busy(Command2, "実行中", "実　行");
 
+    // The list shows the first lines only, and the lines that are too short
+    // are told once at the end, so that a huge input neither fills the memory
+    // with its list nor the screen with messages.
+    long long shown = 0, shortCount = 0;
+    std::vector<long long> shortLines;
     ValueRowsSink sink;
     sink.line = [this](long long k) {
         Label20.setCaption(" " + std::to_string(k) + "行");
         DoEvents();
     };
-    sink.written = [this](const std::string& l) { List1.addItem(l); };
-    sink.tooShort = [](long long k) { WarningBox(" " + std::to_string(k) + "行のデータ数が足りません"); };
+    sink.written = [this, &shown](const std::string& l) {
+        if (shown < kListLimit) List1.addItem(l);
+        if (shown++ == kListLimit) List1.addItem("以下略");
+    };
+    sink.tooShort = [&](long long k) {
+        if (shortLines.size() < 10) shortLines.push_back(k);
+        ++shortCount;
+    };
 
     const std::string inPath = in_.path();
     const std::string outPath = out_.path();
     switch (ValueRowsToList(inPath, outPath, n, sink)) {
         case ValueRowsStatus::Done:
+            if (shortCount > 0) WarningBox(ShortLinesMessage(shortLines, shortCount));
             Label20.setCaption("終了");
             break;
         case ValueRowsStatus::SameFile:
@@ -195,6 +219,9 @@ void valNumber::Command2_Click() {
             WarningBox("読み込むファイルが空です：" + Text7.text());
             break;
         case ValueRowsStatus::OutputUnwritable:
+            // Nothing was saved: the list must not show lines as if they were.
+            List1.clear();
+            Label20.setCaption("処理中止");
             WarningBox(CannotWriteMessage(Text11.text()));
             break;
     }

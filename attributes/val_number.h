@@ -21,6 +21,14 @@ namespace tv {
 // last field that is empty is no value. False (nothing appended) when the line
 // has fewer than n commas.
 bool SplitValueRow(std::string_view line, int n, std::vector<std::string>& out);
+// The same, one output line at a time: emit sees each line in turn (the text
+// is reused between calls), so that a long line never holds all its output.
+bool ForEachValueRow(std::string_view line, int n, const std::function<void(const std::string&)>& emit);
+
+// The one message about the lines with too few fields, given their numbers
+// in order: " 3行のデータ数が足りません" for one; the first ten and how many
+// more for several.
+std::string ShortLinesMessage(const std::vector<long long>& lines, long long count);
 
 enum class ValueRowsStatus {
     Done,
@@ -64,7 +72,8 @@ public:
     TV_CONTROLS(TextBox, Text1)
     TV_CONTROLS(ListBox, List1)
 
-private:
+    // Lines List1 shows of a run; a last entry "以下略" stands for the rest.
+    static constexpr int kListLimit = 65536;
 };
 
 }  // namespace tv

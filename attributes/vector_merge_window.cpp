@@ -1,6 +1,7 @@
 #include "attributes/vector_merge_window.h"
 
 #include <climits>
+#include <filesystem>
 
 #include "platform/run_button.h"
 #include "core/file_common.h"
@@ -285,7 +286,8 @@ void VectorMerge::readFile(int number, const WorkFileReadLock& reading) {
             erf = 1;
         }
         if (erf == 1) return fail();
-        TableImport(erf, kWork, *d, tableMissing(), Progress::toLabel(Label18));
+        TableImport(erf, kWork, *d, tableMissing(), Progress::toLabel(Label18),
+                    std::filesystem::path(path).filename().string());
         if (erf == 1) return fail();
         RemoveFile(kWork);
         s.marker.setCaption("外部ファイル");

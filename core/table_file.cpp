@@ -27,8 +27,9 @@ bool TableMissing::isMissing(std::string_view value) const {
 }
 
 void TableImport(int& erf, const std::string& filename, VectorData& d, const TableMissing& miss,
-                 const Progress& progress) {
+                 const Progress& progress, const std::string& shownName) {
     erf = 0;
+    const std::string& shown = shownName.empty() ? filename : shownName;
     auto fail = [&](const std::string& m) {
         WarningBox(m);
         erf = 1;
@@ -37,8 +38,8 @@ void TableImport(int& erf, const std::string& filename, VectorData& d, const Tab
     std::string header;
     {
         FieldReader r;
-        if (!r.open(filename)) return fail(CannotOpenMessage(filename));
-        if (!r.restOfLine(header)) return fail("テーブルファイルが空です：" + filename);
+        if (!r.open(filename)) return fail(CannotOpenMessage(shown));
+        if (!r.restOfLine(header)) return fail("テーブルファイルが空です：" + shown);
     }
     if (OwnWorkFile(kHeaderWork)) {
         {
@@ -62,7 +63,7 @@ void TableImport(int& erf, const std::string& filename, VectorData& d, const Tab
     long long n = 0;
     {
         FieldReader r;
-        if (!r.open(filename)) return fail(CannotOpenMessage(filename));
+        if (!r.open(filename)) return fail(CannotOpenMessage(shown));
         for (int i = 0; i < j; ++i) r.skip();
         while (!r.eof()) {
             for (int i = 0; i < j; ++i)
@@ -76,7 +77,7 @@ void TableImport(int& erf, const std::string& filename, VectorData& d, const Tab
             DoEvents();
         }
     }
-    if (n == 0) return fail("テーブルファイルにレコードがありません：" + filename);
+    if (n == 0) return fail("テーブルファイルにレコードがありません：" + shown);
     if (n > 0x7fffffff) return fail("テーブルファイルのレコードが多すぎます");
 
     std::vector<std::string> attrs;
@@ -96,7 +97,7 @@ void TableImport(int& erf, const std::string& filename, VectorData& d, const Tab
     d.comment = "外部ファイル";
 
     FieldReader r;
-    if (!r.open(filename)) return fail(CannotOpenMessage(filename));
+    if (!r.open(filename)) return fail(CannotOpenMessage(shown));
     for (int i = 0; i < j; ++i) r.skip();
     std::string field;
     ProgressTicker ticker(progress, "", " %");
@@ -115,7 +116,7 @@ void TableImport(int& erf, const std::string& filename, VectorData& d, const Tab
             if (!r.next(field)) {
                 // The file changed since it was counted.
                 d.clear();
-                return fail("テーブルファイルが途中で終わっています：" + filename);
+                return fail("テーブルファイルが途中で終わっています：" + shown);
             }
             if (i == c) {
                 name = field;

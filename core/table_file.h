@@ -27,9 +27,11 @@ struct TableMissing {
 // filetype "vector", comment "外部ファイル". With a name column, values equal
 // to the missing code become "null". The header goes through "temp4.tmp".
 // Progress " n %" per record. erf 1 with a message for an empty file, a
-// table without records or without variables, or a short last record.
+// table without records or without variables, or a short last record. The
+// messages name the file as shownName (the file itself when empty): a caller
+// that reads a work copy passes the name of the user's file.
 void TableImport(int& erf, const std::string& filename, VectorData& d, const TableMissing& miss,
-                 const Progress& progress);
+                 const Progress& progress, const std::string& shownName = {});
 
 // Writes d as a table: the attribute names and "name$", then per figure its
 // values ("null" written as the missing code) and its name. Texts holding a

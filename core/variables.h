@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tv {
@@ -26,5 +27,17 @@ int LastIndexOf(const std::vector<std::string>& names, int count, std::string_vi
 
 // The attribute (1..valn) of a vector data set named `name`, by LastIndexOf.
 int AttributeIndex(const VectorData& d, std::string_view name);
+
+// Many lookups in one list of names: the answers of LastIndexOf, each in
+// constant time. The names must outlive the index and stay unchanged.
+class NameLookup {
+public:
+    NameLookup(const std::vector<std::string>& names, int count);
+    explicit NameLookup(const VectorData& d);
+    int operator()(std::string_view name) const;
+
+private:
+    std::unordered_map<std::string_view, int> last_;
+};
 
 }  // namespace tv

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -289,6 +290,20 @@ TEST(ValueRowsTest, FixedFieldCount) {
     }
 }
 
+TEST(ValueRowsTest, ShortLinesMessage) {
+    struct Case {
+        std::vector<long long> lines;
+        long long count;
+        std::string text;
+    } cases[] = {
+        {{3}, 1, " 3行のデータ数が足りません"},
+        {{2, 3, 4}, 3, " 2, 3, 4行のデータ数が足りません"},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 10, " 1, 2, 3, 4, 5, 6, 7, 8, 9, 10行のデータ数が足りません"},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 20000, " 1, 2, 3, 4, 5, 6, 7, 8, 9, 10行ほか 19990行のデータ数が足りません"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ShortLinesMessage(c.lines, c.count), c.text);
+}
+
 class ValueRowsFileTest : public testing::FileTest {
 protected:
     std::string path(const std::string& n) { return (dir_ / n).string(); }
@@ -339,6 +354,64 @@ TEST_F(ValueRowsFileTest, MapSheetIndexEntries) {
     EXPECT_EQ(e, (V{"523901 　Name, with comma", "523902 　Second", "523903 　"}));
     EXPECT_EQ(ReadMapSheetIndex(path("ZUMEI.CSV"), 2).size(), 2u);
     EXPECT_TRUE(ReadMapSheetIndex(path("none.csv")).empty());
+}
+
+
+// ------------------------------------------------------------ valNumber window
+
+class ValNumberWindowTest : public testing::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        App::instance().registerForm<valNumber>("valNumber");
+        w = Show<valNumber>("valNumber");
+        ASSERT_NE(w, nullptr);
+    }
+    void Run(const std::string& in, const std::string& out) {
+        Act(w, [&] {
+            w->Text1.setText("1");
+            w->Text7.setText(in);
+            w->Text11.setText(out);
+        });
+        Press(w->Command2);
+    }
+    valNumber* w = nullptr;
+};
+
+// Thousands of short lines give one message, not one each; a huge output
+// shows its first lines and "以下略" while the file holds every line.
+TEST_F(ValNumberWindowTest, OneMessageAndABoundedList) {
+    std::string in = "h\r\n";
+    for (int i = 0; i < 20000; ++i) in += "short\r\n";
+    in += "A";
+    for (int i = 0; i < valNumber::kListLimit + 5; ++i) in += ",v";
+    in += "\r\n";
+    WriteRaw((dir_ / "in.csv").string(), in);
+    Run("in.csv", "out.csv");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].find(" 1, 2, 3, 4, 5, 6, 7, 8, 9, 10行ほか 19990行のデータ数が足りません"),
+              std::string::npos);
+    EXPECT_EQ(w->Label20.caption(), "終了");
+    ASSERT_EQ(w->List1.listCount(), valNumber::kListLimit + 1);
+    EXPECT_EQ(w->List1.list(valNumber::kListLimit), "以下略");
+    const std::string out = ReadRaw((dir_ / "out.csv").string());
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), valNumber::kListLimit + 5 + 1);
+}
+
+// When the output cannot be saved at the end, the list does not show the
+// lines as if they were saved.
+TEST_F(ValNumberWindowTest, AFailedSaveLeavesNoLinesShown) {
+    WriteRaw((dir_ / "in.csv").string(), "h\r\nA,1,2\r\nB,3\r\n");
+    // The target turns into a folder while the run goes on.
+    App::instance().setYieldHook([this] {
+        std::error_code e;
+        std::filesystem::create_directories(dir_ / "out.csv" / "inside", e);
+    });
+    Run("in.csv", "out.csv");
+    App::instance().setYieldHook({});
+    EXPECT_EQ(w->List1.listCount(), 0);
+    EXPECT_EQ(w->Label20.caption(), "処理中止");
+    ASSERT_EQ(messages.shown.size(), 1u);
 }
 
 }  // namespace

@@ -113,6 +113,14 @@ TEST_F(TableFileTest, UnreadableTables) {
         EXPECT_EQ(Import(c.bytes, d), 1) << c.what;
         EXPECT_EQ(Shown(), std::vector<std::string>{c.message}) << c.what;
     }
+    // Read from a work copy, the messages name the user's file.
+    messages.shown.clear();
+    WriteSjis("temp1.tmp", "a,b");
+    VectorData d;
+    int erf = 0;
+    TableImport(erf, "temp1.tmp", d, {}, Progress(), "調査.csv");
+    EXPECT_EQ(erf, 1);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"テーブルファイルにレコードがありません：調査.csv"});
 }
 
 TEST_F(TableFileTest, Export) {
