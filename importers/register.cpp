@@ -1,8 +1,10 @@
 #include "importers/register.h"
 
+#include "importers/climate.h"
 #include "importers/kiban2500.h"
 #include "importers/land_use.h"
 #include "importers/land_use2.h"
+#include "importers/vegetation.h"
 #include "platform/app.h"
 
 namespace tv {
@@ -11,6 +13,8 @@ void RegisterImportersForms(App& app) {
     app.registerForm<LandUse2>("LandUse2");
     app.registerForm<LandUse>("LandUse");
     app.registerForm<Kiban2500>("Kiban2500");
+    app.registerForm<Climate>("Climate");
+    app.registerForm<Vegetation>("Vegetation");
 }
 
 }  // namespace tv

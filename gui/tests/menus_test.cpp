@@ -200,6 +200,18 @@ TEST_F(MenusTest, DataInputMenuOpensTheLandUseWindows) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
+TEST_F(MenusTest, DataInputMenuOpensTheMeshStatisticsWindows) {
+    App& app = App::instance();
+    app.dispatch(nullptr, [&app] { app.show("Form1"); });
+    settle();
+    press("Form1", "Command2");
+    press("Form2", "Command7");
+    checkAndShoot("Climate");
+    press("Form2", "Command17");
+    checkAndShoot("Vegetation");
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(MenusTest, ApplicationsMenuOpensTheTerrainWindows) {
     App& app = App::instance();
     app.dispatch(nullptr, [&app] { app.show("Form1"); });
