@@ -1,0 +1,386 @@
+// Whole-process figures of the shared readers and the renderer, each beside
+// a peer program run on the same data in the same run:
+//   vector check + read of points         beside  cat of the file, ogr2ogr -f Memory of the same points
+//   raster check + read (1 and 3 variables) beside cat of the file
+//   read + render + BMP write of one star polygon, 4000 x 4000
+//                                          beside gdal_rasterize -at of the same polygon
+// Each case runs as a process of its own (this program with a child mode),
+// alternating with its peer; the figures are the medians of the runs (wall
+// clock, and the peak resident memory that /usr/bin/time reports). The files are read once
+// before the runs, so they are in the page cache.
+//
+//   core_speed_bench [runs]          the table at the sizes above (runs: 5)
+//   core_speed_bench scale [runs]    vector 1, 4, 16 million points; raster
+//                                    2000², 4000², 8000²; polygons of 10k,
+//                                    40k, 160k vertices
+// Child modes (used by the table, handy for a profiler):
+//   core_speed_bench --vector FILE | --raster FILE | --render FILE OUT.bmp
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/numform.h"
+#include "core/raster_data.h"
+#include "core/raster_file.h"
+#include "core/read_file.h"
+#include "core/vector_data.h"
+#include "core/vector_file.h"
+#include "display/bmp_write.h"
+#include "display/render.h"
+#include "platform/app.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPixels = 4000;
+constexpr double kExtent = 40000;
+
+// ------------------------------------------------------------ child modes
+
+int ChildVector(const std::string& path) {
+    tv::WorkFileReadLock lock;
+    tv::VectorData d;
+    tv::FileReadOptions o;
+    o.path = path;
+    o.skipFigureChecks = [] { return true; };
+    const bool ok = tv::ReadVectorFile(lock, d, o) == tv::FileReadResult::Read;
+    return ok && d.objn() > 0 ? 0 : 1;
+}
+
+int ChildRaster(const std::string& path) {
+    tv::WorkFileReadLock lock;
+    tv::RasterData d;
+    tv::FileReadOptions o;
+    o.path = path;
+    const bool ok = tv::ReadRasterFile(lock, d, o) == tv::FileReadResult::Read;
+    return ok && d.pixelx() > 0 ? 0 : 1;
+}
+
+int ChildRender(const std::string& path, const std::string& bmp) {
+    tv::VectorData d;
+    {
+        tv::WorkFileReadLock lock;
+        tv::FileReadOptions o;
+        o.path = path;
+        o.skipFigureChecks = [] { return true; };
+        if (tv::ReadVectorFile(lock, d, o) != tv::FileReadResult::Read) return 1;
+    }
+    tv::RenderSettings s;
+    s.outxfrom = 0;
+    s.outxto = kExtent;
+    s.outyfrom = 0;
+    s.outyto = kExtent;
+    s.outpixelx = kPixels;
+    s.outpixely = kPixels;
+    s.halfwidth = 1 * (kExtent / kPixels) / 1.999 * std::sqrt(2.0);
+    s.vector = &d;
+    s.colour = {{"red", "green", "blue"}, true, false, false, 0, 0};
+    tv::RenderResult r = tv::RenderLayers(s, {});
+    if (!r.ok) return 1;
+    int erf = 0;
+    tv::BmpWrite(erf, bmp, kPixels, kPixels, 250, 250, r.image);
+    return erf;
+}
+
+// ------------------------------------------------------------ fixtures
+
+struct Gen {
+    unsigned long long s = 88172645463325252ull;
+    double next() {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return static_cast<double>(s >> 11) / 9007199254740992.0;
+    }
+};
+
+double Mm(double v) { return std::round(v * 1000) / 1000; }
+
+// Points as the vector file and as a CSV with x, y columns for OGR.
+void WritePoints(long long n, const std::string& path, const std::string& csv) {
+    tv::VectorData d;
+    d.comment = "bench points";
+    d.setHeader(tv::VectorData::StandardHeader({"id", "kind$", "h"}, 5), 3);
+    static const char* kinds[] = {"forest", "grass", "water", "urban"};
+    Gen g;
+    std::string out = "id,kind,h,x,y\n";
+    std::ofstream c(csv, std::ios::binary);
+    for (long long i = 1; i <= n; ++i) {
+        const int j = d.addFigure("point", "P" + std::to_string(i));
+        const std::string h = i % 10 == 0 ? "null" : tv::NumberText(Mm(g.next() * 100));
+        d.setVal(j, 1, tv::NumberText(static_cast<double>(i)));
+        d.setVal(j, 2, kinds[i % 4]);
+        d.setVal(j, 3, h);
+        d.addPart("");
+        const double x = Mm(-50000 + g.next() * 100000), y = Mm(-50000 + g.next() * 100000);
+        d.addNode(x, y);
+        out += std::to_string(i);
+        out += ',';
+        out += kinds[i % 4];
+        out += ',';
+        out += i % 10 == 0 ? std::string() : tv::PlainText(std::stod(h));
+        out += ',';
+        out += tv::PlainText(x);
+        out += ',';
+        out += tv::PlainText(y);
+        out += '\n';
+        if (out.size() > (1 << 20)) {
+            c << out;
+            out.clear();
+        }
+    }
+    c << out;
+    tv::FileContext ctx;
+    int erf = 0;
+    tv::VectorFileWrite(erf, path, d, ctx);
+}
+
+void WriteRaster(int side, int vars, const std::string& path) {
+    tv::RasterData d;
+    d.dimension({vars, side, 0, side * 10.0, side, 0, side * 10.0});
+    d.comment = "bench raster";
+    for (int v = 1; v <= vars; ++v) d.setValname(v, "v" + std::to_string(v));
+    Gen g;
+    for (int v = 1; v <= vars; ++v)
+        for (int r = 1; r <= side; ++r)
+            for (int c = 1; c <= side; ++c)
+                d.setVal(v, r, c, (r + c) % 97 == 0 ? "null" : std::to_string(static_cast<int>(g.next() * 256)));
+    tv::FileContext ctx;
+    int erf = 0;
+    tv::RasterFileWrite(erf, path, d, ctx);
+}
+
+// A star-shaped ring of n vertices with random radii, as a vector file and
+// as GeoJSON for gdal_rasterize.
+void WriteStar(int n, const std::string& path, const std::string& geojson) {
+    std::mt19937 rng(2024);
+    std::uniform_real_distribution<double> r(0.25 * kExtent, 0.48 * kExtent);
+    tv::VectorData d;
+    d.setHeader(tv::VectorData::StandardHeader({"red", "green", "blue"}, 3), 3);
+    const int j = d.addFigure("polygon", "poly");
+    d.setVal(j, 1, "200");
+    d.setVal(j, 2, "100");
+    d.setVal(j, 3, "50");
+    d.addPart("out");
+    std::ofstream f(geojson);
+    f.precision(17);
+    f << "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":{},"
+         "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[";
+    double x0 = 0, y0 = 0;
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * 3.14159265358979 * k / n;
+        const double rr = r(rng);
+        const double x = Mm(kExtent / 2 + rr * std::cos(a)), y = Mm(kExtent / 2 + rr * std::sin(a));
+        d.addNode(x, y);
+        if (k == 0) x0 = x, y0 = y;
+        f << (k ? "," : "") << "[" << x << "," << y << "]";
+    }
+    f << ",[" << x0 << "," << y0 << "]]]}}]}\n";
+    d.fitHeader();
+    tv::FileContext ctx;
+    int erf = 0;
+    tv::VectorFileWrite(erf, path, d, ctx);
+}
+
+// ------------------------------------------------------------ process runs
+
+struct Run {
+    double seconds = 0;
+    double peakMB = 0;
+    int status = 0;
+};
+
+// Runs a command under /usr/bin/time, whose own small process is the one
+// that starts it: the peak memory a child inherits from the process that
+// spawned it would otherwise count this program's.
+Run Spawn(const std::vector<std::string>& command, const std::string& out = "/dev/null") {
+    const std::string memo = "time.out";
+    std::vector<std::string> args{"/usr/bin/time", "-f", "%M", "-o", memo};
+    args.insert(args.end(), command.begin(), command.end());
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    Run r;
+    pid_t pid = 0;
+    const auto t0 = Clock::now();
+    if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) {
+        r.status = -1;
+        posix_spawn_file_actions_destroy(&fa);
+        return r;
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    std::ifstream m(memo);
+    double kb = 0;
+    std::string line;
+    // The last line holds the figure ("Command exited with ..." may precede it).
+    while (std::getline(m, line))
+        if (!line.empty()) kb = std::atof(line.c_str());
+    r.peakMB = kb / 1024.0;
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
+    posix_spawn_file_actions_destroy(&fa);
+    return r;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Medians {
+    double seconds = 0, peakMB = 0;
+    bool failed = false;
+};
+
+// Runs each command `runs` times, the commands alternating; medians of each.
+std::vector<Medians> Alternate(const std::vector<std::vector<std::string>>& cmds, int runs) {
+    std::vector<std::vector<double>> t(cmds.size()), m(cmds.size());
+    std::vector<Medians> out(cmds.size());
+    for (int i = 0; i < runs; ++i)
+        for (std::size_t c = 0; c < cmds.size(); ++c) {
+            const Run r = Spawn(cmds[c]);
+            if (r.status != 0) out[c].failed = true;
+            t[c].push_back(r.seconds);
+            m[c].push_back(r.peakMB);
+        }
+    for (std::size_t c = 0; c < cmds.size(); ++c) {
+        out[c].seconds = Median(t[c]);
+        out[c].peakMB = Median(m[c]);
+    }
+    return out;
+}
+
+bool Have(const char* program) {
+    const std::string cmd = std::string("command -v ") + program + " > /dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+double FileMB(const std::string& path) {
+    std::error_code ec;
+    return static_cast<double>(fs::file_size(path, ec)) / (1024.0 * 1024.0);
+}
+
+void Warm(const std::string& path) { Spawn({"cat", path}); }
+
+std::string Self() { return fs::read_symlink("/proc/self/exe").string(); }
+
+void Line(const char* what, const std::string& file, const Medians& ours, const char* peer, const Medians& p,
+          bool memoryPerFile) {
+    std::printf("%-34s %7.1f MiB  ours %6.3f s %7.1f MiB%s", what, FileMB(file), ours.seconds, ours.peakMB,
+                ours.failed ? " (FAILED)" : "");
+    if (memoryPerFile) std::printf(" = %4.2f x file", ours.peakMB / FileMB(file));
+    if (peer) {
+        std::printf("  | %s %6.3f s %7.1f MiB%s  ratio %5.2f", peer, p.seconds, p.peakMB, p.failed ? " (FAILED)" : "",
+                    ours.seconds / p.seconds);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+void VectorCase(long long points, int runs, bool ogr) {
+    const std::string file = "points" + std::to_string(points) + ".csv";
+    const std::string csv = "points" + std::to_string(points) + "_ogr.csv";
+    if (!fs::exists(file)) WritePoints(points, file, csv);
+    Warm(file);
+    Warm(csv);
+    std::vector<std::vector<std::string>> cmds{{Self(), "--vector", file}, {"cat", file}};
+    if (ogr) {
+        cmds.push_back({"ogr2ogr", "-f", "Memory", "-oo", "X_POSSIBLE_NAMES=x", "-oo", "Y_POSSIBLE_NAMES=y", "mem",
+                        csv});
+    }
+    const auto m = Alternate(cmds, runs);
+    const std::string what = "vector check + read " + std::to_string(points) + " pts";
+    Line(what.c_str(), file, m[0], "cat", m[1], true);
+    if (ogr) std::printf("%-34s %32s | ogr2ogr -f Memory %6.3f s %7.1f MiB  ratio %5.2f\n", "", "", m[2].seconds,
+                         m[2].peakMB, m[0].seconds / m[2].seconds);
+}
+
+void RasterCase(int side, int vars, int runs) {
+    const std::string file = "raster" + std::to_string(side) + "_" + std::to_string(vars) + ".csv";
+    if (!fs::exists(file)) WriteRaster(side, vars, file);
+    Warm(file);
+    const auto m = Alternate({{Self(), "--raster", file}, {"cat", file}}, runs);
+    const std::string what = "raster check + read " + std::to_string(side) + "² x" + std::to_string(vars);
+    Line(what.c_str(), file, m[0], "cat", m[1], true);
+}
+
+void RenderCase(int vertices, int runs) {
+    const std::string file = "star" + std::to_string(vertices) + ".csv";
+    const std::string geojson = "star" + std::to_string(vertices) + ".geojson";
+    if (!fs::exists(file)) WriteStar(vertices, file, geojson);
+    Warm(file);
+    Warm(geojson);
+    std::vector<std::vector<std::string>> cmds{{Self(), "--render", file, "ours.bmp"}};
+    const bool gdal = Have("gdal_rasterize");
+    if (gdal) {
+        const std::string px = std::to_string(kPixels), ex = std::to_string(static_cast<int>(kExtent));
+        cmds.push_back({"gdal_rasterize", "-q", "-at", "-burn", "200", "-burn", "100", "-burn", "50", "-ot", "Byte",
+                        "-of", "BMP", "-ts", px, px, "-te", "0", "0", ex, ex, geojson, "gdal.bmp"});
+    }
+    const auto m = Alternate(cmds, runs);
+    const std::string what = "render " + std::to_string(vertices) + " vertices, BMP";
+    Line(what.c_str(), file, m[0], gdal ? "gdal_rasterize -at" : nullptr, gdal ? m[1] : Medians{}, false);
+    if (gdal) std::printf("%-34s %32s   memory ratio to GDAL %4.2f\n", "", "", m[0].peakMB / m[1].peakMB);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tv::RecordingMessages messages([](const std::string& l) { std::fprintf(stderr, "%s\n", l.c_str()); });
+    tv::App::instance().setMessageService(&messages);
+    if (argc >= 3 && std::strcmp(argv[1], "--vector") == 0) return ChildVector(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "--raster") == 0) return ChildRaster(argv[2]);
+    if (argc >= 4 && std::strcmp(argv[1], "--render") == 0) return ChildRender(argv[2], argv[3]);
+
+    const bool scale = argc >= 2 && std::strcmp(argv[1], "scale") == 0;
+    const int runs = std::max(1, argc >= 2 + (scale ? 1 : 0) ? std::atoi(argv[1 + (scale ? 1 : 0)]) : 5);
+    const char* keep = std::getenv("CORE_SPEED_BENCH_DIR");  // reuse the fixtures of an earlier run
+    const fs::path dir = keep ? fs::path(keep) : fs::temp_directory_path() / ("tovelari_core_speed_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    std::printf("whole processes, medians of %d alternating runs, files in the page cache; folder %s\n", runs,
+                dir.c_str());
+    const bool ogr = Have("ogr2ogr");
+    if (!scale) {
+        VectorCase(1000000, runs, ogr);
+        RasterCase(2000, 1, runs);
+        RasterCase(2000, 3, runs);
+        RenderCase(10000, runs);
+        RenderCase(160000, runs);
+    } else {
+        for (long long n : {1000000LL, 4000000LL, 16000000LL}) VectorCase(n, runs, false);
+        for (int side : {2000, 4000, 8000}) RasterCase(side, 1, runs);
+        for (int v : {10000, 40000, 160000}) RenderCase(v, runs);
+    }
+    if (!keep) {
+        fs::current_path(fs::temp_directory_path());
+        fs::remove_all(dir);
+    }
+    return 0;
+}
