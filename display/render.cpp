@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "core/geometry.h"
@@ -127,17 +129,31 @@ private:
     std::size_t bytes_ = 0;
 };
 
-// The working arrays of one run. Every colour starts at 255: a pixel's three
-// colours are set to 255 when it is first touched (kTouched), so untouched
-// pixels need no memory written.
+// The working arrays of one run. A pixel's colours start at 255. Two forms
+// hold them:
+//  - palette: each pixel holds the index of its three colours in a table of
+//    the distinct colour triples painted so far (index 0 is the untouched
+//    255, 255, 255). A figure paints all its pixels alike, so a pixel's new
+//    colours depend only on its old index: each old index is worked out once
+//    per figure and the result shared. 4 bytes a pixel, the same doubles as
+//    the dense form computes;
+//  - dense: three doubles per pixel, set to 255 when a pixel is first touched
+//    (kTouched). Taken for raster layers and backgrounds, whose colours come
+//    cell by cell, and when the palette grows past its limit.
+// Both are mapped zeroed memory, so pixels nothing paints cost nothing.
 struct Canvas {
     static constexpr std::uint8_t kHit = 1;      // covered: no ground colour
-    static constexpr std::uint8_t kTouched = 2;  // colours hold their values
+    static constexpr std::uint8_t kTouched = 2;  // dense colours hold their values
+
+    using Triple = std::array<double, 3>;
 
     int W = 0, H = 0;
-    ZeroedMemory colourMemory, stateMemory;
-    double* colourStore = nullptr;  // 3 per pixel, row-major from the south-west
+    ZeroedMemory colourMemory, stateMemory, indexMemory;
+    double* colourStore = nullptr;  // dense: 3 per pixel, row-major from the south-west
+    std::uint32_t* index = nullptr;  // palette: the colour index of each pixel
     std::uint8_t* state = nullptr;
+    std::vector<Triple> palette;
+    std::size_t paletteLimit = 0;
     std::vector<double> order;   // only when an order variable is used
     Centres cx, cy;              // pixel centres
 
@@ -145,7 +161,37 @@ struct Canvas {
         return static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(W) + static_cast<std::size_t>(x - 1);
     }
     std::size_t size() const { return static_cast<std::size_t>(W) * static_cast<std::size_t>(H); }
-    // The three colours of pixel p, for writing.
+    bool dense() const { return colourStore != nullptr; }
+
+    void startPalette(std::size_t limit) {
+        indexMemory = ZeroedMemory(size() * sizeof(std::uint32_t));
+        index = indexMemory.as<std::uint32_t>();
+        palette.assign(1, Triple{255, 255, 255});
+        paletteLimit = limit;
+    }
+    // Turns to the dense form (the palette's colours copied out).
+    void makeDense() {
+        if (dense()) return;
+        colourMemory = ZeroedMemory(size() * 3 * sizeof(double));
+        colourStore = colourMemory.as<double>();
+        if (index) {
+            const std::size_t n = size();
+            for (std::size_t p = 0; p < n; ++p) {
+                if (index[p] == 0) continue;
+                const Triple& t = palette[index[p]];
+                double* c = colourStore + p * 3;
+                c[0] = t[0];
+                c[1] = t[1];
+                c[2] = t[2];
+                state[p] |= kTouched;
+            }
+            indexMemory = ZeroedMemory();
+            index = nullptr;
+            palette.clear();
+            palette.shrink_to_fit();
+        }
+    }
+    // Dense: the three colours of pixel p, for writing.
     double* colour(std::size_t p) {
         double* c = colourStore + p * 3;
         if (!(state[p] & kTouched)) {
@@ -356,6 +402,7 @@ public:
         ProgressTicker ticker(progress, "", "%", objn, true);
         for (int j = 1; j <= objn; ++j) {
             ticker.at(j);
+            startFigure();
             figure(j);
         }
     }
@@ -380,6 +427,8 @@ private:
             }
             cv_.order.assign(cv_.size(), -1e300);
         }
+        if (!cv_.dense()) paletteIndex(cv_.palette[0]);
+        bandEntries_ = std::max<std::size_t>(1, s_.limits.bandEntries);
         pixelW_ = (s_.outxto - s_.outxfrom) / s_.outpixelx;
         scale_ = 0;
         for (double v : {s_.outxfrom, s_.outxto, s_.outyfrom, s_.outyto}) scale_ = std::max(scale_, std::fabs(v));
@@ -407,7 +456,62 @@ private:
         return f;
     }
 
+    // Palette form: the colour index that a pixel of index `from` takes from
+    // this figure, worked out once per figure and index.
+    std::uint32_t paletteStep(std::uint32_t from, const FigurePaint& f) {
+        if (memoStamp_[from] == stamp_) return memoTo_[from];
+        Canvas::Triple c = cv_.palette[from];
+        for (std::size_t k = 0; k < 3; ++k) {
+            if (f.missing[k]) continue;
+            c[k] = s_.transparent ? f.t[k] * c[k] / 255 : f.t[k];
+        }
+        const std::uint32_t to = paletteIndex(c);
+        memoStamp_[from] = stamp_;
+        memoTo_[from] = to;
+        return to;
+    }
+
+    // The index of a colour triple in the palette, added when new.
+    std::uint32_t paletteIndex(const Canvas::Triple& c) {
+        TripleKey key;
+        std::memcpy(key.bits.data(), c.data(), sizeof key.bits);
+        auto [it, added] = paletteOf_.try_emplace(key, static_cast<std::uint32_t>(cv_.palette.size()));
+        if (added) {
+            cv_.palette.push_back(c);
+            memoStamp_.push_back(0);
+            memoTo_.push_back(0);
+        }
+        return it->second;
+    }
+
+    // Before each figure: a new round of palette steps, or the dense form
+    // once the palette has grown past its limit.
+    void startFigure() {
+        if (cv_.dense()) return;
+        if (cv_.palette.size() > cv_.paletteLimit) {
+            cv_.makeDense();
+            paletteOf_.clear();
+            memoStamp_.clear();
+            memoTo_.clear();
+            return;
+        }
+        ++stamp_;
+    }
+
     void paintPixel(std::size_t p, const FigurePaint& f) {
+        if (!cv_.dense()) {
+            const bool all = !f.missing[0] && !f.missing[1] && !f.missing[2];
+            if (all || !f.missing[0] || !f.missing[1] || !f.missing[2]) {
+                if (!useOrder_) {
+                    cv_.index[p] = paletteStep(cv_.index[p], f);
+                } else if (!f.orderMissing && f.order >= cv_.order[p]) {
+                    cv_.index[p] = paletteStep(cv_.index[p], f);
+                    cv_.order[p] = f.order;
+                }
+            }
+            if (all) cv_.setHit(p, true);
+            return;
+        }
         std::uint8_t flag = 1;
         double* px = cv_.colour(p);
         for (int c = 0; c < 3; ++c) {
@@ -475,15 +579,17 @@ private:
                 slowLinear(kind, view, paint);
                 return;
             }
-            spans_.clear();
             if (kind == Kind::Point) {
                 // The point is node 1 of part 1.
                 if (view.parts.empty() || view.parts[0].x.empty() || view.parts[0].y.empty()) return;
+                bandLo_ = r0_;
+                bandHi_ = r1_;
+                spans_.clear();
                 band(view.parts[0].x[0], view.parts[0].y[0], view.parts[0].x[0], view.parts[0].y[0]);
+                flush(paint);
             } else {
-                for (const PartView& p : view.parts) bandPolyline(p, kind == Kind::Areal);
+                paintInBands(view, -1, kind == Kind::Areal, paint);
             }
-            flush(paint);
             return;
         }
 
@@ -506,10 +612,98 @@ private:
             slowAreal(area, paint);
             return;
         }
-        spans_.clear();
-        fill(view, base);
-        for (const PartView& p : view.parts) bandPolyline(p, true);
-        flush(paint);
+        paintInBands(view, base, true, paint);
+    }
+
+    // Paints the figure band of rows by band of rows: its fill (fillBase >= 0:
+    // the base count of the fill) and the bands of its edges (closed: each
+    // ring's last node joined to its first). A band holds at most about
+    // bandEntries_ spans and crossings, so the working arrays stay bounded
+    // whatever the figure's size; each row lies in one band, so every pixel
+    // is still painted once.
+    void paintInBands(const FigureView& view, int fillBase, bool closed, const FigurePaint& paint) {
+        planBands(view, fillBase >= 0, closed);
+        for (const auto& [lo, hi] : bands_) {
+            bandLo_ = lo;
+            bandHi_ = hi;
+            spans_.clear();
+            if (fillBase >= 0) fill(view, fillBase);
+            for (const PartView& p : view.parts) bandPolyline(p, closed);
+            flush(paint);
+        }
+    }
+
+    // The rows of the capsule of segment a-b that band() visits.
+    void capsuleRows(double ay, double by, int& y0, int& y1) const {
+        rowRange(std::min(ay, by) - s_.halfwidth, std::max(ay, by) + s_.halfwidth, y0, y1);
+        y0 = std::max(y0 - 1, r0_);
+        y1 = std::min(y1 + 1, r1_);
+    }
+    // The rows whose centre line the edge y1-y2 crosses (half-open in y).
+    void crossingRows(double y1, double y2, int& ya, int& yb) const {
+        ya = std::max(cv_.cy.below(std::min(y1, y2)) + 1, r0_);
+        yb = std::min(cv_.cy.below(std::max(y1, y2)), r1_);
+    }
+
+    // Calls visit(y0, y1) for the rows of every span and crossing the figure
+    // makes (capsules of its edges, crossings of its ring edges).
+    template <typename Visit>
+    void forEachRowRange(const FigureView& view, bool withFill, bool closed, Visit&& visit) const {
+        for (const PartView& p : view.parts) {
+            const std::size_t n = std::min(p.x.size(), p.y.size());
+            if (n == 0) continue;
+            int y0, y1;
+            if (n == 1) {
+                capsuleRows(p.y[0], p.y[0], y0, y1);
+                visit(y0, y1);
+                continue;
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::size_t m = i + 1 == n ? 0 : i + 1;
+                if (m != 0 || closed) {
+                    capsuleRows(p.y[i], p.y[m], y0, y1);
+                    visit(y0, y1);
+                }
+                if (withFill && p.y[i] != p.y[m]) {
+                    crossingRows(p.y[i], p.y[m], y0, y1);
+                    visit(y0, y1);
+                }
+            }
+        }
+    }
+
+    // Splits the candidate rows into bands of about bandEntries_ entries.
+    void planBands(const FigureView& view, bool withFill, bool closed) {
+        bands_.clear();
+        std::size_t total = 0;
+        forEachRowRange(view, withFill, closed, [&](int y0, int y1) {
+            if (y0 <= y1) total += static_cast<std::size_t>(y1 - y0 + 1);
+        });
+        if (total <= bandEntries_) {
+            bands_.push_back({r0_, r1_});
+            return;
+        }
+        const std::size_t rows = static_cast<std::size_t>(r1_ - r0_ + 1);
+        load_.assign(rows + 1, 0);
+        forEachRowRange(view, withFill, closed, [&](int y0, int y1) {
+            if (y0 > y1) return;
+            ++load_[static_cast<std::size_t>(y0 - r0_)];
+            --load_[static_cast<std::size_t>(y1 - r0_) + 1];
+        });
+        long long running = 0;
+        std::size_t inBand = 0;
+        int start = r0_;
+        for (int y = r0_; y <= r1_; ++y) {
+            running += load_[static_cast<std::size_t>(y - r0_)];
+            const std::size_t here = static_cast<std::size_t>(running);
+            if (inBand > 0 && inBand + here > bandEntries_) {
+                bands_.push_back({start, y - 1});
+                start = y;
+                inBand = 0;
+            }
+            inBand += here;
+        }
+        bands_.push_back({start, r1_});
     }
 
     // The exact test of every candidate pixel, as the distance routines give
@@ -591,9 +785,10 @@ private:
     void band(double ax, double ay, double bx, double by) {
         const double hw = s_.halfwidth;
         int y0, y1;
-        rowRange(std::min(ay, by) - hw, std::max(ay, by) + hw, y0, y1);
-        y0 = std::max(y0 - 1, r0_);
-        y1 = std::min(y1 + 1, r1_);
+        capsuleRows(ay, by, y0, y1);
+        y0 = std::max(y0, bandLo_);
+        y1 = std::min(y1, bandHi_);
+        if (y0 > y1) return;
         const double dx = bx - ax, dy = by - ay;
         const double len2 = dx * dx + dy * dy;
         const double len = std::sqrt(len2);
@@ -657,8 +852,9 @@ private:
     // "out" rings count +1, "in" rings -1, over the base of the outermost
     // ring's role. Centres on a ring are left to the band, which holds them.
     void fill(const FigureView& view, int base) {
-        const int rows = r1_ - r0_ + 1;
-        crossings_.assign(static_cast<std::size_t>(rows), {});
+        const int rows = bandHi_ - bandLo_ + 1;
+        // The crossings of the band's rows, gathered and then grouped by row.
+        rowCross_.clear();
         for (std::size_t k = 0; k < view.parts.size(); ++k) {
             const PartView& p = view.parts[k];
             const std::size_t n = std::min(p.x.size(), p.y.size());
@@ -668,32 +864,39 @@ private:
                 const double x1 = p.x[i], y1 = p.y[i], x2 = p.x[m], y2 = p.y[m];
                 if (y1 == y2) continue;
                 // Half-open in y: rows with lo <= centre < hi.
-                const double lo = std::min(y1, y2), hi = std::max(y1, y2);
-                int ya = cv_.cy.below(lo) + 1;
-                int yb = cv_.cy.below(hi);
-                ya = std::max(ya, r0_);
-                yb = std::min(yb, r1_);
+                int ya, yb;
+                crossingRows(y1, y2, ya, yb);
+                ya = std::max(ya, bandLo_);
+                yb = std::min(yb, bandHi_);
                 for (int y = ya; y <= yb; ++y) {
                     const double py = cv_.cy[static_cast<std::size_t>(y - 1)];
                     const double x = x1 + (py - y1) * (x2 - x1) / (y2 - y1);
-                    crossings_[static_cast<std::size_t>(y - r0_)].push_back(Crossing{static_cast<int>(k), w, x});
+                    rowCross_.push_back(RowCrossing{y, Crossing{static_cast<int>(k), w, x}});
                 }
             }
         }
-        for (int y = r0_; y <= r1_; ++y) {
-            auto& cr = crossings_[static_cast<std::size_t>(y - r0_)];
-            if (cr.empty() && base != 1) continue;
-            std::sort(cr.begin(), cr.end(), [](const Crossing& a, const Crossing& b) {
+        crossStart_.assign(static_cast<std::size_t>(rows) + 1, 0);
+        for (const RowCrossing& rc : rowCross_) ++crossStart_[static_cast<std::size_t>(rc.y - bandLo_) + 1];
+        for (int r = 0; r < rows; ++r) crossStart_[static_cast<std::size_t>(r) + 1] += crossStart_[static_cast<std::size_t>(r)];
+        crossings_.resize(rowCross_.size());
+        fillAt_.assign(crossStart_.begin(), crossStart_.end() - 1);
+        for (const RowCrossing& rc : rowCross_) crossings_[fillAt_[static_cast<std::size_t>(rc.y - bandLo_)]++] = rc.c;
+        for (int y = bandLo_; y <= bandHi_; ++y) {
+            Crossing* cb = crossings_.data() + crossStart_[static_cast<std::size_t>(y - bandLo_)];
+            Crossing* ce = crossings_.data() + crossStart_[static_cast<std::size_t>(y - bandLo_) + 1];
+            if (cb == ce && base != 1) continue;
+            std::sort(cb, ce, [](const Crossing& a, const Crossing& b) {
                 return a.ring != b.ring ? a.ring < b.ring : a.x < b.x;
             });
+            const std::size_t count_ = static_cast<std::size_t>(ce - cb);
             events_.clear();
-            for (std::size_t i = 0; i + 1 < cr.size(); i += 2) {
+            for (std::size_t i = 0; i + 1 < count_; i += 2) {
                 // Centres strictly between the pair lie inside the ring.
-                const int a = cv_.cx.atOrBelow(cr[i].x) + 1;
-                const int b = cv_.cx.below(cr[i + 1].x);
+                const int a = cv_.cx.atOrBelow(cb[i].x) + 1;
+                const int b = cv_.cx.below(cb[i + 1].x);
                 if (a <= b) {
-                    events_.push_back({a, cr[i].w});
-                    events_.push_back({b + 1, -cr[i].w});
+                    events_.push_back({a, cb[i].w});
+                    events_.push_back({b + 1, -cb[i].w});
                 }
             }
             std::sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) { return a.col < b.col; });
@@ -714,18 +917,18 @@ private:
     // the spans over each column.
     void flush(const FigurePaint& paint) {
         if (spans_.empty()) return;
-        const int rows = r1_ - r0_ + 1;
+        const int rows = bandHi_ - bandLo_ + 1;
         rowStart_.assign(static_cast<std::size_t>(rows) + 1, 0);
-        for (const Span& sp : spans_) ++rowStart_[static_cast<std::size_t>(sp.y - r0_) + 1];
+        for (const Span& sp : spans_) ++rowStart_[static_cast<std::size_t>(sp.y - bandLo_) + 1];
         for (int r = 0; r < rows; ++r) rowStart_[static_cast<std::size_t>(r) + 1] += rowStart_[static_cast<std::size_t>(r)];
         byRow_.resize(spans_.size());
         fillAt_.assign(rowStart_.begin(), rowStart_.end() - 1);
-        for (const Span& sp : spans_) byRow_[fillAt_[static_cast<std::size_t>(sp.y - r0_)]++] = sp;
+        for (const Span& sp : spans_) byRow_[fillAt_[static_cast<std::size_t>(sp.y - bandLo_)]++] = sp;
         cover_.assign(static_cast<std::size_t>(c1_ - c0_) + 2, 0);
         for (int r = 0; r < rows; ++r) {
             const std::size_t a = rowStart_[static_cast<std::size_t>(r)], b = rowStart_[static_cast<std::size_t>(r) + 1];
             if (a == b) continue;
-            const int y = r0_ + r;
+            const int y = bandLo_ + r;
             const std::size_t rowBase = cv_.at(1, y);
             auto paintRun = [&](int x0, int x1) {
                 for (int x = x0; x <= x1; ++x) paintPixel(rowBase + static_cast<std::size_t>(x - 1), paint);
@@ -758,9 +961,26 @@ private:
         int w;
         double x;
     };
+    struct RowCrossing {
+        int y;
+        Crossing c;
+    };
     struct Event {
         int col;
         int delta;
+    };
+    // A colour triple by its bits, as the palette's key.
+    struct TripleKey {
+        std::array<std::uint64_t, 3> bits;
+        bool operator==(const TripleKey&) const = default;
+    };
+    struct TripleHash {
+        std::size_t operator()(const TripleKey& k) const {
+            std::uint64_t h = k.bits[0] * 0x9E3779B97F4A7C15ull;
+            h ^= (h >> 29) ^ k.bits[1] * 0xC2B2AE3D27D4EB4Full;
+            h ^= (h >> 31) ^ k.bits[2] * 0x165667B19E3779F9ull;
+            return static_cast<std::size_t>(h ^ (h >> 32));
+        }
     };
 
     Canvas& cv_;
@@ -772,11 +992,22 @@ private:
     int orderVar_ = 0;
     double pixelW_ = 0, scale_ = 0;
     int c0_ = 0, c1_ = 0, r0_ = 0, r1_ = 0;
+    int bandLo_ = 0, bandHi_ = 0;  // the rows painted now
+    std::size_t bandEntries_ = 1;
+    std::vector<std::pair<int, int>> bands_;
+    std::vector<long long> load_;
     std::vector<Span> spans_, byRow_;
-    std::vector<std::size_t> rowStart_, fillAt_;
+    std::vector<std::size_t> rowStart_, fillAt_, crossStart_;
     std::vector<int> cover_;
-    std::vector<std::vector<Crossing>> crossings_;
+    std::vector<RowCrossing> rowCross_;
+    std::vector<Crossing> crossings_;
     std::vector<Event> events_;
+    // Palette form: the palette's index of each colour triple, and the
+    // step of each index worked out for the figure of stamp_.
+    std::unordered_map<TripleKey, std::uint32_t, TripleHash> paletteOf_;
+    std::vector<std::uint64_t> memoStamp_;
+    std::vector<std::uint32_t> memoTo_;
+    std::uint64_t stamp_ = 0;
 };
 
 }  // namespace
@@ -792,10 +1023,15 @@ RenderResult RenderLayers(const RenderSettings& s, const Progress& progress) {
         cv.W = s.outpixelx;
         cv.H = s.outpixely;
         const std::size_t n = cv.size();
-        cv.colourMemory = ZeroedMemory(n * 3 * sizeof(double));
         cv.stateMemory = ZeroedMemory(n);
-        cv.colourStore = cv.colourMemory.as<double>();
         cv.state = cv.stateMemory.as<std::uint8_t>();
+        // A vector layer alone paints few distinct colours: the palette form.
+        if (s.backgroundNamed || (!s.vector && s.raster)) {
+            cv.makeDense();
+        } else {
+            const std::size_t limit = s.limits.paletteColours ? s.limits.paletteColours : std::max<std::size_t>(4096, n / 8);
+            cv.startPalette(limit);
+        }
         cv.cx.build(s.outxfrom, s.outxto, s.outpixelx);
         cv.cy.build(s.outyfrom, s.outyto, s.outpixely);
 
@@ -814,6 +1050,9 @@ RenderResult RenderLayers(const RenderSettings& s, const Progress& progress) {
         };
         std::uint8_t ground[3];
         for (int c = 0; c < 3; ++c) ground[c] = whole(s.ground[static_cast<std::size_t>(c)]);
+        std::vector<std::array<std::uint8_t, 3>> paletteBytes(cv.palette.size());
+        for (std::size_t i = 0; i < cv.palette.size(); ++i)
+            for (std::size_t c = 0; c < 3; ++c) paletteBytes[i][c] = whole(cv.palette[i][c]);
         for (int y = 1; y <= cv.H; ++y) {
             DoEvents();
             const std::size_t row = cv.at(1, y);
@@ -824,6 +1063,11 @@ RenderResult RenderLayers(const RenderSettings& s, const Progress& progress) {
                     out[0] = ground[0];
                     out[1] = ground[1];
                     out[2] = ground[2];
+                } else if (!cv.dense()) {
+                    const auto& b = paletteBytes[cv.index[p]];
+                    out[0] = b[0];
+                    out[1] = b[1];
+                    out[2] = b[2];
                 } else if (!(st & Canvas::kTouched)) {
                     out[0] = out[1] = out[2] = 255;
                 } else {

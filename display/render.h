@@ -36,6 +36,17 @@ struct LayerColour {
     double lower = 0, upper = 0;
 };
 
+// Working limits of the renderer; the results do not depend on them (tests
+// set them small to reach every path).
+struct RenderLimits {
+    // Spans and crossings a figure holds at once: a larger figure is painted
+    // in bands of rows.
+    std::size_t bandEntries = 1 << 19;
+    // Distinct colours kept as a palette before the picture's colours are
+    // held per pixel; 0: an eighth of the pixels, at least 4096.
+    std::size_t paletteColours = 0;
+};
+
 struct RenderSettings {
     // The picture: extent and pixel counts (at least one pixel each way,
     // "to" above "from").
@@ -60,6 +71,7 @@ struct RenderSettings {
     bool transparent = true;   // the layer filters what lies below
     std::array<int, 3> ground{255, 255, 255};
     std::string missvalue = "null";
+    RenderLimits limits;
 };
 
 struct RenderResult {

@@ -395,9 +395,62 @@ TEST_F(RenderTest, FastPaintingMatchesTheDistanceDefinition) {
             continue;
         }
         ++cases;
-        EXPECT_EQ(Mask(r.image), BruteForce(d, s)) << "round " << round << " " << type;
+        const std::vector<std::string> want = BruteForce(d, s);
+        EXPECT_EQ(Mask(r.image), want) << "round " << round << " " << type;
+        // Painted one row at a time, the figure covers the same pixels.
+        s.limits.bandEntries = 1;
+        EXPECT_EQ(Mask(Render(s).image), want) << "round " << round << " " << type << " in bands";
     }
     EXPECT_GT(cases, 120);
+}
+
+// Colours as the picture holds them, row by row.
+std::vector<std::array<int, 3>> Colours(const RgbImage& img) {
+    std::vector<std::array<int, 3>> out;
+    for (int y = 1; y <= img.height(); ++y)
+        for (int x = 1; x <= img.width(); ++x) out.push_back(Rgb(img, x, y));
+    return out;
+}
+
+TEST_F(RenderTest, ColoursAreTheSameWhateverTheWorkingLimits) {
+    // Overlapping figures of many colours, some values missing, painted
+    // transparent, opaque and opaque by an order variable: the palette form,
+    // its turn to the dense form midway and row bands give the same picture
+    // as the dense form from the start (a background named but not read
+    // covers nothing and asks for the dense form).
+    std::mt19937 gen(777);
+    auto u = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); };
+    std::vector<Fig> figs;
+    for (int i = 0; i < 60; ++i) {
+        auto value = [&]() { return gen() % 9 == 0 ? std::string("null") : NumberText(std::floor(u(0, 300))); };
+        const std::string type = i % 3 == 0 ? "line" : i % 3 == 1 ? "polygon" : "point";
+        std::vector<std::pair<double, double>> nodes;
+        const int n = type == "point" ? 1 : 3 + static_cast<int>(gen() % 5);
+        for (int k = 0; k < n; ++k) nodes.push_back({u(-2, 32), u(-2, 22)});
+        figs.push_back({type, {value(), value(), value(), NumberText(gen() % 4)}, {{type == "line" ? "root" : "out", nodes}}});
+    }
+    VectorData d = MakeVector({"red", "green", "blue", "order"}, figs);
+    for (int mode = 0; mode < 3; ++mode) {
+        RenderSettings s = Settings(30, 20);
+        s.vector = &d;
+        s.halfwidth = 1.3;
+        s.colour = {{"red", "green", "blue"}, mode != 1, false, false, 0, 0};
+        s.transparent = mode == 0;
+        if (mode == 2) s.order = "order";
+        s.ground = {3, 4, 5};
+        RenderSettings dense = s;
+        dense.backgroundNamed = true;
+        const RenderResult want = Render(dense);
+        ASSERT_TRUE(want.ok) << want.message;
+        RenderSettings small = s;
+        small.limits.bandEntries = 7;
+        small.limits.paletteColours = 5;
+        for (const RenderSettings& t : {s, small}) {
+            const RenderResult r = Render(t);
+            ASSERT_TRUE(r.ok) << r.message;
+            EXPECT_EQ(Colours(r.image), Colours(want.image)) << "mode " << mode;
+        }
+    }
 }
 
 TEST_F(RenderTest, PictureRasterHoldsTheColoursAsNumberText) {
