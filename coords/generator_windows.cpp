@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "coords/box_numbers.h"
 #include "core/numform.h"
 #include "platform/app.h"
 #include "platform/random.h"
@@ -10,29 +11,11 @@ namespace tv {
 
 namespace {
 
-std::string NoNumber(const std::string& what) { return "「" + what + "」には数値を入力してください"; }
-
-bool Number(const TextBox& box, double& v) { return StrictNumber(box.text(), v); }
-
-// The numbers of several boxes; false and the message at the first that holds none.
-bool Numbers(std::initializer_list<std::pair<const TextBox*, double*>> boxes,
-             std::initializer_list<const char*> names, std::string& message) {
-    auto name = names.begin();
-    for (const auto& [box, v] : boxes) {
-        if (!Number(*box, *v)) {
-            message = NoNumber(*name);
-            return false;
-        }
-        ++name;
-    }
-    return true;
-}
-
 // A count box at the run: its whole part in plain text, at least `least`.
 bool RunCount(TextBox& box, double least, const std::string& what, std::int64_t& n, std::string& message) {
     double v = 0;
-    if (!Number(box, v)) {
-        message = NoNumber(what);
+    if (!BoxNumber(box, v)) {
+        message = NoNumberMessage(what);
         return false;
     }
     const double whole = Int(v);
@@ -159,8 +142,8 @@ void GridGenerator::Form_Load() {
 
 void GridGenerator::recompute(TextBox& from, TextBox& to, TextBox& count, TextBox& width) {
     double n = 0;
-    if (!Number(count, n)) {
-        WarningBox(NoNumber("地点"));
+    if (!BoxNumber(count, n)) {
+        WarningBox(NoNumberMessage("地点"));
         return;
     }
     n = RoundHalfEven(n);
@@ -168,7 +151,7 @@ void GridGenerator::recompute(TextBox& from, TextBox& to, TextBox& count, TextBo
     if (n < 2) return;
     double a = 0, b = 0;
     std::string m;
-    if (!Numbers({{&from, &a}, {&to, &b}}, {"から", "まで"}, m)) {
+    if (!BoxNumbers({{&from, &a}, {&to, &b}}, {"から", "まで"}, m)) {
         WarningBox(m);
         return;
     }
@@ -178,7 +161,7 @@ void GridGenerator::recompute(TextBox& from, TextBox& to, TextBox& count, TextBo
 void GridGenerator::countFromWidth(TextBox& from, TextBox& to, TextBox& width, TextBox& count) {
     double a = 0, b = 0, w = 0;
     std::string m;
-    if (!Numbers({{&from, &a}, {&to, &b}, {&width, &w}}, {"から", "まで", "間隔"}, m)) {
+    if (!BoxNumbers({{&from, &a}, {&to, &b}, {&width, &w}}, {"から", "まで", "間隔"}, m)) {
         WarningBox(m);
         return;
     }
@@ -206,7 +189,7 @@ void GridGenerator::Command1_Click() {
     }
     CollapseReversed(Text1, Text2);
     CollapseReversed(Text4, Text5);
-    if (!Numbers({{&Text1, &job.x0}, {&Text2, &job.x1}, {&Text4, &job.y0}, {&Text5, &job.y1}},
+    if (!BoxNumbers({{&Text1, &job.x0}, {&Text2, &job.x1}, {&Text4, &job.y0}, {&Text5, &job.y1}},
                  {"Ｘ軸 から", "Ｘ軸 まで", "Ｙ軸 から", "Ｙ軸 まで"}, m)) {
         WarningBox(m);
         return;
@@ -300,7 +283,7 @@ void Form8::gridSize(TextBox& from, TextBox& to, TextBox& count, Label& out, con
         return;
     double a = 0, b = 0;
     std::string m;
-    if (!Numbers({{&from, &a}, {&to, &b}}, {"から", "まで"}, m)) {
+    if (!BoxNumbers({{&from, &a}, {&to, &b}}, {"から", "まで"}, m)) {
         WarningBox(m);
         return;
     }
@@ -327,7 +310,7 @@ void Form8::Command1_Click() {
     }
     CollapseReversed(Text1, Text2);
     CollapseReversed(Text4, Text5);
-    if (!Numbers({{&Text1, &job.x0}, {&Text2, &job.x1}, {&Text4, &job.y0}, {&Text5, &job.y1}},
+    if (!BoxNumbers({{&Text1, &job.x0}, {&Text2, &job.x1}, {&Text4, &job.y0}, {&Text5, &job.y1}},
                  {"Ｘ軸 から", "Ｘ軸 まで", "Ｙ軸 から", "Ｙ軸 まで"}, m)) {
         WarningBox(m);
         return;
@@ -436,7 +419,7 @@ void NewCircle::Form_Load() {
 
 bool NewCircle::divide(bool byAngle, CircleDivision& d, std::string& message) {
     double r = 0, v = 0;
-    if (!Numbers({{&Text3, &r}, {byAngle ? &Text4 : &Text5, &v}}, {"半径", byAngle ? "線分の中心角" : "線分長"},
+    if (!BoxNumbers({{&Text3, &r}, {byAngle ? &Text4 : &Text5, &v}}, {"半径", byAngle ? "線分の中心角" : "線分長"},
                  message))
         return false;
     if (byAngle && v == 0) {
@@ -472,7 +455,7 @@ void NewCircle::Command1_Click() {
     Label18.setCaption("");
     CircleJob job;
     std::string m;
-    if (!Numbers({{&Text1, &job.cx}, {&Text2, &job.cy}, {&Text3, &job.r}}, {"中心 Ｘ座標", "中心 Ｙ座標", "半径"}, m)) {
+    if (!BoxNumbers({{&Text1, &job.cx}, {&Text2, &job.cy}, {&Text3, &job.r}}, {"中心 Ｘ座標", "中心 Ｙ座標", "半径"}, m)) {
         WarningBox(m);
         return;
     }
@@ -559,7 +542,7 @@ void RandPoint::Command1_Click() {
     }
     CollapseReversed(Text1, Text2);
     CollapseReversed(Text4, Text5);
-    if (!Numbers({{&Text1, &job.x0}, {&Text2, &job.x1}, {&Text4, &job.y0}, {&Text5, &job.y1}},
+    if (!BoxNumbers({{&Text1, &job.x0}, {&Text2, &job.x1}, {&Text4, &job.y0}, {&Text5, &job.y1}},
                  {"Ｘ軸 から", "Ｘ軸 まで", "Ｙ軸 から", "Ｙ軸 まで"}, m)) {
         WarningBox(m);
         return;

@@ -1,5 +1,6 @@
 #include "coords/register.h"
 
+#include "coords/dentaku.h"
 #include "coords/generator_windows.h"
 #include "platform/app.h"
 
@@ -11,6 +12,7 @@ void RegisterCoordsForms(App& app) {
     app.registerForm<Form8>("Form8");
     app.registerForm<NewCircle>("NewCircle");
     app.registerForm<RandPoint>("RandPoint");
+    app.registerForm<dentaku>("dentaku");
 }
 
 }  // namespace tv

@@ -1,0 +1,73 @@
+// dentaku: the latitude/longitude calculator. One position, typed in degrees,
+// minutes and seconds or in decimal degrees, or received from a GPS receiver,
+// becomes plane rectangular or UTM coordinates through the window's
+// coordinate-system block, and its third-level regional mesh code.
+#pragma once
+
+#include <string>
+
+#include "core/coord_block.h"
+#include "core/projection.h"
+#include "digitise/gps_link.h"
+#include "platform/controls.h"
+#include "platform/form.h"
+#include "platform/serial.h"
+
+namespace tv {
+
+// The calculator's step for one position about a prepared projection: x east
+// and y north in metres, and the display form of the third-level mesh code.
+struct CalculatedPoint {
+    double x = 0, y = 0;
+    std::string mesh;
+};
+CalculatedPoint CalculatePoint(const TransverseMercator& projection, double lat, double lon);
+
+// Degrees, minutes and seconds of a decimal value: d = Int(v),
+// m = Int((v - d) * 60), s = (v - d - m / 60) * 3600, Int rounding down.
+struct DegreesMinutesSeconds {
+    double d = 0, m = 0, s = 0;
+};
+DegreesMinutesSeconds ToDegreesMinutesSeconds(double v);
+
+class dentaku : public Form {
+public:
+    dentaku();
+    void Form_Load() override;
+    void Form_Unload(int& cancel) override;
+
+    void Command1_Click();    // from degrees, minutes and seconds
+    void Command2_Click();    // from decimal degrees
+    void Command140_Click();  // GPS on / off
+    // One complete sentence from the receiver; ain is empty afterwards.
+    void LineAnal(std::string& ain);
+
+    bool gpsOn() const { return on_; }
+
+    TV_CONTROLS(Label, Label24, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8)
+    TV_CONTROLS(TextBox, Text8, Text9, Text10, Text5, Text6, Text7)
+    TV_CONTROLS(CommandButton, Command1)
+    TV_CONTROLS(Label, Label9, Label10, Label11, Label12)
+    TV_CONTROLS(TextBox, Text12, Text11)
+    TV_CONTROLS(CommandButton, Command2)
+    TV_CONTROLS(Label, Label13, Label14, Label15, Label16, Label18)
+    TV_CONTROLS(TextBox, Text13, Text3, Text4)
+    TV_CONTROLS(Label, Label140, Label144, Label141, Label143, Label142)
+    TV_CONTROLS(CommandButton, Command140)
+    TV_CONTROLS(Label, Label19, Label20)
+    TV_CONTROLS(TextBox, Text140, Text149)
+    TV_CONTROLS(Label, Label21, Label22, Label23, Label25, Label26)
+    CoordSystemBlock Block{this};
+    TV_CONTROLS(SerialPort, MSComm1)
+
+private:
+    // The projection step of both buttons; false (after a message) when the
+    // origin boxes hold no numbers, and then nothing has changed but Text2.
+    bool ShowPosition(double lat, double lon);
+    void GpsOff();
+
+    GpsLink gps_{MSComm1};
+    bool on_ = false;
+};
+
+}  // namespace tv
