@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/menus.h"
 #include "core/coord_systems.h"
 #include "platform/serial.h"
+#include "tests/support/layout_check.h"
 #include "tests/support/pty_receiver.h"
 #include "tests/support/window_test.h"
 
@@ -311,13 +311,6 @@ TEST_F(DentakuTest, UnloadingWhileOnClosesThePort) {
     EXPECT_FALSE(w->MSComm1.portOpen());
 }
 
-class RefusingDevice : public SerialBackend {
-public:
-    bool open(int, const std::string&) override { return false; }
-    void close() override {}
-    void write(const std::string&) override {}
-    std::string poll() override { return {}; }
-};
 
 TEST_F(DentakuTest, APortThatCannotBeUsedLeavesGpsOff) {
     struct Case {
@@ -334,7 +327,7 @@ TEST_F(DentakuTest, APortThatCannotBeUsedLeavesGpsOff) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.port);
-        if (c.refuse) SetSerialBackendFactory([] { return std::make_unique<RefusingDevice>(); });
+        if (c.refuse) SetSerialBackendFactory([] { return std::make_unique<testing::RefusingSerialDevice>(); });
         Act(w, [&] { w->Block.Option1001.setValue(true); });
         Set(w->Text140, c.port);
         Set(w->Text149, c.beacon);
@@ -353,39 +346,7 @@ TEST_F(DentakuTest, APortThatCannotBeUsedLeavesGpsOff) {
 TEST_F(DentakuTest, ControlsFitAndDoNotOverlap) {
     // The longest row description in the description label.
     ApplyRow(12);
-    const std::vector<Control*>& all = w->controls();
-    for (const Control* c : all) {
-        const int outerW = c->container() ? c->container()->width() : w->width() - 120;
-        const int outerH = c->container() ? c->container()->height() : w->height() - 480;
-        EXPECT_GE(c->left(), 0) << c->name();
-        EXPECT_GE(c->top(), 0) << c->name();
-        EXPECT_LE(c->left() + c->width(), outerW) << c->name();
-        EXPECT_LE(c->top() + c->height(), outerH) << c->name();
-        const std::string& text = c->caption();
-        switch (c->kind()) {
-            case ControlKind::Label:
-                EXPECT_GE(c->height(), WrappedHeightTwips(text, c->width(), c->fontSize())) << c->name();
-                break;
-            case ControlKind::CommandButton:
-                EXPECT_GE(c->width(), TextWidthTwips(text, c->fontSize()) + 240) << c->name();
-                break;
-            case ControlKind::OptionButton:
-                EXPECT_GE(c->width(), TextWidthTwips(text, c->fontSize()) + 300) << c->name();
-                break;
-            default: break;
-        }
-    }
-    for (std::size_t i = 0; i < all.size(); ++i)
-        for (std::size_t j = i + 1; j < all.size(); ++j) {
-            const Control* a = all[i];
-            const Control* b = all[j];
-            if (a->container() != b->container()) continue;
-            if (a->kind() == ControlKind::Frame || b->kind() == ControlKind::Frame) continue;
-            if (a->kind() == ControlKind::SerialPort || b->kind() == ControlKind::SerialPort) continue;
-            const bool overlap = a->left() < b->left() + b->width() && b->left() < a->left() + a->width() &&
-                                 a->top() < b->top() + b->height() && b->top() < a->top() + a->height();
-            EXPECT_FALSE(overlap) << a->name() << " and " << b->name();
-        }
+    testing::ExpectLayoutFits(*w);
 }
 
 // The receiver on a pseudo-terminal, the port a real tty.

@@ -232,17 +232,10 @@ TEST(GpsLink, OpensWithTheReceiverSettingsAndSendsTheSetUpLines) {
     EXPECT_FALSE(w.device->isOpen());
 }
 
-class RefusingDevice : public SerialBackend {
-public:
-    bool open(int, const std::string&) override { return false; }
-    void close() override {}
-    void write(const std::string&) override {}
-    std::string poll() override { return {}; }
-};
 
 TEST(GpsLink, ADeviceThatCannotBeOpenedLeavesThePortClosed) {
     LinkForm w;
-    w.MSComm1.setBackend(std::make_unique<RefusingDevice>());
+    w.MSComm1.setBackend(std::make_unique<testing::RefusingSerialDevice>());
     EXPECT_FALSE(w.link.open(1));
     EXPECT_FALSE(w.link.isOpen());
 }

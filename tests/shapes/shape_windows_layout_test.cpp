@@ -3,12 +3,9 @@
 // caption with room for its text.
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
-#include "app/menus.h"
 #include "platform/app.h"
 #include "shapes/register.h"
+#include "tests/support/layout_check.h"
 
 namespace tv {
 namespace {
@@ -25,39 +22,7 @@ TEST(ShapeWindowsLayout, ControlsFitAndDoNotOverlap) {
         Form* f = nullptr;
         app.dispatch(nullptr, [&] { f = app.show(name); });
         ASSERT_NE(f, nullptr);
-        const std::vector<Control*>& all = f->controls();
-        for (const Control* c : all) {
-            const int outerW = c->container() ? c->container()->width() : f->width() - 120;
-            const int outerH = c->container() ? c->container()->height() : f->height() - 480;
-            EXPECT_GE(c->left(), 0) << c->name();
-            EXPECT_GE(c->top(), 0) << c->name();
-            EXPECT_LE(c->left() + c->width(), outerW) << c->name();
-            EXPECT_LE(c->top() + c->height(), outerH) << c->name();
-            const std::string& text = c->caption();
-            switch (c->kind()) {
-                case ControlKind::Label:
-                    EXPECT_GE(c->height(), WrappedHeightTwips(text, c->width(), c->fontSize())) << c->name() << " " << text;
-                    break;
-                case ControlKind::CommandButton:
-                    EXPECT_GE(c->width(), TextWidthTwips(text, c->fontSize()) + 240) << c->name() << " " << text;
-                    break;
-                case ControlKind::CheckBox:
-                case ControlKind::OptionButton:
-                    EXPECT_GE(c->width(), TextWidthTwips(text, c->fontSize()) + 300) << c->name() << " " << text;
-                    break;
-                default: break;
-            }
-        }
-        for (std::size_t i = 0; i < all.size(); ++i)
-            for (std::size_t j = i + 1; j < all.size(); ++j) {
-                const Control* a = all[i];
-                const Control* b = all[j];
-                if (a->container() != b->container()) continue;
-                if (a->kind() == ControlKind::Frame || b->kind() == ControlKind::Frame) continue;
-                const bool overlap = a->left() < b->left() + b->width() && b->left() < a->left() + a->width() &&
-                                     a->top() < b->top() + b->height() && b->top() < a->top() + a->height();
-                EXPECT_FALSE(overlap) << a->name() << " and " << b->name();
-            }
+        testing::ExpectLayoutFits(*f);
     }
     app.reset();
 }

@@ -10,6 +10,8 @@
 //   rx.send("noise$GPGGA,...\r\n");
 //   PumpUntil(port, [&] { return ...; });
 //   EXPECT_TRUE(rx.peerClosed());
+//
+// RefusingSerialDevice stands for a port whose device cannot be opened.
 #pragma once
 
 #include <fcntl.h>
@@ -27,6 +29,15 @@
 #include "platform/serial.h"
 
 namespace tv::testing {
+
+// A device that cannot be opened.
+class RefusingSerialDevice : public SerialBackend {
+public:
+    bool open(int, const std::string&) override { return false; }
+    void close() override {}
+    void write(const std::string&) override {}
+    std::string poll() override { return {}; }
+};
 
 class PtyReceiver {
 public:
