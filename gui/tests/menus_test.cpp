@@ -200,6 +200,15 @@ TEST_F(MenusTest, DataInputMenuOpensTheLandUseWindows) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
+TEST_F(MenusTest, MainWindowOpensTheCalculator) {
+    App& app = App::instance();
+    app.dispatch(nullptr, [&app] { app.show("Form1"); });
+    settle();
+    press("Form1", "Command3");
+    checkAndShoot("dentaku");
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(MenusTest, DataInputMenuOpensTheMeshStatisticsWindows) {
     App& app = App::instance();
     app.dispatch(nullptr, [&app] { app.show("Form1"); });
