@@ -1,0 +1,136 @@
+#include "importers/gismap10m.h"
+
+#include "core/file_common.h"
+#include "core/numform.h"
+#include "importers/elevation_points.h"
+#include "importers/hgf10m.h"
+#include "platform/app.h"
+#include "platform/pickers.h"
+#include "platform/run_button.h"
+#include "platform/textfile.h"
+
+namespace tv {
+
+Gismap10m::Gismap10m() : Form("Gismap10m") {
+    setCaption("10mメッシュ標高データ読込");
+    Label1.setCaption("北海道地図GISMAP Terrain (10mメッシュ標高) の読込");
+    Label1.setFont(12, true);
+    Label4.setCaption(
+        "北海道地図（株）が販売している10mメッシュの標高データを読み込みます．２次メッシュ（約11km×9km，国土地理院の"
+        "２万５千分の１地形図に相当）をひとつのファイルとして，その中に1000×1000点での標高値があるので，約10mメッシュに"
+        "なります．");
+    Label6.setCaption("読み込むファイル");
+    Label7.setCaption("（ファイルを選択）");
+    Label8.setCaption("書き出すファイル");
+    Label9.setCaption("（point格子のベクトルファイル）");
+    Label10.setCaption("書出ファイル名");
+    Label13.setCaption("座標系の原点");
+    Label14.setCaption("緯度（10進）");
+    Label15.setCaption("度");
+    Label16.setCaption("経度（10進）");
+    Label19.setCaption("度");
+    Frame1.setCaption("海面のとりあつかい");
+    Option1.setCaption("標高０m");
+    Option2.setCaption("欠損値");
+    Label20.setCaption("読込ファイル名");
+    Command1.setCaption("読込実行");
+    Command5.setCaption("終了");
+    File1.setPattern("*.hgf");
+    File2.setPattern("*.csv");
+
+    File1.Click = [this] { File1_Click(); };
+    Command1.Click = [this] { Command1_Click(); };
+    Command5.Click = [this] { Command5_Click(); };
+    layout();
+}
+
+void Gismap10m::layout() {
+    setSize(11000, 8900);
+    Label1.move(120, 60, 9000, 400);
+    Label4.move(120, 520, 10700, 820);
+
+    Label6.move(120, 1500, 3100, 255);
+    Label7.move(120, 1760, 3100, 255);
+    Drive1.move(120, 2040, 3100, 300);
+    Dir1.move(120, 2380, 3100, 1900);
+    File1.move(120, 4320, 3100, 1560);
+
+    Label8.move(3400, 1500, 3100, 255);
+    Label9.move(3400, 1760, 3100, 255);
+    Drive2.move(3400, 2040, 3100, 300);
+    Dir2.move(3400, 2380, 3100, 1900);
+    File2.move(3400, 4320, 3100, 1560);
+    Label10.move(3400, 5960, 3100, 255);
+    Text11.move(3400, 6240, 3100, 300);
+
+    Label13.move(6680, 1500, 4200, 255);
+    block_.List2.move(6680, 1780, 4200, 1500);
+    Label14.move(6680, 3380, 1260, 255);
+    block_.Text1.move(7980, 3340, 1900, 300);
+    Label15.move(9920, 3380, 300, 255);
+    Label16.move(6680, 3740, 1260, 255);
+    block_.Text2.move(7980, 3700, 1900, 300);
+    Label19.move(9920, 3740, 300, 255);
+    block_.Command3.move(10260, 3340, 600, 660);
+    block_.Label17.move(6680, 4080, 4200, 540);
+    block_.Frame1000.move(6680, 4700, 4200, 660);
+    block_.Option1001.move(120, 280, 1800, 300);
+    block_.Option1002.move(2100, 280, 1800, 300);
+    Frame1.move(6680, 5460, 4200, 660);
+    Option1.move(120, 280, 1800, 300);
+    Option2.move(2100, 280, 1800, 300);
+
+    Label20.move(120, 6720, 1500, 255);
+    Text7.move(1700, 6680, 9180, 300);
+    Command1.move(120, 7200, 1500, 450);
+    Label3.move(1740, 7300, 4000, 255);
+    Command5.move(9680, 8000, 1200, 420);
+}
+
+void Gismap10m::Form_Load() {
+    Text7.setText("地図コード.hgf");
+    Text11.setText("DEM点.csv");
+    Label3.setCaption("");
+    Option1.setValue(true);
+    missvalue = "null";
+    ppties = "variables";
+    block_.load(Ellipsoid::Bessel);
+}
+
+void Gismap10m::File1_Click() {
+    const std::string name = File1.fileName();
+    if (name.empty()) return;
+    Text7.setText(JoinPath(File1.path(), name));
+    Text11.setText(OutputNameFromInput(name, 3, "csv"));
+}
+
+void Gismap10m::Command5_Click() { CloseTool(*this); }
+
+void Gismap10m::Command1_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    RunButtonScope busy(Command1, "変換中", "読込実行");
+    Label3.setCaption(PercentText(0));
+    auto fail = [this](const std::string& message) {
+        Label3.setCaption("");
+        if (!message.empty()) WarningBox(message);
+    };
+    HgfWriteJob job;
+    job.inputPath = Text7.text();
+    job.name = SplitHgfName(FileNameOf(job.inputPath));
+    if (RunStatus r = CheckHgfName(job.name, job.outline); !r) return fail(r.message);
+    const std::string path = FindInputNoCase(job.inputPath);
+    if (path.empty()) return fail(CannotOpenMessage(FileNameOf(job.inputPath)));
+    job.inputPath = path;
+    HgfGrid grid;
+    const Progress progress = Progress::toLabel(Label3);
+    if (RunStatus r = ReadHgfGrid(path, grid, progress); !r) return fail(r.message);
+    if (!block_.setup(HgfReferenceLongitude(job.outline), job.origin)) return fail("");
+    job.ellipsoid = block_.ellipsoid();
+    job.zeroAsMissing = Option2.value();
+    job.outPath = out_.path();
+    if (RunStatus r = WriteHgfPoints(grid, job, progress); !r) return fail(r.message);
+    Label3.setCaption("100 % 完了");
+}
+
+}  // namespace tv
