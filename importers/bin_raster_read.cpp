@@ -65,7 +65,7 @@ BinRasterRead::BinRasterRead() : Form("BinRasterRead") {
 }
 
 void BinRasterRead::layout() {
-    setSize(10900, 8700);
+    setSize(10900, 8900);
     Label1.move(120, 60, 9000, 400);
     Label2.move(120, 520, 10500, 1100);
 
@@ -110,14 +110,14 @@ void BinRasterRead::layout() {
     block_.Text2.move(7740, 5820, 1900, 300);
     Label21.move(9700, 5860, 300, 255);
     block_.Command3.move(10060, 5460, 560, 660);
-    block_.Label17.move(6420, 6200, 4200, 540);
-    block_.Frame1000.move(6420, 6800, 4200, 620);
+    block_.Label17.move(6420, 6200, 4200, 840);
+    block_.Frame1000.move(6420, 7080, 4200, 620);
     block_.Option1001.move(120, 240, 1800, 300);
     block_.Option1002.move(2100, 240, 1800, 300);
 
     Command1.move(120, 6760, 1500, 450);
     Label3.move(1740, 6860, 3000, 255);
-    Command5.move(9420, 7740, 1200, 420);
+    Command5.move(9420, 7860, 1200, 420);
 }
 
 void BinRasterRead::Form_Load() {

@@ -99,11 +99,11 @@ void DEM50m::layout() {
     block_.Text2.move(8800, 3940, 1700, 300);
     Label19.move(10540, 3980, 300, 255);
     block_.Command3.move(10860, 3580, 540, 660);
-    block_.Label17.move(7500, 4320, 3900, 540);
-    block_.Frame1000.move(7500, 4920, 3900, 660);
+    block_.Label17.move(7500, 4320, 3900, 840);
+    block_.Frame1000.move(7500, 5200, 3900, 660);
     block_.Option1001.move(120, 280, 1800, 300);
     block_.Option1002.move(1980, 280, 1800, 300);
-    Frame1.move(7500, 5680, 3900, 660);
+    Frame1.move(7500, 5920, 3900, 660);
     Option1.move(120, 280, 1800, 300);
     Option2.move(1980, 280, 1800, 300);
 
@@ -120,7 +120,7 @@ void DEM50m::layout() {
     Text11.move(7500, 8020, 3900, 300);
     Command1.move(7500, 8500, 1500, 450);
     Label3.move(9120, 8600, 2280, 255);
-    Command5.move(10200, 9500, 1200, 420);
+    Command5.move(10200, 9240, 1200, 420);
 }
 
 void DEM50m::Form_Load() {

@@ -45,7 +45,7 @@ Gismap10m::Gismap10m() : Form("Gismap10m") {
 }
 
 void Gismap10m::layout() {
-    setSize(11000, 8900);
+    setSize(11000, 9000);
     Label1.move(120, 60, 9000, 400);
     Label4.move(120, 520, 10700, 820);
 
@@ -63,28 +63,28 @@ void Gismap10m::layout() {
     Label10.move(3400, 5960, 3100, 255);
     Text11.move(3400, 6240, 3100, 300);
 
-    Label13.move(6680, 1500, 4200, 255);
-    block_.List2.move(6680, 1780, 4200, 1500);
-    Label14.move(6680, 3380, 1260, 255);
-    block_.Text1.move(7980, 3340, 1900, 300);
-    Label15.move(9920, 3380, 300, 255);
-    Label16.move(6680, 3740, 1260, 255);
-    block_.Text2.move(7980, 3700, 1900, 300);
-    Label19.move(9920, 3740, 300, 255);
-    block_.Command3.move(10260, 3340, 600, 660);
-    block_.Label17.move(6680, 4080, 4200, 540);
-    block_.Frame1000.move(6680, 4700, 4200, 660);
+    Label13.move(6600, 1500, 4100, 255);
+    block_.List2.move(6600, 1780, 4100, 1500);
+    Label14.move(6600, 3380, 1260, 255);
+    block_.Text1.move(7900, 3340, 1800, 300);
+    Label15.move(9740, 3380, 300, 255);
+    Label16.move(6600, 3740, 1260, 255);
+    block_.Text2.move(7900, 3700, 1800, 300);
+    Label19.move(9740, 3740, 300, 255);
+    block_.Command3.move(10100, 3340, 560, 660);
+    block_.Label17.move(6600, 4080, 4100, 840);
+    block_.Frame1000.move(6600, 5000, 4100, 660);
     block_.Option1001.move(120, 280, 1800, 300);
     block_.Option1002.move(2100, 280, 1800, 300);
-    Frame1.move(6680, 5460, 4200, 660);
+    Frame1.move(6600, 5760, 4100, 660);
     Option1.move(120, 280, 1800, 300);
     Option2.move(2100, 280, 1800, 300);
 
     Label20.move(120, 6720, 1500, 255);
-    Text7.move(1700, 6680, 9180, 300);
+    Text7.move(1700, 6680, 8960, 300);
     Command1.move(120, 7200, 1500, 450);
     Label3.move(1740, 7300, 4000, 255);
-    Command5.move(9680, 8000, 1200, 420);
+    Command5.move(9460, 8000, 1200, 420);
 }
 
 void Gismap10m::Form_Load() {

@@ -221,6 +221,21 @@ TEST_F(MenusTest, DataInputMenuOpensTheMeshStatisticsWindows) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
+TEST_F(MenusTest, DataInputMenuOpensTheElevationWindows) {
+    App& app = App::instance();
+    app.dispatch(nullptr, [&app] { app.show("Form1"); });
+    settle();
+    press("Form1", "Command2");
+    const std::pair<const char*, const char*> windows[] = {
+        {"Command12", "BinRasterRead"}, {"Command2", "DEM50m"}, {"Command3", "Gismap10m"}};
+    for (const auto& [button, cls] : windows) {
+        SCOPED_TRACE(cls);
+        press("Form2", button);
+        checkAndShoot(cls);
+    }
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(MenusTest, ApplicationsMenuOpensTheTerrainWindows) {
     App& app = App::instance();
     app.dispatch(nullptr, [&app] { app.show("Form1"); });
