@@ -5,6 +5,7 @@
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "importers/elevation_points.h"
+#include "importers/origin_column.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "platform/run_button.h"
@@ -45,14 +46,6 @@ BinRasterRead::BinRasterRead() : Form("BinRasterRead") {
     Label13.setCaption("－");
     Label14.setCaption("緯度");
     Label15.setCaption("－");
-    Frame2.setCaption("海面のとりあつかい");
-    Option1.setCaption("標高０m");
-    Option2.setCaption("欠損値");
-    Label16.setCaption("座標系の原点");
-    Label18.setCaption("緯度（10進）");
-    Label19.setCaption("経度（10進）");
-    Label20.setCaption("度");
-    Label21.setCaption("度");
     Command1.setCaption("読込実行");
     Command5.setCaption("終了");
     File1.setPattern("*.dem");
@@ -65,7 +58,7 @@ BinRasterRead::BinRasterRead() : Form("BinRasterRead") {
 }
 
 void BinRasterRead::layout() {
-    setSize(10900, 8900);
+    setSize(10900, 9100);
     Label1.move(120, 60, 9000, 400);
     Label2.move(120, 520, 10500, 1100);
 
@@ -97,27 +90,11 @@ void BinRasterRead::layout() {
     Label15.move(2080, 940, 300, 255);
     Text6.move(2440, 900, 1300, 300);
 
-    Frame2.move(6420, 3120, 4200, 660);
-    Option1.move(120, 280, 1800, 300);
-    Option2.move(2100, 280, 1800, 300);
-
-    Label16.move(6420, 3900, 4200, 255);
-    block_.List2.move(6420, 4180, 4200, 1220);
-    Label18.move(6420, 5500, 1260, 255);
-    block_.Text1.move(7740, 5460, 1900, 300);
-    Label20.move(9700, 5500, 300, 255);
-    Label19.move(6420, 5860, 1260, 255);
-    block_.Text2.move(7740, 5820, 1900, 300);
-    Label21.move(9700, 5860, 300, 255);
-    block_.Command3.move(10060, 5460, 560, 660);
-    block_.Label17.move(6420, 6200, 4200, 840);
-    block_.Frame1000.move(6420, 7080, 4200, 620);
-    block_.Option1001.move(120, 240, 1800, 300);
-    block_.Option1002.move(2100, 240, 1800, 300);
+    PlaceOriginColumn({block_, Label16, Label18, Label20, Label19, Label21, Frame2, Option1, Option2}, 6420, 3120, 4200);
 
     Command1.move(120, 6760, 1500, 450);
     Label3.move(1740, 6860, 3000, 255);
-    Command5.move(9420, 7860, 1200, 420);
+    Command5.move(9420, 8120, 1200, 420);
 }
 
 void BinRasterRead::Form_Load() {

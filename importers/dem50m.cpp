@@ -5,6 +5,7 @@
 #include "core/numform.h"
 #include "importers/elevation_points.h"
 #include "importers/mesh50m.h"
+#include "importers/origin_column.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "platform/run_button.h"
@@ -38,15 +39,7 @@ DEM50m::DEM50m() : Form("DEM50m") {
     Label11.setCaption("経度（10進）");
     Label12.setCaption("度");
     Command4.setCaption("←");
-    Label13.setCaption("座標系の原点");
-    Label14.setCaption("緯度（10進）");
-    Label15.setCaption("度");
-    Label16.setCaption("経度（10進）");
-    Label19.setCaption("度");
     block_.Frame1000.setCaption("世界測地系対応CDは両方可能");
-    Frame1.setCaption("海面のとりあつかい");
-    Option1.setCaption("標高０m");
-    Option2.setCaption("欠損値");
     Label20.setCaption("読み込むファイル");
     Label21.setCaption("読込ファイル名");
     Label24.setCaption("書き出すファイル");
@@ -90,22 +83,7 @@ void DEM50m::layout() {
     Label12.move(6340, 5920, 300, 255);
     Command4.move(6700, 5520, 600, 660);
 
-    Label13.move(7500, 1740, 3900, 255);
-    block_.List2.move(7500, 2020, 3900, 1500);
-    Label14.move(7500, 3620, 1260, 255);
-    block_.Text1.move(8800, 3580, 1700, 300);
-    Label15.move(10540, 3620, 300, 255);
-    Label16.move(7500, 3980, 1260, 255);
-    block_.Text2.move(8800, 3940, 1700, 300);
-    Label19.move(10540, 3980, 300, 255);
-    block_.Command3.move(10860, 3580, 540, 660);
-    block_.Label17.move(7500, 4320, 3900, 840);
-    block_.Frame1000.move(7500, 5200, 3900, 660);
-    block_.Option1001.move(120, 280, 1800, 300);
-    block_.Option1002.move(1980, 280, 1800, 300);
-    Frame1.move(7500, 5920, 3900, 660);
-    Option1.move(120, 280, 1800, 300);
-    Option2.move(1980, 280, 1800, 300);
+    PlaceOriginColumn({block_, Label13, Label14, Label15, Label16, Label19, Frame1, Option1, Option2}, 7500, 1740, 3900);
 
     Label20.move(120, 6480, 1800, 255);
     Label21.move(120, 6800, 1600, 255);

@@ -4,6 +4,7 @@
 #include "core/numform.h"
 #include "importers/elevation_points.h"
 #include "importers/hgf10m.h"
+#include "importers/origin_column.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "platform/run_button.h"
@@ -24,14 +25,6 @@ Gismap10m::Gismap10m() : Form("Gismap10m") {
     Label8.setCaption("書き出すファイル");
     Label9.setCaption("（point格子のベクトルファイル）");
     Label10.setCaption("書出ファイル名");
-    Label13.setCaption("座標系の原点");
-    Label14.setCaption("緯度（10進）");
-    Label15.setCaption("度");
-    Label16.setCaption("経度（10進）");
-    Label19.setCaption("度");
-    Frame1.setCaption("海面のとりあつかい");
-    Option1.setCaption("標高０m");
-    Option2.setCaption("欠損値");
     Label20.setCaption("読込ファイル名");
     Command1.setCaption("読込実行");
     Command5.setCaption("終了");
@@ -63,22 +56,7 @@ void Gismap10m::layout() {
     Label10.move(3400, 5960, 3100, 255);
     Text11.move(3400, 6240, 3100, 300);
 
-    Label13.move(6600, 1500, 4100, 255);
-    block_.List2.move(6600, 1780, 4100, 1500);
-    Label14.move(6600, 3380, 1260, 255);
-    block_.Text1.move(7900, 3340, 1800, 300);
-    Label15.move(9740, 3380, 300, 255);
-    Label16.move(6600, 3740, 1260, 255);
-    block_.Text2.move(7900, 3700, 1800, 300);
-    Label19.move(9740, 3740, 300, 255);
-    block_.Command3.move(10100, 3340, 560, 660);
-    block_.Label17.move(6600, 4080, 4100, 840);
-    block_.Frame1000.move(6600, 5000, 4100, 660);
-    block_.Option1001.move(120, 280, 1800, 300);
-    block_.Option1002.move(2100, 280, 1800, 300);
-    Frame1.move(6600, 5760, 4100, 660);
-    Option1.move(120, 280, 1800, 300);
-    Option2.move(2100, 280, 1800, 300);
+    PlaceOriginColumn({block_, Label13, Label14, Label15, Label16, Label19, Frame1, Option1, Option2}, 6600, 1500, 4100);
 
     Label20.move(120, 6720, 1500, 255);
     Text7.move(1700, 6680, 8960, 300);
