@@ -1,7 +1,9 @@
 #include "coords/register.h"
 
 #include "coords/dentaku.h"
+#include "coords/batch_windows.h"
 #include "coords/generator_windows.h"
+#include "coords/line_census_window.h"
 #include "platform/app.h"
 
 namespace tv {
@@ -13,6 +15,9 @@ void RegisterCoordsForms(App& app) {
     app.registerForm<NewCircle>("NewCircle");
     app.registerForm<RandPoint>("RandPoint");
     app.registerForm<dentaku>("dentaku");
+    app.registerForm<IdoPoint>("IdoPoint");
+    app.registerForm<PubGrid>("PubGrid");
+    app.registerForm<LineCensus>("LineCensus");
 }
 
 }  // namespace tv

@@ -46,6 +46,7 @@ bool LoadVectorFile(VectorData& d, const LoadVectorSpec& spec) {
     case FileReadResult::WrongType:
         return false;
     case FileReadResult::Failed:
+    case FileReadResult::CheckFailed:
         if (spec.failText) SetLabel(spec.progress, *spec.failText);
         return false;
     case FileReadResult::Read:

@@ -49,11 +49,7 @@ FileReadResult ReadThrough(const WorkFileReadLock& lock, Data& d, const FileRead
     RequireHeld(lock);
     std::string first;
     FileReadResult result = TrimIntoWork(o, first);
-    if (result == FileReadResult::Read) {
-        int erf = 0;
-        checkAndRead(erf);
-        if (erf == 1) result = FileReadResult::Failed;
-    }
+    if (result == FileReadResult::Read) result = checkAndRead();
     if (result != FileReadResult::Read) {
         d.clear();
         // A raster of another type is never written back as a raster.
@@ -78,19 +74,25 @@ WorkFileReadLock::~WorkFileReadLock() {
 void WarnReadBusy() { WarningBox("別のウィンドウでファイルを読込中です．終わってから読み込んでください"); }
 
 FileReadResult ReadVectorFile(const WorkFileReadLock& lock, VectorData& d, const FileReadOptions& o) {
-    return ReadThrough(lock, d, o, [&](int& erf) {
+    return ReadThrough(lock, d, o, [&] {
+        int erf = 0;
         VectorSize size;
         VectorFileSize(erf, o.workFile, size);
-        if (erf == 0) VectorFileRead(erf, o.workFile, d, size, ContextOf(o));
+        if (erf == 1) return FileReadResult::CheckFailed;
+        VectorFileRead(erf, o.workFile, d, size, ContextOf(o));
+        return erf == 1 ? FileReadResult::Failed : FileReadResult::Read;
     });
 }
 
 FileReadResult ReadRasterFile(const WorkFileReadLock& lock, RasterData& d, const FileReadOptions& o) {
-    return ReadThrough(lock, d, o, [&](int& erf) {
+    return ReadThrough(lock, d, o, [&] {
+        int erf = 0;
         const FileContext ctx = ContextOf(o);
         RasterSize size;
         RasterFileSize(erf, o.workFile, size, ctx);
-        if (erf == 0) RasterFileRead(erf, o.workFile, d, ctx);
+        if (erf == 1) return FileReadResult::CheckFailed;
+        RasterFileRead(erf, o.workFile, d, ctx);
+        return erf == 1 ? FileReadResult::Failed : FileReadResult::Read;
     });
 }
 

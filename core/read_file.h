@@ -48,7 +48,8 @@ struct FileReadOptions {
 
 enum class FileReadResult {
     Read,       // d holds the file; the work file is deleted
-    Failed,     // a routine told why; d is empty, the work file stays
+    Failed,     // the reader (or the copy) told why; d is empty, the work file stays
+    CheckFailed,  // the checker told why; d is empty, the work file stays
     WrongType,  // the first field was not requiredType (told); d holds only that filetype
 };
 

@@ -26,7 +26,46 @@ bool TableMissing::isMissing(std::string_view value) const {
     return false;
 }
 
+namespace {
+
+// Line ends inside a quoted field (CR LF, LF or a lone CR each count once).
+long long LineEndsIn(std::string_view raw) {
+    long long n = 0;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\n') ++n;
+        else if (raw[i] == '\r' && (i + 1 == raw.size() || raw[i + 1] != '\n')) ++n;
+    }
+    return n;
+}
+
+std::string RecordLineMessage(long long line) {
+    std::string m = "テーブルファイルの";
+    AppendNumberText(m, static_cast<double>(line));
+    m += "行目の項目数が先頭行の変数名の数より多くなっています";
+    return m;
+}
+
+// Positions the reader after the header: its first line, or its first j
+// fields.
+void SkipHeader(FieldReader& r, int j, bool byLine) {
+    if (byLine) {
+        std::string header;
+        r.restOfLine(header);
+        return;
+    }
+    for (int i = 0; i < j; ++i) r.skip();
+}
+
+}  // namespace
+
 void TableImport(int& erf, const std::string& filename, VectorData& d, const TableMissing& miss,
+                 const Progress& progress, const std::string& shownName) {
+    TableReadOptions o;
+    o.missing = miss;
+    TableImport(erf, filename, d, o, progress, shownName);
+}
+
+void TableImport(int& erf, const std::string& filename, VectorData& d, const TableReadOptions& options,
                  const Progress& progress, const std::string& shownName) {
     erf = 0;
     const std::string& shown = shownName.empty() ? filename : shownName;
@@ -34,6 +73,7 @@ void TableImport(int& erf, const std::string& filename, VectorData& d, const Tab
         WarningBox(m);
         erf = 1;
     };
+    const bool byLine = options.recordPerLine;
     // The header: the first line, split through the work file.
     std::string header;
     {
@@ -59,20 +99,34 @@ void TableImport(int& erf, const std::string& filename, VectorData& d, const Tab
     const int valn = c > 0 ? j - 1 : j;
     if (valn == 0) return fail("テーブルファイルには名前の列のほかに変数が必要です");
 
-    // Count the records: groups of j fields after the header.
+    // Count the records: groups of j fields, or lines, after the header.
     long long n = 0;
     {
         FieldReader r;
         if (!r.open(filename)) return fail(CannotOpenMessage(shown));
-        for (int i = 0; i < j; ++i) r.skip();
+        SkipHeader(r, j, byLine);
+        long long line = 1;  // of the last line end passed
+        std::string_view raw;
         while (!r.eof()) {
-            for (int i = 0; i < j; ++i)
-                if (!r.skip()) {
-                    std::string m = "テーブルファイルの";
-                    AppendNumberText(m, static_cast<double>(n + 1));
-                    m += "番目のレコードの項目数が足りません";
-                    return fail(m);
-                }
+            if (byLine) {
+                const long long first = line + 1;
+                int fields = 0;
+                do {
+                    r.nextRaw(raw);
+                    ++fields;
+                    line += LineEndsIn(raw);
+                } while (!r.endedLine());
+                ++line;
+                if (fields > j) return fail(RecordLineMessage(first));
+            } else {
+                for (int i = 0; i < j; ++i)
+                    if (!r.skip()) {
+                        std::string m = "テーブルファイルの";
+                        AppendNumberText(m, static_cast<double>(n + 1));
+                        m += "番目のレコードの項目数が足りません";
+                        return fail(m);
+                    }
+            }
             ++n;
             DoEvents();
         }
@@ -98,7 +152,8 @@ void TableImport(int& erf, const std::string& filename, VectorData& d, const Tab
 
     FieldReader r;
     if (!r.open(filename)) return fail(CannotOpenMessage(shown));
-    for (int i = 0; i < j; ++i) r.skip();
+    SkipHeader(r, j, byLine);
+    const bool toNull = c > 0 && options.missing.has_value();
     std::string field;
     ProgressTicker ticker(progress, "", " %");
     for (long long rec = 1; rec <= n; ++rec) {
@@ -112,21 +167,32 @@ void TableImport(int& erf, const std::string& filename, VectorData& d, const Tab
         }
         d.addFigure("point", {});
         int k = 0;
+        bool lineDone = false;
         for (int i = 1; i <= j; ++i) {
-            if (!r.next(field)) {
+            if (lineDone) {
+                // A short line: the rest of its fields are empty.
+                field.clear();
+            } else if (!r.next(field)) {
                 // The file changed since it was counted.
                 d.clear();
                 return fail("テーブルファイルが途中で終わっています：" + shown);
+            } else if (byLine) {
+                lineDone = r.endedLine();
             }
             if (i == c) {
                 name = field;
                 continue;
             }
             ++k;
-            if (c > 0 && miss.isMissing(field))
+            if (toNull && options.missing->isMissing(field))
                 d.setVal(fig, k, "null");
             else
                 d.setVal(fig, k, field);
+        }
+        if (byLine && !lineDone) {
+            // The file changed since it was counted: the line grew.
+            d.clear();
+            return fail("テーブルファイルが途中で変わりました：" + shown);
         }
         d.setObjname(fig, name);
         d.addPart("");

@@ -2,6 +2,7 @@
 // A table in memory is a vector data set of point figures at (0, 0).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "core/vector_data.h"
@@ -21,15 +22,31 @@ struct TableMissing {
     bool isMissing(std::string_view value) const;
 };
 
+// How TableImport takes the values and the records of a table.
+struct TableReadOptions {
+    // With a name column, values that this code stands for become "null";
+    // without one, or when empty, every value stays as read.
+    std::optional<TableMissing> missing = TableMissing{};
+    // false: a record is the next group of as many fields as the header has,
+    // whatever lines they stand on. true: a record is one line (a line end
+    // inside double quotes does not end it); a line with fewer fields gets
+    // empty ones, a line with more is refused with a message naming it.
+    bool recordPerLine = false;
+};
+
 // Reads a table file (as a rule the work copy "temp1.tmp") into d: a column
 // named "name$" or "name" (any case; the last such) gives the figure names,
 // else figures are "dummy1", "dummy2", ...; every figure is a point at (0, 0);
-// filetype "vector", comment "外部ファイル". With a name column, values equal
-// to the missing code become "null". The header goes through "temp4.tmp".
-// Progress " n %" per record. erf 1 with a message for an empty file, a
-// table without records or without variables, or a short last record. The
-// messages name the file as shownName (the file itself when empty): a caller
-// that reads a work copy passes the name of the user's file.
+// filetype "vector", comment "外部ファイル". The header goes through
+// "temp4.tmp". Progress " n %" per record when there is a name column. erf 1
+// with a message for an empty file, a table without records or without
+// variables, or a record that does not fit the header. The messages name the
+// file as shownName (the file itself when empty): a caller that reads a work
+// copy passes the name of the user's file.
+void TableImport(int& erf, const std::string& filename, VectorData& d, const TableReadOptions& options,
+                 const Progress& progress, const std::string& shownName = {});
+// Records as groups of fields; with a name column, values equal to the
+// missing code become "null".
 void TableImport(int& erf, const std::string& filename, VectorData& d, const TableMissing& miss,
                  const Progress& progress, const std::string& shownName = {});
 

@@ -23,6 +23,11 @@ void PickToText(ListBox& source, TextBox& nameBox) {
     nameBox.setText(i >= 0 && i < source.listCount() ? source.list(i) : std::string());
 }
 
+void PickToTextGuarded(ListBox& source, TextBox& nameBox) {
+    int i = source.listIndex();
+    if (i >= 0 && i < source.listCount()) nameBox.setText(source.list(i));
+}
+
 void PickToTextUncheck(ListBox& source, TextBox& nameBox, CheckBox& companion, int value) {
     PickToText(source, nameBox);
     companion.setValue(value);

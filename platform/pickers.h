@@ -17,6 +17,9 @@ void PickToListUnique(ListBox& source, ListBox& picked);
 void RemoveFromList(ListBox& picked);
 // The name box gets the selected name of the source list (empty without one).
 void PickToText(ListBox& source, TextBox& nameBox);
+// The name box gets the selected name of the source list; without a
+// selection the box keeps its text.
+void PickToTextGuarded(ListBox& source, TextBox& nameBox);
 // PickToText, then sets the companion control so that the picked variable,
 // not a constant, is used (a "use a constant" check box is unticked).
 void PickToTextUncheck(ListBox& source, TextBox& nameBox, CheckBox& companion, int value = 0);

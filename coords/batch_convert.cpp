@@ -1,0 +1,172 @@
+#include "coords/batch_convert.h"
+
+#include <cmath>
+
+#include "core/missing_value.h"
+#include "core/numform.h"
+#include "core/progress_ticker.h"
+#include "core/projection.h"
+#include "core/variables.h"
+
+namespace tv {
+
+namespace {
+
+std::string RecordName(const VectorData& d, int j) {
+    std::string m;
+    AppendNumberText(m, j);
+    m += "番目の図形（";
+    m += d.objname(j);
+    m += "）";
+    return m;
+}
+
+// The output's header: the attributes of `in`, then the structure columns and
+// the coordinate names given.
+void DimensionOutput(const VectorData& in, std::initializer_list<const char*> coordinates, int nodes,
+                     VectorData& out) {
+    std::vector<std::string> header(in.valnames().begin(), in.valnames().begin() + in.valn());
+    for (const char* n : {"type$", "name$", "NodeNum"}) header.emplace_back(n);
+    for (const char* n : coordinates) header.emplace_back(n);
+    VectorSize size;
+    size.valn = in.valn();
+    size.objn = in.objn();
+    size.maxline = static_cast<int>(header.size()) - in.valn();
+    size.maxpolygon = 1;
+    size.maxnode = nodes;
+    size.totalParts = in.objn();
+    size.totalNodes = static_cast<long long>(in.objn()) * nodes;
+    out.dimension(size);
+    out.setHeader(std::move(header), in.valn());
+    out.filetype = "vector";
+}
+
+void CopyValues(const VectorData& in, int j, VectorData& out) {
+    for (int k = 1; k <= in.valn(); ++k) out.setVal(j, k, in.val(j, k));
+}
+
+}  // namespace
+
+RunStatus ReadLatLongs(const VectorData& d, const LatLongColumns& columns, LatLongs& out) {
+    const int objn = d.objn();
+    struct Part {
+        int column;
+        double scale;
+        const char* what;
+    };
+    auto column = [&](const std::string& name) { return name.empty() ? 0 : AttributeIndex(d, name); };
+    const Part lat[3] = {{column(columns.latDegrees), 1, "緯度"},
+                         {column(columns.latMinutes), 60, "緯度の分"},
+                         {column(columns.latSeconds), 3600, "緯度の秒"}};
+    const Part lon[3] = {{column(columns.lonDegrees), 1, "経度"},
+                         {column(columns.lonMinutes), 60, "経度の分"},
+                         {column(columns.lonSeconds), 3600, "経度の秒"}};
+    out.lat.assign(static_cast<std::size_t>(objn), 0);
+    out.lon.assign(static_cast<std::size_t>(objn), 0);
+    for (int j = 1; j <= objn; ++j) {
+        for (auto [parts, target] : {std::pair{lat, &out.lat}, std::pair{lon, &out.lon}}) {
+            double degrees = 0;
+            for (int p = 0; p < 3; ++p) {
+                double v = 0;
+                if (parts[p].column > 0) {
+                    std::string_view text = d.val(j, parts[p].column);
+                    if (!IsMissingText(text) && (!StrictNumber(text, v) || !std::isfinite(v)))
+                        return RunStatus::Stop(RecordName(d, j) + "の" + parts[p].what + "の値が数値ではありません：" +
+                                               std::string(text));
+                }
+                degrees = p == 0 ? v : degrees + v / parts[p].scale;
+            }
+            (*target)[static_cast<std::size_t>(j - 1)] = degrees;
+        }
+    }
+    return RunStatus::Done();
+}
+
+double MeanOf(const std::vector<double>& values) {
+    if (values.empty()) return 0;
+    double sum = 0;
+    for (double v : values) sum += v;
+    return sum / static_cast<double>(values.size());
+}
+
+std::string ProjectionComment(Ellipsoid e, const ProjectionOrigin& origin) {
+    std::string s = e == Ellipsoid::Bessel ? "日本測地系　" : "世界測地系　";
+    s += origin.utm == 1 ? "UTM　" : "平面直角座標　";
+    s += "原点 経度＝";
+    AppendNumberText(s, origin.ckeido0);
+    s += " 緯度＝";
+    AppendNumberText(s, origin.cido0);
+    return s;
+}
+
+void GeoPointsToPlane(const VectorData& in, const LatLongs& at, const ProjectionOrigin& origin, Ellipsoid e,
+                      VectorData& out, const Progress& progress) {
+    const int objn = in.objn();
+    DimensionOutput(in, {"xy1", "xy2"}, 1, out);
+    const TransverseMercator tm = MakeProjection(origin, e);
+    ProgressTicker ticker(progress, "", " %", objn);
+    for (int j = 1; j <= objn; ++j) {
+        ticker.at(j);
+        double x = 0, y = 0;
+        tm.project(at.lat[static_cast<std::size_t>(j - 1)], at.lon[static_cast<std::size_t>(j - 1)], x, y);
+        out.addFigure("point", in.objname(j));
+        CopyValues(in, j, out);
+        out.addPart("");
+        out.addNode(x, y);
+    }
+}
+
+RunStatus ReadMeshCells(const VectorData& d, int column, std::vector<MeshBounds>& cells) {
+    const int objn = d.objn();
+    cells.assign(static_cast<std::size_t>(objn), MeshBounds{});
+    for (int j = 1; j <= objn; ++j) {
+        std::string_view code = d.val(j, column);
+        const MeshCell cell = MeshCodeToCell(code);
+        if (!cell.ok())
+            return RunStatus::Stop(RecordName(d, j) + "のメッシュ番号を読めません：" + std::string(code));
+        cells[static_cast<std::size_t>(j - 1)] = cell.cell();
+    }
+    return RunStatus::Done();
+}
+
+double MeanMiddleLongitude(const std::vector<MeshBounds>& cells) {
+    if (cells.empty()) return 0;
+    double sum = 0;
+    for (const MeshBounds& c : cells) sum += (c.west + c.east) / 2;
+    return sum / static_cast<double>(cells.size());
+}
+
+void MeshCellsToPlane(const VectorData& in, int column, const std::vector<MeshBounds>& cells, bool polygons,
+                      const ProjectionOrigin& origin, Ellipsoid e, VectorData& out, const Progress& progress) {
+    const int objn = in.objn();
+    if (polygons)
+        DimensionOutput(in, {"x1", "y1", "x2", "y2", "x3", "y3", "x4", "y4"}, 4, out);
+    else
+        DimensionOutput(in, {"xy1", "xy2"}, 1, out);
+    const TransverseMercator tm = MakeProjection(origin, e);
+    ProgressTicker ticker(progress, "", " %", objn);
+    std::string name;
+    for (int j = 1; j <= objn; ++j) {
+        ticker.at(j);
+        const MeshBounds& c = cells[static_cast<std::size_t>(j - 1)];
+        // South-west, south-east, north-east, north-west.
+        double x[4], y[4];
+        tm.project(c.south, c.west, x[0], y[0]);
+        tm.project(c.south, c.east, x[1], y[1]);
+        tm.project(c.north, c.east, x[2], y[2]);
+        tm.project(c.north, c.west, x[3], y[3]);
+        name.assign("mc");
+        name += in.val(j, column);
+        out.addFigure(polygons ? "polygon" : "point", name);
+        CopyValues(in, j, out);
+        if (polygons) {
+            out.addPart("out");
+            for (int k : {0, 3, 2, 1}) out.addNode(x[k], y[k]);
+        } else {
+            out.addPart("");
+            out.addNode((x[0] + x[1] + x[2] + x[3]) / 4, (y[0] + y[1] + y[2] + y[3]) / 4);
+        }
+    }
+}
+
+}  // namespace tv

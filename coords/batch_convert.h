@@ -1,0 +1,69 @@
+// Batch conversion of latitudes and longitudes to plane rectangular or UTM
+// coordinates over a whole data set: points from latitude and longitude
+// variables (IdoPoint), and points or cell polygons from regional mesh codes
+// (PubGrid). The windows read their controls into these settings, set up the
+// projection with their coordinate-system block, and write the result with
+// the trimmed copy.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "coords/mesh_code.h"
+#include "core/coord_systems.h"
+#include "core/run_status.h"
+#include "core/vector_data.h"
+#include "platform/progress.h"
+
+namespace tv {
+
+// The names of the variables that hold the parts of a latitude and of a
+// longitude. An empty name, or one that no attribute has (letter case
+// counts), leaves that part out.
+struct LatLongColumns {
+    std::string latDegrees, latMinutes, latSeconds;
+    std::string lonDegrees, lonMinutes, lonSeconds;
+};
+
+// Decimal degrees of every figure (index j - 1).
+struct LatLongs {
+    std::vector<double> lat, lon;
+};
+
+// degrees + minutes / 60 + seconds / 3600 of each figure; a part that is left
+// out, empty or "null" (any letter case) counts as 0. Stops, naming the
+// figure, at a value that is not a finite number.
+RunStatus ReadLatLongs(const VectorData& d, const LatLongColumns& columns, LatLongs& out);
+
+// The mean of the values, summed in order (0 for none): the reference
+// longitude of the automatic zone.
+double MeanOf(const std::vector<double>& values);
+
+// The words of an output comment after its head: the datum ("日本測地系　" or
+// "世界測地系　"), the projection ("UTM　" or "平面直角座標　"), "原点 経度＝",
+// the central meridian, " 緯度＝" and the origin latitude (number text).
+std::string ProjectionComment(Ellipsoid e, const ProjectionOrigin& origin);
+
+// The output data set of IdoPoint: every figure of `in`, with its name and
+// values, as a point at its projected position; the header "type$", "name$",
+// "NodeNum", "xy1", "xy2" after the attributes. Progress " n %" per figure.
+void GeoPointsToPlane(const VectorData& in, const LatLongs& at, const ProjectionOrigin& origin, Ellipsoid e,
+                      VectorData& out, const Progress& progress);
+
+// The cell of every figure's code in attribute `column`. Stops, naming the
+// figure, at a code that cannot be read (not all digits, a wrong length,
+// empty or "null").
+RunStatus ReadMeshCells(const VectorData& d, int column, std::vector<MeshBounds>& cells);
+
+// The mean over the cells of their middle longitude (west + east) / 2.
+double MeanMiddleLongitude(const std::vector<MeshBounds>& cells);
+
+// The output data set of PubGrid: one figure per figure of `in` with all its
+// values, named "mc" and its code. A point stands at the mean of the four
+// projected corners; a polygon has the projected corners south-west,
+// north-west, north-east, south-east. Progress " n %" per figure.
+void MeshCellsToPlane(const VectorData& in, int column, const std::vector<MeshBounds>& cells, bool polygons,
+                      const ProjectionOrigin& origin, Ellipsoid e, VectorData& out, const Progress& progress);
+
+}  // namespace tv

@@ -1,0 +1,292 @@
+#include "coords/batch_windows.h"
+
+#include "coords/batch_convert.h"
+#include "coords/vector_or_table.h"
+#include "core/numform.h"
+#include "core/variables.h"
+#include "core/vector_file.h"
+#include "platform/app.h"
+#include "platform/pickers.h"
+#include "platform/run_button.h"
+
+namespace tv {
+
+namespace {
+
+// A file column: heading labels, the lists, the name label and box.
+struct FileColumn {
+    int left, top, width;
+};
+
+void PlaceFileSlot(const FileColumn& at, DriveListBox& drive, DirListBox& dir, FileListBox& file, Label& nameLabel,
+                   TextBox& name) {
+    drive.move(at.left, at.top, at.width, 300);
+    dir.move(at.left, at.top + 360, at.width, 1400);
+    file.move(at.left, at.top + 1820, at.width, 1100);
+    file.setPattern("*.csv");
+    nameLabel.move(at.left, at.top + 2980, at.width, 255);
+    name.move(at.left, at.top + 3260, at.width, 300);
+}
+
+// The coordinate-system block and its labels in a column 3400 twips wide.
+void PlaceBlock(CoordSystemBlock& b, int left, int top, Label& heading, Label* origin, Label& latLabel,
+                Label& lonLabel, Label& latUnit, Label& lonUnit) {
+    heading.setCaption("座標系と原点");
+    heading.move(left, top, 3400, 255);
+    b.List2.move(left, top + 280, 3400, 1800);
+    b.Command3.move(left, top + 2140, 500, 300);
+    latLabel.setCaption("緯度（10進）");
+    latLabel.move(left + 580, top + 2170, 1200, 255);
+    b.Text1.move(left + 1820, top + 2140, 1300, 300);
+    latUnit.setCaption("度");
+    latUnit.move(left + 3160, top + 2170, 240, 255);
+    if (origin) {
+        origin->setCaption("原  点");
+        origin->move(left, top + 2530, 560, 255);
+    }
+    lonLabel.setCaption("経度（10進）");
+    lonLabel.move(left + 580, top + 2530, 1200, 255);
+    b.Text2.move(left + 1820, top + 2500, 1300, 300);
+    lonUnit.setCaption("度");
+    lonUnit.move(left + 3160, top + 2530, 240, 255);
+    b.Label17.move(left, top + 2880, 3400, 800);
+    b.Frame1000.move(left, top + 3740, 3400, 660);
+    b.Option1001.move(120, 260, 1500, 300);
+    b.Option1002.move(1740, 260, 1500, 300);
+}
+
+// The trimmed copy of a converted data set over the output file.
+bool WriteConverted(VectorData& out, const std::string& path, const std::string& missvalue) {
+    FileContext ctx;
+    ctx.missvalue = missvalue;
+    int erf = 0;
+    TrimmedCopy(erf, out, path, ctx);
+    return erf == 0;
+}
+
+}  // namespace
+
+// ====================================================================== IdoPoint
+
+IdoPoint::IdoPoint() : Form("IdoPoint") {
+    setCaption("経緯度座標のpointを平面直角座標などに一括変換");
+    Label4.setCaption(
+        "たくさんの点（point）の緯度経度座標を横メルカトル図法の座標（平面直角座標やUTM）に一括変換する．いったんpoint"
+        "として読み込んだ後，［かたち情報の変換］→［ベクトル図形のタイプ変換］により，折線（line）に変換したり，折線を経由"
+        "して多角形（polygon）に変換することもできる．読み込むファイルは先頭行に変数名を含むコンマ区切りのCSVファイル．");
+    Label1.setCaption("読み込むファイル");
+    Label2.setCaption("　（外部ファイル）");
+    Label3.setCaption("読込ファイル名");
+    Command2.setCaption("読 込");
+    Check100.setCaption("ベクトルチェック略");
+    Label5.setCaption("緯度・経度の変数を指定");
+    Label6.setCaption("分や秒は省略可");
+    Label7.setCaption("緯　度");
+    Label8.setCaption("経　度");
+    Command4.setCaption("→度");
+    Command6.setCaption("→分");
+    Command7.setCaption("→秒");
+    Command8.setCaption("→度");
+    Command9.setCaption("→分");
+    Command10.setCaption("→秒");
+    Label16.setCaption("書き出すファイル");
+    Label19.setCaption("（ベクトルファイル）");
+    Label20.setCaption("書出ファイル名");
+    Command1.setCaption("変換実行");
+    Command5.setCaption("終了");
+    layout();
+
+    Command1.Click = [this] { Command1_Click(); };
+    Command2.Click = [this] { Command2_Click(); };
+    Command5.Click = [this] { Command5_Click(); };
+    DblClickForward(List1, Command2);
+    for (auto [button, box] : {std::pair{&Command4, &Text3}, std::pair{&Command6, &Text4},
+                               std::pair{&Command7, &Text5}, std::pair{&Command8, &Text6},
+                               std::pair{&Command9, &Text8}, std::pair{&Command10, &Text9}})
+        button->Click = [this, box] { PickToTextGuarded(List1, *box); };
+}
+
+void IdoPoint::layout() {
+    setSize(14900, 7500);
+    Label4.move(120, 60, 14600, 1100);
+    Label1.move(120, 1300, 2700, 255);
+    Label2.move(120, 1560, 2700, 255);
+    PlaceFileSlot({120, 1860, 2700}, Drive1, Dir1, File1, Label3, Text7);
+    Command2.move(120, 5520, 1200, 420);
+    Label18.move(1400, 5600, 1420, 255);
+    Check100.move(120, 6040, 2700, 300);
+    List1.move(3000, 1300, 2100, 5040);
+    Label5.move(5280, 1300, 3000, 255);
+    Label6.move(5280, 1560, 3000, 255);
+    Label7.move(5280, 1900, 3000, 255);
+    int y = 2180;
+    for (auto [button, box] : {std::pair{&Command4, &Text3}, std::pair{&Command6, &Text4}, std::pair{&Command7, &Text5}}) {
+        button->move(5280, y, 700, 300);
+        box->move(6040, y, 2240, 300);
+        y += 340;
+    }
+    Label8.move(5280, 3240, 3000, 255);
+    y = 3520;
+    for (auto [button, box] : {std::pair{&Command8, &Text6}, std::pair{&Command9, &Text8}, std::pair{&Command10, &Text9}}) {
+        button->move(5280, y, 700, 300);
+        box->move(6040, y, 2240, 300);
+        y += 340;
+    }
+    PlaceBlock(block, 8460, 1300, Label9, &Label10, Label12, Label13, Label14, Label15);
+    Label16.move(12060, 1300, 2700, 255);
+    Label19.move(12060, 1560, 2700, 255);
+    PlaceFileSlot({12060, 1860, 2700}, Drive2, Dir2, File2, Label20, Text11);
+    Command1.move(12060, 5520, 1400, 420);
+    Label11.move(13540, 5600, 1220, 255);
+    Command5.move(13560, 6600, 1200, 375);
+}
+
+void IdoPoint::Form_Load() {
+    List1.clear();
+    Text7.setText("地点緯度経度.csv");
+    Text11.setText("ベクトル.csv");
+    for (TextBox* t : {&Text3, &Text4, &Text5, &Text6, &Text8, &Text9}) t->setText("");
+    Label18.setCaption("");
+    Label11.setCaption("");
+    missvalue = "null";
+    ppties = "variables";
+    Check100.setValue(1);
+    block.load(Ellipsoid::GRS80);
+}
+
+void IdoPoint::Command2_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    VectorOrTableRead(data_, {Command2, Label18, List1, in_, Check100, missvalue});
+}
+
+void IdoPoint::Command5_Click() { CloseTool(*this); }
+
+void IdoPoint::Command1_Click() {
+    if (data_.objn() == 0) return;
+    auto run = beginRun();
+    if (!run) return;
+    RunButtonScope busy(Command1, "変換中", "変換実行");
+    Label11.setCaption(PercentText(0));
+    LatLongs at;
+    const LatLongColumns columns{Text3.text(), Text4.text(), Text5.text(), Text6.text(), Text8.text(), Text9.text()};
+    if (RunStatus r = ReadLatLongs(data_, columns, at); !r) return WarningBox(r.message);
+    ProjectionOrigin origin;
+    if (!block.setup(block.wantsZoneFromData() ? MeanOf(at.lon) : 0, origin)) return;
+    VectorData out;
+    GeoPointsToPlane(data_, at, origin, block.ellipsoid(), out, Progress::toLabel(Label11));
+    out.comment = "外部ファイル　" + ProjectionComment(block.ellipsoid(), origin);
+    if (!WriteConverted(out, out_.path(), missvalue)) return;
+    Label11.setCaption("100 % 完了");
+}
+
+// ====================================================================== PubGrid
+
+PubGrid::PubGrid() : Form("PubGrid") {
+    setCaption("地域メッシュを平面直角座標などに一括変換");
+    Label1.setCaption(
+        "たくさんの地域メッシュを横メルカトル図法の座標（平面直角座標やUTM）に一括変換する．読み込むファイルは先頭行に変数名"
+        "を含むコンマ区切りのCSVファイル．国土数値情報の人口推計（旧フォーマットのテキスト）などが相当する．");
+    Label6.setCaption("読み込むファイル");
+    Label3.setCaption("（ベクトルファイル）");
+    Label4.setCaption("　（外部ファイル）");
+    Label2.setCaption("読込ファイル名");
+    Command2.setCaption("読 込");
+    Check100.setCaption("ベクトルチェック略");
+    Label19.setCaption("メッシュ番号の変数を指定");
+    Command4.setCaption("メッシュ番号↓");
+    Frame1.setCaption("書き出す図形");
+    Option1.setCaption("中心Point");
+    Option2.setCaption("四隅Polygon");
+    Label8.setCaption("書き出すファイル");
+    Label7.setCaption("書出ファイル名");
+    Command1.setCaption("変換実行");
+    Command5.setCaption("終了");
+    layout();
+
+    Command1.Click = [this] { Command1_Click(); };
+    Command2.Click = [this] { Command2_Click(); };
+    Command4.Click = [this] { Command4_Click(); };
+    Command5.Click = [this] { Command5_Click(); };
+    File1.Click = [this] { File1_Click(); };
+    DblClickForward(List1, Command4);
+}
+
+void PubGrid::layout() {
+    setSize(12200, 7500);
+    Label1.move(120, 60, 11900, 820);
+    Label6.move(120, 1000, 2700, 255);
+    Label3.move(120, 1260, 2700, 255);
+    Label4.move(120, 1520, 2700, 255);
+    PlaceFileSlot({120, 1820, 2700}, Drive1, Dir1, File1, Label2, Text7);
+    Command2.move(120, 5480, 1200, 420);
+    Label18.move(1400, 5560, 1420, 255);
+    Check100.move(120, 6000, 2700, 300);
+    List1.move(3000, 1000, 2400, 3900);
+    Label19.move(3000, 5000, 2400, 255);
+    Command4.move(3000, 5300, 2400, 360);
+    Text3.move(3000, 5720, 2400, 300);
+    PlaceBlock(block, 5600, 1000, Label9, nullptr, Label10, Label22, Label12, Label13);
+    Frame1.move(5600, 5500, 3400, 660);
+    Option1.move(120, 260, 1500, 300);
+    Option2.move(1740, 260, 1560, 300);
+    Label8.move(9200, 1000, 2700, 255);
+    PlaceFileSlot({9200, 1300, 2700}, Drive2, Dir2, File2, Label7, Text11);
+    Command1.move(9200, 5000, 1400, 420);
+    Label11.move(10680, 5080, 1220, 255);
+    Command5.move(10700, 6600, 1200, 375);
+}
+
+void PubGrid::Form_Load() {
+    List1.clear();
+    Option1.setValue(true);
+    Text7.setText("地点緯度経度.csv");
+    Text11.setText("ベクトル.csv");
+    Text3.setText("");
+    Label18.setCaption("");
+    Label11.setCaption("");
+    missvalue = "null";
+    ppties = "variables";
+    Check100.setValue(1);
+    block.load(Ellipsoid::GRS80);
+    in_.Dir_Change();
+}
+
+void PubGrid::File1_Click() {
+    in_.File_Click();
+    const std::string name = File1.fileName();
+    if (!name.empty()) Text11.setText("gis_" + name);
+}
+
+void PubGrid::Command2_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    VectorOrTableRead(data_, {Command2, Label18, List1, in_, Check100, missvalue});
+}
+
+void PubGrid::Command4_Click() { PickToTextGuarded(List1, Text3); }
+
+void PubGrid::Command5_Click() { CloseTool(*this); }
+
+void PubGrid::Command1_Click() {
+    if (data_.objn() == 0) return;
+    auto run = beginRun();
+    if (!run) return;
+    RunButtonScope busy(Command1, "変換中", "変換実行");
+    Label11.setCaption(PercentText(0));
+    const bool polygons = !Option1.value();
+    if (Text3.text().empty()) return;
+    const int column = AttributeIndex(data_, Text3.text());
+    if (column == 0) return WarningBox("メッシュ番号の変数が見つかりません：" + Text3.text());
+    std::vector<MeshBounds> cells;
+    if (RunStatus r = ReadMeshCells(data_, column, cells); !r) return WarningBox(r.message);
+    ProjectionOrigin origin;
+    if (!block.setup(block.wantsZoneFromData() ? MeanMiddleLongitude(cells) : 0, origin)) return;
+    VectorData out;
+    MeshCellsToPlane(data_, column, cells, polygons, origin, block.ellipsoid(), out, Progress::toLabel(Label11));
+    out.comment = "外部ファイル[" + Text7.text() + "] " + ProjectionComment(block.ellipsoid(), origin);
+    if (!WriteConverted(out, out_.path(), missvalue)) return;
+    Label11.setCaption("100 % 完了");
+}
+
+}  // namespace tv

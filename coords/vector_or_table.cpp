@@ -1,0 +1,120 @@
+#include "coords/vector_or_table.h"
+
+#include <stdexcept>
+
+#include "core/file_common.h"
+#include "core/numform.h"
+#include "core/vector_file.h"
+#include "platform/app.h"
+#include "platform/controls.h"
+#include "platform/filelist_trio.h"
+#include "platform/run_button.h"
+#include "platform/textfile.h"
+
+namespace tv {
+
+namespace {
+
+// The table steps shared by both reads: the copy without trailing commas,
+// the import, the copy deleted.
+FileReadResult ImportTable(VectorData& d, const std::string& path, const std::string& workFile,
+                           const TableReadOptions& table, const Progress& progress) {
+    int erf = 0;
+    filecomma(erf, path, workFile);
+    if (erf == 0) TableImport(erf, workFile, d, table, progress);
+    if (erf == 1) {
+        d.clear();
+        return FileReadResult::Failed;
+    }
+    RemoveFile(workFile);
+    return FileReadResult::Read;
+}
+
+// The first field of the file, after a message when it cannot be opened.
+bool FirstField(const std::string& path, std::string& first) {
+    if (ReadFirstField(path, first)) return true;
+    WarningBox(CannotOpenMessage(path));
+    return false;
+}
+
+}  // namespace
+
+FileReadResult ReadVectorOrTable(const WorkFileReadLock& lock, VectorData& d, const VectorOrTableOptions& o,
+                                 bool* vector) {
+    if (!lock.ok()) throw std::logic_error("a file read without the work-file lock");
+    if (vector) *vector = false;
+    std::string first;
+    if (!FirstField(o.path, first)) {
+        d.clear();
+        return FileReadResult::Failed;
+    }
+    if (first == "vector") {
+        if (vector) *vector = true;
+        FileReadOptions v;
+        v.path = o.path;
+        v.workFile = o.workFile;
+        v.missvalue = o.missvalue;
+        v.skipFigureChecks = o.skipFigureChecks;
+        v.progress = o.progress;
+        return ReadVectorFile(lock, d, v);
+    }
+    TableReadOptions table;
+    table.missing.reset();
+    table.recordPerLine = true;
+    return ImportTable(d, o.path, o.workFile, table, o.progress);
+}
+
+FileReadResult ReadIndividualsTable(const WorkFileReadLock& lock, VectorData& d, const std::string& path,
+                                    const std::string& workFile, const Progress& progress) {
+    if (!lock.ok()) throw std::logic_error("a file read without the work-file lock");
+    d.clear();
+    std::string first;
+    if (!FirstField(path, first)) return FileReadResult::Failed;
+    if (first == "vector" || first == "raster") {
+        WarningBox("ファイルのタイプが正しくありません");
+        return FileReadResult::WrongType;
+    }
+    TableReadOptions table;
+    table.recordPerLine = true;
+    return ImportTable(d, path, workFile, table, progress);
+}
+
+bool VectorOrTableRead(VectorData& d, const VectorOrTableControls& c) {
+    if (c.file.name.text().empty()) {
+        c.progress.setCaption("ファイル名不在");
+        return false;
+    }
+    WorkFileReadLock reading;
+    if (!reading.ok()) {
+        WarnReadBusy();
+        return false;
+    }
+    VectorOrTableOptions o;
+    o.path = c.file.path();
+    o.missvalue = c.missvalue;
+    const CheckBox* check100 = &c.check100;
+    o.skipFigureChecks = [check100] { return check100->checked(); };
+    o.progress = Progress::toLabel(c.progress);
+    FileReadResult result;
+    bool vector = false;
+    {
+        RunButtonScope busy(c.button, "読込中", "読　込");
+        c.progress.setCaption(PercentText(0));
+        c.names.clear();
+        result = ReadVectorOrTable(reading, d, o, &vector);
+    }
+    if (result != FileReadResult::Read) {
+        // The vector reader's refusal leaves the button as the reader's own
+        // read buttons have it.
+        if (vector && result == FileReadResult::Failed) c.button.setCaption("↓読込");
+        c.progress.setCaption("読込エラー");
+        return false;
+    }
+    const int shown = d.valn() < kVariableListLimit ? d.valn() : kVariableListLimit;
+    for (int k = 1; k <= shown; ++k) c.names.addItem(d.valname(k));
+    if (d.valn() > kVariableListLimit) c.names.addItem("以下略");
+    c.progress.setCaption("100% 終了");
+    return true;
+}
+
+}  // namespace tv
