@@ -13,8 +13,7 @@ namespace tv {
 namespace {
 
 std::string RecordName(const VectorData& d, int j) {
-    std::string m;
-    AppendNumberText(m, j);
+    std::string m = std::to_string(j);
     m += "番目の図形（";
     m += d.objname(j);
     m += "）";

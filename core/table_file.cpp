@@ -117,6 +117,7 @@ void TableImport(int& erf, const std::string& filename, VectorData& d, const Tab
                     line += LineEndsIn(raw);
                 } while (!r.endedLine());
                 ++line;
+                if (fields == 1 && raw.empty()) continue;  // a blank line
                 if (fields > j) return fail(RecordLineMessage(first));
             } else {
                 for (int i = 0; i < j; ++i)
@@ -172,12 +173,16 @@ void TableImport(int& erf, const std::string& filename, VectorData& d, const Tab
             if (lineDone) {
                 // A short line: the rest of its fields are empty.
                 field.clear();
-            } else if (!r.next(field)) {
-                // The file changed since it was counted.
-                d.clear();
-                return fail("テーブルファイルが途中で終わっています：" + shown);
-            } else if (byLine) {
-                lineDone = r.endedLine();
+            } else {
+                bool more = r.next(field);
+                // Blank lines hold no record.
+                while (more && byLine && i == 1 && field.empty() && r.endedLine()) more = r.next(field);
+                if (!more) {
+                    // The file changed since it was counted.
+                    d.clear();
+                    return fail("テーブルファイルが途中で終わっています：" + shown);
+                }
+                if (byLine) lineDone = r.endedLine();
             }
             if (i == c) {
                 name = field;

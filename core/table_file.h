@@ -30,7 +30,8 @@ struct TableReadOptions {
     // false: a record is the next group of as many fields as the header has,
     // whatever lines they stand on. true: a record is one line (a line end
     // inside double quotes does not end it); a line with fewer fields gets
-    // empty ones, a line with more is refused with a message naming it.
+    // empty ones, a line with more is refused with a message naming it, and
+    // a blank line (one empty field) holds no record.
     bool recordPerLine = false;
 };
 

@@ -123,6 +123,64 @@ TEST_F(TableFileTest, UnreadableTables) {
     EXPECT_EQ(Shown(), std::vector<std::string>{"テーブルファイルにレコードがありません：調査.csv"});
 }
 
+TEST_F(TableFileTest, RecordPerLine) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::vector<std::string>> values;  // per figure
+        std::vector<std::string> figures;
+    };
+    const Case cases[] = {
+        // The copy without trailing commas shortens a line whose last field
+        // is empty; it must not pull the next line's fields in.
+        {"empty last field", Crlf({"lat,lon,memo", "35.1,139.1", "35.2,139.2,x"}),
+         {{"35.1", "139.1", ""}, {"35.2", "139.2", "x"}}, {"dummy1", "dummy2"}},
+        {"short line with a name column", Crlf({"a,name,b", "1", "2,Q,3"}), {{"1", ""}, {"2", "3"}}, {"", "Q"}},
+        {"quoted line end stays in its field", Crlf({"name$,memo,h", "P,\"two\r\nlines\",5", "Q,x,6"}),
+         {{"two\r\nlines", "5"}, {"x", "6"}}, {"P", "Q"}},
+        {"blank lines hold no record", Crlf({"a,b", "", "1,2", "", "3,4", ""}), {{"1", "2"}, {"3", "4"}},
+         {"dummy1", "dummy2"}},
+        {"lines of the header's width read as groups do", Crlf({"id,name,h", "1,P1,3", "2,P2,4"}),
+         {{"1", "3"}, {"2", "4"}}, {"P1", "P2"}},
+    };
+    TableReadOptions o;
+    o.missing.reset();
+    o.recordPerLine = true;
+    for (const Case& c : cases) {
+        WriteSjis("temp1.tmp", c.bytes);
+        VectorData d;
+        int erf = 0;
+        TableImport(erf, "temp1.tmp", d, o, Progress());
+        ASSERT_EQ(erf, 0) << c.what;
+        ASSERT_EQ(d.objn(), static_cast<int>(c.figures.size())) << c.what;
+        for (int j = 1; j <= d.objn(); ++j) {
+            std::vector<std::string> got;
+            for (int k = 1; k <= d.valn(); ++k) got.emplace_back(d.val(j, k));
+            EXPECT_EQ(got, c.values[static_cast<std::size_t>(j - 1)]) << c.what << " figure " << j;
+            EXPECT_EQ(d.objname(j), c.figures[static_cast<std::size_t>(j - 1)]) << c.what;
+        }
+    }
+
+    // With the missing code, empty values of a table with a name column
+    // become "null" (the short line's padding included).
+    o.missing = TableMissing{};
+    WriteSjis("temp1.tmp", Crlf({"name,a,b", "P,1", "Q,,2"}));
+    VectorData d;
+    int erf = 0;
+    TableImport(erf, "temp1.tmp", d, o, Progress());
+    ASSERT_EQ(erf, 0);
+    EXPECT_EQ(d.val(1, 2), "null");
+    EXPECT_EQ(d.val(2, 1), "null");
+
+    // A longer line is refused, named by its line in the file (a quoted
+    // line end above it counts).
+    messages.shown.clear();
+    WriteSjis("temp1.tmp", Crlf({"a,b", "\"x\ny\",1", "2,3", "4,5,6", "7,8"}));
+    TableImport(erf, "temp1.tmp", d, o, Progress());
+    EXPECT_EQ(erf, 1);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"テーブルファイルの 5行目の項目数が先頭行の変数名の数より多くなっています"});
+}
+
 TEST_F(TableFileTest, Export) {
     VectorData d;
     d.setHeader(VectorData::StandardHeader({"h", "k$"}, 5), 2);
