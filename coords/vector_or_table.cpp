@@ -1,5 +1,6 @@
 #include "coords/vector_or_table.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "core/file_common.h"
@@ -21,7 +22,7 @@ FileReadResult ImportTable(VectorData& d, const std::string& path, const std::st
                            const TableReadOptions& table, const Progress& progress) {
     int erf = 0;
     filecomma(erf, path, workFile);
-    if (erf == 0) TableImport(erf, workFile, d, table, progress);
+    if (erf == 0) TableImport(erf, workFile, d, table, progress, std::filesystem::path(path).filename().string());
     if (erf == 1) {
         d.clear();
         return FileReadResult::Failed;

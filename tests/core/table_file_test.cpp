@@ -118,7 +118,7 @@ TEST_F(TableFileTest, UnreadableTables) {
     WriteSjis("temp1.tmp", "a,b");
     VectorData d;
     int erf = 0;
-    TableImport(erf, "temp1.tmp", d, {}, Progress(), "調査.csv");
+    TableImport(erf, "temp1.tmp", d, TableMissing{}, Progress(), "調査.csv");
     EXPECT_EQ(erf, 1);
     EXPECT_EQ(Shown(), std::vector<std::string>{"テーブルファイルにレコードがありません：調査.csv"});
 }
