@@ -1,7 +1,7 @@
 #include "coords/register.h"
 
-#include "coords/dentaku.h"
 #include "coords/batch_windows.h"
+#include "coords/dentaku.h"
 #include "coords/generator_windows.h"
 #include "coords/line_census_window.h"
 #include "platform/app.h"
