@@ -58,6 +58,11 @@ int RasterData::addVariable(const std::string& name, std::string_view fill) {
     return valn();
 }
 
+void RasterData::reserveVariables(int count) {
+    const std::size_t n = static_cast<std::size_t>(pixely_) * static_cast<std::size_t>(pixelx_);
+    vals_.reserve(vals_.size() + n * static_cast<std::size_t>(count > 0 ? count : 0));
+}
+
 void RasterData::removeVariable(int v) {
     const std::size_t n = static_cast<std::size_t>(pixely_) * static_cast<std::size_t>(pixelx_);
     vals_.erase(static_cast<std::size_t>(v - 1) * n, static_cast<std::size_t>(v) * n);

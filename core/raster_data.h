@@ -61,6 +61,9 @@ public:
     // Adds a variable after the existing ones, every value `fill`; returns
     // its index.
     int addVariable(const std::string& name, std::string_view fill = "null");
+    // Room for `count` more variables at once, so that adding them one by one
+    // does not move the whole table each time.
+    void reserveVariables(int count);
     void removeVariable(int v);
 
     // Grid convention: column width and row height, cell centres, and the

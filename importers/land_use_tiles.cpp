@@ -191,6 +191,7 @@ std::string AddLandUseShares(RasterData& raster, const std::string& tileFolder, 
             }
         }
     }
+    raster.reserveVariables(kCategories);
     for (int k = 1; k <= kCategories; ++k) {
         int v = raster.addVariable(names[static_cast<std::size_t>(k - 1)]);
         for (int r = 1; r <= py; ++r)
