@@ -8,6 +8,7 @@
 #include "importers/land_use.h"
 #include "importers/land_use2.h"
 #include "importers/vegetation.h"
+#include "importers/xml_grid.h"
 #include "platform/app.h"
 
 namespace tv {
@@ -21,6 +22,7 @@ void RegisterImportersForms(App& app) {
     app.registerForm<BinRasterRead>("BinRasterRead");
     app.registerForm<DEM50m>("DEM50m");
     app.registerForm<Gismap10m>("Gismap10m");
+    app.registerForm<XMLgrid>("XMLgrid");
 }
 
 }  // namespace tv

@@ -197,6 +197,8 @@ TEST_F(MenusTest, DataInputMenuOpensTheLandUseWindows) {
     checkAndShoot("LandUse");
     press("Form2", "Command16");
     checkAndShoot("Kiban2500");
+    press("Form2", "Command21");
+    checkAndShoot("XMLgrid");
     EXPECT_TRUE(messages.shown.empty());
 }
 
