@@ -57,7 +57,7 @@ void WriteTiles(const fs::path& dir) {
             for (int i = 1; i <= kTileRows; ++i) {
                 s += "0000000";
                 for (int j = 1; j <= kTileColumns; ++j) {
-                    char b[3];
+                    char b[12];
                     std::snprintf(b, sizeof b, "%2d", (i * 7 + j * 3 + aa + bb) % 19 + 1);
                     s += b;
                 }

@@ -94,7 +94,7 @@ protected:
                 if (i == 1 && j == 1) code = 17;
                 if (i == 1 && j == 2) code = 21;
                 if (i == 300 && j == 400 && badCode >= 0) code = badCode;
-                char b[3];
+                char b[12];
                 std::snprintf(b, sizeof b, "%2d", code);
                 s += b;
             }
