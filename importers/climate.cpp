@@ -16,8 +16,8 @@ namespace {
 // The input path as typed or built; when no file has exactly that name, the
 // one in its folder whose name differs only in letter case.
 std::string InputPath(const std::string& typed) {
-    if (FileExists(typed)) return typed;
     const std::filesystem::path p(typed);
+    if (FileExists(typed) || p.filename().empty()) return typed;
     const std::string folder = p.parent_path().string();
     const std::string found = FindFileNoCase(folder.empty() ? "." : folder, p.filename().string());
     return found.empty() ? typed : found;
@@ -198,6 +198,10 @@ void Climate::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command1, "変換中", "読込実行");
+    if (Text7.text().empty()) {
+        WarningBox("読み込むファイルを選んでください");
+        return;
+    }
     ClimateSettings s;
     if (!RangeNumber(Text6, s.range.lonFrom) || !RangeNumber(Text8, s.range.lonTo) ||
         !RangeNumber(Text9, s.range.latFrom) || !RangeNumber(Text10, s.range.latTo)) {
