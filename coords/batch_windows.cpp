@@ -24,7 +24,7 @@ void PlaceFileSlot(const FileColumn& at, DriveListBox& drive, DirListBox& dir, F
     dir.move(at.left, at.top + 360, at.width, 1400);
     file.move(at.left, at.top + 1820, at.width, 1100);
     file.setPattern("*.csv");
-    nameLabel.move(at.left, at.top + 2980, at.width, 255);
+    nameLabel.move(at.left, at.top + 2980, at.width, 270);
     name.move(at.left, at.top + 3260, at.width, 300);
 }
 
@@ -32,24 +32,24 @@ void PlaceFileSlot(const FileColumn& at, DriveListBox& drive, DirListBox& dir, F
 void PlaceBlock(CoordSystemBlock& b, int left, int top, Label& heading, Label* origin, Label& latLabel,
                 Label& lonLabel, Label& latUnit, Label& lonUnit) {
     heading.setCaption("座標系と原点");
-    heading.move(left, top, 3400, 255);
+    heading.move(left, top, 3400, 270);
     b.List2.move(left, top + 280, 3400, 1800);
     b.Command3.move(left, top + 2140, 500, 300);
     latLabel.setCaption("緯度（10進）");
-    latLabel.move(left + 580, top + 2170, 1200, 255);
+    latLabel.move(left + 580, top + 2170, 1200, 270);
     b.Text1.move(left + 1820, top + 2140, 1300, 300);
     latUnit.setCaption("度");
-    latUnit.move(left + 3160, top + 2170, 240, 255);
+    latUnit.move(left + 3160, top + 2170, 240, 270);
     if (origin) {
         origin->setCaption("原  点");
-        origin->move(left, top + 2530, 560, 255);
+        origin->move(left, top + 2530, 560, 270);
     }
     lonLabel.setCaption("経度（10進）");
-    lonLabel.move(left + 580, top + 2530, 1200, 255);
+    lonLabel.move(left + 580, top + 2530, 1200, 270);
     b.Text2.move(left + 1820, top + 2500, 1300, 300);
     lonUnit.setCaption("度");
-    lonUnit.move(left + 3160, top + 2530, 240, 255);
-    b.Label17.move(left, top + 2880, 3400, 800);
+    lonUnit.move(left + 3160, top + 2530, 240, 270);
+    b.Label17.move(left, top + 2880, 3400, 820);
     b.Frame1000.move(left, top + 3740, 3400, 660);
     b.Option1001.move(120, 260, 1500, 300);
     b.Option1002.move(1740, 260, 1500, 300);
@@ -109,23 +109,23 @@ IdoPoint::IdoPoint() : Form("IdoPoint") {
 void IdoPoint::layout() {
     setSize(14900, 7500);
     Label4.move(120, 60, 14600, 1100);
-    Label1.move(120, 1300, 2700, 255);
-    Label2.move(120, 1560, 2700, 255);
+    Label1.move(120, 1300, 2700, 270);
+    Label2.move(120, 1580, 2700, 270);
     PlaceFileSlot({120, 1860, 2700}, Drive1, Dir1, File1, Label3, Text7);
     Command2.move(120, 5520, 1200, 420);
-    Label18.move(1400, 5600, 1420, 255);
+    Label18.move(1400, 5600, 1420, 270);
     Check100.move(120, 6040, 2700, 300);
     List1.move(3000, 1300, 2100, 5040);
-    Label5.move(5280, 1300, 3000, 255);
-    Label6.move(5280, 1560, 3000, 255);
-    Label7.move(5280, 1900, 3000, 255);
+    Label5.move(5280, 1300, 3000, 270);
+    Label6.move(5280, 1580, 3000, 270);
+    Label7.move(5280, 1900, 3000, 270);
     int y = 2180;
     for (auto [button, box] : {std::pair{&Command4, &Text3}, std::pair{&Command6, &Text4}, std::pair{&Command7, &Text5}}) {
         button->move(5280, y, 700, 300);
         box->move(6040, y, 2240, 300);
         y += 340;
     }
-    Label8.move(5280, 3240, 3000, 255);
+    Label8.move(5280, 3240, 3000, 270);
     y = 3520;
     for (auto [button, box] : {std::pair{&Command8, &Text6}, std::pair{&Command9, &Text8}, std::pair{&Command10, &Text9}}) {
         button->move(5280, y, 700, 300);
@@ -133,11 +133,11 @@ void IdoPoint::layout() {
         y += 340;
     }
     PlaceBlock(block, 8460, 1300, Label9, &Label10, Label12, Label13, Label14, Label15);
-    Label16.move(12060, 1300, 2700, 255);
-    Label19.move(12060, 1560, 2700, 255);
+    Label16.move(12060, 1300, 2700, 270);
+    Label19.move(12060, 1580, 2700, 270);
     PlaceFileSlot({12060, 1860, 2700}, Drive2, Dir2, File2, Label20, Text11);
     Command1.move(12060, 5520, 1400, 420);
-    Label11.move(13540, 5600, 1220, 255);
+    Label11.move(13540, 5600, 1220, 270);
     Command5.move(13560, 6600, 1200, 375);
 }
 
@@ -215,25 +215,25 @@ PubGrid::PubGrid() : Form("PubGrid") {
 void PubGrid::layout() {
     setSize(12200, 7500);
     Label1.move(120, 60, 11900, 820);
-    Label6.move(120, 1000, 2700, 255);
-    Label3.move(120, 1260, 2700, 255);
-    Label4.move(120, 1520, 2700, 255);
-    PlaceFileSlot({120, 1820, 2700}, Drive1, Dir1, File1, Label2, Text7);
+    Label6.move(120, 1000, 2700, 270);
+    Label3.move(120, 1280, 2700, 270);
+    Label4.move(120, 1560, 2700, 270);
+    PlaceFileSlot({120, 1840, 2700}, Drive1, Dir1, File1, Label2, Text7);
     Command2.move(120, 5480, 1200, 420);
-    Label18.move(1400, 5560, 1420, 255);
+    Label18.move(1400, 5560, 1420, 270);
     Check100.move(120, 6000, 2700, 300);
     List1.move(3000, 1000, 2400, 3900);
-    Label19.move(3000, 5000, 2400, 255);
+    Label19.move(3000, 5000, 2400, 270);
     Command4.move(3000, 5300, 2400, 360);
     Text3.move(3000, 5720, 2400, 300);
     PlaceBlock(block, 5600, 1000, Label9, nullptr, Label10, Label22, Label12, Label13);
     Frame1.move(5600, 5500, 3400, 660);
     Option1.move(120, 260, 1500, 300);
     Option2.move(1740, 260, 1560, 300);
-    Label8.move(9200, 1000, 2700, 255);
+    Label8.move(9200, 1000, 2700, 270);
     PlaceFileSlot({9200, 1300, 2700}, Drive2, Dir2, File2, Label7, Text11);
     Command1.move(9200, 5000, 1400, 420);
-    Label11.move(10680, 5080, 1220, 255);
+    Label11.move(10680, 5080, 1220, 270);
     Command5.move(10700, 6600, 1200, 375);
 }
 

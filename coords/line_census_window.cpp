@@ -56,38 +56,38 @@ void LineCensus::layout() {
     setSize(11200, 8600);
     Label1.move(120, 60, 6000, 360);
     Label16.move(120, 480, 10900, 560);
-    Label2.move(120, 1140, 5000, 255);
-    Label3.move(120, 1440, 2700, 255);
-    Label4.move(120, 1700, 2700, 255);
+    Label2.move(120, 1140, 5000, 270);
+    Label3.move(120, 1440, 2700, 270);
+    Label4.move(120, 1720, 2700, 270);
     Drive1.move(120, 2000, 2700, 300);
     Dir1.move(120, 2360, 2700, 1400);
     File1.move(120, 3820, 2700, 1100);
-    Label5.move(120, 4980, 2700, 255);
+    Label5.move(120, 4980, 2700, 270);
     Text7.move(120, 5260, 2700, 300);
-    Label6.move(3000, 1440, 2700, 255);
-    Label7.move(3000, 1700, 2700, 255);
+    Label6.move(3000, 1440, 2700, 270);
+    Label7.move(3000, 1720, 2700, 270);
     Drive2.move(3000, 2000, 2700, 300);
     Dir2.move(3000, 2360, 2700, 1400);
     File2.move(3000, 3820, 2700, 1100);
-    Label8.move(3000, 4980, 2700, 255);
+    Label8.move(3000, 4980, 2700, 270);
     Text11.move(3000, 5260, 2700, 300);
     Check100.move(3000, 5680, 2700, 300);
     Command1.move(120, 5680, 1500, 420);
-    Label18.move(120, 6200, 2700, 255);
-    Label9.move(5900, 1140, 5000, 255);
-    Label10.move(5900, 1440, 5100, 255);
+    Label18.move(120, 6200, 2700, 270);
+    Label9.move(5900, 1140, 5000, 270);
+    Label10.move(5900, 1440, 5100, 270);
     List1.move(5900, 1740, 2200, 4000);
     int y = 1740;
     for (auto [label, button, box] : {std::tuple{&Label12, &Command2, &Text1}, std::tuple{&Label13, &Command3, &Text2},
                                       std::tuple{&Label14, &Command6, &Text3}}) {
-        label->move(8280, y, 2800, 255);
+        label->move(8280, y, 2800, 270);
         button->move(8280, y + 300, 450, 300);
         box->move(8800, y + 300, 2280, 300);
         y += 800;
     }
     Command4.move(8280, 4300, 1500, 420);
-    Label11.move(8280, 4820, 2800, 255);
-    Command5.move(9880, 7800, 1200, 375);
+    Label11.move(8280, 4820, 2800, 270);
+    Command5.move(9880, 7600, 1200, 375);
 }
 
 void LineCensus::Form_Load() {
