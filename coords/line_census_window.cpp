@@ -2,12 +2,14 @@
 
 #include "coords/line_census.h"
 #include "coords/vector_or_table.h"
+#include "core/file_common.h"
 #include "core/load.h"
 #include "core/numform.h"
 #include "core/variables.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "platform/run_button.h"
+#include "platform/textfile.h"
 
 namespace tv {
 
@@ -122,6 +124,10 @@ void LineCensus::Command1_Click() {
     const Progress progress = Progress::toLabel(Label18);
     if (ReadIndividualsTable(reading, table_, in_.path(), kTableWork, progress) != FileReadResult::Read)
         return fail();
+    if (!FileExists(lines_in_.path())) {
+        WarningBox(CannotOpenMessage(Text11.text()));
+        return fail();
+    }
     FileReadOptions o;
     o.path = lines_in_.path();
     o.workFile = kLineWork;

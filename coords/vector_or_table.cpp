@@ -16,13 +16,23 @@ namespace tv {
 
 namespace {
 
+std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+// The first field of the file, after a message naming the file when it
+// cannot be opened.
+bool FirstField(const std::string& path, std::string& first) {
+    if (ReadFirstField(path, first)) return true;
+    WarningBox(CannotOpenMessage(FileNameOf(path)));
+    return false;
+}
+
 // The table steps shared by both reads: the copy without trailing commas,
 // the import, the copy deleted.
 FileReadResult ImportTable(VectorData& d, const std::string& path, const std::string& workFile,
                            const TableReadOptions& table, const Progress& progress) {
     int erf = 0;
     filecomma(erf, path, workFile);
-    if (erf == 0) TableImport(erf, workFile, d, table, progress, std::filesystem::path(path).filename().string());
+    if (erf == 0) TableImport(erf, workFile, d, table, progress, FileNameOf(path));
     if (erf == 1) {
         d.clear();
         return FileReadResult::Failed;
@@ -31,12 +41,7 @@ FileReadResult ImportTable(VectorData& d, const std::string& path, const std::st
     return FileReadResult::Read;
 }
 
-// The first field of the file, after a message when it cannot be opened.
-bool FirstField(const std::string& path, std::string& first) {
-    if (ReadFirstField(path, first)) return true;
-    WarningBox(CannotOpenMessage(path));
-    return false;
-}
+
 
 }  // namespace
 
