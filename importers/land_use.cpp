@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/numform.h"
+#include "importers/cell_grid_output.h"
 #include "importers/land_use_tiles.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
@@ -117,62 +118,28 @@ std::string ConvertLandUseTile(const LandUseSettings& s, const Progress& progres
     var += s.name.period;
     if (s.names) var += "$";
     const std::string comment = s.regionText + " " + s.periodText + " " + s.tileName;
-    const double cw = (e.xto - e.xfrom) / kTileColumns, ch = (e.yto - e.yfrom) / kTileRows;
-
     TextWriter out;
     if (!out.open(s.outputPath)) return "ファイルに書き出せません：" + FileNameOf(s.outputPath);
-    std::string line;
-    if (s.output == LandUseOutput::Raster) {
-        out.writeLine("raster");
-        out.writeLine(comment);
-        out.writeLine("variables, 1");
-        out.writeLine("x," + NumberPrint(kTileColumns) + "," + NumberPrint(e.xfrom) + "," + NumberPrint(e.xto));
-        out.writeLine("y," + NumberPrint(kTileRows) + "," + NumberPrint(e.yfrom) + "," + NumberPrint(e.yto));
-        out.writeLine(var);
-    } else {
-        out.writeLine("vector");
-        out.writeLine(comment);
-        out.writeLine(var + (s.output == LandUseOutput::PointGrid
-                                 ? ", type$, name$, NodeNum, x1, y1"
-                                 : ", type$, name$, NodeNum, x1, y1, x2, y2, x3, y3, x4, y4"));
-    }
-    for (int r = kTileRows; r >= 1; --r) {
-        progress("Write" + NumberText(Int((300.0 - r) / 300 * 100)) + "%");
-        const int* row = codes.data() + static_cast<std::size_t>(kTileRows - r) * kTileColumns;
-        if (s.output == LandUseOutput::Raster) {
-            line.clear();
-            for (int c = 1; c <= kTileColumns; ++c) {
-                if (c > 1) line += ',';
-                line += table[static_cast<std::size_t>(row[c - 1])];
-            }
-            out.writeLine(line);
-            continue;
-        }
-        for (int c = 1; c <= kTileColumns; ++c) {
-            line = table[static_cast<std::size_t>(row[c - 1])];
-            const std::string figure = s.tileName + "x" + std::to_string(c) + "y" + std::to_string(r);
-            if (s.output == LandUseOutput::PointGrid) {
-                line += ", point,";
-                line += figure;
-                line += ", 1,";
-                AppendNumberPrint(line, e.xfrom + cw * (c - 1) + cw / 2);
-                line += ',';
-                AppendNumberPrint(line, e.yfrom + ch * (r - 1) + ch / 2);
-            } else {
-                const double left = e.xfrom + cw * (c - 1), right = left + cw;
-                const double bottom = e.yfrom + ch * (r - 1), top = bottom + ch;
-                line += ", polygon,";
-                line += figure;
-                line += ", 4,";
-                const double xy[8] = {left, bottom, left, top, right, top, right, bottom};
-                for (int k = 0; k < 8; ++k) {
-                    if (k > 0) line += ',';
-                    AppendNumberPrint(line, xy[k]);
-                }
-            }
-            out.writeLine(line);
-        }
-    }
+    CellGridLayout g;
+    g.kind = s.output;
+    g.comment = comment;
+    g.header = var;
+    g.namePrefix = s.tileName;
+    g.pixelx = g.lastCol = kTileColumns;
+    g.pixely = g.topRow = kTileRows;
+    g.xfrom = e.xfrom;
+    g.xto = e.xto;
+    g.yfrom = e.yfrom;
+    g.yto = e.yto;
+    // Record 1 of the tile is the top row.
+    WriteCellGrid(
+        out, g,
+        [&](std::size_t r, std::size_t c) -> std::string_view {
+            return table[static_cast<std::size_t>(codes[r * kTileColumns + c])];
+        },
+        [&](std::size_t k) {
+            progress("Write" + NumberText(Int(static_cast<double>(k) / kTileRows * 100)) + "%");
+        });
     if (out.failed() || !out.commit()) return "ファイルに書き出せません：" + FileNameOf(s.outputPath);
     return {};
 }
@@ -367,9 +334,9 @@ void LandUse::Command1_Click() {
     s.outputPath = out_.path();
     s.names = Option10.value();
     if (s.names) s.useListPath = UseListPath(Dir1.path());
-    s.output = Option12.value() ? LandUseOutput::PointGrid
-               : Option13.value() ? LandUseOutput::SquarePolygons
-                                  : LandUseOutput::Raster;
+    s.output = Option12.value()   ? CellGridKind::PointGrid
+               : Option13.value() ? CellGridKind::SquarePolygons
+                                  : CellGridKind::Raster;
     if (std::string m = ConvertLandUseTile(s, Progress::toLabel(Label3)); !m.empty()) {
         WarningBox(m);
         return;

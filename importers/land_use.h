@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "importers/cell_grid_output.h"
 #include "platform/declare.h"
 #include "platform/form.h"
 #include "platform/picture.h"
@@ -37,7 +38,6 @@ TileExtent LandUseTileExtent(char region, int aa, int bb);
 // y north, metres): the last four digits of 10000 + 100 AA + BB.
 std::string CapitalFileCode(double x, double y);
 
-enum class LandUseOutput { Raster, PointGrid, SquarePolygons };
 
 struct LandUseSettings {
     std::string tilePath;    // the tile to read
@@ -48,7 +48,7 @@ struct LandUseSettings {
     std::string periodText;  // "第5期(1994)"
     bool names = false;      // land-use names instead of code numbers
     std::string useListPath; // list file of the names; empty: every value empty
-    LandUseOutput output = LandUseOutput::Raster;
+    CellGridKind output = CellGridKind::Raster;
 };
 
 // Reads the tile and writes the chosen file (replaced whole only at the end).

@@ -157,59 +157,21 @@ std::string XmlGridWrite(const XmlGridSettings& s) {
     if (s.textValues) var += "$";
     TextWriter out;
     if (!out.open(s.outputPath)) return "ファイルに書き出せません：" + s.outputPath;
-    const double cw = (s.xto - s.xfrom) / static_cast<double>(g.pixelx);
-    const double ch = (s.yto - s.yfrom) / static_cast<double>(g.pixely);
-    std::string line;
-    if (s.output == XmlGridOutputKind::Raster) {
-        out.writeLine("raster");
-        out.writeLine(s.comment);
-        out.writeLine("variables, 1");
-        out.writeLine("x," + NumberPrint(static_cast<double>(g.pixelx)) + "," + NumberPrint(s.xfrom) + "," +
-                      NumberPrint(s.xto));
-        out.writeLine("y," + NumberPrint(static_cast<double>(g.pixely)) + "," + NumberPrint(s.yfrom) + "," +
-                      NumberPrint(s.yto));
-        out.writeLine(var);
-        for (std::size_t r = 0; r < rows; ++r) {
-            line.clear();
-            for (std::size_t c = 0; c < cols; ++c) {
-                if (c > 0) line += ',';
-                line += grid.get(r * cols + c);
-            }
-            out.writeLine(line);
-        }
-    } else {
-        const bool points = s.output == XmlGridOutputKind::PointGrid;
-        out.writeLine("vector");
-        out.writeLine(s.comment);
-        out.writeLine(ZonePadded(var) + (points ? ", type$, name$, NodeNum, x1, y1"
-                                                : ", type$, name$, NodeNum, x1, y1, x2, y2, x3, y3, x4, y4"));
-        for (std::size_t r = 0; r < rows; ++r) {
-            const long long row = g.topRow - static_cast<long long>(r);
-            for (std::size_t c = 0; c < cols; ++c) {
-                const long long col = g.firstCol + static_cast<long long>(c);
-                line = grid.get(r * cols + c);
-                line += points ? ", point," : ", polygon,";
-                line += "x" + std::to_string(col) + "y" + std::to_string(row);
-                const double left = s.xfrom + cw * static_cast<double>(col - 1);
-                const double bottom = s.yfrom + ch * static_cast<double>(row - 1);
-                if (points) {
-                    line += ", 1,";
-                    AppendNumberPrint(line, left + cw / 2);
-                    line += ',';
-                    AppendNumberPrint(line, bottom + ch / 2);
-                } else {
-                    line += ", 4,";
-                    const double right = left + cw, top = bottom + ch;
-                    const double xy[8] = {left, bottom, left, top, right, top, right, bottom};
-                    for (int k = 0; k < 8; ++k) {
-                        if (k > 0) line += ',';
-                        AppendNumberPrint(line, xy[k]);
-                    }
-                }
-                out.writeLine(line);
-            }
-        }
-    }
+    CellGridLayout layout;
+    layout.kind = s.output;
+    layout.comment = s.comment;
+    layout.header = s.output == CellGridKind::Raster ? var : ZonePadded(var);
+    layout.pixelx = g.pixelx;
+    layout.pixely = g.pixely;
+    layout.firstCol = g.firstCol;
+    layout.lastCol = g.lastCol;
+    layout.lowRow = g.lowRow;
+    layout.topRow = g.topRow;
+    layout.xfrom = s.xfrom;
+    layout.xto = s.xto;
+    layout.yfrom = s.yfrom;
+    layout.yto = s.yto;
+    WriteCellGrid(out, layout, [&](std::size_t r, std::size_t c) { return grid.get(r * cols + c); });
     if (out.failed() || !out.commit()) return "ファイルに書き出せません：" + s.outputPath;
     return {};
 }
@@ -420,9 +382,9 @@ void XMLgrid::Command1_Click() {
     s.comment = Text7.text() + found.header;
     s.kind = scan.kind;
     s.textValues = Option10.value();
-    s.output = Option12.value()   ? XmlGridOutputKind::PointGrid
-               : Option13.value() ? XmlGridOutputKind::SquarePolygons
-                                  : XmlGridOutputKind::Raster;
+    s.output = Option12.value()   ? CellGridKind::PointGrid
+               : Option13.value() ? CellGridKind::SquarePolygons
+                                  : CellGridKind::Raster;
     if (std::string m = XmlGridWrite(s); !m.empty()) {
         WarningBox(m);
         return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/coord_block.h"
+#include "importers/cell_grid_output.h"
 #include "importers/xml_scan.h"
 #include "platform/declare.h"
 #include "platform/form.h"
@@ -34,15 +35,13 @@ struct XmlGridLimits {
 std::string XmlGridGeometry(const XmlScanResult& scan, const std::string& text8, const std::string& text10,
                             XmlGridLimits& g);
 
-enum class XmlGridOutputKind { Raster, PointGrid, SquarePolygons };
-
 struct XmlGridSettings {
     std::string workFolder;  // holds "temp.txt"
     std::string outputPath;
     std::string comment;
     XmlDataKind kind = XmlDataKind::LandUse;
     bool textValues = false;  // "$" after the variable name
-    XmlGridOutputKind output = XmlGridOutputKind::Raster;
+    CellGridKind output = CellGridKind::Raster;
     XmlGridLimits limits;
     double xfrom = 0, xto = 0, yfrom = 0, yto = 0;
 };

@@ -102,7 +102,7 @@ protected:
         }
         std::ofstream(dir_ / "LUDATA" / "S5_5324.TDU", std::ios::binary) << s;
     }
-    LandUseSettings settings(LandUseOutput kind, bool names = false) {
+    LandUseSettings settings(CellGridKind kind, bool names = false) {
         LandUseSettings s;
         s.tileName = "S5_5324.TDU";
         EXPECT_EQ(ParseLandUseTileName(s.tileName, s.name), TileNameStatus::Ok);
@@ -128,7 +128,7 @@ protected:
 TEST_F(LandUseConvert, RasterWithCodeNumbers) {
     writeTile();
     std::vector<std::string> progress;
-    ASSERT_EQ(ConvertLandUseTile(settings(LandUseOutput::Raster), Progress([&](const std::string& t) { progress.push_back(t); })),
+    ASSERT_EQ(ConvertLandUseTile(settings(CellGridKind::Raster), Progress([&](const std::string& t) { progress.push_back(t); })),
               "");
     std::vector<std::string> l = lines();
     ASSERT_EQ(l.size(), 6u + 300u);
@@ -152,7 +152,7 @@ TEST_F(LandUseConvert, NamesFromTheListFile) {
     std::string list;
     for (int k = 1; k <= 19; ++k) list += "\"名前" + std::to_string(k) + "\",";
     std::ofstream(dir_ / "DATA" / "USELIST.TXT", std::ios::binary) << Utf8ToSjis(list);
-    ASSERT_EQ(ConvertLandUseTile(settings(LandUseOutput::Raster, true), Progress()), "");
+    ASSERT_EQ(ConvertLandUseTile(settings(CellGridKind::Raster, true), Progress()), "");
     std::vector<std::string> l = lines();
     EXPECT_EQ(l[5], "LandUseS5$");
     // Codes 17 and 21 are both empty with names.
@@ -161,7 +161,7 @@ TEST_F(LandUseConvert, NamesFromTheListFile) {
 
 TEST_F(LandUseConvert, NamesWithoutListFolderAreEmpty) {
     writeTile();
-    LandUseSettings s = settings(LandUseOutput::Raster, true);
+    LandUseSettings s = settings(CellGridKind::Raster, true);
     s.useListPath.clear();
     ASSERT_EQ(ConvertLandUseTile(s, Progress()), "");
     EXPECT_EQ(lines()[6], std::string(399, ','));
@@ -169,7 +169,7 @@ TEST_F(LandUseConvert, NamesWithoutListFolderAreEmpty) {
 
 TEST_F(LandUseConvert, PointGridFromTheNorthWest) {
     writeTile();
-    ASSERT_EQ(ConvertLandUseTile(settings(LandUseOutput::PointGrid), Progress()), "");
+    ASSERT_EQ(ConvertLandUseTile(settings(CellGridKind::PointGrid), Progress()), "");
     std::vector<std::string> l = lines();
     ASSERT_EQ(l.size(), 3u + 120000u);
     EXPECT_EQ(l[0], "vector");
@@ -181,7 +181,7 @@ TEST_F(LandUseConvert, PointGridFromTheNorthWest) {
 
 TEST_F(LandUseConvert, SquarePolygons) {
     writeTile();
-    ASSERT_EQ(ConvertLandUseTile(settings(LandUseOutput::SquarePolygons), Progress()), "");
+    ASSERT_EQ(ConvertLandUseTile(settings(CellGridKind::SquarePolygons), Progress()), "");
     std::vector<std::string> l = lines();
     ASSERT_EQ(l.size(), 3u + 120000u);
     EXPECT_EQ(l[2], "LandUseS5, type$, name$, NodeNum, x1, y1, x2, y2, x3, y3, x4, y4");
@@ -204,7 +204,7 @@ TEST_F(LandUseConvert, RefusalsWriteNothing) {
         SCOPED_TRACE(c.message);
         fs::remove(dir_ / "LUDATA" / "S5_5324.TDU");
         if (c.tile) writeTile(c.badCode);
-        LandUseSettings s = settings(LandUseOutput::Raster);
+        LandUseSettings s = settings(CellGridKind::Raster);
         s.name.aa = c.aa;
         EXPECT_EQ(ConvertLandUseTile(s, Progress()), c.message);
         EXPECT_FALSE(fs::exists(dir_ / "out.csv"));

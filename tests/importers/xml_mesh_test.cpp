@@ -285,14 +285,14 @@ TEST_F(XmlMesh, FillAndOutputs) {
     ASSERT_EQ(XmlGridWrite(s), "");
     EXPECT_EQ(lines("out.csv"), (std::vector<std::string>{"raster", "a.xml[ x]", "variables, 1", "x, 3 , 0 , 30 ",
                                                           "y, 2 , 100 , 120 ", "標高", "1,2,3", "4,5,-9999."}));
-    s.output = XmlGridOutputKind::PointGrid;
+    s.output = CellGridKind::PointGrid;
     ASSERT_EQ(XmlGridWrite(s), "");
     std::vector<std::string> p = lines("out.csv");
     ASSERT_EQ(p.size(), 9u);
     EXPECT_EQ(p[2], "標高          , type$, name$, NodeNum, x1, y1");
     EXPECT_EQ(p[3], "1, point,x1y2, 1, 5 , 115 ");
     EXPECT_EQ(p[6], "4, point,x1y1, 1, 5 , 105 ");
-    s.output = XmlGridOutputKind::SquarePolygons;
+    s.output = CellGridKind::SquarePolygons;
     s.textValues = true;
     ASSERT_EQ(XmlGridWrite(s), "");
     p = lines("out.csv");
@@ -304,7 +304,7 @@ TEST_F(XmlMesh, FillAndOutputs) {
     std::ofstream(dir_ / "temp.txt", std::ios::binary) << "0100 0200 0500 0600\r\n0700 1000 1100 1200\r\n";
     s.kind = XmlDataKind::LandUse;
     s.textValues = false;
-    s.output = XmlGridOutputKind::Raster;
+    s.output = CellGridKind::Raster;
     s.limits.firstCol = 2;
     s.limits.lastCol = 4;
     ASSERT_EQ(XmlGridWrite(s), "");

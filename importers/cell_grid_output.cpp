@@ -1,0 +1,70 @@
+#include "importers/cell_grid_output.h"
+
+#include "core/numform.h"
+
+namespace tv {
+
+void WriteCellGrid(TextWriter& out, const CellGridLayout& g,
+                   const std::function<std::string_view(std::size_t r, std::size_t c)>& value,
+                   const std::function<void(std::size_t k)>& beforeRow) {
+    const std::size_t rows = static_cast<std::size_t>(g.topRow - g.lowRow + 1);
+    const std::size_t cols = static_cast<std::size_t>(g.lastCol - g.firstCol + 1);
+    const double cw = (g.xto - g.xfrom) / static_cast<double>(g.pixelx);
+    const double ch = (g.yto - g.yfrom) / static_cast<double>(g.pixely);
+    std::string line;
+    if (g.kind == CellGridKind::Raster) {
+        out.writeLine("raster");
+        out.writeLine(g.comment);
+        out.writeLine("variables, 1");
+        out.writeLine("x," + NumberPrint(static_cast<double>(g.pixelx)) + "," + NumberPrint(g.xfrom) + "," +
+                      NumberPrint(g.xto));
+        out.writeLine("y," + NumberPrint(static_cast<double>(g.pixely)) + "," + NumberPrint(g.yfrom) + "," +
+                      NumberPrint(g.yto));
+        out.writeLine(g.header);
+        for (std::size_t r = 0; r < rows; ++r) {
+            if (beforeRow) beforeRow(r);
+            line.clear();
+            for (std::size_t c = 0; c < cols; ++c) {
+                if (c > 0) line += ',';
+                line += value(r, c);
+            }
+            out.writeLine(line);
+        }
+        return;
+    }
+    const bool points = g.kind == CellGridKind::PointGrid;
+    out.writeLine("vector");
+    out.writeLine(g.comment);
+    out.writeLine(g.header + (points ? ", type$, name$, NodeNum, x1, y1"
+                                     : ", type$, name$, NodeNum, x1, y1, x2, y2, x3, y3, x4, y4"));
+    for (std::size_t r = 0; r < rows; ++r) {
+        if (beforeRow) beforeRow(r);
+        const long long row = g.topRow - static_cast<long long>(r);
+        const double bottom = g.yfrom + ch * static_cast<double>(row - 1);
+        for (std::size_t c = 0; c < cols; ++c) {
+            const long long col = g.firstCol + static_cast<long long>(c);
+            const double left = g.xfrom + cw * static_cast<double>(col - 1);
+            line = value(r, c);
+            line += points ? ", point," : ", polygon,";
+            line += g.namePrefix;
+            line += "x" + std::to_string(col) + "y" + std::to_string(row);
+            if (points) {
+                line += ", 1,";
+                AppendNumberPrint(line, left + cw / 2);
+                line += ',';
+                AppendNumberPrint(line, bottom + ch / 2);
+            } else {
+                line += ", 4,";
+                const double right = left + cw, top = bottom + ch;
+                const double xy[8] = {left, bottom, left, top, right, top, right, bottom};
+                for (int k = 0; k < 8; ++k) {
+                    if (k > 0) line += ',';
+                    AppendNumberPrint(line, xy[k]);
+                }
+            }
+            out.writeLine(line);
+        }
+    }
+}
+
+}  // namespace tv

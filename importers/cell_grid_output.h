@@ -1,0 +1,33 @@
+// The three files an importer writes from a grid of cell values: a raster
+// file, a point grid (one point at each cell centre) or square polygons (one
+// unclosed square per cell), rows from the north, columns from the west.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/textfile.h"
+
+namespace tv {
+
+enum class CellGridKind { Raster, PointGrid, SquarePolygons };
+
+struct CellGridLayout {
+    CellGridKind kind = CellGridKind::Raster;
+    std::string comment;
+    std::string header;      // the variable name as it stands in the header line
+    std::string namePrefix;  // figure names: prefix, "x", column, "y", row
+    long long pixelx = 0, pixely = 0;  // counts of the header and of the cell size
+    long long firstCol = 1, lastCol = 0, lowRow = 1, topRow = 0;  // cells written
+    double xfrom = 0, xto = 0, yfrom = 0, yto = 0;
+};
+
+// Writes the grid into `out`; value(r, c) gives the text of the cell r rows
+// below the top row and c columns east of the first column. beforeRow(k) runs
+// before the k-th row written (0 first).
+void WriteCellGrid(TextWriter& out, const CellGridLayout& g,
+                   const std::function<std::string_view(std::size_t r, std::size_t c)>& value,
+                   const std::function<void(std::size_t k)>& beforeRow = {});
+
+}  // namespace tv
