@@ -1,5 +1,7 @@
 #include "platform/picture.h"
 
+#include "platform/bmp_header.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -106,28 +108,19 @@ void PictureBox::box(int x1, int y1, int x2, int y2, std::uint32_t bgr, bool fil
 
 void PictureBox::refresh() { notify(Prop::Picture); }
 
-namespace {
-std::uint32_t le32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-}  // namespace
-
 bool ReadBmp24(const std::string& path, RgbSurface& out) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
-    unsigned char h[54];
-    bool ok = std::fread(h, 1, 54, f) == 54 && h[0] == 'B' && h[1] == 'M';
-    std::int32_t w = 0, hgt = 0;
-    std::uint32_t offset = 0;
-    if (ok) {
-        offset = le32(h + 10);
-        w = static_cast<std::int32_t>(le32(h + 18));
-        hgt = static_cast<std::int32_t>(le32(h + 22));
-        ok = le16(h + 28) == 24 && le32(h + 30) == 0 && w > 0 && hgt != 0 && w <= 100000 &&
-             hgt <= 100000 && hgt >= -100000;
-    }
+    unsigned char bytes[kBmpHeaderBytes];
+    BmpHeader h;
+    const std::size_t got = std::fread(bytes, 1, kBmpHeaderBytes, f);
+    // The picture box also shows top-down rows and pictures whose rows do not
+    // start right after the header.
+    bool ok = ParseBmpHeader(bytes, got, h) == 15 && h.type[0] == 'B' && h.type[1] == 'M' &&
+              h.bitCount == 24 && h.compression == 0 && h.width > 0 && h.height != 0 &&
+              h.width <= 100000 && h.height <= 100000 && h.height >= -100000;
+    const std::int32_t w = h.width, hgt = h.height;
+    const std::uint32_t offset = h.offset;
     if (ok) {
         bool topDown = hgt < 0;
         int rows = topDown ? -hgt : hgt;

@@ -1,0 +1,36 @@
+// Step 3 of the control-point converter: a grid over a rectangle of real
+// coordinates, each cell coloured from the image through the fitted mapping.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/raster_data.h"
+#include "core/run_status.h"
+#include "display/rgb_image.h"
+#include "mapimages/map_fit.h"
+
+namespace tv {
+
+// Option1..Option5: "間引", "平均", "最頻", "最大", "最小".
+enum class ResampleMethod { Thin = 1, Mean, Mode, Max, Min };
+
+struct ResampleSettings {
+    OutputGrid grid;  // fit frame, from readSizecalc
+    int imageType = 0;
+    double groundZ = 0;  // camera branch: ground height in the fit frame
+    ResampleMethod method = ResampleMethod::Mean;
+    std::string comment;  // "BMP file " and the image's name
+};
+
+// Cells a run may hold (three variables each); a larger grid is refused
+// before sampling.
+inline constexpr long long kMaxResampleCells = 60'000'000;
+
+// Samples the image into `out` ("red", "green", "blue", edges in real units).
+// `column` is called before each output column e (1..pixelx). Refuses a grid
+// with more than kMaxResampleCells cells.
+RunStatus ResampleImage(const RgbImage& image, const FitState& fit, const ResampleSettings& settings,
+                        RasterData& out, const std::function<void(int)>& column = {});
+
+}  // namespace tv

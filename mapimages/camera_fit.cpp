@@ -1,0 +1,254 @@
+// The oblique photograph's camera fit: a scan of camera positions scored by
+// how evenly the pixel distances of the point pairs follow their angles, then
+// a search of position and orientation around the best-scored positions.
+#include <algorithm>
+#include <cmath>
+
+#include "core/numform.h"
+#include "mapimages/map_fit.h"
+#include "platform/progress.h"
+#include "platform/textfile.h"
+
+namespace tv {
+
+namespace {
+
+const double kPi = 4 * std::atan(1.0);
+constexpr int kCells = 100;
+
+struct CameraTrial {
+    bool ok = false;
+    double scale = 0, rotation = 0, error = 0;
+};
+
+// One camera trial: the similarity of the projected positions onto the pixel
+// positions, centred on the image centre; the mean pixel distance.
+CameraTrial TryCamera(const std::vector<ControlPoint>& pts, double cx, double cy, double cz, double az, double el,
+                      double centreX, double centreY, std::vector<double>& u, std::vector<double>& v) {
+    CameraTrial t;
+    const std::size_t n = pts.size();
+    for (std::size_t k = 0; k < n; ++k)
+        if (!CameraProject(cx, cy, cz, az, el, pts[k].realX, pts[k].realY, pts[k].realZ, u[k], v[k])) return t;
+    double sumDp = 0, sumDr = 0, A = 0, B = 0;
+    int accepted = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const double rx = u[j] - u[i], ry = v[j] - v[i];
+            const double px = pts[j].pixelX - pts[i].pixelX, py = pts[j].pixelY - pts[i].pixelY;
+            const double dr = std::sqrt(rx * rx + ry * ry), dp = std::sqrt(px * px + py * py);
+            if (dr == 0 || dp == 0) continue;
+            ++accepted;
+            sumDp += dp;
+            sumDr += dr;
+            A += (rx * px + ry * py) / dr;
+            B += (rx * py - ry * px) / dr;
+        }
+    if (accepted < 2) return t;
+    t.ok = true;
+    t.scale = sumDp / sumDr;
+    t.rotation = Direction(A / sumDp, B / sumDp);
+    const double c = std::cos(t.rotation), s = std::sin(t.rotation);
+    double e = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double x = t.scale * u[k], y = t.scale * v[k];
+        e += std::hypot(x * c - y * s + centreX - pts[k].pixelX, x * s + y * c + centreY - pts[k].pixelY);
+    }
+    t.error = e / static_cast<double>(n);
+    return t;
+}
+
+bool WriteCameraLog(const std::string& file, const FitState& s, double best, const std::vector<ControlPoint>& pts) {
+    TextWriter w;
+    if (!w.open(file)) return false;
+    w.writeLine("誤差(pixel)," + NumberPrint(best));
+    w.writeLine("視点," + NumberPrint(s.CameraX) + "," + NumberPrint(s.CameraY) + "," + NumberPrint(s.CameraZ));
+    w.writeLine("番号, 実x, 実y, 実z,画面投影x,画面投影y,推定x,推定y,画面x,画面y");
+    const double c = std::cos(s.MapRotation), sn = std::sin(s.MapRotation);
+    std::string line;
+    for (std::size_t k = 0; k < pts.size(); ++k) {
+        const auto& p = pts[k];
+        double u = 0, v = 0;
+        CameraProject(s.CameraX, s.CameraY, s.CameraZ, s.CameraAzimuth, s.CameraTilt, p.realX, p.realY, p.realZ, u,
+                      v);
+        const double x = s.MapScale * u, y = s.MapScale * v;
+        const double fields[] = {static_cast<double>(k + 1), p.realX, p.realY, p.realZ, x, y,
+                                 x * c - y * sn + s.ImageCentreX, x * sn + y * c + s.ImageCentreY, p.pixelX,
+                                 p.pixelY};
+        line.clear();
+        for (std::size_t f = 0; f < std::size(fields); ++f) {
+            if (f) line += ',';
+            AppendNumberPrint(line, fields[f]);
+        }
+        w.writeLine(line);
+    }
+    return w.commit();
+}
+
+double CutThree(double v) { return Int(v * 1000) / 1000; }
+
+}  // namespace
+
+CameraScan CameraFirstPhase(const std::vector<ControlPoint>& pts, const std::function<void(int, double)>& row) {
+    CameraScan scan;
+    const std::size_t n = pts.size();
+    scan.score.assign(static_cast<std::size_t>(kCells) * kCells * kCells, -1);
+    double lo[3] = {pts[0].realX, pts[0].realY, pts[0].realZ}, hi[3] = {lo[0], lo[1], lo[2]};
+    for (const auto& p : pts) {
+        const double c[3] = {p.realX, p.realY, p.realZ};
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], c[a]);
+            hi[a] = std::max(hi[a], c[a]);
+        }
+        scan.mx += p.realX;
+        scan.my += p.realY;
+        scan.mz += p.realZ;
+    }
+    scan.mx /= static_cast<double>(n);
+    scan.my /= static_cast<double>(n);
+    scan.mz /= static_cast<double>(n);
+    const double D = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
+                               (hi[2] - lo[2]) * (hi[2] - lo[2]));
+    scan.H = D / 2 / std::tan(22.5 / 180 * kPi);
+    const double H = scan.H;
+
+    // Pixel distances of the pairs, fixed for the whole scan.
+    std::vector<double> dp;
+    for (std::size_t a = 0; a < n; ++a)
+        for (std::size_t b = a + 1; b < n; ++b)
+            dp.push_back(std::hypot(pts[b].pixelX - pts[a].pixelX, pts[b].pixelY - pts[a].pixelY));
+    std::vector<double> vx(n), vy(n), vz(n), len(n);
+    const double toDeg = 180 / kPi;
+    for (int i = 1; i <= kCells; ++i) {
+        if (row) row(i, scan.best);
+        const double cx = scan.mx - H + 2 * H * (i - 0.5) / kCells;
+        for (int j = 1; j <= kCells; ++j) {
+            const double cy = scan.my - H + 2 * H * (j - 0.5) / kCells;
+            for (std::size_t a = 0; a < n; ++a) {
+                vx[a] = pts[a].realX - cx;
+                vy[a] = pts[a].realY - cy;
+            }
+            for (int k = 1; k <= kCells; ++k) {
+                const double cz = scan.mz - H + 2 * H * (k - 0.5) / kCells;
+                for (std::size_t a = 0; a < n; ++a) {
+                    vz[a] = pts[a].realZ - cz;
+                    len[a] = std::sqrt(vx[a] * vx[a] + vy[a] * vy[a] + vz[a] * vz[a]);
+                }
+                double sum = 0, sum2 = 0;
+                int usable = 0;
+                std::size_t q = 0;
+                for (std::size_t a = 0; a < n; ++a)
+                    for (std::size_t b = a + 1; b < n; ++b, ++q) {
+                        if (len[a] * len[b] * dp[q] == 0) continue;
+                        // Rounding may put the cosine a hair outside -1..1.
+                        const double cosine = std::clamp(
+                            (vx[a] * vx[b] + vy[a] * vy[b] + vz[a] * vz[b]) / (len[a] * len[b]), -1.0, 1.0);
+                        const double ratio = dp[q] / (std::acos(cosine) * toDeg);
+                        sum += ratio;
+                        sum2 += ratio * ratio;
+                        ++usable;
+                    }
+                if (usable < 4) break;  // the rest of this column is not scored
+                const double N = usable;
+                const double score = std::sqrt(std::max(0.0, (sum2 - sum * sum / N) / N));
+                scan.score[static_cast<std::size_t>((i - 1) * kCells * kCells + (j - 1) * kCells + (k - 1))] = score;
+                if (scan.best > score) scan.best = score;
+            }
+        }
+    }
+    return scan;
+}
+
+CameraFitResult CameraFit(const std::vector<ControlPoint>& points, const FitState& previous,
+                          const CameraFitSettings& settings, const Progress& progress) {
+    CameraFitResult res;
+    const std::size_t n = points.size();
+    FitState s = previous;
+    if (n < 5) return FitRefused<CameraFitResult>("");
+    if (!FitFrameOf(points, s)) return FitRefused<CameraFitResult>("ポイントが重なっています");
+    s.RealMinZ = points[0].realZ;
+    for (const auto& p : points) s.RealMinZ = std::min(s.RealMinZ, p.realZ);
+    std::vector<ControlPoint> pts = points;
+    for (auto& p : pts) {
+        p.realX = s.toFrameX(p.realX);
+        p.realY = s.toFrameY(p.realY);
+        p.realZ = s.toFrameZ(p.realZ);
+    }
+    const CameraScan scan = CameraFirstPhase(pts, [&](int i, double best) {
+        progress("視点候補探索中" + NumberText(i) + "%　最小pixel偏差／度" + NumberText(best));
+        if (settings.yield) settings.yield();
+    });
+    std::vector<int> candidates;
+    for (std::size_t c = 0; c < scan.score.size(); ++c)
+        if (scan.score[c] >= 0 && scan.score[c] < 1.5 * scan.best) candidates.push_back(static_cast<int>(c));
+    res.candidates = static_cast<int>(candidates.size());
+
+    const double centreX = settings.bmppixelx / 2.0, centreY = settings.bmppixely / 2.0;
+    const double cell = 2 * scan.H / kCells;
+    double best = 1E+300;
+    std::vector<double> u(n), v(n);
+    const double K = static_cast<double>(candidates.size());
+    for (std::size_t m = 0; m < candidates.size(); ++m) {
+        progress("探索中" + NumberText(Int((m + 1) / K * 100)) + "%    　最良候補　" + NumberText(Int(s.CameraX)) +
+                 " " + NumberText(Int(s.CameraY)) + " " + NumberText(Int(s.CameraZ)) + "　誤差：" +
+                 NumberText(best));
+        const int c = candidates[m];
+        const int i = c / (kCells * kCells) + 1, j = c / kCells % kCells + 1, k = c % kCells + 1;
+        const double baseX = scan.mx - scan.H + 2 * scan.H * (i - 0.5) / kCells;
+        const double baseY = scan.my - scan.H + 2 * scan.H * (j - 0.5) / kCells;
+        const double baseZ = scan.mz - scan.H + 2 * scan.H * (k - 0.5) / kCells;
+        double off[3] = {0, 0, 0}, hw[3] = {1, 1, 1};
+        for (int pass = 0; pass < 3; ++pass) {
+            double low[3], width[3];
+            for (int a = 0; a < 3; ++a) {
+                low[a] = off[a] - hw[a];
+                width[a] = 2 * hw[a];
+                hw[a] /= 5;
+            }
+            for (int ix = 0; ix <= 5; ++ix)
+                for (int iy = 0; iy <= 5; ++iy)
+                    for (int iz = 0; iz <= 5; ++iz) {
+                        const double o[3] = {low[0] + ix * (width[0] / 5), low[1] + iy * (width[1] / 5),
+                                             low[2] + iz * (width[2] / 5)};
+                        const double px = baseX + o[0] * cell, py = baseY + o[1] * cell, pz = baseZ + o[2] * cell;
+                        if (settings.yield) settings.yield();
+                        double centre[2] = {0, 0}, half[2] = {kPi, kPi / 4};
+                        for (int opass = 0; opass < 3; ++opass) {
+                            const double aLow = centre[0] - half[0], aWidth = 2 * half[0];
+                            const double tLow = centre[1] - half[1], tWidth = 2 * half[1];
+                            half[0] /= 12;
+                            half[1] /= 12;
+                            for (int ia = 0; ia <= 12; ++ia)
+                                for (int it = 0; it <= 12; ++it) {
+                                    const double az = aLow + ia * (aWidth / 12), el = tLow + it * (tWidth / 12);
+                                    const CameraTrial t = TryCamera(pts, px, py, pz, az, el, centreX, centreY, u, v);
+                                    if (!t.ok || !(best > t.error)) continue;
+                                    best = t.error;
+                                    s.CameraX = px;
+                                    s.CameraY = py;
+                                    s.CameraZ = pz;
+                                    std::copy(o, o + 3, off);
+                                    centre[0] = az;
+                                    centre[1] = el;
+                                    s.CameraAzimuth = az;
+                                    s.CameraTilt = el;
+                                    s.MapScale = t.scale;
+                                    s.MapRotation = t.rotation;
+                                    s.ImageCentreX = centreX;
+                                    s.ImageCentreY = centreY;
+                                }
+                        }
+                        if (settings.yield) settings.yield();
+                    }
+        }
+    }
+    res.label = "完了　誤差" + NumberText(CutTwo(best)) + "pixel   撮影位置：(" + NumberText(CutThree(s.CameraX)) +
+                "," + NumberText(CutThree(s.CameraY)) + "," + NumberText(CutThree(s.CameraZ)) + ")";
+    progress(res.label);
+    if (best < 1E+300 && !WriteCameraLog(settings.logFile, s, best, pts))
+        res.logMessage = "ログファイルに書き込めません　" + settings.logFile;
+    res.state = s;
+    res.bestError = best;
+    return res;
+}
+
+}  // namespace tv

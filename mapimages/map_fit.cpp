@@ -1,0 +1,346 @@
+#include "mapimages/map_fit.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "core/numform.h"
+#include "platform/progress.h"
+#include "platform/random.h"
+#include "platform/textfile.h"
+
+namespace tv {
+
+namespace {
+
+const double kPi = 4 * std::atan(1.0);
+
+std::string LogFailure(const std::string& file) { return "ログファイルに書き込めません　" + file; }
+
+}  // namespace
+
+double Direction(double dx, double dy) {
+    double a;
+    if (dx > 0) a = std::atan(dy / dx);
+    else if (dx < 0) a = std::atan(dy / dx) + kPi;
+    else if (dy > 0) a = kPi / 2;
+    else if (dy < 0) a = -kPi / 2;
+    else return 0;
+    while (a < 0) a += 2 * kPi;
+    while (a > 2 * kPi) a -= 2 * kPi;
+    return a;
+}
+
+double CutTwo(double v) { return Int(v * 100) / 100; }
+
+bool FitFrameOf(const std::vector<ControlPoint>& points, FitState& state) {
+    if (points.empty()) return false;
+    double minX = points[0].realX, maxX = minX, minY = points[0].realY, maxY = minY;
+    for (const auto& p : points) {
+        minX = std::min(minX, p.realX);
+        maxX = std::max(maxX, p.realX);
+        minY = std::min(minY, p.realY);
+        maxY = std::max(maxY, p.realY);
+    }
+    const double range = (maxX - minX) > (maxY - minY) ? maxX - minX : maxY - minY;
+    if (!(range > 0) || !std::isfinite(range)) return false;
+    state.RealMinX = minX;
+    state.RealMinY = minY;
+    state.RealRange = range;
+    return true;
+}
+
+void MapToPixelExact(const FitState& s, double X, double Y, double& px, double& py) {
+    const double a = s.SkewAngle, k = s.SkewScale, r = s.MapRotation, S = s.MapScale;
+    const double x1 = X * std::cos(a) - Y * std::sin(a);
+    const double y1 = X * std::sin(a) + Y * std::cos(a);
+    const double x2 = k * x1 * std::cos(a) + y1 * std::sin(a);
+    const double y2 = -k * x1 * std::sin(a) + y1 * std::cos(a);
+    px = S * (x2 * std::cos(r) - y2 * std::sin(r)) + s.ShiftX;
+    py = S * (x2 * std::sin(r) + y2 * std::cos(r)) + s.ShiftY;
+}
+
+void MapToPixel(const FitState& s, double X, double Y, int& ppX, int& ppY) {
+    double px, py;
+    MapToPixelExact(s, X, Y, px, py);
+    ppX = static_cast<int>(std::clamp<std::int64_t>(RoundHalfEvenInt(px), INT_MIN, INT_MAX));
+    ppY = static_cast<int>(std::clamp<std::int64_t>(RoundHalfEvenInt(py), INT_MIN, INT_MAX));
+}
+
+bool CameraProject(double cx, double cy, double cz, double az, double el, double X, double Y, double Z,
+                   double& u, double& v, double* depth) {
+    const double dx = X - cx, dy = Y - cy, dz = Z - cz;
+    const double A = kPi / 2 + az;
+    const double p = dx * std::cos(A) + dy * std::sin(A);
+    const double q = -dx * std::sin(A) + dy * std::cos(A);
+    const double B = kPi / 2 - el;
+    const double s = q * std::cos(B) - dz * std::sin(B);
+    const double t = q * std::sin(B) + dz * std::cos(B);
+    if (depth) *depth = t;
+    if (!(t <= -1E-200)) return false;
+    if (std::sqrt(p * p + s * s) < 1E-200) {
+        u = 0;
+        v = 0;
+    } else {
+        u = p / -t;
+        v = s / -t;
+    }
+    return true;
+}
+
+bool RealToPixel(const FitState& s, int imageType, double groundZ, double realX, double realY, int& ppX,
+                 int& ppY) {
+    if (imageType != 1) {
+        MapToPixel(s, realX, realY, ppX, ppY);
+        return true;
+    }
+    double u, v;
+    if (!CameraProject(s.CameraX, s.CameraY, s.CameraZ, s.CameraAzimuth, s.CameraTilt, realX, realY, groundZ, u,
+                       v))
+        return false;
+    const double U = s.MapScale * u, V = s.MapScale * v, r = s.MapRotation;
+    const double ix = Int(U * std::cos(r) - V * std::sin(r));
+    const double iy = Int(U * std::sin(r) + V * std::cos(r));
+    ppX = static_cast<int>(std::clamp<std::int64_t>(RoundHalfEvenInt(ix + s.ImageCentreX), INT_MIN, INT_MAX));
+    ppY = static_cast<int>(std::clamp<std::int64_t>(RoundHalfEvenInt(iy + s.ImageCentreY), INT_MIN, INT_MAX));
+    return true;
+}
+
+// ---------------------------------------------------------------- map fit
+
+namespace {
+
+// A pair whose pixel distance passed: the pixel vector and its length.
+struct PixelPair {
+    int i, j;
+    double vx, vy, dp;
+};
+
+struct TrialResult {
+    bool ok = false;
+    double scale = 0, rotation = 0, shiftX = 0, shiftY = 0, error = 0;
+};
+
+// One trial on the work positions wx, wy. The turn of a pair, θp - θr, is
+// taken through the dot and cross products of the two vectors, which gives
+// the cosine and sine of the difference of their directions directly.
+TrialResult MapTrial(const std::vector<PixelPair>& pairs, const std::vector<double>& wx,
+                     const std::vector<double>& wy, const std::vector<ControlPoint>& pts, double realMin) {
+    TrialResult t;
+    double sumDp = 0, sumDr = 0, A = 0, B = 0;
+    int accepted = 0;
+    for (const auto& p : pairs) {
+        const double rx = wx[p.j] - wx[p.i], ry = wy[p.j] - wy[p.i];
+        const double dr = std::sqrt(rx * rx + ry * ry);
+        if (!(dr >= realMin)) continue;
+        ++accepted;
+        sumDp += p.dp;
+        sumDr += dr;
+        A += (rx * p.vx + ry * p.vy) / dr;
+        B += (rx * p.vy - ry * p.vx) / dr;
+    }
+    if (accepted < 2) return t;
+    const double D = sumDp;
+    t.ok = true;
+    t.scale = sumDp / sumDr;
+    t.rotation = Direction(A / D, B / D);
+    const double c = std::cos(t.rotation), s = std::sin(t.rotation);
+    const std::size_t n = pts.size();
+    double sx = 0, sy = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double x = t.scale * wx[k], y = t.scale * wy[k];
+        sx += pts[k].pixelX - (x * c - y * s);
+        sy += pts[k].pixelY - (x * s + y * c);
+    }
+    t.shiftX = sx / static_cast<double>(n);
+    t.shiftY = sy / static_cast<double>(n);
+    double e2 = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double x = t.scale * wx[k], y = t.scale * wy[k];
+        const double ex = x * c - y * s + t.shiftX - pts[k].pixelX;
+        const double ey = x * s + y * c + t.shiftY - pts[k].pixelY;
+        e2 += ex * ex + ey * ey;
+    }
+    t.error = std::sqrt(e2 / static_cast<double>(n));
+    return t;
+}
+
+bool WriteMapLog(const std::string& file, const FitState& s, const std::vector<ControlPoint>& frame) {
+    TextWriter w;
+    if (!w.open(file)) return false;
+    w.writeLine("偏方向（度）, " + NumberPrint(s.SkewAngle / kPi * 180));
+    w.writeLine("偏方向縮尺（％）, " + NumberPrint(s.SkewScale * 100));
+    w.writeLine("縮　　　尺（％）, " + NumberPrint(s.MapScale / 1000 * s.RealRange));
+    w.writeLine("回　転　角（度）, " + NumberPrint(s.MapRotation / kPi * 180));
+    w.writeLine("平行移動X（ｍ）, " + NumberPrint(s.ShiftX / 1000 * s.RealRange + s.RealMinX));
+    w.writeLine("平行移動Y（ｍ）, " + NumberPrint(s.ShiftY / 1000 * s.RealRange + s.RealMinY));
+    w.writeLine();
+    w.writeLine("コントロールポイントごとの誤差");
+    w.writeLine("実座標ｘ,実座標ｙ,ピクセルｘ,ピクセルｙ,推定ピクセルｘ,推定ピクセルｙ,誤差");
+    std::string line;
+    for (const auto& p : frame) {
+        double ex, ey;
+        MapToPixelExact(s, p.realX, p.realY, ex, ey);
+        line.clear();
+        AppendNumberPrint(line, s.toRealX(p.realX));
+        line += ',';
+        AppendNumberPrint(line, s.toRealY(p.realY));
+        line += ',';
+        AppendNumberPrint(line, p.pixelX);
+        line += ',';
+        AppendNumberPrint(line, p.pixelY);
+        line += ',';
+        AppendNumberPrint(line, ex);
+        line += ',';
+        AppendNumberPrint(line, ey);
+        line += ',';
+        AppendNumberPrint(line, std::hypot(ex - p.pixelX, ey - p.pixelY));
+        w.writeLine(line);
+    }
+    return w.commit();
+}
+
+}  // namespace
+
+MapFitResult MapFit(const std::vector<ControlPoint>& points, const FitState& previous,
+                    const MapFitSettings& settings, const Progress& progress) {
+    MapFitResult res;
+    const std::size_t n = points.size();
+    if (n < 3) return FitRefused<MapFitResult>("");
+    FitState s = previous;
+    if (!FitFrameOf(points, s)) return FitRefused<MapFitResult>("ポイントが重なっています");
+    std::vector<ControlPoint> frame = points;
+    for (auto& p : frame) {
+        p.realX = s.toFrameX(p.realX);
+        p.realY = s.toFrameY(p.realY);
+    }
+    progress(" 1回　計算中");
+    s.SkewScale = 1;
+    s.SkewAngle = 0;
+    double best = 1E+300;
+
+    auto extent = [&](auto get) {
+        double lo = get(frame[0]), hi = lo;
+        for (const auto& p : frame) {
+            lo = std::min(lo, get(p));
+            hi = std::max(hi, get(p));
+        }
+        return hi - lo;
+    };
+    const double Lx = extent([](const ControlPoint& p) { return p.realX; });
+    const double Ly = extent([](const ControlPoint& p) { return p.realY; });
+    const double realMin = std::sqrt(Lx * Lx + Ly * Ly) / 100;
+    const double pLx = extent([](const ControlPoint& p) { return p.pixelX; });
+    const double pLy = extent([](const ControlPoint& p) { return p.pixelY; });
+    const double pixelMin = std::sqrt(pLx * pLx + pLy * pLy) / 100;
+
+    std::vector<PixelPair> pairs;
+    pairs.reserve(n * (n - 1) / 2);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const double vx = frame[j].pixelX - frame[i].pixelX, vy = frame[j].pixelY - frame[i].pixelY;
+            const double dp = std::sqrt(vx * vx + vy * vy);
+            if (dp > pixelMin) pairs.push_back({static_cast<int>(i), static_cast<int>(j), vx, vy, dp});
+        }
+
+    std::vector<double> wx(n), wy(n);
+    const auto jitterOn = [&] { return settings.jitter && settings.jitter(); };
+    bool plainDone = false;  // an unjittered trial has been evaluated
+    for (int cycle = 1; cycle <= 7; ++cycle) {
+        for (int pass = 1; pass <= 2; ++pass) {
+            for (int outer = 0; outer <= 100; ++outer)
+                for (int inner = 0; inner <= 100; ++inner) {
+                    if (settings.yield) settings.yield();
+                    bool jittered = false;
+                    for (std::size_t k = 0; k < n; ++k) {
+                        wx[k] = frame[k].realX;
+                        wy[k] = frame[k].realY;
+                        if (jitterOn()) {
+                            jittered = true;
+                            wx[k] += (Rnd() - 0.5) * Lx / 100;
+                            wy[k] += (Rnd() - 0.5) * Ly / 100;
+                        }
+                    }
+                    // An unjittered trial repeats the first one exactly and,
+                    // as a tie, could never replace it.
+                    if (!jittered && plainDone) continue;
+                    const TrialResult t = MapTrial(pairs, wx, wy, frame, realMin);
+                    if (!t.ok) return FitRefused<MapFitResult>("ポイントが重なっています");
+                    if (!jittered) plainDone = true;
+                    if (best > t.error) {
+                        best = t.error;
+                        s.MapScale = t.scale;
+                        s.MapRotation = t.rotation;
+                        s.ShiftX = t.shiftX;
+                        s.ShiftY = t.shiftY;
+                    }
+                }
+            progress(NumberText(pass + 1) + "回　誤差" + NumberText(CutTwo(best)) + "pixel");
+        }
+        if (!jitterOn()) break;
+    }
+
+    if (!WriteMapLog(settings.logFile, s, frame)) res.logMessage = LogFailure(settings.logFile);
+
+    // The image corners in the fit frame, by the inverse transform.
+    const double bx = settings.bmppixelx, by = settings.bmppixely;
+    const double cornerPx[4] = {0, 0, bx, bx}, cornerPy[4] = {0, by, by, 0};
+    double cx[4], cy[4];
+    const double c = std::cos(-s.MapRotation), sn = std::sin(-s.MapRotation);
+    for (int k = 0; k < 4; ++k) {
+        const double x = cornerPx[k] - s.ShiftX, y = cornerPy[k] - s.ShiftY;
+        cx[k] = (x * c - y * sn) / s.MapScale;
+        cy[k] = (x * sn + y * c) / s.MapScale;
+    }
+    const double w = (std::hypot(cx[0] - cx[3], cy[0] - cy[3]) + std::hypot(cx[1] - cx[2], cy[1] - cy[2])) / 2;
+    const double h = (std::hypot(cx[0] - cx[1], cy[0] - cy[1]) + std::hypot(cx[3] - cx[2], cy[3] - cy[2])) / 2;
+    const double cell = (w / bx + h / by) / 2;
+    std::copy(cx, cx + 4, s.FootprintX);
+    std::copy(cy, cy + 4, s.FootprintY);
+    std::sort(s.FootprintX, s.FootprintX + 4);
+    std::sort(s.FootprintY, s.FootprintY + 4);
+    s.footprint = true;
+    const int lo = settings.inner ? 1 : 0, hi = settings.inner ? 2 : 3;
+    res.boxes[0] = NumberText(s.toRealX(s.FootprintX[lo]));
+    res.boxes[1] = NumberText(s.toRealX(s.FootprintX[hi]));
+    res.boxes[2] = NumberText(s.toRealY(s.FootprintY[lo]));
+    res.boxes[3] = NumberText(s.toRealY(s.FootprintY[hi]));
+    res.boxes[4] = NumberText(cell / 1000 * s.RealRange);
+    progress("完了　誤差" + NumberText(CutTwo(best)) + "pixel");
+    res.state = s;
+    res.bestError = best;
+    return res;
+}
+
+// ---------------------------------------------------------------- grid
+
+bool readSizecalc(const std::string boxes[5], const FitState& s, OutputGrid& grid) {
+    double v[5];
+    for (int k = 0; k < 5; ++k) {
+        if (boxes[k].empty() || boxes[k] == "-") return false;
+        if (!StrictNumber(boxes[k], v[k]) || !std::isfinite(v[k])) return false;
+    }
+    if (!(s.RealRange > 0) || !std::isfinite(s.RealRange)) return false;
+    const double c = v[4] / s.RealRange * 1000;
+    if (!(c > 0)) return false;
+    OutputGrid g;
+    g.xfrom = s.toFrameX(v[0]);
+    g.xto = s.toFrameX(v[1]);
+    g.yfrom = s.toFrameY(v[2]);
+    g.yto = s.toFrameY(v[3]);
+    if (!(g.xto - g.xfrom > 0) || !(g.yto - g.yfrom > 0)) return false;
+    const double px = Int((g.xto - g.xfrom) / c), py = Int((g.yto - g.yfrom) / c);
+    if (!(px >= 1) || !(py >= 1) || px > INT_MAX || py > INT_MAX) return false;
+    g.pixelx = static_cast<int>(px);
+    g.pixely = static_cast<int>(py);
+    if (g.xto - g.xfrom != g.pixelx * c) g.xto = g.xfrom + g.pixelx * c;
+    if (g.yto - g.yfrom != g.pixely * c) g.yto = g.yfrom + g.pixely * c;
+    grid = g;
+    return true;
+}
+
+std::string GridSizeText(const OutputGrid& g) {
+    return NumberText(g.pixelx) + " pixel  ×" + NumberText(g.pixely) + " pixel  ";
+}
+
+}  // namespace tv
