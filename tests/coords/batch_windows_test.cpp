@@ -49,6 +49,22 @@ TEST_F(BatchWindowsTest, VariableListCutAfter65536Names) {
     EXPECT_EQ(w->Label18.caption(), "100% 終了");
 }
 
+TEST_F(BatchWindowsTest, VectorFilesKeepTheirFigures) {
+    WriteSjis("mixed.csv",
+              "vector\r\nc\r\nlat,type$,name$,NodeNum,x1,y1,x2,y2,x3,y3\r\n"
+              "35,line,L,2,0,0,1,1\r\n36,polygon,P,3,0,0,1,0,1,1\r\n");
+    auto* w = Show<PubGrid>("PubGrid");
+    Act(w, [&] { w->Text7.setText("mixed.csv"); });
+    Press(w->Command2);
+    ASSERT_EQ(w->data().objn(), 2);
+    EXPECT_EQ(w->data().objtype(1), "line");
+    EXPECT_EQ(w->data().Polygonnode(1, 1), 2);
+    EXPECT_EQ(w->data().objtype(2), "polygon");
+    EXPECT_EQ(w->data().Polygonnode(2, 1), 3);
+    EXPECT_EQ(w->data().comment, "c");
+    EXPECT_FALSE(Exists("temp1.tmp"));
+}
+
 TEST_F(BatchWindowsTest, UnusableValuesWriteNothing) {
     WriteSjis("pts.csv", "lat,lon,name\r\n35,139,A\r\n35度,139,B\r\n");
     auto* w = Show<IdoPoint>("IdoPoint");
