@@ -1,5 +1,6 @@
 #include "mapimages/bmp_resample.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/numform.h"
@@ -58,14 +59,21 @@ RunStatus ResampleImage(const RgbImage& image, const FitState& fit, const Resamp
     const double dx = (g.xto - g.xfrom) / g.pixelx, dy = (g.yto - g.yfrom) / g.pixely;
     const double frac[3] = {0.8333, 0.5, 0.1667};
 
+    // Cells are independent: they are taken in column bands a few columns
+    // wide, row by row within a band, so that the grid rows stay in cache;
+    // progress is told per column as the band starts it.
     Colour samples[9];
-    for (int e = 1; e <= g.pixelx; ++e) {
-        if (column) column(e);
-        double xs[3];
-        for (int a = 0; a < 3; ++a) xs[a] = g.xfrom + dx * (e - frac[a]);
-        for (int f = 1; f <= g.pixely; ++f) {
-            double ys[3];
-            for (int b = 0; b < 3; ++b) ys[b] = g.yfrom + dy * (f - frac[b]);
+    constexpr int kBand = 64;
+    for (int e0 = 1; e0 <= g.pixelx; e0 += kBand) {
+      const int e1 = std::min(g.pixelx, e0 + kBand - 1);
+      if (column)
+          for (int e = e0; e <= e1; ++e) column(e);
+      for (int f = 1; f <= g.pixely; ++f) {
+        double ys[3];
+        for (int b = 0; b < 3; ++b) ys[b] = g.yfrom + dy * (f - frac[b]);
+        for (int e = e0; e <= e1; ++e) {
+            double xs[3];
+            for (int a = 0; a < 3; ++a) xs[a] = g.xfrom + dx * (e - frac[a]);
             auto sample = [&](double x, double y, Colour& c) {
                 int px = 0, py = 0;
                 if (!map(x, y, px, py)) return false;
@@ -131,6 +139,7 @@ RunStatus ResampleImage(const RgbImage& image, const FitState& fit, const Resamp
             }
             for (int c = 0; c < 3; ++c) channel[c].at(f, e) = v[c];
         }
+      }
     }
     RasterSize size;
     size.valn = 3;
