@@ -110,10 +110,11 @@ bool RealToPixel(const FitState& s, int imageType, double groundZ, double realX,
 
 namespace {
 
-// A pair whose pixel distance passed: the pixel vector and its length.
-struct PixelPair {
-    int i, j;
-    double vx, vy, dp;
+// The pixel side of every pair i < j, in the order i outer, j inner: the
+// pixel vector, its length, and whether that length passed its threshold.
+struct PixelPairs {
+    std::vector<double> vx, vy, dp;
+    std::vector<unsigned char> ok;
 };
 
 struct TrialResult {
@@ -122,22 +123,29 @@ struct TrialResult {
 };
 
 // One trial on the work positions wx, wy. The turn of a pair, θp - θr, is
-// taken through the dot and cross products of the two vectors, which gives
-// the cosine and sine of the difference of their directions directly.
-TrialResult MapTrial(const std::vector<PixelPair>& pairs, const std::vector<double>& wx,
-                     const std::vector<double>& wy, const std::vector<ControlPoint>& pts, double realMin) {
+// taken through the dot and cross products of the two vectors, which give
+// the cosine and sine of the difference of their directions directly. The
+// inner loop runs over consecutive points j, without branches.
+TrialResult MapTrial(const PixelPairs& pairs, const std::vector<double>& wx, const std::vector<double>& wy,
+                     const std::vector<ControlPoint>& pts, double realMin) {
     TrialResult t;
     double sumDp = 0, sumDr = 0, A = 0, B = 0;
     int accepted = 0;
-    for (const auto& p : pairs) {
-        const double rx = wx[p.j] - wx[p.i], ry = wy[p.j] - wy[p.i];
-        const double dr = std::sqrt(rx * rx + ry * ry);
-        if (!(dr >= realMin)) continue;
-        ++accepted;
-        sumDp += p.dp;
-        sumDr += dr;
-        A += (rx * p.vx + ry * p.vy) / dr;
-        B += (rx * p.vy - ry * p.vx) / dr;
+    const std::size_t n = pts.size();
+    std::size_t q = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double xi = wx[i], yi = wy[i];
+        for (std::size_t j = i + 1; j < n; ++j, ++q) {
+            const double rx = wx[j] - xi, ry = wy[j] - yi;
+            const double dr = std::sqrt(rx * rx + ry * ry);
+            const bool take = pairs.ok[q] && dr >= realMin;
+            const double inv = take ? 1 / dr : 0;
+            accepted += take;
+            sumDp += take ? pairs.dp[q] : 0;
+            sumDr += take ? dr : 0;
+            A += (rx * pairs.vx[q] + ry * pairs.vy[q]) * inv;
+            B += (rx * pairs.vy[q] - ry * pairs.vx[q]) * inv;
+        }
     }
     if (accepted < 2) return t;
     const double D = sumDp;
@@ -145,7 +153,6 @@ TrialResult MapTrial(const std::vector<PixelPair>& pairs, const std::vector<doub
     t.scale = sumDp / sumDr;
     t.rotation = Direction(A / D, B / D);
     const double c = std::cos(t.rotation), s = std::sin(t.rotation);
-    const std::size_t n = pts.size();
     double sx = 0, sy = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const double x = t.scale * wx[k], y = t.scale * wy[k];
@@ -234,13 +241,15 @@ MapFitResult MapFit(const std::vector<ControlPoint>& points, const FitState& pre
     const double pLy = extent([](const ControlPoint& p) { return p.pixelY; });
     const double pixelMin = std::sqrt(pLx * pLx + pLy * pLy) / 100;
 
-    std::vector<PixelPair> pairs;
-    pairs.reserve(n * (n - 1) / 2);
+    PixelPairs pairs;
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = i + 1; j < n; ++j) {
             const double vx = frame[j].pixelX - frame[i].pixelX, vy = frame[j].pixelY - frame[i].pixelY;
             const double dp = std::sqrt(vx * vx + vy * vy);
-            if (dp > pixelMin) pairs.push_back({static_cast<int>(i), static_cast<int>(j), vx, vy, dp});
+            pairs.vx.push_back(vx);
+            pairs.vy.push_back(vy);
+            pairs.dp.push_back(dp);
+            pairs.ok.push_back(dp > pixelMin);
         }
 
     std::vector<double> wx(n), wy(n);
