@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/registry.h"
+#include "display/bmp_write.h"
 #include "platform/app.h"
 #include "platform/picture.h"
 #include "platform/serial.h"
@@ -258,6 +259,14 @@ private:
             }
         } else if (cmd == "print") {
             print(splitFirst(rest).first);
+        } else if (cmd == "picture") {
+            // picture FORM.CONTROL FILE: the picture box's surface (its
+            // picture and what was drawn on it) as a 24-bit BMP file.
+            auto [spec, file] = splitFirst(rest);
+            Target t = target(spec);
+            auto* p = as<PictureBox>(t.control, "give a picture");
+            if (file.empty()) throw ScriptError{"picture needs a file name"};
+            writeSurface(p->surface(), file);
         } else if (cmd == "serial") {
             // serial FORM.CONTROL TEXT: bytes arriving at a serial port
             // ("\r", "\n" and "\xHH" escapes).
@@ -269,6 +278,19 @@ private:
         } else {
             throw ScriptError{"unknown command " + cmd};
         }
+    }
+
+    void writeSurface(const RgbSurface& s, const std::string& file) {
+        RgbImage img(s.width, s.height);
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x) {
+                std::uint32_t bgr = s.get(x, y);
+                img.set(x + 1, s.height - y, static_cast<std::uint8_t>(bgr & 0xFF),
+                        static_cast<std::uint8_t>((bgr >> 8) & 0xFF), static_cast<std::uint8_t>((bgr >> 16) & 0xFF));
+            }
+        int erf = 0;
+        BmpWrite(erf, file, s.width, s.height, 0, 0, img);
+        if (erf != 0) throw ScriptError{"cannot write " + file};
     }
 
     static std::string unescape(const std::string& s) {
@@ -451,6 +473,7 @@ private:
         auto* l = dynamic_cast<ListBox*>(c);
         if (l && p == "ListIndex") return std::to_string(l->listIndex());
         if (l && p == "ListCount") return std::to_string(l->listCount());
+        if (l && p == "TopIndex") return std::to_string(l->topIndex());
         switch (c->kind()) {
             case ControlKind::TextBox: if (p.empty() || p == "Text") return static_cast<TextBox*>(c)->text(); break;
             case ControlKind::ComboBox: if (p.empty() || p == "Text") return static_cast<ComboBox*>(c)->text(); break;

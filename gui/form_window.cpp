@@ -711,6 +711,10 @@ protected:
                 view_->viewport()->update();
                 if (list().multiSelect() == 0) showCurrentLater();
                 break;
+            case Prop::TopIndex:
+                model_->flush();
+                view_->scrollTo(model_->index(model_->rowOf(index)), QAbstractItemView::PositionAtTop);
+                break;
             default: break;
         }
     }

@@ -207,6 +207,7 @@ void ListBox::clear() {
     items_.clear();
     selected_.clear();
     listIndex_ = -1;
+    topIndex_ = 0;
     notify(Prop::Items);
 }
 
@@ -225,6 +226,13 @@ void ListBox::setListIndex(int i) {
     listIndex_ = i;
     if (changed) notify(Prop::Selection, i);
     if (changed || i >= 0) Click();
+}
+
+void ListBox::setTopIndex(int i) {
+    if (i > listCount() - 1) i = listCount() - 1;
+    if (i < 0) i = 0;
+    topIndex_ = i;
+    notify(Prop::TopIndex, i);
 }
 
 bool ListBox::selected(int i) const {

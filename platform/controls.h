@@ -55,6 +55,7 @@ enum class Prop {
     Style,      // colours, fonts, alignment
     Interval,
     Focus,      // the control took the focus (the viewer moves the keyboard focus)
+    TopIndex,   // a list is scrolled so that an entry stands first
 };
 
 class ControlObserver {
@@ -260,6 +261,11 @@ public:
     int selCount() const;
     const std::string& currentText() const;
 
+    // The entry shown first (the list is scrolled to it); 0 for an empty
+    // list. Setting it keeps it within 0..listCount() - 1.
+    int topIndex() const { return topIndex_; }
+    void setTopIndex(int i);
+
     Event<> Click;
     Event<> DblClick;
 
@@ -268,6 +274,7 @@ protected:
     std::vector<char> selected_;
     int listIndex_ = -1;
     int multiSelect_ = 0;
+    int topIndex_ = 0;
 };
 
 class ComboBox : public ListBox {

@@ -90,6 +90,18 @@ TEST(Controls, ListSelectionAndRemoval) {
     EXPECT_EQ(w.List1.selCount(), 2);
 }
 
+TEST(Controls, ListTopIndexStaysWithinTheEntries) {
+    Win w;
+    EXPECT_EQ(w.List1.topIndex(), 0);
+    for (const char* s : {"a", "b", "c"}) w.List1.addItem(s);
+    for (auto [asked, got] : {std::pair{2, 2}, {7, 2}, {-3, 0}, {1, 1}}) {
+        w.List1.setTopIndex(asked);
+        EXPECT_EQ(w.List1.topIndex(), got) << asked;
+    }
+    w.List1.clear();
+    EXPECT_EQ(w.List1.topIndex(), 0);
+}
+
 TEST(Controls, ListHoldsManyEntriesQuickly) {
     Win w;
     for (int i = 0; i < 300000; ++i) w.List1.addItem("v" + std::to_string(i));
