@@ -1,0 +1,245 @@
+#include "digitise/gps_frame.h"
+
+#include <cmath>
+
+#include "core/coord_block.h"
+#include "core/coord_systems.h"
+#include "core/numform.h"
+#include "platform/app.h"
+
+namespace tv {
+
+namespace {
+
+// The longest interval the timer holds, in seconds.
+constexpr double kMaxIntervalSeconds = 2147483;
+
+}  // namespace
+
+bool GpsFixPosition(const TextBox& originLat, TextBox& originLon, Ellipsoid ellipsoid, double lat, double lon,
+                    double& xx, double& yy) {
+    ProjectionOrigin origin;
+    if (!CoordZoneSetup(originLat, originLon, lon, origin)) return false;
+    MakeProjection(origin, ellipsoid).project(lat, lon, xx, yy);
+    return true;
+}
+
+GpsFrame::GpsFrame(Form* form)
+    : Frame4(form, "Frame4"),
+      Label145(form, "Label145", &Frame4),
+      Text140(form, "Text140", &Frame4),
+      Label146(form, "Label146", &Frame4),
+      Text149(form, "Text149", &Frame4),
+      Label147(form, "Label147", &Frame4),
+      Text4(form, "Text4", &Frame4),
+      Label148(form, "Label148", &Frame4),
+      Label149(form, "Label149", &Frame4),
+      Text5(form, "Text5", &Frame4),
+      Label150(form, "Label150", &Frame4),
+      Text3(form, "Text3", &Frame4),
+      Option1001(form, "Option1001", &Frame4),
+      Option1002(form, "Option1002", &Frame4),
+      Command12(form, "Command12", &Frame4),
+      Command14(form, "Command14", &Frame4),
+      Command13(form, "Command13", &Frame4),
+      Label143(form, "Label143", &Frame4),
+      Label142(form, "Label142", &Frame4),
+      Label144(form, "Label144", &Frame4),
+      Label141(form, "Label141", &Frame4),
+      Label140(form, "Label140", &Frame4),
+      MSComm1(form, "MSComm1"),
+      Timer1(form, "Timer1"),
+      link_(MSComm1) {
+    Frame4.setCaption("GPS　(まず座標系設定)");
+    Label145.setCaption("comm ポート");
+    Label146.setCaption("bcon freq");
+    Label147.setCaption("間隔");
+    Label148.setCaption("秒");
+    Label149.setCaption("緯度");
+    Label150.setCaption("経度");
+    Option1001.setCaption("日本測地系");
+    Option1002.setCaption("世界測地系");
+    Command12.setCaption("座標系原点設定");
+    Command14.setCaption("座標指示");
+    Command13.setCaption("連続入力");
+    Command12.Click = [this] { Command12_Click(); };
+    Command14.Click = [this] { Command14_Click(); };
+    Command13.Click = [this] { Command13_Click(); };
+    Timer1.TimerEvent = [this] { Timer1_Timer(); };
+    Timer1.setEnabled(false);
+    link_.onSentence = [this](std::string& s) { LineAnal2(s); };
+
+    // Places within the frame (twips from its top-left corner).
+    Frame4.move(0, 0, 4300, 3300);
+    Label145.move(120, 280, 1100, 270);
+    Text140.move(1260, 250, 500, 300);
+    Label146.move(1900, 280, 1000, 270);
+    Text149.move(2940, 250, 1200, 300);
+    Label147.move(120, 680, 500, 270);
+    Text4.move(660, 650, 700, 300);
+    Label148.move(1420, 680, 400, 270);
+    Command12.move(1900, 630, 2240, 350);
+    Label149.move(120, 1080, 500, 270);
+    Text5.move(660, 1050, 1400, 300);
+    Label150.move(2160, 1080, 500, 270);
+    Text3.move(2700, 1050, 1440, 300);
+    Option1001.move(120, 1450, 1900, 300);
+    Option1002.move(2160, 1450, 1980, 300);
+    Command14.move(120, 1850, 1900, 400);
+    Command13.move(2160, 1850, 1980, 400);
+    Label143.move(120, 2380, 1000, 270);
+    Label142.move(1160, 2380, 1400, 270);
+    Label144.move(120, 2700, 1000, 270);
+    Label141.move(1160, 2700, 1400, 270);
+    Label140.move(2660, 2540, 1480, 270);
+}
+
+void GpsFrame::load() {
+    Text149.setText("");
+    Text140.setText("1");
+    Text5.setText("0");
+    Text3.setText("0");
+    Text4.setText("60");
+    for (Label* l : {&Label140, &Label141, &Label142, &Label143, &Label144}) l->setCaption("");
+    Option1002.setValue(true);
+    GpsMode = 0;
+    GpsContinuous = 0;
+    FixWanted = 0;
+    link_.sentence.clear();
+}
+
+void GpsFrame::close() {
+    Timer1.setEnabled(false);
+    link_.close();
+    GpsMode = 0;
+    GpsContinuous = 0;
+    FixWanted = 0;
+    Command14.setCaption("座標指示");
+    Command13.setCaption("連続入力");
+}
+
+bool GpsFrame::openPort() {
+    int port = 0;
+    if (!GpsPortNumber(Text140.text(), port)) {
+        WarningBox("「comm ポート」には 1 から 255 のポート番号を入力してください");
+        return false;
+    }
+    if (!GpsBeaconTextUsable(Text149.text())) {
+        WarningBox("「bcon freq」には周波数（kHz）を入力するか，空欄にしてください");
+        return false;
+    }
+    if (!link_.open(port)) {
+        WarningBox("comm ポート " + std::to_string(port) + " を開けません");
+        return false;
+    }
+    return true;
+}
+
+void GpsFrame::showHeadings() {
+    Label143.setCaption("高度");
+    Label144.setCaption("HDOP精度");
+}
+
+void GpsFrame::Command12_Click() { App::instance().show("zahyoukei"); }
+
+void GpsFrame::Command14_Click() {
+    if (GpsMode == 1) {
+        link_.close();
+        Command14.setCaption("座標指示");
+        GpsMode = 0;
+        return;
+    }
+    if (link_.isOpen()) {
+        WarningBox("連続入力中です．先に連続入力を止めてください");
+        return;
+    }
+    if (!openPort()) return;
+    Command14.setCaption("座標読込中");
+    Option1002.setValue(true);
+    showHeadings();
+    DoEvents();
+    // The window may have closed during the yield.
+    if (!link_.isOpen()) return;
+    GpsMode = 1;
+    link_.sendSetup(Text149.text());
+    DoEvents();
+}
+
+void GpsFrame::Command13_Click() {
+    if (GpsContinuous == 1) {
+        Timer1.setEnabled(false);
+        link_.close();
+        Command13.setCaption("連続入力");
+        for (Label* l : {&Label140, &Label141, &Label142}) l->setCaption("");
+        GpsContinuous = 0;
+        GpsMode = 0;
+        return;
+    }
+    if (link_.isOpen()) {
+        WarningBox("座標読込中です．先に座標指示を取り消してください");
+        return;
+    }
+    double seconds = 0;
+    if (!StrictNumber(Text4.text(), seconds) || !(RoundHalfEven(seconds) >= 1) ||
+        RoundHalfEven(seconds) > kMaxIntervalSeconds) {
+        WarningBox("「間隔」には 1 以上の秒数を入力してください");
+        return;
+    }
+    const int intervalMs = static_cast<int>(RoundHalfEven(seconds)) * 1000;
+    if (!openPort()) return;
+    Option1002.setValue(true);
+    Command13.setCaption("連続入力中");
+    GpsContinuous = 1;
+    GpsMode = 2;
+    showHeadings();
+    DoEvents();
+    if (GpsContinuous != 1) return;
+    link_.sendSetup(Text149.text());
+    DoEvents();
+    if (GpsContinuous != 1) return;
+    FixWanted = 1;
+    Timer1.setInterval(intervalMs);
+    Timer1.setEnabled(true);
+}
+
+void GpsFrame::Timer1_Timer() { FixWanted = 1; }
+
+void GpsFrame::LineAnal2(std::string& ain) {
+    const GgaFix fix = DecodeGga(ain);
+    ain.clear();
+    switch (fix.kind) {
+        case GgaFix::Kind::Other:
+        case GgaFix::Kind::NoPosition: return;
+        case GgaFix::Kind::NoFix:
+            Label140.setCaption(GpsQualityText(fix.quality));
+            Label141.setCaption("");
+            Label142.setCaption("");
+            return;
+        case GgaFix::Kind::Fix: break;
+    }
+    Label142.setCaption(fix.altitude);
+    Label141.setCaption(fix.hdop);
+    Label140.setCaption(GpsQualityText(fix.quality));
+    GpsFixApply(fix.lon, fix.lat);
+    DoEvents();
+}
+
+void GpsFrame::GpsFixApply(double ckeido, double cido) {
+    const Ellipsoid ellipsoid = Option1001.value() ? Ellipsoid::Bessel : Ellipsoid::GRS80;
+    double xx = 0, yy = 0;
+    if (!GpsFixPosition(Text5, Text3, ellipsoid, cido, ckeido, xx, yy)) return;
+    if (GpsMode == 1) {
+        link_.close();
+        GpsMode = 0;
+        Command14.setCaption("座標指示");
+        if (onFix) onFix(xx, yy);
+    } else if (GpsMode == 2 && FixWanted == 1) {
+        Timer1.setEnabled(false);
+        if (onFix) onFix(xx, yy);
+        FixWanted = 0;
+        // The click may have yielded while continuous input was stopped.
+        if (GpsContinuous == 1) Timer1.setEnabled(true);
+    }
+}
+
+}  // namespace tv
