@@ -10,6 +10,7 @@
 #include "core/coord_systems.h"
 #include "digitise/zahyoukei.h"
 #include "platform/serial.h"
+#include "tests/support/layout_check.h"
 #include "tests/support/pty_receiver.h"
 #include "tests/support/window_test.h"
 
@@ -87,6 +88,14 @@ TEST_F(GpsFrameTest, LoadsIdleWithTheDefaultBoxes) {
     EXPECT_FALSE(g.Timer1.timerEnabled());
     EXPECT_FALSE(g.MSComm1.portOpen());
     EXPECT_EQ(g.GpsMode, 0);
+}
+
+TEST_F(GpsFrameTest, FrameAndChooserFit) {
+    // The stand-in holds only the frame, placed at the window's corner.
+    Act(w, [&] { w->setSize(4300 + 120, 3300 + 480); });
+    testing::ExpectLayoutFits(*w);
+    Press(w->gps.Command12);
+    testing::ExpectLayoutFits(*App::instance().find("zahyoukei"));
 }
 
 TEST_F(GpsFrameTest, FixPositionsAgainstProj) {
