@@ -1,0 +1,292 @@
+#include "digitise/vector_in1.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/file_common.h"
+#include "core/numform.h"
+#include "core/read_file.h"
+#include "core/vector_file.h"
+#include "digitise/close_pair.h"
+#include "platform/app.h"
+#include "platform/textfile.h"
+
+namespace tv {
+
+namespace {
+
+const char* const kWork = "temp1.tmp";
+const char* const kBadNames = "ベクトルファイルの変数名が正しくありません";
+const char* const kNotVector = "追記図形ファイルのタイプが正しくありません";
+
+}  // namespace
+
+float MemoryEstimateMB(const std::string& objects, const std::string& nodes, const std::string& parts) {
+    const double a = Int(LeadingNumber(objects)), b = Int(LeadingNumber(nodes)), c = Int(LeadingNumber(parts));
+    const double mb = a * b * c * 32 / 1e6;
+    return static_cast<float>(Int(mb * 10) / 10);
+}
+
+std::string NameCountText(const std::string& names) {
+    return NumberText(1.0 + static_cast<double>(std::count(names.begin(), names.end(), ',')));
+}
+
+int ConfirmHeaderValn(const std::string& headerLine, std::string& message) {
+    std::string inner = headerLine.size() >= 2 ? headerLine.substr(1, headerLine.size() - 2) : std::string();
+    std::vector<std::string> fields = SplitLine(inner);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (AsciiLower(fields[i]).find("type$") == std::string::npos) continue;
+        if (i == 0 || i + 1 >= fields.size() || AsciiLower(fields[i + 1]).find("name$") == std::string::npos) break;
+        return static_cast<int>(i);
+    }
+    message = kBadNames;
+    return 0;
+}
+
+void ConfirmFileSize(int& erf, const std::string& filename, VectorSize& size) {
+    erf = 0;
+    size = VectorSize{};
+    FieldReader r;
+    if (!r.open(filename)) {
+        WarningBox(CannotOpenMessage(filename));
+        erf = 1;
+        return;
+    }
+    std::string first, rest, comment, header;
+    r.next(first);
+    if (first != "vector") {
+        WarningBox("ファイルのタイプが正しくありません");
+        erf = 1;
+        return;
+    }
+    if (!r.endedLine()) r.restOfLine(rest);
+    r.restOfLine(comment);
+    r.restOfLine(header);
+    std::string message;
+    const int valn = ConfirmHeaderValn(header, message);
+    if (valn == 0) {
+        WarningBox(message);
+        erf = 1;
+        return;
+    }
+    size.valn = valn;
+    size.maxline = std::max(3, static_cast<int>(SplitLine(header).size()) - valn);
+    std::string_view raw;
+    auto skip = [&](long long n) {
+        for (long long i = 0; i < n; ++i)
+            if (!r.skip()) return false;
+        return true;
+    };
+    auto count = [&](long long& n) {
+        if (!r.nextRaw(raw)) return false;
+        const double v = FieldNumber(raw);
+        n = v > 0 ? static_cast<long long>(std::min(v, 1e15)) : 0;
+        return true;
+    };
+    while (!r.eof()) {
+        if (!skip(valn)) break;
+        std::string type;
+        if (!r.next(type)) break;
+        if (!r.skip()) break;
+        long long parts = 0;
+        if (!count(parts)) break;
+        ++size.objn;
+        if (type == "area" || type == "tree") {
+            size.maxpolygon = static_cast<int>(std::max<long long>(size.maxpolygon, std::min<long long>(parts, 1 << 30)));
+            size.totalParts += parts;
+            bool whole = true;
+            for (long long p = 0; p < parts && whole; ++p) {
+                long long n = 0;
+                whole = r.skip() && count(n);
+                size.maxnode = static_cast<int>(std::max<long long>(size.maxnode, std::min<long long>(n, 1 << 30)));
+                size.totalNodes += n;
+                whole = whole && skip(2 * n);
+            }
+            if (!whole) break;
+        } else {
+            size.maxpolygon = std::max(size.maxpolygon, 1);
+            size.totalParts += 1;
+            size.maxnode = static_cast<int>(std::max<long long>(size.maxnode, std::min<long long>(parts, 1 << 30)));
+            size.totalNodes += parts;
+            if (!skip(2 * parts)) break;
+        }
+    }
+}
+
+VectorIn1::VectorIn1() : Form("VectorIn1") {
+    setCaption("ベクトル図形のマウス入力");
+    Label1.setCaption(
+        "入力済みのラスタ画像を背景にして，マウスをクリックすることで図形を入力します． (1)このフォームでファイル名設定，"
+        "(2)属性変数名を指定，(3)次のフォームで図形入力を行います．");
+    Label7.setCaption("ステップ１：　ファイル名を指定");
+    Label2.setCaption("作成ベクトル図形ファイル");
+    Label3.setCaption("（ファイル既存では追記）");
+    Label4.setCaption("図形ファイル名");
+    Label5.setCaption("背景ラスタ・ファイル");
+    Label6.setCaption("背景ファイル名");
+    Label8.setCaption("ステップ２：　属性変数名を指定");
+    Label12.setCaption("属性変数名　（半角コンマで区切って並べる．文字列は$をつける）");
+    Label13.setCaption("変数の数");
+    Label11.setCaption(
+        "既存の図形ファイルの場合には，リストにある属性変数だけが取り込まれます．新規に変数を追加すると欠損値が入ります．");
+    Label9.setCaption("今回の入力");
+    Label14.setCaption("図形数上限");
+    Label15.setCaption("単図形(line, polygon)のノード数上限　");
+    Label16.setCaption("複合図形(area, tree) 内の単図形(line, polygon) 数の上限");
+    Label20.setCaption("必要メモリ");
+    Command2.setCaption("ファイル名確定");
+    Check100.setCaption("ベクトルファイルのチェック省略");
+    Command1.setCaption("マウス入力へ");
+    Command5.setCaption("終了");
+    File1.setPattern("*.csv");
+    File2.setPattern("*.csv");
+
+    Command2.Click = [this] { Command2_Click(); };
+    Text2.Change = [this] { Text2_Change(); };
+    Text1.LostFocus = [this] { MemoryEstimate(); };
+    Text3.LostFocus = [this] { MemoryEstimate(); };
+    Text4.LostFocus = [this] { MemoryEstimate(); };
+    Command1.Click = [this] { Command1_Click(); };
+    Command5.Click = [this] { Command5_Click(); };
+    layout();
+}
+
+void VectorIn1::layout() {
+    setSize(13800, 7900);
+    Label1.move(120, 120, 13300, 560);
+    Label7.move(120, 800, 4200, 255);
+    Label2.move(120, 1100, 4200, 255);
+    Label3.move(120, 1380, 4200, 255);
+    Drive1.move(120, 1700, 4200, 300);
+    Dir1.move(120, 2060, 4200, 1300);
+    File1.move(120, 3420, 4200, 1300);
+    Label4.move(120, 4780, 4200, 255);
+    Text7.move(120, 5060, 4200, 300);
+    Command2.move(120, 5480, 1800, 420);
+    Label18.move(2040, 5560, 2280, 255);
+    Label5.move(4500, 1100, 4000, 255);
+    Drive2.move(4500, 1700, 4000, 300);
+    Dir2.move(4500, 2060, 4000, 1300);
+    File2.move(4500, 3420, 4000, 1300);
+    Label6.move(4500, 4780, 4000, 255);
+    Text11.move(4500, 5060, 4000, 300);
+    Label8.move(8700, 800, 4800, 255);
+    Label12.move(8700, 1100, 4800, 480);
+    Text2.move(8700, 1620, 4800, 300);
+    Label13.move(8700, 1980, 1500, 255);
+    Label10.move(10300, 1980, 1500, 255);
+    Label11.move(8700, 2300, 4800, 720);
+    Label9.move(8700, 3100, 4800, 255);
+    Label14.move(8700, 3420, 3300, 255);
+    Text1.move(12100, 3400, 1400, 300);
+    Label15.move(8700, 3800, 3300, 480);
+    Text3.move(12100, 3800, 1400, 300);
+    Label16.move(8700, 4340, 3300, 480);
+    Text4.move(12100, 4340, 1400, 300);
+    Label20.move(8700, 4900, 1500, 255);
+    Label17.move(10300, 4900, 3200, 255);
+    Check100.move(8700, 5240, 4800, 300);
+    Command1.move(8700, 5640, 2000, 450);
+    Label19.move(120, 6300, 11400, 255);
+    Command5.move(12100, 6800, 1400, 420);
+}
+
+void VectorIn1::Form_Load() {
+    Text7.setText("ベクトル図形.csv");
+    Text11.setText("");
+    Label18.setCaption("");
+    Text2.setText("var1");
+    Label10.setCaption(" 1");
+    Text1.setText("2000");
+    Text3.setText("300");
+    Text4.setText("5");
+    Check100.setValue(0);
+    Command1.setEnabled(false);
+    Label19.setCaption("");
+    missvalue = "null";
+    MemoryEstimate();
+}
+
+std::string VectorIn1::VectorPath() const { return vector_.path(); }
+
+std::string VectorIn1::BackgroundPath() const {
+    return Text11.text().empty() ? std::string() : background_.path();
+}
+
+void VectorIn1::MemoryEstimate() {
+    Label17.setCaption(NumberTextSingle(MemoryEstimateMB(Text1.text(), Text3.text(), Text4.text())) + " MB");
+}
+
+void VectorIn1::Text2_Change() { Label10.setCaption(NameCountText(Text2.text())); }
+
+void VectorIn1::Command2_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    erf = 0;
+    const std::string path = VectorPath();
+    long long length = 0;
+    if (std::FILE* f = std::fopen(path.c_str(), "ab")) {
+        std::fseek(f, 0, SEEK_END);
+        length = std::ftell(f);
+        std::fclose(f);
+    } else {
+        WarningBox(CannotOpenMessage(path));
+        erf = 1;
+        return;
+    }
+    if (length <= 5) {
+        Label18.setCaption("新規ファイル");
+        Text2.setText("var1");
+        Label10.setCaption(" 1");
+        Command1.setEnabled(true);
+        return;
+    }
+    WorkFileReadLock reading;
+    if (!reading.ok()) {
+        WarnReadBusy();
+        erf = 1;
+        return;
+    }
+    struct Restore {
+        CommandButton& b;
+        ~Restore() {
+            b.setEnabled(true);
+            b.setCaption("ファイル名確定");
+        }
+    } restore{Command2};
+    Command2.setCaption("読込中");
+    Command2.setEnabled(false);
+    Label18.setCaption(PercentText(0));
+    filecomma(erf, path, kWork);
+    if (erf == 1) return;
+    std::string first;
+    ReadFirstField(kWork, first);
+    if (first != "vector") {
+        Label18.setCaption("新規ファイル");
+        WarningBox(kNotVector);
+        erf = 1;
+        return;
+    }
+    VectorSize size;
+    ConfirmFileSize(erf, kWork, size);
+    if (erf == 1) return;
+    VectorData d;
+    FileContext ctx;
+    ctx.missvalue = missvalue;
+    ctx.progress = Progress::toLabel(Label18);
+    VectorFileRead(erf, kWork, d, size, ctx);
+    if (erf == 1) return;
+    std::string names;
+    for (int i = 1; i <= d.valn(); ++i) names += (i > 1 ? ", " : "") + d.valname(i);
+    Text2.setText(names);
+    Label10.setCaption(NumberText(d.valn()));
+    Command1.setEnabled(true);
+    Label18.setCaption("100%　終了");
+    DoEvents();
+}
+
+void VectorIn1::Command1_Click() { App::instance().show("VectorIn"); }
+
+void VectorIn1::Command5_Click() { ClosePairDialog(*this, "VectorIn"); }
+
+}  // namespace tv
