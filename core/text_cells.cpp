@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "core/large_pages.h"
+
 namespace tv {
 
 static_assert(std::endian::native == std::endian::little, "TextCells keeps short texts in the cell's first bytes");
@@ -55,12 +57,23 @@ void TextCells::setSlow(std::size_t i, std::string_view text) {
     compactIfWasteful();
 }
 
+void TextCells::reserve(std::size_t n) {
+    if (n <= cells_.capacity()) return;
+    cells_.reserve(n);
+    AdviseLargePages(cells_.data() + cells_.size(), (cells_.capacity() - cells_.size()) * sizeof(std::uint64_t));
+}
+
 void TextCells::push_back(std::string_view text) { cells_.push_back(make(text)); }
 
 void TextCells::resize(std::size_t n) {
+    const std::size_t old = cells_.size(), room = cells_.capacity();
+    if (cells_.empty()) reserve(n);  // a table sized at once
     for (std::size_t i = n; i < cells_.size(); ++i)
         if (!IsInline(cells_[i])) dead_ += 4 + get(i).size();
-    cells_.resize(n, 0);
+    // New cells are the empty text (0). Grown past the old capacity, the
+    // table is fresh zeroed memory; grown within it, the cells are cleared.
+    cells_.resize(n);
+    if (n > old && n <= room) std::memset(cells_.data() + old, 0, (n - old) * sizeof(std::uint64_t));
     compactIfWasteful();
 }
 
@@ -74,7 +87,7 @@ void TextCells::erase(std::size_t from, std::size_t to) {
 
 void TextCells::insertColumn(std::size_t rows, std::size_t cols, std::size_t at, std::string_view fill) {
     std::string keep(fill);
-    std::vector<std::uint64_t> out;
+    Cells out;
     out.reserve(rows * (cols + 1));
     for (std::size_t r = 0; r < rows; ++r) {
         const std::uint64_t* row = cells_.data() + r * cols;
@@ -86,7 +99,7 @@ void TextCells::insertColumn(std::size_t rows, std::size_t cols, std::size_t at,
 }
 
 void TextCells::eraseColumn(std::size_t rows, std::size_t cols, std::size_t at) {
-    std::vector<std::uint64_t> out;
+    Cells out;
     out.reserve(rows * (cols - 1));
     for (std::size_t r = 0; r < rows; ++r) {
         const std::uint64_t* row = cells_.data() + r * cols;

@@ -10,19 +10,52 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tv {
 
+namespace detail {
+// Memory that comes zeroed (calloc: fresh pages from the system are zero
+// already, so a large table costs no clearing pass); a value-initialised
+// element is left as the memory holds it. Only for trivial types whose zero
+// bytes are their zero value.
+template <typename T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <typename U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        void* p = std::calloc(n ? n : 1, sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    template <typename U>
+    void construct(U*) noexcept {}
+    template <typename U, typename... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(static_cast<A&&>(a)...);
+    }
+    template <typename U>
+    bool operator==(const ZeroedAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+}  // namespace detail
+
 class TextCells {
 public:
     std::size_t size() const { return cells_.size(); }
     bool empty() const { return cells_.empty(); }
     void clear();
-    void reserve(std::size_t n) { cells_.reserve(n); }
+    // Room for n cells (large tables on large pages, see AdviseLargePages).
+    void reserve(std::size_t n);
     // Grows or shrinks to n cells; new cells hold the empty text.
     void resize(std::size_t n);
 
@@ -64,7 +97,8 @@ private:
     std::uint64_t make(std::string_view text);
     void compactIfWasteful();
 
-    std::vector<std::uint64_t> cells_;
+    using Cells = std::vector<std::uint64_t, detail::ZeroedAllocator<std::uint64_t>>;
+    Cells cells_;
     std::string arena_;
     std::size_t dead_ = 0;  // arena bytes no cell refers to any more
 };

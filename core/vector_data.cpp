@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/large_pages.h"
+
 namespace tv {
 
 void VectorData::noteMaxima(std::size_t parts, std::size_t nodes) {
@@ -82,14 +84,18 @@ void VectorData::dimension(const VectorSize& s) {
     vals_.reserve(objn * static_cast<std::size_t>(valn_));
     types_.reserve(objn);
     names_.reserve(objn);
-    figPart_.reserve(objn + 1);
+    auto room = [](auto& v, std::size_t n) {
+        v.reserve(n);
+        AdviseLargePages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(v[0]));
+    };
+    room(figPart_, objn + 1);
     if (s.totalParts > 0) {
         roles_.reserve(static_cast<std::size_t>(s.totalParts));
-        partNode_.reserve(static_cast<std::size_t>(s.totalParts) + 1);
+        room(partNode_, static_cast<std::size_t>(s.totalParts) + 1);
     }
     if (s.totalNodes > 0) {
-        x_.reserve(static_cast<std::size_t>(s.totalNodes));
-        y_.reserve(static_cast<std::size_t>(s.totalNodes));
+        room(x_, static_cast<std::size_t>(s.totalNodes));
+        room(y_, static_cast<std::size_t>(s.totalNodes));
     }
 }
 

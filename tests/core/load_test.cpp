@@ -258,5 +258,30 @@ TEST(TextCellsTest, ShortAndLongTexts) {
     EXPECT_EQ(c.get(3), long1);
 }
 
+TEST(TextCellsTest, GrownCellsHoldTheEmptyText) {
+    // Grown within the room the cells had (shrunk, cleared or reserved) and
+    // past it: every new cell is the empty text, the kept ones unchanged.
+    TextCells c;
+    c.resize(5000);
+    for (std::size_t i = 0; i < c.size(); ++i) c.set(i, i % 2 ? "1234567" : "a long text of the table");
+    c.resize(10);
+    c.resize(3000);
+    EXPECT_EQ(c.get(9), "1234567");
+    EXPECT_EQ(c.get(8), "a long text of the table");
+    for (std::size_t i = 10; i < c.size(); ++i) ASSERT_EQ(c.get(i), "") << i;
+    c.resize(300000);
+    EXPECT_EQ(c.get(9), "1234567");
+    for (std::size_t i = 10; i < c.size(); ++i) ASSERT_EQ(c.get(i), "") << i;
+    c.clear();
+    c.resize(2000);
+    for (std::size_t i = 0; i < c.size(); ++i) ASSERT_EQ(c.get(i), "") << i;
+    TextCells r;
+    r.reserve(100);
+    r.push_back("x");
+    r.resize(100);
+    EXPECT_EQ(r.get(0), "x");
+    for (std::size_t i = 1; i < r.size(); ++i) ASSERT_EQ(r.get(i), "") << i;
+}
+
 }  // namespace
 }  // namespace tv
