@@ -16,12 +16,13 @@
 
 namespace tv {
 
-ReshapeResult ListToTableData(const VectorData& in, int rowK, int colK, int elemK, VectorData& out,
-                              const Progress& progress, const std::string& missvalue) {
+ReshapeResult ListToTableData(const VectorData& in, const ListToTableSettings& s, VectorData& out,
+                              const Progress& progress) {
     const int objn = in.objn();
+    const int rowK = s.rowK, colK = s.colK, elemK = s.elemK;
     Categories rows, cols;
     for (auto [k, keys] : {std::pair{rowK, &rows}, std::pair{colK, &cols}}) {
-        if (CategoryResult c = category(in, k, *keys, objn, progress, missvalue); !c)
+        if (CategoryResult c = category(in, k, *keys, objn, progress, s.missvalue); !c)
             return {ReshapeStatus::Abandoned, c.message, c.tooMany};
     }
     const int R = rows.categnum;
@@ -162,12 +163,12 @@ void ListToTable::Command4_Click() {
     RunButtonScope busy(Command4, "実行中", "変換実行");
     Label11.setCaption(PercentText(0));
 
-    int keys[3] = {0, 0, 0};
-    TextBox* boxes[3] = {&Text1, &Text2, &Text3};
-    for (int i = 0; i < 3; ++i) {
-        keys[i] = AttributeIndex(data_, boxes[i]->text());
-        if (keys[i] == 0) {
-            boxes[i]->setText("");
+    ListToTableSettings s;
+    s.missvalue = missvalue;
+    for (auto [box, k] : {std::pair{&Text1, &s.rowK}, {&Text2, &s.colK}, {&Text3, &s.elemK}}) {
+        *k = AttributeIndex(data_, box->text());
+        if (*k == 0) {
+            box->setText("");
             WarningBox("変数が見つかりません");
             return;
         }
@@ -177,7 +178,7 @@ void ListToTable::Command4_Click() {
     // The label shows the ordering of the keys and then its caption again;
     // after too many keys it says so.
     const std::string caption = Label11.caption();
-    ReshapeResult r = ListToTableData(data_, keys[0], keys[1], keys[2], out, Progress::toLabel(Label11), missvalue);
+    ReshapeResult r = ListToTableData(data_, s, out, Progress::toLabel(Label11));
     Label11.setCaption(r.tooManyCategories ? "カテゴリ過多" : caption);
     if (r.status != ReshapeStatus::Done) {
         WarningBox(r.message);

@@ -28,15 +28,21 @@ struct ReshapeResult {
     bool tooManyCategories = false;  // category found more keys than figures
 };
 
-// Builds the table of the list `in` with row variable rowK, column variable
-// colK and element variable elemK (attribute indices 1..valn). Row and column
-// keys are ordered by category (its progress texts go to `progress`). Figure
-// r of the result is a copy of the first figure in file order whose row value
-// is key r; cell (r, c) holds the element of the earliest figure of that row
-// and column whose element is not missing ("null" in any letter case), else
-// "null".
-ReshapeResult ListToTableData(const VectorData& in, int rowK, int colK, int elemK, VectorData& out,
-                              const Progress& progress, const std::string& missvalue = "null");
+// What the user asked for, as read from the window's controls.
+struct ListToTableSettings {
+    int rowK = 0;   // Text1: the row variable (attribute index 1..valn)
+    int colK = 0;   // Text2: the column variable
+    int elemK = 0;  // Text3: the element variable
+    std::string missvalue = "null";
+};
+
+// Builds the table of the list `in`. Row and column keys are ordered by
+// category (its progress texts go to `progress`). Figure r of the result is
+// a copy of the first figure in file order whose row value is key r; cell
+// (r, c) holds the element of the earliest figure of that row and column
+// whose element is not missing ("null" in any letter case), else "null".
+ReshapeResult ListToTableData(const VectorData& in, const ListToTableSettings& s, VectorData& out,
+                              const Progress& progress);
 
 class ListToTable : public Form {
 public:

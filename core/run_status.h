@@ -4,7 +4,7 @@
 // settings in a struct and reports progress through a Progress. A result that
 // needs more (the data set built, the way it stopped) derives from RunStatus.
 //
-//   RunStatus r = ListToTableData(in, keys, out, progress);
+//   RunStatus r = MyToolData(in, settings, out, progress);
 //   if (!r) { if (!r.message.empty()) WarningBox(r.message); return; }
 #pragma once
 

@@ -17,6 +17,13 @@ void App::registerForm(const std::string& className, Factory factory) {
 
 bool App::hasForm(const std::string& className) const { return factories_.count(className) != 0; }
 
+std::vector<std::string> App::formClasses() const {
+    std::vector<std::string> out;
+    out.reserve(factories_.size());
+    for (const auto& entry : factories_) out.push_back(entry.first);
+    return out;
+}
+
 Form* App::find(const std::string& className) const {
     auto it = loaded_.find(className);
     return it == loaded_.end() ? nullptr : it->second.get();

@@ -58,6 +58,8 @@ public:
         registerForm(className, [] { return std::make_unique<T>(); });
     }
     bool hasForm(const std::string& className) const;
+    // Every registered window class, in name order.
+    std::vector<std::string> formClasses() const;
 
     // Shows a window modeless (MenuShow): loads it when it is not loaded,
     // brings it forward unchanged when it is. Null for an unknown class.
