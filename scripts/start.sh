@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Builds Tovelari and starts the desktop program.
+# Builds Tovelari in the repository and starts the desktop program in the
+# folder this script was called from, so that the work files the windows
+# write land beside the user's data, not in the source tree.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)" --target tovelari
-exec ./build/gui/tovelari "$@"
+here="$(pwd)"
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$repo/scripts/install-deps.sh"
+cmake -S "$repo" -B "$repo/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$repo/build" -j"$(nproc)" --target tovelari
+cd "$here"
+exec "$repo/build/gui/tovelari" "$@"
