@@ -77,7 +77,8 @@ std::int64_t RoundHalfEvenInt(double v);
 double Int(double v);
 
 // A whole percentage, Int(i / n * 100) computed in doubles as the windows do
-// (29 of 100 gives 28 through rounding, as it always has); n <= 0 gives 0.
+// (29 of 100 gives 28 through rounding, and every window shows that same 28);
+// n <= 0 gives 0.
 int Percent(double i, double n);
 
 // " 50 %": the read progress text (number text of the percentage, " %").

@@ -10,8 +10,8 @@ namespace {
 
 struct EllipsoidConstants {
     double a, b;
-    // Meridian-arc coefficients. They are fixed constants of the system, kept
-    // as they have always been, not derived from a and b at run time.
+    // Meridian-arc coefficients: fixed constants of the system, written out to
+    // the digits the conversions use, not derived from a and b at run time.
     double A, B, C, D, E, F;
 };
 

@@ -461,7 +461,7 @@ void VectorOut::Command4_Click() {
 
 bool VectorOut::runPicture() {
     // Boxes that hold text but no number are told; empty ones leave sizecalc
-    // without a picture, as they always have.
+    // without a picture and without a word.
     double v = 0;
     const std::pair<TextBox*, const char*> extentBoxes[] = {
         {&Text2, "出力する空間範囲"}, {&Text3, "出力する空間範囲"}, {&Text4, "出力する空間範囲"},
@@ -473,7 +473,7 @@ bool VectorOut::runPicture() {
     sizecalc(erf);
     if (erf == 1) {
         // An empty box and a pixel size or scale of 0 end the run without a
-        // word, as they always have; an x width of 0 is an extent under one pixel.
+        // word; an x width of 0 is an extent under one pixel.
         if (sizeWhy_ == SizeCalcResult::Why::TooLarge) WarningBox("画素サイズが小さすぎます");
         if (sizeWhy_ == SizeCalcResult::Why::ZeroWidth) WarningBox(tooSmall);
         return false;

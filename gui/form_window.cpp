@@ -48,7 +48,7 @@ QColor qcolor(std::uint32_t bgr) {
 }
 
 // Mouse buttons, shift state and key codes as the windows know them.
-int vbButton(Qt::MouseButton b) {
+int ButtonCode(Qt::MouseButton b) {
     switch (b) {
         case Qt::LeftButton: return 1;
         case Qt::RightButton: return 2;
@@ -57,15 +57,15 @@ int vbButton(Qt::MouseButton b) {
     }
 }
 
-int vbButtons(Qt::MouseButtons bs) {
+int ButtonStateCode(Qt::MouseButtons bs) {
     return (bs & Qt::LeftButton ? 1 : 0) | (bs & Qt::RightButton ? 2 : 0) | (bs & Qt::MiddleButton ? 4 : 0);
 }
 
-int vbShift(Qt::KeyboardModifiers m) {
+int ShiftCode(Qt::KeyboardModifiers m) {
     return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
 }
 
-int vbKeyCode(int key) {
+int KeyCodeOf(int key) {
     if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return key;
     if (key >= Qt::Key_F1 && key <= Qt::Key_F16) return 112 + (key - Qt::Key_F1);
     switch (key) {
@@ -392,8 +392,8 @@ protected:
     bool keyPressed(QObject* o, QKeyEvent* e) {
         if (!static_cast<bool>(c_->KeyDown) && !static_cast<bool>(c_->KeyPress)) return false;
         if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) return false;
-        int code = vbKeyCode(e->key());
-        int shift = vbShift(e->modifiers());
+        int code = KeyCodeOf(e->key());
+        int shift = ShiftCode(e->modifiers());
         QString text = e->text();
         int ch = text.isEmpty() ? 0 : static_cast<int>(text.toUcs4().value(0));
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) ch = 13;
@@ -1011,21 +1011,21 @@ protected:
         if (!c_) return;
         PictureBox* p = &pic();
         double x = e->position().x(), y = e->position().y();
-        int shift = vbShift(e->modifiers());
+        int shift = ShiftCode(e->modifiers());
         switch (kind) {
             case 0: {
-                int b = vbButton(e->button());
+                int b = ButtonCode(e->button());
                 afterDouble_ = false;
                 if (static_cast<bool>(p->MouseDown)) fire([p, b, shift, x, y] { p->MouseDown(b, shift, x, y); });
                 break;
             }
             case 1: {
-                int b = vbButtons(e->buttons());
+                int b = ButtonStateCode(e->buttons());
                 if (static_cast<bool>(p->MouseMove)) fire([p, b, shift, x, y] { p->MouseMove(b, shift, x, y); });
                 break;
             }
             case 2: {
-                int b = vbButton(e->button());
+                int b = ButtonCode(e->button());
                 bool click = b == 1 && !afterDouble_ && widget_->rect().contains(e->position().toPoint());
                 afterDouble_ = false;
                 fire([p, b, shift, x, y, click] {

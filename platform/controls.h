@@ -5,8 +5,8 @@
 // as the windows are designed. A change that a viewer must see is announced to
 // the control's observer (the Qt mirror in the desktop program; nothing when
 // headless). Events are plain callbacks that a window binds to its handlers;
-// setting a property from code raises the same events that the original
-// controls raised (see each setter).
+// setting a property from code raises the same events as the user's action
+// on the desktop widget (see each setter).
 #pragma once
 
 #include <cstdint>

@@ -94,8 +94,8 @@ TEST(NewStructureTest, EitherFileAlone) {
     EXPECT_EQ(only2.newobjn(), 0);
 }
 
-// The linear searches the structure is specified by, for comparison with the
-// hashed build.
+// The structure built by plain linear searches, the definition that the
+// hashed build must match.
 MergedStructure LinearStructure(const VectorData& d1, const VectorData& d2, MergePriority pr, MergeFigures fm,
                                 bool skip) {
     MergedStructure s;
@@ -570,8 +570,8 @@ TEST(MergeRunTest, StructureOfOtherDataIsRefused) {
     EXPECT_EQ(r.status, MergeRunResult::Stopped);
 }
 
-// The key join and name matching against the specified linear searches on
-// random data: same figures, same values.
+// The key join and name matching against the plain linear searches on random
+// data: same figures, same values.
 TEST(MergeRunTest, HashedJoinMatchesLinearSearch) {
     std::mt19937 rng(11);
     for (int round = 0; round < 100; ++round) {

@@ -167,7 +167,7 @@ TEST(RoundingTest, HalfToEvenAndInt) {
     EXPECT_EQ(RoundHalfEvenInt(std::nan("")), 0);
     EXPECT_EQ(Int(2.7), 2);
     EXPECT_EQ(Int(-2.3), -3);
-    // The percentage is computed in doubles, as the windows always did.
+    // The percentage is computed in doubles: 29 of 100 gives 28.
     EXPECT_EQ(Percent(29, 100), 28);
     EXPECT_EQ(Percent(50, 100), 50);
     EXPECT_EQ(Percent(1, 0), 0);
