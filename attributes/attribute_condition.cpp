@@ -179,6 +179,12 @@ void AttributeConditionBlock::setDefaults() {
     Text6.setText("");
 }
 
+void AttributeConditionBlock::placeNarrow(int left, int top) {
+    place(left, top);
+    joinFrame.move(left + 2700, top + 1560, 1000, 900);
+    missingBox.move(left, top + 2260, 1500, 280);
+}
+
 void AttributeConditionBlock::place(int left, int top) {
     upperFrame.move(left, top, 1900, 1500);
     lowerFrame.move(left + 2000, top, 1900, 1500);

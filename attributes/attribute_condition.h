@@ -149,7 +149,12 @@ public:
     // boxes empty.
     void setDefaults();
     // Places the block with its top-left corner at (left, top), in twips.
+    // The two bound frames side by side, the join frame and the missing-value
+    // box to their right (5500 twips wide, 2200 high).
     void place(int left, int top);
+    // The same in 3900 twips: the join frame beside the bound boxes and the
+    // missing-value box under them (2540 high).
+    void placeNarrow(int left, int top);
     // The settings as the controls stand; the selector name comes from the
     // window's own box (Text4, Text9).
     ConditionSettings settings(const std::string& selectorName) const;

@@ -126,7 +126,7 @@ void RasterCalc::layout() {
     }
     Check1.move(3120, 7520, 2500, 300);
     Check2.move(6120, 7520, 2500, 300);
-    Label22.move(12100, 6340, 300, 255);
+    Label22.move(11940, 6340, 240, 255);
     Label21.move(120, 7880, 2000, 255);
     List5.move(120, 8140, 1800, 1200);
     Command12.move(2000, 8140, 900, 375);
@@ -134,7 +134,7 @@ void RasterCalc::layout() {
     Frame1.move(12200, 720, 3800, 5200);
     for (int n = 0; n < 22; ++n) {
         OptionButton* o = option(kCodes[n]);
-        o->move(120 + (n / 11) * 1850, 260 + (n % 11) * 440, 1800, 300);
+        o->move(60 + (n / 11) * 1870, 260 + (n % 11) * 440, 1860, 300);
     }
     Label8.move(3120, 7900, 300, 255);
     condition.place(3120, 8200);
@@ -144,7 +144,7 @@ void RasterCalc::layout() {
     Check3.move(12200, 7500, 2900, 300);
     Command4.move(12200, 7900, 1500, 450);
     Label11.move(13800, 7980, 2200, 255);
-    Command5.move(15000, 10600, 1000, 375);
+    Command5.move(15000, 10500, 1000, 375);
 }
 
 void RasterCalc::Form_Load() {

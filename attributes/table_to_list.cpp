@@ -84,7 +84,7 @@ ReshapeStatus TableToListData(const VectorData& in, const TableToListOptions& op
 
 TableToList::TableToList() : Form("TableToList") {
     setCaption("表をリストに");
-    setSize(10800, 7800);
+    setSize(11400, 7800);
     Label1.setCaption("表をリストにする");
     Label1.setFont(14, true);
     Label1.move(240, 120, 5000, 420);
@@ -104,8 +104,8 @@ TableToList::TableToList() : Form("TableToList") {
     Command2.setCaption("全変数→");
     Command2.move(5160, 3200, 600, 600);
     Label6.setCaption("表の列の範囲（列名は属性変数名）");
-    Label6.move(5840, 1200, 2400, 255);
-    List2.move(5840, 1500, 2200, 4300);
+    Label6.move(5840, 1200, 2200, 480);
+    List2.move(5840, 1700, 2200, 4100);
 
     Label7.setCaption("旧表の列変数名を値として格納する変数の名称（新規）");
     Label7.move(8160, 1200, 2400, 500);
@@ -114,7 +114,7 @@ TableToList::TableToList() : Form("TableToList") {
     Label8.move(8160, 2100, 2400, 500);
     Text3.move(8160, 2620, 2400, 300);
     Check1.setCaption("空白（欠損値）の要素は削除");
-    Check1.move(8160, 3000, 2400, 300);
+    Check1.move(8160, 3000, 2900, 300);
     Check2.setCaption("値が下記の要素は削除");
     Check2.move(8160, 3360, 2400, 300);
     Text2.move(8160, 3720, 2400, 300);
@@ -131,7 +131,7 @@ TableToList::TableToList() : Form("TableToList") {
     Command4.move(8160, 4900, 1800, 420);
     Label11.move(8160, 5400, 2400, 255);
     Command5.setCaption("終了");
-    Command5.move(9000, 7000, 1200, 420);
+    Command5.move(9000, 6880, 1200, 420);
 
     Command1.Click = [this] { Command1_Click(); };
     Command2.Click = [this] { Command2_Click(); };

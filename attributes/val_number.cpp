@@ -98,7 +98,7 @@ bool ReadFixedFieldCount(std::string_view text, int& n) {
 
 valNumber::valNumber() : Form("valNumber") {
     setCaption("同一地点で重複測定したデータをリストに変換");
-    setSize(9600, 7200);
+    setSize(9600, 7560);
     Label1.setCaption("可変個数のデータを行に展開する");
     Label1.setFont(14, true);
     Label1.move(240, 120, 6000, 420);

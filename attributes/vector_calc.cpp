@@ -90,8 +90,8 @@ void VectorCalc::layout() {
     Label2.move(120, 3220, 1000, 255);
     Text7.move(1140, 3180, 5100, 300);
     Command2.move(120, 3560, 1200, 375);
-    Label18.move(1440, 3600, 2400, 255);
-    Check100.move(3960, 3560, 2900, 300);
+    Label18.move(1440, 3600, 1800, 255);
+    Check100.move(3300, 3560, 2900, 300);
     Label3.move(120, 4040, 2000, 255);
     List1.move(120, 4300, 2600, 3600);
     List5.move(120, 8380, 2600, 1300);
@@ -110,13 +110,13 @@ void VectorCalc::layout() {
                          {&Label17, &Label19, &Label20}};
     for (int i = 0; i < 4; ++i) {
         picks[i]->move(2820, 4300 + i * 440, 1300, 375);
-        heads[i]->move(6400, y, 1400, 255);
+        heads[i]->move(6400, y, 1220, 255);
         boxes[i]->move(6400, y + 260, 1700, 300);
         for (int k = 0; k < 3; ++k) sums[i][k]->move(6400, y + 600 + k * 240, 2600, 240);
         y += 1400;
     }
-    Check1.move(8200, 2660, 1900, 300);
-    Check2.move(8200, 4060, 1900, 300);
+    Check1.move(7680, 2360, 1600, 300);
+    Check2.move(7680, 3760, 1600, 300);
     Check5.move(4200, 4040, 2100, 300);
     Label8.move(8200, 5400, 300, 255);
     Frame1.move(9300, 720, 6100, 3700);

@@ -39,7 +39,7 @@ AttributeConditionBlock::Names VectorMerge::conditionNames() {
 
 VectorMerge::VectorMerge() : Form("VectorMerge") {
     setCaption("ベクトルファイルの統合");
-    setSize(15360, 10500);
+    setSize(15660, 10500);
 
     Label40.setCaption(
         "複数のベクトルファイルのマージを行います．いったん全て読み込んでから操作するので，結果を格納するファイルが読み込み側にあらわれてもかまいません．また再読込しなければメモリ上のファイルは変更されません．");
@@ -83,14 +83,14 @@ VectorMerge::VectorMerge() : Form("VectorMerge") {
     Frame1.setCaption("外部ファイル");
     Frame1.move(120, 7420, 4540, 1000);
     Label45.setCaption("欠損値");
-    Label45.move(240, 7480, 800, 255);
+    Label45.move(120, 330, 900, 255);
     Option1.setCaption("データ無");
-    Option1.move(120, 300, 1300, 300);
+    Option1.move(1080, 300, 1300, 300);
     Option2.setCaption("ピリオド");
-    Option2.move(1440, 300, 1300, 300);
+    Option2.move(2440, 300, 1300, 300);
     Option3.setCaption("その他");
-    Option3.move(120, 620, 1300, 300);
-    Text1.move(1440, 620, 1300, 300);
+    Option3.move(1080, 620, 1300, 300);
+    Text1.move(2440, 620, 1300, 300);
 
     Label46.setCaption("図形はファイル1優先");
     Label46.move(120, 8500, 4540, 255);
@@ -110,9 +110,9 @@ VectorMerge::VectorMerge() : Form("VectorMerge") {
     Frame3.setCaption("図形レコード");
     Frame3.move(4800, 2340, 2600, 1700);
     Option7.setCaption("図形名をキーにしてマージ");
-    Option7.move(120, 260, 2400, 300);
+    Option7.move(100, 260, 2480, 300);
     Option11.setCaption("キー変数で属性のみマージ");
-    Option11.move(120, 580, 2400, 300);
+    Option11.move(100, 580, 2480, 300);
     Text13.move(360, 900, 2100, 300);
     Option8.setCaption("全て別図形");
     Option8.move(120, 1260, 2400, 300);
@@ -159,9 +159,9 @@ VectorMerge::VectorMerge() : Form("VectorMerge") {
     Command9.setCaption("選択変数ｓ");
     Command9.move(11460, 2400, 1400, 360);
     Label52.setCaption("選択変数（ｓ）");
-    Label52.move(12960, 2160, 2200, 255);
-    Text9.move(12960, 2420, 2200, 300);
-    condition.place(11460, 2880);
+    Label52.move(12960, 2330, 2200, 255);
+    Text9.move(12960, 2590, 2200, 280);
+    condition.placeNarrow(11460, 2880);
 
     Check2.setCaption("外部ファイルに保存");
     Check2.move(4800, 4600, 2600, 300);

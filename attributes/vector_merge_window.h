@@ -38,7 +38,7 @@ public:
 
     // Controls, by kind.
     TV_CONTROLS(Label, Label11, Label18, Label32, Label34, Label35, Label40, Label41, Label42, Label43,
-        Label44, Label45, Label46, Label47, Label48, Label49, Label50, Label51, Label52)
+        Label44, Label46, Label47, Label48, Label49, Label50, Label51, Label52)
     TV_CONTROLS(Frame, Frame1, Frame2, Frame3, Frame4)
     TV_FILE_SLOT(in1_, Drive1, Dir1, File1, Text7)
     TV_FILE_SLOT(in2_, Drive2, Dir2, File2, Text11)
@@ -48,6 +48,7 @@ public:
     TV_CONTROLS(TextBox, Text9, Text12)
     TV_CONTROLS(CheckBox, Check1, Check2, Check4, Check5, Check100)
     TV_CONTROLS(ListBox, List1, List2, List3, List4, List5, List6, List7, List8)
+    TV_CONTROLS_IN(Frame1, Label, Label45)
     TV_CONTROLS_IN(Frame1, TextBox, Text1)
     TV_CONTROLS_IN(Frame3, TextBox, Text13)
     TV_CONTROLS_IN(Frame4, TextBox, Text2, Text3, Text4, Text8)

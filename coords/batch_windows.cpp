@@ -107,7 +107,7 @@ IdoPoint::IdoPoint() : Form("IdoPoint") {
 }
 
 void IdoPoint::layout() {
-    setSize(14900, 7500);
+    setSize(15000, 7500);
     Label4.move(120, 60, 14600, 1100);
     Label1.move(120, 1300, 2700, 270);
     Label2.move(120, 1580, 2700, 270);

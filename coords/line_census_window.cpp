@@ -55,7 +55,7 @@ LineCensus::LineCensus() : Form("LineCensus") {
 }
 
 void LineCensus::layout() {
-    setSize(11200, 8600);
+    setSize(11280, 8600);
     Label1.move(120, 60, 6000, 360);
     Label16.move(120, 480, 10900, 560);
     Label2.move(120, 1140, 5000, 270);

@@ -226,9 +226,9 @@ void LandUse::layout() {
     Option6.move(120, 940, 1800, 300);
     Option5.move(120, 1280, 1800, 300);
     Option4.move(120, 1620, 1800, 300);
-    Frame3.move(8280, 2780, 1980, 1000);
-    Option9.move(120, 260, 1800, 300);
-    Option10.move(120, 600, 1800, 300);
+    Frame3.move(8280, 2780, 2080, 1000);
+    Option9.move(100, 260, 1960, 300);
+    Option10.move(100, 600, 1960, 300);
     Frame4.move(8280, 3880, 2400, 1300);
     Option11.move(120, 260, 2100, 300);
     Option12.move(120, 600, 2100, 300);

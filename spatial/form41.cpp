@@ -12,7 +12,7 @@ namespace tv {
 
 Form41::Form41() : Form("Form41") {
     setCaption("Point地点の情報収集");
-    setSize(10200, 9000);
+    setSize(10200, 9300);
 
     Label1.setCaption("point位置の属性の収集");
     Label1.move(120, 120, 9000, 300);

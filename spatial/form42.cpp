@@ -12,7 +12,7 @@ namespace tv {
 
 Form42::Form42() : Form("Form42") {
     setCaption("図形周辺の属性集計");
-    setSize(15840, 9300);
+    setSize(16080, 9300);
 
     Label1.setCaption("図形から一定距離内の図形やpixelの属性の集計");
     Label1.move(120, 120, 9000, 300);
@@ -80,15 +80,15 @@ Form42::Form42() : Form("Form42") {
     Command7.move(13320, 2340, 600, 330);
 
     Frame1.setCaption("数値の集計");
-    Frame1.move(9480, 2820, 6240, 1420);
+    Frame1.move(9480, 2820, 6360, 1420);
     Option1.setCaption("平均値(avr)　最大値(max)　最小値(min)　標準偏差(sd)　データ数(n)");
-    Option1.move(120, 300, 6000, 300);
+    Option1.move(120, 300, 6200, 300);
     Option6.setCaption("頻度集計");
     Option6.move(120, 660, 6000, 300);
     Option11.setCaption("中央値(med)　　　四分位(1qtr,3qtr)　最頻値(mode)");
     Option11.move(120, 1020, 6000, 300);
     Frame2.setCaption("文字列の集計");
-    Frame2.move(9480, 4360, 6240, 1060);
+    Frame2.move(9480, 4360, 6360, 1060);
     Option7.setCaption("最頻値(mode)");
     Option7.move(120, 300, 3000, 300);
     Option8.setCaption("頻度集計");

@@ -12,7 +12,7 @@ namespace tv {
 
 Form44::Form44() : Form("Form44") {
     setCaption("図形間の距離");
-    setSize(10200, 9600);
+    setSize(10320, 9900);
 
     Label1.setCaption("図形間の距離を求める");
     Label1.move(120, 120, 9000, 300);

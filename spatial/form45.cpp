@@ -12,7 +12,7 @@ namespace tv {
 
 Form45::Form45() : Form("Form45") {
     setCaption("Pixel周辺の属性集計");
-    setSize(15840, 9300);
+    setSize(15960, 9300);
 
     Label1.setCaption("Pixelから一定距離内にある図形とpixelの属性の集計");
     Label1.move(120, 120, 9000, 300);

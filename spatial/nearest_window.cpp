@@ -12,7 +12,7 @@ namespace tv {
 
 nearest::nearest() : Form("nearest") {
     setCaption("最短距離の図形の属性");
-    setSize(15840, 9300);
+    setSize(15960, 9300);
 
     Label1.setCaption("最短距離の図形の属性");
     Label1.move(120, 120, 9000, 300);

@@ -1,0 +1,214 @@
+// Every registered window, opened in the desktop program with the Japanese
+// font it uses: no two visible sibling controls may overlap (controls inside a
+// frame or picture box are its children, not its siblings), every control lies
+// inside the window and every caption fits its control. A screenshot of each
+// window is saved in <build>/screenshots/windows/<class>.png.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "app/registry.h"
+#include "gui/qt_mirror.h"
+#include "platform/app.h"
+
+namespace tv {
+namespace {
+
+namespace fs = std::filesystem;
+
+void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+std::string rectText(const QRect& r) {
+    std::ostringstream s;
+    s << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    return s.str();
+}
+
+// Why the caption of widget w does not fit, or empty when it does.
+std::string captionFault(QWidget* w, const std::string& caption) {
+    if (caption.empty()) return {};
+    const QString text = QString::fromStdString(caption);
+    const QFontMetrics fm = w->fontMetrics();
+    std::ostringstream why;
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+        const QRect r = l->contentsRect();
+        const QRect need = fm.boundingRect(QRect(0, 0, r.width(), 100000), Qt::TextWordWrap | Qt::AlignLeft, text);
+        if (need.width() > r.width() || need.height() > r.height())
+            why << "needs " << need.width() << "x" << need.height() << " px, has " << r.width() << "x" << r.height();
+    } else if (qobject_cast<QPushButton*>(w)) {
+        const QRect r = w->rect().adjusted(4, 2, -4, -2);
+        const QRect need =
+            fm.boundingRect(r, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, text);
+        if (need.height() > r.height() || need.width() > r.width())
+            why << "needs " << need.width() << "x" << need.height() << " px, has " << r.width() << "x" << r.height();
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        // A check box or option button: the box, then the caption on one line.
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        const bool radio = qobject_cast<QRadioButton*>(w) != nullptr;
+        const QRect r =
+            w->style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &opt, w);
+        const int width = fm.horizontalAdvance(text);
+        if (width > r.width() || fm.height() > w->height())
+            why << "needs " << width << "x" << fm.height() << " px, has " << r.width() << "x" << w->height();
+    } else if (qobject_cast<QGroupBox*>(w)) {
+        const int width = fm.horizontalAdvance(text) + 16;
+        if (width > w->width()) why << "title needs " << width << " px, has " << w->width();
+    }
+    return why.str();
+}
+
+bool takesPart(const Control& c) {
+    // Timers and serial ports have no place; lines are drawn over others.
+    return c.kind() != ControlKind::Timer && c.kind() != ControlKind::SerialPort && c.kind() != ControlKind::Line;
+}
+
+class LayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App& app = App::instance();
+        app.reset();
+        mirror = std::make_unique<QtMirror>();
+        mirror->install(app);
+        app.setMessageService(&messages);
+        RegisterAllForms(app);
+        fs::create_directories(shots);
+    }
+    void TearDown() override {
+        App::instance().end();
+        settle();
+        mirror.reset();
+        App::instance().reset();
+    }
+
+    // The faults of one shown window, one line each.
+    std::vector<std::string> faults(const std::string& cls) {
+        std::vector<std::string> out;
+        Form* f = App::instance().find(cls);
+        QWidget* w = f ? mirror->window(*f) : nullptr;
+        if (!w) return {"not shown"};
+        const QRect client = w->rect();
+        std::map<QWidget*, std::vector<std::pair<const Control*, QWidget*>>> siblings;
+        for (Control* c : f->controls()) {
+            if (!takesPart(*c)) continue;
+            QWidget* cw = mirror->widget(*c);
+            if (!cw) {
+                out.push_back(c->name() + ": no widget");
+                continue;
+            }
+            if (!cw->isVisibleTo(w)) continue;
+            const QRect g(cw->mapTo(w, QPoint(0, 0)), cw->size());
+            if (!client.contains(g))
+                out.push_back(c->name() + " at " + rectText(g) + " lies outside the window (" +
+                              std::to_string(client.width()) + "x" + std::to_string(client.height()) + ")");
+            if (std::string why = captionFault(cw, c->caption()); !why.empty())
+                out.push_back(c->name() + " \"" + c->caption() + "\" does not fit: " + why);
+            siblings[cw->parentWidget()].push_back({c, cw});
+        }
+        for (auto& [parent, list] : siblings)
+            for (std::size_t i = 0; i < list.size(); ++i)
+                for (std::size_t j = i + 1; j < list.size(); ++j) {
+                    const QRect a = list[i].second->geometry(), b = list[j].second->geometry();
+                    const QRect both = a.intersected(b);
+                    // Twips rounded to pixels may touch by one pixel.
+                    if (both.width() > 1 && both.height() > 1)
+                        out.push_back(list[i].first->name() + " " + rectText(a) + " overlaps " + list[j].first->name() +
+                                      " " + rectText(b));
+                }
+        return out;
+    }
+
+    const std::string shots = std::string(TOVELARI_SCREENSHOT_DIR) + "/windows";
+    std::unique_ptr<QtMirror> mirror;
+    RecordingMessages messages;
+};
+
+TEST_F(LayoutTest, EveryRegisteredWindowIsLaidOutCleanly) {
+    App& app = App::instance();
+    const std::vector<std::string> classes = app.formClasses();
+    ASSERT_FALSE(classes.empty());
+    // The main window stays open: the program ends when the last window closes.
+    app.dispatch(nullptr, [&app] { app.show("Form1"); });
+    std::ostringstream report;
+    int bad = 0;
+    for (const std::string& cls : classes) {
+        app.dispatch(nullptr, [&app, &cls] { app.show(cls); });
+        settle();
+        Form* f = app.find(cls);
+        if (!f || !app.isShown(*f)) {
+            ++bad;
+            report << cls << ": not shown\n";
+            continue;
+        }
+        if (QWidget* w = mirror->window(*f)) {
+            EXPECT_TRUE(w->grab().save(QString::fromStdString(shots + "/" + cls + ".png"))) << cls;
+        }
+        const std::vector<std::string> found = faults(cls);
+        if (!found.empty()) ++bad;
+        for (const std::string& line : found) report << cls << ": " << line << "\n";
+        if (cls != "Form1") app.dispatch(nullptr, [&app, f] { app.unload(*f); });
+        settle();
+    }
+    EXPECT_EQ(bad, 0) << report.str();
+}
+
+// The check itself: a window made to fail it is caught.
+class Crowded : public Form {
+public:
+    Crowded() : Form("Crowded") {
+        setCaption("Crowded");
+        setSize(4000, 3000);
+        Label1.setCaption("とても長い見出しの文字列がこの狭い場所には入りません");
+        Label1.move(120, 120, 600, 255);
+        Check1.setCaption("ｖに定数を使用");
+        Check1.move(120, 600, 2400, 300);
+        Frame1.setCaption("演算");
+        Frame1.move(1200, 500, 2000, 1200);
+        Option1.setCaption("和");
+        Option1.move(120, 300, 900, 300);
+        Option2.setCaption("差");
+        Option2.move(120, 700, 900, 300);
+    }
+    Label Label1{this, "Label1"};
+    CheckBox Check1{this, "Check1"};
+    Frame Frame1{this, "Frame1"};
+    OptionButton Option1{this, "Option1", &Frame1};
+    OptionButton Option2{this, "Option2", &Frame1};
+};
+
+TEST_F(LayoutTest, FindsOverlapsAndCaptionsThatDoNotFit) {
+    App& app = App::instance();
+    app.registerForm<Crowded>("Crowded");
+    app.dispatch(nullptr, [&app] { app.show("Crowded"); });
+    settle();
+    const std::vector<std::string> found = faults("Crowded");
+    auto has = [&found](const std::string& part) {
+        for (const std::string& f : found)
+            if (f.find(part) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("Label1 \"")) << ::testing::PrintToString(found);
+    EXPECT_TRUE(has("Check1 ") && has("overlaps Frame1")) << ::testing::PrintToString(found);
+    // The options inside the frame neither overlap each other nor the check box.
+    EXPECT_FALSE(has("Option1 ")) << ::testing::PrintToString(found);
+    EXPECT_EQ(found.size(), 2u) << ::testing::PrintToString(found);
+}
+
+}  // namespace
+}  // namespace tv
