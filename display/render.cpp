@@ -427,7 +427,14 @@ private:
             }
             cv_.order.assign(cv_.size(), -1e300);
         }
-        if (!cv_.dense()) paletteIndex(cv_.palette[0]);
+        if (!cv_.dense()) {
+            // The canvas starts with its background colour at index 0.
+            TripleKey key;
+            std::memcpy(key.bits.data(), cv_.palette[0].data(), sizeof key.bits);
+            paletteOf_.emplace(key, 0);
+            memoStamp_.assign(cv_.palette.size(), 0);
+            memoTo_.assign(cv_.palette.size(), 0);
+        }
         bandEntries_ = std::max<std::size_t>(1, s_.limits.bandEntries);
         pixelW_ = (s_.outxto - s_.outxfrom) / s_.outpixelx;
         scale_ = 0;
