@@ -938,30 +938,13 @@ void VectorIn::takeIntoSlot(int k, bool reversed) {
         }
 }
 
-void VectorIn::Command11_Click() {
-    if (!ready || List1.listIndex() < 0) return;
-    if (underInput()) {
-        WarningBox("複写する前に入力途中の図形を登録してください");
-        return;
-    }
-    if (store.objn() >= ObjCap) {
-        WarningBox(kTooMany);
-        erf = 1;
-        return;
-    }
-    setTypeOptions(false);
-    const int k = List1.listIndex() + 1;
-    Text1.setText(JoinValues(store, k));
-    NewObjName();
-    takeIntoSlot(k, false);
-    StartFigure = 0;
-    StartPart = 0;
-    ObjList();
-    PictureRedraw2();
-    focusValues();
-}
+void VectorIn::Command11_Click() { copyFigure(false); }
 
-void VectorIn::Command18_Click() {
+void VectorIn::Command18_Click() { copyFigure(true); }
+
+// A copy of the selected figure, in its order or reversed, becomes the
+// figure under input with a new name.
+void VectorIn::copyFigure(bool reversed) {
     if (!ready || List1.listIndex() < 0) return;
     if (underInput()) {
         WarningBox("複写する前に入力途中の図形を登録してください");
@@ -976,7 +959,7 @@ void VectorIn::Command18_Click() {
     const int k = List1.listIndex() + 1;
     Text1.setText(JoinValues(store, k));
     NewObjName();
-    takeIntoSlot(k, true);
+    takeIntoSlot(k, reversed);
     StartFigure = 0;
     StartPart = 0;
     ObjList();
