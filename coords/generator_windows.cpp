@@ -74,10 +74,13 @@ void PlaceAxisRow(int y, Label& head, const char* headText, TextBox& from, Label
     countL.move(4840, y + 330, 600, 270);
 }
 
-void PlaceOutput(int left, DriveListBox& drive, DirListBox& dir, FileListBox& file, Label& nameL, TextBox& name) {
-    drive.move(left, 500, 3700, 300);
-    dir.move(left, 840, 1800, 1800);
-    file.move(left + 1900, 840, 1800, 1800);
+// The drive list at top, the folder and file lists under it, listHeight
+// high, and the name with its label below them.
+void PlaceOutput(int left, int top, int listHeight, DriveListBox& drive, DirListBox& dir, FileListBox& file,
+                 Label& nameL, TextBox& name) {
+    drive.move(left, top, 3700, 300);
+    dir.move(left, top + 340, 1800, listHeight);
+    file.move(left + 1900, top + 340, 1800, listHeight);
     file.setPattern("*.csv");
     nameL.setCaption("ファイル名");
     nameL.move(left, 2700, 1500, 270);
@@ -108,7 +111,7 @@ GridGenerator::GridGenerator(const std::string& cls, bool points) : Form(cls), p
     Label15.setCaption("コメント行");
     Label15.move(120, 2530, 1600, 270);
     Text10.move(1900, 2500, 3000, 300);
-    PlaceOutput(7700, Drive1, Dir1, File1, Label12, Text7);
+    PlaceOutput(7700, 500, 1800, Drive1, Dir1, File1, Label12, Text7);
     Command1.setCaption("実行");
     Command1.move(7700, 3600, 1500, 450);
     Label18.move(9300, 3680, 2100, 270);
@@ -245,10 +248,7 @@ Form8::Form8() : Form("Form8") {
     Label15.setCaption("コメント");
     Label15.move(120, 3230, 1600, 270);
     Text10.move(1900, 3200, 3000, 300);
-    PlaceOutput(7700, Drive1, Dir1, File1, Label11, Text7);
-    Drive1.move(7700, 800, 3700, 300);
-    Dir1.move(7700, 1140, 1800, 1500);
-    File1.move(9600, 1140, 1800, 1500);
+    PlaceOutput(7700, 800, 1500, Drive1, Dir1, File1, Label11, Text7);
     Command1.setCaption("実行");
     Command1.move(7700, 3600, 1500, 450);
     Label18.move(9300, 3680, 2100, 270);
@@ -383,10 +383,7 @@ NewCircle::NewCircle() : Form("NewCircle") {
     Label17.setCaption("コメント");
     Label17.move(120, 4430, 1600, 270);
     Text10.move(1800, 4400, 3000, 300);
-    PlaceOutput(7700, Drive1, Dir1, File1, Label13, Text7);
-    Drive1.move(7700, 800, 3700, 300);
-    Dir1.move(7700, 1140, 1800, 1500);
-    File1.move(9600, 1140, 1800, 1500);
+    PlaceOutput(7700, 800, 1500, Drive1, Dir1, File1, Label13, Text7);
     Command1.setCaption("実行");
     Command1.move(7700, 3600, 1500, 450);
     Label18.move(9300, 3680, 2100, 270);
@@ -502,10 +499,7 @@ RandPoint::RandPoint() : Form("RandPoint") {
     Label15.setCaption("コメント行");
     Label15.move(4100, 2180, 1200, 270);
     Text10.move(5400, 2150, 2100, 300);
-    PlaceOutput(7700, Drive1, Dir1, File1, Label12, Text7);
-    Drive1.move(7700, 800, 3700, 300);
-    Dir1.move(7700, 1140, 1800, 1500);
-    File1.move(9600, 1140, 1800, 1500);
+    PlaceOutput(7700, 800, 1500, Drive1, Dir1, File1, Label12, Text7);
     Command1.setCaption("実行");
     Command1.move(7700, 3600, 1500, 450);
     Label18.move(9300, 3680, 2100, 270);
