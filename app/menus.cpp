@@ -219,7 +219,6 @@ Form1::Form1() : MenuForm("Form1") {
 void Form1::Form_Load() {
     MenuForm::Form_Load();
     missvalue = "null";
-    ppties = "variables";
 }
 
 void Form1::Command1_Click() { App::instance().end(); }

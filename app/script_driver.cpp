@@ -136,15 +136,15 @@ private:
         Control* control;
         std::string prop;
     };
-    Target target(const std::string& spec, bool allowProp = false) {
-        auto dot = spec.find('.');
-        if (dot == std::string::npos) throw ScriptError{"expected FORM.CONTROL, got \"" + spec + "\""};
-        Form& f = form(spec.substr(0, dot));
-        std::string rest = spec.substr(dot + 1);
+    Target target(const std::string& ref, bool allowProp = false) {
+        auto dot = ref.find('.');
+        if (dot == std::string::npos) throw ScriptError{"expected FORM.CONTROL, got \"" + ref + "\""};
+        Form& f = form(ref.substr(0, dot));
+        std::string rest = ref.substr(dot + 1);
         std::string prop;
         auto dot2 = rest.find('.');
         if (dot2 != std::string::npos) {
-            if (!allowProp) throw ScriptError{"unknown control " + spec};
+            if (!allowProp) throw ScriptError{"unknown control " + ref};
             prop = rest.substr(dot2 + 1);
             rest = rest.substr(0, dot2);
         }
@@ -152,7 +152,7 @@ private:
         if (!c) {
             // A property of the window itself: FORM.Caption, FORM.Width, ...
             if (allowProp && prop.empty()) return Target{&f, nullptr, rest};
-            throw ScriptError{"unknown control " + spec};
+            throw ScriptError{"unknown control " + ref};
         }
         return Target{&f, c, prop};
     }
@@ -164,14 +164,14 @@ private:
         return t;
     }
 
-    int itemIndex(ListBox& l, const std::string& spec) {
-        if (spec.size() > 1 && spec[0] == '#') {
-            int i = toInt(spec.substr(1), l.name());
-            if (i < 0 || i >= l.listCount()) throw ScriptError{"no entry " + spec + " in " + l.name()};
+    int itemIndex(ListBox& l, const std::string& ref) {
+        if (ref.size() > 1 && ref[0] == '#') {
+            int i = toInt(ref.substr(1), l.name());
+            if (i < 0 || i >= l.listCount()) throw ScriptError{"no entry " + ref + " in " + l.name()};
             return i;
         }
-        int i = l.find(spec);
-        if (i < 0) throw ScriptError{"no entry \"" + spec + "\" in " + l.name()};
+        int i = l.find(ref);
+        if (i < 0) throw ScriptError{"no entry \"" + ref + "\" in " + l.name()};
         return i;
     }
 
@@ -194,11 +194,11 @@ private:
             if (a != "ok" && a != "cancel") throw ScriptError{"answer takes ok or cancel"};
             messages_.queueAnswer(a == "ok");
         } else if (cmd == "set") {
-            auto [spec, value] = splitFirst(rest);
-            set(target(spec), value);
+            auto [ref, value] = splitFirst(rest);
+            set(target(ref), value);
         } else if (cmd == "select" || cmd == "unselect") {
-            auto [spec, value] = splitFirst(rest);
-            Target t = target(spec);
+            auto [ref, value] = splitFirst(rest);
+            Target t = target(ref);
             auto* l = as<ListBox>(t.control, "select entries");
             int i = itemIndex(*l, value);
             bool on = cmd == "select";
@@ -218,8 +218,8 @@ private:
             if (!usable(t.control)) return;
             fire(t.form, [&] { app.focus(*t.control); });
         } else if (cmd == "key") {
-            auto [spec, args] = splitFirst(rest);
-            Target t = target(spec);
+            auto [ref, args] = splitFirst(rest);
+            Target t = target(ref);
             auto [code, shift] = splitFirst(args);
             int k = toInt(code, "key code");
             int s = shift.empty() ? 0 : toInt(splitFirst(shift).first, "shift");
@@ -233,9 +233,9 @@ private:
             });
         } else if (cmd == "mouse") {
             std::istringstream in(rest);
-            std::string spec, what, button, shift, x, y;
-            in >> spec >> what >> button >> shift >> x >> y;
-            Target t = target(spec);
+            std::string ref, what, button, shift, x, y;
+            in >> ref >> what >> button >> shift >> x >> y;
+            Target t = target(ref);
             auto* p = as<PictureBox>(t.control, "take mouse events");
             int b = toInt(button, "button"), s = toInt(shift, "shift");
             double px = toDouble(x, "x"), py = toDouble(y, "y");
@@ -247,8 +247,8 @@ private:
                 else p->MouseUp(b, s, px, py);
             });
         } else if (cmd == "tick") {
-            auto [spec, count] = splitFirst(rest);
-            Target t = target(spec);
+            auto [ref, count] = splitFirst(rest);
+            Target t = target(ref);
             auto* tm = as<Timer>(t.control, "tick");
             int n = count.empty() ? 1 : toInt(splitFirst(count).first, "tick count");
             for (int i = 0; i < n && !app.ended(); ++i) {
@@ -262,16 +262,16 @@ private:
         } else if (cmd == "picture") {
             // picture FORM.CONTROL FILE: the picture box's surface (its
             // picture and what was drawn on it) as a 24-bit BMP file.
-            auto [spec, file] = splitFirst(rest);
-            Target t = target(spec);
+            auto [ref, file] = splitFirst(rest);
+            Target t = target(ref);
             auto* p = as<PictureBox>(t.control, "give a picture");
             if (file.empty()) throw ScriptError{"picture needs a file name"};
             writeSurface(p->surface(), file);
         } else if (cmd == "serial") {
             // serial FORM.CONTROL TEXT: bytes arriving at a serial port
             // ("\r", "\n" and "\xHH" escapes).
-            auto [spec, value] = splitFirst(rest);
-            Target t = target(spec);
+            auto [ref, value] = splitFirst(rest);
+            Target t = target(ref);
             auto* sp = as<SerialPort>(t.control, "receive bytes");
             std::string bytes = unescape(value);
             fire(t.form, [&] { sp->deliver(bytes); });
@@ -417,13 +417,13 @@ private:
         });
     }
 
-    void printList(const std::string& spec, const ListBox& l) {
-        (void)spec;
+    void printList(const std::string& ref, const ListBox& l) {
+        (void)ref;
         for (int i = 0; i < l.listCount(); ++i) out_ << (l.selected(i) ? "*" : "") << l.list(i) << '\n';
     }
 
-    void print(const std::string& spec) {
-        Target t = target(spec, true);
+    void print(const std::string& ref) {
+        Target t = target(ref, true);
         if (!t.control) {
             Form& f = *t.form;
             const std::string& p = t.prop;
@@ -436,32 +436,32 @@ private:
             else if (p == "PictureWidth") v = std::to_string(f.pictureWidth());
             else if (p == "PictureHeight") v = std::to_string(f.pictureHeight());
             else if (p == "missvalue") v = f.missvalue;
-            else throw ScriptError{"unknown control " + spec};
-            out_ << spec << " = " << v << '\n';
+            else throw ScriptError{"unknown control " + ref};
+            out_ << ref << " = " << v << '\n';
             return;
         }
         Control* c = t.control;
         if (t.prop == "Output" && c->kind() == ControlKind::SerialPort) {
-            printSent(spec, *static_cast<SerialPort*>(c));
+            printSent(ref, *static_cast<SerialPort*>(c));
             return;
         }
         if (!t.prop.empty()) {
-            out_ << spec << " = " << property(c, t.prop, spec) << '\n';
+            out_ << ref << " = " << property(c, t.prop, ref) << '\n';
             return;
         }
         switch (c->kind()) {
             case ControlKind::ListBox:
-                printList(spec, *static_cast<ListBox*>(c));
+                printList(ref, *static_cast<ListBox*>(c));
                 return;
             case ControlKind::FileListBox:
-                out_ << spec << " = " << static_cast<FileListBox*>(c)->path() << '\n';
-                printList(spec, *static_cast<ListBox*>(c));
+                out_ << ref << " = " << static_cast<FileListBox*>(c)->path() << '\n';
+                printList(ref, *static_cast<ListBox*>(c));
                 return;
-            default: out_ << spec << " = " << property(c, "", spec) << '\n';
+            default: out_ << ref << " = " << property(c, "", ref) << '\n';
         }
     }
 
-    std::string property(Control* c, const std::string& p, const std::string& spec) {
+    std::string property(Control* c, const std::string& p, const std::string& ref) {
         auto b = [](bool v) { return std::string(v ? "True" : "False"); };
         if (p == "Enabled") return b(c->enabled());
         if (p == "Visible") return b(c->visible());
@@ -506,16 +506,16 @@ private:
             default:
                 if (p.empty()) return c->caption();
         }
-        throw ScriptError{"unknown property " + spec};
+        throw ScriptError{"unknown property " + ref};
     }
 
     // The bytes a port has sent to its scripted device, one line per CR LF,
     // control bytes escaped as the "serial" action writes them.
-    void printSent(const std::string& spec, const SerialPort& port) {
+    void printSent(const std::string& ref, const SerialPort& port) {
         auto* dev = dynamic_cast<const ScriptedSerialDevice*>(port.backend());
         std::string line;
         auto flush = [&] {
-            out_ << spec << " = " << line << '\n';
+            out_ << ref << " = " << line << '\n';
             line.clear();
         };
         const std::string sent = dev ? dev->written : std::string();

@@ -165,13 +165,12 @@ void CountSpread::Form_Load() {
     Label18.setCaption("");
     Label11.setCaption("");
     missvalue = "null";
-    ppties = "variables";
 }
 
 void CountSpread::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    LoadVectorFile(data_, ColumnReadSpec(input_, {&List1}, &List1, "temp2.tmp", missvalue));
+    LoadVectorFile(data_, ColumnLoadRequest(input_, {&List1}, &List1, "temp2.tmp", missvalue));
 }
 
 void CountSpread::Command4_Click() {

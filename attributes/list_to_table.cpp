@@ -146,14 +146,13 @@ void ListToTable::Form_Load() {
     Text7.setText("ベクトル.csv");
     Text11.setText("結果.csv");
     missvalue = "null";
-    ppties = "variables";
     Check100.setValue(1);
 }
 
 void ListToTable::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    LoadVectorFile(data_, ColumnReadSpec(input_, {&List1}, &List1, "temp1.tmp", missvalue));
+    LoadVectorFile(data_, ColumnLoadRequest(input_, {&List1}, &List1, "temp1.tmp", missvalue));
 }
 
 void ListToTable::Command4_Click() {

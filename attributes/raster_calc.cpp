@@ -159,7 +159,6 @@ void RasterCalc::Form_Load() {
     Option1.setValue(true);
     condition.setDefaults();
     missvalue = "null";
-    ppties = "variables";
 }
 
 bool RasterCalc::readSlot(int slot) {
@@ -177,24 +176,24 @@ bool RasterCalc::readSlot(int slot) {
         {&Command7, &trio4_, &List4, &Text4, {&Label17, &Label19, &Label20}},
     };
     Parts& p = parts[slot];
-    LoadRasterSpec spec;
-    spec.button = p.button;
-    spec.progress = &Label18;
-    spec.clear = {p.list};
-    if (slot == 0) spec.clear.push_back(&List5);
-    spec.names = p.list;
-    spec.variableBox = p.box;
-    spec.folder = p.trio->dir.path();
-    spec.name = p.trio->name.text();
-    spec.missvalue = missvalue;
-    spec.idleCaption = "↓読込";
-    spec.doneText = "100 %";
-    spec.resolution = p.info[0];
-    spec.xrange = p.info[1];
-    spec.yrange = p.info[2];
+    LoadRasterRequest request;
+    request.button = p.button;
+    request.progress = &Label18;
+    request.clear = {p.list};
+    if (slot == 0) request.clear.push_back(&List5);
+    request.names = p.list;
+    request.variableBox = p.box;
+    request.folder = p.trio->dir.path();
+    request.name = p.trio->name.text();
+    request.missvalue = missvalue;
+    request.idleCaption = "↓読込";
+    request.doneText = "100 %";
+    request.resolution = p.info[0];
+    request.xrange = p.info[1];
+    request.yrange = p.info[2];
     Slot& s = slots_[slot];
     s.read = false;
-    s.read = LoadRasterFile(s.data, spec);
+    s.read = LoadRasterFile(s.data, request);
     if (s.read) s.path = p.trio->path();
     return s.read;
 }

@@ -157,13 +157,12 @@ void TableToList::Form_Load() {
     Label18.setCaption("");
     Label11.setCaption("");
     missvalue = "null";
-    ppties = "variables";
 }
 
 void TableToList::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    if (!LoadVectorFile(data_, ColumnReadSpec(input_, {&List1, &List2}, nullptr, "temp1.tmp", missvalue))) return;
+    if (!LoadVectorFile(data_, ColumnLoadRequest(input_, {&List1, &List2}, nullptr, "temp1.tmp", missvalue))) return;
     // The columns are chosen by name, so a name may occur only once.
     std::unordered_set<std::string> seen;
     for (int k = 1; k <= data_.valn(); ++k) {

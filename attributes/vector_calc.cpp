@@ -149,26 +149,25 @@ void VectorCalc::Form_Load() {
     Option1.setValue(true);
     Label27.setCaption("統合(v優先)");
     missvalue = "null";
-    ppties = "variables";
 }
 
 bool VectorCalc::readFile() {
-    LoadVectorSpec spec;
-    spec.button = &Command2;
-    spec.progress = &Label18;
-    spec.clear = {&List1, &List5};
-    spec.names = &List1;
-    spec.folder = Dir1.path();
-    spec.name = Text7.text();
-    spec.check100 = &Check100;
-    spec.missvalue = missvalue;
-    spec.idleCaption = "↓読込";
-    spec.doneText = "100 %";
-    spec.failText = "読込エラー";
-    spec.guarded = true;
+    LoadVectorRequest request;
+    request.button = &Command2;
+    request.progress = &Label18;
+    request.clear = {&List1, &List5};
+    request.names = &List1;
+    request.folder = Dir1.path();
+    request.name = Text7.text();
+    request.check100 = &Check100;
+    request.missvalue = missvalue;
+    request.idleCaption = "↓読込";
+    request.doneText = "100 %";
+    request.failText = "読込エラー";
+    request.guarded = true;
     if (Text7.text().empty()) return false;  // nothing happens
     read_ = false;
-    bool ok = LoadVectorFile(data_, spec);
+    bool ok = LoadVectorFile(data_, request);
     if (ok) {
         read_ = true;
         readPath_ = trio1_.path();

@@ -149,7 +149,6 @@ void IdoPoint::Form_Load() {
     Label18.setCaption("");
     Label11.setCaption("");
     missvalue = "null";
-    ppties = "variables";
     Check100.setValue(1);
     block.load(Ellipsoid::GRS80);
 }
@@ -246,7 +245,6 @@ void PubGrid::Form_Load() {
     Label18.setCaption("");
     Label11.setCaption("");
     missvalue = "null";
-    ppties = "variables";
     Check100.setValue(1);
     block.load(Ellipsoid::GRS80);
     in_.Dir_Change();

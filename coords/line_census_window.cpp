@@ -100,7 +100,6 @@ void LineCensus::Form_Load() {
     Label11.setCaption("");
     List1.clear();
     missvalue = "null";
-    ppties = "variables";
     Check100.setValue(1);
 }
 

@@ -22,39 +22,39 @@ void SetLabel(Label* l, const std::string& text) {
 
 }  // namespace
 
-bool LoadVectorFile(VectorData& d, const LoadVectorSpec& spec) {
-    if (spec.guarded && spec.name.empty()) return false;
+bool LoadVectorFile(VectorData& d, const LoadVectorRequest& request) {
+    if (request.guarded && request.name.empty()) return false;
     WorkFileReadLock reading;
     if (!reading.ok()) {
         WarnReadBusy();
         return false;
     }
     std::optional<RunButtonScope> busy;
-    if (spec.button) busy.emplace(*spec.button, spec.busyCaption, spec.idleCaption);
-    SetLabel(spec.progress, PercentText(0));
-    for (ListBox* l : spec.clear)
+    if (request.button) busy.emplace(*request.button, request.busyCaption, request.idleCaption);
+    SetLabel(request.progress, PercentText(0));
+    for (ListBox* l : request.clear)
         if (l) l->clear();
     FileReadOptions o;
-    o.path = JoinPath(spec.folder, spec.name);
-    o.workFile = spec.workFile;
-    o.missvalue = spec.missvalue;
-    o.skipFigureChecks = SkipChecksOf(spec.check100);
-    if (spec.progress) o.progress = Progress::toLabel(*spec.progress);
+    o.path = JoinPath(request.folder, request.name);
+    o.workFile = request.workFile;
+    o.missvalue = request.missvalue;
+    o.skipFigureChecks = SkipChecksOf(request.check100);
+    if (request.progress) o.progress = Progress::toLabel(*request.progress);
     // The windows that test the type themselves leave the label at " 0 %".
-    if (spec.guarded) o.requiredType = "vector";
+    if (request.guarded) o.requiredType = "vector";
     switch (ReadVectorFile(reading, d, o)) {
     case FileReadResult::WrongType:
         return false;
     case FileReadResult::Failed:
     case FileReadResult::CheckFailed:
-        if (spec.failText) SetLabel(spec.progress, *spec.failText);
+        if (request.failText) SetLabel(request.progress, *request.failText);
         return false;
     case FileReadResult::Read:
         break;
     }
-    if (spec.names)
-        for (int k = 1; k <= d.valn(); ++k) spec.names->addItem(d.valname(k));
-    SetLabel(spec.progress, spec.doneText);
+    if (request.names)
+        for (int k = 1; k <= d.valn(); ++k) request.names->addItem(d.valname(k));
+    SetLabel(request.progress, request.doneText);
     return true;
 }
 
@@ -63,9 +63,9 @@ std::function<bool()> SkipChecksOf(const CheckBox* check100) {
     return [check100] { return check100->checked(); };
 }
 
-LoadVectorSpec ColumnReadSpec(const InputColumn& column, std::vector<ListBox*> clear, ListBox* names,
+LoadVectorRequest ColumnLoadRequest(const InputColumn& column, std::vector<ListBox*> clear, ListBox* names,
                               const std::string& workFile, const std::string& missvalue) {
-    LoadVectorSpec s;
+    LoadVectorRequest s;
     s.button = &column.read;
     s.progress = &column.progress;
     s.clear = std::move(clear);
@@ -80,35 +80,35 @@ LoadVectorSpec ColumnReadSpec(const InputColumn& column, std::vector<ListBox*> c
     return s;
 }
 
-bool LoadRasterFile(RasterData& d, const LoadRasterSpec& spec) {
+bool LoadRasterFile(RasterData& d, const LoadRasterRequest& request) {
     WorkFileReadLock reading;
     if (!reading.ok()) {
         WarnReadBusy();
         return false;
     }
     std::optional<RunButtonScope> busy;
-    if (spec.button) busy.emplace(*spec.button, spec.busyCaption, spec.idleCaption);
-    SetLabel(spec.progress, PercentText(0));
-    for (ListBox* l : spec.clear)
+    if (request.button) busy.emplace(*request.button, request.busyCaption, request.idleCaption);
+    SetLabel(request.progress, PercentText(0));
+    for (ListBox* l : request.clear)
         if (l) l->clear();
-    if (spec.variableBox) spec.variableBox->setText("");
-    if (spec.name.empty()) {
-        SetLabel(spec.progress, "ファイル名不在");
+    if (request.variableBox) request.variableBox->setText("");
+    if (request.name.empty()) {
+        SetLabel(request.progress, "ファイル名不在");
         return false;
     }
     FileReadOptions o;
-    o.path = JoinPath(spec.folder, spec.name);
-    o.workFile = spec.workFile;
-    o.missvalue = spec.missvalue;
-    if (spec.progress) o.progress = Progress::toLabel(*spec.progress);
+    o.path = JoinPath(request.folder, request.name);
+    o.workFile = request.workFile;
+    o.missvalue = request.missvalue;
+    if (request.progress) o.progress = Progress::toLabel(*request.progress);
     o.requiredType = "raster";
     if (ReadRasterFile(reading, d, o) != FileReadResult::Read) return false;
-    if (spec.names)
-        for (int v = 1; v <= d.valn(); ++v) spec.names->addItem(d.valname(v));
-    SetLabel(spec.resolution, "解像度:" + NumberText(d.pixelx()) + " X" + NumberText(d.pixely()));
-    SetLabel(spec.xrange, "x:" + NumberText(d.xfrom) + " ～" + NumberText(d.xto));
-    SetLabel(spec.yrange, "y:" + NumberText(d.yfrom) + " ～" + NumberText(d.yto));
-    SetLabel(spec.progress, spec.doneText);
+    if (request.names)
+        for (int v = 1; v <= d.valn(); ++v) request.names->addItem(d.valname(v));
+    SetLabel(request.resolution, "解像度:" + NumberText(d.pixelx()) + " X" + NumberText(d.pixely()));
+    SetLabel(request.xrange, "x:" + NumberText(d.xfrom) + " ～" + NumberText(d.xto));
+    SetLabel(request.yrange, "y:" + NumberText(d.yfrom) + " ～" + NumberText(d.yto));
+    SetLabel(request.progress, request.doneText);
     return true;
 }
 

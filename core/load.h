@@ -22,7 +22,7 @@ class Label;
 class ListBox;
 class TextBox;
 
-struct LoadVectorSpec {
+struct LoadVectorRequest {
     CommandButton* button = nullptr;  // the read button
     Label* progress = nullptr;        // the read progress label
     std::vector<ListBox*> clear;      // lists emptied at the start
@@ -50,7 +50,7 @@ struct LoadVectorSpec {
 // is enabled again with its idle caption however the read ends. Returns true
 // on success. While one read of any window runs (it yields), a read started
 // from another window is refused with a message (WorkFileReadLock).
-bool LoadVectorFile(VectorData& d, const LoadVectorSpec& spec);
+bool LoadVectorFile(VectorData& d, const LoadVectorRequest& request);
 
 // FileContext::skipChecks of a window's Check100: the figure checks stop once
 // it is ticked (none when null).
@@ -60,10 +60,10 @@ std::function<bool()> SkipChecksOf(const CheckBox* check100);
 // work file, its attribute names go to `names` (when given) after the lists
 // in `clear` are emptied; the read button gets back "ファイル読込" and the
 // label says "100%　終了".
-LoadVectorSpec ColumnReadSpec(const InputColumn& column, std::vector<ListBox*> clear, ListBox* names,
+LoadVectorRequest ColumnLoadRequest(const InputColumn& column, std::vector<ListBox*> clear, ListBox* names,
                               const std::string& workFile, const std::string& missvalue);
 
-struct LoadRasterSpec {
+struct LoadRasterRequest {
     CommandButton* button = nullptr;
     Label* progress = nullptr;
     std::vector<ListBox*> clear;   // the file's list (and any other list emptied)
@@ -83,6 +83,6 @@ struct LoadRasterSpec {
 };
 
 // The raster read button. Same contract as LoadVectorFile.
-bool LoadRasterFile(RasterData& d, const LoadRasterSpec& spec);
+bool LoadRasterFile(RasterData& d, const LoadRasterRequest& request);
 
 }  // namespace tv

@@ -226,7 +226,6 @@ void VectorOut::Form_Load() {
     for (TextBox* t : {&Text19, &Text20, &Text21}) t->setText("255");
     for (TextBox* t : {&Text22, &Text23, &Text24, &Text25}) t->setText("");
     missvalue = "null";
-    ppties = "variables";
     Check100.setValue(1);
     Option1.setValue(true);
 }

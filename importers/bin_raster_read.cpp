@@ -104,7 +104,6 @@ void BinRasterRead::Form_Load() {
     Label3.setCaption("");
     Option1.setValue(true);
     missvalue = "null";
-    ppties = "variables";
     block_.load(Ellipsoid::GRS80);
 }
 

@@ -138,7 +138,6 @@ void Climate::Form_Load() {
     Label5.setCaption("");
     Option3.setValue(true);
     missvalue = "null";
-    ppties = "variables";
     coords_.load(Ellipsoid::Bessel);
     Dir1_Change();
 }

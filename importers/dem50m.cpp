@@ -109,7 +109,6 @@ void DEM50m::Form_Load() {
     for (Label* l : {&Label3, &Label5, &Label23}) l->setCaption("");
     Option1.setValue(true);
     missvalue = "null";
-    ppties = "variables";
     block_.load(Ellipsoid::Bessel);
     Dir1_Change();
 }

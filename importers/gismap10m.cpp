@@ -71,7 +71,6 @@ void Gismap10m::Form_Load() {
     Label3.setCaption("");
     Option1.setValue(true);
     missvalue = "null";
-    ppties = "variables";
     block_.load(Ellipsoid::Bessel);
 }
 

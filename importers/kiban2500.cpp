@@ -543,7 +543,6 @@ void Kiban2500::Form_Load() {
     Text7.setText("");
     Option1.setValue(true);
     missvalue = "null";
-    ppties = "variables";
     File1.setPath(Dir1.path());
     File1_PathChange();
 }

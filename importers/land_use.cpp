@@ -265,7 +265,6 @@ void LandUse::Form_Load() {
     Option11.setValue(true);
     Option9.setValue(true);
     missvalue = "null";
-    ppties = "variables";
     Dir1_Change();
 }
 

@@ -96,7 +96,6 @@ void LandUse2::Form_Load() {
     Option1.setValue(true);
     Option4.setValue(true);
     missvalue = "null";
-    ppties = "variables";
     Dir1_Change();
 }
 

@@ -131,7 +131,6 @@ void Vegetation::Form_Load() {
     Label5.setCaption("ディレクトリを選択してください");
     Option2.setValue(true);
     missvalue = "null";
-    ppties = "variables";
     coords_.load(Ellipsoid::Bessel);
     Dir1_Change();
 }

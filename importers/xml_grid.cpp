@@ -336,7 +336,6 @@ void XMLgrid::Form_Load() {
     Option11.setValue(true);
     Option9.setValue(true);
     missvalue = "null";
-    ppties = "variables";
     Dir1_Change();
     block.List2.clear();
     block.Option1002.setValue(true);

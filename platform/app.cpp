@@ -43,7 +43,6 @@ Form* App::load(const std::string& className) {
     auto form = fit->second();
     Form* raw = form.get();
     loaded_[className] = std::move(form);
-    raw->loaded = true;
     raw->Form_Load();
     return raw;
 }

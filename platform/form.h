@@ -52,9 +52,8 @@ public:
     int pictureHeight() const { return pictureHeight_; }
     bool loadPicture(const std::string& bmpPath);
 
-    // Missing-value text and the properties word every window holds.
+    // Missing-value text every window holds.
     std::string missvalue = "null";
-    std::string ppties;
 
     // Controls by name, in the order they were declared.
     Control* control(const std::string& name) const;
@@ -105,7 +104,6 @@ public:
     void clearOptionGroup(OptionButton* except);
     int busy = 0;  // handlers of this window on the stack
     bool unloadPending = false;
-    bool loaded = false;
 
 private:
     void notify(Prop what);

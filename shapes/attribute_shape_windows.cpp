@@ -20,20 +20,20 @@ namespace {
 std::shared_ptr<const VectorData> ReadSource(CommandButton& button, Label& progress, ListBox& names,
                                              const std::string& folder, const std::string& name,
                                              const CheckBox& check100, const std::string& missvalue) {
-    LoadVectorSpec spec;
-    spec.button = &button;
-    spec.progress = &progress;
-    spec.clear = {&names};
-    spec.names = &names;
-    spec.folder = folder;
-    spec.name = name;
-    spec.workFile = "temp2.tmp";
-    spec.check100 = &check100;
-    spec.missvalue = missvalue;
-    spec.idleCaption = "ファイル読込";
-    spec.doneText = "100%　終了";
+    LoadVectorRequest request;
+    request.button = &button;
+    request.progress = &progress;
+    request.clear = {&names};
+    request.names = &names;
+    request.folder = folder;
+    request.name = name;
+    request.workFile = "temp2.tmp";
+    request.check100 = &check100;
+    request.missvalue = missvalue;
+    request.idleCaption = "ファイル読込";
+    request.doneText = "100%　終了";
     auto d = std::make_shared<VectorData>();
-    if (!LoadVectorFile(*d, spec)) return nullptr;
+    if (!LoadVectorFile(*d, request)) return nullptr;
     return d;
 }
 
@@ -383,21 +383,21 @@ void ObjShift::readFile() {
     // A file that is not a vector file is passed over without a word.
     if (!ReadFirstField(JoinPath(folder, name), first) || AsciiLower(first) != "vector") return;
     for (TextBox* t : {&Text3, &Text4, &Text5, &Text6, &Text8}) t->setText("");
-    LoadVectorSpec spec;
-    spec.button = &Command2;
-    spec.progress = &Label18;
-    spec.clear = {&List1};
-    spec.folder = folder;
-    spec.name = name;
-    spec.workFile = "temp1.tmp";
-    spec.check100 = &Check100;
-    spec.missvalue = missvalue;
-    spec.idleCaption = "読　込";
-    spec.doneText = "100% 終了";
-    spec.failText = "読込エラー";
+    LoadVectorRequest request;
+    request.button = &Command2;
+    request.progress = &Label18;
+    request.clear = {&List1};
+    request.folder = folder;
+    request.name = name;
+    request.workFile = "temp1.tmp";
+    request.check100 = &Check100;
+    request.missvalue = missvalue;
+    request.idleCaption = "読　込";
+    request.doneText = "100% 終了";
+    request.failText = "読込エラー";
     data_.reset();
     auto d = std::make_shared<VectorData>();
-    if (!LoadVectorFile(*d, spec)) return;
+    if (!LoadVectorFile(*d, request)) return;
     for (int k = 1; k <= d->valn() && k <= kListLimit; ++k) List1.addItem(d->valname(k));
     if (d->valn() > kListLimit) List1.addItem("以下略");
     data_ = std::move(d);
@@ -531,19 +531,19 @@ void RasterToTile::Command1_Click() {
         Command1.setCaption("中断");
         return;
     }
-    LoadRasterSpec spec;
-    spec.button = &Command1;
-    spec.progress = &Label18;
-    spec.clear = {&List1, &List2};
-    spec.names = &List1;
-    spec.folder = folder;
-    spec.name = name;
-    spec.workFile = "temp2.tmp";
-    spec.missvalue = missvalue;
-    spec.idleCaption = "中断";
-    spec.doneText = "";
+    LoadRasterRequest request;
+    request.button = &Command1;
+    request.progress = &Label18;
+    request.clear = {&List1, &List2};
+    request.names = &List1;
+    request.folder = folder;
+    request.name = name;
+    request.workFile = "temp2.tmp";
+    request.missvalue = missvalue;
+    request.idleCaption = "中断";
+    request.doneText = "";
     auto d = std::make_shared<RasterData>();
-    if (!LoadRasterFile(*d, spec)) return;
+    if (!LoadRasterFile(*d, request)) return;
     data_ = std::move(d);
     Command1.setCaption("ファイル読込");
 }

@@ -140,23 +140,23 @@ int VectorType::option() const {
 
 bool VectorType::readFile(const std::string& folder, const std::string& name) {
     if (name.empty()) return false;  // nothing happens
-    LoadVectorSpec spec;
-    spec.button = &Command2;
-    spec.progress = &Label18;
-    spec.clear = {&List1};
-    spec.names = &List1;
-    spec.folder = folder;
-    spec.name = name;
-    spec.check100 = &Check100;
-    spec.missvalue = missvalue;
-    spec.idleCaption = "↓読込";
-    spec.doneText = "100 %";
-    spec.failText = "読込エラー";
-    spec.guarded = true;
+    LoadVectorRequest request;
+    request.button = &Command2;
+    request.progress = &Label18;
+    request.clear = {&List1};
+    request.names = &List1;
+    request.folder = folder;
+    request.name = name;
+    request.check100 = &Check100;
+    request.missvalue = missvalue;
+    request.idleCaption = "↓読込";
+    request.doneText = "100 %";
+    request.failText = "読込エラー";
+    request.guarded = true;
     // A failed read leaves nothing loaded.
     data_.reset();
     auto d = std::make_shared<VectorData>();
-    if (!LoadVectorFile(*d, spec)) return false;
+    if (!LoadVectorFile(*d, request)) return false;
     data_ = std::move(d);
     return true;
 }

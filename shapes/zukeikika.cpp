@@ -98,15 +98,15 @@ void Zukeikika::Command4_Click() {
     }
     // Only vector files have figures to measure; anything else is left alone.
     if (first != "vector") return;
-    LoadVectorSpec spec;
-    spec.progress = &Label18;
-    spec.folder = folder;
-    spec.name = name;
-    spec.workFile = "temp2.tmp";
-    spec.check100 = &Check100;
-    spec.missvalue = missvalue;
+    LoadVectorRequest request;
+    request.progress = &Label18;
+    request.folder = folder;
+    request.name = name;
+    request.workFile = "temp2.tmp";
+    request.check100 = &Check100;
+    request.missvalue = missvalue;
     VectorData d;
-    if (!LoadVectorFile(d, spec)) return;
+    if (!LoadVectorFile(d, request)) return;
     const MeasureChoice c = choice();
     if (MeasureNames(c).empty()) return;
     MeasureResult r = AddFigureMeasures(d, c, missvalue, Progress::toLabel(Label18));

@@ -10,19 +10,19 @@ namespace tv {
 
 namespace {
 
-LoadVectorSpec Spec(const StatsRead& read) {
-    LoadVectorSpec spec;
-    spec.button = read.button;
-    spec.progress = read.progress;
-    spec.clear = read.lists;
-    spec.names = read.lists.empty() ? nullptr : read.lists.front();
-    spec.folder = read.folder;
-    spec.name = read.name;
-    spec.workFile = read.workFile;
-    spec.check100 = read.check100;
-    spec.missvalue = read.missvalue;
-    spec.doneText = read.doneText;
-    return spec;
+LoadVectorRequest LoadRequestFor(const StatsRead& read) {
+    LoadVectorRequest request;
+    request.button = read.button;
+    request.progress = read.progress;
+    request.clear = read.lists;
+    request.names = read.lists.empty() ? nullptr : read.lists.front();
+    request.folder = read.folder;
+    request.name = read.name;
+    request.workFile = read.workFile;
+    request.check100 = read.check100;
+    request.missvalue = read.missvalue;
+    request.doneText = read.doneText;
+    return request;
 }
 
 bool SelectedNumeric(const ListBox& names, std::string& name) {
@@ -34,16 +34,16 @@ bool SelectedNumeric(const ListBox& names, std::string& name) {
 
 }  // namespace
 
-bool LoadVectorFilePlain(VectorData& d, const StatsRead& read) { return LoadVectorFile(d, Spec(read)); }
+bool LoadVectorFilePlain(VectorData& d, const StatsRead& read) { return LoadVectorFile(d, LoadRequestFor(read)); }
 
 bool LoadVectorFileGuarded(VectorData& d, const StatsRead& read) {
     if (read.name.empty()) return false;
-    LoadVectorSpec spec = Spec(read);
-    spec.guarded = true;
-    spec.idleCaption = "読込";
-    spec.doneText = "100 %";
-    spec.failText = "読込エラー";
-    bool ok = LoadVectorFile(d, spec);
+    LoadVectorRequest request = LoadRequestFor(read);
+    request.guarded = true;
+    request.idleCaption = "読込";
+    request.doneText = "100 %";
+    request.failText = "読込エラー";
+    bool ok = LoadVectorFile(d, request);
     // A failure of the sizer or the reader leaves the label at its failure
     // text and the button with its design caption.
     if (!ok && read.button && read.progress && read.progress->caption() == "読込エラー")

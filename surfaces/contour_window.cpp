@@ -131,7 +131,6 @@ void Contour::Form_Load() {
     Option7.setValue(true);
     OptionNote();
     missvalue = "null";
-    ppties = "variables";
     Check100.setValue(1);
 }
 

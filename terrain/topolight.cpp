@@ -172,19 +172,19 @@ void TopoLight::Command1_Click() {
         WarningBox("地形データのファイル名を指定してください");
         return;
     }
-    LoadRasterSpec spec;
-    spec.button = &Command1;
-    spec.progress = &Label18;
-    spec.clear = {&List1};
-    spec.names = &List1;
-    spec.folder = Dir2.path();
-    spec.name = Text11.text();
-    spec.workFile = "temp2.tmp";
-    spec.missvalue = missvalue;
-    spec.busyCaption = "読込中";
-    spec.idleCaption = "ファイル読込";
-    spec.doneText = "100% 読込完了";
-    if (!LoadRasterFile(data_, spec)) data_.clear();
+    LoadRasterRequest request;
+    request.button = &Command1;
+    request.progress = &Label18;
+    request.clear = {&List1};
+    request.names = &List1;
+    request.folder = Dir2.path();
+    request.name = Text11.text();
+    request.workFile = "temp2.tmp";
+    request.missvalue = missvalue;
+    request.busyCaption = "読込中";
+    request.idleCaption = "ファイル読込";
+    request.doneText = "100% 読込完了";
+    if (!LoadRasterFile(data_, request)) data_.clear();
 }
 
 void TopoLight::Command2_Click() { PickToText(List1, Text1); }

@@ -292,11 +292,10 @@ TEST_F(MenusTest, EndOfAMenuClosesThatMenuAlone) {
     EXPECT_FALSE(app.ended());
 }
 
-TEST_F(MenusTest, MainWindowLoadSetsItsPublicValues) {
+TEST_F(MenusTest, MainWindowLoadSetsTheMissingValueText) {
     Form* main = show("Form1");
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->missvalue, "null");
-    EXPECT_EQ(main->ppties, "variables");
 }
 
 TEST_F(MenusTest, MainWindowEndStopsARunningToolAndEndsTheProgram) {

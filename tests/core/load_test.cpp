@@ -36,8 +36,8 @@ public:
 
 class LoadTest : public testing::FileTest {
 protected:
-    LoadVectorSpec VectorSpec(const std::string& name) {
-        LoadVectorSpec s;
+    LoadVectorRequest VectorSpec(const std::string& name) {
+        LoadVectorRequest s;
         s.button = &f.Command1;
         s.progress = &f.Label18;
         s.clear = {&f.List1, &f.List2};
@@ -67,7 +67,7 @@ TEST_F(LoadTest, VectorReadButton) {
 
     // A failed read: message, data set emptied, button back, work file kept.
     WriteRaw("bad.csv", Crlf({"vector", "c", "a,type$,figure,n"}));
-    LoadVectorSpec s = VectorSpec("bad.csv");
+    LoadVectorRequest s = VectorSpec("bad.csv");
     s.failText = "読込エラー";
     EXPECT_FALSE(LoadVectorFile(d, s));
     EXPECT_EQ(Shown(), std::vector<std::string>{"ベクトルファイルの変数名が正しくありません"});
@@ -93,12 +93,12 @@ TEST_F(LoadTest, OneReadAtATime) {
     ReadForm other;
     VectorData d, e;
     bool inner = true;
-    LoadVectorSpec s = VectorSpec("in.csv");
+    LoadVectorRequest s = VectorSpec("in.csv");
     bool tried = false;
     App::instance().setYieldHook([&] {
         if (tried) return;
         tried = true;
-        LoadVectorSpec o = s;
+        LoadVectorRequest o = s;
         o.button = &other.Command1;
         o.progress = &other.Label18;
         o.clear = {};
@@ -114,7 +114,7 @@ TEST_F(LoadTest, OneReadAtATime) {
 }
 
 TEST_F(LoadTest, GuardedVectorReadButton) {
-    LoadVectorSpec s = VectorSpec("");
+    LoadVectorRequest s = VectorSpec("");
     s.guarded = true;
     s.idleCaption = "読込";
     f.Label18.setCaption("untouched");
@@ -141,7 +141,7 @@ TEST_F(LoadTest, RasterReadButton) {
                               }
                               return rows;
                           }());
-    LoadRasterSpec s;
+    LoadRasterRequest s;
     s.button = &f.Command1;
     s.progress = &f.Label18;
     s.clear = {&f.List1};
