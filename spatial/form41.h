@@ -22,45 +22,16 @@ public:
     void Command1_Click();  // read
     void Command4_Click();  // run
 
-    Label Label1{this, "Label1"};
-    // Point file.
-    DriveListBox Drive1{this, "Drive1"};
-    DirListBox Dir1{this, "Dir1"};
-    FileListBox File1{this, "File1"};
-    Label Label2{this, "Label2"};
-    TextBox Text7{this, "Text7"};
-    // Source file.
-    DriveListBox Drive2{this, "Drive2"};
-    DirListBox Dir2{this, "Dir2"};
-    FileListBox File2{this, "File2"};
-    Label Label3{this, "Label3"};
-    TextBox Text11{this, "Text11"};
-    CommandButton Command1{this, "Command1"};
-    Label Label18{this, "Label18"};
-    CheckBox Check100{this, "Check100"};
-    // Variables.
-    Label Label4{this, "Label4"};
-    ListBox List1{this, "List1"};
-    CommandButton Command2{this, "Command2"};
-    CommandButton Command3{this, "Command3"};
-    Label Label6{this, "Label6"};
-    ListBox List2{this, "List2"};
-    Label Label5{this, "Label5"};
-    ListBox List3{this, "List3"};
-    // Source-name record.
-    Label Label7{this, "Label7"};
-    TextBox Text1{this, "Text1"};
-    Label Label12{this, "Label12"};
-    Label Label13{this, "Label13"};
-    Label Label14{this, "Label14"};
-    Label Label15{this, "Label15"};
-    CommandButton Command4{this, "Command4"};
-    Label Label11{this, "Label11"};
-    CommandButton Command5{this, "Command5"};
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label11, Label12, Label13,
+        Label14, Label15, Label18)
+    TV_FILE_SLOT(points_, Drive1, Dir1, File1, Text7)
+    TV_FILE_SLOT(source_, Drive2, Dir2, File2, Text11)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5)
+    TV_CONTROLS(CheckBox, Check100)
+    TV_CONTROLS(ListBox, List1, List2, List3)
+    TV_CONTROLS(TextBox, Text1)
 
 private:
-    FileListTrio points_{Drive1, Dir1, File1, Text7};
-    FileListTrio source_{Drive2, Dir2, File2, Text11};
     SpatialSet sourceSet_;
     std::shared_ptr<const VectorData> pointSet_;
 };

@@ -17,48 +17,18 @@ public:
 
     void Command4_Click();  // run
 
-    Label Label1{this, "Label1"};
-    Label Label16{this, "Label16"};
-    // Target file.
-    Label Label6{this, "Label6"};
-    Label Label12{this, "Label12"};
-    DriveListBox Drive1{this, "Drive1"};
-    DirListBox Dir1{this, "Dir1"};
-    FileListBox File1{this, "File1"};
-    Label Label2{this, "Label2"};
-    TextBox Text7{this, "Text7"};
-    // Store file.
-    Label Label8{this, "Label8"};
-    Label Label13{this, "Label13"};
-    DriveListBox Drive2{this, "Drive2"};
-    DirListBox Dir2{this, "Dir2"};
-    FileListBox File2{this, "File2"};
-    Label Label7{this, "Label7"};
-    TextBox Text11{this, "Text11"};
-    // Kind of distance.
-    Frame Frame2{this, "Frame2"};
-    OptionButton Option4{this, "Option4", &Frame2};
-    OptionButton Option5{this, "Option5", &Frame2};
-    Label Label5{this, "Label5", &Frame2};
-    // Way of saving.
-    Frame Frame1{this, "Frame1"};
-    OptionButton Option1{this, "Option1", &Frame1};
-    OptionButton Option2{this, "Option2", &Frame1};
-    TextBox Text1{this, "Text1", &Frame1};
-    Label Label3{this, "Label3", &Frame1};
-    OptionButton Option3{this, "Option3", &Frame1};
-    TextBox Text2{this, "Text2", &Frame1};
-    Label Label4{this, "Label4", &Frame1};
-    CheckBox Check100{this, "Check100"};
-    CommandButton Command4{this, "Command4"};
-    Label Label18{this, "Label18"};
-    Label Label9{this, "Label9"};
-    Label Label10{this, "Label10"};
-    CommandButton Command5{this, "Command5"};
-
-private:
-    FileListTrio target_{Drive1, Dir1, File1, Text7};
-    FileListTrio store_{Drive2, Dir2, File2, Text11};
+    TV_CONTROLS(Frame, Frame1, Frame2)
+    TV_CONTROLS(Label, Label1, Label2, Label6, Label7, Label8, Label9, Label10, Label12, Label13, Label16,
+        Label18)
+    TV_FILE_SLOT(target_, Drive1, Dir1, File1, Text7)
+    TV_FILE_SLOT(store_, Drive2, Dir2, File2, Text11)
+    TV_CONTROLS(CheckBox, Check100)
+    TV_CONTROLS(CommandButton, Command4, Command5)
+    TV_CONTROLS_IN(Frame2, OptionButton, Option4, Option5)
+    TV_CONTROLS_IN(Frame2, Label, Label5)
+    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3)
+    TV_CONTROLS_IN(Frame1, TextBox, Text1, Text2)
+    TV_CONTROLS_IN(Frame1, Label, Label3, Label4)
 };
 
 }  // namespace tv

@@ -22,58 +22,21 @@ public:
     void Command1_Click();  // read
     void Command4_Click();  // run
 
-    Label Label1{this, "Label1"};
-    Label Label16{this, "Label16"};
-    Label Label9{this, "Label9"};
-    Label Label10{this, "Label10"};
-    Label Label6{this, "Label6"};
-    Label Label12{this, "Label12"};
-    DriveListBox Drive1{this, "Drive1"};
-    DirListBox Dir1{this, "Dir1"};
-    FileListBox File1{this, "File1"};
-    Label Label2{this, "Label2"};
-    TextBox Text7{this, "Text7"};
-    Label Label8{this, "Label8"};
-    DriveListBox Drive2{this, "Drive2"};
-    DirListBox Dir2{this, "Dir2"};
-    FileListBox File2{this, "File2"};
-    Label Label7{this, "Label7"};
-    TextBox Text11{this, "Text11"};
-    CommandButton Command1{this, "Command1"};
-    Label Label18{this, "Label18"};
-    CheckBox Check100{this, "Check100"};
-    Label Label3{this, "Label3"};
-    ListBox List1{this, "List1"};
-    CommandButton Command2{this, "Command2"};
-    CommandButton Command3{this, "Command3"};
-    Label Label4{this, "Label4"};
-    ListBox List2{this, "List2"};
-    Label Label5{this, "Label5"};
-    ListBox List3{this, "List3"};
-    Label Label14{this, "Label14"};
-    Label Label13{this, "Label13"};
-    Frame Frame1{this, "Frame1"};
-    OptionButton Option1{this, "Option1", &Frame1};
-    OptionButton Option2{this, "Option2", &Frame1};
-    OptionButton Option3{this, "Option3", &Frame1};
-    OptionButton Option4{this, "Option4", &Frame1};
-    OptionButton Option5{this, "Option5", &Frame1};
-    OptionButton Option6{this, "Option6", &Frame1};
-    OptionButton Option9{this, "Option9", &Frame1};
-    OptionButton Option10{this, "Option10", &Frame1};
-    OptionButton Option11{this, "Option11", &Frame1};
-    Frame Frame2{this, "Frame2"};
-    OptionButton Option7{this, "Option7", &Frame2};
-    OptionButton Option8{this, "Option8", &Frame2};
-    CommandButton Command4{this, "Command4"};
-    Label Label11{this, "Label11"};
-    CommandButton Command5{this, "Command5"};
+    TV_CONTROLS(Frame, Frame1, Frame2)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
+        Label11, Label12, Label13, Label14, Label16, Label18)
+    TV_FILE_SLOT(in1_, Drive1, Dir1, File1, Text7)
+    TV_FILE_SLOT(in2_, Drive2, Dir2, File2, Text11)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5)
+    TV_CONTROLS(CheckBox, Check100)
+    TV_CONTROLS(ListBox, List1, List2, List3)
+    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3, Option4, Option5, Option6, Option9,
+        Option10, Option11)
+    TV_CONTROLS_IN(Frame2, OptionButton, Option7, Option8)
 
 private:
     NearestSettings settings() const;
 
-    FileListTrio in1_{Drive1, Dir1, File1, Text7};
-    FileListTrio in2_{Drive2, Dir2, File2, Text11};
     SpatialSet source_;
     std::shared_ptr<const VectorData> region_;
 };
