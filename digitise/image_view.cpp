@@ -11,17 +11,17 @@ namespace tv {
 
 namespace {
 
-int RoundInt(double v) {
+// Largest picture side and window size that stay within 32-bit counts.
+constexpr double kSideLimit = 1e8;
+
+}  // namespace
+
+int RoundPixel(double v) {
     std::int64_t r = RoundHalfEvenInt(v);
     if (r > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
     if (r < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
     return static_cast<int>(r);
 }
-
-// Largest picture side and window size that stay within 32-bit counts.
-constexpr double kSideLimit = 1e8;
-
-}  // namespace
 
 std::vector<int> SubSamplePattern(int perSide) {
     if (perSide == 3) return {-1, 0, 1};
@@ -29,7 +29,7 @@ std::vector<int> SubSamplePattern(int perSide) {
 }
 
 int BasePixel(int center, int size, double prate, int i) {
-    return center - RoundInt(size / prate / 2) + RoundInt(i / prate);
+    return center - RoundPixel(size / prate / 2) + RoundPixel(i / prate);
 }
 
 RgbImage SampleView(const RgbImage& image, const ViewFrame& f, const std::vector<int>& pattern,
@@ -42,13 +42,13 @@ RgbImage SampleView(const RgbImage& image, const ViewFrame& f, const std::vector
         const int y0 = BasePixel(f.centerY, f.tmppixely, f.prate, j);
         for (std::size_t k = 0; k < pattern.size(); ++k)
             ys[static_cast<std::size_t>(j - 1) * pattern.size() + k] =
-                RoundInt(y0 + pattern[k] * 0.3333 / f.prate);
+                RoundPixel(y0 + pattern[k] * 0.3333 / f.prate);
     }
     std::vector<int> xs(pattern.size());
     for (int i = 1; i <= f.tmppixelx; ++i) {
         if (column) column(i);
         const int x0 = BasePixel(f.centerX, f.tmppixelx, f.prate, i);
-        for (std::size_t k = 0; k < pattern.size(); ++k) xs[k] = RoundInt(x0 + pattern[k] * 0.3333 / f.prate);
+        for (std::size_t k = 0; k < pattern.size(); ++k) xs[k] = RoundPixel(x0 + pattern[k] * 0.3333 / f.prate);
         for (int j = 1; j <= f.tmppixely; ++j) {
             const int* yj = &ys[static_cast<std::size_t>(j - 1) * pattern.size()];
             int sr = 0, sg = 0, sb = 0, n = 0;
@@ -70,8 +70,8 @@ RgbImage SampleView(const RgbImage& image, const ViewFrame& f, const std::vector
                         static_cast<std::uint8_t>(sb));
             } else {
                 const double d = n;
-                out.set(i, j, static_cast<std::uint8_t>(RoundInt(sr / d)), static_cast<std::uint8_t>(RoundInt(sg / d)),
-                        static_cast<std::uint8_t>(RoundInt(sb / d)));
+                out.set(i, j, static_cast<std::uint8_t>(RoundPixel(sr / d)), static_cast<std::uint8_t>(RoundPixel(sg / d)),
+                        static_cast<std::uint8_t>(RoundPixel(sb / d)));
             }
         }
     }
@@ -81,19 +81,19 @@ RgbImage SampleView(const RgbImage& image, const ViewFrame& f, const std::vector
 ViewLimits ViewLimitsFor(const Screen& s) {
     ViewLimits l;
     const float tx = static_cast<float>(s.twipsPerPixelX), ty = static_cast<float>(s.twipsPerPixelY);
-    l.WindowMaxWidth = RoundInt(s.width - 300.0);
-    l.WindowMaxHeight = RoundInt(s.height - 300.0);
-    l.PictureMaxWidth = RoundInt(l.WindowMaxWidth / static_cast<double>(tx) - 241);
-    l.PictureMaxHeight = RoundInt(l.WindowMaxHeight / static_cast<double>(ty) - 81);
+    l.WindowMaxWidth = RoundPixel(s.width - 300.0);
+    l.WindowMaxHeight = RoundPixel(s.height - 300.0);
+    l.PictureMaxWidth = RoundPixel(l.WindowMaxWidth / static_cast<double>(tx) - 241);
+    l.PictureMaxHeight = RoundPixel(l.WindowMaxHeight / static_cast<double>(ty) - 81);
     return l;
 }
 
 void ViewWindowSize(const ViewLimits& lim, const Screen& s, int w, int h, int& width, int& height) {
     const float tx = static_cast<float>(s.twipsPerPixelX), ty = static_cast<float>(s.twipsPerPixelY);
-    width = RoundInt((static_cast<double>(w) + 241) * static_cast<double>(tx));
+    width = RoundPixel((static_cast<double>(w) + 241) * static_cast<double>(tx));
     if (width < lim.WindowMinWidth) width = lim.WindowMinWidth;
     if (width > lim.WindowMaxWidth) width = lim.WindowMaxWidth;
-    height = RoundInt((static_cast<double>(h) + 106) * static_cast<double>(ty));
+    height = RoundPixel((static_cast<double>(h) + 106) * static_cast<double>(ty));
     if (height < lim.WindowMinHeight) height = lim.WindowMinHeight;
     if (height > lim.WindowMaxHeight) height = lim.WindowMaxHeight;
 }
@@ -122,10 +122,10 @@ void ImageView::sizeWindow() {
 
 void ImageView::FirstView() {
     prate = 1;
-    tmppixelx = RoundInt(bmppixelx() * prate);
-    tmppixely = RoundInt(bmppixely() * prate);
-    CenterBmpPixelX = RoundInt(bmppixelx() * 0.5);
-    CenterBmpPixelY = RoundInt(bmppixely() * 0.5);
+    tmppixelx = RoundPixel(bmppixelx() * prate);
+    tmppixely = RoundPixel(bmppixely() * prate);
+    CenterBmpPixelX = RoundPixel(bmppixelx() * 0.5);
+    CenterBmpPixelY = RoundPixel(bmppixely() * 0.5);
     limits = ViewLimitsFor(App::instance().screen);
     sizeWindow();
     PictureResample();
@@ -144,8 +144,8 @@ void ImageView::PictureResample() {
     } done{sampling_};
     do {
         again_ = false;
-        tmppixelx = RoundInt(bmppixelx() * prate);
-        tmppixely = RoundInt(bmppixely() * prate);
+        tmppixelx = RoundPixel(bmppixelx() * prate);
+        tmppixely = RoundPixel(bmppixely() * prate);
         limits = ViewLimitsFor(App::instance().screen);
         if (tmppixelx > limits.PictureMaxWidth) tmppixelx = limits.PictureMaxWidth;
         if (tmppixely > limits.PictureMaxHeight) tmppixely = limits.PictureMaxHeight;
@@ -194,8 +194,8 @@ void ImageView::ZoomApply() {
         return;
     }
     prate = p;
-    tmppixelx = RoundInt(w);
-    tmppixely = RoundInt(h);
+    tmppixelx = RoundPixel(w);
+    tmppixely = RoundPixel(h);
     sizeWindow();
     PictureResample();
 }
@@ -215,8 +215,8 @@ void ImageView::ImageMoveToggle() {
 }
 
 void ImageView::PictureRecenter() {
-    CenterBmpPixelX = RoundInt(MouseImageX);
-    CenterBmpPixelY = RoundInt(MouseImageY);
+    CenterBmpPixelX = RoundPixel(MouseImageX);
+    CenterBmpPixelY = RoundPixel(MouseImageY);
     PictureResample();
 }
 

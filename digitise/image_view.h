@@ -45,6 +45,9 @@ struct ViewFrame {
 RgbImage SampleView(const RgbImage& image, const ViewFrame& frame, const std::vector<int>& pattern,
                     const std::function<void(int)>& column = {});
 
+// A pixel position or size: v rounded half to even, held within int range.
+int RoundPixel(double v);
+
 // Image column of the base pixel of display column i: center -
 // round(size / prate / 2) + round(i / prate), each term rounded half to even.
 int BasePixel(int center, int size, double prate, int i);
