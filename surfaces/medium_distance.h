@@ -26,52 +26,22 @@ public:
     void Command4_Click();  // run
     void Command5_Click();  // end
 
-    // Fixed texts.
-    Label Label1{this, "Label1"};   // title
-    Label Label2{this, "Label2"};   // step 1
-    Label Label3{this, "Label3"};   // step 2
-    Label Label4{this, "Label4"};   // counterparts
-    Label Label5{this, "Label5"};   // receivers
-    Label Label6{this, "Label6"};   // speed raster
-
-    DriveListBox Drive1{this, "Drive1"};
-    DirListBox Dir1{this, "Dir1"};
-    FileListBox File1{this, "File1"};
-    TextBox Text7{this, "Text7"};
-    DriveListBox Drive2{this, "Drive2"};
-    DirListBox Dir2{this, "Dir2"};
-    FileListBox File2{this, "File2"};
-    TextBox Text11{this, "Text11"};
-    DriveListBox Drive3{this, "Drive3"};
-    DirListBox Dir3{this, "Dir3"};
-    FileListBox File3{this, "File3"};
-    TextBox Text3{this, "Text3"};
-
-    CommandButton Command1{this, "Command1"};
-    Label Label18{this, "Label18"};
-    CheckBox Check100{this, "Check100"};
-    ListBox List1{this, "List1"};
-    CommandButton Command2{this, "Command2"};
-    CommandButton Command3{this, "Command3"};
-    TextBox Text1{this, "Text1"};
-    CheckBox Check1{this, "Check1"};
-    CheckBox Check2{this, "Check2"};
-    TextBox Text2{this, "Text2"};
-    CommandButton Command4{this, "Command4"};
-    Label Label11{this, "Label11"};
-    Label Label14{this, "Label14"};
-    Label Label15{this, "Label15"};
-    Label Label21{this, "Label21"};
-    CommandButton Command5{this, "Command5"};
+    // Label1 title; Label2 step 1; Label3 step 2; Label4 counterparts; Label5 receivers; Label6 speed raster.
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label11, Label14, Label15, Label18,
+        Label21)
+    TV_FILE_SLOT(trio1_, Drive1, Dir1, File1, Text7)
+    TV_FILE_SLOT(trio2_, Drive2, Dir2, File2, Text11)
+    TV_FILE_SLOT(trio3_, Drive3, Dir3, File3, Text3)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5)
+    TV_CONTROLS(CheckBox, Check1, Check2, Check100)
+    TV_CONTROLS(ListBox, List1)
+    TV_CONTROLS(TextBox, Text1, Text2)
 
 private:
     void layout();
     // Reads one vector file staged as `work` into d; false after a message.
     bool readVector(const std::string& work, const char* rasterMessage, VectorData& d);
 
-    FileListTrio trio1_{Drive1, Dir1, File1, Text7};
-    FileListTrio trio2_{Drive2, Dir2, File2, Text11};
-    FileListTrio trio3_{Drive3, Dir3, File3, Text3};
     // The data sets of the last read, until a run has used them.
     struct Inputs {
         VectorData counterparts, receivers;

@@ -26,56 +26,23 @@ public:
     TopogSettings settings() const;
     const RasterData& data() const { return data_; }
 
-    Label Label1{this, "Label1"};
-    Label Label16{this, "Label16"};
-    Label Label9{this, "Label9"};
-    Label Label7{this, "Label7"};
-    Label Label8{this, "Label8"};
-    DriveListBox Drive2{this, "Drive2"};
-    DirListBox Dir2{this, "Dir2"};
-    FileListBox File2{this, "File2"};
-    TextBox Text11{this, "Text11"};
-    CommandButton Command1{this, "Command1"};
-    Label Label18{this, "Label18"};
-    Label Label13{this, "Label13"};
-    ListBox List1{this, "List1"};
-
-    Label Label10{this, "Label10"};
-    Label Label3{this, "Label3"};
-    CommandButton Command2{this, "Command2"};
-    TextBox Text1{this, "Text1"};
-    Label Label4{this, "Label4"};
-    CheckBox Check1{this, "Check1"};
-    CheckBox Check2{this, "Check2"};
-    CheckBox Check8{this, "Check8"};
-    CheckBox Check3{this, "Check3"};
-    CheckBox Check4{this, "Check4"};
-    Label Label2{this, "Label2"};
-    CommandButton Command6{this, "Command6"};
-    TextBox Text3{this, "Text3"};
-    Label Label5{this, "Label5"};
-
-    Frame Frame1{this, "Frame1"};
-    OptionButton Option1{this, "Option1", &Frame1};
-    OptionButton Option2{this, "Option2", &Frame1};
-    CommandButton Command3{this, "Command3", &Frame1};
-    TextBox Text2{this, "Text2", &Frame1};
-    Label Label14{this, "Label14", &Frame1};
-    Frame Frame2{this, "Frame2"};
-    OptionButton Option3{this, "Option3", &Frame2};
-    OptionButton Option4{this, "Option4", &Frame2};
-    Label Label6{this, "Label6"};
-    TextBox Text4{this, "Text4"};
-    Label Label12{this, "Label12"};
-    CheckBox Check5{this, "Check5"};
-    CommandButton Command4{this, "Command4"};
-    Label Label11{this, "Label11"};
-    CommandButton Command5{this, "Command5"};
+    TV_CONTROLS(Frame, Frame1, Frame2)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
+        Label11, Label12, Label13, Label16, Label18)
+    TV_FILE_SLOT(trio_, Drive2, Dir2, File2, Text11)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command4, Command5, Command6)
+    TV_CONTROLS(ListBox, List1)
+    TV_CONTROLS(TextBox, Text1, Text3, Text4)
+    TV_CONTROLS(CheckBox, Check1, Check2, Check3, Check4, Check5, Check8)
+    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2)
+    TV_CONTROLS_IN(Frame1, CommandButton, Command3)
+    TV_CONTROLS_IN(Frame1, TextBox, Text2)
+    TV_CONTROLS_IN(Frame1, Label, Label14)
+    TV_CONTROLS_IN(Frame2, OptionButton, Option3, Option4)
 
 private:
     void layout();
 
-    FileListTrio trio_{Drive2, Dir2, File2, Text11};
     RasterData data_;
 };
 
