@@ -69,29 +69,30 @@ GpsFrame::GpsFrame(Form* form)
     Timer1.setEnabled(false);
     link_.onSentence = [this](std::string& s) { LineAnal2(s); };
 
-    // Places within the frame (twips from its top-left corner).
-    Frame4.move(0, 0, 4300, 3300);
-    Label145.move(120, 280, 1100, 270);
-    Text140.move(1260, 250, 500, 300);
-    Label146.move(1900, 280, 1000, 270);
-    Text149.move(2940, 250, 1200, 300);
-    Label147.move(120, 680, 500, 270);
-    Text4.move(660, 650, 700, 300);
-    Label148.move(1420, 680, 400, 270);
-    Command12.move(1900, 630, 2240, 350);
-    Label149.move(120, 1080, 500, 270);
-    Text5.move(660, 1050, 1400, 300);
-    Label150.move(2160, 1080, 500, 270);
-    Text3.move(2700, 1050, 1440, 300);
-    Option1001.move(120, 1450, 1900, 300);
-    Option1002.move(2160, 1450, 1980, 300);
-    Command14.move(120, 1850, 1900, 400);
-    Command13.move(2160, 1850, 1980, 400);
-    Label143.move(120, 2380, 1000, 270);
-    Label142.move(1160, 2380, 1400, 270);
-    Label144.move(120, 2700, 1000, 270);
-    Label141.move(1160, 2700, 1400, 270);
-    Label140.move(2660, 2540, 1480, 270);
+    // A column as wide as the editor's own (twips from the frame's corner;
+    // the editor places the frame).
+    Frame4.move(0, 0, 3360, 4720);
+    Label145.move(120, 310, 1100, 270);
+    Text140.move(1260, 280, 600, 300);
+    Label146.move(120, 710, 1100, 270);
+    Text149.move(1260, 680, 1200, 300);
+    Label147.move(120, 1110, 500, 270);
+    Text4.move(660, 1080, 700, 300);
+    Label148.move(1420, 1110, 400, 270);
+    Command12.move(120, 1480, 3120, 360);
+    Label149.move(120, 1950, 500, 270);
+    Text5.move(660, 1920, 2580, 300);
+    Label150.move(120, 2350, 500, 270);
+    Text3.move(660, 2320, 2580, 300);
+    Option1001.move(120, 2720, 1500, 300);
+    Option1002.move(1680, 2720, 1560, 300);
+    Command14.move(120, 3120, 1500, 400);
+    Command13.move(1680, 3120, 1560, 400);
+    Label143.move(120, 3640, 1000, 270);
+    Label142.move(1160, 3640, 2080, 270);
+    Label144.move(120, 3960, 1000, 270);
+    Label141.move(1160, 3960, 2080, 270);
+    Label140.move(120, 4280, 3120, 270);
 }
 
 void GpsFrame::load() {

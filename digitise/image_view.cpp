@@ -78,19 +78,20 @@ RgbImage SampleView(const RgbImage& image, const ViewFrame& f, const std::vector
     return out;
 }
 
-ViewLimits ViewLimitsFor(const Screen& s) {
+ViewLimits ViewLimitsFor(const Screen& s, int extraSideTwips) {
     ViewLimits l;
+    l.extraSideTwips = extraSideTwips;
     const float tx = static_cast<float>(s.twipsPerPixelX), ty = static_cast<float>(s.twipsPerPixelY);
     l.WindowMaxWidth = RoundPixel(s.width - 300.0);
     l.WindowMaxHeight = RoundPixel(s.height - 300.0);
-    l.PictureMaxWidth = RoundPixel(l.WindowMaxWidth / static_cast<double>(tx) - 241);
+    l.PictureMaxWidth = RoundPixel((l.WindowMaxWidth - extraSideTwips) / static_cast<double>(tx) - 241);
     l.PictureMaxHeight = RoundPixel(l.WindowMaxHeight / static_cast<double>(ty) - 81);
     return l;
 }
 
 void ViewWindowSize(const ViewLimits& lim, const Screen& s, int w, int h, int& width, int& height) {
     const float tx = static_cast<float>(s.twipsPerPixelX), ty = static_cast<float>(s.twipsPerPixelY);
-    width = RoundPixel((static_cast<double>(w) + 241) * static_cast<double>(tx));
+    width = RoundPixel((static_cast<double>(w) + 241) * static_cast<double>(tx)) + lim.extraSideTwips;
     if (width < lim.WindowMinWidth) width = lim.WindowMinWidth;
     if (width > lim.WindowMaxWidth) width = lim.WindowMaxWidth;
     height = RoundPixel((static_cast<double>(h) + 106) * static_cast<double>(ty));
@@ -111,7 +112,7 @@ void ImageView::Reset() {
     c_.Command15.setCaption("画像移動モードへ");
     prate = 1;
     c_.Text7.setText(NumberText(prate * 100));
-    limits = ViewLimitsFor(App::instance().screen);
+    limits = ViewLimitsFor(App::instance().screen, extraSideTwips);
 }
 
 void ImageView::sizeWindow() {
@@ -126,7 +127,7 @@ void ImageView::FirstView() {
     tmppixely = RoundPixel(bmppixely() * prate);
     CenterBmpPixelX = RoundPixel(bmppixelx() * 0.5);
     CenterBmpPixelY = RoundPixel(bmppixely() * 0.5);
-    limits = ViewLimitsFor(App::instance().screen);
+    limits = ViewLimitsFor(App::instance().screen, extraSideTwips);
     sizeWindow();
     PictureResample();
 }
@@ -146,7 +147,7 @@ void ImageView::PictureResample() {
         again_ = false;
         tmppixelx = RoundPixel(bmppixelx() * prate);
         tmppixely = RoundPixel(bmppixely() * prate);
-        limits = ViewLimitsFor(App::instance().screen);
+        limits = ViewLimitsFor(App::instance().screen, extraSideTwips);
         if (tmppixelx > limits.PictureMaxWidth) tmppixelx = limits.PictureMaxWidth;
         if (tmppixely > limits.PictureMaxHeight) tmppixely = limits.PictureMaxHeight;
         const Screen& s = App::instance().screen;

@@ -57,8 +57,11 @@ struct ViewLimits {
     int WindowMinWidth = 10950, WindowMinHeight = 9180;
     int WindowMaxWidth = 0, WindowMaxHeight = 0;
     int PictureMaxWidth = 0, PictureMaxHeight = 0;  // display pixels
+    // Twips taken beside the picture beyond its 241 display pixels (a
+    // window's further column of controls).
+    int extraSideTwips = 0;
 };
-ViewLimits ViewLimitsFor(const Screen& screen);
+ViewLimits ViewLimitsFor(const Screen& screen, int extraSideTwips = 0);
 // The window size (twips) for a view picture of w × h display pixels, kept
 // within the limits.
 void ViewWindowSize(const ViewLimits& lim, const Screen& screen, int w, int h, int& width, int& height);
@@ -92,6 +95,8 @@ public:
     double MouseImageX = 0, MouseImageY = 0;
     int ImageMoveMode = 0;
     ViewLimits limits;
+    // Set by a window with a further column of controls beside the picture.
+    int extraSideTwips = 0;
     RgbImage ViewPicture;
     int erf = 0;
 

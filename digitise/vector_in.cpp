@@ -284,7 +284,6 @@ VectorIn::VectorIn() : Form("VectorIn") {
     Command8.setCaption("図形編集");
     Command4.setCaption("図形削除");
     Command6.setCaption("ファイルに保存");
-    Command12.setCaption("座標系原点設定");
     Label10.setCaption("表示倍率(%)");
     Command5.setCaption("拡大縮小を適用");
     Label25.setCaption("実座標");
@@ -312,7 +311,7 @@ VectorIn::VectorIn() : Form("VectorIn") {
     Command16.Click = [this] { List1.setTopIndex(0); };
     Command17.Click = [this] { List1.setTopIndex(List1.listCount() - 1); };
     Command6.Click = [this] { Command6_Click(); };
-    Command12.Click = [] { App::instance().show("zahyoukei"); };
+    gps.onFix = [this](double xx, double yy) { GpsFix(xx, yy); };
     Command2.Click = [this] { Command2_Click(); };
     Command5.Click = [this] {
         if (ready) view.ZoomApply();
@@ -360,8 +359,7 @@ void VectorIn::layout() {
     Command18.move(860, 6160, 760, 360);
     Command8.move(1660, 6160, 880, 360);
     Command4.move(2580, 6160, 840, 360);
-    Command6.move(60, 6580, 1600, 360);
-    Command12.move(1720, 6580, 1700, 360);
+    Command6.move(60, 6580, 3360, 360);
     Label10.move(60, 7020, 1260, 255);
     Text7.move(1340, 6990, 660, 300);
     Command5.move(2040, 6960, 1380, 360);
@@ -374,7 +372,10 @@ void VectorIn::layout() {
     Label24.move(2140, 7820, 1280, 255);
     Check100.move(60, 8180, 2300, 300);
     Command2.move(2400, 8140, 1020, 360);
-    Picture1.move(3420, 0, 3000, 3000);
+    // The GPS frame stands in a second column between them.
+    gps.Frame4.move(3480, 60, gps.Frame4.width(), gps.Frame4.height());
+    view.extraSideTwips = gps.Frame4.width() + 120;
+    Picture1.move(3420 + view.extraSideTwips, 0, 3000, 3000);
 }
 
 void VectorIn::setTypeOptions(bool on) {
@@ -414,7 +415,8 @@ bool VectorIn::load() {
     Check100.setValue(settings ? settings->Check100.value() : 0);
     Unsaved = 0;
     setTypeOptions(false);
-    Command12.setEnabled(app.hasForm("zahyoukei"));
+    gps.load();
+    gps.Command12.setEnabled(app.hasForm("zahyoukei"));
     // 2. The settings.
     progress19("準備中（数分かかります）");
     DoEvents();
@@ -602,6 +604,7 @@ void VectorIn::Form_Unload(int& cancel) {
         App& app = App::instance();
         if (Form* s = app.find("VectorIn1")) app.unload(*s);
     }
+    gps.close();
     if (FileExists(kViewPictureFile)) RemoveFile(kViewPictureFile);
 }
 
@@ -622,8 +625,19 @@ void VectorIn::Picture1_MouseMove(double x, double y) {
     view.MouseMove(x, y);
     MouseRealX = xfrom + (xto - xfrom) * view.MouseImageX / view.bmppixelx();
     MouseRealY = yfrom + (yto - yfrom) * view.MouseImageY / view.bmppixely();
+    showRealPosition();
+}
+
+void VectorIn::showRealPosition() {
     Label23.setCaption(NumberTextSingle(static_cast<float>(MouseRealX)));
     Label24.setCaption(NumberTextSingle(static_cast<float>(MouseRealY)));
+}
+
+void VectorIn::GpsFix(double xx, double yy) {
+    MouseRealX = xx;
+    MouseRealY = yy;
+    showRealPosition();
+    Picture1_Click();
 }
 
 void VectorIn::PictureClickAt(double x, double y) {

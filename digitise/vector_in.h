@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/vector_data.h"
+#include "digitise/gps_frame.h"
 #include "digitise/image_view.h"
 #include "platform/controls.h"
 #include "platform/form.h"
@@ -59,7 +60,7 @@ bool RingsCross(const std::vector<FigurePart>& rings);
 void VectorFileWrite2(int& erf, const std::string& filename, VectorData& d, std::vector<std::string>& names,
                       long long newCoordNames);
 
-class VectorIn : public Form {
+class VectorIn : public Form, public GpsOriginBoxes {
 public:
     VectorIn();
     void Form_Load() override;
@@ -70,6 +71,8 @@ public:
     // Figure input at (MouseRealX, MouseRealY), or a recentring in image-move
     // mode. The GPS input sets MouseRealX and MouseRealY and calls this.
     void Picture1_Click();
+    // A GPS fix at (xx, yy): the real position and its labels, then a click.
+    void GpsFix(double xx, double yy);
     // A mouse move to (x, y) display pixels, then a click.
     void PictureClickAt(double x, double y);
 
@@ -105,8 +108,14 @@ public:
     TV_CONTROLS(ListBox, List1)
     TV_CONTROLS(CommandButton, Command16, Command17, Command11, Command18, Command8, Command4, Command6)
     TV_CONTROLS(TextBox, Text7)
-    TV_CONTROLS(CommandButton, Command5, Command15, Command12, Command2)
+    TV_CONTROLS(CommandButton, Command5, Command15, Command2)
     TV_CONTROLS(CheckBox, Check100)
+    // The GPS frame (its Command12 shows the origin chooser).
+    GpsFrame gps{this};
+
+    // The origin boxes the origin chooser writes.
+    TextBox& originLatitudeBox() override { return gps.Text5; }
+    TextBox& originLongitudeBox() override { return gps.Text3; }
 
     // The figure store and the editing state.
     VectorData store;
@@ -131,6 +140,7 @@ public:
 
 private:
     void layout();
+    void showRealPosition();
     bool load();
     void abandon();
     void setTypeOptions(bool on);

@@ -92,7 +92,7 @@ TEST_F(GpsFrameTest, LoadsIdleWithTheDefaultBoxes) {
 
 TEST_F(GpsFrameTest, FrameAndChooserFit) {
     // The stand-in holds only the frame, placed at the window's corner.
-    Act(w, [&] { w->setSize(4300 + 120, 3300 + 480); });
+    Act(w, [&] { w->setSize(w->gps.Frame4.width() + 120, w->gps.Frame4.height() + 480); });
     testing::ExpectLayoutFits(*w);
     Press(w->gps.Command12);
     testing::ExpectLayoutFits(*App::instance().find("zahyoukei"));
