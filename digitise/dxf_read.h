@@ -37,14 +37,9 @@ public:
     void Form_Load() override;
     void Command1_Click();  // convert
 
-    Label Label1{this, "Label1"};
-    Label Label2{this, "Label2"};
-    TextBox Text1{this, "Text1"};
-    Label Label3{this, "Label3"};
-    TextBox Text2{this, "Text2"};
-    CommandButton Command1{this, "Command1"};
-    Label Label4{this, "Label4"};
-    CommandButton Command2{this, "Command2"};
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4)
+    TV_CONTROLS(TextBox, Text1, Text2)
+    TV_CONTROLS(CommandButton, Command1, Command2)
 
 private:
     void layout();

@@ -21,36 +21,19 @@ public:
     void Command1_Click();  // run
     void Command5_Click();  // end
 
-    Label Label1{this, "Label1"};  // heading
-    Label Label2{this, "Label2"};  // what it does
-    Label Label3{this, "Label3"};  // extent and cell size
-    Label Label4{this, "Label4"};  // how to make the raster
-    Label Label5{this, "Label5"};  // "ＣＤ-ROMドライブ"
-    Label Label6{this, "Label6"};  // "読み込むディレクトリ"
-    Label Label7{this, "Label7"};  // "（既存のラスタファイル）"
-    Label Label8{this, "Label8"};  // "書出すファイル"
-    Label Label9{this, "Label9"};  // "書出ファイル名"
-    DriveListBox Drive1{this, "Drive1"};
-    DirListBox Dir1{this, "Dir1"};
-    FileListBox File1{this, "File1"};
-    DriveListBox Drive2{this, "Drive2"};
-    DirListBox Dir2{this, "Dir2"};
-    FileListBox File2{this, "File2"};
-    TextBox Text11{this, "Text11"};
-    Frame Frame1{this, "Frame1"};  // region
-    OptionButton Option1{this, "Option1", &Frame1};
-    OptionButton Option2{this, "Option2", &Frame1};
-    OptionButton Option3{this, "Option3", &Frame1};
-    Frame Frame2{this, "Frame2"};  // survey period
-    OptionButton Option4{this, "Option4", &Frame2};
-    OptionButton Option5{this, "Option5", &Frame2};
-    OptionButton Option6{this, "Option6", &Frame2};
-    OptionButton Option7{this, "Option7", &Frame2};
-    OptionButton Option8{this, "Option8", &Frame2};
-    Label Label13{this, "Label13"};  // datum of the listed tiles
-    Label Label18{this, "Label18"};  // progress
-    CommandButton Command1{this, "Command1"};
-    CommandButton Command5{this, "Command5"};
+    // Frame1 region; Frame2 survey period.
+    TV_CONTROLS(Frame, Frame1, Frame2)
+    // Label1 heading; Label2 what it does; Label3 extent and cell size; Label4 how to make the raster;
+    // Label13 datum of the listed tiles; Label18 progress.
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label13,
+        Label18)
+    TV_FILE_SLOT(trio2_, Drive2, Dir2, File2, Text11)
+    TV_CONTROLS(DriveListBox, Drive1)
+    TV_CONTROLS(DirListBox, Dir1)
+    TV_CONTROLS(FileListBox, File1)
+    TV_CONTROLS(CommandButton, Command1, Command5)
+    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3)
+    TV_CONTROLS_IN(Frame2, OptionButton, Option4, Option5, Option6, Option7, Option8)
 
     // "N" when the listed tiles are of the world geodetic system.
     std::string DatumPrefix;
@@ -58,8 +41,6 @@ public:
 private:
     void layout();
     char periodDigit() const;
-
-    FileListTrio trio2_{Drive2, Dir2, File2, Text11};
 };
 
 }  // namespace tv

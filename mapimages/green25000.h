@@ -39,23 +39,12 @@ public:
     void Form_Load() override;
     void Command1_Click();  // run
 
-    Label Label1{this, "Label1"};
-    Label Label2{this, "Label2"};
-    Label Label3{this, "Label3"};
-    Label Label4{this, "Label4"};
-    DriveListBox Drive1{this, "Drive1"};
-    DirListBox Dir1{this, "Dir1"};
-    FileListBox File1{this, "File1"};
-    Label Label5{this, "Label5"};  // "表示するファイル"
-    Label Label6{this, "Label6"};  // "表示ファイル名"
-    TextBox Text7{this, "Text7"};
-    CommandButton Command1{this, "Command1"};
-    Label Label11{this, "Label11"};
-    CommandButton Command5{this, "Command5"};
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label11)
+    TV_FILE_SLOT(files_, Drive1, Dir1, File1, Text7)
+    TV_CONTROLS(CommandButton, Command1, Command5)
 
 private:
     void layout();
-    FileListTrio files_{Drive1, Dir1, File1, Text7};
 };
 
 }  // namespace tv

@@ -21,55 +21,24 @@ public:
     void Command1_Click();  // read
     void Command4_Click();  // run
 
-    Label Label1{this, "Label1"};  // title
-    Label Label2{this, "Label2"};  // help
-    Label Label3{this, "Label3"};  // source frame text
-    DriveListBox Drive2{this, "Drive2"};
-    DirListBox Dir2{this, "Dir2"};
-    FileListBox File2{this, "File2"};
-    Label Label4{this, "Label4"};
-    TextBox Text11{this, "Text11"};
-    Label Label5{this, "Label5"};  // step 1
-    CommandButton Command1{this, "Command1"};
-    Label Label18{this, "Label18"};
-    CheckBox Check100{this, "Check100"};
-    Label Label6{this, "Label6"};
-    ListBox List1{this, "List1"};
-    Label Label7{this, "Label7"};  // step 2
-    Label Label8{this, "Label8"};  // group of the three boxes
-    Label Label9{this, "Label9"};
-    CommandButton Command2{this, "Command2"};
-    CommandButton Command3{this, "Command3"};
-    TextBox Text1{this, "Text1"};
-    Label Label10{this, "Label10"};
-    CommandButton Command6{this, "Command6"};
-    CommandButton Command7{this, "Command7"};
-    TextBox Text2{this, "Text2"};
-    Label Label12{this, "Label12"};
-    CommandButton Command8{this, "Command8"};
-    CommandButton Command9{this, "Command9"};
-    TextBox Text3{this, "Text3"};
-    Frame Frame1{this, "Frame1"};
-    OptionButton Option1{this, "Option1", &Frame1};
-    TextBox Text4{this, "Text4", &Frame1};
-    Label Label13{this, "Label13", &Frame1};
-    OptionButton Option2{this, "Option2", &Frame1};
-    TextBox Text5{this, "Text5", &Frame1};
-    Label Label14{this, "Label14", &Frame1};
-    Label Label15{this, "Label15"};  // output frame text
-    DriveListBox Drive1{this, "Drive1"};
-    DirListBox Dir1{this, "Dir1"};
-    FileListBox File1{this, "File1"};
-    Label Label16{this, "Label16"};
-    TextBox Text7{this, "Text7"};
-    CommandButton Command4{this, "Command4"};
-    Label Label11{this, "Label11"};
-    CommandButton Command5{this, "Command5"};
+    TV_CONTROLS(Frame, Frame1)
+    // Label1 title; Label2 help; Label3 source frame text; Label5 step 1; Label7 step 2; Label8 group of the
+    // three boxes; Label15 output frame text.
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
+        Label11, Label12, Label15, Label16, Label18)
+    TV_FILE_SLOT(source_, Drive2, Dir2, File2, Text11)
+    TV_FILE_SLOT(output_, Drive1, Dir1, File1, Text7)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8,
+        Command9)
+    TV_CONTROLS(CheckBox, Check100)
+    TV_CONTROLS(ListBox, List1)
+    TV_CONTROLS(TextBox, Text1, Text2, Text3)
+    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2)
+    TV_CONTROLS_IN(Frame1, TextBox, Text4, Text5)
+    TV_CONTROLS_IN(Frame1, Label, Label13, Label14)
 
 private:
     void layout();
-    FileListTrio source_{Drive2, Dir2, File2, Text11};
-    FileListTrio output_{Drive1, Dir1, File1, Text7};
     std::shared_ptr<const VectorData> data_;
 };
 
@@ -81,39 +50,16 @@ public:
     void Command1_Click();  // read
     void Command4_Click();  // run
 
-    Label Label1{this, "Label1"};
-    Label Label2{this, "Label2"};
-    DriveListBox Drive2{this, "Drive2"};
-    DirListBox Dir2{this, "Dir2"};
-    FileListBox File2{this, "File2"};
-    Label Label3{this, "Label3"};
-    TextBox Text11{this, "Text11"};
-    CommandButton Command1{this, "Command1"};
-    Label Label18{this, "Label18"};
-    CheckBox Check100{this, "Check100"};
-    Label Label4{this, "Label4"};
-    ListBox List1{this, "List1"};
-    Label Label5{this, "Label5"};
-    CommandButton Command2{this, "Command2"};
-    CommandButton Command3{this, "Command3"};
-    TextBox Text1{this, "Text1"};
-    Label Label6{this, "Label6"};
-    CommandButton Command6{this, "Command6"};
-    CommandButton Command7{this, "Command7"};
-    TextBox Text2{this, "Text2"};
-    DriveListBox Drive1{this, "Drive1"};
-    DirListBox Dir1{this, "Dir1"};
-    FileListBox File1{this, "File1"};
-    Label Label7{this, "Label7"};
-    TextBox Text7{this, "Text7"};
-    CommandButton Command4{this, "Command4"};
-    Label Label11{this, "Label11"};
-    CommandButton Command5{this, "Command5"};
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label11, Label18)
+    TV_FILE_SLOT(source_, Drive2, Dir2, File2, Text11)
+    TV_FILE_SLOT(output_, Drive1, Dir1, File1, Text7)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7)
+    TV_CONTROLS(CheckBox, Check100)
+    TV_CONTROLS(ListBox, List1)
+    TV_CONTROLS(TextBox, Text1, Text2)
 
 private:
     void layout();
-    FileListTrio source_{Drive2, Dir2, File2, Text11};
-    FileListTrio output_{Drive1, Dir1, File1, Text7};
     std::shared_ptr<const VectorData> data_;
 };
 
@@ -128,54 +74,21 @@ public:
     // Entries List1 shows at most.
     static constexpr int kListLimit = 65536;
 
-    Label Label1{this, "Label1"};
-    Label Label2{this, "Label2"};
-    Label Label3{this, "Label3"};  // input
-    DriveListBox Drive1{this, "Drive1"};
-    DirListBox Dir1{this, "Dir1"};
-    FileListBox File1{this, "File1"};
-    TextBox Text7{this, "Text7"};
-    CommandButton Command2{this, "Command2"};
-    Label Label18{this, "Label18"};
-    CheckBox Check100{this, "Check100"};
-    ListBox List1{this, "List1"};
-    OptionButton Option1{this, "Option1"};
-    Label Label4{this, "Label4"};
-    CommandButton Command4{this, "Command4"};
-    CommandButton Command3{this, "Command3"};
-    TextBox Text3{this, "Text3"};
-    Label Label5{this, "Label5"};
-    CommandButton Command6{this, "Command6"};
-    CommandButton Command10{this, "Command10"};
-    TextBox Text4{this, "Text4"};
-    OptionButton Option2{this, "Option2"};
-    Label Label6{this, "Label6"};
-    CommandButton Command7{this, "Command7"};
-    CommandButton Command11{this, "Command11"};
-    TextBox Text5{this, "Text5"};
-    Label Label7{this, "Label7"};
-    CommandButton Command8{this, "Command8"};
-    CommandButton Command12{this, "Command12"};
-    TextBox Text6{this, "Text6"};
-    Label Label8{this, "Label8"};
-    CommandButton Command9{this, "Command9"};
-    CommandButton Command13{this, "Command13"};
-    TextBox Text8{this, "Text8"};
-    Label Label9{this, "Label9"};  // output
-    DriveListBox Drive2{this, "Drive2"};
-    DirListBox Dir2{this, "Dir2"};
-    FileListBox File2{this, "File2"};
-    TextBox Text11{this, "Text11"};
-    CheckBox Check1{this, "Check1"};
-    CommandButton Command1{this, "Command1"};
-    Label Label11{this, "Label11"};
-    CommandButton Command5{this, "Command5"};
+    // Label3 input; Label9 output.
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label11,
+        Label18)
+    TV_FILE_SLOT(output_, Drive1, Dir1, File1, Text7)
+    TV_FILE_SLOT(source_, Drive2, Dir2, File2, Text11)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8,
+        Command9, Command10, Command11, Command12, Command13)
+    TV_CONTROLS(CheckBox, Check1, Check100)
+    TV_CONTROLS(ListBox, List1)
+    TV_CONTROLS(OptionButton, Option1, Option2)
+    TV_CONTROLS(TextBox, Text3, Text4, Text5, Text6, Text8)
 
 private:
     void layout();
     void readFile();
-    FileListTrio input_{Drive1, Dir1, File1, Text7};
-    FileListTrio output_{Drive2, Dir2, File2, Text11};
     std::shared_ptr<VectorData> data_;
 };
 
@@ -189,42 +102,18 @@ public:
     void Command3_Click();  // ←
     void Command4_Click();  // run
 
-    Label Label1{this, "Label1"};
-    Label Label2{this, "Label2"};
-    Label Label3{this, "Label3"};
-    DriveListBox Drive2{this, "Drive2"};
-    DirListBox Dir2{this, "Dir2"};
-    FileListBox File2{this, "File2"};
-    Label Label4{this, "Label4"};
-    TextBox Text11{this, "Text11"};
-    Label Label5{this, "Label5"};
-    CommandButton Command1{this, "Command1"};
-    Label Label18{this, "Label18"};
-    CheckBox Check100{this, "Check100"};
-    Label Label6{this, "Label6"};
-    ListBox List1{this, "List1"};
-    CommandButton Command2{this, "Command2"};
-    CommandButton Command3{this, "Command3"};
-    Label Label7{this, "Label7"};
-    Label Label8{this, "Label8"};
-    ListBox List2{this, "List2"};
-    Frame Frame1{this, "Frame1"};
-    OptionButton Option1{this, "Option1", &Frame1};
-    OptionButton Option2{this, "Option2", &Frame1};
-    Label Label9{this, "Label9"};
-    DriveListBox Drive1{this, "Drive1"};
-    DirListBox Dir1{this, "Dir1"};
-    FileListBox File1{this, "File1"};
-    Label Label10{this, "Label10"};
-    TextBox Text7{this, "Text7"};
-    CommandButton Command4{this, "Command4"};
-    Label Label11{this, "Label11"};
-    CommandButton Command5{this, "Command5"};
+    TV_CONTROLS(Frame, Frame1)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
+        Label11, Label18)
+    TV_FILE_SLOT(source_, Drive2, Dir2, File2, Text11)
+    TV_FILE_SLOT(output_, Drive1, Dir1, File1, Text7)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5)
+    TV_CONTROLS(CheckBox, Check100)
+    TV_CONTROLS(ListBox, List1, List2)
+    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2)
 
 private:
     void layout();
-    FileListTrio source_{Drive2, Dir2, File2, Text11};
-    FileListTrio output_{Drive1, Dir1, File1, Text7};
     std::shared_ptr<const RasterData> data_;
 };
 

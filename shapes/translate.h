@@ -18,43 +18,18 @@ public:
     void Command4_Click();  // run
     void Command5_Click();  // end
 
-    Label Label9{this, "Label9"};    // heading
-    Label Label10{this, "Label10"};  // help
-    Label Label1{this, "Label1"};
-    Label Label2{this, "Label2"};
-    DriveListBox Drive2{this, "Drive2"};
-    DirListBox Dir2{this, "Dir2"};
-    FileListBox File2{this, "File2"};
-    Label Label3{this, "Label3"};
-    TextBox Text11{this, "Text11"};
-    OptionButton Option1{this, "Option1"};
-    Label Label4{this, "Label4"};
-    Label Label12{this, "Label12"};  // ｘ
-    TextBox Text1{this, "Text1"};
-    Label Label13{this, "Label13"};  // ｙ
-    TextBox Text2{this, "Text2"};
-    OptionButton Option2{this, "Option2"};
-    Label Label5{this, "Label5"};
-    TextBox Text3{this, "Text3"};
-    Label Label6{this, "Label6"};    // 度
-    Label Label7{this, "Label7"};
-    Label Label14{this, "Label14"};  // ｘ
-    TextBox Text5{this, "Text5"};
-    Label Label15{this, "Label15"};  // ｙ
-    TextBox Text6{this, "Text6"};
-    OptionButton Option3{this, "Option3"};
-    Label Label8{this, "Label8"};
-    TextBox Text4{this, "Text4"};
-    CheckBox Check100{this, "Check100"};
-    CommandButton Command4{this, "Command4"};
-    Label Label18{this, "Label18"};
-    Label Label11{this, "Label11"};
-    CommandButton Command5{this, "Command5"};
+    // Label9 heading; Label10 help.
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
+        Label11, Label12, Label13, Label14, Label15, Label18)
+    TV_FILE_SLOT(trio2_, Drive2, Dir2, File2, Text11)
+    TV_CONTROLS(OptionButton, Option1, Option2, Option3)
+    TV_CONTROLS(TextBox, Text1, Text2, Text3, Text4, Text5, Text6)
+    TV_CONTROLS(CheckBox, Check100)
+    TV_CONTROLS(CommandButton, Command4, Command5)
 
 private:
     void layout();
     MoveJob job() const;
-    FileListTrio trio2_{Drive2, Dir2, File2, Text11};
 };
 
 }  // namespace tv
