@@ -1,10 +1,16 @@
 #include "mapimages/register.h"
 
+#include "mapimages/bmp_read.h"
+#include "mapimages/bmp_read1.h"
 #include "mapimages/green25000.h"
 #include "platform/app.h"
 
 namespace tv {
 
-void RegisterMapimagesForms(App& app) { app.registerForm<green25000>("green25000"); }
+void RegisterMapimagesForms(App& app) {
+    app.registerForm<green25000>("green25000");
+    app.registerForm<BmpRead1>("BmpRead1");
+    app.registerForm<BmpRead>("BmpRead");
+}
 
 }  // namespace tv

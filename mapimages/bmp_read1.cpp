@@ -1,0 +1,67 @@
+#include "mapimages/bmp_read1.h"
+
+#include "digitise/close_pair.h"
+#include "platform/app.h"
+
+namespace tv {
+
+BmpRead1::BmpRead1() : Form("BmpRead1") {
+    setCaption("BMP画像ファイルの読込");
+    Label9.setCaption("ステップ１：　ファイル読み込み");
+    Label24.setCaption(
+        "色深度24bit非圧縮のBMP画像ファイルを読んでラスタ・ファイルに変換します． "
+        "(1)このフォームでファイル名設定，次のフォームで(2)コントロールポイントの指定と，読込範囲の指定を行います．");
+    Label1.setCaption("読込BMPファイル");
+    Label2.setCaption("書出ラスタ・ファイル");
+    Command1.setCaption("ファイル読込");
+    Command5.setCaption("終了");
+    File1.setPattern("*.bmp");
+    File2.setPattern("*.csv");
+    Command1.Click = [this] { Command1_Click(); };
+    Command5.Click = [this] { Command5_Click(); };
+    layout();
+}
+
+void BmpRead1::layout() {
+    setSize(9300, 7200);
+    Label9.move(120, 120, 8900, 255);
+    Label24.move(120, 440, 8900, 560);
+    Label1.move(120, 1100, 4300, 255);
+    Drive1.move(120, 1400, 4300, 300);
+    Dir1.move(120, 1760, 4300, 1700);
+    File1.move(120, 3520, 4300, 1700);
+    Text7.move(120, 5280, 4300, 300);
+    Label2.move(4720, 1100, 4300, 255);
+    Drive2.move(4720, 1400, 4300, 300);
+    Dir2.move(4720, 1760, 4300, 1700);
+    File2.move(4720, 3520, 4300, 1700);
+    Text11.move(4720, 5280, 4300, 300);
+    Command1.move(120, 5820, 2000, 450);
+    Command5.move(7620, 5820, 1400, 450);
+}
+
+void BmpRead1::Form_Load() {
+    Text7.setText("入力画像.bmp");
+    Text11.setText("raster.csv");
+    Command1.setEnabled(true);
+    Command1.setCaption("ファイル読込");
+}
+
+void BmpRead1::Form_Unload(int&) {
+    // Closing either window of the pair closes both.
+    App& app = App::instance();
+    if (Form* working = app.find("BmpRead")) app.unload(*working);
+}
+
+void BmpRead1::Command1_Click() {
+    // The button stays disabled: the map window is opened once per pair.
+    Command1.setCaption("読込中");
+    Command1.setEnabled(false);
+    DoEvents();
+    if (App::instance().find("BmpRead1") != this) return;
+    App::instance().show("BmpRead");
+}
+
+void BmpRead1::Command5_Click() { ClosePairDialog(*this, "BmpRead"); }
+
+}  // namespace tv
