@@ -22,8 +22,10 @@ struct Decimal {
     int exp10 = 0;
 };
 
-// Rounds |v| (finite, non-zero) to at most `sig` significant digits.
-Decimal ToDecimal(double v, int sig) {
+// Rounds |v| (finite, non-zero) to at most `sig` significant digits: a double
+// to 15, a float (its own shortest text, not that of its double) to 7.
+template <typename Real>
+Decimal ToDecimal(Real v, int sig) {
     Decimal d;
     char buf[64];
     // The shortest text that reads back as v; when it is short enough it is
@@ -37,29 +39,6 @@ Decimal ToDecimal(double v, int sig) {
         if (*p >= '0' && *p <= '9') ++count;
     if (count > sig) {
         r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, sig - 1);
-        end = r.ptr;
-        e = static_cast<char*>(std::memchr(buf, 'e', static_cast<std::size_t>(end - buf)));
-    }
-    for (char* p = buf; p < e; ++p)
-        if (*p >= '0' && *p <= '9') d.digits[d.ndigits++] = *p;
-    while (d.ndigits > 1 && d.digits[d.ndigits - 1] == '0') --d.ndigits;
-    int ex = 0;
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, ex);
-    d.exp10 = ex;
-    return d;
-}
-
-Decimal ToDecimalSingle(float v) {
-    Decimal d;
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    char* end = r.ptr;
-    char* e = static_cast<char*>(std::memchr(buf, 'e', static_cast<std::size_t>(end - buf)));
-    int count = 0;
-    for (char* p = buf; p < e; ++p)
-        if (*p >= '0' && *p <= '9') ++count;
-    if (count > 7) {
-        r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 6);
         end = r.ptr;
         e = static_cast<char*>(std::memchr(buf, 'e', static_cast<std::size_t>(end - buf)));
     }
@@ -169,7 +148,7 @@ void AppendSingle(std::string& out, float f, bool leadingBlank, bool leadingZero
     } else if (leadingBlank) {
         out.push_back(' ');
     }
-    AppendDecimal(out, ToDecimalSingle(f), 7, leadingZero);
+    AppendDecimal(out, ToDecimal(f, 7), 7, leadingZero);
 }
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
