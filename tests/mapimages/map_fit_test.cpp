@@ -326,5 +326,46 @@ TEST_F(MapFitTest, CameraNoCandidates) {
     EXPECT_FALSE(Exists("BmpLoad.log.csv"));
 }
 
+TEST_F(MapFitTest, CameraFitFindsASyntheticCamera) {
+    // Eight points photographed by a known camera; the camera stands where
+    // the search can reach it (a fifth of a cell off a cell centre of the
+    // search cube, azimuth 180 degrees, tilt 30 degrees). The fitted camera
+    // maps each point back onto its image position within a pixel.
+    const double pts3[8][3] = {{0, 0, 0},    {100, 0, 5},  {0, 100, 20}, {100, 100, 10},
+                               {50, 30, 15}, {20, 70, 0},  {80, 60, 8},  {60, 90, 3}};
+    // The fit frame is 10 × the real coordinates here (extent 100, minima 0):
+    // centroid (512.5, 562.5, 76.25), half-size H of the cube from its
+    // diagonal, cells of 2H / 100.
+    const double H = std::sqrt(1000.0 * 1000 * 2 + 200.0 * 200) / 2 / std::tan(22.5 * kPi / 180), cell = 2 * H / 100;
+    auto at = [&](double m, int i) { return (m - H + cell * (i - 0.5) + 0.2 * cell) / 10; };
+    const double cx = at(512.5, 78), cy = at(562.5, 50), cz = at(76.25, 60), az = kPi, el = kPi / 6, S = 400,
+                 rho = kPi;
+    std::vector<ControlPoint> pts;
+    for (const auto& q : pts3) {
+        double u = 0, v = 0;
+        ASSERT_TRUE(CameraProject(cx, cy, cz, az, el, q[0], q[1], q[2], u, v));
+        ControlPoint c;
+        c.pixelX = S * (u * std::cos(rho) - v * std::sin(rho)) + 320;
+        c.pixelY = S * (u * std::sin(rho) + v * std::cos(rho)) + 240;
+        c.realX = q[0];
+        c.realY = q[1];
+        c.realZ = q[2];
+        pts.push_back(c);
+    }
+    CameraFitSettings set;
+    set.bmppixelx = 640;
+    set.bmppixely = 480;
+    const CameraFitResult r = CameraFit(pts, FitState{}, set, Progress());
+    ASSERT_TRUE(r.ok);
+    EXPECT_LT(r.bestError, 1) << r.state.CameraX << " " << r.state.CameraY << " " << r.state.CameraZ;
+    for (const ControlPoint& c : pts) {
+        int px = 0, py = 0;
+        ASSERT_TRUE(RealToPixel(r.state, 1, r.state.toFrameZ(c.realZ), r.state.toFrameX(c.realX),
+                                r.state.toFrameY(c.realY), px, py));
+        EXPECT_LE(std::abs(px - c.pixelX), 1.0) << c.realX << " " << c.realY;
+        EXPECT_LE(std::abs(py - c.pixelY), 1.0) << c.realX << " " << c.realY;
+    }
+}
+
 }  // namespace
 }  // namespace tv
