@@ -3,6 +3,11 @@
 // frame or picture box are its children, not its siblings), every control lies
 // inside the window and every caption fits its control. A screenshot of each
 // window is saved in <build>/screenshots/windows/<class>.png.
+//
+// Windows show, hide, move and recaption controls as options change, so the
+// same checks run again after each option button is chosen and each check box
+// clicked in turn, as a user would without running anything; a state with a
+// new fault is saved as <class>-<control>.png.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -16,6 +21,7 @@
 #include <QStyleOptionButton>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "app/registry.h"
@@ -79,6 +85,28 @@ bool takesPart(const Control& c) {
     return c.kind() != ControlKind::Timer && c.kind() != ControlKind::SerialPort && c.kind() != ControlKind::Line;
 }
 
+// Whether a user can click c: it and its containers are enabled and shown.
+bool usable(const Control* c) {
+    for (; c; c = c->container())
+        if (!c->enabled() || !c->visible()) return false;
+    return true;
+}
+
+bool isChoice(const Control& c) {
+    return c.kind() == ControlKind::OptionButton || c.kind() == ControlKind::CheckBox;
+}
+
+// A click as the user gives it: an option button is chosen, a check box
+// changes between ticked and clear.
+void clickChoice(Control& c) {
+    if (c.kind() == ControlKind::OptionButton) {
+        static_cast<OptionButton&>(c).setValue(true);
+    } else {
+        auto& box = static_cast<CheckBox&>(c);
+        box.setValue(box.value() == 1 ? 0 : 1);
+    }
+}
+
 class LayoutTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -134,6 +162,47 @@ protected:
         return out;
     }
 
+    // Clicks each option button and check box of window f in turn and checks
+    // the window after each click; reports the faults not in `seen`. True
+    // when it found one.
+    bool walkChoices(const std::string& cls, Form* f, std::set<std::string> seen, std::ostringstream& report) {
+        App& app = App::instance();
+        std::vector<Control*> choices;
+        for (Control* c : f->controls())
+            if (isChoice(*c)) choices.push_back(c);
+        std::set<const Control*> clicked;
+        bool faulty = false;
+        // A click may reveal choices that were hidden or greyed: passes go on
+        // while one clicks a choice not clicked before.
+        for (int pass = 0; pass < 4; ++pass) {
+            bool any = false;
+            for (Control* c : choices) {
+                // A handler may have closed the window.
+                if (app.find(cls) != f || !app.isShown(*f)) return faulty;
+                if (clicked.count(c) || !usable(c)) continue;
+                clicked.insert(c);
+                any = true;
+                const std::string name = c->name();
+                app.dispatch(f, [c] { clickChoice(*c); });
+                settle();
+                if (app.find(cls) != f || !app.isShown(*f)) return faulty;
+                bool fresh = false;
+                for (const std::string& line : faults(cls)) {
+                    if (!seen.insert(line).second) continue;
+                    fresh = true;
+                    report << cls << " after clicking " << name << ": " << line << "\n";
+                }
+                if (fresh) {
+                    faulty = true;
+                    if (QWidget* w = mirror->window(*f))
+                        w->grab().save(QString::fromStdString(shots + "/" + cls + "-" + name + ".png"));
+                }
+            }
+            if (!any) break;
+        }
+        return faulty;
+    }
+
     const std::string shots = std::string(TOVELARI_SCREENSHOT_DIR) + "/windows";
     std::unique_ptr<QtMirror> mirror;
     RecordingMessages messages;
@@ -160,9 +229,13 @@ TEST_F(LayoutTest, EveryRegisteredWindowIsLaidOutCleanly) {
             EXPECT_TRUE(w->grab().save(QString::fromStdString(shots + "/" + cls + ".png"))) << cls;
         }
         const std::vector<std::string> found = faults(cls);
-        if (!found.empty()) ++bad;
+        bool faulty = !found.empty();
         for (const std::string& line : found) report << cls << ": " << line << "\n";
-        if (cls != "Form1") app.dispatch(nullptr, [&app, f] { app.unload(*f); });
+        faulty = walkChoices(cls, f, {found.begin(), found.end()}, report) || faulty;
+        if (faulty) ++bad;
+        for (Form* other : app.openForms())
+            if (other != f && other->className() != "Form1") app.dispatch(nullptr, [&app, other] { app.unload(*other); });
+        if (cls != "Form1" && app.find(cls) == f) app.dispatch(nullptr, [&app, f] { app.unload(*f); });
         settle();
     }
     EXPECT_EQ(bad, 0) << report.str();
@@ -208,6 +281,60 @@ TEST_F(LayoutTest, FindsOverlapsAndCaptionsThatDoNotFit) {
     // The options inside the frame neither overlap each other nor the check box.
     EXPECT_FALSE(has("Option1 ")) << ::testing::PrintToString(found);
     EXPECT_EQ(found.size(), 2u) << ::testing::PrintToString(found);
+}
+
+// A window whose second option shows a label over the heading, and whose
+// check box, shown only once that option is chosen, moves a button out of
+// the window.
+class Revealing : public Form {
+public:
+    Revealing() : Form("Revealing") {
+        setCaption("Revealing");
+        setSize(4000, 3000);
+        Label1.setCaption("見出し");
+        Label1.move(120, 120, 1500, 255);
+        Label2.setCaption("補足");
+        Label2.move(600, 120, 1500, 255);
+        Label2.setVisible(false);
+        Frame1.setCaption("種類");
+        Frame1.move(120, 600, 2000, 1000);
+        Option1.setCaption("点");
+        Option1.move(120, 250, 900, 300);
+        Option2.setCaption("線");
+        Option2.move(120, 600, 900, 300);
+        Check1.setCaption("移動");
+        Check1.move(2400, 600, 1200, 300);
+        Check1.setVisible(false);
+        Command1.setCaption("実行");
+        Command1.move(2400, 1200, 1200, 400);
+        Option1.Click = [this] { Label2.setVisible(false); };
+        Option2.Click = [this] {
+            Label2.setVisible(true);
+            Check1.setVisible(true);
+        };
+        Check1.Click = [this] { Command1.move(Check1.value() ? 9000 : 2400, 1200, 1200, 400); };
+    }
+    TV_CONTROLS(Frame, Frame1)
+    TV_CONTROLS(Label, Label1, Label2)
+    TV_CONTROLS(CheckBox, Check1)
+    TV_CONTROLS(CommandButton, Command1)
+    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2)
+};
+
+TEST_F(LayoutTest, FindsFaultsOfTheStatesThatChoicesReveal) {
+    App& app = App::instance();
+    app.registerForm<Revealing>("Revealing");
+    app.dispatch(nullptr, [&app] { app.show("Revealing"); });
+    settle();
+    EXPECT_TRUE(faults("Revealing").empty()) << ::testing::PrintToString(faults("Revealing"));
+    std::ostringstream report;
+    EXPECT_TRUE(walkChoices("Revealing", app.find("Revealing"), {}, report));
+    const std::string text = report.str();
+    EXPECT_NE(text.find("after clicking Option2: Label1 "), std::string::npos) << text;
+    EXPECT_NE(text.find("overlaps Label2"), std::string::npos) << text;
+    // Check1 is shown by Option2, so a later pass clicks it.
+    EXPECT_NE(text.find("after clicking Check1: Command1 "), std::string::npos) << text;
+    EXPECT_NE(text.find("lies outside the window"), std::string::npos) << text;
 }
 
 }  // namespace
