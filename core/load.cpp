@@ -41,7 +41,7 @@ bool LoadVectorFile(VectorData& d, const LoadVectorRequest& request) {
     o.skipFigureChecks = SkipChecksOf(request.check100);
     if (request.progress) o.progress = Progress::toLabel(*request.progress);
     // The windows that test the type themselves leave the label at " 0 %".
-    if (request.guarded) o.requiredType = "vector";
+    if (request.guarded) o.typeRefusal = OnlyType("vector");
     switch (ReadVectorFile(reading, d, o)) {
     case FileReadResult::WrongType:
         return false;
@@ -101,7 +101,7 @@ bool LoadRasterFile(RasterData& d, const LoadRasterRequest& request) {
     o.workFile = request.workFile;
     o.missvalue = request.missvalue;
     if (request.progress) o.progress = Progress::toLabel(*request.progress);
-    o.requiredType = "raster";
+    o.typeRefusal = OnlyType("raster");
     if (ReadRasterFile(reading, d, o) != FileReadResult::Read) return false;
     if (request.names)
         for (int v = 1; v <= d.valn(); ++v) request.names->addItem(d.valname(v));

@@ -1,5 +1,6 @@
 #include "core/read_file.h"
 
+#include <optional>
 #include <stdexcept>
 #include <type_traits>
 
@@ -27,29 +28,59 @@ FileContext ContextOf(const FileReadOptions& o) {
     return ctx;
 }
 
-// The trailing-comma free copy and, when the caller asks for one type, the
-// test of its first field. Failed or WrongType after a message; Read when
-// the check may follow.
-FileReadResult TrimIntoWork(const FileReadOptions& o, std::string& first) {
+// The first field against the caller's rules, after the message of a refusal.
+bool TypeAccepted(const FileReadOptions& o, const std::string& first) {
+    if (o.typeRefusal) {
+        if (std::optional<std::string> refusal = o.typeRefusal(first)) {
+            if (!refusal->empty()) WarningBox(*refusal);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The trailing-comma free copy and, when the caller has rules for the type or
+// asks for it (`wantFirst`), the test of its first field. Failed or WrongType
+// after a message; Read when the check may follow.
+FileReadResult TrimIntoWork(const FileReadOptions& o, std::string& first, bool wantFirst = false) {
     int erf = 0;
     filecomma(erf, o.path, o.workFile);
     if (erf == 1) return FileReadResult::Failed;
-    if (o.requiredType.empty()) return FileReadResult::Read;
+    if (!wantFirst && !o.typeRefusal) return FileReadResult::Read;
     ReadFirstField(o.workFile, first);
-    if (first == o.requiredType) return FileReadResult::Read;
-    WarningBox("ファイルのタイプが" + o.requiredType + "ではありません");
-    return FileReadResult::WrongType;
+    return TypeAccepted(o, first) ? FileReadResult::Read : FileReadResult::WrongType;
 }
 
-// The steps around the check and the read of either kind of file: d is
-// emptied after a failure, and the work file deleted after a read.
-template <class Data, class CheckAndRead>
-FileReadResult ReadThrough(const WorkFileReadLock& lock, Data& d, const FileReadOptions& o,
-                           const CheckAndRead& checkAndRead) {
-    RequireHeld(lock);
-    std::string first;
-    FileReadResult result = TrimIntoWork(o, first);
-    if (result == FileReadResult::Read) result = checkAndRead();
+FileReadResult CheckAndRead(VectorData& d, const FileReadOptions& o) {
+    int erf = 0;
+    VectorSize size;
+    if (o.vectorCheck) o.vectorCheck(erf, o.workFile, size);
+    else VectorFileSize(erf, o.workFile, size);
+    if (erf == 1) return FileReadResult::CheckFailed;
+    VectorFileRead(erf, o.workFile, d, size, ContextOf(o));
+    return erf == 1 ? FileReadResult::Failed : FileReadResult::Read;
+}
+
+FileReadResult CheckAndRead(RasterData& d, const FileReadOptions& o) {
+    int erf = 0;
+    const FileContext ctx = ContextOf(o);
+    RasterSize size;
+    RasterFileSize(erf, o.workFile, size, ctx);
+    if (erf == 1) return FileReadResult::CheckFailed;
+    if (o.rasterRefusal) {
+        if (std::string refusal = o.rasterRefusal(size); !refusal.empty()) {
+            WarningBox(refusal);
+            return FileReadResult::CheckFailed;
+        }
+    }
+    RasterFileRead(erf, o.workFile, d, ctx);
+    return erf == 1 ? FileReadResult::Failed : FileReadResult::Read;
+}
+
+// After the read of either kind of file: d is emptied after a failure, and
+// the work file deleted after a read.
+template <class Data>
+FileReadResult Finish(Data& d, const FileReadOptions& o, const std::string& first, FileReadResult result) {
     if (result != FileReadResult::Read) {
         d.clear();
         // A raster of another type is never written back as a raster.
@@ -59,6 +90,15 @@ FileReadResult ReadThrough(const WorkFileReadLock& lock, Data& d, const FileRead
     }
     RemoveFile(o.workFile);
     return result;
+}
+
+template <class Data>
+FileReadResult ReadThrough(const WorkFileReadLock& lock, Data& d, const FileReadOptions& o) {
+    RequireHeld(lock);
+    std::string first;
+    FileReadResult result = TrimIntoWork(o, first);
+    if (result == FileReadResult::Read) result = CheckAndRead(d, o);
+    return Finish(d, o, first, result);
 }
 
 }  // namespace
@@ -71,29 +111,42 @@ WorkFileReadLock::~WorkFileReadLock() {
     if (ok_) --g_reading;
 }
 
+TypeRule OnlyType(std::string type) {
+    std::string message = "ファイルのタイプが" + type + "ではありません";
+    return OnlyType(std::move(type), std::move(message));
+}
+
+TypeRule OnlyType(std::string type, std::string message) {
+    return [type = std::move(type), message = std::move(message)](const std::string& first) -> std::optional<std::string> {
+        if (first == type) return std::nullopt;
+        return message;
+    };
+}
+
 void WarnReadBusy() { WarningBox("別のウィンドウでファイルを読込中です．終わってから読み込んでください"); }
 
 FileReadResult ReadVectorFile(const WorkFileReadLock& lock, VectorData& d, const FileReadOptions& o) {
-    return ReadThrough(lock, d, o, [&] {
-        int erf = 0;
-        VectorSize size;
-        VectorFileSize(erf, o.workFile, size);
-        if (erf == 1) return FileReadResult::CheckFailed;
-        VectorFileRead(erf, o.workFile, d, size, ContextOf(o));
-        return erf == 1 ? FileReadResult::Failed : FileReadResult::Read;
-    });
+    return ReadThrough(lock, d, o);
 }
 
 FileReadResult ReadRasterFile(const WorkFileReadLock& lock, RasterData& d, const FileReadOptions& o) {
-    return ReadThrough(lock, d, o, [&] {
-        int erf = 0;
-        const FileContext ctx = ContextOf(o);
-        RasterSize size;
-        RasterFileSize(erf, o.workFile, size, ctx);
-        if (erf == 1) return FileReadResult::CheckFailed;
-        RasterFileRead(erf, o.workFile, d, ctx);
-        return erf == 1 ? FileReadResult::Failed : FileReadResult::Read;
-    });
+    return ReadThrough(lock, d, o);
+}
+
+FileReadResult ReadVectorOrRasterFile(const WorkFileReadLock& lock, VectorData& v, RasterData& r,
+                                      const FileReadOptions& o, std::string& type) {
+    RequireHeld(lock);
+    v.clear();
+    r.clear();
+    type.clear();
+    FileReadResult result = TrimIntoWork(o, type, true);
+    if (result == FileReadResult::Read && type != "vector" && type != "raster") {
+        WarningBox("ファイルのタイプが vector でも raster でもありません");
+        result = FileReadResult::WrongType;
+    }
+    if (result != FileReadResult::Read) return result;
+    if (type == "vector") return Finish(v, o, type, CheckAndRead(v, o));
+    return Finish(r, o, type, CheckAndRead(r, o));
 }
 
 }  // namespace tv

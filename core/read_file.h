@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/raster_data.h"
@@ -32,6 +33,9 @@ private:
 };
 void WarnReadBusy();
 
+// Judges the first field of a file (FileReadOptions::typeRefusal).
+using TypeRule = std::function<std::optional<std::string>(const std::string& first)>;
+
 struct FileReadOptions {
     std::string path;                    // the chosen file
     std::string workFile = "temp1.tmp";  // its copy without trailing commas
@@ -40,17 +44,30 @@ struct FileReadOptions {
     // skips repeated names and crossing edges. Empty: the checks run.
     std::function<bool()> skipFigureChecks;
     Progress progress;  // the reader's " n %"
-    // A first field other than this text (compared exactly) is refused with
-    // "ファイルのタイプが<type>ではありません" before the check. Empty: the
-    // checker and the reader judge the type.
-    std::string requiredType;
+    // Asked with the first field before the check, when set: an answer is a
+    // refusal (WrongType) shown in a message box, or refused without a word
+    // when the answer is the empty text; no answer lets the read go on.
+    // Not set: the checker and the reader judge the type.
+    TypeRule typeRefusal;
+    // Asked with the grid of a raster file once its check has passed, when
+    // set: a non-empty answer is shown and the read refused (CheckFailed).
+    std::function<std::string(const RasterSize&)> rasterRefusal;
+    // The check of a vector file in place of VectorFileSize, when set: it
+    // sets erf to 1 after its message, or fills the sizes the reader needs.
+    std::function<void(int& erf, const std::string& workFile, VectorSize& size)> vectorCheck;
 };
+
+// A typeRefusal that lets only the first field `type` (compared exactly)
+// through and refuses any other with `message` (without a word when it is
+// empty; when it is not given, "ファイルのタイプが<type>ではありません").
+TypeRule OnlyType(std::string type);
+TypeRule OnlyType(std::string type, std::string message);
 
 enum class FileReadResult {
     Read,       // d holds the file; the work file is deleted
     Failed,     // the reader (or the copy) told why; d is empty, the work file stays
     CheckFailed,  // the checker told why; d is empty, the work file stays
-    WrongType,  // the first field was not requiredType (told); d holds only that filetype
+    WrongType,  // typeRefusal refused the first field; d holds only that filetype
 };
 
 // Reads one file under `lock`, which the caller holds (a window that reads two
@@ -58,5 +75,13 @@ enum class FileReadResult {
 // that is not held.
 FileReadResult ReadVectorFile(const WorkFileReadLock& lock, VectorData& d, const FileReadOptions& o);
 FileReadResult ReadRasterFile(const WorkFileReadLock& lock, RasterData& d, const FileReadOptions& o);
+
+// A file that is a vector file or a raster file, by its first field: "vector"
+// is read into v, "raster" into r (the other one is emptied). Any other first
+// field is refused (WrongType) through typeRefusal, or with "ファイルのタイプが
+// vector でも raster でもありません" when it has no answer. `type` gets the
+// first field ("" when the copy failed).
+FileReadResult ReadVectorOrRasterFile(const WorkFileReadLock& lock, VectorData& v, RasterData& r,
+                                      const FileReadOptions& o, std::string& type);
 
 }  // namespace tv

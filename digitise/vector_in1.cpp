@@ -9,6 +9,7 @@
 #include "core/vector_file.h"
 #include "digitise/close_pair.h"
 #include "platform/app.h"
+#include "platform/run_button.h"
 #include "platform/textfile.h"
 
 namespace tv {
@@ -247,35 +248,22 @@ void VectorIn1::Command2_Click() {
         erf = 1;
         return;
     }
-    struct Restore {
-        CommandButton& b;
-        ~Restore() {
-            b.setEnabled(true);
-            b.setCaption("ファイル名確定");
-        }
-    } restore{Command2};
-    Command2.setCaption("読込中");
-    Command2.setEnabled(false);
+    RunButtonScope busy(Command2, "読込中", "ファイル名確定");
     Label18.setCaption(PercentText(0));
-    filecomma(erf, path, kWork);
-    if (erf == 1) return;
-    std::string first;
-    ReadFirstField(kWork, first);
-    if (first != "vector") {
-        Label18.setCaption("新規ファイル");
-        WarningBox(kNotVector);
+    FileReadOptions o;
+    o.path = path;
+    o.workFile = kWork;
+    o.missvalue = missvalue;
+    o.progress = Progress::toLabel(Label18);
+    o.typeRefusal = OnlyType("vector", kNotVector);
+    o.vectorCheck = ConfirmFileSize;
+    VectorData d;
+    const FileReadResult result = ReadVectorFile(reading, d, o);
+    if (result == FileReadResult::WrongType) Label18.setCaption("新規ファイル");
+    if (result != FileReadResult::Read) {
         erf = 1;
         return;
     }
-    VectorSize size;
-    ConfirmFileSize(erf, kWork, size);
-    if (erf == 1) return;
-    VectorData d;
-    FileContext ctx;
-    ctx.missvalue = missvalue;
-    ctx.progress = Progress::toLabel(Label18);
-    VectorFileRead(erf, kWork, d, size, ctx);
-    if (erf == 1) return;
     std::string names;
     for (int i = 1; i <= d.valn(); ++i) names += (i > 1 ? ", " : "") + d.valname(i);
     Text2.setText(names);

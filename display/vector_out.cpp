@@ -1,6 +1,7 @@
 #include "display/vector_out.h"
 
 #include <cmath>
+#include <optional>
 
 #include "core/file_common.h"
 #include "core/load.h"
@@ -246,7 +247,7 @@ void VectorOut::Command1_Click() {
         Label18.setCaption(" 0 %");
         List1.clear();
         List2.clear();
-        ok = readFiles();
+        ok = readFiles(reading);
     }
     if (!ok) return;
     listNames();
@@ -269,10 +270,9 @@ void VectorOut::Command1_Click() {
     }
     Text6.setText(NumberText(pixel));
     sizecalc(erf);
-    RemoveFile(kDisplayWork);
 }
 
-bool VectorOut::readFiles() {
+bool VectorOut::readFiles(const WorkFileReadLock& reading) {
     // Whatever happens below, nothing of an earlier reading stays behind to
     // be painted with the lists of this one.
     filetype_.clear();
@@ -280,53 +280,33 @@ bool VectorOut::readFiles() {
     raster_.clear();
     background_.clear();
     bgRead_ = false;
-    bgType_.clear();
 
-    FileContext ctx;
-    ctx.missvalue = missvalue;
-    ctx.progress = Progress::toLabel(Label18);
-    ctx.skipChecks = [this] { return Check100.checked(); };
-
-    filecomma(erf, trio1_.path(), kDisplayWork);
-    if (erf == 1) return false;
-    const bool bgNamed = !Text11.text().empty();
-    if (bgNamed) {
-        filecomma(erf, trio2_.path(), kBackgroundWork);
-        if (erf == 1) return false;
-    }
-    std::string type;
-    ReadFirstField(kDisplayWork, type);
-    if (type != "vector" && type != "raster") {
-        WarningBox("表示ファイルはvectorかrasterのみです．ヘッダーをチェックしてください");
-        erf = 1;
-        return false;
-    }
-    VectorSize vsize;
-    RasterSize rsize, bsize;
-    if (type == "vector") VectorFileSize(erf, kDisplayWork, vsize);
-    else RasterFileSize(erf, kDisplayWork, rsize, ctx);
-    if (erf == 1) return false;
-    if (bgNamed) {
-        ReadFirstField(kBackgroundWork, bgType_);
-        RasterFileSize(erf, kBackgroundWork, bsize, ctx);
-        if (erf == 1) return false;
-    }
-
+    FileReadOptions o;
+    o.missvalue = missvalue;
+    o.progress = Progress::toLabel(Label18);
+    o.skipFigureChecks = SkipChecksOf(&Check100);
+    o.path = trio1_.path();
+    o.workFile = kDisplayWork;
+    o.typeRefusal = [](const std::string& first) -> std::optional<std::string> {
+        if (first == "vector" || first == "raster") return std::nullopt;
+        return "表示ファイルはvectorかrasterのみです．ヘッダーをチェックしてください";
+    };
     VectorData vec;
     RasterData ras;
-    if (type == "vector") VectorFileRead(erf, kDisplayWork, vec, vsize, ctx);
-    else RasterFileRead(erf, kDisplayWork, ras, ctx);
-    if (erf == 1) return false;
+    std::string type;
+    if (ReadVectorOrRasterFile(reading, vec, ras, o, type) != FileReadResult::Read) return false;
     if (type == "raster") {
         // A raster layer has no order; the box stays away while the window is open.
         Text15.setEnabled(false);
         Text15.setVisible(false);
     }
+    const bool bgNamed = !Text11.text().empty();
     RasterData bg;
     if (bgNamed) {
-        RasterFileRead(erf, kBackgroundWork, bg, ctx);
-        RemoveFile(kBackgroundWork);
-        if (erf == 1) return false;
+        o.path = trio2_.path();
+        o.workFile = kBackgroundWork;
+        o.typeRefusal = nullptr;
+        if (ReadRasterFile(reading, bg, o) != FileReadResult::Read) return false;
     }
 
     filetype_ = type;

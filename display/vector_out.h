@@ -14,6 +14,8 @@
 
 namespace tv {
 
+class WorkFileReadLock;
+
 class VectorOut : public Form {
 public:
     VectorOut();
@@ -55,7 +57,8 @@ public:
 
 private:
     void layout();
-    bool readFiles();
+    // Reads the display file and the background (when named) under `reading`.
+    bool readFiles(const WorkFileReadLock& reading);
     void listNames();
     void applyExtentRule();
     void applyMargin();
@@ -66,7 +69,6 @@ private:
     std::string filetype_;
     VectorData vector_;
     RasterData raster_;
-    std::string bgType_;
     bool bgRead_ = false;
     RasterData background_;
     // Extents stored at the last reading.

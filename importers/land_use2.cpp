@@ -1,13 +1,14 @@
 #include "importers/land_use2.h"
 
-#include "attributes/run_button.h"
 #include "core/load.h"
+#include "core/read_file.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "core/vector_file.h"
 #include "importers/land_use_tiles.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
+#include "platform/run_button.h"
 #include "platform/textfile.h"
 
 namespace tv {
@@ -138,32 +139,25 @@ void LandUse2::Command1_Click() {
         return;
     }
     const std::string target = trio2_.path();
-    int erf = 0;
-    filecomma(erf, target, kRasterWork);
-    if (erf == 1) return;
-    std::string first;
-    ReadFirstField(kRasterWork, first);
-    if (first != "raster") {
-        WarningBox("データファイルはrasterだけです");
-        return;
-    }
-    FileContext ctx;
-    ctx.missvalue = missvalue;
-    RasterSize size;
-    RasterFileSize(erf, kRasterWork, size, ctx);
-    if (erf == 1) return;
+    FileReadOptions o;
+    o.path = target;
+    o.workFile = kRasterWork;
+    o.missvalue = missvalue;
+    o.progress = Progress::toLabel(Label18);
+    o.typeRefusal = OnlyType("raster", "データファイルはrasterだけです");
     RunButtonScope busy(Command1, "読込中", "実行");
-    Label18.setCaption(PercentText(0));
     RasterData raster;
-    RasterFileRead(erf, kRasterWork, raster, ctx);
-    if (erf == 1) return;
-    RemoveFile(kRasterWork);
+    if (ReadRasterFile(reading, raster, o) != FileReadResult::Read) return;
+    Label18.setCaption(PercentText(0));
     if (std::string m =
             AddLandUseShares(raster, tileFolder, DatumPrefix, periodDigit(), names, Progress::toLabel(Label18));
         !m.empty()) {
         WarningBox(m);
         return;
     }
+    FileContext ctx;
+    ctx.missvalue = missvalue;
+    int erf = 0;
     RasterFileWrite(erf, kWriteWork, raster, ctx);
     if (erf == 1) return;
     TrimmedCopy(erf, kWriteWork, target);

@@ -111,10 +111,7 @@ void Form44::Command4_Click() {
     rs.vectorsOnly = true;
     rs.progress = Progress::toLabel(Label18);
     TwoFileReadResult read = ReadSourceAndRegion(rs);
-    if (!read.ok) {
-        if (!read.message.empty()) WarningBox(read.message);
-        return;
-    }
+    if (!read.ok) return;
 
     FigureDistanceSettings s;
     s.kind = Option5.value() ? DistanceKind::SteppingStone : DistanceKind::Ordinary;

@@ -1,10 +1,8 @@
 #include "spatial/two_file_read.h"
 
 #include "core/load.h"
+#include "core/read_file.h"
 #include "core/numform.h"
-#include "core/raster_file.h"
-#include "core/vector_file.h"
-#include "platform/textfile.h"
 
 namespace tv {
 
@@ -27,82 +25,37 @@ TwoFileReadResult ReadSourceAndRegion(const TwoFileReadSettings& s) {
     TwoFileReadResult r;
     WorkFileReadLock lock;
     if (!lock.ok()) {
-        r.message = "別のウィンドウでファイルを読込中です．終わってから読み込んでください";
+        WarnReadBusy();
         return r;
     }
-    const std::string& sourceWork = s.sourceWork;
-    const std::string& regionWork = s.regionWork;
-    FileContext ctx;
-    ctx.missvalue = s.missvalue;
-    ctx.progress = s.progress;
-    ctx.skipChecks = SkipChecksOf(s.check100);
+    FileReadOptions o;
+    o.missvalue = s.missvalue;
+    o.progress = s.progress;
+    o.skipFigureChecks = SkipChecksOf(s.check100);
+    o.rasterRefusal = RasterRangeMessage;
+    if (s.vectorsOnly)
+        o.typeRefusal = OnlyType("vector", "");
 
-    int erf = 0;
-    filecomma(erf, s.sourcePath, sourceWork);
-    if (erf == 1) return r;
-    filecomma(erf, s.regionPath, regionWork);
-    if (erf == 1) return r;
-
+    o.path = s.sourcePath;
+    o.workFile = s.sourceWork;
+    auto sourceVector = std::make_shared<VectorData>();
+    auto sourceRaster = std::make_shared<RasterData>();
     std::string sourceType;
-    ReadFirstField(sourceWork, sourceType);
-    if (s.vectorsOnly) {
-        std::string regionType;
-        ReadFirstField(regionWork, regionType);
-        if (sourceType != "vector" || regionType != "vector") return r;
-    }
-    VectorSize sourceVector;
-    RasterSize sourceRaster;
-    if (sourceType == "vector") {
-        VectorFileSize(erf, sourceWork, sourceVector);
-    } else if (sourceType == "raster") {
-        RasterFileSize(erf, sourceWork, sourceRaster, ctx);
-        if (erf == 0) {
-            r.message = RasterRangeMessage(sourceRaster);
-            if (!r.message.empty()) return r;
-        }
-    } else {
-        r.message = "ファイルのタイプが vector でも raster でもありません";
-        return r;
-    }
-    if (erf == 1) return r;
+    if (ReadVectorOrRasterFile(lock, *sourceVector, *sourceRaster, o, sourceType) != FileReadResult::Read) return r;
 
-    VectorSize regionVector;
-    RasterSize regionRaster;
-    if (s.regionRaster) {
-        RasterFileSize(erf, regionWork, regionRaster, ctx);
-        if (erf == 0) {
-            r.message = RasterRangeMessage(regionRaster);
-            if (!r.message.empty()) return r;
-        }
-    } else {
-        VectorFileSize(erf, regionWork, regionVector);
-    }
-    if (erf == 1) return r;
-
-    if (sourceType == "vector") {
-        auto d = std::make_shared<VectorData>();
-        VectorFileRead(erf, sourceWork, *d, sourceVector, ctx);
-        if (erf == 1) return r;
-        r.source.vector = std::move(d);
-    } else {
-        auto d = std::make_shared<RasterData>();
-        RasterFileRead(erf, sourceWork, *d, ctx);
-        if (erf == 1) return r;
-        r.source.raster = std::move(d);
-    }
+    o.path = s.regionPath;
+    o.workFile = s.regionWork;
     if (s.regionRaster) {
         auto d = std::make_shared<RasterData>();
-        RasterFileRead(erf, regionWork, *d, ctx);
-        if (erf == 1) return r;
+        if (ReadRasterFile(lock, *d, o) != FileReadResult::Read) return r;
         r.region.raster = std::move(d);
     } else {
         auto d = std::make_shared<VectorData>();
-        VectorFileRead(erf, regionWork, *d, regionVector, ctx);
-        if (erf == 1) return r;
+        if (ReadVectorFile(lock, *d, o) != FileReadResult::Read) return r;
         r.region.vector = std::move(d);
     }
-    RemoveFile(sourceWork);
-    RemoveFile(regionWork);
+    if (sourceType == "vector") r.source.vector = std::move(sourceVector);
+    else r.source.raster = std::move(sourceRaster);
     r.ok = true;
     return r;
 }

@@ -1,6 +1,6 @@
 // The read of the windows that take a source file (vector or raster, by its
-// first field) and a region file (vector or raster): both files trimmed into
-// the work files "temp1.tmp" and "temp2.tmp", checked and read, under the
+// first field) and a region file (vector or raster): each file read through
+// the work files "temp1.tmp" and "temp2.tmp" (core/read_file.h), under one
 // work-file lock. The data sets are new objects, so a run that still holds
 // those of an earlier read is never disturbed.
 #pragma once
@@ -37,22 +37,19 @@ struct TwoFileReadSettings {
     std::string sourceWork = "temp1.tmp";
     std::string regionWork = "temp2.tmp";
     // Both files must be vector files: another first field stops the read
-    // without a message of its own.
+    // without a message.
     bool vectorsOnly = false;
 };
 
 struct TwoFileReadResult {
-    bool ok = false;
-    // A refusal the window shows; empty when the file routines told the user
-    // themselves.
-    std::string message;
+    bool ok = false;  // false after the refusal was told (or silently, see vectorsOnly)
     SpatialSet source, region;
 };
 
-// The work files stay after a failure and are deleted after a success.
-// Refused: a source whose first field is neither "vector" nor "raster", a
-// raster (source or region) whose x or y range is empty, and a read while
-// another window reads.
+// A work file stays after the failure of its read and is deleted after a
+// success. Refused with a message: a source whose first field is neither
+// "vector" nor "raster", a raster (source or region) whose x or y range is
+// empty, and a read while another window reads.
 TwoFileReadResult ReadSourceAndRegion(const TwoFileReadSettings& s);
 
 // Refusal of a raster whose cells have no width or height, "" when it has.

@@ -15,10 +15,7 @@ TwoFileReadResult RunTwoFileRead(const TwoFileReadControls& c, TwoFileReadSettin
     c.regionNames.clear();
     st.progress = Progress::toLabel(c.progress);
     TwoFileReadResult read = ReadSourceAndRegion(st);
-    if (!read.ok) {
-        if (!read.message.empty()) WarningBox(read.message);
-        return read;
-    }
+    if (!read.ok) return read;
     for (const std::string& n : read.region.names()) c.regionNames.addItem(n);
     for (const std::string& n : read.source.names()) c.sourceNames.addItem(n);
     return read;

@@ -1,9 +1,11 @@
 #include "surfaces/contour_window.h"
 
 #include <cmath>
+#include <memory>
 
 #include "platform/run_button.h"
 #include "core/load.h"
+#include "core/read_file.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "core/vector_file.h"
@@ -144,38 +146,29 @@ void Contour::Command1_Click() {
         WarnReadBusy();
         return;
     }
-    const std::string work = "temp2.tmp";
-    int erf = 0;
-    filecomma(erf, trio2_.path(), work);
-    if (erf == 1) return;
-    std::string first;
-    ReadFirstField(work, first);
-    if (first != "raster") {
-        WarningBox("データファイルはrasterだけです");
-        return;
+    FileReadOptions o;
+    o.path = trio2_.path();
+    o.workFile = "temp2.tmp";
+    o.missvalue = missvalue;
+    o.progress = Progress::toLabel(Label18);
+    o.typeRefusal = OnlyType("raster", "データファイルはrasterだけです");
+    auto raster = std::make_shared<RasterData>();
+    FileReadResult result;
+    {
+        RunButtonScope busy(Command1, "読込中", "ファイル読込");
+        result = ReadRasterFile(reading, *raster, o);
     }
-    FileContext ctx;
-    ctx.missvalue = missvalue;
-    RasterSize size;
-    RasterFileSize(erf, work, size, ctx);
-    if (erf == 1) {
-        readFailed_ = true;
-        raster_.reset();
-        return;
-    }
-    RunButtonScope busy(Command1, "読込中", "ファイル読込");
-    Label18.setCaption(PercentText(0));
-    List1.clear();
+    // A file of another kind leaves the earlier read as it was; a file that
+    // fails its check or its read leaves nothing to run on.
+    if (result == FileReadResult::WrongType) return;
     raster_.reset();
     readFailed_ = true;
-    ctx.progress = Progress::toLabel(Label18);
-    auto raster = std::make_shared<RasterData>();
-    RasterFileRead(erf, work, *raster, ctx);
-    if (erf == 1) return;
+    if (result == FileReadResult::CheckFailed) return;
+    List1.clear();
+    if (result != FileReadResult::Read) return;
     for (int v = 1; v <= raster->valn(); ++v) List1.addItem(raster->valname(v));
     raster_ = std::move(raster);
     readFailed_ = false;
-    RemoveFile(work);
     Label18.setCaption("");
 }
 

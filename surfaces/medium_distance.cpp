@@ -1,8 +1,11 @@
 #include "surfaces/medium_distance.h"
 
+#include <optional>
+
 #include "platform/run_button.h"
 #include "core/file_common.h"
 #include "core/load.h"
+#include "core/read_file.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "core/vector_file.h"
@@ -102,29 +105,6 @@ void MediumDistance::Form_Load() {
     missvalue = "null";
 }
 
-bool MediumDistance::readVector(const std::string& work, const char* rasterMessage, VectorData& d) {
-    std::string first;
-    ReadFirstField(work, first);
-    if (first == "raster") {
-        WarningBox(rasterMessage);
-        return false;
-    }
-    if (first != "vector") {
-        WarningBox("ファイルのタイプが正しくありません");
-        return false;
-    }
-    int erf = 0;
-    VectorSize size;
-    VectorFileSize(erf, work, size);
-    if (erf == 1) return false;
-    FileContext ctx;
-    ctx.missvalue = missvalue;
-    ctx.progress = Progress::toLabel(Label18);
-    ctx.skipChecks = SkipChecksOf(&Check100);
-    VectorFileRead(erf, work, d, size, ctx);
-    return erf == 0;
-}
-
 void MediumDistance::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
@@ -137,21 +117,26 @@ void MediumDistance::Command1_Click() {
     Label18.setCaption(PercentText(0));
     List1.clear();
     inputs_.reset();
-    int erf = 0;
-    filecomma(erf, trio1_.path(), kCounterpartWork);
-    filecomma(erf, trio2_.path(), kReceiverWork);
-    filecomma(erf, trio3_.path(), kRasterWork);
+    FileReadOptions o;
+    o.missvalue = missvalue;
+    o.progress = Progress::toLabel(Label18);
+    o.skipFigureChecks = SkipChecksOf(&Check100);
     auto in = std::make_shared<Inputs>();
-    if (!readVector(kCounterpartWork, kCounterpartRaster, in->counterparts)) return;
-    if (!readVector(kReceiverWork, kReceiverRaster, in->receivers)) return;
-    FileContext ctx;
-    ctx.missvalue = missvalue;
-    RasterSize size;
-    RasterFileSize(erf, kRasterWork, size, ctx);
-    if (erf == 1) return;
-    ctx.progress = Progress::toLabel(Label18);
-    RasterFileRead(erf, kRasterWork, in->raster, ctx);
-    if (erf == 1) return;
+    auto vector = [&](const std::string& path, const char* work, const char* rasterMessage, VectorData& d) {
+        o.path = path;
+        o.workFile = work;
+        o.typeRefusal = [rasterMessage](const std::string& first) -> std::optional<std::string> {
+            if (first == "vector") return std::nullopt;
+            return first == "raster" ? rasterMessage : "ファイルのタイプが正しくありません";
+        };
+        return ReadVectorFile(reading, d, o) == FileReadResult::Read;
+    };
+    if (!vector(trio1_.path(), kCounterpartWork, kCounterpartRaster, in->counterparts)) return;
+    if (!vector(trio2_.path(), kReceiverWork, kReceiverRaster, in->receivers)) return;
+    o.path = trio3_.path();
+    o.workFile = kRasterWork;
+    o.typeRefusal = nullptr;
+    if (ReadRasterFile(reading, in->raster, o) != FileReadResult::Read) return;
     for (int v = 1; v <= in->raster.valn(); ++v) List1.addItem(in->raster.valname(v));
     inputs_ = std::move(in);
     Label18.setCaption("100%　終了");

@@ -39,8 +39,6 @@ public:
 
 private:
     void layout();
-    // Reads one vector file staged as `work` into d; false after a message.
-    bool readVector(const std::string& work, const char* rasterMessage, VectorData& d);
 
     // The data sets of the last read, until a run has used them.
     struct Inputs {

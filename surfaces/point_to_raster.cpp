@@ -1,7 +1,10 @@
 #include "surfaces/point_to_raster.h"
 
+#include <memory>
+
 #include "platform/run_button.h"
 #include "core/load.h"
+#include "core/read_file.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "core/vector_file.h"
@@ -141,40 +144,23 @@ void PointToRaster::Command1_Click() {
     for (ListBox* l : {&List1, &List2, &List3}) l->clear();
     points_.reset();
     raster_.reset();
-    const std::string pointWork = "temp1.tmp", rasterWork = "temp2.tmp";
-    int erf = 0;
-    filecomma(erf, trio1_.path(), pointWork);
-    if (erf == 1) return;
-    filecomma(erf, trio2_.path(), rasterWork);
-    if (erf == 1) return;
-    VectorSize vsize;
-    VectorFileSize(erf, pointWork, vsize);
-    if (erf == 1) return;
-    std::string first;
-    ReadFirstField(rasterWork, first);
-    if (first != "raster") {
-        WarningBox("受取はラスタファイルだけです");
-        return;
-    }
-    FileContext ctx;
-    ctx.missvalue = missvalue;
-    RasterSize rsize;
-    RasterFileSize(erf, rasterWork, rsize, ctx);
-    if (erf == 1) return;
-    ctx.progress = Progress::toLabel(Label18);
-    ctx.skipChecks = SkipChecksOf(&Check100);
+    FileReadOptions o;
+    o.missvalue = missvalue;
+    o.progress = Progress::toLabel(Label18);
+    o.skipFigureChecks = SkipChecksOf(&Check100);
+    o.path = trio1_.path();
+    o.workFile = "temp1.tmp";
     auto points = std::make_shared<VectorData>();
-    VectorFileRead(erf, pointWork, *points, vsize, ctx);
-    if (erf == 1) return;
+    if (ReadVectorFile(reading, *points, o) != FileReadResult::Read) return;
+    o.path = trio2_.path();
+    o.workFile = "temp2.tmp";
+    o.typeRefusal = OnlyType("raster", "受取はラスタファイルだけです");
     auto raster = std::make_shared<RasterData>();
-    RasterFileRead(erf, rasterWork, *raster, ctx);
-    if (erf == 1) return;
+    if (ReadRasterFile(reading, *raster, o) != FileReadResult::Read) return;
     for (int k = 1; k <= points->valn(); ++k) List1.addItem(points->valname(k));
     for (int v = 1; v <= raster->valn(); ++v) List3.addItem(raster->valname(v));
     points_ = std::move(points);
     raster_ = std::move(raster);
-    RemoveFile(pointWork);
-    RemoveFile(rasterWork);
     Label18.setCaption("");
 }
 

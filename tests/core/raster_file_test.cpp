@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/raster_data.h"
+#include "core/read_file.h"
 #include "file_fixture.h"
 
 namespace tv {
@@ -15,17 +16,14 @@ using testing::Crlf;
 
 class RasterFileTest : public testing::FileTest {
 protected:
+    // The file read as a read button reads it (core/read_file.h); 1 after a
+    // failure.
     int Load(const std::string& file, RasterData& d) {
-        int erf = 0;
-        filecomma(erf, file, "temp1.tmp");
-        if (erf) return erf;
-        RasterSize s;
-        FileContext ctx;
-        RasterFileSize(erf, "temp1.tmp", s, ctx);
-        if (erf) return erf;
-        ctx.progress = Progress([this](const std::string& t) { progress.push_back(t); });
-        RasterFileRead(erf, "temp1.tmp", d, ctx);
-        return erf;
+        WorkFileReadLock lock;
+        FileReadOptions o;
+        o.path = file;
+        o.progress = Progress([this](const std::string& t) { progress.push_back(t); });
+        return ReadRasterFile(lock, d, o) == FileReadResult::Read ? 0 : 1;
     }
     std::vector<std::string> progress;
 };

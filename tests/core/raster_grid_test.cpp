@@ -12,6 +12,7 @@
 #include "core/missing_value.h"
 #include "core/raster_data.h"
 #include "core/raster_file.h"
+#include "core/read_file.h"
 #include "file_fixture.h"
 
 namespace tv {
@@ -184,12 +185,10 @@ TEST_F(RasterGridFileTest, WrittenValuesGoThroughTheFile) {
     EXPECT_EQ(ReadUtf8("g.csv"), testing::Crlf({"raster", "", "variables,  1 ", "x, 3 , 0 , 3 ", "y, 1 , 0 , 1 ",
                                                 "h", " 1.25,null,-3,"}));
     RasterData back;
-    filecomma(erf, "g.csv", "temp1.tmp");
-    RasterSize s;
-    RasterFileSize(erf, "temp1.tmp", s, ctx);
-    ASSERT_EQ(erf, 0);
-    RasterFileRead(erf, "temp1.tmp", back, ctx);
-    ASSERT_EQ(erf, 0);
+    WorkFileReadLock lock;
+    FileReadOptions o;
+    o.path = "g.csv";
+    ASSERT_EQ(ReadRasterFile(lock, back, o), FileReadResult::Read);
     std::vector<double> row(3);
     ReadRasterRow(back, 1, 1, row);
     EXPECT_EQ(row[0], 1.25);

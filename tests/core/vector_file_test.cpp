@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/numform.h"
+#include "core/read_file.h"
 #include "core/vector_data.h"
 #include "file_fixture.h"
 #include "platform/controls.h"
@@ -19,20 +20,15 @@ namespace fs = std::filesystem;
 
 class VectorFileTest : public testing::FileTest {
 protected:
-    // filecomma, VectorFileSize and VectorFileRead on a file, as the read
-    // button runs them.
+    // The file read as a read button reads it (core/read_file.h); 1 after a
+    // failure.
     int Load(const std::string& file, VectorData& d, const CheckBox* check100 = nullptr) {
-        int erf = 0;
-        filecomma(erf, file, "temp1.tmp");
-        if (erf) return erf;
-        VectorSize s;
-        VectorFileSize(erf, "temp1.tmp", s);
-        if (erf) return erf;
-        FileContext ctx;
-        if (check100) ctx.skipChecks = [check100] { return check100->checked(); };
-        ctx.progress = Progress([this](const std::string& t) { progress.push_back(t); });
-        VectorFileRead(erf, "temp1.tmp", d, s, ctx);
-        return erf;
+        WorkFileReadLock lock;
+        FileReadOptions o;
+        o.path = file;
+        if (check100) o.skipFigureChecks = [check100] { return check100->checked(); };
+        o.progress = Progress([this](const std::string& t) { progress.push_back(t); });
+        return ReadVectorFile(lock, d, o) == FileReadResult::Read ? 0 : 1;
     }
     std::vector<std::string> progress;
 };
@@ -473,18 +469,15 @@ TEST_F(VectorFileTest, Check100SkipsOrStopsTheChecks) {
     // Ticked while the checks run: they stop at the next figure.
     check100.setValue(0);
     progress.clear();
-    int erf = 0;
-    filecomma(erf, "t.csv", "temp1.tmp");
-    VectorSize s;
-    VectorFileSize(erf, "temp1.tmp", s);
-    FileContext ctx;
-    ctx.skipChecks = [&check100] { return check100.checked(); };
-    ctx.progress = Progress([&](const std::string& t) {
+    WorkFileReadLock lock;
+    FileReadOptions o;
+    o.path = "t.csv";
+    o.skipFigureChecks = [&check100] { return check100.checked(); };
+    o.progress = Progress([&](const std::string& t) {
         progress.push_back(t);
         if (t.rfind("Checking", 0) == 0) check100.setValue(1);
     });
-    VectorFileRead(erf, "temp1.tmp", d, s, ctx);
-    EXPECT_EQ(erf, 0);
+    EXPECT_EQ(ReadVectorFile(lock, d, o), FileReadResult::Read);
     EXPECT_TRUE(Shown().empty());
     EXPECT_EQ(progress.back(), "Checking  33 %");
 }
