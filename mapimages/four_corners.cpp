@@ -1,0 +1,411 @@
+#include "mapimages/four_corners.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/file_common.h"
+#include "core/numform.h"
+#include "core/progress_ticker.h"
+#include "core/raster_grid.h"
+#include "mapimages/bmp_resample.h"
+#include "platform/textfile.h"
+
+namespace tv {
+
+namespace {
+
+const char* const kOriginMissing = "座標系の原点を指定してください";
+const char* const kOriginZero = "前のフォームであらかじめ座標系の原点を指定しておいてください";
+const char* const kOriginNotNumber = "座標系の原点の緯度と経度を数値で入力してください";
+const char* const kCornerFault = "コントロールポイントに問題があります";
+const char* const kNoGrid = "出力の画素数が0になります．四隅の位置と画素サイズを確かめてください";
+const char* const kBadCellSize = "画素サイズには正の数を指定してください";
+const char* const kNoDivisions = "解像度を指定してください";
+const char* const kBadDivisions = "区切数には1以上の数を指定してください";
+
+bool FitsInt(double v) { return std::isfinite(v) && std::fabs(v) < 2147483647.0; }
+
+std::string TooLargeGrid(long long px, long long py) {
+    return "出力グリッドが大きすぎます（" + std::to_string(px) + " × " + std::to_string(py) +
+           "）．セルサイズを大きくしてください";
+}
+
+// The grid over the extents at `size`: false when it has no column or row
+// or does not fit the counts.
+bool GridAt(CornerGrid& g, double size) {
+    const double px = std::nearbyint(g.ExtentX / size), py = std::nearbyint(g.ExtentY / size);
+    if (!FitsInt(px) || !FitsInt(py) || px < 1 || py < 1) return false;
+    g.pixelx = static_cast<int>(px);
+    g.pixely = static_cast<int>(py);
+    g.xto = g.xfrom + g.pixelx * size;
+    g.yto = g.yfrom + g.pixely * size;
+    return true;
+}
+
+// Walks the samples of an n1 × n2 division of the unit square in the
+// sampling order (across outer, up inner): before each step across,
+// `step(sampleNo)`; for each sample `take(col, row, inside, x, y)` with its
+// nearest image pixel (inside when it lies in the image) and its projected
+// position.
+template <class Step, class Take>
+void WalkSamples(const CornerSampling& s, const RgbImage& image, int n1, int n2, Step&& step, Take&& take) {
+    const TransverseMercator tm = MakeProjection(s.origin, s.ellipsoid);
+    const Corner& c1 = s.corners[0];
+    const Corner& c2 = s.corners[1];
+    const Corner& c3 = s.corners[2];
+    const Corner& c4 = s.corners[3];
+    // Bottom edge 1 → 4, top edge 2 → 3.
+    const double bx = c4.pixelX - c1.pixelX, by = c4.pixelY - c1.pixelY;
+    const double tx = c3.pixelX - c2.pixelX, ty = c3.pixelY - c2.pixelY;
+    const double blon = c4.lon - c1.lon, blat = c4.lat - c1.lat;
+    const double tlon = c3.lon - c2.lon, tlat = c3.lat - c2.lat;
+    const double W = image.width(), H = image.height();
+    long long sampleNo = 0;
+    for (int i = 1; i <= n1; ++i) {
+        step(sampleNo);
+        const double u = (i - 0.5) / n1;
+        const double Bx = c1.pixelX + u * bx, By = c1.pixelY + u * by;
+        const double Tx = c2.pixelX + u * tx, Ty = c2.pixelY + u * ty;
+        const double Blon = c1.lon + u * blon, Blat = c1.lat + u * blat;
+        const double Tlon = c2.lon + u * tlon, Tlat = c2.lat + u * tlat;
+        for (int j = 1; j <= n2; ++j) {
+            ++sampleNo;
+            const double v = (j - 0.5) / n2;
+            const double col = std::nearbyint(Bx + v * (Tx - Bx));
+            const double row = std::nearbyint(By + v * (Ty - By));
+            const double lon = Blon + v * (Tlon - Blon);
+            const double lat = Blat + v * (Tlat - Blat);
+            const bool inside = col >= 1 && col <= W && row >= 1 && row <= H;
+            double x = 0, y = 0;
+            tm.project(lat, lon, x, y);
+            take(sampleNo, inside ? static_cast<int>(col) : 0, inside ? static_cast<int>(row) : 0, inside, x, y);
+        }
+    }
+}
+
+}  // namespace
+
+std::string CornerName(int n) {
+    static const char* const names[] = {"左下", "左上", "右上", "右下"};
+    if (n < 1) n = 1;
+    if (n > 4) n = 4;
+    return names[n - 1];
+}
+
+double DegreesFromTexts(const std::string& degrees, const std::string& minutes, const std::string& seconds) {
+    return LeadingNumber(degrees) + LeadingNumber(minutes) / 60 + LeadingNumber(seconds) / 60 / 60;
+}
+
+std::string CornerListLine(int n, const Corner& c) {
+    return CornerName(n) + ": " + NumberText(c.lon) + ", " + NumberText(c.lat);
+}
+
+// ----------------------------------------------------------------- corner list
+
+bool WriteCornerList(const std::string& path, const CornerList& list) {
+    TextWriter w;
+    if (!w.open(path)) return false;
+    w.writeLine(PlainText(list.CornerNo));
+    for (const Corner& c : list.corners)
+        w.writeLine(PlainText(c.pixelX) + "," + PlainText(c.pixelY) + "," + PlainText(c.lon) + "," +
+                    PlainText(c.lat));
+    return w.commit();
+}
+
+RunStatus ReadCornerList(const std::string& path, CornerList& out) {
+    FieldReader in;
+    if (!in.open(path)) return RunStatus::Stop("ポイントファイルが読めません　" + path);
+    const std::string bad = "ポイントファイルの内容が正しくありません　" + path;
+    auto number = [&](double& v) {
+        std::string f;
+        return in.next(f) && StrictNumber(f, v);
+    };
+    double next = 0;
+    if (!number(next) || next != Int(next) || next < 1 || next > kCornerTableSize + 1) return RunStatus::Stop(bad);
+    CornerList list;
+    list.CornerNo = static_cast<int>(next);
+    for (int i = 1; i < list.CornerNo; ++i) {
+        Corner c;
+        if (!number(c.pixelX) || !number(c.pixelY) || !number(c.lon) || !number(c.lat)) return RunStatus::Stop(bad);
+        list.corners.push_back(c);
+    }
+    out = std::move(list);
+    return RunStatus::Done();
+}
+
+// ----------------------------------------------------------------- set-up
+
+std::array<double, 4> EdgeLengths(const std::array<double, 4>& x, const std::array<double, 4>& y) {
+    auto dist = [&](int a, int b) { return std::hypot(x[a] - x[b], y[a] - y[b]); };
+    std::array<double, 4> e{};
+    e[EdgeBottom] = dist(0, 3);
+    e[EdgeTop] = dist(1, 2);
+    e[EdgeLeft] = dist(0, 1);
+    e[EdgeRight] = std::fabs(y[2] - y[3]);
+    return e;
+}
+
+std::array<double, 4> EdgePixelLengths(const CornerSet& c) {
+    std::array<double, 4> x{}, y{};
+    for (int k = 0; k < 4; ++k) {
+        x[k] = c[k].pixelX;
+        y[k] = c[k].pixelY;
+    }
+    return EdgeLengths(x, y);
+}
+
+void DivisionProposal(const std::array<double, 4>& e, std::string& across, std::string& up) {
+    across = PlainText(Int((e[EdgeBottom] + e[EdgeTop]) / 2));
+    up = PlainText(Int((e[EdgeRight] + e[EdgeLeft]) / 2));
+}
+
+double MeanCornerLongitude(const CornerSet& c) { return (c[0].lon + c[1].lon + c[2].lon + c[3].lon) / 4; }
+
+CornerProjection GridFromCorners(const std::array<double, 4>& x, const std::array<double, 4>& y,
+                                 const std::array<double, 4>& edgePixels) {
+    CornerProjection p;
+    p.cornerX = x;
+    p.cornerY = y;
+    double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+    for (int k = 0; k < 4; ++k) {
+        if (x[k] < xmin) xmin = x[k];
+        if (x[k] > xmax) xmax = x[k];
+        if (y[k] < ymin) ymin = y[k];
+        if (y[k] > ymax) ymax = y[k];
+    }
+    CornerGrid& g = p.grid;
+    g.ExtentX = xmax - xmin;
+    g.ExtentY = ymax - ymin;
+    p.EdgeMetres = EdgeLengths(x, y);
+    const std::array<double, 4>& e = edgePixels;
+    if (e[0] * e[1] * e[2] * e[3] == 0) {
+        p.ok = false;
+        p.message = kCornerFault;
+        return p;
+    }
+    const std::array<double, 4>& m = p.EdgeMetres;
+    const double s = (m[EdgeTop] / e[EdgeTop] + m[EdgeBottom] / e[EdgeBottom] + m[EdgeLeft] / e[EdgeLeft] +
+                      m[EdgeRight] / e[EdgeRight]) /
+                     4;
+    CornerGrid next = g;
+    next.xfrom = xmin;
+    next.yfrom = ymin;
+    if (!GridAt(next, s)) {
+        p.ok = false;
+        p.message = kNoGrid;
+        return p;
+    }
+    // The grid spans the projected corners exactly.
+    next.xto = xmax;
+    next.yto = ymax;
+    next.CellSize = (g.ExtentX + g.ExtentY) / next.pixelx / 2;
+    next.SampleRefSize = next.CellSize;
+    g = next;
+    p.gridDone = true;
+    return p;
+}
+
+CornerProjection ProjectCorners(const CornerSet& c, const std::array<double, 4>& edgePixels,
+                                const ProjectionOrigin& origin, Ellipsoid ellipsoid) {
+    const TransverseMercator tm = MakeProjection(origin, ellipsoid);
+    std::array<double, 4> x{}, y{};
+    for (int k = 0; k < 4; ++k) tm.project(c[k].lat, c[k].lon, x[k], y[k]);
+    return GridFromCorners(x, y, edgePixels);
+}
+
+RunStatus ApplyCellSize(CornerGrid& grid, const std::string& sizeText) {
+    double size = 0;
+    if (!StrictNumber(sizeText, size) || !(size > 0) || !std::isfinite(size)) return RunStatus::Stop(kBadCellSize);
+    CornerGrid next = grid;
+    next.CellSize = size;
+    if (!GridAt(next, size)) return RunStatus::Stop(kNoGrid);
+    grid = next;
+    return RunStatus::Done();
+}
+
+// ----------------------------------------------------------------- run
+
+RunStatus RunOrigin(const std::string& latText, const std::string& lonText, ProjectionOrigin& origin) {
+    if (latText.empty() || lonText.empty()) return RunStatus::Stop(kOriginMissing);
+    double lat = 0, lon = 0;
+    if (!StrictNumber(latText, lat) || !StrictNumber(lonText, lon)) return RunStatus::Stop(kOriginNotNumber);
+    if (lat == 0 && lon == 0) return RunStatus::Stop(kOriginZero);
+    origin = UtmZoneRule(lat, lon, 0);
+    return RunStatus::Done();
+}
+
+bool DivisionCount(const std::string& text, int& n) {
+    double v = 0;
+    if (!StrictNumber(text, v)) return false;
+    v = std::nearbyint(v);
+    if (!(v >= 1) || !FitsInt(v)) return false;
+    n = static_cast<int>(v);
+    return true;
+}
+
+CornerRasterResult FourCornerRaster(const RgbImage& image, const CornerRasterSettings& settings, RasterData& out,
+                                    const Progress& progress) {
+    CornerRasterResult result;
+    CornerGrid g = settings.grid;
+    double size = 0;
+    if (!StrictNumber(settings.cellSize, size) || !(size > 0) || !std::isfinite(size)) {
+        result.ok = false;
+        result.message = kBadCellSize;
+        return result;
+    }
+    g.SampleRefSize = g.CellSize;
+    g.CellSize = size;
+    if (!GridAt(g, size)) {
+        result.ok = false;
+        result.message = kNoGrid;
+        return result;
+    }
+    const long long gx = static_cast<long long>(g.pixelx) + 1, gy = static_cast<long long>(g.pixely) + 1;
+    if (gx * gy > kMaxResampleCells) {
+        result.ok = false;
+        result.message = TooLargeGrid(g.pixelx, g.pixely);
+        return result;
+    }
+    const std::array<double, 4>& e = settings.edgePixels;
+    const double scale = g.SampleRefSize / g.CellSize;
+    const double n1 = std::nearbyint(scale * std::max(e[EdgeBottom], e[EdgeTop]));
+    const double n2 = std::nearbyint(scale * std::max(e[EdgeLeft], e[EdgeRight]));
+    if (!FitsInt(n1) || !FitsInt(n2) || n1 * n2 > 4e9) {
+        result.ok = false;
+        result.message = kBadCellSize;
+        return result;
+    }
+    result.SamplesAcross = static_cast<int>(n1);
+    result.SamplesUp = static_cast<int>(n2);
+    const int N1 = result.SamplesAcross, N2 = result.SamplesUp;
+
+    CornerCells cells(g.pixelx, g.pixely);
+    ProgressTicker ticker(progress, "", " %", static_cast<double>(N1) * N2, true);
+    WalkSamples(
+        settings.sampling, image, N1, N2, [&](long long done) { ticker.at(static_cast<double>(done)); },
+        [&](long long, int col, int row, bool inside, double x, double y) {
+            if (!inside) return;
+            const double c = std::nearbyint((x - g.xfrom) / g.CellSize) + 1;
+            const double r = std::nearbyint((y - g.yfrom) / g.CellSize) + 1;
+            if (!(c >= 1 && c <= static_cast<double>(gx) && r >= 1 && r <= static_cast<double>(gy))) return;
+            cells.add(static_cast<int>(c), static_cast<int>(r),
+                      image.row(row) + static_cast<std::size_t>(col - 1) * 3);
+        });
+    cells.average();
+    cells.fillGaps();
+    out.clear();
+    cells.toRaster(out);
+    out.xfrom = g.xfrom;
+    out.xto = g.xto;
+    out.yfrom = g.yfrom;
+    out.yto = g.yto;
+    out.comment = settings.comment;
+    result.grid = g;
+    return result;
+}
+
+CornerCells::CornerCells(int pixelx, int pixely) : px_(pixelx), py_(pixely) {
+    const std::size_t n = static_cast<std::size_t>(px_ + 1) * static_cast<std::size_t>(py_ + 1);
+    for (auto& s : sum_) s.assign(n, 0.0);
+    count_.assign(n, 0);
+}
+
+void CornerCells::average() {
+    for (int r = 1; r <= py_; ++r)
+        for (int c = 1; c <= px_; ++c) {
+            const std::size_t k = at(c, r);
+            if (count_[k] >= 1) {
+                for (auto& s : sum_) s[k] /= count_[k];
+                count_[k] = 1;
+            }
+        }
+}
+
+void CornerCells::fillGaps() {
+    for (int c = 2; c <= px_ - 1; ++c)
+        for (int r = 2; r <= py_ - 1; ++r) {
+            const std::size_t k = at(c, r);
+            if (count_[k] != 0) continue;
+            int n = 0;
+            double s[3] = {0, 0, 0};
+            for (int dc = -1; dc <= 1; ++dc)
+                for (int dr = -1; dr <= 1; ++dr) {
+                    const std::size_t q = at(c + dc, r + dr);
+                    if (count_[q] != 1) continue;
+                    ++n;
+                    for (int ch = 0; ch < 3; ++ch) s[ch] += sum_[ch][q];
+                }
+            if (n >= 5) {
+                for (int ch = 0; ch < 3; ++ch) sum_[ch][k] = s[ch] / n;
+                count_[k] = 1;
+            }
+        }
+}
+
+void CornerCells::toRaster(RasterData& out) const {
+    RasterSize rs;
+    rs.valn = 3;
+    rs.pixelx = px_;
+    rs.pixely = py_;
+    out.dimension(rs);
+    out.filetype = "raster";
+    const char* names[3] = {"red", "green", "blue"};
+    std::vector<double> values(static_cast<std::size_t>(px_));
+    for (int ch = 0; ch < 3; ++ch) {
+        out.setValname(ch + 1, names[ch]);
+        for (int r = 1; r <= py_; ++r) {
+            for (int c = 1; c <= px_; ++c) {
+                const std::size_t k = at(c, r);
+                values[static_cast<std::size_t>(c - 1)] = count_[k] == 1 ? sum_[ch][k] : kMissingNumber;
+            }
+            WriteRasterRow(out, ch + 1, r, values);
+        }
+    }
+}
+
+void AppendPointRecord(std::string& out, const std::uint8_t* rgb, long long number, double x, double y) {
+    AppendNumberPrint(out, rgb[0]);
+    out += ',';
+    AppendNumberPrint(out, rgb[1]);
+    out += ',';
+    AppendNumberPrint(out, rgb[2]);
+    out += ", point,";
+    AppendNumberPrint(out, static_cast<double>(number));
+    out += ", 1,";
+    AppendNumberPrint(out, x);
+    out += ',';
+    AppendNumberPrint(out, y);
+    out += "\r\n";
+}
+
+RunStatus FourCornerPoints(const RgbImage& image, const CornerPointSettings& settings, const std::string& path,
+                           const Progress& progress) {
+    if (settings.across.empty() || settings.up.empty()) return RunStatus::Stop(kNoDivisions);
+    int N1 = 0, N2 = 0;
+    if (!DivisionCount(settings.across, N1) || !DivisionCount(settings.up, N2)) return RunStatus::Stop(kBadDivisions);
+    TextWriter w;
+    if (!w.open(path)) return RunStatus::Stop(CannotWriteMessage(path));
+    std::string out = "vector\r\n";
+    AppendFieldText(out, settings.comment);
+    out += "\r\nred, green, blue, type$, name$, NodeNum, x0, y0\r\n";
+    ProgressTicker ticker(progress, "", " %", static_cast<double>(N1) * N2);
+    WalkSamples(
+        settings.sampling, image, N1, N2,
+        [&](long long done) {
+            ticker.at(static_cast<double>(done));
+            if (out.size() >= (1 << 20)) {
+                w.write(out);
+                out.clear();
+            }
+        },
+        [&](long long sampleNo, int col, int row, bool inside, double x, double y) {
+            if (!inside) return;
+            AppendPointRecord(out, image.row(row) + static_cast<std::size_t>(col - 1) * 3, sampleNo, x, y);
+        });
+    w.write(out);
+    if (w.failed() || !w.commit()) return RunStatus::Stop(CannotWriteMessage(path));
+    return RunStatus::Done();
+}
+
+}  // namespace tv
