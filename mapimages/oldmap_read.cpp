@@ -167,21 +167,6 @@ OldmapRead1* OldmapRead::settings() const { return App::instance().find<OldmapRe
 
 CornerSet OldmapRead::firstFour() const { return {Corners[0], Corners[1], Corners[2], Corners[3]}; }
 
-void OldmapRead::abandon() {
-    ready = false;
-    for (Control* c : controls()) {
-        if (c == &Command2) continue;
-        switch (c->kind()) {
-            case ControlKind::CommandButton:
-            case ControlKind::TextBox:
-            case ControlKind::ListBox:
-            case ControlKind::OptionButton:
-            case ControlKind::PictureBox: c->setEnabled(false); break;
-            default: break;
-        }
-    }
-}
-
 bool OldmapRead::refuseWithoutImage() {
     if (ready) return false;
     WarningBox(kNoImage);
@@ -213,10 +198,9 @@ void OldmapRead::Form_Load() {
     const std::string path = s ? s->ImagePath() : JoinPath(".", name);
     BmpFileImage bmp;
     BmpFileRead(erf, path, bmp);
-    if (erf == 1) {
-        abandon();
-        return;
-    }
+    // Without an image the corner, list and run buttons refuse with a
+    // message; only "終了" does its work.
+    if (erf == 1) return;
     Label7.setCaption("BMP: " + name);
     Label8.setCaption("出力: " + out);
     Label26.setCaption("(" + NumberText(bmp.bmppixelx) + " X" + NumberText(bmp.bmppixely) + ")");
@@ -340,6 +324,7 @@ void OldmapRead::CornerSetup() {
 }
 
 void OldmapRead::Command4_Click() {
+    if (refuseWithoutImage()) return;
     Command6.setEnabled(false);
     CornerNo = 1;
     GridReady = false;
@@ -393,6 +378,7 @@ void OldmapRead::Text1_LostFocus() {
 // ------------------------------------------------------------------ run
 
 void OldmapRead::Command6_Click() {
+    if (refuseWithoutImage()) return;
     if (CornerNo < 5) return;
     auto run = beginRun();
     if (!run) return;

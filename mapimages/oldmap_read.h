@@ -88,7 +88,8 @@ public:
     // True once a set-up of the present corners has reached its end: the
     // run works only then.
     bool GridReady = false;
-    // False after an abandoned load: only the end button works then.
+    // False when the image could not be read: the corner, list and run
+    // actions refuse then.
     bool ready = false;
     int erf = 0;
 
@@ -96,7 +97,6 @@ public:
 
 private:
     void layout();
-    void abandon();
     bool refuseWithoutImage();
     void CornerSetup();
     CornerSet firstFour() const;
