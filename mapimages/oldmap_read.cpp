@@ -1,13 +1,12 @@
 #include "mapimages/oldmap_read.h"
 
-#include <cmath>
-
 #include "core/coord_block.h"
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "digitise/close_pair.h"
 #include "mapimages/bmp_file_read.h"
+#include "mapimages/map_marks.h"
 #include "mapimages/oldmap_read1.h"
 #include "mapimages/point_list.h"
 #include "platform/app.h"
@@ -23,10 +22,6 @@ const char* const kTooManyCorners = "コントロールポイントが多すぎ�
 const char* const kEnoughCorners = "コントロールポイントは十分です";
 const char* const kOriginMissing = "座標系の原点を指定してください";
 const char* const kCornerFault = "コントロールポイントに問題があります";
-
-constexpr std::uint32_t kCyan = 0xFFFF00;  // 0, 255, 255
-
-int RoundInt(double v) { return static_cast<int>(RoundHalfEvenInt(v)); }
 
 }  // namespace
 
@@ -179,7 +174,6 @@ void OldmapRead::Form_Load() {
     missvalue = "null";
     CornerNo = 1;
     Corners.assign(kCornerTableSize, Corner{});
-    CornerClick.assign(kCornerTableSize, {0, 0});
     GridReady = false;
     List1.clear();
     for (TextBox* t : {&Text8, &Text3, &Text5, &Text9, &Text6, &Text10}) t->setText("");
@@ -215,32 +209,23 @@ void OldmapRead::Command2_Click() { ClosePairViewer(*this, "OldmapRead1"); }
 
 // ------------------------------------------------------------------ picture
 
-void OldmapRead::cross(int x, int y, std::uint32_t colour) {
-    const double d = view.tmppixelx / 90.0;
-    Picture1.line(RoundInt(x - d), y, RoundInt(x + d), y, colour);
-    Picture1.line(x, RoundInt(y - d), x, RoundInt(y + d), colour);
+std::vector<ImagePosition> OldmapRead::RegisteredCorners() const {
+    std::vector<ImagePosition> at;
+    for (int i = 1; i < CornerNo && i <= kCornerTableSize; ++i) {
+        const Corner& c = Corners[static_cast<std::size_t>(i - 1)];
+        at.push_back({c.pixelX, c.pixelY});
+    }
+    return at;
 }
 
 void OldmapRead::PictureRedraw() {
     if (!ready) return;
-    view.ShowViewPicture();
-    const double p = view.prate;
-    for (int i = 1; i < CornerNo && i <= kCornerTableSize; ++i) {
-        const Corner& c = Corners[static_cast<std::size_t>(i - 1)];
-        const int sx = RoundInt(p * (c.pixelX - (view.CenterBmpPixelX - view.tmppixelx / p / 2)));
-        const int h = RoundInt(p * (c.pixelY - (view.CenterBmpPixelY - view.tmppixely / p / 2)));
-        cross(sx, view.tmppixely - h, 0xFF00FF);
-    }
-    Picture1.refresh();
+    tv::PictureRedraw(view, Picture1, RegisteredCorners(), kMarkMagenta);
 }
 
 void OldmapRead::Picture1_MouseMove(double x, double y) {
     if (!ready) return;
-    MouseX = x;
-    MouseY = y;
-    view.MouseMove(x, y);
-    Label23.setCaption(NumberText(std::floor(view.MouseImageX)));
-    Label24.setCaption(NumberText(std::floor(view.MouseImageY)));
+    MouseCoordReadout(view, x, y, Label23, Label24);
 }
 
 void OldmapRead::Picture1_Click() {
@@ -256,10 +241,9 @@ void OldmapRead::Picture1_Click() {
     const std::size_t k = static_cast<std::size_t>(CornerNo - 1);
     Corners[k].pixelX = view.MouseImageX;
     Corners[k].pixelY = view.MouseImageY;
-    CornerClick[k] = {RoundInt(MouseX), RoundInt(MouseY)};
     Label4.setCaption(CornerName(CornerNo));
     PictureRedraw();
-    cross(CornerClick[k][0], CornerClick[k][1], kCyan);
+    DrawMark(Picture1, view.frame(), {Corners[k].pixelX, Corners[k].pixelY}, kMarkCyan);
     Picture1.refresh();
     Text8.setText("");
     Text9.setText("");

@@ -15,6 +15,7 @@
 
 #include "digitise/image_view.h"
 #include "mapimages/four_corners.h"
+#include "mapimages/map_marks.h"
 #include "platform/declare.h"
 #include "platform/form.h"
 
@@ -76,11 +77,9 @@ public:
     TV_CONTROLS(PictureBox, Picture1)
 
     // Corner state: the corner being entered (1..4, 5 when all four are in)
-    // and the corner tables (image position, longitude and latitude, and the
-    // picture position of the last click of each corner).
+    // and the corner table (image position, longitude and latitude).
     int CornerNo = 1;
     std::vector<Corner> Corners = std::vector<Corner>(kCornerTableSize);
-    std::vector<std::array<int, 2>> CornerClick = std::vector<std::array<int, 2>>(kCornerTableSize);
     // The corner set-up.
     std::array<double, 4> EdgePixels{};
     CornerProjection Setup;
@@ -100,9 +99,9 @@ private:
     bool refuseWithoutImage();
     void CornerSetup();
     CornerSet firstFour() const;
+    // The image positions of the registered corners, for their crosses.
+    std::vector<ImagePosition> RegisteredCorners() const;
     OldmapRead1* settings() const;
-    void cross(int x, int y, std::uint32_t colour);
-    double MouseX = 0, MouseY = 0;  // the last mouse position over the picture
     std::string SetupMessage;       // why the last set-up stopped
 };
 
