@@ -258,11 +258,10 @@ public:
         Option2.setCaption("差");
         Option2.move(120, 700, 900, 300);
     }
-    Label Label1{this, "Label1"};
-    CheckBox Check1{this, "Check1"};
-    Frame Frame1{this, "Frame1"};
-    OptionButton Option1{this, "Option1", &Frame1};
-    OptionButton Option2{this, "Option2", &Frame1};
+    TV_CONTROLS(Frame, Frame1)
+    TV_CONTROLS(Label, Label1)
+    TV_CONTROLS(CheckBox, Check1)
+    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2)
 };
 
 TEST_F(LayoutTest, FindsOverlapsAndCaptionsThatDoNotFit) {
@@ -277,7 +276,8 @@ TEST_F(LayoutTest, FindsOverlapsAndCaptionsThatDoNotFit) {
         return false;
     };
     EXPECT_TRUE(has("Label1 \"")) << ::testing::PrintToString(found);
-    EXPECT_TRUE(has("Check1 ") && has("overlaps Frame1")) << ::testing::PrintToString(found);
+    // Which of the two a line names first follows the order of declaration.
+    EXPECT_TRUE(has("Check1 ") && has("Frame1 ") && has(" overlaps ")) << ::testing::PrintToString(found);
     // The options inside the frame neither overlap each other nor the check box.
     EXPECT_FALSE(has("Option1 ")) << ::testing::PrintToString(found);
     EXPECT_EQ(found.size(), 2u) << ::testing::PrintToString(found);

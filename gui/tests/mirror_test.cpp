@@ -78,18 +78,16 @@ public:
         cancel = keepOpen ? 1 : 0;
     }
 
-    CommandButton Command1{this, "Command1"};
-    CommandButton Command2{this, "Command2"};
-    Frame Frame1{this, "Frame1"};
-    OptionButton Option1{this, "Option1", &Frame1};
-    OptionButton Option2{this, "Option2", &Frame1};
-    Label Label1{this, "Label1"};
-    TextBox Text1{this, "Text1"};
-    CheckBox Check1{this, "Check1"};
-    ListBox List1{this, "List1"};
-    ComboBox Combo1{this, "Combo1"};
-    Line Line1{this, "Line1"};
-    Timer Timer1{this, "Timer1"};
+    TV_CONTROLS(Frame, Frame1)
+    TV_CONTROLS(Label, Label1)
+    TV_CONTROLS(CommandButton, Command1, Command2)
+    TV_CONTROLS(TextBox, Text1)
+    TV_CONTROLS(CheckBox, Check1)
+    TV_CONTROLS(ListBox, List1)
+    TV_CONTROLS(ComboBox, Combo1)
+    TV_CONTROLS(Line, Line1)
+    TV_CONTROLS(Timer, Timer1)
+    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2)
 
     int clicks = 0, clicks2 = 0, optionClicks = 0, changes = 0, checkClicks = 0, listClicks = 0,
         listDblClicks = 0, comboClicks = 0, comboChanges = 0, ticks = 0, unloads = 0;
@@ -122,10 +120,9 @@ public:
         Text2.move(1800, 3600, 1500, 300);
         Text2.GotFocus = [this] { events.push_back("got Text2"); };
     }
-    PictureBox Picture1{this, "Picture1"};
-    DirListBox Dir1{this, "Dir1"};
-    TextBox Text1{this, "Text1"};
-    TextBox Text2{this, "Text2"};
+    TV_CONTROLS(PictureBox, Picture1)
+    TV_CONTROLS(DirListBox, Dir1)
+    TV_CONTROLS(TextBox, Text1, Text2)
     std::vector<std::string> events;
     int dirChanges = 0;
 };
@@ -144,8 +141,7 @@ public:
         Command2.move(0, 600, 1200, 375);
         Command2.Click = [this] { stop = true; };
     }
-    CommandButton Command1{this, "Command1"};
-    CommandButton Command2{this, "Command2"};
+    TV_CONTROLS(CommandButton, Command1, Command2)
     bool stop = false;
     long records = 0;
 };
@@ -177,7 +173,7 @@ public:
             dispatched = busy > 0;
         };
     }
-    SerialPort MSComm1{this, "MSComm1"};
+    TV_CONTROLS(SerialPort, MSComm1)
     std::string pending;
     std::string received;
     bool dispatched = false;
@@ -231,9 +227,8 @@ public:
         Command1.Click = [this] { Text2.setFocus(); };
     }
     void Form_Activate() override { Text1.setFocus(); }
-    TextBox Text1{this, "Text1"};
-    TextBox Text2{this, "Text2"};
-    CommandButton Command1{this, "Command1"};
+    TV_CONTROLS(TextBox, Text1, Text2)
+    TV_CONTROLS(CommandButton, Command1)
     std::vector<std::string> events;
 };
 

@@ -143,8 +143,8 @@ public:
         for (int i = 0; i < 100; ++i) DoEvents();
         ++finishedRuns;
     }
-    TextBox Text1{this, "Text1"};
-    CommandButton Command1{this, "Command1"};
+    TV_CONTROLS(TextBox, Text1)
+    TV_CONTROLS(CommandButton, Command1)
     // Kept outside the window, which is gone once the program has ended.
     static inline int finishedRuns = 0;
 };

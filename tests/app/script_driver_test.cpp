@@ -49,15 +49,13 @@ public:
         Timer1.setInterval(250);
     }
 
-    TextBox Text1{this, "Text1"};
-    TextBox Text2{this, "Text2"};
-    CheckBox Check1{this, "Check1"};
-    Frame Frame1{this, "Frame1"};
-    TextBox Text3{this, "Text3", &Frame1};
-    CommandButton Command2{this, "Command2"};
-    Timer Timer1{this, "Timer1"};
-    SerialPort Serial1{this, "Serial1"};
-    CommandButton Command1{this, "Command1"};
+    TV_CONTROLS(Frame, Frame1)
+    TV_CONTROLS(TextBox, Text1, Text2)
+    TV_CONTROLS(CheckBox, Check1)
+    TV_CONTROLS(CommandButton, Command1, Command2)
+    TV_CONTROLS(Timer, Timer1)
+    TV_CONTROLS(SerialPort, Serial1)
+    TV_CONTROLS_IN(Frame1, TextBox, Text3)
 };
 
 struct Case {

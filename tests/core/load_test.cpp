@@ -23,15 +23,11 @@ public:
         Command1.setCaption("ファイル読込");
         Check100.setValue(1);
     }
-    CommandButton Command1{this, "Command1"};
-    Label Label18{this, "Label18"};
-    ListBox List1{this, "List1"};
-    ListBox List2{this, "List2"};
-    CheckBox Check100{this, "Check100"};
-    TextBox Text1{this, "Text1"};
-    Label Label5{this, "Label5"};
-    Label Label7{this, "Label7"};
-    Label Label9{this, "Label9"};
+    TV_CONTROLS(Label, Label5, Label7, Label9, Label18)
+    TV_CONTROLS(CommandButton, Command1)
+    TV_CONTROLS(ListBox, List1, List2)
+    TV_CONTROLS(CheckBox, Check100)
+    TV_CONTROLS(TextBox, Text1)
 };
 
 class LoadTest : public testing::FileTest {

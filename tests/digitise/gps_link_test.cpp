@@ -208,7 +208,7 @@ public:
             s.clear();
         };
     }
-    SerialPort MSComm1{this, "MSComm1"};
+    TV_CONTROLS(SerialPort, MSComm1)
     GpsLink link{MSComm1};
     ScriptedSerialDevice* device = nullptr;
     std::vector<std::string> sentences;

@@ -37,16 +37,15 @@ public:
         for (int i = 0; i < 3; ++i) DoEvents();
         g_log.push_back("run end");
     }
-    TextBox Text1{this, "Text1"};
-    CommandButton Command1{this, "Command1"};
-    CommandButton Command5{this, "Command5"};
+    TV_CONTROLS(TextBox, Text1)
+    TV_CONTROLS(CommandButton, Command1, Command5)
     bool keepOpen = false;
 };
 
 class MainForm : public Form {
 public:
     MainForm() : Form("Main") {}
-    CommandButton Command1{this, "Command1"};
+    TV_CONTROLS(CommandButton, Command1)
 };
 
 class AppTest : public testing::WindowTest {

@@ -19,22 +19,14 @@ struct Counts {
 class Win : public Form {
 public:
     Win() : Form("Win") {}
-    TextBox Text1{this, "Text1"};
-    TextBox Text2{this, "Text2"};
-    CheckBox Check1{this, "Check1"};
-    Frame Frame1{this, "Frame1"};
-    OptionButton Option1{this, "Option1", &Frame1};
-    OptionButton Option2{this, "Option2", &Frame1};
-    OptionButton Option3{this, "Option3"};
-    ListBox List1{this, "List1"};
-    ListBox List2{this, "List2"};
-    CommandButton Command2{this, "Command2"};
-    CommandButton Command3{this, "Command3"};
-    DriveListBox Drive1{this, "Drive1"};
-    DirListBox Dir1{this, "Dir1"};
-    FileListBox File1{this, "File1"};
-    TextBox Text7{this, "Text7"};
-    FileListTrio trio{Drive1, Dir1, File1, Text7};
+    TV_CONTROLS(Frame, Frame1)
+    TV_FILE_SLOT(trio, Drive1, Dir1, File1, Text7)
+    TV_CONTROLS(TextBox, Text1, Text2)
+    TV_CONTROLS(CheckBox, Check1)
+    TV_CONTROLS(OptionButton, Option3)
+    TV_CONTROLS(ListBox, List1, List2)
+    TV_CONTROLS(CommandButton, Command2, Command3)
+    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2)
 };
 
 TEST(Controls, TextChangeOnlyWhenTheTextChanges) {

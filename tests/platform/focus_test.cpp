@@ -33,21 +33,20 @@ public:
         Command1.Click = [this] { Text2.setFocus(); };
     }
     FocusWatcher watcher;
-    TextBox Text1{this, "Text1"};
-    TextBox Text2{this, "Text2"};
-    Frame Frame1{this, "Frame1"};
-    TextBox Text3{this, "Text3", &Frame1};
-    CommandButton Command1{this, "Command1"};
-    Label Label1{this, "Label1"};
-    Line Line1{this, "Line1"};
-    Timer Timer1{this, "Timer1"};
-    SerialPort Serial1{this, "Serial1"};
+    TV_CONTROLS(Frame, Frame1)
+    TV_CONTROLS(Label, Label1)
+    TV_CONTROLS(TextBox, Text1, Text2)
+    TV_CONTROLS(CommandButton, Command1)
+    TV_CONTROLS(Line, Line1)
+    TV_CONTROLS(Timer, Timer1)
+    TV_CONTROLS(SerialPort, Serial1)
+    TV_CONTROLS_IN(Frame1, TextBox, Text3)
 };
 
 class MainForm : public Form {
 public:
     MainForm() : Form("Main") {}
-    TextBox Text1{this, "Text1"};
+    TV_CONTROLS(TextBox, Text1)
 };
 
 class FocusTest : public testing::WindowTest {

@@ -11,13 +11,11 @@ namespace {
 class FrameForm : public Form {
 public:
     FrameForm() : Form("FrameForm") {}
-    ListBox List1{this, "List1"};
-    ListBox List2{this, "List2"};
-    ListBox List3{this, "List3"};
-    TextBox Text1{this, "Text1"};
-    CommandButton Command1{this, "Command1"};
-    Label Label18{this, "Label18"};
-    CheckBox Check100{this, "Check100"};
+    TV_CONTROLS(Label, Label18)
+    TV_CONTROLS(ListBox, List1, List2, List3)
+    TV_CONTROLS(TextBox, Text1)
+    TV_CONTROLS(CommandButton, Command1)
+    TV_CONTROLS(CheckBox, Check100)
 };
 
 std::vector<std::string> Items(const ListBox& l) {
