@@ -230,11 +230,10 @@ void VectorFileWrite2(int& erf, const std::string& filename, VectorData& d, std:
     }
     w.writeLine(d.filetype);
     w.writeLine(d.comment);
+    // Names are written as fields (a name holding a comma in quotes), so
+    // that the header keeps one column per name.
     std::string line;
-    for (const auto& n : names) {
-        line += n;
-        line += ',';
-    }
+    for (const auto& n : names) AppendTextField(line, OneLine(n));
     w.writeLine(line);
     for (int j = 1; j <= d.objn(); ++j) {
         for (int v = 1; v <= valn; ++v)

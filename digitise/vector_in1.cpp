@@ -33,8 +33,12 @@ std::string NameCountText(const std::string& names) {
 }
 
 int ConfirmHeaderValn(const std::string& headerLine, std::string& message) {
-    std::string inner = headerLine.size() >= 2 ? headerLine.substr(1, headerLine.size() - 2) : std::string();
-    std::vector<std::string> fields = SplitLine(inner);
+    // Taking the first and last characters off an unquoted header changes no
+    // field count; off a header that starts with a quoted name it would split
+    // that name, so only a header inside quotes loses them.
+    const bool quoted = headerLine.size() >= 2 && headerLine.front() == '"' && headerLine.back() == '"';
+    std::vector<std::string> fields =
+        SplitLine(quoted ? std::string_view(headerLine).substr(1, headerLine.size() - 2) : std::string_view(headerLine));
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (AsciiLower(fields[i]).find("type$") == std::string::npos) continue;
         if (i == 0 || i + 1 >= fields.size() || AsciiLower(fields[i + 1]).find("name$") == std::string::npos) break;
@@ -265,7 +269,9 @@ void VectorIn1::Command2_Click() {
         return;
     }
     std::string names;
-    for (int i = 1; i <= d.valn(); ++i) names += (i > 1 ? ", " : "") + d.valname(i);
+    // A name holding a comma is listed in quotes, as the editor takes the
+    // list apart by the field rules.
+    for (int i = 1; i <= d.valn(); ++i) names += (i > 1 ? ", " : "") + FieldText(d.valname(i));
     Text2.setText(names);
     Label10.setCaption(NumberText(d.valn()));
     Command1.setEnabled(true);

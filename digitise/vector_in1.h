@@ -19,8 +19,10 @@ float MemoryEstimateMB(const std::string& objects, const std::string& nodes, con
 // " 1" plus the number of commas, as the name count shows it.
 std::string NameCountText(const std::string& names);
 
-// The header rules of this window's check of an existing file: the header
-// record without its first and last characters, fields in lower case; the
+// The header rules of this window's check of an existing file: a header
+// record written inside double quotes without them (a header whose first
+// name alone is quoted, as a name holding a comma is written, is split as
+// it stands), fields in lower case; the
 // first field containing "type$" ends the attribute names, and the field
 // after it must contain "name$". Gives the attribute count, or 0 with the
 // message for a header that does not pass.

@@ -62,6 +62,7 @@ TEST(VectorIn1Settings, HeaderRulesOfTheConfirmation) {
         {"a,subtype$,xname$,type$,name$", 1},
         {"type$,name$,NodeNum", 0},
         {"a,b,c", 0},
+        {"\"a,b\",c,,type$,name$,NodeNum,xy1", 3},  // a quoted first name keeps its comma
         {"a,type$,nom$", 0},
     };
     for (const auto& c : cases) {
@@ -332,6 +333,36 @@ TEST_F(EditorTest, BadLimitsAndFewerNamesThanCounted) {
     EXPECT_FALSE(bad->ready);
     EXPECT_FALSE(bad->Command6.enabled());
     EXPECT_TRUE(bad->Command2.enabled());
+}
+
+TEST_F(EditorTest, ANameHoldingACommaSurvivesSaveAndReload) {
+    // The first name holds a comma (counted, so a third name is empty): the
+    // saved header keeps one column per name, and the confirmation lists the
+    // names so that the editor takes them apart again into the same three.
+    Act(settings, [&] { settings->Text7.setText("comma.csv"); });
+    Press(settings->Command2);
+    Act(settings, [&] { settings->Text2.setText("\"a,b\", c"); });
+    Press(settings->Command1);
+    VectorIn* e = App::instance().find<VectorIn>("VectorIn");
+    ASSERT_TRUE(e->ready);
+    clickAt(e, 5, 5);
+    Act(e, [&] { e->Text1.setText("\"x y\", 2, 3"); });
+    Press(e->Command1);
+    Press(e->Command6);
+    ASSERT_EQ(e->Unsaved, 0);
+    EXPECT_NE(SjisToUtf8(ReadAll("comma.csv")).find("\r\n\"a,b\",c,,type$,name$,NodeNum,"), std::string::npos);
+    Press(e->Command2);
+    Press(settings->Command2);
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown.front();
+    EXPECT_EQ(settings->Text2.text(), "\"a,b\", c, ");
+    EXPECT_EQ(settings->Label10.caption(), " 3");
+    Press(settings->Command1);
+    e = App::instance().find<VectorIn>("VectorIn");
+    ASSERT_TRUE(e->ready);
+    ASSERT_EQ(e->store.objn(), 1);
+    EXPECT_EQ(e->store.val(1, 1), "x y");
+    EXPECT_EQ(e->store.val(1, 2), "2");
+    EXPECT_EQ(e->store.val(1, 3), "3");
 }
 
 }  // namespace
