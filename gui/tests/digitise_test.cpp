@@ -159,14 +159,17 @@ TEST_F(DigitiseEditorTest, DrawsFiguresAndFollowsZoomAndResize) {
     const std::string shot = std::string(TOVELARI_SCREENSHOT_DIR) + "/VectorIn.png";
     EXPECT_TRUE(window->grab().save(QString::fromStdString(shot)));
 
-    // 1250 %: the window widens to leave 241 pixels beside the picture; its
-    // height stays the smallest one the screen allows.
+    // 700 %: the window widens to leave 241 pixels (and the GPS column)
+    // beside the picture; its height stays the smallest one the screen
+    // allows.
     const Screen& s = app.screen;
-    ASSERT_GE(s.width, (500 + 241) * 15 + 300);
-    act(e, [&] { e->Text7.setText("1250"); });
+    const int side = e->view.extraSideTwips;
+    ASSERT_GE(s.width - 300, (280 + 241) * 15 + side);
+    act(e, [&] { e->Text7.setText("700"); });
     press(e->Command5);
-    EXPECT_EQ(mirror->widget(e->Picture1)->size(), QSize(500, 375));
-    EXPECT_EQ(e->width(), (500 + 241) * 15);
+    EXPECT_EQ(mirror->widget(e->Picture1)->size(), QSize(280, 210));
+    EXPECT_EQ(e->width(), (280 + 241) * 15 + side);
+    EXPECT_GT(e->width(), 10950);
     EXPECT_EQ(e->height(), std::min(9180, s.height - 300));
     EXPECT_EQ(window->width(), (e->width() - s.frameTwipsX) / s.twipsPerPixelX);
     EXPECT_EQ(window->height(), (e->height() - s.frameTwipsY) / s.twipsPerPixelY);
