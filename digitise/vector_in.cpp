@@ -229,7 +229,9 @@ void VectorFileWrite2(int& erf, const std::string& filename, VectorData& d, std:
         return;
     }
     w.writeLine(d.filetype);
-    w.writeLine(d.comment);
+    // The comment is read back as one field: one holding a comma goes in
+    // quotes, as the shared writer writes it.
+    w.writeLine(FieldText(d.comment));
     // Names are written as fields (a name holding a comma in quotes), so
     // that the header keeps one column per name.
     std::string line;

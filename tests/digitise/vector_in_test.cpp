@@ -9,6 +9,7 @@
 
 #include "core/numform.h"
 #include "core/raster_data.h"
+#include "core/vector_file.h"
 #include "digitise/vector_in.h"
 #include "digitise/vector_in1.h"
 #include "platform/textfile.h"
@@ -187,6 +188,29 @@ TEST_F(VectorInSave, HeaderWidthsAndNames) {
     ASSERT_EQ(m.size(), 2u + 2 + 19);
     EXPECT_EQ(m[5], "xy6");
     EXPECT_EQ(m.back(), "xy23");
+}
+
+TEST_F(VectorInSave, ACommentHoldingACommaStaysOneField) {
+    VectorData d = store(1);
+    d.comment = "survey, 2024";
+    d.addFigure("point", "p");
+    d.addPart("");
+    d.addNode(5, 5);
+    d.setVal(1, 1, "1");
+    auto n = names(1);
+    int erf = 0;
+    VectorFileWrite2(erf, "comment.csv", d, n, 0);
+    ASSERT_EQ(erf, 0);
+    EXPECT_EQ(SjisToUtf8(ReadAll("comment.csv")),
+              "vector\r\n\"survey, 2024\"\r\nv1,type$,name$,NodeNum,xy5,xy6\r\n1,point,p, 1 , 5 , 5 \r\n");
+    VectorSize size;
+    VectorFileSize(erf, "comment.csv", size);
+    ASSERT_EQ(erf, 0);
+    VectorData back;
+    VectorFileRead(erf, "comment.csv", back, size, FileContext{});
+    ASSERT_EQ(erf, 0);
+    EXPECT_EQ(back.comment, "survey, 2024");
+    EXPECT_EQ(back.objname(1), "p");
 }
 
 TEST_F(VectorInSave, AnEmptyStoreStillNamesTheCountColumn) {
