@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/missing_value.h"
 #include "core/numform.h"
 #include "platform/form.h"
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/missing_value.h"
 #include "core/numform.h"
 #include "core/progress_ticker.h"
 #include "core/text_cells.h"
@@ -22,6 +23,14 @@ std::string operandMessage(CalcStatus st, const CalcJob& job, std::string_view v
     }
     if (job.wConstant) return "変数３（ｗ）の定数が数値ではありません：" + std::string(w);
     return "変数３（ｗ）に数値でない値があります：" + std::string(w);
+}
+
+// An empty constant box holds no number: refused before the run, since as an
+// operand the empty text is a missing value.
+std::string emptyConstantMessage(const CalcJob& job) {
+    if (job.vConstant && CalcUsesV(job.code) && job.v.empty()) return operandMessage(CalcStatus::VNotNumber, job, "", "");
+    if (job.wConstant && CalcUsesW(job.code) && job.w.empty()) return operandMessage(CalcStatus::WNotNumber, job, "", "");
+    return {};
 }
 
 // Removes, for each entry in order, the last name equal to it; refuses the
@@ -109,7 +118,8 @@ std::string VectorCalcCheck(const VectorData& d, const CalcJob& job, CalcPlan& p
         plan.w = LastIndexOf(names, n, job.w);
         if (plan.w == 0) return "変数３の変数名が違います";
     }
-    return plan.condition.checkSelector(names);
+    if (std::string m = plan.condition.checkSelector(names); !m.empty()) return m;
+    return emptyConstantMessage(job);
 }
 
 std::string VectorCalcRun(VectorData& d, const CalcJob& job, const CalcPlan& plan, const Progress& progress) {
@@ -238,7 +248,7 @@ std::string RasterCalcCheck(const RasterCalcSets& sets, const CalcJob& job, Rast
     if (useV && !hasArea(*sets.v)) return std::string("変数２") + flat;
     if (useW && !hasArea(*sets.w)) return std::string("変数３") + flat;
     if (plan.s != 0 && !hasArea(s)) return std::string("変数４") + flat;
-    return {};
+    return emptyConstantMessage(job);
 }
 
 std::string RasterCalcRun(const RasterCalcSets& sets, const CalcJob& job, const RasterCalcPlan& plan,

@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/missing_value.h"
 #include "attributes/attribute_condition.h"
 #include "attributes/figure_copies.h"
 #include "platform/run_button.h"

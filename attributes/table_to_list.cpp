@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "core/missing_value.h"
 #include "attributes/attribute_condition.h"
 #include "attributes/figure_copies.h"
 #include "platform/run_button.h"
@@ -17,7 +18,7 @@ namespace tv {
 namespace {
 
 bool Dropped(std::string_view e, const TableToListOptions& opt) {
-    if (opt.dropMissing && IsMissingField(e)) return true;
+    if (opt.dropMissing && IsMissingValue(e)) return true;
     return opt.dropEqual && e == opt.equalText;
 }
 

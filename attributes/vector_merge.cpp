@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/missing_value.h"
 #include "core/file_common.h"
 #include "core/geometry.h"
 #include "core/numform.h"

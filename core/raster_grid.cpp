@@ -51,7 +51,7 @@ void ReadRasterRow(const RasterData& d, int v, int r, std::span<double> out, Cel
     for (int c = 1; c <= d.pixelx(); ++c) {
         std::string_view t = d.val(v, r, c);
         double x = 0;
-        if (IsMissingText(t)) {
+        if (IsMissingValue(t)) {
             x = kMissingNumber;
         } else if (!StrictNumber(t, x) || !std::isfinite(x)) {
             x = kMissingNumber;

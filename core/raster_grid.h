@@ -13,7 +13,7 @@
 //
 // Indices are 1-based as in RasterData: row 1 is the southern row, column 1
 // the western one. A missing cell is kMissingNumber (NaN): a text is missing
-// by IsMissingText (empty, or "null" in any letter case), and it is written
+// by IsMissingValue (empty, or "null" in any letter case), and it is written
 // back as "null". A text that is neither missing nor a finite number reads as
 // missing too and is reported as a CellFault, so a tool either refuses the
 // run with the fault's message or goes on with the cell missing.

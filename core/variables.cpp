@@ -4,12 +4,6 @@
 
 namespace tv {
 
-bool IsMissingValue(std::string_view v) {
-    if (v.size() != 4) return false;
-    auto low = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
-    return low(v[0]) == 'n' && low(v[1]) == 'u' && low(v[2]) == 'l' && low(v[3]) == 'l';
-}
-
 int LastIndexOf(const std::vector<std::string>& names, int count, std::string_view name) {
     if (count > static_cast<int>(names.size())) count = static_cast<int>(names.size());
     for (int i = count; i >= 1; --i)

@@ -1,5 +1,5 @@
-// Attribute values and variable names as every tool reads them: the one rule
-// for a missing value, and the lookup of a variable by its name.
+// Variable names as every tool reads them: the lookup of a variable by its
+// name. (The missing value: core/missing_value.h.)
 #pragma once
 
 #include <string>
@@ -10,15 +10,6 @@
 namespace tv {
 
 class VectorData;
-
-// The stored missing value: "null" in any letter case ("null", "NULL",
-// "Null"). Only the whole text counts: " null" and "nulls" are values.
-bool IsMissingValue(std::string_view value);
-
-// A value as a field may hold it: the missing value, or the empty text (an
-// empty field reads as missing). The renderer and the readers of fields that
-// no checker has seen use this form.
-inline bool IsMissingField(std::string_view value) { return value.empty() || IsMissingValue(value); }
 
 // Index (1..count) of the last of names[0 .. count) that equals `name`
 // exactly (letter case and blanks count), 0 when none does. When several

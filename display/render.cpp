@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/missing_value.h"
 #include "core/geometry.h"
 #include "core/numform.h"
 #include "core/progress_ticker.h"
@@ -214,7 +215,7 @@ void RasterRange(const RasterData& r, int v, double& mn, double& mx, const std::
     for (int row = 1; row <= r.pixely(); ++row)
         for (int c = 1; c <= r.pixelx(); ++c) {
             std::string_view t = r.val(v, row, c);
-            if (IsMissingField(t)) continue;
+            if (IsMissingValue(t)) continue;
             double d;
             if (!StrictNumber(t, d)) throw Failure{NotNumberMessage(what, r.valname(v), t)};
             if (d < mn) mn = d;
@@ -228,7 +229,7 @@ void VectorRange(const VectorData& d, int v, double& mn, double& mx, const std::
     mx = -1e300;
     for (int j = 1; j <= d.objn(); ++j) {
         std::string_view t = d.val(j, v);
-        if (t == missvalue || IsMissingField(t)) continue;
+        if (t == missvalue || IsMissingValue(t)) continue;
         double x;
         if (!StrictNumber(t, x)) throw Failure{NotNumberMessage(what, d.valname(v), t)};
         if (x < mn) mn = x;
@@ -264,7 +265,7 @@ std::vector<double> CellColours(const RasterData& r, const ChannelScale& s, cons
         for (int c = 1; c <= r.pixelx(); ++c, ++i) {
             std::string_view t = r.val(s.var, row, c);
             double v;
-            out[i] = !IsMissingField(t) && StrictNumber(t, v) ? ChannelColour(v, s, opt) : kNaN;
+            out[i] = !IsMissingValue(t) && StrictNumber(t, v) ? ChannelColour(v, s, opt) : kNaN;
         }
     return out;
 }
@@ -422,7 +423,7 @@ private:
             for (int j = 1; j <= d_.objn(); ++j) {
                 std::string_view t = d_.val(j, orderVar_);
                 double v;
-                if (t != s_.missvalue && !IsMissingField(t) && !StrictNumber(t, v))
+                if (t != s_.missvalue && !IsMissingValue(t) && !StrictNumber(t, v))
                     throw Failure{NotNumberMessage("重順の変数", s_.order, t)};
             }
             cv_.order.assign(cv_.size(), -1e300);
@@ -448,7 +449,7 @@ private:
             double num = 0;  // a channel without a variable reads "0"
             if (v != 0) {
                 std::string_view t = d_.val(j, v);
-                if (t == s_.missvalue || IsMissingField(t)) {
+                if (t == s_.missvalue || IsMissingValue(t)) {
                     f.missing[static_cast<std::size_t>(c)] = true;
                     continue;
                 }
@@ -458,7 +459,7 @@ private:
         }
         if (useOrder_) {
             std::string_view t = d_.val(j, orderVar_);
-            f.orderMissing = t == s_.missvalue || IsMissingField(t) || !StrictNumber(t, f.order);
+            f.orderMissing = t == s_.missvalue || IsMissingValue(t) || !StrictNumber(t, f.order);
         }
         return f;
     }

@@ -111,7 +111,7 @@ bool Green25000Run(const std::string& folder, const std::string& name, const Pro
                 if (!in.nextRaw(raw)) raw = {};
                 if (channel < 0) continue;
                 const std::size_t i = g.index(r, c);
-                if (IsMissingText(raw)) {
+                if (IsMissingValue(raw)) {
                     g.markMissing(i);
                     continue;
                 }

@@ -6,6 +6,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "core/missing_value.h"
 #include "attributes/figure_copies.h"
 #include "core/category.h"
 #include "core/file_common.h"

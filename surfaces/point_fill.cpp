@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "core/missing_value.h"
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "core/raster_grid.h"
@@ -30,7 +31,7 @@ std::vector<ValuedPoint> ValuedPoints(const VectorData& points, int k) {
     std::vector<ValuedPoint> out;
     for (int j = 1; j <= points.objn(); ++j) {
         if (points.objtype(j) != "point" || points.Polygonnode(j, 1) < 1) continue;
-        if (IsMissingText(points.val(j, k))) continue;
+        if (IsMissingValue(points.val(j, k))) continue;
         out.push_back({points.nodex(j, 1, 1), points.nodey(j, 1, 1), j});
     }
     return out;
@@ -42,7 +43,7 @@ std::string CheckNumericValues(const VectorData& points, int k) {
         if (points.objtype(j) != "point") continue;
         std::string_view v = points.val(j, k);
         double d;
-        if (IsMissingText(v) || StrictNumber(v, d)) continue;
+        if (IsMissingValue(v) || StrictNumber(v, d)) continue;
         return "数値ではない値があります：図形 " + std::string(points.objname(j)) + "　変数 " + points.valname(k) +
                "　値 " + std::string(v);
     }
@@ -101,7 +102,7 @@ void FillCells(const VectorData& points, int k, RasterData& raster, int v, bool 
         ticker.tick(Percent(j, objn));
         if (points.objtype(j) != "point" || points.Polygonnode(j, 1) < 1) continue;
         std::string_view value = points.val(j, k);
-        if (IsMissingText(value)) continue;
+        if (IsMissingValue(value)) continue;
         CellIndex cells[4];
         int n = PointCells(raster, points.nodex(j, 1, 1), points.nodey(j, 1, 1), meanMode, cells);
         if (!meanMode) {

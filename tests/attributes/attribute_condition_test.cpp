@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/missing_value.h"
 #include "platform/form.h"
 
 namespace tv {
@@ -30,8 +31,21 @@ ConditionSettings make(B up, const char* t1, B low, const char* t2, J join, bool
 const std::vector<std::string> kNames = {"a", "h", "kind$", "h"};
 
 TEST(AttributeCondition, MissingValueAnyCase) {
-    for (const char* m : {"null", "Null", "NULL", "nULl"}) EXPECT_TRUE(IsMissingValue(m)) << m;
-    for (const char* m : {"", "nul", "null ", " null", "nulls", "0"}) EXPECT_FALSE(IsMissingValue(m)) << m;
+    for (const char* m : {"null", "Null", "NULL", "nULl", ""}) EXPECT_TRUE(IsMissingValue(m)) << m;
+    for (const char* m : {"nul", "null ", " null", "nulls", "0"}) EXPECT_FALSE(IsMissingValue(m)) << m;
+}
+
+// The empty text, which a data set holds for a missing value once it has been
+// written, is missing to the condition as it is to the file routines and the
+// display (it used to stop a run as a value that is not a number).
+TEST(AttributeCondition, TheEmptyTextIsMissing) {
+    for (bool missTrue : {false, true}) {
+        AttributeCondition c(make(B::Less, "10", B::All, "", J::And, missTrue));
+        ASSERT_EQ(c.checkSelector(kNames), "");
+        const auto want = missTrue ? AttributeCondition::Selected : AttributeCondition::NotSelected;
+        EXPECT_EQ(c.test(""), want) << missTrue;
+        EXPECT_EQ(c.test("NULL"), want) << missTrue;
+    }
 }
 
 TEST(AttributeCondition, ReadDecimalIsWholeTextAndFinite) {
@@ -201,7 +215,7 @@ TEST(AttributeCondition, ValueThatIsNotANumber) {
     AttributeCondition c(make(B::Less, "10", B::All, "", J::And, false));
     ASSERT_EQ(c.checkSelector(kNames), "");
     EXPECT_EQ(c.test("abc"), AttributeCondition::NotNumber);
-    EXPECT_EQ(c.test(""), AttributeCondition::NotNumber);
+    EXPECT_EQ(c.test(" "), AttributeCondition::NotNumber);
     EXPECT_EQ(c.notNumberMessage("abc"), "変数４（ｓ）に数値でない値があります：abc");
     // OR does not hide a value that cannot be compared.
     AttributeCondition o(make(B::Less, "10", B::Less, "20", J::Or, false));

@@ -67,7 +67,12 @@ const std::vector<OpCase> kCases = {
     {8, Both, "1", "NULL", " 1"},
     {8, Both, "null", "7", " 1"},
     {8, Both, "NULL", "Null", " 0"},
-    {8, Both, "abc", "", " 2"},
+    // The empty text (a missing value once the data set has been written) is
+    // missing like "null".
+    {8, Both, "abc", "", " 1"},
+    {8, Both, "", "null", " 0"},
+    {1, Both, "", "7", "7"},
+    {3, Both, "", "1", "null"},
     // 9, 10: logarithms.
     {9, Both, "1", "", " 0"},
     {9, Both, "2", "", " .693147180559945"},
@@ -158,7 +163,7 @@ TEST(CalcOperation, OperandsThatAreNotNumbers) {
     };
     const std::vector<Bad> cases = {
         {3, "abc", "1", CalcStatus::VNotNumber},  {3, "1", "x1", CalcStatus::WNotNumber},
-        {3, "", "1", CalcStatus::VNotNumber},     {3, "12abc", "1", CalcStatus::VNotNumber},
+        {3, " ", "1", CalcStatus::VNotNumber},    {3, "12abc", "1", CalcStatus::VNotNumber},
         {6, "1", "zero", CalcStatus::WNotNumber}, {9, "e", "", CalcStatus::VNotNumber},
         {14, "inf", "", CalcStatus::VNotNumber},  {17, "nan", "", CalcStatus::VNotNumber},
         {24, "1", "0x10", CalcStatus::WNotNumber}, {2, "a", "1", CalcStatus::VNotNumber},

@@ -193,6 +193,24 @@ TEST(VectorCalcRun, ValuesThatAreNotNumbersStopBeforeAnythingChanges) {
     }
 }
 
+// Once the data set has been written, its missing values are empty texts: a
+// second run on it takes them as missing, not as values that are no numbers.
+// An empty constant box is still no number.
+TEST(VectorCalcRun, EmptyTextsAreMissingAndEmptyConstantsRefused) {
+    VectorData d = makeVector({"a", "b"}, {{"1", "2"}, {"", "2"}, {"null", ""}});
+    EXPECT_EQ(runVector(d, job(3, "s", "a", "b")), "");
+    EXPECT_EQ(column(d, 3), (std::vector<std::string>{" 3", "null", "null"}));
+    EXPECT_EQ(runVector(d, job(8, "n", "a", "b")), "");
+    EXPECT_EQ(column(d, 4), (std::vector<std::string>{" 2", " 1", " 0"}));
+
+    CalcJob constW = job(3, "t", "a", "");
+    constW.wConstant = true;
+    EXPECT_EQ(runVector(d, constW), "check: 変数３（ｗ）の定数が数値ではありません：");
+    CalcJob unused = job(9, "t", "a", "");  // code 9 takes no w
+    unused.wConstant = true;
+    EXPECT_EQ(runVector(d, unused), "");
+}
+
 TEST(VectorCalcRun, ProgressTextsOfThePasses) {
     VectorData d = makeVector({"a"}, {{"1"}, {"2"}});
     std::vector<std::string> seen;

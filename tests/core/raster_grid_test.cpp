@@ -31,8 +31,8 @@ RasterData OneRow(const std::vector<std::string>& texts) {
 }
 
 TEST(MissingText, EmptyAndNullInAnyCaseAreMissing) {
-    for (const char* t : {"", "null", "Null", "NULL", "nUlL"}) EXPECT_TRUE(IsMissingText(t)) << t;
-    for (const char* t : {"nul", "null ", " null", "nulls", "0", "NaN", "-"}) EXPECT_FALSE(IsMissingText(t)) << t;
+    for (const char* t : {"", "null", "Null", "NULL", "nUlL"}) EXPECT_TRUE(IsMissingValue(t)) << t;
+    for (const char* t : {"nul", "null ", " null", "nulls", "0", "NaN", "-"}) EXPECT_FALSE(IsMissingValue(t)) << t;
 }
 
 TEST(RasterGridRead, CellTextsToNumbers) {
