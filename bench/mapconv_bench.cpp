@@ -161,13 +161,13 @@ int main(int argc, char** argv) {
         ResampleSettings rs;
         if (!readSizecalc(boxes, fit.state, rs.grid)) return 1;
         rs.comment = "BMP file map.bmp";
-        RasterData d;
+        ResampledImage d;
         const double tRead = bench::seconds(t);
-        if (!ResampleImage(bmp.image, fit.state, rs, d)) return 1;
+        if (!ResampleGrids(bmp.image, fit.state, rs, d)) return 1;
         const double tSample = bench::seconds(t);
         int erf = 0;
         FileContext ctx;
-        RasterFileWrite(erf, "raster.csv", d, ctx);
+        ResampledFileWrite(erf, "raster.csv", d, ctx);
         const double ours = bench::seconds(t);
         std::printf("Resampling 4000 x 3000 with 平均 into %d x %d cells of 1 m\n  ours %6.2f s", rs.grid.pixelx,
                     rs.grid.pixely, ours);

@@ -5,6 +5,7 @@
 
 #include "core/file_common.h"
 #include "core/numform.h"
+#include "core/raster_grid.h"
 #include "platform/app.h"
 #include "platform/textfile.h"
 
@@ -331,6 +332,33 @@ void RasterFileWrite(int& erf, const std::string& filename, RasterData& d, const
     }
 }
 
+namespace {
+
+// The five header lines of a raster file.
+void AppendRasterHeader(std::string& out, const std::string& filetype, const std::string& comment, int valn,
+                        const RasterSize& s) {
+    AppendFieldText(out, filetype);
+    out += "\r\n";
+    AppendFieldText(out, comment);
+    out += "\r\nvariables, ";
+    AppendNumberPrint(out, valn);
+    out += "\r\nx,";
+    AppendNumberPrint(out, s.pixelx);
+    out += ",";
+    AppendNumberPrint(out, s.xfrom);
+    out += ",";
+    AppendNumberPrint(out, s.xto);
+    out += "\r\ny,";
+    AppendNumberPrint(out, s.pixely);
+    out += ",";
+    AppendNumberPrint(out, s.yfrom);
+    out += ",";
+    AppendNumberPrint(out, s.yto);
+    out += "\r\n";
+}
+
+}  // namespace
+
 bool RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx) {
     if (d.filetype != "raster") {
         WarningBox(std::string(kBadType));
@@ -339,24 +367,14 @@ bool RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx) {
     const int valn = d.valn(), px = d.pixelx(), py = d.pixely();
     std::string out;
     out.reserve(1 << 20);
-    AppendFieldText(out, d.filetype);
-    out += "\r\n";
-    AppendFieldText(out, d.comment);
-    out += "\r\nvariables, ";
-    AppendNumberPrint(out, valn);
-    out += "\r\nx,";
-    AppendNumberPrint(out, px);
-    out += ",";
-    AppendNumberPrint(out, d.xfrom);
-    out += ",";
-    AppendNumberPrint(out, d.xto);
-    out += "\r\ny,";
-    AppendNumberPrint(out, py);
-    out += ",";
-    AppendNumberPrint(out, d.yfrom);
-    out += ",";
-    AppendNumberPrint(out, d.yto);
-    out += "\r\n";
+    RasterSize size;
+    size.pixelx = px;
+    size.pixely = py;
+    size.xfrom = d.xfrom;
+    size.xto = d.xto;
+    size.yfrom = d.yfrom;
+    size.yto = d.yto;
+    AppendRasterHeader(out, d.filetype, d.comment, valn, size);
     ProgressTicker ticker(ctx.progress, "RasterWrite", " %");
     for (int i = 1; i <= valn; ++i) {
         AppendFieldText(out, d.valname(i));
@@ -385,6 +403,44 @@ bool RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx) {
     }
     w.write(out);
     return !w.failed();
+}
+
+void RasterGridFileWrite(int& erf, const std::string& filename, const std::string& comment,
+                         const RasterSize& size, const std::vector<std::string>& names,
+                         const std::vector<const RasterGrid*>& grids, const FileContext& ctx) {
+    erf = 0;
+    const int valn = static_cast<int>(grids.size()), px = size.pixelx, py = size.pixely;
+    TextWriter w;
+    bool ok = w.open(filename);
+    std::string out;
+    out.reserve(1 << 20);
+    if (ok) AppendRasterHeader(out, "raster", comment, valn, size);
+    ProgressTicker ticker(ctx.progress, "RasterWrite", " %");
+    for (int i = 1; ok && i <= valn; ++i) {
+        const RasterGrid& g = *grids[static_cast<std::size_t>(i - 1)];
+        AppendFieldText(out, names[static_cast<std::size_t>(i - 1)]);
+        out += "\r\n";
+        for (int row = py; row >= 1; --row) {
+            ticker.tick(Percent(static_cast<double>(i) * py - row, static_cast<double>(py) * valn));
+            if (px <= 0) continue;
+            for (int c = 1; c <= px; ++c) {
+                const double v = g.at(row, c);
+                if (std::isfinite(v)) AppendNumberText(out, v);
+                else out += "null";
+                out.push_back(',');
+            }
+            out += "\r\n";
+            if (out.size() >= (1 << 20)) {
+                w.write(out);
+                out.clear();
+            }
+        }
+    }
+    if (ok) w.write(out);
+    if (!ok || w.failed() || !w.commit()) {
+        WarningBox(CannotWriteMessage(filename));
+        erf = 1;
+    }
 }
 
 void TrimmedCopy(int& erf, RasterData& d, const std::string& target, const FileContext& ctx, const std::string& work) {

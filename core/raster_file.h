@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/raster_data.h"
 #include "core/vector_file.h"
@@ -12,6 +13,7 @@
 namespace tv {
 
 class TextWriter;
+class RasterGrid;
 
 // Checks a (trailing-comma free) raster file and returns its counts and
 // extents. Writes the log "RasterFileSize.log", deleted again when the file
@@ -30,6 +32,15 @@ void RasterFileWrite(int& erf, const std::string& filename, RasterData& d, const
 // The same into an open writer, which the caller commits (or abandons);
 // false when d is not a raster (told) or a write failed (not told).
 bool RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx);
+
+// A raster file written straight from number grids, one per variable, each
+// size.pixelx × size.pixely (size.valn is taken from the grids): the same
+// bytes RasterFileWrite writes for a data set holding their number texts,
+// missing cells "null". For tools whose result is numbers only, it spares
+// the texts of the data set.
+void RasterGridFileWrite(int& erf, const std::string& filename, const std::string& comment,
+                         const RasterSize& size, const std::vector<std::string>& names,
+                         const std::vector<const RasterGrid*>& grids, const FileContext& ctx);
 
 // The whole trimmed copy of a raster data set (through "temp3.tmp").
 void TrimmedCopy(int& erf, RasterData& d, const std::string& target, const FileContext& ctx,

@@ -560,9 +560,9 @@ void BmpRead::Command6_Click() {
                                  : ResampleMethod::Min;
     s.comment = "BMP file " + settings->Text7.text();
     const std::string path = settings->RasterPath();
-    RasterData data;
+    ResampledImage data;
     const int columns = grid.pixelx;
-    const RunStatus r = ResampleImage(view.image, fit, s, data, [&](int e) {
+    const RunStatus r = ResampleGrids(view.image, fit, s, data, [&](int e) {
         Label11.setCaption(NumberText(Int(e * 100.0 / columns)) + "%");
         DoEvents();
     });
@@ -574,7 +574,7 @@ void BmpRead::Command6_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = Progress::toLabel(Label11);
-    RasterFileWrite(erf, path, data, ctx);
+    ResampledFileWrite(erf, path, data, ctx);
     if (erf == 0) Label11.setCaption("100 %　 変換修了");
 }
 

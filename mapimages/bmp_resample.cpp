@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/numform.h"
+#include "core/raster_file.h"
 #include "core/raster_grid.h"
 
 namespace tv {
@@ -46,14 +47,14 @@ private:
 
 }  // namespace
 
-RunStatus ResampleImage(const RgbImage& image, const FitState& fit, const ResampleSettings& settings,
-                        RasterData& out, const std::function<void(int)>& column) {
+RunStatus ResampleGrids(const RgbImage& image, const FitState& fit, const ResampleSettings& settings,
+                        ResampledImage& out, const std::function<void(int)>& column) {
     const OutputGrid& g = settings.grid;
     if (static_cast<long long>(g.pixelx) * g.pixely > kMaxResampleCells)
         return RunStatus::Stop("出力グリッドが大きすぎます（" + std::to_string(g.pixelx) + " × " +
                                std::to_string(g.pixely) + "）．セルサイズを大きくしてください");
-    RasterGrid channel[3] = {RasterGrid(g.pixelx, g.pixely), RasterGrid(g.pixelx, g.pixely),
-                             RasterGrid(g.pixelx, g.pixely)};
+    RasterGrid* channel = out.channel;
+    for (int c = 0; c < 3; ++c) channel[c] = RasterGrid(g.pixelx, g.pixely);
     const Mapper map(fit, settings.imageType, settings.groundZ);
     const int W = image.width(), H = image.height();
     const double dx = (g.xto - g.xfrom) / g.pixelx, dy = (g.yto - g.yfrom) / g.pixely;
@@ -141,7 +142,7 @@ RunStatus ResampleImage(const RgbImage& image, const FitState& fit, const Resamp
         }
       }
     }
-    RasterSize size;
+    RasterSize& size = out.size;
     size.valn = 3;
     size.pixelx = g.pixelx;
     size.pixely = g.pixely;
@@ -149,16 +150,33 @@ RunStatus ResampleImage(const RgbImage& image, const FitState& fit, const Resamp
     size.xto = fit.toRealX(g.xto);
     size.yfrom = fit.toRealY(g.yfrom);
     size.yto = fit.toRealY(g.yto);
-    out.clear();
-    out.dimension(size);
-    out.filetype = "raster";
     out.comment = settings.comment;
-    const char* names[3] = {"red", "green", "blue"};
+    return RunStatus::Done();
+}
+
+namespace {
+const char* const kChannelNames[3] = {"red", "green", "blue"};
+}  // namespace
+
+RunStatus ResampleImage(const RgbImage& image, const FitState& fit, const ResampleSettings& settings,
+                        RasterData& out, const std::function<void(int)>& column) {
+    ResampledImage r;
+    const RunStatus status = ResampleGrids(image, fit, settings, r, column);
+    if (!status) return status;
+    out.clear();
+    out.dimension(r.size);
+    out.filetype = "raster";
+    out.comment = r.comment;
     for (int c = 0; c < 3; ++c) {
-        out.setValname(c + 1, names[c]);
-        WriteRasterGrid(out, c + 1, channel[c]);
+        out.setValname(c + 1, kChannelNames[c]);
+        WriteRasterGrid(out, c + 1, r.channel[c]);
     }
     return RunStatus::Done();
+}
+
+void ResampledFileWrite(int& erf, const std::string& filename, const ResampledImage& image, const FileContext& ctx) {
+    RasterGridFileWrite(erf, filename, image.comment, image.size, {kChannelNames[0], kChannelNames[1], kChannelNames[2]},
+                        {&image.channel[0], &image.channel[1], &image.channel[2]}, ctx);
 }
 
 }  // namespace tv

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "core/raster_data.h"
+#include "core/raster_grid.h"
+#include "core/vector_file.h"
 #include "core/run_status.h"
 #include "display/rgb_image.h"
 #include "mapimages/map_fit.h"
@@ -26,6 +28,22 @@ struct ResampleSettings {
 // Cells a run may hold (three variables each); a larger grid is refused
 // before sampling.
 inline constexpr long long kMaxResampleCells = 60'000'000;
+
+// The resampled image as numbers: the grid with its edges in real units and
+// the channels "red", "green", "blue" (missing cells NaN).
+struct ResampledImage {
+    RasterSize size;
+    std::string comment;
+    RasterGrid channel[3];
+};
+
+// Samples the image into `out`; the same refusal as ResampleImage.
+RunStatus ResampleGrids(const RgbImage& image, const FitState& fit, const ResampleSettings& settings,
+                        ResampledImage& out, const std::function<void(int)>& column = {});
+
+// Writes a resampled image as a raster file (the file ResampleImage's data
+// set writes), without building the data set's texts.
+void ResampledFileWrite(int& erf, const std::string& filename, const ResampledImage& image, const FileContext& ctx);
 
 // Samples the image into `out` ("red", "green", "blue", edges in real units).
 // `column` is called before each output column e (1..pixelx). Refuses a grid

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/numform.h"
+#include "core/raster_file.h"
 #include "mapimages/bmp_resample.h"
 #include "mapimages/map_fit.h"
 #include "platform/progress.h"
@@ -261,6 +262,30 @@ TEST(Resample, MeanMaxModeOfChosenSamples) {
     RasterData d;
     ASSERT_TRUE(ResampleImage(halves, Identity(), one, d));
     EXPECT_EQ(d.val(1, 1, 1), NumberText((100 + 2 * 101) / 3.0));
+}
+
+TEST_F(MapFitTest, GridsWriteTheFileOfTheDataSet) {
+    // Means with fractions, cells off the image ("null") and a comment: the
+    // file written from the grids is byte for byte the data set's file.
+    ResampleSettings set;
+    set.grid = {5, 3, -2.5, 5.5, 0.2, 4.7};
+    set.method = ResampleMethod::Mean;
+    set.comment = "BMP file ramp.bmp";
+    RasterData d;
+    ASSERT_TRUE(ResampleImage(Ramp(4, 4), Identity(), set, d));
+    ResampledImage g;
+    ASSERT_TRUE(ResampleGrids(Ramp(4, 4), Identity(), set, g));
+    ASSERT_EQ(d.val(1, 1, 1), "null");
+    int erf = 0;
+    RasterFileWrite(erf, "texts.csv", d, FileContext{});
+    ASSERT_EQ(erf, 0);
+    ResampledFileWrite(erf, "grids.csv", g, FileContext{});
+    ASSERT_EQ(erf, 0);
+    EXPECT_EQ(ReadRaw("grids.csv"), ReadRaw("texts.csv"));
+    // A file that cannot be written is told and refused.
+    ResampledFileWrite(erf, "no/such/folder/grids.csv", g, FileContext{});
+    EXPECT_EQ(erf, 1);
+    EXPECT_EQ(Shown().size(), 1u);
 }
 
 TEST(Resample, RefusesHugeGrid) {
