@@ -1,157 +1,42 @@
 #include "spatial/form45.h"
 
-#include "platform/run_button.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "platform/app.h"
-#include "platform/pickers.h"
 #include "platform/progress.h"
-#include "spatial/two_file_window.h"
+#include "platform/run_button.h"
 
 namespace tv {
 
-Form45::Form45() : Form("Form45") {
-    setCaption("Pixel周辺の属性集計");
-    setSize(15960, 9300);
+namespace {
+const CollectTexts kTexts = {
+    "Pixel周辺の属性集計",
+    "Pixelから一定距離内にある図形とpixelの属性の集計",
+    "Pixelの中心点から一定距離内にある図形やpixelの属性を集計します．ｐｏｌｙｇｏｎやareaの内部も集計対象となります．"
+        "結果は_avrなどの接尾語のついた新しい変数として集計領域を決めるもとのラスタ・ファイルに格納されます．",
+    "集計対象の属性値をもつ地点ファイル",
+    "集計領域を決めるラスタ・ファイル",
+    "Raster.csv",
+};
+}  // namespace
 
-    Label1.setCaption("Pixelから一定距離内にある図形とpixelの属性の集計");
-    Label1.move(120, 120, 9000, 300);
-    Label16.setCaption(
-        "Pixelの中心点から一定距離内にある図形やpixelの属性を集計します．ｐｏｌｙｇｏｎやareaの内部も集計対象となります．"
-        "結果は_avrなどの接尾語のついた新しい変数として集計領域を決めるもとのラスタ・ファイルに格納されます．");
-    Label16.move(120, 480, 15480, 760);
-
-    Label9.setCaption("ステップ１：　ファイル読み込み");
-    Label9.move(120, 1320, 4500, 255);
-    Label6.setCaption("集計対象の属性値をもつ地点ファイル");
-    Label6.move(120, 1620, 4500, 255);
-    Label12.setCaption("（ベクトルかラスタ・ファイル）");
-    Label12.move(120, 1900, 4500, 255);
-    Drive1.move(120, 2200, 4500, 300);
-    Dir1.move(120, 2540, 4500, 1000);
-    File1.move(120, 3580, 4500, 900);
-    Label2.setCaption("集計属性ファイル名");
-    Label2.move(120, 4520, 4500, 255);
-    Text7.move(120, 4800, 4500, 300);
-
-    Label8.setCaption("集計領域を決めるラスタ・ファイル");
-    Label8.move(4800, 1620, 4500, 255);
-    Drive2.move(4800, 2200, 4500, 300);
-    Dir2.move(4800, 2540, 4500, 1000);
-    File2.move(4800, 3580, 4500, 900);
-    Label7.setCaption("集計領域ファイル名");
-    Label7.move(4800, 4520, 4500, 255);
-    Text11.move(4800, 4800, 4500, 300);
-
-    Command1.setCaption("ファイル読込");
-    Command1.move(120, 5260, 1800, 420);
-    Label18.move(2040, 5340, 2580, 255);
-    Check100.setCaption("ベクトルのチェック省略");
-    Check100.move(4800, 5300, 3000, 300);
-
-    Label3.setCaption("集計元ファイルの属性変数");
-    Label3.move(120, 5900, 3000, 255);
-    List1.move(120, 6180, 3000, 2500);
-    Command2.setCaption("→");
-    Command2.move(3240, 6700, 600, 360);
-    Command3.setCaption("←");
-    Command3.move(3240, 7200, 600, 360);
-    Label4.setCaption("集計する属性変数");
-    Label4.move(3960, 5900, 3000, 255);
-    List2.move(3960, 6180, 3000, 2500);
-    Label5.setCaption("領域poligontがすでに持っている変数");
-    Label5.move(7080, 5900, 3300, 255);
-    List3.move(7080, 6180, 3300, 2500);
-
-    Label10.setCaption("ステップ２：　集計する変数を選択");
-    Label10.move(9480, 1320, 6000, 255);
+Form45::Form45() : CollectWindow("Form45", kTexts, true) {
     Label14.setCaption("集計する距離");
     Label14.move(9480, 1660, 1500, 255);
     Text1.move(11100, 1620, 1800, 300);
-
-    Frame1.setCaption("数値の集計");
-    Frame1.move(9480, 2100, 6240, 2100);
-    Option1.setCaption("平均値(avr)");
-    Option1.move(120, 300, 2900, 300);
-    Option2.setCaption("最大値(max)");
-    Option2.move(120, 660, 2900, 300);
-    Option3.setCaption("最小値(min)");
-    Option3.move(120, 1020, 2900, 300);
-    Option4.setCaption("標準偏差(sd)");
-    Option4.move(120, 1380, 2900, 300);
-    Option5.setCaption("データ数(n)");
-    Option5.move(120, 1740, 2900, 300);
-    Option6.setCaption("頻度集計");
-    Option6.move(3120, 300, 3000, 300);
-    Option9.setCaption("最頻値(mode)");
-    Option9.move(3120, 660, 3000, 300);
-    Option10.setCaption("中央値(med)");
-    Option10.move(3120, 1020, 3000, 300);
-    Option11.setCaption("四分位(1qtr-3qtr)");
-    Option11.move(3120, 1380, 3000, 300);
-    Frame2.setCaption("文字列の集計");
-    Frame2.move(9480, 4360, 6240, 1060);
-    Option7.setCaption("最頻値(mode)");
-    Option7.move(120, 300, 3000, 300);
-    Option8.setCaption("頻度集計");
-    Option8.move(120, 660, 3000, 300);
-
-    Command4.setCaption("実行");
-    Command4.move(10560, 6180, 1500, 420);
-    Label11.move(12180, 6260, 2200, 255);
-    Command5.setCaption("終了");
-    Command5.move(14520, 8280, 1200, 420);
-
-    Command1.Click = [this] { Command1_Click(); };
     Command4.Click = [this] { Command4_Click(); };
-    Command2.Click = [this] { PickToListUnique(List1, List2); };
-    Command3.Click = [this] { RemoveFromList(List2); };
-    DblClickForward(List1, Command2);
-    DblClickForward(List2, Command3);
-    Command5.Click = [this] { CloseTool(*this); };
 }
 
 void Form45::Form_Load() {
+    CollectWindow::Form_Load();
     Text1.setText("0");
-    Text7.setText("Point.csv");
-    Text11.setText("Raster.csv");
-    Label18.setCaption("");
-    Label11.setCaption("");
-    List1.clear();
-    List2.clear();
-    List3.clear();
-    Option1.setValue(true);
-    Option7.setValue(true);
-    missvalue = "null";
-    Check100.setValue(1);
-}
-
-void Form45::Command1_Click() {
-    auto run = beginRun();
-    if (!run) return;
-    source_ = SpatialSet{};
-    region_.reset();
-    TwoFileReadSettings st;
-    st.sourcePath = in1_.path();
-    st.regionPath = in2_.path();
-    st.regionRaster = true;
-    st.check100 = &Check100;
-    st.missvalue = missvalue;
-    TwoFileReadResult read = RunTwoFileRead({Command1, Label18, List1, List2, List3}, st);
-    if (!read.ok) return;
-    source_ = read.source;
-    region_ = read.region.raster;
-    Label18.setCaption("");
 }
 
 PixelAggregationSettings Form45::settings() const {
     PixelAggregationSettings s;
     s.distance = Text1.text();
-    for (int i = 0; i < List2.listCount(); ++i) s.variables.push_back(List2.list(i));
-    const OptionButton* options[] = {&Option1, &Option2, &Option3, &Option4, &Option5,
-                                     &Option6, &Option9, &Option10, &Option11};
-    for (int i = 0; i < 9; ++i)
-        if (options[i]->value()) s.numeric = static_cast<PixelStat>(i);
+    s.variables = pickedVariables();
+    s.numeric = numericStat();
     s.textFrequencies = Option8.value();
     s.missvalue = missvalue;
     return s;
@@ -162,7 +47,7 @@ void Form45::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
     const SpatialSet source = source_;
-    const std::shared_ptr<const RasterData> region = region_;
+    const std::shared_ptr<const RasterData> region = region_.raster;
     if (!source.present() || !region) return;
     RunButtonScope busy(Command4, "実行中", "実行");
     Label11.setCaption(PercentText(0));

@@ -1,0 +1,61 @@
+// The common part of the windows that collect the attributes of a source file
+// (vector or raster) onto a region file, Form45 (region raster, within a
+// distance of each pixel) and nearest (region vector, the nearest figures):
+// the two file columns and their read, the picker lists, the frames of the
+// statistics and the closing button. Each window adds its own captions, boxes
+// and run.
+#pragma once
+
+#include <string>
+
+#include "platform/controls.h"
+#include "platform/filelist_trio.h"
+#include "platform/form.h"
+#include "spatial/aggregate_pixels.h"
+#include "spatial/two_file_read.h"
+
+namespace tv {
+
+struct CollectTexts {
+    const char* caption;     // window caption
+    const char* heading;     // Label1
+    const char* help;        // Label16
+    const char* sourceFile;  // Label6
+    const char* regionFile;  // Label8
+    const char* regionName;  // Text11 when the window loads
+};
+
+class CollectWindow : public Form {
+public:
+    void Form_Load() override;
+
+    void Command1_Click();  // read
+
+    TV_CONTROLS(Frame, Frame1, Frame2)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
+        Label11, Label12, Label14, Label16, Label18)
+    TV_FILE_SLOT(in1_, Drive1, Dir1, File1, Text7)
+    TV_FILE_SLOT(in2_, Drive2, Dir2, File2, Text11)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5)
+    TV_CONTROLS(CheckBox, Check100)
+    TV_CONTROLS(ListBox, List1, List2, List3)
+    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3, Option4, Option5, Option6, Option9,
+        Option10, Option11)
+    TV_CONTROLS_IN(Frame2, OptionButton, Option7, Option8)
+
+protected:
+    CollectWindow(const char* name, const CollectTexts& texts, bool regionRaster);
+
+    // The picked variables, the numeric statistic ticked, and whether texts
+    // are counted by frequency.
+    std::vector<std::string> pickedVariables() const;
+    PixelStat numericStat() const;
+
+    SpatialSet source_, region_;
+
+private:
+    const char* regionName_;
+    bool regionRaster_;
+};
+
+}  // namespace tv
