@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <sstream>
+
+#include "platform/app.h"
 
 namespace tv {
 
@@ -30,9 +33,15 @@ public:
     ~TtyBackend() override { close(); }
     bool open(int port, const std::string& settings) override {
         close();
-        for (const auto& n : SerialDevicePaths(port)) {
+        std::vector<std::string> problems;
+        for (const auto& n : SerialDevicePaths(port, &problems)) {
             fd_ = ::open(n.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
             if (fd_ >= 0) break;
+        }
+        if (!problems.empty()) {
+            std::string text = "ポートの割り当てファイルの次の行は使われません";
+            for (const std::string& p : problems) text += "\n" + p;
+            WarningBox(text);
         }
         if (fd_ < 0) return false;
         // "9600,N,8,1": baud, parity, data bits, stop bits.
@@ -93,10 +102,77 @@ SerialBackendFactory& Factory() {
 
 std::unique_ptr<SerialBackend> MakeTtyBackend() { return std::make_unique<TtyBackend>(); }
 
-std::vector<std::string> SerialDevicePaths(int port) {
+std::vector<std::string> SerialDevicePaths(int port, std::vector<std::string>* problems) {
     auto it = DevicePaths().find(port);
     if (it != DevicePaths().end()) return {it->second};
+    const std::string file = SerialPortMapFile();
+    std::ifstream in(file, std::ios::binary);
+    if (in) {
+        std::stringstream text;
+        text << in.rdbuf();
+        std::vector<std::string> found;
+        const std::map<int, std::string> map = ReadSerialPortMap(text.str(), file, found);
+        if (problems) problems->insert(problems->end(), found.begin(), found.end());
+        if (auto m = map.find(port); m != map.end()) return {m->second};
+    }
     return {"/dev/ttyS" + std::to_string(port - 1), "/dev/ttyUSB" + std::to_string(port - 1)};
+}
+
+std::string SerialPortMapFile() {
+    if (const char* own = std::getenv("TOVELARI_SERIAL_PORTS"); own && *own) return own;
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home) base = std::string(home) + "/.config";
+    else return {};
+    return base + "/tovelari/serial-ports.txt";
+}
+
+std::map<int, std::string> ReadSerialPortMap(const std::string& text, const std::string& fileName,
+                                             std::vector<std::string>& problems) {
+    std::map<int, std::string> map;
+    std::map<int, int> lineOf;
+    auto trim = [](std::string s) {
+        const auto b = s.find_first_not_of(" \t\r");
+        if (b == std::string::npos) return std::string();
+        return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+    };
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        const std::string line = trim(raw);
+        if (line.empty() || line[0] == '#') continue;
+        auto bad = [&](const std::string& why) {
+            problems.push_back(fileName + " の " + std::to_string(lineNo) + " 行目（" + line + "）: " + why);
+        };
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) {
+            bad("「3 = /dev/ttyUSB0」のように，ポート番号，＝，装置ファイルの順に書いてください");
+            continue;
+        }
+        const std::string number = trim(line.substr(0, eq));
+        const std::string device = trim(line.substr(eq + 1));
+        int port = 0;
+        const bool digits = !number.empty() && number.size() <= 3 &&
+                            number.find_first_not_of("0123456789") == std::string::npos;
+        if (digits) port = std::stoi(number);
+        if (!digits || port < 1 || port > 255) {
+            bad("ポート番号は 1 から 255 の整数です");
+            continue;
+        }
+        if (device.empty() || device[0] != '/') {
+            bad("装置ファイルは / で始まるパスで書いてください");
+            continue;
+        }
+        if (auto seen = lineOf.find(port); seen != lineOf.end()) {
+            bad("ポート " + number + " は " + std::to_string(seen->second) + " 行目で割り当て済みです");
+            continue;
+        }
+        lineOf[port] = lineNo;
+        map[port] = device;
+    }
+    return map;
 }
 
 void SetSerialDevicePath(int port, const std::string& path) {

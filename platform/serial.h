@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,11 +28,26 @@ public:
 std::unique_ptr<SerialBackend> MakeTtyBackend();
 
 // The device files tried, in order, for port n: the path set for it by
-// SetSerialDevicePath, otherwise /dev/ttyS<n-1> then /dev/ttyUSB<n-1>.
-std::vector<std::string> SerialDevicePaths(int port);
+// SetSerialDevicePath, otherwise the one the port-mapping settings file gives
+// it, otherwise /dev/ttyS<n-1> then /dev/ttyUSB<n-1>. The settings file is
+// read afresh on each call; `problems` (if given) receives a message for each
+// of its lines that was skipped.
+std::vector<std::string> SerialDevicePaths(int port, std::vector<std::string>* problems = nullptr);
 // Maps port n to one device file (a pseudo-terminal in the tests); an empty
-// path restores the default devices.
+// path restores the settings file and the default devices.
 void SetSerialDevicePath(int port, const std::string& path);
+
+// The port-mapping settings file: $TOVELARI_SERIAL_PORTS when set, otherwise
+// "tovelari/serial-ports.txt" under $XDG_CONFIG_HOME (or ~/.config). A
+// missing file maps nothing.
+std::string SerialPortMapFile();
+// The mappings of the settings text: one "N = DEVICE" a line, N a port
+// number from 1 to 255 and DEVICE an absolute path; blanks around both are
+// dropped, and blank lines and lines starting with "#" are skipped. A line
+// that breaks these rules, or maps a port already mapped, is skipped with a
+// message naming `fileName` and the line.
+std::map<int, std::string> ReadSerialPortMap(const std::string& text, const std::string& fileName,
+                                             std::vector<std::string>& problems);
 
 // What a port that has no device of its own opens: the tty devices unless a
 // factory is set (the headless driver sets one that opens scripted devices).
