@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 
 namespace bench {
 
@@ -17,6 +19,14 @@ inline long peakMB() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss / 1024;
+}
+
+// Runs a peer's command line (output discarded): its seconds, or -1 when it
+// fails.
+inline double timeCommand(const std::string& cmd) {
+    const auto t = Clock::now();
+    const int rc = std::system((cmd + " > /dev/null 2>&1").c_str());
+    return rc == 0 ? seconds(t) : -1;
 }
 
 }  // namespace bench

@@ -34,12 +34,6 @@ public:
     bool question(const std::string&, const std::string&) override { return true; }
 };
 
-double TimeCommand(const std::string& cmd) {
-    const auto t = bench::Clock::now();
-    const int rc = std::system((cmd + " > /dev/null 2>&1").c_str());
-    return rc == 0 ? bench::seconds(t) : -1;
-}
-
 int Channel(int c, int x, int y) {
     switch (c) {
         case 0: return (x * 7 + y) & 255;
@@ -109,8 +103,9 @@ int main(int argc, char** argv) {
     std::printf("  ours %6.2f s (image %d x %d)", load, editor->view.bmppixelx(), editor->view.bmppixely());
     if (gdal) {
         const auto p = bench::Clock::now();
-        const bool ok = TimeCommand("gdalbuildvrt -q -overwrite -separate rgb.vrt red.asc green.asc blue.asc") >= 0 &&
-                        TimeCommand("gdal_translate -q -of GTiff rgb.vrt rgb.tif") >= 0;
+        const bool ok =
+            bench::timeCommand("gdalbuildvrt -q -overwrite -separate rgb.vrt red.asc green.asc blue.asc") >= 0 &&
+            bench::timeCommand("gdal_translate -q -of GTiff rgb.vrt rgb.tif") >= 0;
         const double peer = bench::seconds(p);
         if (ok) std::printf("   peer gdal %6.2f s   target <= %.2f s", peer, peer);
     }
@@ -136,7 +131,7 @@ int main(int argc, char** argv) {
         double best = 1e300;
         bool ok = true;
         for (int i = 0; i < runs && ok; ++i) {
-            const double s = TimeCommand("gdal_translate -q -of BMP -srcwin " + std::to_string(x0) + " " +
+            const double s = bench::timeCommand("gdal_translate -q -of BMP -srcwin " + std::to_string(x0) + " " +
                                          std::to_string(y0) + " " + std::to_string(w) + " " + std::to_string(h) +
                                          " big.bmp cut.bmp");
             ok = s >= 0;

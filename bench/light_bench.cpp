@@ -18,6 +18,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_common.h"
 #include "core/numform.h"
 #include "terrain/dem.h"
 #include "terrain/horizon.h"
@@ -66,12 +67,6 @@ void WriteAsciiGrid(const Dem& d, const std::string& path) {
         line += '\n';
         f << line;
     }
-}
-
-double TimeCommand(const std::string& cmd) {
-    auto t = std::chrono::steady_clock::now();
-    const int rc = std::system((cmd + " > /dev/null 2>&1").c_str());
-    return rc == 0 ? seconds(t) : -1;
 }
 
 double RunPeer(const std::string& script, const std::string& path, const std::string& args) {
@@ -209,8 +204,8 @@ int main(int argc, char** argv) {
         std::vector<double> a = Aspect(d, 0);
         std::vector<double> s = Inclination(d);
         const double ours = seconds(t);
-        const double aspect = TimeCommand("gdaldem aspect " + asc + " " + (dir / "aspect.tif").string());
-        const double slope = TimeCommand("gdaldem slope " + asc + " " + (dir / "slope.tif").string());
+        const double aspect = bench::timeCommand("gdaldem aspect " + asc + " " + (dir / "aspect.tif").string());
+        const double slope = bench::timeCommand("gdaldem slope " + asc + " " + (dir / "slope.tif").string());
         std::printf("Azimuth and Inclination, 2000 x 2000\n  ours %6.2f s   gdaldem aspect %6.2f s + slope %6.2f s   "
                     "target <= %.2f s\n",
                     ours, aspect, slope, aspect + slope);

@@ -32,12 +32,6 @@ namespace {
 
 const double kPi = 4 * std::atan(1.0);
 
-double TimeCommand(const std::string& cmd) {
-    const auto t = bench::Clock::now();
-    const int rc = std::system((cmd + " > /dev/null 2>&1").c_str());
-    return rc == 0 ? bench::seconds(t) : -1;
-}
-
 double RunPeer(const std::string& script, const std::string& path, const std::string& args) {
     std::ofstream(path) << script;
     FILE* p = popen(("/usr/bin/python3 " + path + " " + args).c_str(), "r");
@@ -174,10 +168,10 @@ int main(int argc, char** argv) {
         std::printf(" (read and fit %.2f, sampling %.2f, writing %.2f)", tRead, tSample - tRead, ours - tSample);
         if (gdal) {
             const auto p = bench::Clock::now();
-            bool ok = TimeCommand("gdal_translate -q -of GTiff" + gcps + " map.bmp gcp.tif") >= 0 &&
-                      TimeCommand("gdalwarp -q -overwrite -order 1 -r average -tr 1 1 gcp.tif warped.tif") >= 0;
+            bool ok = bench::timeCommand("gdal_translate -q -of GTiff" + gcps + " map.bmp gcp.tif") >= 0 &&
+                      bench::timeCommand("gdalwarp -q -overwrite -order 1 -r average -tr 1 1 gcp.tif warped.tif") >= 0;
             for (int b = 1; ok && b <= 3; ++b)
-                ok = TimeCommand("gdal_translate -q -of AAIGrid -b " + std::to_string(b) + " warped.tif band" +
+                ok = bench::timeCommand("gdal_translate -q -of AAIGrid -b " + std::to_string(b) + " warped.tif band" +
                                  std::to_string(b) + ".asc") >= 0;
             const double peer = bench::seconds(p);
             if (ok) std::printf("   peer gdal %6.2f s   target <= %.2f s", peer, peer / 2);

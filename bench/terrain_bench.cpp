@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_common.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "platform/app.h"
@@ -86,13 +87,6 @@ void WriteAsciiGrid(const RasterData& d, const std::string& path) {
     }
 }
 
-double TimeCommand(const std::string& cmd) {
-    auto t = std::chrono::steady_clock::now();
-    const int rc = std::system((cmd + " > /dev/null 2>&1").c_str());
-    const double s = seconds(t);
-    return rc == 0 ? s : -1;
-}
-
 const char* kScipyPeer = R"(
 import sys, time
 import numpy as np
@@ -158,9 +152,9 @@ int main(int argc, char** argv) {
         TrimmedCopy(erf, out, dem, ctx, (dir / "temp3.tmp").string());
         const double whole = seconds(t);
 
-        const double slope = TimeCommand("gdaldem slope " + asc + " " + (dir / "slope.tif").string());
+        const double slope = bench::timeCommand("gdaldem slope " + asc + " " + (dir / "slope.tif").string());
         const double translate =
-            TimeCommand("gdal_translate -of AAIGrid " + (dir / "slope.tif").string() + " " + (dir / "slope.asc").string());
+            bench::timeCommand("gdal_translate -of AAIGrid " + (dir / "slope.tif").string() + " " + (dir / "slope.asc").string());
         std::printf("  operators in memory   %6.2f s   (%zu + %zu cells)\n", ops, a.size(), b.size());
         std::printf("  whole run, file to file %6.2f s\n", whole);
         std::printf("  peer gdaldem slope    %6.2f s\n", slope);
