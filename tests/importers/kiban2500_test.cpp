@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "importers/kiban2500.h"
 #include "platform/textfile.h"
 
@@ -60,7 +62,7 @@ class Kiban2500Files : public ::testing::Test {
 protected:
     void SetUp() override {
         root_ = fs::temp_directory_path() /
-                ("kiban_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                ("kiban_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root_);
         fs::create_directories(root_ / "out");
     }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "importers/land_use.h"
 #include "importers/land_use_tiles.h"
 #include "platform/textfile.h"
@@ -77,7 +79,7 @@ class LandUseConvert : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("landuse_conv_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("landuse_conv_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "LUDATA");
         fs::create_directories(dir_ / "DATA");

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/projection.h"
 #include "importers/xml_grid.h"
 #include "importers/xml_scan.h"
@@ -58,7 +60,7 @@ class XmlMesh : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("xmlmesh_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("xmlmesh_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
