@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/field_reader.h"
 #include "core/numform.h"
 #include "platform/app.h"
 #include "platform/textfile.h"

@@ -1,4 +1,5 @@
-// Number forms and field reading of the system's text files.
+// Number forms of the system's text files (their field reader is in
+// core/field_reader.h).
 //
 // Every number that a file writer prints, a label shows or a tool stores as a
 // value goes through the functions here, never through the host's locale or
@@ -18,7 +19,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -142,130 +142,5 @@ std::string AsciiLower(std::string_view s);
 std::string FieldText(std::string_view text);
 void AppendFieldText(std::string& out, std::string_view text);
 bool FieldTextNeedsQuotes(std::string_view text);
-
-// ---------------------------------------------------------------- field reader
-
-// The fields of one line (given without its line end) by the rules of
-// FieldReader, as if the line were read from a file: "a,b" gives a and b,
-// "a,b," gives a, b and an empty field, "" gives one empty field.
-std::vector<std::string> SplitLine(std::string_view line);
-
-// Reads a text file of the system as a sequence of comma-separated fields:
-//  - a field ends at a comma or a line end (CR LF, LF or a lone CR); the
-//    separator is consumed;
-//  - blanks (space, tab) around an unquoted field are dropped;
-//  - a field that begins with a double quote runs to the next double quote;
-//    the quotes are dropped, commas and line ends between them belong to the
-//    field, and anything after the closing quote up to the separator is
-//    skipped;
-//  - two separators in a row give an empty field; a blank line is one empty
-//    field; the file's end ends the last field.
-// The file is read in chunks (memory stays small whatever its size). Fields
-// come back as raw bytes (Shift_JIS) or converted to UTF-8.
-namespace detail {
-// 1 for the bytes that end an unquoted field: ',', CR, LF.
-struct FieldSeparators {
-    unsigned char is[256] = {};
-    constexpr FieldSeparators() {
-        is[static_cast<unsigned char>(',')] = 1;
-        is[static_cast<unsigned char>('\r')] = 1;
-        is[static_cast<unsigned char>('\n')] = 1;
-    }
-};
-inline constexpr FieldSeparators kFieldSeparators{};
-}  // namespace detail
-
-class FieldReader {
-public:
-    FieldReader() = default;
-    ~FieldReader();
-    FieldReader(const FieldReader&) = delete;
-    FieldReader& operator=(const FieldReader&) = delete;
-
-    // False when the file cannot be opened (missing, a folder, no permission).
-    bool open(const std::string& path);
-    bool isOpen() const { return f_ != nullptr; }
-    void close();
-
-    // True when no field is left: the position is at the end of the file.
-    // (After "...200\r\n" nothing is left; after "...200\r\n\r\n" one empty
-    // field is.)
-    bool eof();
-
-    // Next field as UTF-8 text. False (and an empty text) at the end.
-    bool next(std::string& utf8);
-    // Next field as raw file bytes; the view lives until the next call.
-    inline bool nextRaw(std::string_view& raw);
-    // Whether the field read last ended its line: its separator was a line
-    // end, or the file ended after it (a quoted line end inside it does not
-    // count). The raster reader holds each row to one line with this.
-    bool endedLine() const { return lineEnd_; }
-    // Skips one field; false at the end.
-    bool skip() {
-        std::string_view raw;
-        return nextRaw(raw);
-    }
-    // Next field read as a number (FieldNumber); false at the end.
-    bool nextNumber(double& v) {
-        std::string_view raw;
-        if (!nextRaw(raw)) {
-            v = 0;
-            return false;
-        }
-        v = FieldNumber(raw);
-        return true;
-    }
-
-    // The raw bytes from the position up to the next line end, converted to
-    // UTF-8; the line end is consumed. False when at the end of the file.
-    bool restOfLine(std::string& utf8);
-
-    // Bytes consumed so far and the file's size.
-    long long position() const { return base_ + (cur_ - buf_.data()); }
-    long long size() const { return size_; }
-
-private:
-    // Bytes kept ahead of the position, so that a field is nearly always
-    // whole in the buffer and the scan needs no refill checks.
-    static constexpr std::ptrdiff_t kLookahead = 1 << 16;
-
-    bool refill();
-    void settle();
-    bool atEnd();
-    const char* afterSeparator(const char* p);
-    std::size_t findFrom(std::size_t from, bool quote);
-    bool nextRawSlow(std::string_view& out);
-
-    std::FILE* f_ = nullptr;
-    std::vector<char> buf_;     // the data in [buf_.data(), lim_); *lim_ is a ',' sentinel
-    const char* cur_ = nullptr;  // the position
-    const char* lim_ = nullptr;
-    long long base_ = 0;        // file offset of buf_[0]
-    long long size_ = 0;
-    bool fileDone_ = true;
-    bool pendingLf_ = false;    // a CR ended the data: skip an LF that follows
-    bool lineEnd_ = false;      // endedLine()
-};
-
-// The common case inline: an unquoted field whole in the buffer.
-inline bool FieldReader::nextRaw(std::string_view& raw) {
-    const char* p = cur_;
-    if (lim_ - p >= kLookahead && !pendingLf_) {
-        while (*p == ' ' || *p == '\t') ++p;
-        if (*p != '"') {
-            const char* s = p;
-            while (!detail::kFieldSeparators.is[static_cast<unsigned char>(*p)]) ++p;
-            if (lim_ - p >= 2) {
-                const char* t = p;
-                while (t > s && (t[-1] == ' ' || t[-1] == '\t')) --t;
-                raw = std::string_view(s, static_cast<std::size_t>(t - s));
-                lineEnd_ = *p != ',';
-                cur_ = (p[0] == '\r' && p[1] == '\n') ? p + 2 : p + 1;
-                return true;
-            }
-        }
-    }
-    return nextRawSlow(raw);
-}
 
 }  // namespace tv

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/field_reader.h"
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "core/raster_grid.h"

@@ -1,5 +1,6 @@
 #include "core/table_file.h"
 
+#include "core/field_reader.h"
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "core/vector_file.h"

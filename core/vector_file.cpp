@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "core/field_reader.h"
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "core/xross.h"

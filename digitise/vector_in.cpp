@@ -7,6 +7,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "core/field_reader.h"
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "core/raster_data.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/field_reader.h"
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "core/read_file.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/field_reader.h"
 #include "core/file_common.h"
 #include "core/load.h"
 #include "core/numform.h"

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/field_reader.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "core/read_file.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "core/field_reader.h"
 #include "core/numform.h"
 #include "importers/land_use_tiles.h"
 #include "platform/app.h"

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/field_reader.h"
 #include "core/numform.h"
 #include "platform/textfile.h"
 

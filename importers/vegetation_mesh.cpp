@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "coords/mesh_code.h"
+#include "core/field_reader.h"
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "platform/textfile.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/field_reader.h"
 #include "core/numform.h"
 #include "core/projection.h"
 #include "core/text_cells.h"

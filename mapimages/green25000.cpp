@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/field_reader.h"
 #include "core/file_common.h"
 #include "core/missing_value.h"
 #include "core/numform.h"

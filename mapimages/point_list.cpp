@@ -1,5 +1,6 @@
 #include "mapimages/point_list.h"
 
+#include "core/field_reader.h"
 #include "core/numform.h"
 #include "platform/textfile.h"
 

@@ -1,3 +1,4 @@
+#include "core/field_reader.h"
 #include "core/numform.h"
 
 #include <gtest/gtest.h>

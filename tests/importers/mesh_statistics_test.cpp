@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/field_reader.h"
 #include "core/numform.h"
 #include "importers/climate.h"
 #include "importers/mesh_climate.h"

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/coord_systems.h"
+#include "core/field_reader.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "mapimages/four_corners.h"
