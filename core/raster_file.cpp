@@ -333,9 +333,6 @@ void RasterFileWrite(int& erf, const std::string& filename, RasterData& d, const
     }
 }
 
-namespace {
-
-// The five header lines of a raster file.
 void AppendRasterHeader(std::string& out, const std::string& filetype, const std::string& comment, int valn,
                         const RasterSize& s) {
     AppendFieldText(out, filetype);
@@ -357,8 +354,6 @@ void AppendRasterHeader(std::string& out, const std::string& filetype, const std
     AppendNumberPrint(out, s.yto);
     out += "\r\n";
 }
-
-}  // namespace
 
 bool RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx) {
     if (d.filetype != "raster") {

@@ -42,6 +42,12 @@ void RasterGridFileWrite(int& erf, const std::string& filename, const std::strin
                          const RasterSize& size, const std::vector<std::string>& names,
                          const std::vector<const RasterGrid*>& grids, const FileContext& ctx);
 
+// The records before the first variable: type, comment, "variables, " and
+// valn, the "x" and "y" records (numbers in the print form), each
+// ended by CR LF. Writers that stream their values start with it.
+void AppendRasterHeader(std::string& out, const std::string& filetype, const std::string& comment, int valn,
+                        const RasterSize& s);
+
 // The whole trimmed copy of a raster data set (through "temp3.tmp").
 void TrimmedCopy(int& erf, RasterData& d, const std::string& target, const FileContext& ctx,
                  const std::string& work = kTrimWork);

@@ -6,9 +6,10 @@
 
 #include "core/field_reader.h"
 #include "core/file_common.h"
+#include "core/large_pages.h"
 #include "core/numform.h"
 #include "core/progress_ticker.h"
-#include "core/raster_grid.h"
+#include "core/raster_file.h"
 #include "mapimages/bmp_resample.h"
 #include "platform/textfile.h"
 
@@ -245,8 +246,8 @@ bool DivisionCount(const std::string& text, int& n) {
     return true;
 }
 
-CornerRasterResult FourCornerRaster(const RgbImage& image, const CornerRasterSettings& settings, RasterData& out,
-                                    const Progress& progress) {
+CornerRasterResult FourCornerRaster(const RgbImage& image, const CornerRasterSettings& settings,
+                                    const std::string& path, const Progress& progress) {
     CornerRasterResult result;
     CornerGrid g = settings.grid;
     double size = 0;
@@ -295,30 +296,29 @@ CornerRasterResult FourCornerRaster(const RgbImage& image, const CornerRasterSet
         });
     cells.average();
     cells.fillGaps();
-    out.clear();
-    cells.toRaster(out);
-    out.xfrom = g.xfrom;
-    out.xto = g.xto;
-    out.yfrom = g.yfrom;
-    out.yto = g.yto;
-    out.comment = settings.comment;
+    TextWriter w;
+    if (!w.open(path) || !cells.write(w, settings.comment, g, progress) || !w.commit()) {
+        result.ok = false;
+        result.message = CannotWriteMessage(path);
+        return result;
+    }
     result.grid = g;
     return result;
 }
 
-CornerCells::CornerCells(int pixelx, int pixely) : px_(pixelx), py_(pixely) {
-    const std::size_t n = static_cast<std::size_t>(px_ + 1) * static_cast<std::size_t>(py_ + 1);
-    for (auto& s : sum_) s.assign(n, 0.0);
-    count_.assign(n, 0);
+CornerCells::CornerCells(int pixelx, int pixely)
+    : px_(pixelx), py_(pixely),
+      cells_(static_cast<std::size_t>(px_ + 1) * static_cast<std::size_t>(py_ + 1)) {
+    AdviseLargePages(cells_.data(), cells_.size() * sizeof(Cell));
 }
 
 void CornerCells::average() {
-    for (int r = 1; r <= py_; ++r)
-        for (int c = 1; c <= px_; ++c) {
-            const std::size_t k = at(c, r);
-            if (count_[k] >= 1) {
-                for (auto& s : sum_) s[k] /= count_[k];
-                count_[k] = 1;
+    for (int c = 1; c <= px_; ++c)
+        for (int r = 1; r <= py_; ++r) {
+            Cell& k = cells_[at(c, r)];
+            if (k.count >= 1) {
+                for (double& s : k.sum) s /= static_cast<double>(k.count);
+                k.count = 1;
             }
         }
 }
@@ -326,43 +326,59 @@ void CornerCells::average() {
 void CornerCells::fillGaps() {
     for (int c = 2; c <= px_ - 1; ++c)
         for (int r = 2; r <= py_ - 1; ++r) {
-            const std::size_t k = at(c, r);
-            if (count_[k] != 0) continue;
+            Cell& k = cells_[at(c, r)];
+            if (k.count != 0) continue;
             int n = 0;
             double s[3] = {0, 0, 0};
             for (int dc = -1; dc <= 1; ++dc)
                 for (int dr = -1; dr <= 1; ++dr) {
-                    const std::size_t q = at(c + dc, r + dr);
-                    if (count_[q] != 1) continue;
+                    const Cell& q = cells_[at(c + dc, r + dr)];
+                    if (q.count != 1) continue;
                     ++n;
-                    for (int ch = 0; ch < 3; ++ch) s[ch] += sum_[ch][q];
+                    for (int ch = 0; ch < 3; ++ch) s[ch] += q.sum[ch];
                 }
             if (n >= 5) {
-                for (int ch = 0; ch < 3; ++ch) sum_[ch][k] = s[ch] / n;
-                count_[k] = 1;
+                for (int ch = 0; ch < 3; ++ch) k.sum[ch] = s[ch] / n;
+                k.count = 1;
             }
         }
 }
 
-void CornerCells::toRaster(RasterData& out) const {
+bool CornerCells::write(TextWriter& w, const std::string& comment, const CornerGrid& g,
+                        const Progress& progress) const {
     RasterSize rs;
     rs.valn = 3;
     rs.pixelx = px_;
     rs.pixely = py_;
-    out.dimension(rs);
-    out.filetype = "raster";
+    rs.xfrom = g.xfrom;
+    rs.xto = g.xto;
+    rs.yfrom = g.yfrom;
+    rs.yto = g.yto;
+    std::string out;
+    out.reserve(1 << 20);
+    AppendRasterHeader(out, "raster", comment, 3, rs);
+    ProgressTicker ticker(progress, "RasterWrite", " %");
     const char* names[3] = {"red", "green", "blue"};
-    std::vector<double> values(static_cast<std::size_t>(px_));
     for (int ch = 0; ch < 3; ++ch) {
-        out.setValname(ch + 1, names[ch]);
-        for (int r = 1; r <= py_; ++r) {
+        out += names[ch];
+        out += "\r\n";
+        for (int r = py_; r >= 1; --r) {
+            ticker.tick(Percent(static_cast<double>(ch + 1) * py_ - r, static_cast<double>(py_) * 3));
             for (int c = 1; c <= px_; ++c) {
-                const std::size_t k = at(c, r);
-                values[static_cast<std::size_t>(c - 1)] = count_[k] == 1 ? sum_[ch][k] : kMissingNumber;
+                const Cell& k = cells_[at(c, r)];
+                if (k.count == 1) AppendNumberText(out, k.sum[ch]);
+                else out += "null";
+                out += ',';
             }
-            WriteRasterRow(out, ch + 1, r, values);
+            out += "\r\n";
+            if (out.size() >= (1 << 20)) {
+                w.write(out);
+                out.clear();
+            }
         }
     }
+    w.write(out);
+    return !w.failed();
 }
 
 void AppendPointRecord(std::string& out, const std::uint8_t* rgb, long long number, double x, double y) {

@@ -20,9 +20,11 @@
 #include "core/coord_systems.h"
 #include "core/projection.h"
 #include "core/raster_data.h"
+#include "core/text_cells.h"
 #include "core/run_status.h"
 #include "display/rgb_image.h"
 #include "platform/progress.h"
+#include "platform/textfile.h"
 
 namespace tv {
 
@@ -152,29 +154,37 @@ public:
     int pixely() const { return py_; }
     // A sample at cell (c, r), 1..pixelx + 1, 1..pixely + 1.
     void add(int c, int r, const std::uint8_t* rgb) {
-        const std::size_t k = at(c, r);
-        sum_[0][k] += rgb[0];
-        sum_[1][k] += rgb[1];
-        sum_[2][k] += rgb[2];
-        ++count_[k];
+        Cell& k = cells_[at(c, r)];
+        k.sum[0] += rgb[0];
+        k.sum[1] += rgb[1];
+        k.sum[2] += rgb[2];
+        ++k.count;
     }
     // The sums of the cells of the grid become their means.
     void average();
     // One pass in place over the inner columns (outer loop) and rows: an
     // empty cell with five or more filled neighbours takes their mean.
     void fillGaps();
-    bool filled(int c, int r) const { return count_[at(c, r)] >= 1; }
-    double value(int channel, int c, int r) const { return sum_[channel][at(c, r)]; }
-    // "red", "green", "blue" over the grid; an empty cell "null".
-    void toRaster(RasterData& out) const;
+    bool filled(int c, int r) const { return cells_[at(c, r)].count >= 1; }
+    double value(int channel, int c, int r) const { return cells_[at(c, r)].sum[channel]; }
+    // The raster file of the grid: "red", "green" and "blue", rows from the
+    // north, each value in the number text followed by ",", an empty cell
+    // "null,". Progress "RasterWrite n %" per row. False when a write failed.
+    bool write(TextWriter& w, const std::string& comment, const CornerGrid& g, const Progress& progress) const;
 
 private:
+    struct Cell {
+        double sum[3];
+        std::int64_t count;
+    };
+    // Column by column: the samples of one step across climb a column, and
+    // the gap filling walks the columns.
     std::size_t at(int c, int r) const {
-        return static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(px_ + 1) + static_cast<std::size_t>(c - 1);
+        return static_cast<std::size_t>(c - 1) * static_cast<std::size_t>(py_ + 1) + static_cast<std::size_t>(r - 1);
     }
     int px_, py_;
-    std::vector<double> sum_[3];
-    std::vector<int> count_;
+    // Zeroed pages from the system: no clearing pass over a large grid.
+    std::vector<Cell, detail::ZeroedAllocator<Cell>> cells_;
 };
 
 // One point record of the point mode: the colour, ", point,", the number,
@@ -203,9 +213,11 @@ struct CornerRasterResult : RunStatus {
 // neighbours when at least five of the eight are filled, counting cells
 // filled earlier in the pass). `out` gets "red", "green" and "blue".
 // Samples whose nearest image pixel lies outside the image are skipped.
-// Progress " 12.3 %" before each step across.
-CornerRasterResult FourCornerRaster(const RgbImage& image, const CornerRasterSettings& settings, RasterData& out,
-                                    const Progress& progress = Progress());
+// The raster file is written to `path` (beside it and renamed). Progress
+// " 12.3 %" before each step across. `grid` of the result is what the window
+// keeps once the run has ended well.
+CornerRasterResult FourCornerRaster(const RgbImage& image, const CornerRasterSettings& settings,
+                                    const std::string& path, const Progress& progress = Progress());
 
 struct CornerPointSettings {
     CornerSampling sampling;

@@ -3,7 +3,6 @@
 #include "core/coord_block.h"
 #include "core/file_common.h"
 #include "core/numform.h"
-#include "core/raster_file.h"
 #include "digitise/close_pair.h"
 #include "mapimages/bmp_file_read.h"
 #include "mapimages/map_marks.h"
@@ -390,18 +389,12 @@ void OldmapRead::Command6_Click() {
     const RgbImage& image = view.image;  // never changes after the load
     if (Option2.value()) {
         CornerRasterSettings set{sampling, EdgePixels, Grid, Text1.text(), comment};
-        RasterData out;
-        const CornerRasterResult r = FourCornerRaster(image, set, out, Progress::toLabel(Label11));
+        const CornerRasterResult r = FourCornerRaster(image, set, path, Progress::toLabel(Label11));
         if (!r) {
             WarningBox(r.message);
             return;
         }
         Grid = r.grid;
-        FileContext ctx;
-        ctx.missvalue = missvalue;
-        ctx.progress = Progress::toLabel(Label11);
-        RasterFileWrite(erf, path, out, ctx);
-        if (erf == 1) return;
     }
     if (Option1.value()) {
         CornerPointSettings set{sampling, Text2.text(), Text4.text(), comment};

@@ -50,6 +50,21 @@ std::vector<std::vector<std::string>> Records(const std::string& text) {
     return out;
 }
 
+// A raster file read back as the windows read it: without its trailing
+// commas, checked, read.
+RasterData ReadBack(const std::string& path) {
+    int erf = 0;
+    RasterSize size;
+    FileContext ctx;
+    filecomma(erf, path, "back.tmp");
+    RasterFileSize(erf, "back.tmp", size, ctx);
+    EXPECT_EQ(erf, 0);
+    RasterData d;
+    RasterFileRead(erf, "back.tmp", d, ctx);
+    EXPECT_EQ(erf, 0);
+    return d;
+}
+
 TEST(FourCornerEntry, DegreesMinutesSeconds) {
     EXPECT_EQ(DegreesFromTexts("", "", ""), 0);
     EXPECT_EQ(DegreesFromTexts("139", "30", "0"), 139.5);
@@ -304,9 +319,9 @@ TEST_F(FourCornersTest, SamplesOutsideTheImageAreSkipped) {
     ASSERT_TRUE(p.gridDone);
     r.grid = p.grid;
     r.cellSize = NumberText(p.grid.CellSize);
-    RasterData out;
-    const CornerRasterResult res = FourCornerRaster(Indexed(4, 2), r, out, Progress());
+    const CornerRasterResult res = FourCornerRaster(Indexed(4, 2), r, "r.csv", Progress());
     ASSERT_TRUE(res);
+    const RasterData out = ReadBack("r.csv");
     EXPECT_EQ(res.SamplesAcross, 4);
     EXPECT_EQ(res.SamplesUp, 2);
     for (int row = 1; row <= out.pixely(); ++row)
@@ -339,7 +354,7 @@ TEST_F(FourCornersTest, PointModeRefusals) {
     EXPECT_FALSE(r.message.empty());
 }
 
-TEST(FourCornerCells, MeansAndGapFilling) {
+TEST_F(FourCornersTest, CellMeansGapFillingAndFile) {
     // 5 × 5 cells; the inner cells (2..4, 2..4) are looked at.
     CornerCells cells(5, 5);
     const std::uint8_t a[3] = {100, 50, 0}, b[3] = {200, 51, 1};
@@ -372,16 +387,28 @@ TEST(FourCornerCells, MeansAndGapFilling) {
     EXPECT_FALSE(cells.filled(3, 2));
     EXPECT_FALSE(cells.filled(4, 4));
     EXPECT_FALSE(cells.filled(5, 1));
-    RasterData out;
-    cells.toRaster(out);
+    TextWriter w;
+    ASSERT_TRUE(w.open("cells.csv"));
+    CornerGrid g;
+    g.xfrom = 100.5;
+    g.xto = 350.5;
+    g.yfrom = 0;
+    g.yto = 5;
+    ASSERT_TRUE(cells.write(w, "BMP file a,b.bmp", g, Progress()));
+    ASSERT_TRUE(w.commit());
+    const std::string text = ReadRaw("cells.csv");
+    EXPECT_EQ(text.substr(0, text.find("red")),
+              Crlf({"raster", "\"BMP file a,b.bmp\"", "variables,  3 ", "x, 5 , 100.5 , 350.5 ", "y, 5 , 0 , 5 "}));
+    const RasterData out = ReadBack("cells.csv");
     ASSERT_EQ(out.pixelx(), 5);
     ASSERT_EQ(out.pixely(), 5);
     EXPECT_EQ(out.valname(1), "red");
     EXPECT_EQ(out.valname(3), "blue");
-    EXPECT_EQ(out.val(1, 1, 1), " 150");
-    EXPECT_EQ(out.val(2, 1, 1), " 50.5");
+    EXPECT_EQ(out.val(1, 1, 1), "150");
+    EXPECT_EQ(out.val(2, 1, 1), "50.5");
     EXPECT_EQ(out.val(1, 4, 4), "null");
-    EXPECT_EQ(out.val(1, 5, 5), " 100");
+    EXPECT_EQ(out.val(1, 5, 5), "100");
+    EXPECT_EQ(out.val(1, 2, 2), "110");
 }
 
 TEST(FourCornerCells, CellsFilledEarlierCount) {
@@ -420,14 +447,19 @@ TEST_F(FourCornersTest, RasterRunGridSamplesAndFile) {
     s.grid = p.grid;
     s.cellSize = NumberText(p.grid.CellSize);
     s.comment = "BMP file a.bmp";
-    RasterData out;
-    CornerRasterResult r = FourCornerRaster(img, s, out, Progress());
+    CornerRasterResult r = FourCornerRaster(img, s, "r.csv", Progress());
     ASSERT_TRUE(r);
+    RasterData out = ReadBack("r.csv");
     EXPECT_EQ(r.SamplesAcross, 40);
     EXPECT_EQ(r.SamplesUp, 30);
     EXPECT_EQ(r.grid.SampleRefSize, p.grid.CellSize);
-    EXPECT_EQ(out.xfrom, p.grid.xfrom);
+    EXPECT_NEAR(out.xfrom, p.grid.xfrom, 1e-9);
     EXPECT_EQ(out.comment, "BMP file a.bmp");
+    EXPECT_EQ(out.valname(1), "red");
+    EXPECT_EQ(out.valname(2), "green");
+    EXPECT_EQ(out.valname(3), "blue");
+    EXPECT_EQ(out.pixelx(), r.grid.pixelx);
+    EXPECT_NEAR(out.yto, r.grid.yto, 1e-9);
     // Every cell with a colour has the image's; a few inner cells that no
     // sample reached and too few neighbours fill stay empty.
     int empty = 0, inner = 0;
@@ -435,8 +467,8 @@ TEST_F(FourCornersTest, RasterRunGridSamplesAndFile) {
         for (int c = 1; c <= out.pixelx(); ++c) {
             const bool isNull = out.val(1, row, c) == "null";
             if (!isNull) {
-                EXPECT_EQ(out.val(1, row, c), " 120");
-                EXPECT_EQ(out.val(3, row, c), " 30");
+                EXPECT_EQ(out.val(1, row, c), "120");
+                EXPECT_EQ(out.val(3, row, c), "30");
             }
             if (row > 1 && row < out.pixely() && c > 1 && c < out.pixelx()) {
                 ++inner;
@@ -447,33 +479,16 @@ TEST_F(FourCornersTest, RasterRunGridSamplesAndFile) {
     // A doubled cell size: half as many samples each way, a quarter of the cells.
     s.grid = r.grid;
     s.cellSize = NumberText(2 * r.grid.CellSize);
-    r = FourCornerRaster(img, s, out, Progress());
+    r = FourCornerRaster(img, s, "r2.csv", Progress());
     ASSERT_TRUE(r);
     EXPECT_EQ(r.SamplesAcross, 20);
     EXPECT_EQ(r.SamplesUp, 15);
     // Refusals: the grid stays as it was given.
     for (const char* bad : {"", "0", "x"}) {
         s.cellSize = bad;
-        EXPECT_EQ(FourCornerRaster(img, s, out, Progress()).message, "画素サイズには正の数を指定してください");
+        EXPECT_EQ(FourCornerRaster(img, s, "r3.csv", Progress()).message, "画素サイズには正の数を指定してください");
+        EXPECT_FALSE(Exists("r3.csv"));
     }
-}
-
-TEST_F(FourCornersTest, RasterHeaderPrintForm) {
-    RasterData d;
-    RasterSize sz;
-    sz.valn = 1;
-    sz.pixelx = 250;
-    sz.xfrom = 100.5;
-    sz.xto = 350.5;
-    sz.pixely = 1;
-    sz.yfrom = 0;
-    sz.yto = 1;
-    d.dimension(sz);
-    d.setValname(1, "red");
-    int erf = 0;
-    RasterFileWrite(erf, "r.csv", d, FileContext{});
-    ASSERT_EQ(erf, 0);
-    EXPECT_NE(ReadRaw("r.csv").find("\r\nx, 250 , 100.5 , 350.5 \r\n"), std::string::npos);
 }
 
 }  // namespace
