@@ -30,12 +30,6 @@ using namespace tv;
 
 namespace {
 
-double TimeCommand(const std::string& cmd) {
-    const auto t = bench::Clock::now();
-    const int rc = std::system((cmd + " > /dev/null 2>&1").c_str());
-    return rc == 0 ? bench::seconds(t) : -1;
-}
-
 // CPU seconds (user + system) of this process or of its finished children:
 // on a busy machine they tell more than the wall clock.
 double CpuSeconds(int who) {
@@ -102,12 +96,12 @@ int main(int argc, char** argv) {
                         " " + PlainText(c.lat);
             const auto q = bench::Clock::now();
             const double peerCpu0 = CpuSeconds(RUSAGE_CHILDREN);
-            bool ok = TimeCommand("gdal_translate -q -of GTiff -a_srs '" + std::string(kBessel) + "'" + gcps +
+            bool ok = bench::timeCommand("gdal_translate -q -of GTiff -a_srs '" + std::string(kBessel) + "'" + gcps +
                                   " sheet.bmp gcp.tif") >= 0 &&
-                      TimeCommand("gdalwarp -q -overwrite -order 1 -r average -tr 2.5 2.5 -t_srs '" +
+                      bench::timeCommand("gdalwarp -q -overwrite -order 1 -r average -tr 2.5 2.5 -t_srs '" +
                                   std::string(kSystemIX) + "' gcp.tif warped.tif") >= 0;
             for (int b = 1; ok && b <= 3; ++b)
-                ok = TimeCommand("gdal_translate -q -of AAIGrid -b " + std::to_string(b) + " warped.tif band" +
+                ok = bench::timeCommand("gdal_translate -q -of AAIGrid -b " + std::to_string(b) + " warped.tif band" +
                                  std::to_string(b) + ".asc") >= 0;
             const double peer = bench::seconds(q);
             if (ok)
@@ -147,7 +141,7 @@ int main(int argc, char** argv) {
                     }
                 }
             }
-            const double peer = TimeCommand("cs2cs -f %.6f " + std::string(kBessel) + " +to " + kSystemIX +
+            const double peer = bench::timeCommand("cs2cs -f %.6f " + std::string(kBessel) + " +to " + kSystemIX +
                                             " < lonlat.txt > /dev/null");
             if (peer > 0) std::printf("   peer cs2cs %.2f M points/s", kPeerPoints / peer / 1e6);
         }
