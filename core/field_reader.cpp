@@ -73,9 +73,21 @@ bool FieldReader::open(const std::string& path) {
     return true;
 }
 
+void FieldReader::open(ByteSource& source) {
+    close();
+    src_ = &source;
+    size_ = source.sizeBound();
+    buf_.assign(static_cast<std::size_t>(std::min<long long>(size_ + 4096, kChunk)) + 1, ',');
+    cur_ = lim_ = buf_.data();
+    base_ = 0;
+    fileDone_ = false;
+    pendingLf_ = false;
+}
+
 void FieldReader::close() {
     if (f_) std::fclose(f_);
     f_ = nullptr;
+    src_ = nullptr;
     buf_.assign(1, ',');
     buf_.shrink_to_fit();
     cur_ = lim_ = buf_.data();
@@ -86,7 +98,7 @@ void FieldReader::close() {
 
 // Reads more of the file behind the data; false when nothing more came.
 bool FieldReader::refill() {
-    if (!f_ || fileDone_) return false;
+    if ((!f_ && !src_) || fileDone_) return false;
     const std::size_t off = static_cast<std::size_t>(cur_ - buf_.data());
     std::size_t have = static_cast<std::size_t>(lim_ - cur_);
     if (off > 0) {
@@ -94,7 +106,8 @@ bool FieldReader::refill() {
         base_ += static_cast<long long>(off);
     }
     if (have + 1 >= buf_.size()) buf_.resize(buf_.size() * 2);
-    std::size_t n = std::fread(buf_.data() + have, 1, buf_.size() - 1 - have, f_);
+    const std::size_t room = buf_.size() - 1 - have;
+    std::size_t n = src_ ? src_->read(buf_.data() + have, room) : std::fread(buf_.data() + have, 1, room, f_);
     cur_ = buf_.data();
     lim_ = buf_.data() + have + n;
     buf_[have + n] = ',';

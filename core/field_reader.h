@@ -43,6 +43,17 @@ struct FieldSeparators {
 inline constexpr FieldSeparators kFieldSeparators{};
 }  // namespace detail
 
+// Bytes that a FieldReader reads other than straight from a file of its own
+// (a file's trimmed copy, made as it is read: TrimmedFile).
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Up to n bytes into out; 0 at the end.
+    virtual std::size_t read(char* out, std::size_t n) = 0;
+    // Never fewer than the bytes the stream holds in all.
+    virtual long long sizeBound() const = 0;
+};
+
 class FieldReader {
 public:
     FieldReader() = default;
@@ -52,7 +63,10 @@ public:
 
     // False when the file cannot be opened (missing, a folder, no permission).
     bool open(const std::string& path);
-    bool isOpen() const { return f_ != nullptr; }
+    // Reads the fields of a stream, which must outlive the reading; size()
+    // is then the stream's sizeBound().
+    void open(ByteSource& source);
+    bool isOpen() const { return f_ != nullptr || src_ != nullptr; }
     void close();
 
     // True when no field is left: the position is at the end of the file.
@@ -105,6 +119,7 @@ private:
     bool nextRawSlow(std::string_view& out);
 
     std::FILE* f_ = nullptr;
+    ByteSource* src_ = nullptr;  // read instead of f_ when set
     std::vector<char> buf_;     // the data in [buf_.data(), lim_); *lim_ is a ',' sentinel
     const char* cur_ = nullptr;  // the position
     const char* lim_ = nullptr;

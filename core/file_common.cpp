@@ -60,79 +60,100 @@ std::string OneLine(std::string_view name) {
     return s;
 }
 
-RawLineReader::~RawLineReader() {
+TrimmedFile::~TrimmedFile() {
     if (f_) std::fclose(f_);
 }
 
-bool RawLineReader::open(const std::string& path) {
+bool TrimmedFile::open(const std::string& path) {
+    if (f_) std::fclose(f_);
+    f_ = nullptr;
+    done_ = true;
     if (!FileExists(path)) return false;
     f_ = std::fopen(path.c_str(), "rb");
     if (!f_) return false;
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
-    buf_.assign(ec ? (1 << 16) : static_cast<std::size_t>(std::min<std::uintmax_t>(size + 4096, 1 << 20)), '\0');
-    beg_ = end_ = 0;
+    size_ = ec ? 0 : static_cast<long long>(size);
+    // Pieces small enough to stay in the processor's cache between the
+    // copy and the reading of the fields.
+    in_.resize(std::min<std::size_t>(ec ? (1 << 16) : static_cast<std::size_t>(size) + 16, 1 << 18));
+    out_.clear();
+    out_.reserve(2 * in_.size() + 2);
+    at_ = commas_ = 0;
+    midLine_ = afterCr_ = error_ = false;
     done_ = false;
+    lines_ = 0;
     return true;
 }
 
-bool RawLineReader::failed() const { return error_; }
-
-bool RawLineReader::fill() {
-    if (!f_ || done_) return false;
-    if (beg_ > 0) {
-        std::memmove(buf_.data(), buf_.data() + beg_, end_ - beg_);
-        end_ -= beg_;
-        beg_ = 0;
+// Appends the copy of raw bytes [p, e) to out_.
+void TrimmedFile::trim(const char* p, const char* e) {
+    if (afterCr_ && p < e) {
+        afterCr_ = false;
+        if (*p == '\n') ++p;
     }
-    if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
-    std::size_t n = std::fread(buf_.data() + end_, 1, buf_.size() - end_, f_);
-    if (n == 0) {
-        if (std::ferror(f_)) error_ = true;
-        done_ = true;
-        return false;
-    }
-    end_ += n;
-    return true;
-}
-
-bool RawLineReader::next(std::string_view& line) {
-    if (skipLf_) {
-        if (beg_ >= end_) fill();
-        if (beg_ < end_ && buf_[beg_] == '\n') ++beg_;
-        skipLf_ = false;
-    }
-    if (beg_ >= end_ && !fill()) return false;
-    std::size_t scan = beg_;
-    for (;;) {
-        const char* b = buf_.data() + scan;
-        const char* e = buf_.data() + end_;
-        const char* nl = static_cast<const char*>(std::memchr(b, '\n', static_cast<std::size_t>(e - b)));
-        const char* cr = static_cast<const char*>(std::memchr(b, '\r', static_cast<std::size_t>((nl ? nl : e) - b)));
-        const char* p = cr ? cr : nl ? nl : e;
-        if (p < e) {
-            std::size_t at = static_cast<std::size_t>(p - buf_.data());
-            line = std::string_view(buf_.data() + beg_, at - beg_);
-            if (*p == '\r') {
-                if (at + 1 < end_) {
-                    beg_ = at + (buf_[at + 1] == '\n' ? 2 : 1);
-                } else {
-                    beg_ = at + 1;
-                    skipLf_ = true;  // the LF may start the next chunk
-                }
-            } else {
-                beg_ = at + 1;
+    while (p < e) {
+        const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p)));
+        const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>((nl ? nl : e) - p)));
+        const char* q = cr ? cr : nl ? nl : e;
+        if (q > p) {
+            midLine_ = true;
+            const char* k = q;
+            while (k > p && k[-1] == ',') --k;
+            if (k > p) {
+                out_.append(commas_, ',');
+                out_.append(p, k);
+                commas_ = 0;
             }
-            return true;
+            commas_ += static_cast<std::size_t>(q - k);
         }
-        std::size_t off = end_ - beg_;
-        if (!fill()) {
-            line = std::string_view(buf_.data() + beg_, end_ - beg_);
-            beg_ = end_;
-            return true;
+        if (q == e) break;
+        out_ += "\r\n";
+        ++lines_;
+        commas_ = 0;
+        midLine_ = false;
+        p = q + 1;
+        if (*q == '\r') {
+            if (p == e)
+                afterCr_ = true;  // an LF may start the next piece
+            else if (*p == '\n')
+                ++p;
         }
-        scan = beg_ + off;
     }
+}
+
+// Makes the copy of the next piece of the file; false at the end.
+bool TrimmedFile::make() {
+    out_.clear();
+    at_ = 0;
+    while (out_.empty()) {
+        if (done_ || !f_) return false;
+        const std::size_t n = std::fread(in_.data(), 1, in_.size(), f_);
+        if (n == 0) {
+            if (std::ferror(f_)) error_ = true;
+            done_ = true;
+            if (midLine_) {
+                out_ += "\r\n";
+                ++lines_;
+                midLine_ = false;
+            }
+            return !out_.empty();
+        }
+        trim(in_.data(), in_.data() + n);
+    }
+    return true;
+}
+
+std::size_t TrimmedFile::read(char* out, std::size_t n) {
+    std::size_t got = 0;
+    while (got < n) {
+        if (at_ == out_.size() && !make()) break;
+        const std::size_t k = std::min(n - got, out_.size() - at_);
+        std::memcpy(out + got, out_.data() + at_, k);
+        at_ += k;
+        got += k;
+    }
+    return got;
 }
 
 }  // namespace tv

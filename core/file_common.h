@@ -1,5 +1,5 @@
 // Pieces shared by the file routines of core/: messages for files that cannot
-// be opened or written, and a byte-exact line reader.
+// be opened or written, and the trimmed copy of a file read as it is made.
 #pragma once
 
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/field_reader.h"
 #include "core/numform.h"
 #include "core/progress_ticker.h"
 #include "platform/progress.h"
@@ -33,24 +34,42 @@ std::string WorkFileOutputMessage(const std::string& path);
 // was there before is a user's and is left alone.
 bool OwnWorkFile(const std::string& name);
 
-// Reads a file line by line as raw bytes (no conversion). A line ends at
-// CR LF, LF or a lone CR; the last line needs no line end.
-class RawLineReader {
+// A text file read as its copy without trailing commas: each line (ended by
+// CR LF, LF or a lone CR, the last one needing no line end) comes without the
+// commas at its end and ends with CR LF; the bytes are unchanged otherwise.
+// The copy is made piece by piece as it is read, so it costs no memory and
+// no work file.
+class TrimmedFile : public ByteSource {
 public:
-    ~RawLineReader();
+    TrimmedFile() = default;
+    ~TrimmedFile() override;
+    TrimmedFile(const TrimmedFile&) = delete;
+    TrimmedFile& operator=(const TrimmedFile&) = delete;
+
+    // False when the file cannot be opened; opening again starts over.
     bool open(const std::string& path);
-    // False at the end of the file.
-    bool next(std::string_view& line);
-    bool failed() const;
+    std::size_t read(char* out, std::size_t n) override;
+    long long sizeBound() const override { return 2 * size_ + 2; }
+    // A read error (the copy ended early).
+    bool failed() const { return error_; }
+    // Lines made so far.
+    long long lines() const { return lines_; }
 
 private:
+    bool make();
+    void trim(const char* p, const char* e);
+
     std::FILE* f_ = nullptr;
-    std::vector<char> buf_;
-    std::size_t beg_ = 0, end_ = 0;
-    bool done_ = false;
+    long long size_ = 0;
+    std::vector<char> in_;
+    std::string out_;
+    std::size_t at_ = 0;         // bytes of out_ already read
+    std::size_t commas_ = 0;     // commas at the end of the line so far
+    bool midLine_ = false;       // bytes of a line not ended yet
+    bool afterCr_ = false;       // the last chunk ended with CR
+    bool done_ = true;
     bool error_ = false;
-    bool skipLf_ = false;
-    bool fill();
+    long long lines_ = 0;
 };
 
 // A header name as the header line can hold it: the header is read as one

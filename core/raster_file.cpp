@@ -173,86 +173,84 @@ inline bool IsAscii(std::string_view s) {
 
 }  // namespace
 
-void RasterFileSize(int& erf, const std::string& filename, RasterSize& size, const FileContext& ctx) {
-    erf = 0;
-    TextWriter log(kRasterLog);
-    auto fail = [&](const std::string& m) {
-        log.writeLine(m);
-        log.commit();
-        WarningBox(m);
-        erf = 1;
+namespace {
+
+// The check proper, writing its log lines to `log` when there is one.
+// Returns the failure message ("" when the file passes).
+std::string CheckRaster(FieldReader& r, const std::string& filename, RasterSize& size, const FileContext& ctx,
+                        TextWriter* log) {
+    auto line = [log](std::string_view l) {
+        if (log) log->writeLine(l);
     };
-    log.writeLine("Filename: " + filename);
-    FieldReader r;
-    if (!r.open(filename)) {
-        fail(CannotOpenMessage(filename));
-        return;
-    }
+    line("Filename: " + filename);
+    if (!r.isOpen()) return CannotOpenMessage(filename);
     Header h;
     bool typeFailed = false;
     std::string m = ReadHeader(r, h, true, typeFailed);
-    log.writeLine("File type: " + h.type);
-    log.writeLine("Comment: " + h.comment);
+    line("File type: " + h.type);
+    line("Comment: " + h.comment);
     size = RasterSize{};
-    if (!m.empty()) {
-        fail(m);
-        return;
-    }
+    if (!m.empty()) return m;
     size.valn = h.size.valn;
-    log.writeLine("変数の数: " + NumberPrint(size.valn));
+    line("変数の数: " + NumberPrint(size.valn));
     m = ReadGrid(r, h, true);
-    if (!m.empty()) {
-        fail(m);
-        return;
-    }
+    if (!m.empty()) return m;
     size = h.size;
-    log.writeLine("ｘの解像度: " + NumberPrint(size.pixelx) + "　最小値: " + NumberPrint(size.xfrom) + "　最大値: " +
-                  NumberPrint(size.xto));
-    log.writeLine("ｙの解像度: " + NumberPrint(size.pixely) + "　最小値: " + NumberPrint(size.yfrom) + "　最大値: " +
-                  NumberPrint(size.yto));
-    if (m = CheckGrid(size, r); !m.empty()) {
-        fail(m);
-        return;
-    }
+    line("ｘの解像度: " + NumberPrint(size.pixelx) + "　最小値: " + NumberPrint(size.xfrom) + "　最大値: " +
+         NumberPrint(size.xto));
+    line("ｙの解像度: " + NumberPrint(size.pixely) + "　最小値: " + NumberPrint(size.yfrom) + "　最大値: " +
+         NumberPrint(size.yto));
+    if (m = CheckGrid(size, r); !m.empty()) return m;
     std::string name, first;
     for (int i = 1; i <= size.valn; ++i) {
-        if (!r.next(name)) {
-            fail(CutShortAt(i, size.pixely));
-            return;
-        }
+        if (!r.next(name)) return CutShortAt(i, size.pixely);
         std::string l;
         AppendNumberText(l, i);
         l += "番目の変数名: ";
         l += name;
-        log.writeLine(l);
-        if (m = CheckNameLine(r, i); !m.empty()) {
-            fail(m);
-            return;
-        }
+        line(l);
+        if (m = CheckNameLine(r, i); !m.empty()) return m;
         for (int row = size.pixely; row >= 1; --row) {
             DoEvents();
             m = ReadRow(r, size.pixelx, i, row, [&](int c, std::string_view raw) {
-                if (c != 1) return;
+                if (c != 1 || !log) return;
                 first = SjisToUtf8(raw);
                 if (first.empty() || first == "null") first = ctx.missvalue;
                 std::string rowLine = "y軸ならび順";
                 AppendNumberPrint(rowLine, row);
                 rowLine += "　左端のpixel値: ";
                 rowLine += first;
-                log.writeLine(rowLine);
+                line(rowLine);
             });
-            if (!m.empty()) {
-                fail(m);
-                return;
-            }
+            if (!m.empty()) return m;
         }
     }
-    if (m = CheckEnd(r, size.valn); !m.empty()) {
-        fail(m);
+    return CheckEnd(r, size.valn);
+}
+
+}  // namespace
+
+std::string RasterCheckText(FieldReader& r, const std::string& filename, RasterSize& size, const FileContext& ctx) {
+    std::string m = CheckRaster(r, filename, size, ctx, nullptr);
+    if (m.empty()) RemoveFile(kRasterLog);
+    return m;
+}
+
+void RasterFileSize(int& erf, const std::string& filename, RasterSize& size, const FileContext& ctx) {
+    erf = 0;
+    TextWriter log(kRasterLog);
+    FieldReader r;
+    r.open(filename);
+    const std::string m = CheckRaster(r, filename, size, ctx, &log);
+    if (m.empty()) {
+        log.abandon();
+        RemoveFile(kRasterLog);
         return;
     }
-    log.abandon();
-    RemoveFile(kRasterLog);
+    log.writeLine(m);
+    log.commit();
+    WarningBox(m);
+    erf = 1;
 }
 
 void RasterFileRead(int& erf, const std::string& filename, RasterData& d, const FileContext& ctx) {
@@ -263,6 +261,13 @@ void RasterFileRead(int& erf, const std::string& filename, RasterData& d, const 
         erf = 1;
         return;
     }
+    const std::string m = RasterReadText(r, d, ctx);
+    if (m.empty()) return;
+    WarningBox(m);
+    erf = 1;
+}
+
+std::string RasterReadText(FieldReader& r, RasterData& d, const FileContext& ctx) {
     Header h;
     bool typeFailed = false;
     std::string m = ReadHeader(r, h, false, typeFailed);
@@ -271,35 +276,21 @@ void RasterFileRead(int& erf, const std::string& filename, RasterData& d, const 
             d.filetype = h.type;
             d.comment = h.comment;
         }
-        WarningBox(m);
-        erf = 1;
-        return;
+        return m;
     }
     m = ReadGrid(r, h, false);
-    if (!m.empty()) {
-        WarningBox(m);
-        erf = 1;
-        return;
-    }
+    if (!m.empty()) return m;
     const RasterSize& s = h.size;
-    if (m = CheckGrid(s, r); !m.empty()) {
-        WarningBox(m);
-        erf = 1;
-        return;
-    }
+    if (m = CheckGrid(s, r); !m.empty()) return m;
     d.dimension(s);
     d.filetype = h.type;
     d.comment = h.comment;
     const int valn = d.valn(), px = d.pixelx(), py = d.pixely();
     ProgressTicker ticker(ctx.progress, "", " %");
-    auto fail = [&](const std::string& message) {
-        WarningBox(message);
-        erf = 1;
-    };
     std::string name, conv;
     for (int j = 1; j <= valn; ++j) {
-        if (!r.next(name)) return fail(CutShortAt(j, py));
-        if (m = CheckNameLine(r, j); !m.empty()) return fail(m);
+        if (!r.next(name)) return CutShortAt(j, py);
+        if (m = CheckNameLine(r, j); !m.empty()) return m;
         d.setValname(j, name);
         for (int row = py; row >= 1; --row) {
             ticker.tick(Percent(static_cast<double>(j) * py - row, static_cast<double>(py) * valn));
@@ -313,10 +304,10 @@ void RasterFileRead(int& erf, const std::string& filename, RasterData& d, const 
                     d.setVal(j, row, c, conv);
                 }
             });
-            if (!m.empty()) return fail(m);
+            if (!m.empty()) return m;
         }
     }
-    if (m = CheckEnd(r, valn); !m.empty()) return fail(m);
+    return CheckEnd(r, valn);
 }
 
 void RasterFileWrite(int& erf, const std::string& filename, RasterData& d, const FileContext& ctx) {

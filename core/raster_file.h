@@ -25,6 +25,15 @@ void RasterFileSize(int& erf, const std::string& filename, RasterSize& size, con
 // stored as "null". Progress: " n %" per row.
 void RasterFileRead(int& erf, const std::string& filename, RasterData& d, const FileContext& ctx);
 
+// The check and the read of the two routines above over a reader opened by
+// the caller (a file read as its trimmed copy, TrimmedFile), telling nothing:
+// each returns the message that stopped it ("" when the text passes or d
+// holds the grid). The check names `filename` in its messages, writes no log
+// and deletes the log when the text passes.
+class FieldReader;
+std::string RasterCheckText(FieldReader& r, const std::string& filename, RasterSize& size, const FileContext& ctx);
+std::string RasterReadText(FieldReader& r, RasterData& d, const FileContext& ctx);
+
 // Writes d as a raster file; values equal to ctx.missvalue, empty or "null"
 // are written "null" and set to "null" in d. A filetype other than "raster"
 // is refused with a message and leaves no file. Progress: "RasterWrite n %".

@@ -4,6 +4,9 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "core/file_common.h"
+#include "core/field_reader.h"
+#include "core/numform.h"
 #include "core/raster_file.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
@@ -92,10 +95,100 @@ FileReadResult Finish(Data& d, const FileReadOptions& o, const std::string& firs
     return result;
 }
 
+// The first field of the file's trimmed copy; false when it cannot be read.
+bool DirectFirstField(const std::string& path, std::string& first) {
+    TrimmedFile text;
+    if (!text.open(path)) return false;
+    FieldReader r;
+    r.open(text);
+    r.next(first);
+    return !text.failed();
+}
+
+// Whether the read may go straight from the file: a source that is not a
+// work file, a work file that could be written, and a first field that the
+// caller's rules let through without a word.
+bool DirectAllowed(const FileReadOptions& o, const std::string* first) {
+    if (IsWorkFile(o.path, o.workFile)) return false;
+    TextWriter probe;
+    if (!probe.open(o.workFile)) return false;
+    probe.abandon();
+    if (o.typeRefusal && (!first || o.typeRefusal(*first))) return false;
+    return true;
+}
+
+// The read straight from the file, without the work file: the check and the
+// read each go over the file's trimmed copy as it is made (TrimmedFile).
+// Whatever would be told before the read proper (a work file as the source, a
+// work file that cannot be written, a refused type, a failed check, a
+// refused grid) sends the read the long way instead (nullopt), which tells it
+// as always. A fault of the read itself is told after the work file is
+// written, for the user to look at as after any failed read.
+std::optional<FileReadResult> ReadDirect(VectorData& d, const FileReadOptions& o) {
+    if (o.vectorCheck) return std::nullopt;
+    const FileContext ctx = ContextOf(o);
+    TrimmedFile text;
+    FieldReader r;
+    VectorSize size;
+    if (!text.open(o.path)) return std::nullopt;
+    r.open(text);
+    if (!VectorCheckText(r, o.workFile, size).empty() || text.failed()) return std::nullopt;
+    if (!text.open(o.path)) return std::nullopt;
+    r.open(text);
+    const std::string fault = VectorReadText(r, d, size, ctx);
+    r.close();
+    if (text.failed()) {
+        d.clear();
+        return std::nullopt;
+    }
+    if (!fault.empty()) {
+        int erf = 0;
+        filecomma(erf, o.path, o.workFile);
+        if (erf == 0) WarningBox(fault);
+        d.clear();
+        return FileReadResult::Failed;
+    }
+    VectorFigureChecks(d, ctx);
+    RemoveFile(o.workFile);
+    return FileReadResult::Read;
+}
+
+std::optional<FileReadResult> ReadDirect(RasterData& d, const FileReadOptions& o) {
+    const FileContext ctx = ContextOf(o);
+    TrimmedFile text;
+    FieldReader r;
+    RasterSize size;
+    if (!text.open(o.path)) return std::nullopt;
+    r.open(text);
+    if (!RasterCheckText(r, o.workFile, size, ctx).empty() || text.failed()) return std::nullopt;
+    if (o.rasterRefusal && !o.rasterRefusal(size).empty()) return std::nullopt;
+    if (!text.open(o.path)) return std::nullopt;
+    r.open(text);
+    const std::string fault = RasterReadText(r, d, ctx);
+    r.close();
+    if (text.failed()) {
+        d.clear();
+        return std::nullopt;
+    }
+    if (!fault.empty()) {
+        int erf = 0;
+        filecomma(erf, o.path, o.workFile);
+        if (erf == 0) WarningBox(fault);
+        d.clear();
+        return FileReadResult::Failed;
+    }
+    RemoveFile(o.workFile);
+    return FileReadResult::Read;
+}
+
 template <class Data>
 FileReadResult ReadThrough(const WorkFileReadLock& lock, Data& d, const FileReadOptions& o) {
     RequireHeld(lock);
     std::string first;
+    const bool firstRead = !o.typeRefusal || DirectFirstField(o.path, first);
+    if (firstRead && DirectAllowed(o, &first))
+        if (const std::optional<FileReadResult> direct = ReadDirect(d, o)) return *direct;
+    first.clear();
     FileReadResult result = TrimIntoWork(o, first);
     if (result == FileReadResult::Read) result = CheckAndRead(d, o);
     return Finish(d, o, first, result);
@@ -139,6 +232,16 @@ FileReadResult ReadVectorOrRasterFile(const WorkFileReadLock& lock, VectorData& 
     v.clear();
     r.clear();
     type.clear();
+    std::string first;
+    if (DirectFirstField(o.path, first) && (first == "vector" || first == "raster") && DirectAllowed(o, &first)) {
+        const std::optional<FileReadResult> direct = first == "vector" ? ReadDirect(v, o) : ReadDirect(r, o);
+        if (direct) {
+            type = first;
+            return *direct;
+        }
+        v.clear();
+        r.clear();
+    }
     FileReadResult result = TrimIntoWork(o, type, true);
     if (result == FileReadResult::Read && type != "vector" && type != "raster") {
         WarningBox("ファイルのタイプが vector でも raster でもありません");

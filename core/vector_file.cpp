@@ -74,12 +74,11 @@ private:
 
 // The check proper. Returns the failure message ("" when the file passes).
 // With logging, writes the log lines up to the failure.
-std::string CheckVector(const std::string& filename, VectorSize& s, CheckLog& log, bool firstPass) {
+std::string CheckVector(FieldReader& r, const std::string& filename, VectorSize& s, CheckLog& log, bool firstPass) {
     log.line("Filename: " + filename);
     s = VectorSize{};
 
-    FieldReader r;
-    if (!r.open(filename)) {
+    if (!r.isOpen()) {
         std::string m = CannotOpenMessage(filename);
         log.line(m);
         return m;
@@ -377,9 +376,13 @@ bool RingsCross(const VectorData& d, int j) {
     return false;
 }
 
-void FigureChecks(VectorData& d, const FileContext& ctx) {
+}  // namespace
+
+void VectorFigureChecks(VectorData& d, const FileContext& ctx) {
     const int objn = d.objn();
     ProgressTicker ticker(ctx.progress, "Checking ", " %");
+    // Checks skipped from the start need neither the names nor the set.
+    if (objn >= 1 && ctx.skipChecks && ctx.skipChecks()) return;
     // The names are copied so that the set's keys stay put whatever happens
     // to the data set while the checks yield.
     TextCells names;
@@ -388,7 +391,8 @@ void FigureChecks(VectorData& d, const FileContext& ctx) {
     std::unordered_set<std::string_view> seen;
     seen.reserve(static_cast<std::size_t>(objn));
     for (int j = 1; j <= objn; ++j) {
-        if (ctx.skipChecks && ctx.skipChecks()) break;
+        // The first figure's answer was asked above.
+        if (j > 1 && ctx.skipChecks && ctx.skipChecks()) break;
         ticker.tick(Percent(j, objn));
         if (d.objn() < j) break;
         std::string_view name = names.get(static_cast<std::size_t>(j - 1));
@@ -414,21 +418,26 @@ void FigureChecks(VectorData& d, const FileContext& ctx) {
     }
 }
 
-}  // namespace
+std::string VectorCheckText(FieldReader& r, const std::string& filename, VectorSize& size) {
+    CheckLog none(false);
+    std::string message = CheckVector(r, filename, size, none, true);
+    if (message.empty()) RemoveFile(kVectorLog);
+    return message;
+}
 
 void VectorFileSize(int& erf, const std::string& filename, VectorSize& size) {
     erf = 0;
-    CheckLog none(false);
-    std::string message = CheckVector(filename, size, none, true);
-    if (message.empty()) {
-        RemoveFile(kVectorLog);
-        return;
-    }
+    FieldReader r;
+    r.open(filename);
+    std::string message = VectorCheckText(r, filename, size);
+    if (message.empty()) return;
     // Second pass over the failed file with the log on, up to the failure.
     {
         VectorSize again;
         CheckLog log(true);
-        CheckVector(filename, again, log, false);
+        FieldReader again_r;
+        again_r.open(filename);
+        CheckVector(again_r, filename, again, log, false);
         log.keep();
     }
     WarningBox(message);
@@ -444,6 +453,17 @@ void VectorFileRead(int& erf, const std::string& filename, VectorData& d, const 
         erf = 1;
         return;
     }
+    const std::string fault = VectorReadText(r, d, size, ctx);
+    r.close();
+    if (!fault.empty()) {
+        WarningBox(fault);
+        erf = 1;
+        return;
+    }
+    VectorFigureChecks(d, ctx);
+}
+
+std::string VectorReadText(FieldReader& r, VectorData& d, const VectorSize& size, const FileContext& ctx) {
     // Room for what the checker counted, but never more than the file could
     // hold (each field takes at least one byte).
     VectorSize dim = size;
@@ -460,32 +480,19 @@ void VectorFileRead(int& erf, const std::string& filename, VectorData& d, const 
     d.filetype = s;
     r.next(s);
     d.comment = s;
-    if (d.filetype != "vector") {
-        WarningBox(std::string(kBadType));
-        erf = 1;
-        return;
-    }
+    if (d.filetype != "vector") return std::string(kBadType);
     const int columns = dim.valn + dim.maxline;
     for (int i = 1; i <= columns; ++i) {
-        if (!r.next(s)) {
-            WarningBox(std::string(kBadNames));
-            erf = 1;
-            return;
-        }
+        if (!r.next(s)) return std::string(kBadNames);
         d.setValname(i, s);
     }
     ProgressTicker ticker(ctx.progress, "", " %");
     std::string fault;
     for (int j = 1; j <= size.objn; ++j) {
         ticker.tick(Percent(j, size.objn));
-        if (!ReadFigure(r, d, j, dim.valn, ctx.missvalue, fault)) {
-            WarningBox(fault);
-            erf = 1;
-            return;
-        }
+        if (!ReadFigure(r, d, j, dim.valn, ctx.missvalue, fault)) return fault;
     }
-    r.close();
-    FigureChecks(d, ctx);
+    return {};
 }
 
 void AppendFigureRecord(std::string& out, const VectorData& d, int j) {
@@ -579,10 +586,11 @@ void VectorFileWrite(int& erf, const std::string& filename, VectorData& d, const
 
 namespace {
 
-// Copies lines with their trailing commas removed, each ended by CR LF.
+// Copies lines with their trailing commas removed, each ended by CR LF
+// (TrimmedFile); with yieldPerLine, yields once for each line copied.
 void CopyTrimmed(int& erf, const std::string& from, const std::string& to, bool yieldPerLine) {
     erf = 0;
-    RawLineReader in;
+    TrimmedFile in;
     if (!in.open(from)) {
         WarningBox(CannotOpenMessage(from));
         erf = 1;
@@ -594,20 +602,15 @@ void CopyTrimmed(int& erf, const std::string& from, const std::string& to, bool 
         erf = 1;
         return;
     }
-    std::string out;
-    out.reserve(1 << 20);
-    std::string_view line;
-    while (in.next(line)) {
-        while (!line.empty() && line.back() == ',') line.remove_suffix(1);
-        out.append(line);
-        out += "\r\n";
-        if (out.size() >= (1 << 20)) {
-            w.writeRaw(out);
-            out.clear();
-        }
-        if (yieldPerLine) DoEvents();
+    std::string out(1 << 20, '\0');
+    long long yielded = 0;
+    for (;;) {
+        const std::size_t n = in.read(out.data(), out.size());
+        if (n == 0) break;
+        w.writeRaw(std::string_view(out.data(), n));
+        if (yieldPerLine)
+            for (; yielded < in.lines(); ++yielded) DoEvents();
     }
-    w.writeRaw(out);
     if (in.failed()) {
         w.abandon();
         WarningBox(CannotOpenMessage(from));

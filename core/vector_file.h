@@ -44,6 +44,17 @@ void VectorFileSize(int& erf, const std::string& filename, VectorSize& size);
 void VectorFileRead(int& erf, const std::string& filename, VectorData& d, const VectorSize& size,
                     const FileContext& ctx);
 
+// The check, the read and the figure checks of the two routines above, over
+// a reader opened by the caller (a file read as its trimmed copy,
+// TrimmedFile). The check and the read tell nothing: each returns the message
+// that stopped it ("" when the text passes or d holds the figures); the check
+// names `filename` in its messages and deletes the log when the text passes.
+// The figure checks warn as VectorFileRead does.
+class FieldReader;
+std::string VectorCheckText(FieldReader& r, const std::string& filename, VectorSize& size);
+std::string VectorReadText(FieldReader& r, VectorData& d, const VectorSize& size, const FileContext& ctx);
+void VectorFigureChecks(VectorData& d, const FileContext& ctx);
+
 // Writes d as a vector file (every header and figure field followed by ",",
 // lines ended by CR LF). Values equal to ctx.missvalue are written empty and
 // become the empty text in d as well. erf 1 when the file cannot be written.
