@@ -5,8 +5,9 @@
 // (column 1 is the western column, at xfrom).
 //
 // Values stay texts exactly as read ("null" for a missing value), held
-// compactly in TextCells: 8 bytes per cell for texts of up to 7 bytes. A
-// view returned by val() stays valid until the data set is next changed.
+// compactly in NarrowTextCells: 4 bytes per cell for texts of up to 3 bytes
+// and "null". A view returned by val() stays valid until the data set is next
+// changed.
 #pragma once
 
 #include <cstdint>
@@ -89,7 +90,7 @@ private:
 
     int pixelx_ = 0, pixely_ = 0;
     std::vector<std::string> valname_;
-    TextCells vals_;  // valn x pixely x pixelx
+    NarrowTextCells vals_;  // valn x pixely x pixelx
 };
 
 // The grid convention as free functions of the edges and the cell count.

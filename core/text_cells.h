@@ -1,11 +1,13 @@
 // Compact storage of many short texts (attribute values, raster values, figure
 // names and types, part roles).
 //
-// Each cell takes 8 bytes: a text of up to 7 bytes is held inside the cell;
-// a longer one lives in one shared arena (length and bytes) and the cell holds
-// its offset. So a million values cost 8 MB plus the bytes of their long texts,
-// not a heap string each. A view returned by get() stays valid until this
-// container is next changed.
+// TextCells takes 8 bytes a cell: a text of up to 7 bytes is held inside the
+// cell; a longer one lives in one shared arena (length and bytes) and the cell
+// holds its offset. So a million values cost 8 MB plus the bytes of their long
+// texts, not a heap string each. NarrowTextCells, for grids of short values
+// (raster values), takes 4 bytes a cell: texts of up to 3 bytes and "null" in
+// the cell, longer ones in the arena. Texts are kept byte for byte either way.
+// A view returned by get() stays valid until the container is next changed.
 #pragma once
 
 #include <cstddef>
@@ -49,7 +51,8 @@ struct ZeroedAllocator {
 };
 }  // namespace detail
 
-class TextCells {
+template <typename Cell>
+class BasicTextCells {
 public:
     std::size_t size() const { return cells_.size(); }
     bool empty() const { return cells_.empty(); }
@@ -60,21 +63,23 @@ public:
     void resize(std::size_t n);
 
     std::string_view get(std::size_t i) const {
-        const std::uint64_t c = cells_[i];
-        if ((c >> 56) <= 7)
-            return std::string_view(reinterpret_cast<const char*>(&cells_[i]), static_cast<std::size_t>(c >> 56));
+        const Cell c = cells_[i];
+        const std::size_t tag = static_cast<std::size_t>(c >> kShift);
+        if (tag <= kInline) return std::string_view(reinterpret_cast<const char*>(&cells_[i]), tag);
+        if constexpr (kInline < 4)
+            if (c == kNull) return "null";
         // A long text: its length (4 bytes) and bytes in the arena.
-        const char* p = arena_.data() + (c & ((1ull << 56) - 1));
+        const char* p = arena_.data() + static_cast<std::size_t>(c & kOffsetMask) * kUnit;
         std::uint32_t len;
         std::memcpy(&len, p, 4);
         return std::string_view(p + 4, len);
     }
     // Short texts over short texts (the common case) inline.
     void set(std::size_t i, std::string_view text) {
-        if (text.size() <= 7 && (cells_[i] >> 56) <= 7) {
-            std::uint64_t c = 0;
+        if (text.size() <= kInline && (cells_[i] >> kShift) <= kInline) {
+            Cell c = 0;
             if (!text.empty()) std::memcpy(&c, text.data(), text.size());
-            cells_[i] = c | (static_cast<std::uint64_t>(text.size()) << 56);
+            cells_[i] = c | (static_cast<Cell>(text.size()) << kShift);
             return;
         }
         setSlow(i, text);
@@ -90,17 +95,36 @@ public:
     void erase(std::size_t from, std::size_t to);
 
     // Heap bytes held (for the benchmark's memory figures).
-    std::size_t memoryBytes() const { return cells_.capacity() * 8 + arena_.capacity(); }
+    std::size_t memoryBytes() const { return cells_.capacity() * sizeof(Cell) + arena_.capacity(); }
 
 private:
+    // The last byte of a cell: the length of a text held in the cell (up to
+    // kInline), kNull's tag, or the arena flag in its top bit with the
+    // offset (in units of kUnit bytes) below it.
+    static constexpr int kShift = 8 * static_cast<int>(sizeof(Cell)) - 8;
+    static constexpr std::size_t kInline = sizeof(Cell) - 1;
+    static constexpr Cell kArenaFlag = static_cast<Cell>(Cell{1} << (8 * sizeof(Cell) - 1));
+    static constexpr Cell kOffsetMask = static_cast<Cell>(kArenaFlag - 1);
+    static constexpr Cell kNull = static_cast<Cell>(static_cast<Cell>(kInline + 1) << kShift);
+    // Narrow cells address the arena in steps of 4 bytes (8 GB of long texts).
+    static constexpr std::size_t kUnit = sizeof(Cell) >= 8 ? 1 : 4;
+
+    static bool InArena(Cell c) { return (c & kArenaFlag) != 0; }
     void setSlow(std::size_t i, std::string_view text);
-    std::uint64_t make(std::string_view text);
+    Cell make(std::string_view text);
+    // Arena bytes of a long text.
+    static std::size_t Footprint(std::size_t len) { return (4 + len + kUnit - 1) / kUnit * kUnit; }
     void compactIfWasteful();
 
-    using Cells = std::vector<std::uint64_t, detail::ZeroedAllocator<std::uint64_t>>;
+    using Cells = std::vector<Cell, detail::ZeroedAllocator<Cell>>;
     Cells cells_;
     std::string arena_;
     std::size_t dead_ = 0;  // arena bytes no cell refers to any more
 };
+
+using TextCells = BasicTextCells<std::uint64_t>;
+using NarrowTextCells = BasicTextCells<std::uint32_t>;
+extern template class BasicTextCells<std::uint64_t>;
+extern template class BasicTextCells<std::uint32_t>;
 
 }  // namespace tv

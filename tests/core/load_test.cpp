@@ -254,6 +254,39 @@ TEST(TextCellsTest, ShortAndLongTexts) {
     EXPECT_EQ(c.get(3), long1);
 }
 
+// Narrow cells: every kind of text in and out of the cell, each replaced by
+// every other, a cell set from another cell, and the arena compacted.
+TEST(TextCellsTest, NarrowCellsKeepEveryText) {
+    const std::vector<std::string> texts = {"",     "1",      "12",   "123",  "null", "nul",  "NULL",
+                                            "1234", "-12.5",  "森",   "森林", "null ", "a text longer than the cell"};
+    NarrowTextCells c;
+    for (const std::string& t : texts) c.push_back(t);
+    for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(c.get(i), texts[i]);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            c.set(i, texts[k]);
+            ASSERT_EQ(c.get(i), texts[k]) << i << " " << k;
+            c.set(i, c.get((i + 1) % texts.size()));
+            ASSERT_EQ(c.get(i), c.get((i + 1) % texts.size()));
+            c.set(i, texts[i]);
+        }
+    for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(c.get(i), texts[i]);
+    for (int i = 0; i < 200000; ++i) c.set(7, "replacement number " + std::to_string(i));
+    EXPECT_EQ(c.get(7), "replacement number 199999");
+    EXPECT_EQ(c.get(12), texts[12]);
+    EXPECT_LT(c.memoryBytes(), 8u << 20);
+    c.erase(0, 4);
+    EXPECT_EQ(c.get(0), "null");
+    EXPECT_EQ(c.get(8), texts[12]);
+    c.resize(100000);
+    EXPECT_EQ(c.get(8), texts[12]);
+    for (std::size_t i = texts.size() - 4; i < c.size(); ++i) ASSERT_EQ(c.get(i), "") << i;
+    // A table sized at once: 4 bytes a cell.
+    NarrowTextCells grid;
+    grid.resize(100000);
+    EXPECT_LT(grid.memoryBytes(), 100000u * 5);
+}
+
 TEST(TextCellsTest, GrownCellsHoldTheEmptyText) {
     // Grown within the room the cells had (shrunk, cleared or reserved) and
     // past it: every new cell is the empty text, the kept ones unchanged.
