@@ -106,88 +106,99 @@ bool DirectFirstField(const std::string& path, std::string& first) {
 }
 
 // Whether the read may go straight from the file: a source that is not a
-// work file, a work file that could be written, and a first field that the
-// caller's rules let through without a word.
-bool DirectAllowed(const FileReadOptions& o, const std::string* first) {
+// work file, and a work file that could be written.
+bool DirectAllowed(const FileReadOptions& o) {
     if (IsWorkFile(o.path, o.workFile)) return false;
     TextWriter probe;
     if (!probe.open(o.workFile)) return false;
     probe.abandon();
-    if (o.typeRefusal && (!first || o.typeRefusal(*first))) return false;
     return true;
+}
+
+// A refusal that the direct read met (of the type, or of a raster's grid),
+// told as the long way tells it: after the work file is written. Failed
+// when the work file could not be written after all (told).
+FileReadResult RefuseAfterWork(const FileReadOptions& o, const std::string& refusal, FileReadResult result) {
+    int erf = 0;
+    filecomma(erf, o.path, o.workFile);
+    if (erf == 1) return FileReadResult::Failed;
+    if (!refusal.empty()) WarningBox(refusal);
+    return result;
 }
 
 // The read straight from the file, without the work file: the check and the
 // read each go over the file's trimmed copy as it is made (TrimmedFile).
-// Whatever would be told before the read proper (a work file as the source, a
-// work file that cannot be written, a refused type, a failed check, a
-// refused grid) sends the read the long way instead (nullopt), which tells it
-// as always. A fault of the read itself is told after the work file is
-// written, for the user to look at as after any failed read.
-std::optional<FileReadResult> ReadDirect(VectorData& d, const FileReadOptions& o) {
-    if (o.vectorCheck) return std::nullopt;
+// A failed check sends the read the long way instead (nullopt), which tells
+// it as always; so does a read error of the file. A fault of the read itself,
+// like a refused grid, is told after the work file is written, for the user
+// to look at as after any failed read. `o` loses the rules it has asked, so
+// that the long way does not ask them again.
+template <class Data>
+std::optional<FileReadResult> ReadDirect(Data& d, FileReadOptions& o) {
+    constexpr bool kVector = std::is_same_v<Data, VectorData>;
+    if constexpr (kVector)
+        if (o.vectorCheck) return std::nullopt;
     const FileContext ctx = ContextOf(o);
     TrimmedFile text;
     FieldReader r;
-    VectorSize size;
     if (!text.open(o.path)) return std::nullopt;
     r.open(text);
-    if (!VectorCheckText(r, o.workFile, size).empty() || text.failed()) return std::nullopt;
+    std::conditional_t<kVector, VectorSize, RasterSize> size;
+    std::string fault;
+    if constexpr (kVector)
+        fault = VectorCheckText(r, o.workFile, size);
+    else
+        fault = RasterCheckText(r, o.workFile, size, ctx);
+    if (!fault.empty() || text.failed()) return std::nullopt;
+    if constexpr (!kVector) {
+        if (o.rasterRefusal) {
+            const std::string refusal = o.rasterRefusal(size);
+            o.rasterRefusal = nullptr;
+            if (!refusal.empty()) {
+                d.clear();
+                return RefuseAfterWork(o, refusal, FileReadResult::CheckFailed);
+            }
+        }
+    }
     if (!text.open(o.path)) return std::nullopt;
     r.open(text);
-    const std::string fault = VectorReadText(r, d, size, ctx);
+    if constexpr (kVector)
+        fault = VectorReadText(r, d, size, ctx);
+    else
+        fault = RasterReadText(r, d, ctx);
     r.close();
     if (text.failed()) {
         d.clear();
         return std::nullopt;
     }
     if (!fault.empty()) {
+        d.clear();
         int erf = 0;
         filecomma(erf, o.path, o.workFile);
         if (erf == 0) WarningBox(fault);
-        d.clear();
         return FileReadResult::Failed;
     }
-    VectorFigureChecks(d, ctx);
-    RemoveFile(o.workFile);
-    return FileReadResult::Read;
-}
-
-std::optional<FileReadResult> ReadDirect(RasterData& d, const FileReadOptions& o) {
-    const FileContext ctx = ContextOf(o);
-    TrimmedFile text;
-    FieldReader r;
-    RasterSize size;
-    if (!text.open(o.path)) return std::nullopt;
-    r.open(text);
-    if (!RasterCheckText(r, o.workFile, size, ctx).empty() || text.failed()) return std::nullopt;
-    if (o.rasterRefusal && !o.rasterRefusal(size).empty()) return std::nullopt;
-    if (!text.open(o.path)) return std::nullopt;
-    r.open(text);
-    const std::string fault = RasterReadText(r, d, ctx);
-    r.close();
-    if (text.failed()) {
-        d.clear();
-        return std::nullopt;
-    }
-    if (!fault.empty()) {
-        int erf = 0;
-        filecomma(erf, o.path, o.workFile);
-        if (erf == 0) WarningBox(fault);
-        d.clear();
-        return FileReadResult::Failed;
-    }
+    if constexpr (kVector) VectorFigureChecks(d, ctx);
     RemoveFile(o.workFile);
     return FileReadResult::Read;
 }
 
 template <class Data>
-FileReadResult ReadThrough(const WorkFileReadLock& lock, Data& d, const FileReadOptions& o) {
+FileReadResult ReadThrough(const WorkFileReadLock& lock, Data& d, const FileReadOptions& given) {
     RequireHeld(lock);
+    FileReadOptions o = given;
     std::string first;
-    const bool firstRead = !o.typeRefusal || DirectFirstField(o.path, first);
-    if (firstRead && DirectAllowed(o, &first))
+    if (DirectAllowed(o) && (!o.typeRefusal || DirectFirstField(o.path, first))) {
+        if (o.typeRefusal) {
+            const std::optional<std::string> refusal = o.typeRefusal(first);
+            o.typeRefusal = nullptr;
+            if (refusal) {
+                const FileReadResult result = RefuseAfterWork(o, *refusal, FileReadResult::WrongType);
+                return Finish(d, o, result == FileReadResult::WrongType ? first : std::string(), result);
+            }
+        }
         if (const std::optional<FileReadResult> direct = ReadDirect(d, o)) return *direct;
+    }
     first.clear();
     FileReadResult result = TrimIntoWork(o, first);
     if (result == FileReadResult::Read) result = CheckAndRead(d, o);
@@ -227,13 +238,24 @@ FileReadResult ReadRasterFile(const WorkFileReadLock& lock, RasterData& d, const
 }
 
 FileReadResult ReadVectorOrRasterFile(const WorkFileReadLock& lock, VectorData& v, RasterData& r,
-                                      const FileReadOptions& o, std::string& type) {
+                                      const FileReadOptions& given, std::string& type) {
     RequireHeld(lock);
     v.clear();
     r.clear();
     type.clear();
+    FileReadOptions o = given;
     std::string first;
-    if (DirectFirstField(o.path, first) && (first == "vector" || first == "raster") && DirectAllowed(o, &first)) {
+    if (DirectAllowed(o) && DirectFirstField(o.path, first)) {
+        std::optional<std::string> refusal;
+        if (o.typeRefusal) refusal = o.typeRefusal(first);
+        o.typeRefusal = nullptr;
+        if (!refusal && first != "vector" && first != "raster")
+            refusal = "ファイルのタイプが vector でも raster でもありません";
+        if (refusal) {
+            const FileReadResult result = RefuseAfterWork(o, *refusal, FileReadResult::WrongType);
+            if (result == FileReadResult::WrongType) type = first;
+            return result;
+        }
         const std::optional<FileReadResult> direct = first == "vector" ? ReadDirect(v, o) : ReadDirect(r, o);
         if (direct) {
             type = first;

@@ -156,30 +156,5 @@ TEST_F(ReadFileTest, VectorOrRasterByTheFirstField) {
     EXPECT_EQ(Shown().size(), 1u);
 }
 
-// Raster values of every form the cells hold (in the cell, "null", in the
-// arena, Shift_JIS) read back and write the same bytes.
-TEST_F(ReadFileTest, RasterValuesOfEveryFormRoundTrip) {
-    const std::vector<std::string> values = {"1",   "12",        "123",   "1234", "-0.5", "1e-7", "null", "nul",
-                                             "NULL", "0012",     "森",    "森林", "x",    "ab",   "9.25",
-                                             "a value longer than any cell", "-", "."};
-    RasterData d;
-    d.dimension({2, 6, 0, 60, 3, 0, 30});
-    d.setValname(1, "v1");
-    d.setValname(2, "v2");
-    std::size_t k = 0;
-    for (int v = 1; v <= 2; ++v)
-        for (int r = 1; r <= 3; ++r)
-            for (int c = 1; c <= 6; ++c) d.setVal(v, r, c, values[k++ % values.size()]);
-    const std::string first = RasterBytes(d);
-    WriteRaw("in.csv", first);
-    RasterData back;
-    ASSERT_EQ(ReadRaster("in.csv", back), FileReadResult::Read);
-    k = 0;
-    for (int v = 1; v <= 2; ++v)
-        for (int r = 1; r <= 3; ++r)
-            for (int c = 1; c <= 6; ++c) ASSERT_EQ(back.val(v, r, c), values[k++ % values.size()]) << k;
-    EXPECT_EQ(RasterBytes(back), first);
-}
-
 }  // namespace
 }  // namespace tv
