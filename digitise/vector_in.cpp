@@ -392,18 +392,7 @@ void VectorIn::Form_Load() {
 
 void VectorIn::abandon() {
     ready = false;
-    for (Control* c : controls()) {
-        if (c == &Command2) continue;
-        switch (c->kind()) {
-            case ControlKind::CommandButton:
-            case ControlKind::TextBox:
-            case ControlKind::ListBox:
-            case ControlKind::OptionButton:
-            case ControlKind::CheckBox:
-            case ControlKind::PictureBox: c->setEnabled(false); break;
-            default: break;
-        }
-    }
+    disableInputsExcept(Command2);
 }
 
 bool VectorIn::load() {

@@ -161,18 +161,7 @@ void BmpRead::placeZoomRow() {
 
 void BmpRead::abandon() {
     ready = false;
-    for (Control* c : controls()) {
-        if (c == &Command2) continue;
-        switch (c->kind()) {
-            case ControlKind::CommandButton:
-            case ControlKind::TextBox:
-            case ControlKind::ListBox:
-            case ControlKind::OptionButton:
-            case ControlKind::CheckBox:
-            case ControlKind::PictureBox: c->setEnabled(false); break;
-            default: break;
-        }
-    }
+    disableInputsExcept(Command2);
 }
 
 void BmpRead::Form_Load() {

@@ -59,6 +59,21 @@ Control* Form::control(const std::string& name) const {
     return it == byName_.end() ? nullptr : it->second;
 }
 
+void Form::disableInputsExcept(const Control& keep) {
+    for (Control* c : controls_) {
+        if (c == &keep) continue;
+        switch (c->kind()) {
+            case ControlKind::CommandButton:
+            case ControlKind::TextBox:
+            case ControlKind::ListBox:
+            case ControlKind::OptionButton:
+            case ControlKind::CheckBox:
+            case ControlKind::PictureBox: c->setEnabled(false); break;
+            default: break;
+        }
+    }
+}
+
 void Form::show() { App::instance().show(className_); }
 
 void Form::unload() { App::instance().unload(*this); }

@@ -63,6 +63,10 @@ public:
         return dynamic_cast<T*>(control(name));
     }
     const std::vector<Control*>& controls() const { return controls_; }
+    // Disables every control the user acts on (buttons, boxes, lists, options,
+    // check boxes, pictures) except `keep`: a window that could not load
+    // leaves only its way out.
+    void disableInputsExcept(const Control& keep);
 
     // Shows the window (loading it first if needed); brings an open window
     // forward unchanged.
