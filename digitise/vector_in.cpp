@@ -947,22 +947,31 @@ void VectorIn::Command11_Click() { copyFigure(false); }
 
 void VectorIn::Command18_Click() { copyFigure(true); }
 
-// A copy of the selected figure, in its order or reversed, becomes the
-// figure under input with a new name.
-void VectorIn::copyFigure(bool reversed) {
-    if (!ready || List1.listIndex() < 0) return;
+// The selected figure (1-based) about to become the figure under input, its
+// values in the value box; 0, with a message where one is due, when nothing is
+// selected, a figure is under input or the store is full.
+int VectorIn::takeSelectedFigure(const char* underInputMessage) {
+    if (!ready || List1.listIndex() < 0) return 0;
     if (underInput()) {
-        WarningBox("複写する前に入力途中の図形を登録してください");
-        return;
+        WarningBox(underInputMessage);
+        return 0;
     }
     if (store.objn() >= ObjCap) {
         WarningBox(kTooMany);
         erf = 1;
-        return;
+        return 0;
     }
     setTypeOptions(false);
     const int k = List1.listIndex() + 1;
     Text1.setText(JoinValues(store, k));
+    return k;
+}
+
+// A copy of the selected figure, in its order or reversed, becomes the
+// figure under input with a new name.
+void VectorIn::copyFigure(bool reversed) {
+    const int k = takeSelectedFigure("複写する前に入力途中の図形を登録してください");
+    if (k == 0) return;
     NewObjName();
     takeIntoSlot(k, reversed);
     StartFigure = 0;
@@ -973,19 +982,8 @@ void VectorIn::copyFigure(bool reversed) {
 }
 
 void VectorIn::Command8_Click() {
-    if (!ready || List1.listIndex() < 0) return;
-    if (underInput()) {
-        WarningBox("編集する前に入力途中の図形を登録してください");
-        return;
-    }
-    if (store.objn() >= ObjCap) {
-        WarningBox(kTooMany);
-        erf = 1;
-        return;
-    }
-    setTypeOptions(false);
-    const int k = List1.listIndex() + 1;
-    Text1.setText(JoinValues(store, k));
+    const int k = takeSelectedFigure("編集する前に入力途中の図形を登録してください");
+    if (k == 0) return;
     Text2.setText(std::string(store.objname(k)));
     takeIntoSlot(k, false);
     std::vector<bool> keep(static_cast<std::size_t>(store.objn()), true);

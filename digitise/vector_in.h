@@ -147,6 +147,7 @@ private:
     bool underInput() const { return !Option1.enabled(); }
     void focusValues();
     void takeIntoSlot(int k, bool reversed);
+    int takeSelectedFigure(const char* underInputMessage);
     void copyFigure(bool reversed);
     void cross(int x, int y, double d, std::uint32_t colour);
     void drawParts(const std::vector<FigurePart>& parts, const std::string& type, bool registered, bool pending);
