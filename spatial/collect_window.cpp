@@ -5,10 +5,10 @@
 
 namespace tv {
 
-CollectWindow::CollectWindow(const char* name, const CollectTexts& texts, bool regionRaster)
-    : Form(name), regionName_(texts.regionName), regionRaster_(regionRaster) {
+CollectWindow::CollectWindow(const char* name, const CollectTexts& texts, bool regionRaster, CollectLayout layout)
+    : Form(name), regionName_(texts.regionName), readDone_(texts.readDone), regionRaster_(regionRaster) {
     setCaption(texts.caption);
-    setSize(15960, 9300);
+    setSize(layout.width, 9300);
 
     Label1.setCaption(texts.heading);
     Label1.move(120, 120, 9000, 300);
@@ -61,27 +61,8 @@ CollectWindow::CollectWindow(const char* name, const CollectTexts& texts, bool r
     Label10.move(9480, 1320, 6000, 255);
 
     Frame1.setCaption("数値の集計");
-    Frame1.move(9480, 2100, 6240, 2100);
-    Option1.setCaption("平均値(avr)");
-    Option1.move(120, 300, 2900, 300);
-    Option2.setCaption("最大値(max)");
-    Option2.move(120, 660, 2900, 300);
-    Option3.setCaption("最小値(min)");
-    Option3.move(120, 1020, 2900, 300);
-    Option4.setCaption("標準偏差(sd)");
-    Option4.move(120, 1380, 2900, 300);
-    Option5.setCaption("データ数(n)");
-    Option5.move(120, 1740, 2900, 300);
-    Option6.setCaption("頻度集計");
-    Option6.move(3120, 300, 3000, 300);
-    Option9.setCaption("最頻値(mode)");
-    Option9.move(3120, 660, 3000, 300);
-    Option10.setCaption("中央値(med)");
-    Option10.move(3120, 1020, 3000, 300);
-    Option11.setCaption("四分位(1qtr-3qtr)");
-    Option11.move(3120, 1380, 3000, 300);
     Frame2.setCaption("文字列の集計");
-    Frame2.move(9480, 4360, 6240, 1060);
+    Frame2.move(9480, 4360, layout.frameWidth, 1060);
     Option7.setCaption("最頻値(mode)");
     Option7.move(120, 300, 3000, 300);
     Option8.setCaption("頻度集計");
@@ -109,7 +90,6 @@ void CollectWindow::Form_Load() {
     List1.clear();
     List2.clear();
     List3.clear();
-    Option1.setValue(true);
     Option7.setValue(true);
     missvalue = "null";
     Check100.setValue(1);
@@ -130,7 +110,7 @@ void CollectWindow::Command1_Click() {
     if (!read.ok) return;
     source_ = read.source;
     region_ = read.region;
-    Label18.setCaption("");
+    Label18.setCaption(readDone_);
 }
 
 std::vector<std::string> CollectWindow::pickedVariables() const {
@@ -139,7 +119,35 @@ std::vector<std::string> CollectWindow::pickedVariables() const {
     return v;
 }
 
-PixelStat CollectWindow::numericStat() const {
+CollectStatsWindow::CollectStatsWindow(const char* name, const CollectTexts& texts, bool regionRaster)
+    : CollectWindow(name, texts, regionRaster) {
+    Frame1.move(9480, 2100, 6240, 2100);
+    Option1.setCaption("平均値(avr)");
+    Option1.move(120, 300, 2900, 300);
+    Option2.setCaption("最大値(max)");
+    Option2.move(120, 660, 2900, 300);
+    Option3.setCaption("最小値(min)");
+    Option3.move(120, 1020, 2900, 300);
+    Option4.setCaption("標準偏差(sd)");
+    Option4.move(120, 1380, 2900, 300);
+    Option5.setCaption("データ数(n)");
+    Option5.move(120, 1740, 2900, 300);
+    Option6.setCaption("頻度集計");
+    Option6.move(3120, 300, 3000, 300);
+    Option9.setCaption("最頻値(mode)");
+    Option9.move(3120, 660, 3000, 300);
+    Option10.setCaption("中央値(med)");
+    Option10.move(3120, 1020, 3000, 300);
+    Option11.setCaption("四分位(1qtr-3qtr)");
+    Option11.move(3120, 1380, 3000, 300);
+}
+
+void CollectStatsWindow::Form_Load() {
+    CollectWindow::Form_Load();
+    Option1.setValue(true);
+}
+
+PixelStat CollectStatsWindow::numericStat() const {
     const OptionButton* options[] = {&Option1, &Option2, &Option3, &Option4, &Option5,
                                      &Option6, &Option9, &Option10, &Option11};
     PixelStat stat = PixelStat::Mean;

@@ -1,9 +1,11 @@
 // The common part of the windows that collect the attributes of a source file
-// (vector or raster) onto a region file, Form45 (region raster, within a
-// distance of each pixel) and nearest (region vector, the nearest figures):
-// the two file columns and their read, the picker lists, the frames of the
-// statistics and the closing button. Each window adds its own captions, boxes
-// and run.
+// (vector or raster) onto a region file, Form42 (region vector, within a
+// distance of each figure), Form45 (region raster, within a distance of each
+// pixel) and nearest (region vector, the nearest figures): the two file
+// columns and their read, the picker lists, the frames of the statistics and
+// the closing button. Each window adds its own captions, boxes and run; the
+// options of the numeric frame are the window's own (CollectStatsWindow has
+// one option for each statistic).
 #pragma once
 
 #include <string>
@@ -23,6 +25,13 @@ struct CollectTexts {
     const char* sourceFile;  // Label6
     const char* regionFile;  // Label8
     const char* regionName;  // Text11 when the window loads
+    const char* readDone = "";  // Label18 after a successful read
+};
+
+// Where the window's sizes differ: its width and that of the two frames.
+struct CollectLayout {
+    int width = 15960;
+    int frameWidth = 6240;
 };
 
 class CollectWindow : public Form {
@@ -39,23 +48,38 @@ public:
     TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5)
     TV_CONTROLS(CheckBox, Check100)
     TV_CONTROLS(ListBox, List1, List2, List3)
-    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3, Option4, Option5, Option6, Option9,
-        Option10, Option11)
     TV_CONTROLS_IN(Frame2, OptionButton, Option7, Option8)
 
 protected:
-    CollectWindow(const char* name, const CollectTexts& texts, bool regionRaster);
+    CollectWindow(const char* name, const CollectTexts& texts, bool regionRaster, CollectLayout layout = {});
 
-    // The picked variables, the numeric statistic ticked, and whether texts
-    // are counted by frequency.
+    // The picked variables.
     std::vector<std::string> pickedVariables() const;
-    PixelStat numericStat() const;
 
+    // The data sets of the last successful read; a read builds new ones, so a
+    // run keeps its own.
     SpatialSet source_, region_;
 
 private:
     const char* regionName_;
+    const char* readDone_;
     bool regionRaster_;
+};
+
+// A collecting window whose numeric frame has one option for each statistic
+// (Form45, nearest).
+class CollectStatsWindow : public CollectWindow {
+public:
+    void Form_Load() override;
+
+    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3, Option4, Option5, Option6, Option9,
+        Option10, Option11)
+
+protected:
+    CollectStatsWindow(const char* name, const CollectTexts& texts, bool regionRaster);
+
+    // The numeric statistic ticked.
+    PixelStat numericStat() const;
 };
 
 }  // namespace tv

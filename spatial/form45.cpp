@@ -20,7 +20,7 @@ const CollectTexts kTexts = {
 };
 }  // namespace
 
-Form45::Form45() : CollectWindow("Form45", kTexts, true) {
+Form45::Form45() : CollectStatsWindow("Form45", kTexts, true) {
     Label14.setCaption("集計する距離");
     Label14.move(9480, 1660, 1500, 255);
     Text1.move(11100, 1620, 1800, 300);
@@ -28,7 +28,7 @@ Form45::Form45() : CollectWindow("Form45", kTexts, true) {
 }
 
 void Form45::Form_Load() {
-    CollectWindow::Form_Load();
+    CollectStatsWindow::Form_Load();
     Text1.setText("0");
 }
 

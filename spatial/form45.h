@@ -8,7 +8,7 @@
 
 namespace tv {
 
-class Form45 : public CollectWindow {
+class Form45 : public CollectStatsWindow {
 public:
     Form45();
     void Form_Load() override;

@@ -20,7 +20,7 @@ const CollectTexts kTexts = {
 };
 }  // namespace
 
-nearest::nearest() : CollectWindow("nearest", kTexts, false) {
+nearest::nearest() : CollectStatsWindow("nearest", kTexts, false) {
     Label13.setCaption("(point, line, tree, polygon, areaなどを含むもの）");
     Label13.move(4800, 1900, 4500, 255);
     Label14.setCaption("最近接データが複数の場合");

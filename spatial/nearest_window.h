@@ -8,7 +8,7 @@
 
 namespace tv {
 
-class nearest : public CollectWindow {
+class nearest : public CollectStatsWindow {
 public:
     nearest();
 
