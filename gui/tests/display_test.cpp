@@ -3,45 +3,16 @@
 // picture shown in the picture window. Screenshots of both windows are saved
 // as screenshots/VectorOut.png and screenshots/BMP.png.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QLabel>
-#include <QPushButton>
-#include <QTest>
-#include <filesystem>
-#include <fstream>
-
-#include "app/registry.h"
-#include "gui/qt_mirror.h"
-#include "platform/app.h"
-#include "platform/textfile.h"
+#include "gui/tests/desktop_fixture.h"
 
 namespace tv {
 namespace {
 
-namespace fs = std::filesystem;
-
-void settleEvents() {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
-void WriteSjis(const std::string& name, const std::string& utf8) {
-    std::ofstream f(name, std::ios::binary);
-    f << Utf8ToSjis(utf8);
-}
-
-class DisplayWindowTest : public ::testing::Test {
+class DisplayWindowTest : public testing::DesktopTest {
 protected:
     void SetUp() override {
-        old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("tovelari_gui_display_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
+        DesktopTest::SetUp();
         WriteSjis("表示.csv",
                   "vector\r\n図形\r\nred,green,blue,type$,name$,NodeNum,x1,y1,x2,y2,x3,y3\r\n"
                   "200,100,50,polygon,三角, 3 , 50 , 50 , 350 , 50 , 50 , 250\r\n"
@@ -49,78 +20,26 @@ protected:
         std::string bg = "raster\r\n背景\r\nvariables, 1\r\nx, 4 , 0 , 400\r\ny, 3 , 0 , 300\r\ngray\r\n";
         bg += "100,200,null,50\r\n0,30,60,90\r\n255,128,64,32\r\n";
         WriteSjis("背景.csv", bg);
-
-        App& app = App::instance();
-        app.reset();
-        mirror = std::make_unique<QtMirror>();
-        mirror->install(app);
-        app.setMessageService(&messages);
-        RegisterAllForms(app);
-        fs::create_directories(TOVELARI_SCREENSHOT_DIR);
-    }
-    void TearDown() override {
-        App::instance().end();
-        settleEvents();
-        mirror.reset();
-        App::instance().reset();
-        fs::current_path(old_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
-    QPushButton* button(const std::string& cls, const std::string& name) {
-        Form* f = App::instance().find(cls);
-        if (!f) return nullptr;
-        Control* c = f->control(name);
-        return c ? qobject_cast<QPushButton*>(mirror->widget(*c)) : nullptr;
-    }
-    void press(const std::string& cls, const std::string& name) {
-        QPushButton* b = button(cls, name);
-        ASSERT_NE(b, nullptr) << cls << "." << name;
-        ASSERT_TRUE(b->isEnabled()) << cls << "." << name;
-        QTest::mouseClick(b, Qt::LeftButton);
-        settleEvents();
     }
     // Sets a text box of the display window as typed.
-    void type(const std::string& name, const std::string& text) {
-        Form* f = App::instance().find("VectorOut");
-        auto* t = dynamic_cast<TextBox*>(f->control(name));
-        ASSERT_NE(t, nullptr) << name;
-        App::instance().dispatch(f, [&] { t->setText(text); });
-        settleEvents();
-    }
+    void type(const std::string& name, const std::string& text) { Type("VectorOut", name, text); }
+    // Checks the shown window and saves its screenshot as <cls>.png.
     void shoot(const std::string& cls) {
-        Form* f = App::instance().find(cls);
-        ASSERT_NE(f, nullptr) << cls;
-        QWidget* w = mirror->window(*f);
-        ASSERT_NE(w, nullptr) << cls;
-        EXPECT_TRUE(w->isVisible());
-        EXPECT_EQ(w->windowTitle(), QString::fromStdString(f->caption()));
-        // Every control of the window lies inside it.
-        for (Control* c : f->controls()) {
-            QWidget* cw = mirror->widget(*c);
-            ASSERT_NE(cw, nullptr) << c->name();
-            QRect g(cw->mapTo(w, QPoint(0, 0)), cw->size());
-            EXPECT_TRUE(w->rect().contains(g)) << cls << "." << c->name();
-        }
-        const std::string file = std::string(TOVELARI_SCREENSHOT_DIR) + "/" + cls + ".png";
-        EXPECT_TRUE(w->grab().save(QString::fromStdString(file)));
+        QWidget* w = ShownWindow(cls);
+        ASSERT_NE(w, nullptr);
+        ExpectControlsInside(*App::instance().find(cls));
+        SaveShot(w, cls);
     }
-
-    std::unique_ptr<QtMirror> mirror;
-    RecordingMessages messages;
-    fs::path old_, dir_;
 };
 
 TEST_F(DisplayWindowTest, ReadsPaintsAndShowsThePicture) {
     App& app = App::instance();
-    app.dispatch(nullptr, [&app] { app.show("Form1"); });
-    settleEvents();
-    press("Form1", "Command7");
+    Open("Form1");
+    Click("Form1", "Command7");
     ASSERT_NE(app.find("VectorOut"), nullptr);
 
     type("Text11", "背景.csv");
-    press("VectorOut", "Command1");
+    Click("VectorOut", "Command1");
     ASSERT_TRUE(messages.shown.empty()) << messages.shown[0];
     Form* vo = app.find("VectorOut");
     EXPECT_EQ(static_cast<Label*>(vo->control("Label18"))->caption(), "100%　完了");
@@ -135,11 +54,11 @@ TEST_F(DisplayWindowTest, ReadsPaintsAndShowsThePicture) {
     type("Text16", "gray");
     type("Text17", "gray");
     type("Text18", "gray");
-    App::instance().dispatch(vo, [&] { static_cast<CheckBox*>(vo->control("Check5"))->setValue(1); });
-    press("VectorOut", "Command4");
+    Act(vo, [&] { static_cast<CheckBox*>(vo->control("Check5"))->setValue(1); });
+    Click("VectorOut", "Command4");
     ASSERT_TRUE(messages.shown.empty()) << messages.shown[0];
     EXPECT_EQ(static_cast<Label*>(vo->control("Label11"))->caption(), "終了");
-    EXPECT_TRUE(button("VectorOut", "Command4")->isEnabled());
+    EXPECT_TRUE(Widget("VectorOut", "Command4")->isEnabled());
     shoot("VectorOut");
 
     Form* bmp = app.find("BMP");
@@ -162,7 +81,7 @@ TEST_F(DisplayWindowTest, ReadsPaintsAndShowsThePicture) {
     shoot("BMP");
 
     // The display window's end button leaves the picture window open.
-    press("VectorOut", "Command5");
+    Click("VectorOut", "Command5");
     EXPECT_EQ(app.find("VectorOut"), nullptr);
     EXPECT_NE(app.find("BMP"), nullptr);
 }

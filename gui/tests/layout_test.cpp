@@ -24,20 +24,12 @@
 #include <set>
 #include <sstream>
 
-#include "app/registry.h"
-#include "gui/qt_mirror.h"
-#include "platform/app.h"
+#include "gui/tests/desktop_fixture.h"
 
 namespace tv {
 namespace {
 
 namespace fs = std::filesystem;
-
-void settle() {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 std::string rectText(const QRect& r) {
     std::ostringstream s;
@@ -107,22 +99,11 @@ void clickChoice(Control& c) {
     }
 }
 
-class LayoutTest : public ::testing::Test {
+class LayoutTest : public testing::DesktopTest {
 protected:
     void SetUp() override {
-        App& app = App::instance();
-        app.reset();
-        mirror = std::make_unique<QtMirror>();
-        mirror->install(app);
-        app.setMessageService(&messages);
-        RegisterAllForms(app);
+        DesktopTest::SetUp();
         fs::create_directories(shots);
-    }
-    void TearDown() override {
-        App::instance().end();
-        settle();
-        mirror.reset();
-        App::instance().reset();
     }
 
     // The faults of one shown window, one line each.
@@ -184,7 +165,7 @@ protected:
                 any = true;
                 const std::string name = c->name();
                 app.dispatch(f, [c] { clickChoice(*c); });
-                settle();
+                Settle();
                 if (app.find(cls) != f || !app.isShown(*f)) return faulty;
                 bool fresh = false;
                 for (const std::string& line : faults(cls)) {
@@ -203,9 +184,7 @@ protected:
         return faulty;
     }
 
-    const std::string shots = std::string(TOVELARI_SCREENSHOT_DIR) + "/windows";
-    std::unique_ptr<QtMirror> mirror;
-    RecordingMessages messages;
+    const std::string shots = ScreenshotDir() + "/windows";
 };
 
 TEST_F(LayoutTest, EveryRegisteredWindowIsLaidOutCleanly) {
@@ -218,7 +197,7 @@ TEST_F(LayoutTest, EveryRegisteredWindowIsLaidOutCleanly) {
     int bad = 0;
     for (const std::string& cls : classes) {
         app.dispatch(nullptr, [&app, &cls] { app.show(cls); });
-        settle();
+        Settle();
         Form* f = app.find(cls);
         if (!f || !app.isShown(*f)) {
             ++bad;
@@ -236,7 +215,7 @@ TEST_F(LayoutTest, EveryRegisteredWindowIsLaidOutCleanly) {
         for (Form* other : app.openForms())
             if (other != f && other->className() != "Form1") app.dispatch(nullptr, [&app, other] { app.unload(*other); });
         if (cls != "Form1" && app.find(cls) == f) app.dispatch(nullptr, [&app, f] { app.unload(*f); });
-        settle();
+        Settle();
     }
     EXPECT_EQ(bad, 0) << report.str();
 }
@@ -268,7 +247,7 @@ TEST_F(LayoutTest, FindsOverlapsAndCaptionsThatDoNotFit) {
     App& app = App::instance();
     app.registerForm<Crowded>("Crowded");
     app.dispatch(nullptr, [&app] { app.show("Crowded"); });
-    settle();
+    Settle();
     const std::vector<std::string> found = faults("Crowded");
     auto has = [&found](const std::string& part) {
         for (const std::string& f : found)
@@ -325,7 +304,7 @@ TEST_F(LayoutTest, FindsFaultsOfTheStatesThatChoicesReveal) {
     App& app = App::instance();
     app.registerForm<Revealing>("Revealing");
     app.dispatch(nullptr, [&app] { app.show("Revealing"); });
-    settle();
+    Settle();
     EXPECT_TRUE(faults("Revealing").empty()) << ::testing::PrintToString(faults("Revealing"));
     std::ostringstream report;
     EXPECT_TRUE(walkChoices("Revealing", app.find("Revealing"), {}, report));

@@ -19,13 +19,11 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
-#include "gui/qt_mirror.h"
-#include "platform/app.h"
+#include "gui/tests/desktop_fixture.h"
 #include "platform/form.h"
 #include "platform/picture.h"
 #include "platform/serial.h"
@@ -232,14 +230,9 @@ public:
     std::vector<std::string> events;
 };
 
-class MirrorTest : public ::testing::Test {
+class MirrorTest : public testing::DesktopTest {
 protected:
-    void SetUp() override {
-        App& app = App::instance();
-        app.reset();
-        mirror = std::make_unique<QtMirror>();
-        mirror->install(app);
-        app.setMessageService(&messages);
+    void RegisterForms(App& app) override {
         app.registerForm<SampleForm>("Sample");
         app.registerForm<PictureForm>("Pictures");
         app.registerForm<RunForm>("Run");
@@ -247,37 +240,12 @@ protected:
         app.registerForm<SerialForm>("Serial");
         app.registerForm<FocusingForm>("Focusing");
     }
-    void TearDown() override {
-        App& app = App::instance();
-        app.end();
-        settle();
-        mirror.reset();
-        app.reset();
-    }
-
-    static void settle() {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-
     template <typename T>
     T& open(const std::string& name) {
-        App& app = App::instance();
-        app.dispatch(nullptr, [&] { app.show(name); });
-        settle();
-        T* f = app.find<T>(name);
+        T* f = Open<T>(name);
         EXPECT_NE(f, nullptr);
         return *f;
     }
-
-    template <typename W>
-    W* widget(const Control& c) {
-        return dynamic_cast<W*>(mirror->widget(c));
-    }
-
-    std::unique_ptr<QtMirror> mirror;
-    RecordingMessages messages;
 };
 
 TEST_F(MirrorTest, BuildsOneWidgetPerControlAtItsPlace) {
@@ -289,15 +257,15 @@ TEST_F(MirrorTest, BuildsOneWidgetPerControlAtItsPlace) {
     // 6150 - 150 and 5000 - 450 twips of client area, 15 twips a pixel.
     EXPECT_EQ(w->size(), QSize(400, 303));
 
-    auto* b = widget<QPushButton>(f.Command1);
+    auto* b = Widget<QPushButton>(f.Command1);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->text(), QString::fromUtf8("実行"));
     EXPECT_EQ(b->geometry(), QRect(8, 8, 80, 25));
     EXPECT_EQ(b->window(), w);
 
     // Children of a frame sit in the frame, relative to it.
-    auto* frame = widget<QGroupBox>(f.Frame1);
-    auto* o2 = widget<QRadioButton>(f.Option2);
+    auto* frame = Widget<QGroupBox>(f.Frame1);
+    auto* o2 = Widget<QRadioButton>(f.Option2);
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(o2, nullptr);
     EXPECT_EQ(frame->title(), QString::fromUtf8("枠"));
@@ -305,14 +273,14 @@ TEST_F(MirrorTest, BuildsOneWidgetPerControlAtItsPlace) {
     EXPECT_EQ(o2->geometry(), QRect(8, 40, 80, 17));
     EXPECT_EQ(o2->text(), QString::fromUtf8("乙"));
 
-    auto* label = widget<QLabel>(f.Label1);
+    auto* label = Widget<QLabel>(f.Label1);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), QString::fromUtf8("ラベルの文字"));
     EXPECT_TRUE(label->wordWrap());
-    EXPECT_NE(widget<QLineEdit>(f.Text1), nullptr);
-    EXPECT_NE(widget<QCheckBox>(f.Check1), nullptr);
-    EXPECT_NE(widget<QListView>(f.List1), nullptr);
-    EXPECT_NE(widget<QComboBox>(f.Combo1), nullptr);
+    EXPECT_NE(Widget<QLineEdit>(f.Text1), nullptr);
+    EXPECT_NE(Widget<QCheckBox>(f.Check1), nullptr);
+    EXPECT_NE(Widget<QListView>(f.List1), nullptr);
+    EXPECT_NE(Widget<QComboBox>(f.Combo1), nullptr);
     QWidget* line = mirror->widget(f.Line1);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->geometry(), QRect(220, 120, 161, 1));
@@ -328,36 +296,36 @@ TEST_F(MirrorTest, ModelChangesReachTheWidgets) {
     EXPECT_EQ(w->size(), QSize(500, 400));
 
     f.Command1.setCaption("中止");
-    EXPECT_EQ(widget<QPushButton>(f.Command1)->text(), QString::fromUtf8("中止"));
+    EXPECT_EQ(Widget<QPushButton>(f.Command1)->text(), QString::fromUtf8("中止"));
     f.Command1.setEnabled(false);
-    EXPECT_FALSE(widget<QPushButton>(f.Command1)->isEnabled());
+    EXPECT_FALSE(Widget<QPushButton>(f.Command1)->isEnabled());
     f.Label1.setVisible(false);
-    EXPECT_FALSE(widget<QLabel>(f.Label1)->isVisible());
+    EXPECT_FALSE(Widget<QLabel>(f.Label1)->isVisible());
     f.Label1.move(150, 300, 1500, 600);
-    EXPECT_EQ(widget<QLabel>(f.Label1)->geometry(), QRect(10, 20, 100, 40));
+    EXPECT_EQ(Widget<QLabel>(f.Label1)->geometry(), QRect(10, 20, 100, 40));
     f.Frame1.setCaption("別の枠");
-    EXPECT_EQ(widget<QGroupBox>(f.Frame1)->title(), QString::fromUtf8("別の枠"));
+    EXPECT_EQ(Widget<QGroupBox>(f.Frame1)->title(), QString::fromUtf8("別の枠"));
 
     f.Text1.setText("座標");
-    EXPECT_EQ(widget<QLineEdit>(f.Text1)->text(), QString::fromUtf8("座標"));
+    EXPECT_EQ(Widget<QLineEdit>(f.Text1)->text(), QString::fromUtf8("座標"));
     EXPECT_EQ(f.changes, 1);  // mirroring raised nothing more
 
     f.Check1.setValue(1);
-    EXPECT_TRUE(widget<QCheckBox>(f.Check1)->isChecked());
+    EXPECT_TRUE(Widget<QCheckBox>(f.Check1)->isChecked());
     f.Check1.setValue(2);
-    EXPECT_EQ(widget<QCheckBox>(f.Check1)->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(Widget<QCheckBox>(f.Check1)->checkState(), Qt::PartiallyChecked);
 
     f.Option1.setValue(true);
     f.Option2.setValue(true);
-    EXPECT_FALSE(widget<QRadioButton>(f.Option1)->isChecked());
-    EXPECT_TRUE(widget<QRadioButton>(f.Option2)->isChecked());
+    EXPECT_FALSE(Widget<QRadioButton>(f.Option1)->isChecked());
+    EXPECT_TRUE(Widget<QRadioButton>(f.Option2)->isChecked());
     f.Option2.setValue(false);  // no option chosen at all is allowed
-    EXPECT_FALSE(widget<QRadioButton>(f.Option2)->isChecked());
+    EXPECT_FALSE(Widget<QRadioButton>(f.Option2)->isChecked());
 }
 
 TEST_F(MirrorTest, ButtonClicksRunThroughDispatch) {
     auto& f = open<SampleForm>("Sample");
-    auto* b = widget<QPushButton>(f.Command1);
+    auto* b = Widget<QPushButton>(f.Command1);
     QTest::mouseClick(b, Qt::LeftButton);
     EXPECT_EQ(f.clicks, 1);
     EXPECT_TRUE(f.busyInClick);  // the handler ran inside App::dispatch
@@ -368,7 +336,7 @@ TEST_F(MirrorTest, ButtonClicksRunThroughDispatch) {
 
 TEST_F(MirrorTest, TypingSetsTheTextAndRaisesChange) {
     auto& f = open<SampleForm>("Sample");
-    auto* edit = widget<QLineEdit>(f.Text1);
+    auto* edit = Widget<QLineEdit>(f.Text1);
     QTest::keyClicks(edit, "12.5");
     EXPECT_EQ(f.Text1.text(), "12.5");
     EXPECT_EQ(f.changes, 4);
@@ -383,7 +351,7 @@ TEST_F(MirrorTest, TypingSetsTheTextAndRaisesChange) {
 
 TEST_F(MirrorTest, CheckAndOptionClicksSetValues) {
     auto& f = open<SampleForm>("Sample");
-    auto* check = widget<QCheckBox>(f.Check1);
+    auto* check = Widget<QCheckBox>(f.Check1);
     QTest::mouseClick(check, Qt::LeftButton);
     EXPECT_EQ(f.Check1.value(), 1);
     EXPECT_EQ(f.checkClicks, 1);
@@ -391,8 +359,8 @@ TEST_F(MirrorTest, CheckAndOptionClicksSetValues) {
     EXPECT_EQ(f.Check1.value(), 0);
     EXPECT_FALSE(check->isChecked());
 
-    auto* o1 = widget<QRadioButton>(f.Option1);
-    auto* o2 = widget<QRadioButton>(f.Option2);
+    auto* o1 = Widget<QRadioButton>(f.Option1);
+    auto* o2 = Widget<QRadioButton>(f.Option2);
     o2->click();
     EXPECT_TRUE(f.Option2.value());
     o1->click();
@@ -408,10 +376,10 @@ TEST_F(MirrorTest, CheckAndOptionClicksSetValues) {
 
 TEST_F(MirrorTest, ListsFollowInsertionsRemovalsAndRefills) {
     auto& f = open<SampleForm>("Sample");
-    auto* view = widget<QListView>(f.List1);
+    auto* view = Widget<QListView>(f.List1);
     QAbstractItemModel* m = view->model();
     auto rows = [&] {
-        settle();
+        Settle();
         QStringList out;
         for (int i = 0; i < m->rowCount(); ++i) out << m->index(i, 0).data().toString();
         return out;
@@ -434,12 +402,12 @@ TEST_F(MirrorTest, ListsFollowInsertionsRemovalsAndRefills) {
 TEST_F(MirrorTest, ManyInsertionsAndRemovalsInOnePassEndInTheRightRows) {
     auto& f = open<SampleForm>("Sample");
     for (int i = 0; i < 1000; ++i) f.List1.addItem("e" + std::to_string(i));
-    settle();
-    QAbstractItemModel* m = widget<QListView>(f.List1)->model();
+    Settle();
+    QAbstractItemModel* m = Widget<QListView>(f.List1)->model();
     for (int i = 0; i < 100; ++i) f.List1.removeItem(10);
     for (int i = 0; i < 50; ++i) f.List1.addItem("n" + std::to_string(i), 0);
     f.List1.addItem("last");
-    settle();
+    Settle();
     ASSERT_EQ(m->rowCount(), f.List1.listCount());
     for (int i = 0; i < f.List1.listCount(); ++i)
         ASSERT_EQ(m->index(i, 0).data().toString().toStdString(), f.List1.list(i)) << i;
@@ -447,19 +415,19 @@ TEST_F(MirrorTest, ManyInsertionsAndRemovalsInOnePassEndInTheRightRows) {
 
 TEST_F(MirrorTest, ListWithManyEntriesIsAnnouncedInBatches) {
     auto& f = open<SampleForm>("Sample");
-    auto* view = widget<QListView>(f.List1);
+    auto* view = Widget<QListView>(f.List1);
     QAbstractItemModel* m = view->model();
     int inserts = 0;
     QObject::connect(m, &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
     const int n = 300000;
     for (int i = 0; i < n; ++i) f.List1.addItem("entry " + std::to_string(i));
-    settle();
+    Settle();
     EXPECT_EQ(m->rowCount(), n);
     EXPECT_LE(inserts, 2);
     EXPECT_EQ(m->index(n - 1, 0).data().toString(), QStringLiteral("entry 299999"));
     // Choosing an entry far down scrolls it into view.
     f.List1.setListIndex(n - 10);
-    settle();
+    Settle();
     EXPECT_EQ(view->currentIndex().row(), n - 10);
     EXPECT_TRUE(view->viewport()->rect().intersects(view->visualRect(view->currentIndex())));
 }
@@ -467,8 +435,8 @@ TEST_F(MirrorTest, ListWithManyEntriesIsAnnouncedInBatches) {
 TEST_F(MirrorTest, ListSelectionGoesBothWays) {
     auto& f = open<SampleForm>("Sample");
     for (const char* s : {"one", "two", "three", "four"}) f.List1.addItem(s);
-    settle();
-    auto* view = widget<QListView>(f.List1);
+    Settle();
+    auto* view = Widget<QListView>(f.List1);
     QAbstractItemModel* m = view->model();
     QPoint p2 = view->visualRect(m->index(2, 0)).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p2);
@@ -481,7 +449,7 @@ TEST_F(MirrorTest, ListSelectionGoesBothWays) {
     // From the model: the view follows, nothing loops back.
     int before = f.listClicks;
     f.List1.setListIndex(1);
-    settle();
+    Settle();
     EXPECT_EQ(f.listClicks, before + 1);
     EXPECT_EQ(view->currentIndex().row(), 1);
     EXPECT_TRUE(m->index(1, 0).data(Qt::BackgroundRole).isValid());
@@ -496,7 +464,7 @@ TEST_F(MirrorTest, ListSelectionGoesBothWays) {
     f.List1.clear();
     f.List1.setMultiSelect(1);
     for (const char* s : {"one", "two", "three"}) f.List1.addItem(s);
-    settle();
+    Settle();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(m->index(0, 0)).center());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(m->index(2, 0)).center());
     EXPECT_EQ(f.List1.selCount(), 2);
@@ -509,8 +477,8 @@ TEST_F(MirrorTest, ExtendedSelectionTakesShiftAndControl) {
     auto& f = open<SampleForm>("Sample");
     f.List1.setMultiSelect(2);
     for (int i = 0; i < 6; ++i) f.List1.addItem("e" + std::to_string(i));
-    settle();
-    auto* view = widget<QListView>(f.List1);
+    Settle();
+    auto* view = Widget<QListView>(f.List1);
     auto at = [&](int r) { return view->visualRect(view->model()->index(r, 0)).center(); };
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at(1));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, at(3));
@@ -525,8 +493,8 @@ TEST_F(MirrorTest, ExtendedSelectionTakesShiftAndControl) {
 TEST_F(MirrorTest, ComboChoosesAndTakesTypedText) {
     auto& f = open<SampleForm>("Sample");
     for (const char* s : {"平均", "合計", "最大"}) f.Combo1.addItem(s);
-    settle();
-    auto* combo = widget<QComboBox>(f.Combo1);
+    Settle();
+    auto* combo = Widget<QComboBox>(f.Combo1);
     EXPECT_EQ(combo->count(), 3);
     EXPECT_EQ(combo->currentIndex(), -1);  // Qt's own choice of the first entry is undone
     EXPECT_EQ(combo->currentText(), QString());
@@ -542,13 +510,12 @@ TEST_F(MirrorTest, ComboChoosesAndTakesTypedText) {
 }
 
 TEST_F(MirrorTest, FolderListOpensSubfoldersByDoubleClick) {
-    fs::path root = fs::temp_directory_path() / ("tovelari-gui-" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    const fs::path root = dir_ / "tree";
     fs::create_directories(root / "alpha");
     fs::create_directories(root / "beta");
     auto& f = open<PictureForm>("Pictures");
     f.Dir1.setPath(root.string());
-    settle();
+    Settle();
     QWidget* box = mirror->widget(f.Dir1);
     ASSERT_NE(box, nullptr);
     auto* view = box->findChild<QListView*>();
@@ -561,11 +528,10 @@ TEST_F(MirrorTest, FolderListOpensSubfoldersByDoubleClick) {
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(m->index(2, 0)).center());
     EXPECT_EQ(f.Dir1.path(), (root / "beta").string());
     EXPECT_EQ(f.dirChanges, changes + 1);
-    settle();
+    Settle();
     ASSERT_EQ(m->rowCount(), 1);  // ".." alone
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(m->index(0, 0)).center());
     EXPECT_EQ(f.Dir1.path(), root.string());
-    fs::remove_all(root);
 }
 
 TEST_F(MirrorTest, PictureBoxShowsItsSurfaceAndTakesMouseEvents) {
@@ -601,7 +567,7 @@ TEST_F(MirrorTest, KeyPressCanRefuseOrReplaceACharacter) {
     QWidget* w = mirror->window(f);
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    auto* edit = widget<QLineEdit>(f.Text1);
+    auto* edit = Widget<QLineEdit>(f.Text1);
     edit->setFocus();
     QTest::keyClicks(edit, "bxa");
     EXPECT_EQ(f.Text1.text(), "bA");
@@ -612,9 +578,9 @@ TEST_F(MirrorTest, FocusMovesRaiseLostFocusAndGotFocus) {
     QWidget* w = mirror->window(f);
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    widget<QLineEdit>(f.Text1)->setFocus(Qt::MouseFocusReason);
+    Widget<QLineEdit>(f.Text1)->setFocus(Qt::MouseFocusReason);
     f.events.clear();
-    widget<QLineEdit>(f.Text2)->setFocus(Qt::MouseFocusReason);
+    Widget<QLineEdit>(f.Text2)->setFocus(Qt::MouseFocusReason);
     ASSERT_EQ(f.events.size(), 2u);
     EXPECT_EQ(f.events[0], "lost Text1");
     EXPECT_EQ(f.events[1], "got Text2");
@@ -625,20 +591,20 @@ TEST_F(MirrorTest, SetFocusInAHandlerMovesTheKeyboardFocusRaisingEachEventOnce) 
     QWidget* w = mirror->window(f);
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    settle();
+    Settle();
     EXPECT_EQ(QApplication::focusWidget(), mirror->widget(f.Text1));
     EXPECT_EQ(f.events, (std::vector<std::string>{"got Text1"}));
 
     // The press gives the button the focus; its handler hands it to Text2.
-    QTest::mouseClick(widget<QPushButton>(f.Command1), Qt::LeftButton);
-    settle();
+    QTest::mouseClick(Widget<QPushButton>(f.Command1), Qt::LeftButton);
+    Settle();
     EXPECT_EQ(QApplication::focusWidget(), mirror->widget(f.Text2));
     EXPECT_EQ(App::instance().focused(), &f.Text2);
     EXPECT_EQ(f.events, (std::vector<std::string>{"got Text1", "lost Text1", "got Text2"}));
 
     // The user going back to Text1 goes through the same routine.
-    widget<QLineEdit>(f.Text1)->setFocus(Qt::MouseFocusReason);
-    settle();
+    Widget<QLineEdit>(f.Text1)->setFocus(Qt::MouseFocusReason);
+    Settle();
     EXPECT_EQ(App::instance().focused(), &f.Text1);
     EXPECT_EQ(f.events.back(), "got Text1");
     EXPECT_EQ(f.events.size(), 5u);
@@ -652,13 +618,13 @@ TEST_F(MirrorTest, TitleBarCloseUnloadsTheForm) {
     w->close();
     EXPECT_EQ(f.unloads, 1);
     EXPECT_NE(App::instance().find("Sample"), nullptr);
-    settle();
+    Settle();
     EXPECT_TRUE(w && w->isVisible());
 
     App::instance().find<SampleForm>("Sample")->keepOpen = false;
     w->close();
     EXPECT_EQ(App::instance().find("Sample"), nullptr);
-    settle();
+    Settle();
     EXPECT_TRUE(w.isNull());
     // Shown again: a fresh window.
     auto& again = open<SampleForm>("Sample");
@@ -669,7 +635,7 @@ TEST_F(MirrorTest, ShowingAnOpenWindowBringsItForward) {
     auto& f = open<SampleForm>("Sample");
     QWidget* w = mirror->window(f);
     w->showMinimized();
-    settle();
+    Settle();
     EXPECT_EQ(f.windowState(), 1);
     open<SampleForm>("Sample");
     EXPECT_FALSE(w->isMinimized());
@@ -682,7 +648,7 @@ TEST_F(MirrorTest, TimerFiresWhileEnabled) {
     QTest::qWait(200);
     EXPECT_GT(f.ticks, 0);
     f.Timer1.setEnabled(false);
-    settle();
+    Settle();
     int ticks = f.ticks;
     QTest::qWait(100);
     EXPECT_EQ(f.ticks, ticks);
@@ -702,12 +668,12 @@ TEST_F(MirrorTest, OpenSerialPortIsPolledForItsReceiveEvent) {
 
 TEST_F(MirrorTest, YieldingKeepsTheWindowsResponsiveAndIsThrottled) {
     auto& f = open<RunForm>("Run");
-    QPushButton* stop = widget<QPushButton>(f.Command2);
+    QPushButton* stop = Widget<QPushButton>(f.Command2);
     // Pressed while the run is in progress.
     QTimer::singleShot(100, stop, [stop] { stop->click(); });
     long passes = mirror->yield().passes();
     auto start = std::chrono::steady_clock::now();
-    widget<QPushButton>(f.Command1)->click();
+    Widget<QPushButton>(f.Command1)->click();
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_TRUE(f.stop);
     EXPECT_LT(ms, 4000);
@@ -719,7 +685,7 @@ TEST_F(MirrorTest, YieldingKeepsTheWindowsResponsiveAndIsThrottled) {
 }
 
 TEST_F(MirrorTest, PictureWindowShowsItsBmpFromTheTopLeft) {
-    std::string path = (fs::temp_directory_path() / ("tovelari-gui-" + std::to_string(::getpid()) + ".bmp")).string();
+    const std::string path = (dir_ / "view.bmp").string();
     WriteBmp(path, 7, 5, [](int x, int y) { return x == 0 && y == 0 ? 0x0000FFu : (x == 6 && y == 4 ? 0xFF0000u : 0x00FF00u); });
     auto& f = open<PictureWindowForm>("BMPView");
     f.setSize(7 * 15 + 150, 5 * 15 + 450);
@@ -729,14 +695,13 @@ TEST_F(MirrorTest, PictureWindowShowsItsBmpFromTheTopLeft) {
     EXPECT_EQ(shot.pixelColor(0, 0), QColor(255, 0, 0));
     EXPECT_EQ(shot.pixelColor(3, 2), QColor(0, 255, 0));
     EXPECT_EQ(shot.pixelColor(6, 4), QColor(0, 0, 255));
-    std::remove(path.c_str());
 }
 
 TEST_F(MirrorTest, EndingTheProgramClosesEveryWindow) {
     auto& f = open<SampleForm>("Sample");
     QPointer<QWidget> w = mirror->window(f);
     App::instance().end();
-    settle();
+    Settle();
     EXPECT_TRUE(mirror->ended());
     EXPECT_TRUE(w.isNull());
 }
