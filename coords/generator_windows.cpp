@@ -1,6 +1,7 @@
 #include "coords/generator_windows.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "coords/box_numbers.h"
 #include "core/numform.h"
@@ -34,6 +35,15 @@ void CollapseReversed(const TextBox& from, TextBox& to) {
     if (LeadingNumber(from.text()) > LeadingNumber(to.text())) to.setText(from.text());
 }
 
+// The extent of a run from the X and Y boxes (from, to), each reversed pair
+// collapsed first; false and the message when a box holds no number.
+bool ReadExtent(TextBox& x0, TextBox& x1, TextBox& y0, TextBox& y1, GridJob& job, std::string& message) {
+    CollapseReversed(x0, x1);
+    CollapseReversed(y0, y1);
+    return BoxNumbers({{&x0, &job.x0}, {&x1, &job.x1}, {&y0, &job.y0}, {&y1, &job.y1}},
+                      {"Ｘ軸 から", "Ｘ軸 まで", "Ｙ軸 から", "Ｙ軸 まで"}, message);
+}
+
 std::string AxisLine(const char* head, const TextBox& count, const TextBox& from, const TextBox& to) {
     std::string line = head;
     AppendNumberPrint(line, LeadingNumber(count.text()));
@@ -59,8 +69,39 @@ private:
 
 double Uniform() { return static_cast<double>(Rnd()); }
 
-void PlaceAxisRow(int y, Label& head, const char* headText, TextBox& from, Label& fromL, TextBox& to, Label& toL,
-                  TextBox& count, Label& countL, const char* countText) {
+// The run of a window that draws its values from the frame "属性変数の値":
+// the value table is built, then `write` runs with the run caption, the
+// progress on `label` and a yield that both let the window's events through
+// and take the value boxes again. False after the message of a failure.
+using DrawingWrite = std::function<std::string(const Progress&, const YieldFn&)>;
+bool RunDrawing(GeneratedValue& value, ValueDrawer& drawer, CommandButton& run, Label& label,
+                const DrawingWrite& write) {
+    if (std::string m = value.PrepareValueTable(drawer); !m.empty()) {
+        WarningBox(m);
+        return false;
+    }
+    SavingCaption saving(run);
+    label.setCaption(PercentText(0));
+    const YieldFn yield = [&] {
+        DoEvents();
+        value.refresh(drawer);
+    };
+    const Progress progress([&](const std::string& t) {
+        label.setCaption(t);
+        DoEvents();
+        value.refresh(drawer);
+    });
+    if (std::string m = write(progress, yield); !m.empty()) {
+        WarningBox(m);
+        return false;
+    }
+    label.setCaption("100% 終了");
+    return true;
+}
+
+// An axis row: the heading, then "from から to まで" and, where the window
+// has one, the count box and its unit.
+void PlaceAxisRow(int y, Label& head, const char* headText, TextBox& from, Label& fromL, TextBox& to, Label& toL) {
     head.setCaption(headText);
     head.move(120, y, 3000, 270);
     from.move(120, y + 300, 1100, 300);
@@ -69,9 +110,23 @@ void PlaceAxisRow(int y, Label& head, const char* headText, TextBox& from, Label
     to.move(1900, y + 300, 1100, 300);
     toL.setCaption("まで");
     toL.move(3040, y + 330, 600, 270);
+}
+
+void PlaceAxisRow(int y, Label& head, const char* headText, TextBox& from, Label& fromL, TextBox& to, Label& toL,
+                  TextBox& count, Label& countL, const char* countText) {
+    PlaceAxisRow(y, head, headText, from, fromL, to, toL);
     count.move(3700, y + 300, 1100, 300);
     countL.setCaption(countText);
     countL.move(4840, y + 330, 600, 270);
+}
+
+// The attribute row: "属性", "変数名" and the name box at `boxLeft`.
+void PlaceNameRow(int y, Label& attr, Label& nameL, TextBox& name, int boxLeft) {
+    attr.setCaption("属性");
+    attr.move(120, y + 30, 700, 270);
+    nameL.setCaption("変数名");
+    nameL.move(900, y + 30, 900, 270);
+    name.move(boxLeft, y, 2000, 300);
 }
 
 // The drive list at top, the folder and file lists under it, listHeight
@@ -85,6 +140,17 @@ void PlaceOutput(int left, int top, int listHeight, DriveListBox& drive, DirList
     nameL.setCaption("ファイル名");
     nameL.move(left, 2700, 1500, 270);
     name.move(left, 3000, 3700, 300);
+}
+
+// The run button, its progress label beside it and the closing button at
+// `closeTop`, under the output column; the closing button closes the window.
+void PlaceRunRow(Form& form, CommandButton& run, Label& progress, CommandButton& close, int closeTop) {
+    run.setCaption("実行");
+    run.move(7700, 3600, 1500, 450);
+    progress.move(9300, 3680, 2100, 270);
+    close.setCaption("終了");
+    close.move(10200, closeTop, 1200, 375);
+    close.Click = [&form] { form.unload(); };
 }
 
 }  // namespace
@@ -103,20 +169,12 @@ GridGenerator::GridGenerator(const std::string& cls, bool points) : Form(cls), p
     Text21.move(5500, 1600, 1100, 300);
     Label11.setCaption("間隔");
     Label11.move(6640, 1630, 600, 270);
-    Label13.setCaption("属性");
-    Label13.move(120, 2130, 700, 270);
-    Label14.setCaption("変数名");
-    Label14.move(900, 2130, 900, 270);
-    Text8.move(1900, 2100, 2000, 300);
+    PlaceNameRow(2100, Label13, Label14, Text8, 1900);
     Label15.setCaption("コメント行");
     Label15.move(120, 2530, 1600, 270);
     Text10.move(1900, 2500, 3000, 300);
     PlaceOutput(7700, 500, 1800, Drive1, Dir1, File1, Label12, Text7);
-    Command1.setCaption("実行");
-    Command1.move(7700, 3600, 1500, 450);
-    Label18.move(9300, 3680, 2100, 270);
-    Command2.setCaption("終了");
-    Command2.move(10200, 5300, 1200, 375);
+    PlaceRunRow(*this, Command1, Label18, Command2, 5300);
     setSize(11700, 6300);
 
     for (TextBox* t : {&Text1, &Text2, &Text3}) t->LostFocus = [this] { RecomputeX(); };
@@ -124,7 +182,6 @@ GridGenerator::GridGenerator(const std::string& cls, bool points) : Form(cls), p
     Text20.LostFocus = [this] { Text20_LostFocus(); };
     Text21.LostFocus = [this] { Text21_LostFocus(); };
     Command1.Click = [this] { Command1_Click(); };
-    Command2.Click = [this] { unload(); };
 }
 
 void GridGenerator::Form_Load() {
@@ -190,10 +247,7 @@ void GridGenerator::Command1_Click() {
         WarningBox(m);
         return;
     }
-    CollapseReversed(Text1, Text2);
-    CollapseReversed(Text4, Text5);
-    if (!BoxNumbers({{&Text1, &job.x0}, {&Text2, &job.x1}, {&Text4, &job.y0}, {&Text5, &job.y1}},
-                 {"Ｘ軸 から", "Ｘ軸 まで", "Ｙ軸 から", "Ｙ軸 まで"}, m)) {
+    if (!ReadExtent(Text1, Text2, Text4, Text5, job, m)) {
         WarningBox(m);
         return;
     }
@@ -201,28 +255,10 @@ void GridGenerator::Command1_Click() {
     job.yLine = AxisLine("y, ", Text19, Text4, Text5);
     job.comment = Text10.text();
     job.name = Text8.text();
-    if (m = Value.PrepareValueTable(drawer_); !m.empty()) {
-        WarningBox(m);
-        return;
-    }
-    SavingCaption saving(Command1);
-    Label18.setCaption(PercentText(0));
-    const YieldFn yield = [this] {
-        DoEvents();
-        Value.refresh(drawer_);
-    };
-    const Progress progress([this](const std::string& t) {
-        Label18.setCaption(t);
-        DoEvents();
-        Value.refresh(drawer_);
+    RunDrawing(Value, drawer_, Command1, Label18, [&](const Progress& progress, const YieldFn& yield) {
+        return points_ ? WritePointGrid(job, drawer_, Uniform, output_.path(), progress, yield)
+                       : WriteGeneratedRaster(job, drawer_, Uniform, output_.path(), progress, yield);
     });
-    m = points_ ? WritePointGrid(job, drawer_, Uniform, output_.path(), progress, yield)
-                : WriteGeneratedRaster(job, drawer_, Uniform, output_.path(), progress, yield);
-    if (!m.empty()) {
-        WarningBox(m);
-        return;
-    }
-    Label18.setCaption("100% 終了");
 }
 
 // ====================================================================== Form8
@@ -237,11 +273,7 @@ Form8::Form8() : Form("Form8") {
     Label19.move(120, 1440, 7400, 270);
     PlaceAxisRow(1800, Label7, "Ｙ軸　（縦方向）", Text4, Label8, Text5, Label9, Text6, Label10, "区画");
     Label20.move(120, 2440, 7400, 270);
-    Label12.setCaption("属性");
-    Label12.move(120, 2830, 700, 270);
-    Label13.setCaption("変数名");
-    Label13.move(900, 2830, 900, 270);
-    Text8.move(1900, 2800, 2000, 300);
+    PlaceNameRow(2800, Label12, Label13, Text8, 1900);
     Label14.setCaption("値");
     Label14.move(4100, 2830, 500, 270);
     Text9.move(4700, 2800, 2000, 300);
@@ -249,17 +281,12 @@ Form8::Form8() : Form("Form8") {
     Label15.move(120, 3230, 1600, 270);
     Text10.move(1900, 3200, 3000, 300);
     PlaceOutput(7700, 800, 1500, Drive1, Dir1, File1, Label11, Text7);
-    Command1.setCaption("実行");
-    Command1.move(7700, 3600, 1500, 450);
-    Label18.move(9300, 3680, 2100, 270);
-    Command2.setCaption("終了");
-    Command2.move(10200, 4400, 1200, 375);
+    PlaceRunRow(*this, Command1, Label18, Command2, 4400);
     setSize(11700, 5400);
 
     for (TextBox* t : {&Text1, &Text2, &Text3}) t->LostFocus = [this] { GridSizeX(); };
     for (TextBox* t : {&Text4, &Text5, &Text6}) t->LostFocus = [this] { GridSizeY(); };
     Command1.Click = [this] { Command1_Click(); };
-    Command2.Click = [this] { unload(); };
 }
 
 void Form8::Form_Load() {
@@ -308,10 +335,7 @@ void Form8::Command1_Click() {
         WarningBox(m);
         return;
     }
-    CollapseReversed(Text1, Text2);
-    CollapseReversed(Text4, Text5);
-    if (!BoxNumbers({{&Text1, &job.x0}, {&Text2, &job.x1}, {&Text4, &job.y0}, {&Text5, &job.y1}},
-                 {"Ｘ軸 から", "Ｘ軸 まで", "Ｙ軸 から", "Ｙ軸 まで"}, m)) {
+    if (!ReadExtent(Text1, Text2, Text4, Text5, job, m)) {
         WarningBox(m);
         return;
     }
@@ -372,11 +396,7 @@ NewCircle::NewCircle() : Form("NewCircle") {
     Label12.setCaption("図形名");
     Label12.move(120, 3630, 1000, 270);
     Text6.move(1800, 3600, 2000, 300);
-    Label14.setCaption("属性");
-    Label14.move(120, 4030, 700, 270);
-    Label15.setCaption("変数名");
-    Label15.move(900, 4030, 900, 270);
-    Text8.move(1800, 4000, 2000, 300);
+    PlaceNameRow(4000, Label14, Label15, Text8, 1800);
     Label16.setCaption("値");
     Label16.move(4000, 4030, 500, 270);
     Text9.move(4600, 4000, 1800, 300);
@@ -384,17 +404,12 @@ NewCircle::NewCircle() : Form("NewCircle") {
     Label17.move(120, 4430, 1600, 270);
     Text10.move(1800, 4400, 3000, 300);
     PlaceOutput(7700, 800, 1500, Drive1, Dir1, File1, Label13, Text7);
-    Command1.setCaption("実行");
-    Command1.move(7700, 3600, 1500, 450);
-    Label18.move(9300, 3680, 2100, 270);
-    Command2.setCaption("終了");
-    Command2.move(10200, 4600, 1200, 375);
+    PlaceRunRow(*this, Command1, Label18, Command2, 4600);
     setSize(11700, 5600);
 
     Text4.LostFocus = [this] { Text4_LostFocus(); };
     Text5.LostFocus = [this] { Text5_LostFocus(); };
     Command1.Click = [this] { Command1_Click(); };
-    Command2.Click = [this] { unload(); };
 }
 
 void NewCircle::Form_Load() {
@@ -483,32 +498,16 @@ RandPoint::RandPoint() : Form("RandPoint") {
     Label2.setCaption("統計的な検定などのための，ランダム位置のpointデータを発生します．");
     Label2.move(120, 440, 7400, 270);
     PlaceAxisRow(800, Label3, "Ｘ軸　（横方向）", Text1, Label4, Text2, Label5, Text3, Label6, "地点");
-    Label7.setCaption("Ｙ軸　（縦方向）");
-    Label7.move(120, 1450, 3000, 270);
-    Text4.move(120, 1750, 1100, 300);
-    Label8.setCaption("から");
-    Label8.move(1260, 1780, 600, 270);
-    Text5.move(1900, 1750, 1100, 300);
-    Label9.setCaption("まで");
-    Label9.move(3040, 1780, 600, 270);
-    Label13.setCaption("属性");
-    Label13.move(120, 2180, 700, 270);
-    Label14.setCaption("変数名");
-    Label14.move(900, 2180, 900, 270);
-    Text8.move(1900, 2150, 2000, 300);
+    PlaceAxisRow(1450, Label7, "Ｙ軸　（縦方向）", Text4, Label8, Text5, Label9);
+    PlaceNameRow(2150, Label13, Label14, Text8, 1900);
     Label15.setCaption("コメント行");
     Label15.move(4100, 2180, 1200, 270);
     Text10.move(5400, 2150, 2100, 300);
     PlaceOutput(7700, 800, 1500, Drive1, Dir1, File1, Label12, Text7);
-    Command1.setCaption("実行");
-    Command1.move(7700, 3600, 1500, 450);
-    Label18.move(9300, 3680, 2100, 270);
-    Command2.setCaption("終了");
-    Command2.move(10200, 5300, 1200, 375);
+    PlaceRunRow(*this, Command1, Label18, Command2, 5300);
     setSize(11700, 6300);
 
     Command1.Click = [this] { Command1_Click(); };
-    Command2.Click = [this] { unload(); };
 }
 
 void RandPoint::Form_Load() {
@@ -534,36 +533,15 @@ void RandPoint::Command1_Click() {
         WarningBox(m);
         return;
     }
-    CollapseReversed(Text1, Text2);
-    CollapseReversed(Text4, Text5);
-    if (!BoxNumbers({{&Text1, &job.x0}, {&Text2, &job.x1}, {&Text4, &job.y0}, {&Text5, &job.y1}},
-                 {"Ｘ軸 から", "Ｘ軸 まで", "Ｙ軸 から", "Ｙ軸 まで"}, m)) {
+    if (!ReadExtent(Text1, Text2, Text4, Text5, job, m)) {
         WarningBox(m);
         return;
     }
     job.comment = Text10.text();
     job.name = Text8.text();
-    if (m = Value.PrepareValueTable(drawer_); !m.empty()) {
-        WarningBox(m);
-        return;
-    }
-    SavingCaption saving(Command1);
-    Label18.setCaption(PercentText(0));
-    const YieldFn yield = [this] {
-        DoEvents();
-        Value.refresh(drawer_);
-    };
-    const Progress progress([this](const std::string& t) {
-        Label18.setCaption(t);
-        DoEvents();
-        Value.refresh(drawer_);
+    RunDrawing(Value, drawer_, Command1, Label18, [&](const Progress& progress, const YieldFn& yield) {
+        return WriteRandomPoints(job, drawer_, Uniform, output_.path(), progress, yield);
     });
-    m = WriteRandomPoints(job, drawer_, Uniform, output_.path(), progress, yield);
-    if (!m.empty()) {
-        WarningBox(m);
-        return;
-    }
-    Label18.setCaption("100% 終了");
 }
 
 }  // namespace tv
