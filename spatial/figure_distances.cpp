@@ -4,10 +4,8 @@
 #include <cmath>
 #include <memory>
 
-#include "core/load.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
-#include "platform/textfile.h"
 #include "spatial/aggregate_figures.h"
 #include "spatial/box_index.h"
 
@@ -16,8 +14,6 @@ namespace tv {
 namespace {
 
 constexpr double kCellBytes = 16;
-constexpr const char* kCombinedFile = "tempf3.tmp.csv";
-constexpr const char* kCombinedWork = "temp3.tmp";
 
 // One store figure's row of target distances (or levels), kept as the k
 // best ranks: ascending (nearest) or descending (farthest) distance, the
@@ -135,7 +131,6 @@ void SteppingStones::levelsFrom(int from, std::vector<double>& level) const {
 FigureDistanceResult FigureDistances(const VectorData& target, const VectorData& store, const FigureDistanceSettings& s,
                                      const Progress& progress) {
     FigureDistanceResult r;
-    const std::string& miss = s.missvalue;
     const int tn = target.objn(), sn = store.objn();
     long long k = 0;
     if (s.save != DistanceSave::EveryPair) {
@@ -150,27 +145,16 @@ FigureDistanceResult FigureDistances(const VectorData& target, const VectorData&
     }
     const std::string ref = s.kind == DistanceKind::SteppingStone ? "飛び石距離" : "距離";
 
-    // Stepping-stone: the combined file is written, read back and its tree built.
+    // Stepping-stone: the tree of both files' figures together, built in
+    // memory; the figure checks (repeated names, crossing edges) run on the
+    // combined figures unless skipped.
     SteppingStones stones;
     if (s.kind == DistanceKind::SteppingStone) {
         VectorData combined = CombinedFigures(target, store);
         FileContext ctx;
-        ctx.missvalue = miss;
-        ctx.skipChecks = SkipChecksOf(s.check100);
-        int erf = 0;
-        VectorFileWrite(erf, kCombinedFile, combined, ctx);
-        if (erf == 1) return r;
-        filecomma(erf, kCombinedFile, kCombinedWork);
-        if (erf == 1) return r;
-        VectorSize size;
-        VectorFileSize(erf, kCombinedWork, size);
-        if (erf == 1) return r;
-        VectorData back;
-        VectorFileRead(erf, kCombinedWork, back, size, ctx);
-        if (erf == 1) return r;
-        RemoveFile(kCombinedFile);
-        RemoveFile(kCombinedWork);
-        if (GeoFault f = stones.build(back, progress); Failed(f)) {
+        ctx.skipChecks = s.skipFigureChecks;
+        VectorFigureChecks(combined, ctx);
+        if (GeoFault f = stones.build(combined, progress); Failed(f)) {
             r.message = GeoFaultText(f);
             return r;
         }

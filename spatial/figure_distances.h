@@ -14,8 +14,6 @@
 
 namespace tv {
 
-class CheckBox;
-
 enum class DistanceKind { Ordinary, SteppingStone };
 enum class DistanceSave { EveryPair, Nearest, Farthest };
 
@@ -23,10 +21,10 @@ struct FigureDistanceSettings {
     DistanceKind kind = DistanceKind::Ordinary;
     DistanceSave save = DistanceSave::EveryPair;
     std::string k;  // the k box of the chosen mode, as typed
-    std::string missvalue = "null";
-    // Skip the figure checks when the combined file of the stepping-stone
-    // distance is read (null: the checks run).
-    const CheckBox* check100 = nullptr;
+    // Asked before the figure checks of the stepping-stone distance, which
+    // run on the figures of both files together (the window's Check100):
+    // true skips them. Empty: the checks run.
+    std::function<bool()> skipFigureChecks;
     double memoryLimit = 0;  // bytes; 0: half the machine's memory
     // Told the store figure and the last target figure measured.
     std::function<void(std::string_view store, std::string_view target)> measuring;

@@ -1,6 +1,7 @@
 #include "spatial/form44.h"
 
 #include "platform/run_button.h"
+#include "core/load.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
@@ -117,8 +118,7 @@ void Form44::Command4_Click() {
     s.kind = Option5.value() ? DistanceKind::SteppingStone : DistanceKind::Ordinary;
     s.save = Option2.value() ? DistanceSave::Nearest : Option3.value() ? DistanceSave::Farthest : DistanceSave::EveryPair;
     s.k = Option3.value() ? Text2.text() : Text1.text();
-    s.missvalue = missvalue;
-    s.check100 = &Check100;
+    s.skipFigureChecks = SkipChecksOf(&Check100);
     s.measuring = [this](std::string_view store, std::string_view target) {
         Label9.setCaption("保存側：" + std::string(store));
         Label10.setCaption("対象側：" + std::string(target));

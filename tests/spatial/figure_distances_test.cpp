@@ -5,6 +5,8 @@
 #include <random>
 
 #include "core/numform.h"
+#include "core/vector_file.h"
+#include "tests/core/file_fixture.h"
 
 namespace tv {
 namespace {
@@ -123,6 +125,79 @@ TEST(FigureDistances, NearestRanksThroughTheIndexEqualTheFullRow) {
             EXPECT_EQ(indexed.output.val(j, store.valn() + 2 * i + 1), NumberText(row[static_cast<std::size_t>(i)].first));
             EXPECT_EQ(indexed.output.val(j, store.valn() + 2 * i + 2), target.objname(row[static_cast<std::size_t>(i)].second));
         }
+    }
+}
+
+// Every new value of the store's figures.
+std::vector<std::string> NewValues(const FigureDistanceResult& r, const VectorData& store) {
+    std::vector<std::string> out;
+    for (int j = 1; j <= r.output.objn(); ++j)
+        for (int i = store.valn() + 1; i <= r.output.valn(); ++i) out.emplace_back(r.output.val(j, i));
+    return out;
+}
+
+class SteppingStoneRun : public testing::FileTest {};
+
+// Another window that ends its run at one of this run's yields writes its
+// result through the shared work file "temp3.tmp" and deletes it: the
+// stepping-stone levels do not depend on any work file.
+TEST_F(SteppingStoneRun, AnotherWindowsWorkFileDuringTheRunChangesNothing) {
+    std::mt19937 rng(5);
+    const VectorData target = RandomPoints(rng, 12, 20);
+    const VectorData store = RandomPoints(rng, 9, 20);
+    VectorData other = RandomPoints(rng, 30, 50);
+    FigureDistanceSettings s;
+    s.kind = DistanceKind::SteppingStone;
+    const FigureDistanceResult quiet = FigureDistances(target, store, s, Progress());
+    ASSERT_TRUE(quiet.ok) << quiet.message;
+    // Both sets name their figures f1, f2, ...: the checks tell of each repeat.
+    const std::vector<std::string> told = Shown();
+    ASSERT_EQ(told.size(), 9u);
+    messages.shown.clear();
+
+    int writes = 0;
+    bool inside = false;
+    App::instance().setYieldHook([&] {
+        if (inside) return;
+        inside = true;
+        int erf = 0;
+        TrimmedCopy(erf, other, "other.csv", FileContext{});
+        writes += erf == 0;
+        inside = false;
+    });
+    const FigureDistanceResult busy = FigureDistances(target, store, s, Progress());
+    App::instance().setYieldHook({});
+    ASSERT_TRUE(busy.ok) << busy.message;
+    EXPECT_EQ(NewValues(busy, store), NewValues(quiet, store));
+    EXPECT_EQ(Shown(), told);
+    EXPECT_FALSE(Exists("temp3.tmp"));
+    EXPECT_FALSE(Exists("tempf3.tmp.csv"));
+}
+
+// The figure checks run on both files' figures together unless skipped: the
+// same file on both sides repeats every name; the run goes on.
+TEST_F(SteppingStoneRun, FigureChecksSeeTheNamesOfBothFiles) {
+    VectorData d;
+    d.setHeader(VectorData::StandardHeader({"v"}, 3), 1);
+    for (const char* name : {"A", "B"}) {
+        const int j = d.addFigure("point", name);
+        d.setVal(j, 1, "1");
+        d.addPart("");
+        d.addNode(j, 0);
+    }
+    d.fitHeader();
+    for (bool skip : {false, true}) {
+        messages.shown.clear();
+        FigureDistanceSettings s;
+        s.kind = DistanceKind::SteppingStone;
+        s.skipFigureChecks = [skip] { return skip; };
+        const FigureDistanceResult r = FigureDistances(d, d, s, Progress());
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(NewValues(r, d), (std::vector<std::string>{" 0", " 1", " 1", " 0"}));
+        if (skip) EXPECT_TRUE(Shown().empty());
+        else
+            EXPECT_EQ(Shown(), (std::vector<std::string>{" 3番目の point A の図形名が重複しています",
+                                                         " 4番目の point B の図形名が重複しています"}));
     }
 }
 
