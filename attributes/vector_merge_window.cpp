@@ -7,7 +7,7 @@
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "core/read_file.h"
-#include "core/table_file.h"
+#include "core/read_table.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
@@ -278,18 +278,13 @@ void VectorMerge::readFile(int number, const WorkFileReadLock& reading) {
     } else {
         // A raster file loses its trailing commas; anything else is taken as
         // a plain table and copied as it is.
-        int erf = 0;
-        if (first == "raster") {
-            filecomma(erf, path, kWork);
-        } else if (!CopyFileAtomic(path, kWork)) {
-            WarningBox(CannotWriteMessage(kWork));
-            erf = 1;
-        }
-        if (erf == 1) return fail();
-        TableImport(erf, kWork, *d, tableMissing(), Progress::toLabel(Label18),
-                    std::filesystem::path(path).filename().string());
-        if (erf == 1) return fail();
-        RemoveFile(kWork);
+        TableFileReadOptions o;
+        o.path = path;
+        o.workFile = kWork;
+        o.trimCommas = first == "raster";
+        o.table.missing = tableMissing();
+        o.progress = Progress::toLabel(Label18);
+        if (ReadTableFile(reading, *d, o) != FileReadResult::Read) return fail();
         s.marker.setCaption("外部ファイル");
     }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/file_common.h"
+#include "core/read_table.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
@@ -26,23 +27,6 @@ bool FirstField(const std::string& path, std::string& first) {
     return false;
 }
 
-// The table steps shared by both reads: the copy without trailing commas,
-// the import, the copy deleted.
-FileReadResult ImportTable(VectorData& d, const std::string& path, const std::string& workFile,
-                           const TableReadOptions& table, const Progress& progress) {
-    int erf = 0;
-    filecomma(erf, path, workFile);
-    if (erf == 0) TableImport(erf, workFile, d, table, progress, FileNameOf(path));
-    if (erf == 1) {
-        d.clear();
-        return FileReadResult::Failed;
-    }
-    RemoveFile(workFile);
-    return FileReadResult::Read;
-}
-
-
-
 }  // namespace
 
 FileReadResult ReadVectorOrTable(const WorkFileReadLock& lock, VectorData& d, const VectorOrTableOptions& o,
@@ -64,10 +48,13 @@ FileReadResult ReadVectorOrTable(const WorkFileReadLock& lock, VectorData& d, co
         v.progress = o.progress;
         return ReadVectorFile(lock, d, v);
     }
-    TableReadOptions table;
-    table.missing.reset();
-    table.recordPerLine = true;
-    return ImportTable(d, o.path, o.workFile, table, o.progress);
+    TableFileReadOptions table;
+    table.path = o.path;
+    table.workFile = o.workFile;
+    table.table.missing.reset();
+    table.table.recordPerLine = true;
+    table.progress = o.progress;
+    return ReadTableFile(lock, d, table);
 }
 
 FileReadResult ReadIndividualsTable(const WorkFileReadLock& lock, VectorData& d, const std::string& path,
@@ -80,9 +67,12 @@ FileReadResult ReadIndividualsTable(const WorkFileReadLock& lock, VectorData& d,
         WarningBox("ファイルのタイプが正しくありません");
         return FileReadResult::WrongType;
     }
-    TableReadOptions table;
-    table.recordPerLine = true;
-    return ImportTable(d, path, workFile, table, progress);
+    TableFileReadOptions table;
+    table.path = path;
+    table.workFile = workFile;
+    table.table.recordPerLine = true;
+    table.progress = progress;
+    return ReadTableFile(lock, d, table);
 }
 
 bool VectorOrTableRead(VectorData& d, const VectorOrTableControls& c) {

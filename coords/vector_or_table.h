@@ -2,7 +2,7 @@
 // with a header line of variable names, left in the window as a vector data
 // set (a table's records become point figures at (0, 0)); and the read of the
 // individuals' table of the census-line window, which accepts only tables.
-// Both take their tables through the one table import of core/table_file.h.
+// Both take their tables through the one table read of core/read_table.h.
 #pragma once
 
 #include <functional>
