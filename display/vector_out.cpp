@@ -200,9 +200,10 @@ void VectorOut::layout() {
     Text1.move(11900, 4440, 1500, 315);
     Label26.move(13440, 4480, 600, 255);
     Label26.setCaption("pixel");
-    Label27.move(10620, 4900, 4800, 255);
+    Label27.move(10620, 4800, 4800, 255);
     Label27.setCaption("出力サイズ");
-    Label33.move(10620, 5200, 4800, 255);
+    // Two lines: sizes, resolution and bytes of a large picture.
+    Label33.move(10620, 5100, 4800, 480);
     Command19.move(10620, 5620, 1200, 400);
     Command19.setCaption("保存");
     Command20.move(11940, 5620, 1200, 400);

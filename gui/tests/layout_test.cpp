@@ -4,10 +4,14 @@
 // inside the window and every caption fits its control. A screenshot of each
 // window is saved in <build>/screenshots/windows/<class>.png.
 //
-// Windows show, hide, move and recaption controls as options change, so the
-// same checks run again after each option button is chosen and each check box
-// clicked in turn, as a user would without running anything; a state with a
-// new fault is saved as <class>-<control>.png.
+// Windows show, hide, move and recaption controls as options change, list
+// entries are selected and files are read, so the same checks run again after
+// each option button is chosen and each check box clicked in turn, after the
+// first and the last entry of each list is selected, and, for the windows of
+// ReadCases, after a read of small fixtures written by the test (then with the
+// lists and choices walked again), as a user would without running anything.
+// A state with a new fault is saved as <class>-<control>.png, the window after
+// the read as <class>-read.png.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -19,11 +23,16 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "display/bmp_write.h"
+#include "display/rgb_image.h"
 #include "gui/tests/desktop_fixture.h"
 
 namespace tv {
@@ -99,11 +108,86 @@ void clickChoice(Control& c) {
     }
 }
 
+// A read a window offers, driven as the user drives it: each file list picks
+// its fixture, then the buttons are pressed in turn. The read fills the window
+// `shows` (empty: the window itself).
+struct ReadCase {
+    std::string cls;
+    std::vector<std::pair<std::string, std::string>> picks;  // file list, fixture
+    std::vector<std::string> buttons;
+    std::string shows;
+};
+
+// The windows whose lists fill, and whose controls show, move or change their
+// captions, once a file is read; the fixtures are those of WriteFixtures.
+const std::vector<ReadCase>& ReadCases() {
+    static const std::vector<ReadCase> cases = {
+        {"VectorCalc", {{"File1", "points.csv"}}, {"Command2"}, ""},
+        {"RasterCalc", {{"File1", "grid.csv"}, {"File2", "grid.csv"}, {"File3", "grid.csv"}, {"File4", "grid.csv"}},
+         {"Command1"}, ""},
+        {"VectorMerge", {{"File1", "points.csv"}, {"File2", "grid.csv"}}, {"Command1"}, ""},
+        {"ListToTable", {{"File1", "points.csv"}}, {"Command1"}, ""},
+        {"TableToList", {{"File1", "points.csv"}}, {"Command1"}, ""},
+        {"CountSpread", {{"File2", "points.csv"}}, {"Command1"}, ""},
+        {"IdoPoint", {{"File1", "points.csv"}}, {"Command2"}, ""},
+        {"PubGrid", {{"File1", "points.csv"}}, {"Command2"}, ""},
+        {"LineCensus", {{"File1", "table.csv"}, {"File2", "points.csv"}}, {"Command1"}, ""},
+        {"VectorIn1", {{"File1", "points.csv"}, {"File2", "colours.csv"}}, {"Command2", "Command1"}, "VectorIn"},
+        {"VectorOut", {{"File1", "points.csv"}, {"File2", "grid.csv"}}, {"Command1"}, ""},
+        {"BmpRead1", {{"File1", "map.bmp"}}, {"Command1"}, "BmpRead"},
+        {"OldmapRead1", {{"File1", "map.bmp"}}, {"Command1"}, "OldmapRead"},
+        {"VectorType", {{"File1", "points.csv"}}, {"Command2"}, ""},
+        {"Val2Circle", {{"File2", "points.csv"}}, {"Command1"}, ""},
+        {"Val2Point", {{"File2", "points.csv"}}, {"Command1"}, ""},
+        {"ObjShift", {{"File1", "points.csv"}}, {"Command2"}, ""},
+        {"RasterToTile", {{"File2", "grid.csv"}}, {"Command1"}, ""},
+        {"Form41", {{"File1", "points.csv"}, {"File2", "grid.csv"}}, {"Command1"}, ""},
+        {"Form42", {{"File1", "points.csv"}, {"File2", "points.csv"}}, {"Command1"}, ""},
+        {"Form45", {{"File1", "points.csv"}, {"File2", "grid.csv"}}, {"Command1"}, ""},
+        {"nearest", {{"File1", "points.csv"}, {"File2", "points.csv"}}, {"Command1"}, ""},
+        {"ra", {{"File1", "points.csv"}}, {"Command1"}, ""},
+        {"ChiSquare", {{"File1", "points.csv"}}, {"Command1"}, ""},
+        {"resample", {{"File2", "points.csv"}}, {"Command1"}, ""},
+        {"MaxReg", {{"File1", "points.csv"}}, {"Command2"}, ""},
+        {"PointToRaster", {{"File1", "points.csv"}, {"File2", "grid.csv"}}, {"Command1"}, ""},
+        {"Contour", {{"File2", "grid.csv"}}, {"Command1"}, ""},
+        {"MediumDistance", {{"File1", "points.csv"}, {"File2", "points.csv"}, {"File3", "grid.csv"}}, {"Command1"}, ""},
+        {"Topog", {{"File2", "grid.csv"}}, {"Command1"}, ""},
+        {"TopoLight", {{"File2", "grid.csv"}}, {"Command1"}, ""},
+    };
+    return cases;
+}
+
+bool isList(const Control& c) {
+    // Drive and folder lists only move through the disk.
+    return c.kind() == ControlKind::ListBox || c.kind() == ControlKind::ComboBox ||
+           c.kind() == ControlKind::FileListBox;
+}
+
 class LayoutTest : public testing::DesktopTest {
 protected:
     void SetUp() override {
         DesktopTest::SetUp();
         fs::create_directories(shots);
+        WriteFixtures();
+    }
+
+    // Small files of each kind a read takes: points with numbers and a text,
+    // a raster of two variables, a raster of colours, a table and a picture.
+    void WriteFixtures() {
+        WriteSjis("points.csv", testing::Crlf({"vector", "観測地点", "count,area,kind$,type$,name$,NodeNum,x1,y1",
+                                               "3,10,A,point,f1,1,0,0", "5,30,B,point,f2,1,1,0",
+                                               "4,20,A,point,f3,1,2,1"}));
+        WriteSjis("grid.csv", testing::Crlf({"raster", "標高", "variables, 2", "x,4,0,4", "y,2,0,2", "e",
+                                             "3,3,null,9", "1,null,3,7", "lc$", "a,b,c,d", "a,a,b,b"}));
+        WriteSjis("colours.csv", testing::Crlf({"raster", "背景", "variables, 3", "x,2,0,20", "y,2,0,20", "red",
+                                                "200,100", "50,0", "green", "10,20", "30,40", "blue", "90,90",
+                                                "90,90"}));
+        WriteSjis("table.csv", testing::Crlf({"id,d,s,line$,Name$", "1,4,2,A,a1", "2,4,-2,A,a2"}));
+        RgbImage picture(12, 8);
+        for (int y = 1; y <= 8; ++y)
+            for (int x = 1; x <= 12; ++x) picture.set(x, y, static_cast<std::uint8_t>(20 * x), 128, 64);
+        WriteRaw("map.bmp", BmpBytes(picture, 2835, 2835));
     }
 
     // The faults of one shown window, one line each.
@@ -143,62 +227,158 @@ protected:
         return out;
     }
 
-    // Clicks each option button and check box of window f in turn and checks
-    // the window after each click; reports the faults not in `seen`. True
-    // when it found one.
-    bool walkChoices(const std::string& cls, Form* f, std::set<std::string> seen, std::ostringstream& report) {
+    // One window walked through its states: the faults reported so far, and
+    // whether there was one.
+    struct Walk {
+        std::string cls;
+        Form* form;
+        std::set<std::string> seen;
+        bool faulty = false;
+    };
+
+    // Whether the walked window is still open (a handler may close it).
+    static bool open(const Walk& w) {
+        App& app = App::instance();
+        return app.find(w.cls) == w.form && app.isShown(*w.form);
+    }
+
+    // Checks the window in the state `after` led to and reports the faults
+    // not seen before; a state with a new one is saved as <class>-<shot>.png.
+    void check(Walk& w, const std::string& after, const std::string& shot) {
+        bool fresh = false;
+        for (const std::string& line : faults(w.cls)) {
+            if (!w.seen.insert(line).second) continue;
+            fresh = true;
+            report << w.cls << (after.empty() ? "" : " after " + after) << ": " << line << "\n";
+        }
+        if (fresh) {
+            w.faulty = true;
+            if (QWidget* win = mirror->window(*w.form); win && !shot.empty())
+                win->grab().save(QString::fromStdString(shots + "/" + w.cls + "-" + shot + ".png"));
+        }
+    }
+
+    // Clicks each option button and check box of the window in turn and
+    // checks the window after each click.
+    void walkChoices(Walk& w) {
         App& app = App::instance();
         std::vector<Control*> choices;
-        for (Control* c : f->controls())
+        for (Control* c : w.form->controls())
             if (isChoice(*c)) choices.push_back(c);
         std::set<const Control*> clicked;
-        bool faulty = false;
         // A click may reveal choices that were hidden or greyed: passes go on
         // while one clicks a choice not clicked before.
         for (int pass = 0; pass < 4; ++pass) {
             bool any = false;
             for (Control* c : choices) {
-                // A handler may have closed the window.
-                if (app.find(cls) != f || !app.isShown(*f)) return faulty;
+                if (!open(w)) return;
                 if (clicked.count(c) || !usable(c)) continue;
                 clicked.insert(c);
                 any = true;
                 const std::string name = c->name();
-                app.dispatch(f, [c] { clickChoice(*c); });
+                app.dispatch(w.form, [c] { clickChoice(*c); });
                 Settle();
-                if (app.find(cls) != f || !app.isShown(*f)) return faulty;
-                bool fresh = false;
-                for (const std::string& line : faults(cls)) {
-                    if (!seen.insert(line).second) continue;
-                    fresh = true;
-                    report << cls << " after clicking " << name << ": " << line << "\n";
-                }
-                if (fresh) {
-                    faulty = true;
-                    if (QWidget* w = mirror->window(*f))
-                        w->grab().save(QString::fromStdString(shots + "/" + cls + "-" + name + ".png"));
-                }
+                if (!open(w)) return;
+                check(w, "clicking " + name, name);
             }
             if (!any) break;
         }
-        return faulty;
+    }
+
+    // Selects the first and the last entry of each list of the window that
+    // has entries, then double-clicks it where the list takes double clicks,
+    // and checks the window after each.
+    void walkLists(Walk& w) {
+        App& app = App::instance();
+        std::vector<ListBox*> lists;
+        for (Control* c : w.form->controls())
+            if (isList(*c)) lists.push_back(static_cast<ListBox*>(c));
+        for (ListBox* l : lists)
+            for (bool last : {false, true}) {
+                if (!open(w)) return;
+                const int i = last ? l->listCount() - 1 : 0;
+                if (!usable(l) || i < 0 || (last && i == 0)) continue;
+                const std::string name = l->name(), entry = name + " entry " + std::to_string(i);
+                app.dispatch(w.form, [l, i] {
+                    if (l->multiSelect() != 0)
+                        l->setSelected(i, true);
+                    else
+                        l->setListIndex(i);
+                });
+                Settle();
+                if (!open(w)) return;
+                check(w, "selecting " + entry, name + "-" + std::to_string(i));
+                if (!l->DblClick || !usable(l) || l->listIndex() != i) continue;
+                app.dispatch(w.form, [l] { l->DblClick(); });
+                Settle();
+                if (!open(w)) return;
+                check(w, "double-clicking " + entry, name + "-" + std::to_string(i) + "-double");
+            }
+    }
+
+    // Drives the read of a case in its open window, then checks the window
+    // it fills, walks its lists and its choices again. The read itself must
+    // go through without a message.
+    bool walkRead(const ReadCase& rc) {
+        App& app = App::instance();
+        Form* f = app.find(rc.cls);
+        if (!f) return false;
+        messages.shown.clear();
+        for (const auto& [name, fixture] : rc.picks) {
+            auto* files = dynamic_cast<FileListBox*>(f->control(name));
+            const int i = files ? files->find(fixture) : -1;
+            if (i < 0) {
+                report << rc.cls << ": no file list " << name << " listing " << fixture << "\n";
+                return true;
+            }
+            app.dispatch(f, [files, i] { files->setListIndex(i); });
+        }
+        for (const std::string& name : rc.buttons) {
+            auto* b = dynamic_cast<CommandButton*>(f->control(name));
+            if (!b || !usable(b)) {
+                report << rc.cls << ": no usable button " << name << " for the read\n";
+                return true;
+            }
+            app.dispatch(f, [b] { b->press(); });
+            Settle();
+        }
+        if (!messages.shown.empty()) {
+            report << rc.cls << ": the read of the fixtures said: " << messages.shown.front() << "\n";
+            return true;
+        }
+        Walk w{rc.shows.empty() ? rc.cls : rc.shows, app.find(rc.shows.empty() ? rc.cls : rc.shows), {}};
+        if (!w.form || !open(w)) {
+            report << w.cls << ": not shown after the read\n";
+            return true;
+        }
+        if (QWidget* win = mirror->window(*w.form)) {
+            EXPECT_TRUE(win->grab().save(QString::fromStdString(shots + "/" + w.cls + "-read.png"))) << w.cls;
+        }
+        check(w, "reading", "read");
+        walkLists(w);
+        walkChoices(w);
+        return w.faulty;
     }
 
     const std::string shots = ScreenshotDir() + "/windows";
+    std::ostringstream report;
 };
 
 TEST_F(LayoutTest, EveryRegisteredWindowIsLaidOutCleanly) {
     App& app = App::instance();
     const std::vector<std::string> classes = app.formClasses();
     ASSERT_FALSE(classes.empty());
+    for (const ReadCase& rc : ReadCases()) {
+        EXPECT_NE(std::find(classes.begin(), classes.end(), rc.cls), classes.end()) << rc.cls;
+    }
+    // Shots of faults found by earlier runs go.
+    fs::remove_all(shots);
+    fs::create_directories(shots);
     // The main window stays open: the program ends when the last window closes.
-    app.dispatch(nullptr, [&app] { app.show("Form1"); });
-    std::ostringstream report;
+    Open("Form1");
     int bad = 0;
     for (const std::string& cls : classes) {
-        app.dispatch(nullptr, [&app, &cls] { app.show(cls); });
-        Settle();
-        Form* f = app.find(cls);
+        Form* f = Open(cls);
         if (!f || !app.isShown(*f)) {
             ++bad;
             report << cls << ": not shown\n";
@@ -207,10 +387,13 @@ TEST_F(LayoutTest, EveryRegisteredWindowIsLaidOutCleanly) {
         if (QWidget* w = mirror->window(*f)) {
             EXPECT_TRUE(w->grab().save(QString::fromStdString(shots + "/" + cls + ".png"))) << cls;
         }
-        const std::vector<std::string> found = faults(cls);
-        bool faulty = !found.empty();
-        for (const std::string& line : found) report << cls << ": " << line << "\n";
-        faulty = walkChoices(cls, f, {found.begin(), found.end()}, report) || faulty;
+        Walk walk{cls, f, {}};
+        check(walk, "", "");
+        walkChoices(walk);
+        walkLists(walk);
+        bool faulty = walk.faulty;
+        for (const ReadCase& rc : ReadCases())
+            if (rc.cls == cls && open(walk)) faulty = walkRead(rc) || faulty;
         if (faulty) ++bad;
         for (Form* other : app.openForms())
             if (other != f && other->className() != "Form1") app.dispatch(nullptr, [&app, other] { app.unload(*other); });
@@ -244,10 +427,8 @@ public:
 };
 
 TEST_F(LayoutTest, FindsOverlapsAndCaptionsThatDoNotFit) {
-    App& app = App::instance();
-    app.registerForm<Crowded>("Crowded");
-    app.dispatch(nullptr, [&app] { app.show("Crowded"); });
-    Settle();
+    App::instance().registerForm<Crowded>("Crowded");
+    Open("Crowded");
     const std::vector<std::string> found = faults("Crowded");
     auto has = [&found](const std::string& part) {
         for (const std::string& f : found)
@@ -301,19 +482,82 @@ public:
 };
 
 TEST_F(LayoutTest, FindsFaultsOfTheStatesThatChoicesReveal) {
-    App& app = App::instance();
-    app.registerForm<Revealing>("Revealing");
-    app.dispatch(nullptr, [&app] { app.show("Revealing"); });
-    Settle();
-    EXPECT_TRUE(faults("Revealing").empty()) << ::testing::PrintToString(faults("Revealing"));
-    std::ostringstream report;
-    EXPECT_TRUE(walkChoices("Revealing", app.find("Revealing"), {}, report));
+    App::instance().registerForm<Revealing>("Revealing");
+    Walk w{"Revealing", Open("Revealing"), {}};
+    check(w, "", "");
+    EXPECT_FALSE(w.faulty) << report.str();
+    walkChoices(w);
+    EXPECT_TRUE(w.faulty);
     const std::string text = report.str();
     EXPECT_NE(text.find("after clicking Option2: Label1 "), std::string::npos) << text;
     EXPECT_NE(text.find("overlaps Label2"), std::string::npos) << text;
     // Check1 is shown by Option2, so a later pass clicks it.
     EXPECT_NE(text.find("after clicking Check1: Command1 "), std::string::npos) << text;
     EXPECT_NE(text.find("lies outside the window"), std::string::npos) << text;
+}
+
+// A window whose list shows a label over the heading once its last entry is
+// selected, and whose read fills a second list, a double click on an entry of
+// which gives a label a caption too long for it.
+class Listing : public Form {
+public:
+    Listing() : Form("Listing") {
+        setCaption("Listing");
+        setSize(6000, 4500);
+        Label1.setCaption("見出し");
+        Label1.move(120, 120, 1500, 255);
+        Label2.setCaption("補足");
+        Label2.move(600, 120, 1500, 255);
+        Label2.setVisible(false);
+        List1.move(120, 480, 1500, 1200);
+        for (const char* entry : {"甲", "乙", "丙"}) List1.addItem(entry);
+        List1.Click = [this] { Label2.setVisible(List1.listIndex() == List1.listCount() - 1); };
+        File1.move(1800, 480, 1500, 1200);
+        File1.setPattern("*.csv");
+        File1.Click = [this] { Text1.setText(File1.fileName()); };
+        Text1.move(1800, 1800, 1500, 300);
+        Command1.setCaption("読込");
+        Command1.move(1800, 2200, 1500, 400);
+        Command1.Click = [this] {
+            List2.clear();
+            std::ifstream in(Text1.text());
+            for (std::string line; std::getline(in, line);) {
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                List2.addItem(line);
+            }
+        };
+        List2.move(3500, 480, 2200, 1200);
+        List2.DblClick = [this] { Label3.setCaption(List2.currentText() + " を集計"); };
+        Label3.move(3500, 1800, 1500, 255);
+    }
+    TV_CONTROLS(Label, Label1, Label2, Label3)
+    TV_CONTROLS(ListBox, List1, List2)
+    TV_CONTROLS(FileListBox, File1)
+    TV_CONTROLS(TextBox, Text1)
+    TV_CONTROLS(CommandButton, Command1)
+};
+
+TEST_F(LayoutTest, FindsFaultsOfTheStatesThatListsAndReadsReveal) {
+    App::instance().registerForm<Listing>("Listing");
+    Walk w{"Listing", Open("Listing"), {}};
+    check(w, "", "");
+    EXPECT_FALSE(w.faulty) << report.str();
+    walkLists(w);
+    std::string text = report.str();
+    EXPECT_EQ(text.find("entry 0:"), std::string::npos) << text;
+    EXPECT_NE(text.find("after selecting List1 entry 2: Label1 "), std::string::npos) << text;
+    EXPECT_NE(text.find("overlaps Label2"), std::string::npos) << text;
+    // List2 fills only from the read: its long first line (the table's
+    // header) is too long for Label3.
+    EXPECT_EQ(text.find("List2"), std::string::npos) << text;
+    EXPECT_TRUE(walkRead({"Listing", {{"File1", "table.csv"}}, {"Command1"}, ""}));
+    text = report.str();
+    EXPECT_NE(text.find("after double-clicking List2 entry 0: Label3 \"id,d,s,line$,Name$ を集計\" does not fit"),
+              std::string::npos)
+        << text;
+    // A fixture the file list does not show is reported as such.
+    EXPECT_TRUE(walkRead({"Listing", {{"File1", "missing.csv"}}, {"Command1"}, ""}));
+    EXPECT_NE(report.str().find("Listing: no file list File1 listing missing.csv"), std::string::npos) << report.str();
 }
 
 }  // namespace
