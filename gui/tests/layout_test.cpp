@@ -443,19 +443,28 @@ TEST_F(LayoutTest, FindsOverlapsAndCaptionsThatDoNotFit) {
     EXPECT_EQ(found.size(), 2u) << ::testing::PrintToString(found);
 }
 
-// A window whose second option shows a label over the heading, and whose
-// check box, shown only once that option is chosen, moves a button out of
-// the window.
-class Revealing : public Form {
+// A test window with a heading (Label1) and a note (Label2) that, once
+// shown, stands over it.
+class Headed : public Form {
 public:
-    Revealing() : Form("Revealing") {
-        setCaption("Revealing");
-        setSize(4000, 3000);
+    Headed(const std::string& name, int width, int height) : Form(name) {
+        setCaption(name);
+        setSize(width, height);
         Label1.setCaption("見出し");
         Label1.move(120, 120, 1500, 255);
         Label2.setCaption("補足");
         Label2.move(600, 120, 1500, 255);
         Label2.setVisible(false);
+    }
+    TV_CONTROLS(Label, Label1, Label2)
+};
+
+// A window whose second option shows the note over the heading, and whose
+// check box, shown only once that option is chosen, moves a button out of
+// the window.
+class Revealing : public Headed {
+public:
+    Revealing() : Headed("Revealing", 4000, 3000) {
         Frame1.setCaption("種類");
         Frame1.move(120, 600, 2000, 1000);
         Option1.setCaption("点");
@@ -475,7 +484,6 @@ public:
         Check1.Click = [this] { Command1.move(Check1.value() ? 9000 : 2400, 1200, 1200, 400); };
     }
     TV_CONTROLS(Frame, Frame1)
-    TV_CONTROLS(Label, Label1, Label2)
     TV_CONTROLS(CheckBox, Check1)
     TV_CONTROLS(CommandButton, Command1)
     TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2)
@@ -496,19 +504,12 @@ TEST_F(LayoutTest, FindsFaultsOfTheStatesThatChoicesReveal) {
     EXPECT_NE(text.find("lies outside the window"), std::string::npos) << text;
 }
 
-// A window whose list shows a label over the heading once its last entry is
+// A window whose list shows the note over the heading once its last entry is
 // selected, and whose read fills a second list, a double click on an entry of
 // which gives a label a caption too long for it.
-class Listing : public Form {
+class Listing : public Headed {
 public:
-    Listing() : Form("Listing") {
-        setCaption("Listing");
-        setSize(6000, 4500);
-        Label1.setCaption("見出し");
-        Label1.move(120, 120, 1500, 255);
-        Label2.setCaption("補足");
-        Label2.move(600, 120, 1500, 255);
-        Label2.setVisible(false);
+    Listing() : Headed("Listing", 6000, 4500) {
         List1.move(120, 480, 1500, 1200);
         for (const char* entry : {"甲", "乙", "丙"}) List1.addItem(entry);
         List1.Click = [this] { Label2.setVisible(List1.listIndex() == List1.listCount() - 1); };
@@ -530,7 +531,7 @@ public:
         List2.DblClick = [this] { Label3.setCaption(List2.currentText() + " を集計"); };
         Label3.move(3500, 1800, 1500, 255);
     }
-    TV_CONTROLS(Label, Label1, Label2, Label3)
+    TV_CONTROLS(Label, Label3)
     TV_CONTROLS(ListBox, List1, List2)
     TV_CONTROLS(FileListBox, File1)
     TV_CONTROLS(TextBox, Text1)
