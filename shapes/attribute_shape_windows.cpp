@@ -17,23 +17,9 @@ namespace {
 
 // The read of the circle and point windows: the file through "temp2.tmp",
 // its attribute names into the list. A failed read leaves nothing read.
-std::shared_ptr<const VectorData> ReadSource(CommandButton& button, Label& progress, ListBox& names,
-                                             const std::string& folder, const std::string& name,
-                                             const CheckBox& check100, const std::string& missvalue) {
-    LoadVectorRequest request;
-    request.button = &button;
-    request.progress = &progress;
-    request.clear = {&names};
-    request.names = &names;
-    request.folder = folder;
-    request.name = name;
-    request.workFile = "temp2.tmp";
-    request.check100 = &check100;
-    request.missvalue = missvalue;
-    request.idleCaption = "ファイル読込";
-    request.doneText = "100%　終了";
+std::shared_ptr<const VectorData> ReadSource(const InputColumn& column, ListBox& names, const std::string& missvalue) {
     auto d = std::make_shared<VectorData>();
-    if (!LoadVectorFile(*d, request)) return nullptr;
+    if (!LoadVectorFile(*d, ColumnLoadRequest(column, {&names}, &names, "temp2.tmp", missvalue))) return nullptr;
     return d;
 }
 
@@ -96,13 +82,8 @@ void Val2Circle::layout() {
     Label1.move(120, 60, 7000, 360);
     Label2.move(120, 460, 11000, 540);
     Label3.move(120, 1100, 3500, 540);
-    PlaceTrio(Drive2, Dir2, File2, 120, 1660, 3400);
-    Label4.move(120, 3460, 1800, 270);
-    Text11.move(120, 3740, 3400, 300);
+    input_.placeCompact(120, 1660, 3400, 1500, 660);
     Label5.move(120, 4120, 3400, 270);
-    Command1.move(120, 4400, 1500, 375);
-    Label18.move(1740, 4460, 1780, 270);
-    Check100.move(120, 4840, 3400, 300);
     Label6.move(3700, 1100, 2400, 270);
     List1.move(3700, 1380, 2400, 3500);
     Label8.move(6300, 1100, 4800, 270);
@@ -157,7 +138,7 @@ void Val2Circle::Form_Load() {
 void Val2Circle::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    data_ = ReadSource(Command1, Label18, List1, Dir2.path(), Text11.text(), Check100, missvalue);
+    data_ = ReadSource(input_, List1, missvalue);
 }
 
 void Val2Circle::Command4_Click() {
@@ -218,12 +199,7 @@ void Val2Point::layout() {
     setSize(10400, 8200);
     Label1.move(120, 60, 6000, 360);
     Label2.move(120, 460, 10000, 540);
-    PlaceTrio(Drive2, Dir2, File2, 120, 1100, 3400);
-    Label3.move(120, 2900, 1500, 270);
-    Text11.move(120, 3180, 3400, 300);
-    Command1.move(120, 3580, 1500, 375);
-    Label18.move(1740, 3640, 1780, 270);
-    Check100.move(120, 4020, 3400, 300);
+    input_.placeCompact(120, 1100, 3400);
     Label4.move(3700, 1100, 2400, 270);
     List1.move(3700, 1380, 2400, 3000);
     Label5.move(6300, 1100, 2400, 270);
@@ -257,7 +233,7 @@ void Val2Point::Form_Load() {
 void Val2Point::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    data_ = ReadSource(Command1, Label18, List1, Dir2.path(), Text11.text(), Check100, missvalue);
+    data_ = ReadSource(input_, List1, missvalue);
 }
 
 void Val2Point::Command4_Click() {
@@ -323,11 +299,7 @@ void ObjShift::layout() {
     Label1.move(120, 60, 6000, 360);
     Label2.move(120, 460, 11600, 540);
     Label3.move(120, 1100, 3400, 270);
-    PlaceTrio(Drive1, Dir1, File1, 120, 1380, 3400);
-    Text7.move(120, 3180, 3400, 300);
-    Command2.move(120, 3580, 1200, 375);
-    Label18.move(1440, 3640, 2080, 270);
-    Check100.move(120, 4020, 3400, 300);
+    input_.placeCompact(120, 1380, 3400, 1200);
     List1.move(3700, 1100, 2400, 3220);
     Option1.move(6300, 1100, 2400, 300);
     int y = 1440;
@@ -378,20 +350,11 @@ void ObjShift::readFile() {
         Label18.setCaption("ファイル名不在");
         return;
     }
-    const std::string folder = Dir1.path(), name = Text7.text();
     std::string first;
     // A file that is not a vector file is passed over without a word.
-    if (!ReadFirstField(JoinPath(folder, name), first) || AsciiLower(first) != "vector") return;
+    if (!ReadFirstField(input_.path(), first) || AsciiLower(first) != "vector") return;
     for (TextBox* t : {&Text3, &Text4, &Text5, &Text6, &Text8}) t->setText("");
-    LoadVectorRequest request;
-    request.button = &Command2;
-    request.progress = &Label18;
-    request.clear = {&List1};
-    request.folder = folder;
-    request.name = name;
-    request.workFile = "temp1.tmp";
-    request.check100 = &Check100;
-    request.missvalue = missvalue;
+    LoadVectorRequest request = ColumnLoadRequest(input_, {&List1}, nullptr, "temp1.tmp", missvalue);
     request.idleCaption = "読　込";
     request.doneText = "100% 終了";
     request.failText = "読込エラー";
@@ -478,13 +441,8 @@ void RasterToTile::layout() {
     Label1.move(120, 60, 7000, 360);
     Label2.move(120, 460, 11000, 270);
     Label3.move(120, 900, 3400, 270);
-    PlaceTrio(Drive2, Dir2, File2, 120, 1180, 3400);
-    Label4.move(120, 2980, 1800, 270);
-    Text11.move(120, 3260, 3400, 300);
+    input_.placeCompact(120, 1180, 3400, 1500, 680);
     Label5.move(120, 3660, 3400, 270);
-    Command1.move(120, 3940, 1500, 375);
-    Label18.move(1740, 4000, 1780, 270);
-    Check100.move(120, 4380, 3400, 300);
     Label7.move(3700, 900, 5000, 270);
     Label6.move(3700, 1180, 2600, 270);
     List1.move(3700, 1460, 2600, 3000);

@@ -10,6 +10,7 @@
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
+#include "platform/input_column.h"
 
 namespace tv {
 
@@ -36,6 +37,7 @@ public:
     TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2)
     TV_CONTROLS_IN(Frame1, TextBox, Text4, Text5)
     TV_CONTROLS_IN(Frame1, Label, Label13, Label14)
+    InputColumn input_{&Label3, source_, &Label4, Command1, Check100, Label18};
 
 private:
     void layout();
@@ -57,6 +59,7 @@ public:
     TV_CONTROLS(CheckBox, Check100)
     TV_CONTROLS(ListBox, List1)
     TV_CONTROLS(TextBox, Text1, Text2)
+    InputColumn input_{nullptr, source_, &Label3, Command1, Check100, Label18};
 
 private:
     void layout();
@@ -77,14 +80,15 @@ public:
     // Label3 input; Label9 output.
     TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label11,
         Label18)
-    TV_FILE_SLOT(output_, Drive1, Dir1, File1, Text7)
-    TV_FILE_SLOT(source_, Drive2, Dir2, File2, Text11)
+    TV_FILE_SLOT(source_, Drive1, Dir1, File1, Text7)
+    TV_FILE_SLOT(output_, Drive2, Dir2, File2, Text11)
     TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8,
         Command9, Command10, Command11, Command12, Command13)
     TV_CONTROLS(CheckBox, Check1, Check100)
     TV_CONTROLS(ListBox, List1)
     TV_CONTROLS(OptionButton, Option1, Option2)
     TV_CONTROLS(TextBox, Text3, Text4, Text5, Text6, Text8)
+    InputColumn input_{&Label3, source_, nullptr, Command2, Check100, Label18};
 
 private:
     void layout();
@@ -111,6 +115,7 @@ public:
     TV_CONTROLS(CheckBox, Check100)
     TV_CONTROLS(ListBox, List1, List2)
     TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2)
+    InputColumn input_{&Label3, source_, &Label4, Command1, Check100, Label18};
 
 private:
     void layout();
