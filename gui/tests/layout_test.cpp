@@ -8,10 +8,11 @@
 // entries are selected and files are read, so the same checks run again after
 // each option button is chosen and each check box clicked in turn, after the
 // first and the last entry of each list is selected, and, for the windows of
-// ReadCases, after a read of small fixtures written by the test (then with the
-// lists and choices walked again), as a user would without running anything.
-// A state with a new fault is saved as <class>-<control>.png, the window after
-// the read as <class>-read.png.
+// ReadCases, after a read of small fixtures written by the test (then with
+// entries taken in by the window's choosing buttons, and the lists and choices
+// walked again), as a user would without running anything. A state with a new
+// fault is saved as <class>-<control>.png, the window after the read as
+// <class>-read.png.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -110,22 +111,26 @@ void clickChoice(Control& c) {
 
 // A read a window offers, driven as the user drives it: each file list picks
 // its fixture, then the buttons are pressed in turn. The read fills the window
-// `shows` (empty: the window itself).
+// `shows` (empty: the window itself). Its buttons in `choose` take the entry
+// selected in a list into the window and show what it holds (its range, its
+// kind) in labels: each is pressed with the first and the last entry.
 struct ReadCase {
     std::string cls;
     std::vector<std::pair<std::string, std::string>> picks;  // file list, fixture
     std::vector<std::string> buttons;
     std::string shows;
+    std::vector<std::pair<std::string, std::string>> choose = {};  // list, button
 };
 
 // The windows whose lists fill, and whose controls show, move or change their
 // captions, once a file is read; the fixtures are those of WriteFixtures.
 const std::vector<ReadCase>& ReadCases() {
     static const std::vector<ReadCase> cases = {
-        {"VectorCalc", {{"File1", "points.csv"}}, {"Command2"}, ""},
+        {"VectorCalc", {{"File1", "points.csv"}}, {"Command2"}, "",
+         {{"List1", "Command8"}, {"List1", "Command9"}, {"List1", "Command10"}, {"List1", "Command11"}}},
         {"RasterCalc", {{"File1", "grid.csv"}, {"File2", "grid.csv"}, {"File3", "grid.csv"}, {"File4", "grid.csv"}},
          {"Command1"}, ""},
-        {"VectorMerge", {{"File1", "points.csv"}, {"File2", "grid.csv"}}, {"Command1"}, ""},
+        {"VectorMerge", {{"File1", "points.csv"}, {"File2", "grid.csv"}}, {"Command1"}, "", {{"List5", "Command6"}}},
         {"ListToTable", {{"File1", "points.csv"}}, {"Command1"}, ""},
         {"TableToList", {{"File1", "points.csv"}}, {"Command1"}, ""},
         {"CountSpread", {{"File2", "points.csv"}}, {"Command1"}, ""},
@@ -133,10 +138,12 @@ const std::vector<ReadCase>& ReadCases() {
         {"PubGrid", {{"File1", "points.csv"}}, {"Command2"}, ""},
         {"LineCensus", {{"File1", "table.csv"}, {"File2", "points.csv"}}, {"Command1"}, ""},
         {"VectorIn1", {{"File1", "points.csv"}, {"File2", "colours.csv"}}, {"Command2", "Command1"}, "VectorIn"},
-        {"VectorOut", {{"File1", "points.csv"}, {"File2", "grid.csv"}}, {"Command1"}, ""},
+        {"VectorOut", {{"File1", "points.csv"}, {"File2", "grid.csv"}}, {"Command1"}, "",
+         {{"List1", "Command7"}, {"List1", "Command9"}, {"List1", "Command11"}, {"List1", "Command2"},
+          {"List2", "Command12"}, {"List2", "Command14"}, {"List2", "Command16"}}},
         {"BmpRead1", {{"File1", "map.bmp"}}, {"Command1"}, "BmpRead"},
         {"OldmapRead1", {{"File1", "map.bmp"}}, {"Command1"}, "OldmapRead"},
-        {"VectorType", {{"File1", "points.csv"}}, {"Command2"}, ""},
+        {"VectorType", {{"File1", "points.csv"}}, {"Command2"}, "", {{"List1", "Command11"}}},
         {"Val2Circle", {{"File2", "points.csv"}}, {"Command1"}, ""},
         {"Val2Point", {{"File2", "points.csv"}}, {"Command1"}, ""},
         {"ObjShift", {{"File1", "points.csv"}}, {"Command2"}, ""},
@@ -148,12 +155,13 @@ const std::vector<ReadCase>& ReadCases() {
         {"ra", {{"File1", "points.csv"}}, {"Command1"}, ""},
         {"ChiSquare", {{"File1", "points.csv"}}, {"Command1"}, ""},
         {"resample", {{"File2", "points.csv"}}, {"Command1"}, ""},
-        {"MaxReg", {{"File1", "points.csv"}}, {"Command2"}, ""},
+        {"MaxReg", {{"File1", "points.csv"}}, {"Command2"}, "",
+         {{"List1", "Command1"}, {"List1", "Command3"}, {"List1", "Command11"}}},
         {"PointToRaster", {{"File1", "points.csv"}, {"File2", "grid.csv"}}, {"Command1"}, ""},
-        {"Contour", {{"File2", "grid.csv"}}, {"Command1"}, ""},
+        {"Contour", {{"File2", "grid.csv"}}, {"Command1"}, "", {{"List1", "Command2"}}},
         {"MediumDistance", {{"File1", "points.csv"}, {"File2", "points.csv"}, {"File3", "grid.csv"}}, {"Command1"}, ""},
         {"Topog", {{"File2", "grid.csv"}}, {"Command1"}, ""},
-        {"TopoLight", {{"File2", "grid.csv"}}, {"Command1"}, ""},
+        {"TopoLight", {{"File2", "grid.csv"}}, {"Command1"}, "", {{"List1", "Command2"}}},
     };
     return cases;
 }
@@ -299,13 +307,7 @@ protected:
                 const int i = last ? l->listCount() - 1 : 0;
                 if (!usable(l) || i < 0 || (last && i == 0)) continue;
                 const std::string name = l->name(), entry = name + " entry " + std::to_string(i);
-                app.dispatch(w.form, [l, i] {
-                    if (l->multiSelect() != 0)
-                        l->setSelected(i, true);
-                    else
-                        l->setListIndex(i);
-                });
-                Settle();
+                select(w.form, *l, i);
                 if (!open(w)) return;
                 check(w, "selecting " + entry, name + "-" + std::to_string(i));
                 if (!l->DblClick || !usable(l) || l->listIndex() != i) continue;
@@ -316,9 +318,47 @@ protected:
             }
     }
 
+    // Presses each button of `choose` with the first and the last entry of
+    // its list selected, and checks the window after each press.
+    void walkChosen(Walk& w, const std::vector<std::pair<std::string, std::string>>& choose) {
+        App& app = App::instance();
+        for (const auto& [list, button] : choose)
+            for (bool last : {false, true}) {
+                if (!open(w)) return;
+                auto* l = dynamic_cast<ListBox*>(w.form->control(list));
+                auto* b = dynamic_cast<CommandButton*>(w.form->control(button));
+                if (!l || !b) {
+                    report << w.cls << ": no list " << list << " or button " << button << "\n";
+                    w.faulty = true;
+                    return;
+                }
+                const int i = last ? l->listCount() - 1 : 0;
+                if (!usable(l) || i < 0 || (last && i == 0)) continue;
+                select(w.form, *l, i);
+                if (!open(w) || !usable(b)) continue;
+                app.dispatch(w.form, [b] { b->press(); });
+                Settle();
+                if (!open(w)) return;
+                check(w, "choosing " + list + " entry " + std::to_string(i) + " with " + button,
+                      list + "-" + std::to_string(i) + "-" + button);
+            }
+    }
+
+    // Selects entry i of list l as a click does.
+    static void select(Form* f, ListBox& l, int i) {
+        App::instance().dispatch(f, [&l, i] {
+            if (l.multiSelect() != 0)
+                l.setSelected(i, true);
+            else
+                l.setListIndex(i);
+        });
+        Settle();
+    }
+
     // Drives the read of a case in its open window, then checks the window
-    // it fills, walks its lists and its choices again. The read itself must
-    // go through without a message.
+    // it fills, presses its choosing buttons (a screenshot of that state is
+    // saved as <class>-read.png) and walks its lists and its choices again.
+    // The read itself must go through without a message.
     bool walkRead(const ReadCase& rc) {
         App& app = App::instance();
         Form* f = app.find(rc.cls);
@@ -351,10 +391,11 @@ protected:
             report << w.cls << ": not shown after the read\n";
             return true;
         }
-        if (QWidget* win = mirror->window(*w.form)) {
+        check(w, "reading", "read");
+        walkChosen(w, rc.choose);
+        if (QWidget* win = open(w) ? mirror->window(*w.form) : nullptr) {
             EXPECT_TRUE(win->grab().save(QString::fromStdString(shots + "/" + w.cls + "-read.png"))) << w.cls;
         }
-        check(w, "reading", "read");
         walkLists(w);
         walkChoices(w);
         return w.faulty;
