@@ -113,13 +113,17 @@ void clickChoice(Control& c) {
 // its fixture, then the buttons are pressed in turn. The read fills the window
 // `shows` (empty: the window itself). Its buttons in `choose` take the entry
 // selected in a list into the window and show what it holds (its range, its
-// kind) in labels: each is pressed with the first and the last entry.
+// kind) in labels: each is pressed with the first and the last entry. The
+// buttons in `then` read a further list into the window filled, from the
+// files of `writes` (name, UTF-8 text), written just before the read.
 struct ReadCase {
     std::string cls;
     std::vector<std::pair<std::string, std::string>> picks;  // file list, fixture
     std::vector<std::string> buttons;
     std::string shows;
     std::vector<std::pair<std::string, std::string>> choose = {};  // list, button
+    std::vector<std::string> then = {};
+    std::vector<std::pair<std::string, std::string>> writes = {};
 };
 
 // The windows whose lists fill, and whose controls show, move or change their
@@ -141,8 +145,12 @@ const std::vector<ReadCase>& ReadCases() {
         {"VectorOut", {{"File1", "points.csv"}, {"File2", "grid.csv"}}, {"Command1"}, "",
          {{"List1", "Command7"}, {"List1", "Command9"}, {"List1", "Command11"}, {"List1", "Command2"},
           {"List2", "Command12"}, {"List2", "Command14"}, {"List2", "Command16"}}},
-        {"BmpRead1", {{"File1", "map.bmp"}}, {"Command1"}, "BmpRead"},
-        {"OldmapRead1", {{"File1", "map.bmp"}}, {"Command1"}, "OldmapRead"},
+        // "直接" writes and reads the fixed control-point list.
+        {"BmpRead1", {{"File1", "map.bmp"}}, {"Command1"}, "BmpRead", {}, {"Command9"}},
+        // The four corners of the map, its set-up done.
+        {"OldmapRead1", {{"File1", "map.bmp"}}, {"Command1"}, "OldmapRead", {}, {"Command8"},
+         {{"tmpPointList.txt", testing::Crlf({"5", "0,8,139.5,35", "0,0,139.5,35.00833", "12,0,139.5125,35.00833",
+                                              "12,8,139.5125,35"})}}},
         {"VectorType", {{"File1", "points.csv"}}, {"Command2"}, "", {{"List1", "Command11"}}},
         {"Val2Circle", {{"File2", "points.csv"}}, {"Command1"}, ""},
         {"Val2Point", {{"File2", "points.csv"}}, {"Command1"}, ""},
@@ -364,6 +372,7 @@ protected:
         Form* f = app.find(rc.cls);
         if (!f) return false;
         messages.shown.clear();
+        for (const auto& [name, text] : rc.writes) WriteSjis(name, text);
         for (const auto& [name, fixture] : rc.picks) {
             auto* files = dynamic_cast<FileListBox*>(f->control(name));
             const int i = files ? files->find(fixture) : -1;
@@ -382,15 +391,27 @@ protected:
             app.dispatch(f, [b] { b->press(); });
             Settle();
         }
-        if (!messages.shown.empty()) {
+        auto said = [&] {
+            if (messages.shown.empty()) return false;
             report << rc.cls << ": the read of the fixtures said: " << messages.shown.front() << "\n";
             return true;
-        }
+        };
+        if (said()) return true;
         Walk w{rc.shows.empty() ? rc.cls : rc.shows, app.find(rc.shows.empty() ? rc.cls : rc.shows), {}};
         if (!w.form || !open(w)) {
             report << w.cls << ": not shown after the read\n";
             return true;
         }
+        for (const std::string& name : rc.then) {
+            auto* b = dynamic_cast<CommandButton*>(w.form->control(name));
+            if (!b || !usable(b)) {
+                report << w.cls << ": no usable button " << name << " for the read\n";
+                return true;
+            }
+            app.dispatch(w.form, [b] { b->press(); });
+            Settle();
+        }
+        if (said()) return true;
         check(w, "reading", "read");
         walkChosen(w, rc.choose);
         if (QWidget* win = open(w) ? mirror->window(*w.form) : nullptr) {
