@@ -64,10 +64,10 @@ FileReadResult CheckAndRead(VectorData& d, const FileReadOptions& o) {
     return erf == 1 ? FileReadResult::Failed : FileReadResult::Read;
 }
 
-FileReadResult CheckAndRead(RasterData& d, const FileReadOptions& o) {
+// The check of a raster work file and the caller's refusal of its grid;
+// Read when the read may follow.
+FileReadResult CheckRaster(const FileReadOptions& o, const FileContext& ctx, RasterSize& size) {
     int erf = 0;
-    const FileContext ctx = ContextOf(o);
-    RasterSize size;
     RasterFileSize(erf, o.workFile, size, ctx);
     if (erf == 1) return FileReadResult::CheckFailed;
     if (o.rasterRefusal) {
@@ -76,6 +76,14 @@ FileReadResult CheckAndRead(RasterData& d, const FileReadOptions& o) {
             return FileReadResult::CheckFailed;
         }
     }
+    return FileReadResult::Read;
+}
+
+FileReadResult CheckAndRead(RasterData& d, const FileReadOptions& o) {
+    const FileContext ctx = ContextOf(o);
+    RasterSize size;
+    if (const FileReadResult checked = CheckRaster(o, ctx, size); checked != FileReadResult::Read) return checked;
+    int erf = 0;
     RasterFileRead(erf, o.workFile, d, ctx);
     return erf == 1 ? FileReadResult::Failed : FileReadResult::Read;
 }
@@ -272,6 +280,25 @@ FileReadResult ReadVectorOrRasterFile(const WorkFileReadLock& lock, VectorData& 
     if (result != FileReadResult::Read) return result;
     if (type == "vector") return Finish(v, o, type, CheckAndRead(v, o));
     return Finish(r, o, type, CheckAndRead(r, o));
+}
+
+FileReadResult StreamRasterFile(const WorkFileReadLock& lock, const FileReadOptions& o, const RasterStream& read) {
+    RequireHeld(lock);
+    std::string first;
+    FileReadResult result = TrimIntoWork(o, first);
+    RasterSize size;
+    if (result == FileReadResult::Read) result = CheckRaster(o, ContextOf(o), size);
+    if (result != FileReadResult::Read) return result;
+    FieldReader r;
+    if (!r.open(o.workFile)) {
+        WarningBox(CannotOpenMessage(o.workFile));
+        return FileReadResult::Failed;
+    }
+    const bool ok = read(r, size);
+    r.close();
+    if (!ok) return FileReadResult::Failed;
+    RemoveFile(o.workFile);
+    return FileReadResult::Read;
 }
 
 }  // namespace tv

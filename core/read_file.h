@@ -84,4 +84,15 @@ FileReadResult ReadRasterFile(const WorkFileReadLock& lock, RasterData& d, const
 FileReadResult ReadVectorOrRasterFile(const WorkFileReadLock& lock, VectorData& v, RasterData& r,
                                       const FileReadOptions& o, std::string& type);
 
+// A raster file read by the caller's own loop, for an image too large to hold
+// as a data set: the copy, the first-field rules and the check (with
+// rasterRefusal) of ReadRasterFile under `lock`, then `read` with a reader at
+// the start of the work copy and the grid the check found. Read when `read`
+// returns true (the work file deleted); CheckFailed, WrongType or Failed as
+// ReadRasterFile, or Failed without a word when `read` returns false (it
+// keeps its own reason); the work file then stays.
+class FieldReader;
+using RasterStream = std::function<bool(FieldReader& r, const RasterSize& size)>;
+FileReadResult StreamRasterFile(const WorkFileReadLock& lock, const FileReadOptions& o, const RasterStream& read);
+
 }  // namespace tv

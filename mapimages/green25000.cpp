@@ -10,9 +10,11 @@
 #include "core/missing_value.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
+#include "core/read_file.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
+#include "platform/run_button.h"
 #include "platform/textfile.h"
 
 namespace tv {
@@ -56,85 +58,85 @@ bool Green25000Run(const std::string& folder, const std::string& name, const Pro
             return false;
         }
     }
-    int erf = 0;
-    filecomma(erf, input, kWork);
-    if (erf) return false;
-    RasterSize size;
-    FileContext ctx;
-    RasterFileSize(erf, kWork, size, ctx);
-    if (erf) return false;
-
-    FieldReader in;
-    if (!in.open(kWork)) {
-        message = CannotOpenMessage(kWork);
-        return false;
-    }
-    std::string type, comment, varKey, xKey, yKey;
-    in.next(type);
-    if (!in.endedLine()) in.restOfLine(comment);
-    in.restOfLine(comment);
-    double valnD = 0;
-    in.next(varKey);
-    in.nextNumber(valnD);
-    if (type != "raster") {
-        in.close();
-        message = "ファイルのタイプが正しくありません";
-        return false;
-    }
-    double px = 0, xfrom = 0, xto = 0, py = 0, yfrom = 0, yto = 0;
-    in.next(xKey);
-    in.nextNumber(px);
-    in.nextNumber(xfrom);
-    in.nextNumber(xto);
-    in.next(yKey);
-    in.nextNumber(py);
-    in.nextNumber(yfrom);
-    in.nextNumber(yto);
-    const int valn = static_cast<int>(valnD);
-
+    // The image is read row by row into the 16-bit grid, never as a data set.
     ColourGrid g;
-    g.pixelx = size.pixelx;
-    g.pixely = size.pixely;
-    const std::size_t cells = static_cast<std::size_t>(g.pixelx) * static_cast<std::size_t>(g.pixely);
-    for (auto& c : g.ch) c.assign(cells, 0);
+    std::string type, comment, varKey, xKey, yKey;
+    double px = 0, xfrom = 0, xto = 0, py = 0, yfrom = 0, yto = 0;
+    int valn = 0;
+    auto readGrid = [&](FieldReader& in, const RasterSize& size) {
+        in.next(type);
+        if (!in.endedLine()) in.restOfLine(comment);
+        in.restOfLine(comment);
+        double valnD = 0;
+        in.next(varKey);
+        in.nextNumber(valnD);
+        if (type != "raster") {
+            message = "ファイルのタイプが正しくありません";
+            return false;
+        }
+        in.next(xKey);
+        in.nextNumber(px);
+        in.nextNumber(xfrom);
+        in.nextNumber(xto);
+        in.next(yKey);
+        in.nextNumber(py);
+        in.nextNumber(yfrom);
+        in.nextNumber(yto);
+        valn = static_cast<int>(valnD);
 
-    for (int j = 1; j <= valn; ++j) {
-        std::string var;
-        in.next(var);
-        const int channel = var == "red" ? 0 : var == "green" ? 1 : var == "blue" ? 2 : -1;
-        for (int r = g.pixely; r >= 1; --r) {
-            if (progress)
-                progress("読込" + NumberText(Int((static_cast<double>(j) * g.pixely - r) /
-                                                  (static_cast<double>(valn) * g.pixely) * 100)) +
-                         " %");
-            for (int c = 1; c <= g.pixelx; ++c) {
-                std::string_view raw;
-                if (!in.nextRaw(raw)) raw = {};
-                if (channel < 0) continue;
-                const std::size_t i = g.index(r, c);
-                if (IsMissingValue(raw)) {
-                    g.markMissing(i);
-                    continue;
+        g.pixelx = size.pixelx;
+        g.pixely = size.pixely;
+        const std::size_t cells = static_cast<std::size_t>(g.pixelx) * static_cast<std::size_t>(g.pixely);
+        for (auto& c : g.ch) c.assign(cells, 0);
+
+        for (int j = 1; j <= valn; ++j) {
+            std::string var;
+            in.next(var);
+            const int channel = var == "red" ? 0 : var == "green" ? 1 : var == "blue" ? 2 : -1;
+            for (int r = g.pixely; r >= 1; --r) {
+                if (progress)
+                    progress("読込" + NumberText(Int((static_cast<double>(j) * g.pixely - r) /
+                                                      (static_cast<double>(valn) * g.pixely) * 100)) +
+                             " %");
+                for (int c = 1; c <= g.pixelx; ++c) {
+                    std::string_view raw;
+                    if (!in.nextRaw(raw)) raw = {};
+                    if (channel < 0) continue;
+                    const std::size_t i = g.index(r, c);
+                    if (IsMissingValue(raw)) {
+                        g.markMissing(i);
+                        continue;
+                    }
+                    double v = 0;
+                    // raw points into the reader's buffer: the message is made before the reader closes.
+                    if (!StrictNumber(raw, v) || !(std::abs(v) < 1e6)) {
+                        message = CellMessage(var, r, c, SjisToUtf8(std::string(raw)));
+                        return false;
+                    }
+                    v = RoundHalfEven(v);
+                    if (v < -32768 || v > 32767) {
+                        message = CellMessage(var, r, c, SjisToUtf8(std::string(raw)));
+                        return false;
+                    }
+                    g.ch[static_cast<std::size_t>(channel)][i] = static_cast<std::int16_t>(v);
                 }
-                double v = 0;
-                if (!StrictNumber(raw, v) || !(std::abs(v) < 1e6)) {
-                    // raw points into the reader's buffer: the message is made before closing.
-                    message = CellMessage(var, r, c, SjisToUtf8(std::string(raw)));
-                    in.close();
-                    return false;
-                }
-                v = RoundHalfEven(v);
-                if (v < -32768 || v > 32767) {
-                    message = CellMessage(var, r, c, SjisToUtf8(std::string(raw)));
-                    in.close();
-                    return false;
-                }
-                g.ch[static_cast<std::size_t>(channel)][i] = static_cast<std::int16_t>(v);
             }
         }
+        return true;
+    };
+    {
+        WorkFileReadLock reading;
+        if (!reading.ok()) {
+            WarnReadBusy();
+            return false;
+        }
+        FileReadOptions o;
+        o.path = input;
+        o.workFile = kWork;
+        if (StreamRasterFile(reading, o, readGrid) != FileReadResult::Read) return false;
     }
-    in.close();
 
+    const std::size_t cells = static_cast<std::size_t>(g.pixelx) * static_cast<std::size_t>(g.pixely);
     for (std::size_t i = 0; i < cells; ++i) RecolourCell(g.ch[0][i], g.ch[1][i], g.ch[2][i]);
 
     const std::string output = JoinPath(folder, "色換-" + name);
@@ -175,8 +177,6 @@ bool Green25000Run(const std::string& folder, const std::string& name, const Pro
         message = CannotOpenMessage(output);
         return false;
     }
-    std::error_code ec;
-    std::filesystem::remove(kWork, ec);
     return true;
 }
 
@@ -223,13 +223,13 @@ void green25000::Form_Load() {
 void green25000::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    Command1.setCaption("読込中");
-    Command1.setEnabled(false);
-    Label11.setCaption(" 0 %");
+    bool ok = false;
     std::string m;
-    const bool ok = Green25000Run(Dir1.path(), Text7.text(), Progress::toLabel(Label11), m);
-    Command1.setEnabled(true);
-    Command1.setCaption("実行");
+    {
+        RunButtonScope busy(Command1, "読込中", "実行");
+        Label11.setCaption(" 0 %");
+        ok = Green25000Run(Dir1.path(), Text7.text(), Progress::toLabel(Label11), m);
+    }
     if (!ok) {
         if (!m.empty()) WarningBox(m);
         return;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/field_reader.h"
 #include "file_fixture.h"
 
 namespace tv {
@@ -154,6 +155,39 @@ TEST_F(ReadFileTest, VectorOrRasterByTheFirstField) {
     EXPECT_EQ(ReadVectorOrRasterFile(lock, v, r, Options("none.csv"), type), FileReadResult::Failed);
     EXPECT_EQ(type, "");
     EXPECT_EQ(Shown().size(), 1u);
+}
+
+// The caller's own loop over a raster: given the checked grid and a reader at
+// the start of the copy; a refusal of the check or of the loop keeps the work
+// file, and the loop is not asked after a failed check.
+TEST_F(ReadFileTest, AStreamedRasterGoesThroughTheSameCheck) {
+    WriteRaw("r.csv", Crlf(kRaster));
+    WriteRaw("v.csv", Crlf(kVector));
+    WorkFileReadLock lock;
+    int asked = 0;
+    std::string first;
+    RasterSize grid;
+    auto loop = [&](bool answer) {
+        return [&, answer](FieldReader& r, const RasterSize& size) {
+            ++asked;
+            r.next(first);
+            grid = size;
+            return answer;
+        };
+    };
+    EXPECT_EQ(StreamRasterFile(lock, Options("r.csv"), loop(true)), FileReadResult::Read);
+    EXPECT_EQ(first, "raster");
+    EXPECT_EQ(grid.pixelx, 2);
+    EXPECT_EQ(grid.pixely, 2);
+    EXPECT_FALSE(Exists("temp1.tmp"));
+    EXPECT_EQ(StreamRasterFile(lock, Options("r.csv"), loop(false)), FileReadResult::Failed);
+    EXPECT_TRUE(Exists("temp1.tmp"));
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(StreamRasterFile(lock, Options("v.csv"), loop(true)), FileReadResult::CheckFailed);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(Shown().size(), 1u);
+    WorkFileReadLock second;
+    EXPECT_THROW(StreamRasterFile(second, Options("r.csv"), loop(true)), std::logic_error);
 }
 
 }  // namespace

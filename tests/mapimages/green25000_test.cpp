@@ -7,8 +7,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/read_file.h"
 #include "mapimages/green25000.h"
+#include "platform/app.h"
 #include "platform/textfile.h"
+#include "tests/core/file_fixture.h"
 
 namespace tv {
 namespace {
@@ -108,6 +111,50 @@ TEST_F(Green25000Test, UnreadableInputIsTold) {
     EXPECT_FALSE(Green25000Run(".", "m.csv", Progress(), m));
     EXPECT_EQ(m, "ファイルのタイプが正しくありません");
     EXPECT_FALSE(fs::exists("色換-m.csv"));
+}
+
+// Another window's read at a yield of the recolouring's read: the two would
+// share the work file "temp1.tmp", so the other read is refused and the
+// recolouring reads its own image.
+class Green25000ReadTest : public testing::FileTest {};
+
+TEST_F(Green25000ReadTest, AnotherWindowsReadDuringTheRunIsRefused) {
+    std::string image = "raster\r\nc\r\nvariables,3\r\nx,2,0,2\r\ny,3,0,3\r\n";
+    for (const char* channel : {"red", "green", "blue"})
+        image += std::string(channel) + "\r\n10,220\r\n30,40\r\n255,0\r\n";
+    WriteRaw("m.csv", image);
+    WriteRaw("v.csv", testing::Crlf({"vector", "c", "a,type$,name$,NodeNum,x1,y1", "1,point,p1, 1 , 5 , 105"}));
+    std::string m;
+    ASSERT_TRUE(Green25000Run(".", "m.csv", Progress(), m)) << m;
+    const std::string quiet = ReadRaw("色換-m.csv");
+    std::filesystem::remove("色換-m.csv");
+
+    int refused = 0, read = 0;
+    bool inside = false;
+    App::instance().setYieldHook([&] {
+        if (inside) return;
+        inside = true;
+        WorkFileReadLock other;
+        if (!other.ok()) {
+            WarnReadBusy();
+            ++refused;
+        } else {
+            FileReadOptions o;
+            o.path = "v.csv";
+            VectorData d;
+            read += ReadVectorFile(other, d, o) == FileReadResult::Read;
+        }
+        inside = false;
+    });
+    const bool ok = Green25000Run(".", "m.csv", Progress(), m);
+    App::instance().setYieldHook({});
+    ASSERT_TRUE(ok) << m;
+    EXPECT_EQ(ReadRaw("色換-m.csv"), quiet);
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(read, 0);
+    EXPECT_EQ(Shown(), std::vector<std::string>(static_cast<std::size_t>(refused),
+                                                "別のウィンドウでファイルを読込中です．終わってから読み込んでください"));
+    EXPECT_FALSE(Exists("temp1.tmp"));
 }
 
 }  // namespace
