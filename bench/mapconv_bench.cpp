@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "bench/bench_common.h"
@@ -31,6 +32,19 @@ using namespace tv;
 namespace {
 
 const double kPi = 4 * std::atan(1.0);
+
+// FNV-1a of bytes: the results of two builds compared at a glance.
+std::uint64_t Digest(const void* data, std::size_t size, std::uint64_t h = 1469598103934665603ull) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t k = 0; k < size; ++k) h = (h ^ p[k]) * 1099511628211ull;
+    return h;
+}
+
+std::uint64_t FileDigest(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return Digest(bytes.data(), bytes.size());
+}
 
 double RunPeer(const std::string& script, const std::string& path, const std::string& args) {
     std::ofstream(path) << script;
@@ -177,6 +191,7 @@ int main(int argc, char** argv) {
             if (ok) std::printf("   peer gdal %6.2f s   target <= %.2f s", peer, peer / 2);
         }
         std::printf("   peak %ld MB\n", bench::peakMB());
+        std::printf("  file digest %016llx\n", static_cast<unsigned long long>(FileDigest("raster.csv")));
     }
 
     // ---- map fit, one jittered pass of 100 points
@@ -209,7 +224,8 @@ int main(int argc, char** argv) {
                     r.bestError);
         const double peer = RunPeer(kFitPeer, "fit_peer.py", "points.csv");
         if (peer > 0) std::printf("   peer numpy %6.2f s   target <= %.2f s", peer, peer / 10);
-        std::printf("\n");
+        std::printf("\n  scale %.17g rotation %.17g shift %.17g %.17g next draw %.9g\n", r.state.MapScale,
+                    r.state.MapRotation, r.state.ShiftX, r.state.ShiftY, static_cast<double>(Rnd()));
     }
 
     // ---- camera fit, first phase, 8 points
@@ -237,7 +253,8 @@ int main(int argc, char** argv) {
                     scan.best);
         const double peer = RunPeer(kCameraPeer, "camera_peer.py", "camera.csv");
         if (peer > 0) std::printf("   peer numpy %6.2f s   target <= %.2f s", peer, peer / 10);
-        std::printf("\n");
+        std::printf("\n  best %.17g scores digest %016llx\n", scan.best,
+                    static_cast<unsigned long long>(Digest(scan.score.data(), scan.score.size() * sizeof(double))));
     }
     return 0;
 }

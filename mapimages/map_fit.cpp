@@ -1,10 +1,17 @@
 #include "mapimages/map_fit.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "core/numform.h"
+#include "platform/parallel.h"
 #include "platform/progress.h"
 #include "platform/random.h"
 #include "platform/textfile.h"
@@ -14,6 +21,8 @@ namespace tv {
 namespace {
 
 const double kPi = 4 * std::atan(1.0);
+
+double AllBits() { return std::bit_cast<double>(~std::uint64_t{0}); }
 
 std::string LogFailure(const std::string& file) { return "ログファイルに書き込めません　" + file; }
 
@@ -111,9 +120,10 @@ bool RealToPixel(const FitState& s, int imageType, double groundZ, double realX,
 namespace {
 
 // The pixel side of every pair i < j, in the order i outer, j inner: the
-// pixel vector, its length, and whether that length passed its threshold.
+// pixel vector, its length, and whether that length passed its threshold
+// (also as a mask of all bits set or none, for the four-trial loop).
 struct PixelPairs {
-    std::vector<double> vx, vy, dp;
+    std::vector<double> vx, vy, dp, okMask;
     std::vector<unsigned char> ok;
 };
 
@@ -122,16 +132,19 @@ struct TrialResult {
     double scale = 0, rotation = 0, shiftX = 0, shiftY = 0, error = 0;
 };
 
-// One trial on the work positions wx, wy. The turn of a pair, θp - θr, is
-// taken through the dot and cross products of the two vectors, which give
-// the cosine and sine of the difference of their directions directly. The
-// inner loop runs over consecutive points j, without branches.
-TrialResult MapTrial(const PixelPairs& pairs, const std::vector<double>& wx, const std::vector<double>& wy,
-                     const std::vector<ControlPoint>& pts, double realMin) {
-    TrialResult t;
+// The sums of a trial over the pairs.
+struct PairSums {
     double sumDp = 0, sumDr = 0, A = 0, B = 0;
     int accepted = 0;
-    const std::size_t n = pts.size();
+};
+
+// The pair sums of one trial on the work positions wx, wy. The turn of a
+// pair, θp - θr, is taken through the dot and cross products of the two
+// vectors, which give the cosine and sine of the difference of their
+// directions directly. The inner loop runs over consecutive points j,
+// without branches.
+PairSums PairSumsOf(const PixelPairs& pairs, const double* wx, const double* wy, std::size_t n, double realMin) {
+    PairSums p;
     std::size_t q = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const double xi = wx[i], yi = wy[i];
@@ -140,18 +153,79 @@ TrialResult MapTrial(const PixelPairs& pairs, const std::vector<double>& wx, con
             const double dr = std::sqrt(rx * rx + ry * ry);
             const bool take = pairs.ok[q] && dr >= realMin;
             const double inv = take ? 1 / dr : 0;
-            accepted += take;
-            sumDp += take ? pairs.dp[q] : 0;
-            sumDr += take ? dr : 0;
-            A += (rx * pairs.vx[q] + ry * pairs.vy[q]) * inv;
-            B += (rx * pairs.vy[q] - ry * pairs.vx[q]) * inv;
+            p.accepted += take;
+            p.sumDp += take ? pairs.dp[q] : 0;
+            p.sumDr += take ? dr : 0;
+            p.A += (rx * pairs.vx[q] + ry * pairs.vy[q]) * inv;
+            p.B += (rx * pairs.vy[q] - ry * pairs.vx[q]) * inv;
         }
     }
-    if (accepted < 2) return t;
-    const double D = sumDp;
+    return p;
+}
+
+#if defined(__x86_64__)
+// The same sums for four trials at once, one in each lane of the 256-bit
+// registers: every lane goes through the operations of PairSumsOf in their
+// order (no fused multiply-add), so each trial's sums are those of
+// PairSumsOf to the bit. trial[l] holds the l-th trial's x then its y;
+// `lanes` holds 8n numbers of room.
+__attribute__((target("avx"))) void PairSums4(const PixelPairs& pairs, const double* const trial[4], std::size_t n,
+                                              double realMin, double* lanes, PairSums out[4]) {
+    double* X = lanes;
+    double* Y = lanes + 4 * n;
+    for (std::size_t k = 0; k < n; ++k)
+        for (int l = 0; l < 4; ++l) {
+            X[4 * k + l] = trial[l][k];
+            Y[4 * k + l] = trial[l][n + k];
+        }
+    const __m256d one = _mm256_set1_pd(1), least = _mm256_set1_pd(realMin);
+    __m256d sumDp = _mm256_setzero_pd(), sumDr = sumDp, A = sumDp, B = sumDp, accepted = sumDp;
+    std::size_t q = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const __m256d xi = _mm256_loadu_pd(X + 4 * i), yi = _mm256_loadu_pd(Y + 4 * i);
+        for (std::size_t j = i + 1; j < n; ++j, ++q) {
+            const __m256d rx = _mm256_sub_pd(_mm256_loadu_pd(X + 4 * j), xi);
+            const __m256d ry = _mm256_sub_pd(_mm256_loadu_pd(Y + 4 * j), yi);
+            const __m256d dr = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(rx, rx), _mm256_mul_pd(ry, ry)));
+            const __m256d take =
+                _mm256_and_pd(_mm256_broadcast_sd(&pairs.okMask[q]), _mm256_cmp_pd(dr, least, _CMP_GE_OQ));
+            const __m256d inv = _mm256_and_pd(_mm256_div_pd(one, dr), take);
+            const __m256d vx = _mm256_broadcast_sd(&pairs.vx[q]), vy = _mm256_broadcast_sd(&pairs.vy[q]);
+            accepted = _mm256_add_pd(accepted, _mm256_and_pd(one, take));
+            sumDp = _mm256_add_pd(sumDp, _mm256_and_pd(_mm256_broadcast_sd(&pairs.dp[q]), take));
+            sumDr = _mm256_add_pd(sumDr, _mm256_and_pd(dr, take));
+            A = _mm256_add_pd(A, _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(rx, vx), _mm256_mul_pd(ry, vy)), inv));
+            B = _mm256_add_pd(B, _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(rx, vy), _mm256_mul_pd(ry, vx)), inv));
+        }
+    }
+    alignas(32) double v[5][4];
+    _mm256_store_pd(v[0], sumDp);
+    _mm256_store_pd(v[1], sumDr);
+    _mm256_store_pd(v[2], A);
+    _mm256_store_pd(v[3], B);
+    _mm256_store_pd(v[4], accepted);
+    for (int l = 0; l < 4; ++l) out[l] = {v[0][l], v[1][l], v[2][l], v[3][l], static_cast<int>(v[4][l])};
+}
+
+bool HasFourLanes() {
+    static const bool avx = __builtin_cpu_supports("avx");
+    return avx;
+}
+#else
+bool HasFourLanes() { return false; }
+void PairSums4(const PixelPairs&, const double* const[4], std::size_t, double, double*, PairSums[4]) {}
+#endif
+
+// The trial from its pair sums: scale, rotation, the shift that centres
+// the points, and the root mean square error.
+TrialResult FinishTrial(const PairSums& p, const double* wx, const double* wy, const std::vector<ControlPoint>& pts) {
+    TrialResult t;
+    if (p.accepted < 2) return t;
+    const std::size_t n = pts.size();
+    const double D = p.sumDp;
     t.ok = true;
-    t.scale = sumDp / sumDr;
-    t.rotation = Direction(A / D, B / D);
+    t.scale = p.sumDp / p.sumDr;
+    t.rotation = Direction(p.A / D, p.B / D);
     const double c = std::cos(t.rotation), s = std::sin(t.rotation);
     double sx = 0, sy = 0;
     for (std::size_t k = 0; k < n; ++k) {
@@ -250,16 +324,67 @@ MapFitResult MapFit(const std::vector<ControlPoint>& points, const FitState& pre
             pairs.vy.push_back(vy);
             pairs.dp.push_back(dp);
             pairs.ok.push_back(dp > pixelMin);
+            pairs.okMask.push_back(dp > pixelMin ? AllBits() : 0.0);
         }
 
-    std::vector<double> wx(n), wy(n);
+    // The trials of a pass are drawn in chunks on the calling thread, in the
+    // trials' order (the window's check box read and the process-wide
+    // generator drawn exactly as one trial after the other would), and
+    // evaluated on several threads, four at a time where the processor
+    // allows, while the next chunks are drawn. The results are then taken in
+    // the trials' order: the first of equal errors is kept, and a trial that
+    // fails ends the fit with the generator put back as that trial left it.
+    constexpr int kTrials = 101 * 101, kItem = 16, kChunk = 4 * kItem, kSlots = 16;
+    constexpr int kChunks = (kTrials + kChunk - 1) / kChunk;
+    std::vector<double> work(static_cast<std::size_t>(kSlots) * kChunk * 2 * n);
+    std::vector<long long> draws(kTrials);  // draws of the pass up to the end of each trial
+    std::vector<char> evaluate(kTrials);
+    std::vector<TrialResult> results(kTrials);
+    const unsigned threads =
+        settings.threads > 0 ? static_cast<unsigned>(settings.threads)
+                             : WorkerThreads(static_cast<double>(pairs.dp.size()) * 10 * kTrials);
+    const bool four = settings.fourLanes && HasFourLanes();
+    // The work positions of trial t (x then y), in its chunk's slot.
+    const auto trialAt = [&](int t) {
+        return &work[(static_cast<std::size_t>(t / kChunk % kSlots) * kChunk + t % kChunk) * 2 * n];
+    };
+    const auto trialsOf = [&](int c) { return std::min(kChunk, kTrials - c * kChunk); };
+    // Evaluates trials from..to.
+    const auto evaluateTrials = [&](int from, int to) {
+        std::vector<double> lanes;
+        for (int t = from; t <= to;) {
+            const int group = std::min(4, to - t + 1);
+            bool any = false;
+            for (int l = 0; l < group; ++l) any = any || evaluate[static_cast<std::size_t>(t + l)];
+            if (any && four && group > 1) {
+                const double* trial[4];
+                for (int l = 0; l < 4; ++l) trial[l] = trialAt(t + std::min(l, group - 1));
+                lanes.resize(8 * n);
+                PairSums sums[4];
+                PairSums4(pairs, trial, n, realMin, lanes.data(), sums);
+                for (int l = 0; l < group; ++l)
+                    results[static_cast<std::size_t>(t + l)] = FinishTrial(sums[l], trial[l], trial[l] + n, frame);
+            } else if (any) {
+                for (int l = 0; l < group; ++l) {
+                    const double* wx = trialAt(t + l);
+                    results[static_cast<std::size_t>(t + l)] =
+                        FinishTrial(PairSumsOf(pairs, wx, wx + n, n, realMin), wx, wx + n, frame);
+                }
+            }
+            t += group;
+        }
+    };
     const auto jitterOn = [&] { return settings.jitter && settings.jitter(); };
     bool plainDone = false;  // an unjittered trial has been evaluated
     for (int cycle = 1; cycle <= 7; ++cycle) {
         for (int pass = 1; pass <= 2; ++pass) {
-            for (int outer = 0; outer <= 100; ++outer)
-                for (int inner = 0; inner <= 100; ++inner) {
+            const RandomState start = SaveRandom();
+            long long drawn = 0;
+            const auto draw = [&](int c) {
+                for (int t = c * kChunk; t < c * kChunk + trialsOf(c); ++t) {
                     if (settings.yield) settings.yield();
+                    double* wx = trialAt(t);
+                    double* wy = wx + n;
                     bool jittered = false;
                     for (std::size_t k = 0; k < n; ++k) {
                         wx[k] = frame[k].realX;
@@ -268,22 +393,38 @@ MapFitResult MapFit(const std::vector<ControlPoint>& points, const FitState& pre
                             jittered = true;
                             wx[k] += (Rnd() - 0.5) * Lx / 100;
                             wy[k] += (Rnd() - 0.5) * Ly / 100;
+                            drawn += 2;
                         }
                     }
+                    draws[static_cast<std::size_t>(t)] = drawn;
                     // An unjittered trial repeats the first one exactly and,
                     // as a tie, could never replace it.
-                    if (!jittered && plainDone) continue;
-                    const TrialResult t = MapTrial(pairs, wx, wy, frame, realMin);
-                    if (!t.ok) return FitRefused<MapFitResult>("ポイントが重なっています");
+                    evaluate[static_cast<std::size_t>(t)] = jittered || !plainDone;
                     if (!jittered) plainDone = true;
-                    if (best > t.error) {
-                        best = t.error;
-                        s.MapScale = t.scale;
-                        s.MapRotation = t.rotation;
-                        s.ShiftX = t.shiftX;
-                        s.ShiftY = t.shiftY;
-                    }
                 }
+            };
+            ParallelPipeline(
+                kChunks, kSlots, threads, draw, [&](int c) { return (trialsOf(c) + kItem - 1) / kItem; },
+                [&](int c, int i) {
+                    const int from = c * kChunk + i * kItem;
+                    evaluateTrials(from, std::min(from + kItem, c * kChunk + trialsOf(c)) - 1);
+                });
+            for (int t = 0; t < kTrials; ++t) {
+                if (!evaluate[static_cast<std::size_t>(t)]) continue;
+                const TrialResult& r = results[static_cast<std::size_t>(t)];
+                if (!r.ok) {
+                    RestoreRandom(start);
+                    for (long long d = draws[static_cast<std::size_t>(t)]; d > 0; --d) Rnd();
+                    return FitRefused<MapFitResult>("ポイントが重なっています");
+                }
+                if (best > r.error) {
+                    best = r.error;
+                    s.MapScale = r.scale;
+                    s.MapRotation = r.rotation;
+                    s.ShiftX = r.shiftX;
+                    s.ShiftY = r.shiftY;
+                }
+            }
             progress(NumberText(pass + 1) + "回　誤差" + NumberText(CutTwo(best)) + "pixel");
         }
         if (!jitterOn()) break;

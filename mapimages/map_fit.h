@@ -88,6 +88,8 @@ struct MapFitSettings {
     std::string logFile = "BmpLoad.log.csv";
     // Called before every trial (the window yields).
     std::function<void()> yield;
+    int threads = 0;  // threads evaluating trials (0: as the work and the cores allow)
+    bool fourLanes = true;  // four trials at once where the processor allows
 };
 
 struct MapFitResult : RunStatus {

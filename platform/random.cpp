@@ -33,4 +33,8 @@ void SeedRandom(std::uint64_t seed, bool fixed) {
     gen().fixed = fixed;
 }
 
+RandomState SaveRandom() { return gen().engine; }
+
+void RestoreRandom(const RandomState& state) { gen().engine = state; }
+
 }  // namespace tv

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <random>
 
 namespace tv {
 
@@ -12,5 +13,11 @@ void Randomize();
 // Seeds it with a fixed value (tests, the driver's --seed). A seeded generator
 // ignores later Randomize() calls so that scripted runs stay repeatable.
 void SeedRandom(std::uint64_t seed, bool fixed = true);
+
+// The generator's state, for a caller that draws ahead of what it uses and
+// then puts back the state its use would have left.
+using RandomState = std::mt19937;
+RandomState SaveRandom();
+void RestoreRandom(const RandomState& state);
 
 }  // namespace tv

@@ -1,0 +1,120 @@
+// The fits and the resampling split among threads (and four trials at a
+// time) give what one thread, one trial after the other, gives: to the bit,
+// with the process-wide generator left as the plain order leaves it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "mapimages/map_fit.h"
+#include "platform/progress.h"
+#include "platform/random.h"
+#include "tests/core/file_fixture.h"
+
+namespace tv {
+namespace {
+
+using testing::FileTest;
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+struct FitRun {
+    MapFitResult result;
+    std::vector<std::string> labels;
+    std::string log;
+    float nextDraw = 0;
+};
+
+class SplitWorkTest : public FileTest {
+protected:
+    static FitRun RunFit(int threads, bool fourLanes, long ticks, const std::string& logFile);
+};
+
+// 37 points (the four-trial groups and the blocks of trials end unevenly);
+// the check box is unticked after `ticks` reads, in the middle of a pass.
+FitRun SplitWorkTest::RunFit(int threads, bool fourLanes, long ticks, const std::string& logFile) {
+    std::vector<ControlPoint> pts;
+    for (int k = 0; k < 37; ++k) {
+        ControlPoint c;
+        c.pixelX = 20 + (k % 7) * 130 + (k * 29 % 13);
+        c.pixelY = 15 + (k / 7) * 110 + (k * 41 % 9);
+        c.realX = 5000 + 0.4 * c.pixelX - 0.1 * c.pixelY + (k % 3) * 0.7;
+        c.realY = 7000 + 0.1 * c.pixelX + 0.4 * c.pixelY - (k % 5) * 0.3;
+        pts.push_back(c);
+    }
+    FitRun run;
+    long reads = 0;
+    MapFitSettings set;
+    set.bmppixelx = 1000;
+    set.bmppixely = 800;
+    set.threads = threads;
+    set.fourLanes = fourLanes;
+    set.logFile = logFile;
+    set.jitter = [&] { return ++reads <= ticks; };
+    SeedRandom(31);
+    run.result = MapFit(pts, FitState{}, set, Progress([&](const std::string& t) { run.labels.push_back(t); }));
+    run.nextDraw = Rnd();
+    run.log = ReadRaw(logFile);
+    return run;
+}
+
+TEST_F(SplitWorkTest, MapFitEqualsOneTrialAfterTheOther) {
+    // Unticked within the first pass, within the third, and never (seven
+    // cycles of jitter).
+    for (long ticks : {37L * 5000 + 11, 37L * 10201 * 2 + 37 * 777 + 5, 1L << 40}) {
+        const FitRun plain = RunFit(1, false, ticks, "plain.csv");
+        for (auto [threads, four] : {std::pair{1, true}, {4, false}, {4, true}}) {
+            const FitRun split = RunFit(threads, four, ticks, "split.csv");
+            ASSERT_TRUE(split.result.ok);
+            const FitState& a = plain.result.state;
+            const FitState& b = split.result.state;
+            EXPECT_TRUE(SameBits(a.MapScale, b.MapScale)) << ticks << " " << threads << four;
+            EXPECT_TRUE(SameBits(a.MapRotation, b.MapRotation)) << ticks << " " << threads << four;
+            EXPECT_TRUE(SameBits(a.ShiftX, b.ShiftX)) << ticks << " " << threads << four;
+            EXPECT_TRUE(SameBits(a.ShiftY, b.ShiftY)) << ticks << " " << threads << four;
+            EXPECT_TRUE(SameBits(plain.result.bestError, split.result.bestError));
+            EXPECT_EQ(plain.labels, split.labels);
+            EXPECT_EQ(plain.log, split.log);
+            EXPECT_EQ(plain.nextDraw, split.nextDraw) << ticks << " " << threads << four;
+        }
+    }
+}
+
+TEST_F(SplitWorkTest, FailingTrialLeavesTheGeneratorAsItsOwnDraws) {
+    // A and B share one pixel position (their pair is dropped), C lies 19.5
+    // from A: a trial whose jitter brings C within 10 (a hundredth of the
+    // diagonal) of A keeps one pair and ends the fit. The first such trial,
+    // found here draw by draw, fixes how far the generator has gone.
+    const std::vector<ControlPoint> pts = {{0, 0, 0, 0, 0}, {0, 0, 1000, 0, 0}, {500, 500, 19.5, 0, 0}};
+    const double cx = (19.5 - 0) / 1000 * 1000;
+    SeedRandom(3);
+    long long failing = -1;
+    for (long long t = 0; t < 7 * 2 * 10201 && failing < 0; ++t) {
+        double w[3];
+        const double frameX[3] = {0, 1000, cx};
+        for (int k = 0; k < 3; ++k) {
+            w[k] = frameX[k] + (Rnd() - 0.5) * 1000 / 100;
+            Rnd();  // y: no extent
+        }
+        if (std::abs(w[2] - w[0]) < 10) failing = t;
+    }
+    ASSERT_GT(failing, 16) << "the fixture should fail beyond the first block of trials";
+    SeedRandom(3);
+    for (long long d = 0; d < 6 * (failing + 1); ++d) Rnd();
+    const float expected = Rnd();
+    for (auto [threads, four] : {std::pair{1, false}, {1, true}, {4, true}}) {
+        MapFitSettings set;
+        set.bmppixelx = set.bmppixely = 600;
+        set.threads = threads;
+        set.fourLanes = four;
+        set.jitter = [] { return true; };
+        SeedRandom(3);
+        const MapFitResult r = MapFit(pts, FitState{}, set, Progress());
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, "ポイントが重なっています");
+        EXPECT_EQ(Rnd(), expected) << threads << four;
+    }
+}
+
+}  // namespace
+}  // namespace tv
