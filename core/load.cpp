@@ -7,6 +7,7 @@
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/controls.h"
+#include "platform/filelist_trio.h"
 #include "platform/input_column.h"
 #include "platform/progress.h"
 #include "platform/run_button.h"
@@ -77,6 +78,23 @@ LoadVectorRequest ColumnLoadRequest(const InputColumn& column, std::vector<ListB
     s.missvalue = missvalue;
     s.idleCaption = "ファイル読込";
     s.doneText = "100%　終了";
+    return s;
+}
+
+LoadRasterRequest RasterColumnRequest(const FileListTrio& files, CommandButton& read, Label& progress, ListBox& names,
+                                      const std::string& workFile, const std::string& missvalue,
+                                      const std::string& doneText) {
+    LoadRasterRequest s;
+    s.button = &read;
+    s.progress = &progress;
+    s.clear = {&names};
+    s.names = &names;
+    s.folder = files.dir.path();
+    s.name = files.name.text();
+    s.workFile = workFile;
+    s.missvalue = missvalue;
+    s.idleCaption = "ファイル読込";
+    s.doneText = doneText;
     return s;
 }
 

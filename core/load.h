@@ -16,6 +16,7 @@
 namespace tv {
 
 class CheckBox;
+class FileListTrio;
 struct InputColumn;
 class CommandButton;
 class Label;
@@ -84,5 +85,12 @@ struct LoadRasterRequest {
 
 // The raster read button. Same contract as LoadVectorFile.
 bool LoadRasterFile(RasterData& d, const LoadRasterRequest& request);
+
+// The read of a raster file chosen in `files`: the variable names go to
+// `names` (emptied first), the read button gets back "ファイル読込" and the
+// label says `doneText`.
+LoadRasterRequest RasterColumnRequest(const FileListTrio& files, CommandButton& read, Label& progress, ListBox& names,
+                                      const std::string& workFile, const std::string& missvalue,
+                                      const std::string& doneText);
 
 }  // namespace tv

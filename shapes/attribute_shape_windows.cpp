@@ -477,9 +477,9 @@ void RasterToTile::Form_Load() {
 void RasterToTile::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    const std::string folder = Dir2.path(), name = Text11.text();
+    const std::string name = Text11.text();
     std::string first;
-    const bool opened = !name.empty() && ReadFirstField(JoinPath(folder, name), first);
+    const bool opened = !name.empty() && ReadFirstField(input_.path(), first);
     data_.reset();
     if (first != "raster") {
         List1.clear();
@@ -489,17 +489,9 @@ void RasterToTile::Command1_Click() {
         Command1.setCaption("中断");
         return;
     }
-    LoadRasterRequest request;
-    request.button = &Command1;
-    request.progress = &Label18;
-    request.clear = {&List1, &List2};
-    request.names = &List1;
-    request.folder = folder;
-    request.name = name;
-    request.workFile = "temp2.tmp";
-    request.missvalue = missvalue;
+    LoadRasterRequest request = RasterColumnRequest(source_, Command1, Label18, List1, "temp2.tmp", missvalue, "");
+    request.clear.push_back(&List2);
     request.idleCaption = "中断";
-    request.doneText = "";
     auto d = std::make_shared<RasterData>();
     if (!LoadRasterFile(*d, request)) return;
     data_ = std::move(d);

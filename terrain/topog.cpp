@@ -1,7 +1,6 @@
 #include "terrain/topog.h"
 
 #include "platform/run_button.h"
-#include "core/load.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "platform/app.h"
@@ -64,14 +63,7 @@ void Topog::layout() {
     Label9.move(120, 720, 4400, 255);
     Label7.move(120, 1020, 1600, 255);
     Label8.move(120, 1300, 4400, 255);
-    Drive2.move(120, 1600, 4400, 300);
-    Dir2.move(120, 1960, 4400, 1500);
-    File2.move(120, 3520, 4400, 1500);
-    Text11.move(120, 5080, 4400, 300);
-    Command1.move(120, 5460, 1500, 375);
-    Label18.move(1740, 5520, 2780, 255);
-    Label13.move(120, 5920, 4400, 255);
-    List1.move(120, 6200, 4400, 2400);
+    dem_.place(120, 1600, 4400, 2400);
 
     // Step 2: the analyses.
     Label10.move(4700, 720, 5000, 255);
@@ -124,19 +116,7 @@ void Topog::Form_Load() {
 void Topog::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    LoadRasterRequest request;
-    request.button = &Command1;
-    request.progress = &Label18;
-    request.clear = {&List1};
-    request.names = &List1;
-    request.folder = Dir2.path();
-    request.name = Text11.text();
-    request.workFile = "temp2.tmp";
-    request.missvalue = missvalue;
-    request.busyCaption = "読込中";
-    request.idleCaption = "ファイル読込";
-    request.doneText = "";
-    if (!LoadRasterFile(data_, request)) data_.clear();
+    dem_.load(data_, missvalue, "");
 }
 
 void Topog::Command2_Click() { PickToText(List1, Text1); }

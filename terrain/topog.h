@@ -7,6 +7,7 @@
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
+#include "terrain/dem_column.h"
 #include "terrain/topog_run.h"
 
 namespace tv {
@@ -39,6 +40,7 @@ public:
     TV_CONTROLS_IN(Frame1, TextBox, Text2)
     TV_CONTROLS_IN(Frame1, Label, Label14)
     TV_CONTROLS_IN(Frame2, OptionButton, Option3, Option4)
+    DemColumn dem_{trio_, Command1, Label18, Label13, List1};
 
 private:
     void layout();

@@ -1,7 +1,6 @@
 #include "terrain/topolight.h"
 
 #include "platform/run_button.h"
-#include "core/load.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "platform/app.h"
@@ -74,14 +73,7 @@ void TopoLight::layout() {
 
     // The file.
     Label7.move(120, 720, 4200, 255);
-    Drive2.move(120, 1000, 4200, 300);
-    Dir2.move(120, 1360, 4200, 1500);
-    File2.move(120, 2920, 4200, 1500);
-    Text11.move(120, 4480, 4200, 300);
-    Command1.move(120, 4860, 1500, 375);
-    Label18.move(1740, 4920, 2580, 255);
-    Label13.move(120, 5340, 4200, 255);
-    List1.move(120, 5620, 4200, 2200);
+    dem_.place(120, 1000, 4200, 2200);
     Command2.move(120, 7900, 900, 330);
     Label3.move(1120, 7940, 1000, 255);
     Text1.move(2200, 7910, 2120, 300);
@@ -172,19 +164,7 @@ void TopoLight::Command1_Click() {
         WarningBox("地形データのファイル名を指定してください");
         return;
     }
-    LoadRasterRequest request;
-    request.button = &Command1;
-    request.progress = &Label18;
-    request.clear = {&List1};
-    request.names = &List1;
-    request.folder = Dir2.path();
-    request.name = Text11.text();
-    request.workFile = "temp2.tmp";
-    request.missvalue = missvalue;
-    request.busyCaption = "読込中";
-    request.idleCaption = "ファイル読込";
-    request.doneText = "100% 読込完了";
-    if (!LoadRasterFile(data_, request)) data_.clear();
+    dem_.load(data_, missvalue, "100% 読込完了");
 }
 
 void TopoLight::Command2_Click() { PickToText(List1, Text1); }

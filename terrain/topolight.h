@@ -7,6 +7,7 @@
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
+#include "terrain/dem_column.h"
 #include "terrain/topolight_run.h"
 
 namespace tv {
@@ -32,6 +33,7 @@ public:
     TV_CONTROLS(TextBox, Text1, Text2, Text3, Text4, Text5, Text6, Text7, Text8, Text9, Text10, Text12,
         Text13, Text14, Text15, Text16)
     TV_CONTROLS(CheckBox, Check1, Check2, Check3, Check4, Check5, Check6, Check7, Check8, Check10)
+    DemColumn dem_{trio_, Command1, Label18, Label13, List1};
 
 private:
     void layout();
