@@ -9,6 +9,7 @@
 #include "mapimages/bmp_read1.h"
 #include "mapimages/bmp_resample.h"
 #include "mapimages/map_marks.h"
+#include "mapimages/map_messages.h"
 #include "platform/app.h"
 #include "platform/progress.h"
 #include "platform/run_button.h"
@@ -18,7 +19,6 @@ namespace tv {
 
 namespace {
 
-const char* const kTooManyPoints = "コントロールポイントが多すぎます";
 const char* const kBadCoordinate = "座標は数値で入力してください";
 const char* const kBadHeight = "地表の高さは数値で入力してください";
 const char* const kNoSettings = "ステップ１のウィンドウが閉じられています";

@@ -11,16 +11,16 @@
 #include "core/progress_ticker.h"
 #include "core/raster_file.h"
 #include "mapimages/bmp_resample.h"
+#include "mapimages/map_messages.h"
+#include "mapimages/point_list.h"
 #include "platform/textfile.h"
 
 namespace tv {
 
 namespace {
 
-const char* const kOriginMissing = "座標系の原点を指定してください";
 const char* const kOriginZero = "前のフォームであらかじめ座標系の原点を指定しておいてください";
 const char* const kOriginNotNumber = "座標系の原点の緯度と経度を数値で入力してください";
-const char* const kCornerFault = "コントロールポイントに問題があります";
 const char* const kNoGrid = "出力の画素数が0になります．四隅の位置と画素サイズを確かめてください";
 const char* const kBadCellSize = "画素サイズには正の数を指定してください";
 const char* const kNoDivisions = "解像度を指定してください";
@@ -116,20 +116,15 @@ bool WriteCornerList(const std::string& path, const CornerList& list) {
 }
 
 RunStatus ReadCornerList(const std::string& path, CornerList& out) {
-    FieldReader in;
-    if (!in.open(path)) return RunStatus::Stop("ポイントファイルが読めません　" + path);
-    const std::string bad = "ポイントファイルの内容が正しくありません　" + path;
-    auto number = [&](double& v) {
-        std::string f;
-        return in.next(f) && StrictNumber(f, v);
-    };
+    PointFileFields in;
+    if (RunStatus r = in.open(path); !r) return r;
     double next = 0;
-    if (!number(next) || next != Int(next) || next < 1 || next > kCornerTableSize + 1) return RunStatus::Stop(bad);
+    if (!in.number(next) || next != Int(next) || next < 1 || next > kCornerTableSize + 1) return in.bad();
     CornerList list;
     list.CornerNo = static_cast<int>(next);
     for (int i = 1; i < list.CornerNo; ++i) {
         Corner c;
-        if (!number(c.pixelX) || !number(c.pixelY) || !number(c.lon) || !number(c.lat)) return RunStatus::Stop(bad);
+        if (!in.number(c.pixelX) || !in.number(c.pixelY) || !in.number(c.lon) || !in.number(c.lat)) return in.bad();
         list.corners.push_back(c);
     }
     out = std::move(list);

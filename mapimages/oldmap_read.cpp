@@ -6,6 +6,7 @@
 #include "digitise/close_pair.h"
 #include "mapimages/bmp_file_read.h"
 #include "mapimages/map_marks.h"
+#include "mapimages/map_messages.h"
 #include "mapimages/oldmap_read1.h"
 #include "mapimages/point_list.h"
 #include "platform/app.h"
@@ -17,10 +18,7 @@ namespace tv {
 namespace {
 
 const char* const kNoImage = "BMP画像が読み込まれていません";
-const char* const kTooManyCorners = "コントロールポイントが多すぎます";
 const char* const kEnoughCorners = "コントロールポイントは十分です";
-const char* const kOriginMissing = "座標系の原点を指定してください";
-const char* const kCornerFault = "コントロールポイントに問題があります";
 
 }  // namespace
 
@@ -234,7 +232,7 @@ void OldmapRead::Picture1_Click() {
         return;
     }
     if (CornerNo >= 5) {
-        WarningBox(kTooManyCorners);
+        WarningBox(kTooManyPoints);
         return;
     }
     const std::size_t k = static_cast<std::size_t>(CornerNo - 1);

@@ -2,9 +2,23 @@
 
 #include "core/field_reader.h"
 #include "core/numform.h"
+#include "mapimages/map_messages.h"
 #include "platform/textfile.h"
 
 namespace tv {
+
+RunStatus PointFileFields::open(const std::string& path) {
+    path_ = path;
+    if (!in_.open(path)) return RunStatus::Stop("ポイントファイルが読めません　" + path);
+    return RunStatus::Done();
+}
+
+bool PointFileFields::number(double& v) {
+    std::string f;
+    return in_.next(f) && StrictNumber(f, v);
+}
+
+RunStatus PointFileFields::bad() const { return RunStatus::Stop("ポイントファイルの内容が正しくありません　" + path_); }
 
 bool WritePointList(const std::string& path, const PointList& list) {
     TextWriter w;
@@ -21,25 +35,20 @@ bool WritePointList(const std::string& path, const PointList& list) {
 }
 
 RunStatus ReadPointList(const std::string& path, PointList& out) {
-    FieldReader in;
-    if (!in.open(path)) return RunStatus::Stop("ポイントファイルが読めません　" + path);
-    const std::string bad = "ポイントファイルの内容が正しくありません　" + path;
-    auto number = [&](double& v) {
-        std::string f;
-        return in.next(f) && StrictNumber(f, v);
-    };
+    PointFileFields in;
+    if (RunStatus r = in.open(path); !r) return r;
     double type = 0, next = 0;
-    if (!number(type) || (type != 0 && type != 1)) return RunStatus::Stop(bad);
-    if (!number(next) || next != Int(next) || next < 1) return RunStatus::Stop(bad);
-    if (next > kMaxControlPoints + 1) return RunStatus::Stop("コントロールポイントが多すぎます");
+    if (!in.number(type) || (type != 0 && type != 1)) return in.bad();
+    if (!in.number(next) || next != Int(next) || next < 1) return in.bad();
+    if (next > kMaxControlPoints + 1) return RunStatus::Stop(kTooManyPoints);
     PointList list;
     list.ImageType = static_cast<int>(type);
     const int n = static_cast<int>(next) - 1;
     for (int i = 0; i < n; ++i) {
         ControlPoint p;
-        if (!number(p.pixelX) || !number(p.pixelY) || !number(p.realX) || !number(p.realY))
-            return RunStatus::Stop(bad);
-        if (list.ImageType == 1 && !number(p.realZ)) return RunStatus::Stop(bad);
+        if (!in.number(p.pixelX) || !in.number(p.pixelY) || !in.number(p.realX) || !in.number(p.realY))
+            return in.bad();
+        if (list.ImageType == 1 && !in.number(p.realZ)) return in.bad();
         list.points.push_back(p);
     }
     out = std::move(list);

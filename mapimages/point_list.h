@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/field_reader.h"
 #include "core/run_status.h"
 #include "mapimages/map_fit.h"
 
@@ -14,6 +15,25 @@ namespace tv {
 inline constexpr const char* kPointListFile = "tmpPointList.txt";
 // Rows of the control-point table.
 inline constexpr int kMaxControlPoints = 100;
+
+// The fields of a control-point file (this list, the corner list of
+// OldmapRead), read one number at a time.
+class PointFileFields {
+public:
+    // Refused with "ポイントファイルが読めません　<path>" when the file
+    // cannot be opened.
+    RunStatus open(const std::string& path);
+    // The next field as a number; false at the end or for a field that is
+    // not one.
+    bool number(double& v);
+    // The refusal of a file whose contents are wrong:
+    // "ポイントファイルの内容が正しくありません　<path>".
+    RunStatus bad() const;
+
+private:
+    FieldReader in_;
+    std::string path_;
+};
 
 struct PointList {
     int ImageType = 0;
