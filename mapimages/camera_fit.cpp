@@ -2,10 +2,17 @@
 // how evenly the pixel distances of the point pairs follow their angles, then
 // a search of position and orientation around the best-scored positions.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "core/numform.h"
 #include "mapimages/map_fit.h"
+#include "platform/parallel.h"
 #include "platform/progress.h"
 #include "platform/textfile.h"
 
@@ -88,7 +95,149 @@ double CutThree(double v) { return Int(v * 1000) / 1000; }
 
 }  // namespace
 
-CameraScan CameraFirstPhase(const std::vector<ControlPoint>& pts, const std::function<void(int, double)>& row) {
+namespace {
+
+// What the cells of the first phase share: the points, the pixel distances
+// of the pairs, the cube.
+struct ScanFrame {
+    const std::vector<ControlPoint>* pts;
+    std::vector<double> dp;
+    double mx, my, mz, H;
+    double centre(double m, int i) const { return m - H + 2 * H * (i - 0.5) / kCells; }
+};
+
+const double kToDeg = 180 / kPi;
+
+// The cells (i, j, 1..100) one after the other: their scores into `score`
+// (from cell k = 1), up to the first cell with fewer than 4 usable pairs,
+// which ends the line. The xy parts of the vectors and of their dot
+// products are the same for the whole line and are taken once.
+// Room for one line's numbers.
+struct LineScratch {
+    std::vector<double> x, y, xy, z, len, dxy;
+    explicit LineScratch(std::size_t n) : x(n), y(n), xy(n), z(4 * n), len(4 * n), dxy(n * (n - 1) / 2) {}
+};
+
+void ScanLinePlain(const ScanFrame& f, double cx, double cy, double* score, double& best, LineScratch& w) {
+    const std::vector<ControlPoint>& pts = *f.pts;
+    const std::size_t n = pts.size();
+    double *px = w.x.data(), *py = w.y.data(), *pxy = w.xy.data(), *pz = w.z.data(), *plen = w.len.data(),
+           *pd = w.dxy.data();
+    for (std::size_t a = 0; a < n; ++a) {
+        px[a] = pts[a].realX - cx;
+        py[a] = pts[a].realY - cy;
+        pxy[a] = px[a] * px[a] + py[a] * py[a];
+    }
+    std::size_t q = 0;
+    for (std::size_t a = 0; a < n; ++a)
+        for (std::size_t b = a + 1; b < n; ++b, ++q) pd[q] = px[a] * px[b] + py[a] * py[b];
+    for (int k = 1; k <= kCells; ++k) {
+        const double cz = f.centre(f.mz, k);
+        for (std::size_t a = 0; a < n; ++a) {
+            pz[a] = pts[a].realZ - cz;
+            plen[a] = std::sqrt(pxy[a] + pz[a] * pz[a]);
+        }
+        double sum = 0, sum2 = 0;
+        int usable = 0;
+        q = 0;
+        for (std::size_t a = 0; a < n; ++a)
+            for (std::size_t b = a + 1; b < n; ++b, ++q) {
+                if (plen[a] * plen[b] * f.dp[q] == 0) continue;
+                // Rounding may put the cosine a hair outside -1..1.
+                const double cosine = std::clamp((pd[q] + pz[a] * pz[b]) / (plen[a] * plen[b]), -1.0, 1.0);
+                const double ratio = f.dp[q] / (std::acos(cosine) * kToDeg);
+                sum += ratio;
+                sum2 += ratio * ratio;
+                ++usable;
+            }
+        if (usable < 4) return;  // the rest of this line is not scored
+        const double N = usable;
+        const double sc = std::sqrt(std::max(0.0, (sum2 - sum * sum / N) / N));
+        score[k - 1] = sc;
+        if (best > sc) best = sc;
+    }
+}
+
+#if defined(__x86_64__)
+// The same line four cells at a time, one in each lane of the 256-bit
+// registers: every lane goes through ScanLinePlain's operations in their
+// order (no fused multiply-add; the arc cosine of each lane from the same
+// library routine), so the scores are the same to the bit.
+__attribute__((target("avx"))) void ScanLineFour(const ScanFrame& f, double cx, double cy, double* score,
+                                                 double& best, LineScratch& w) {
+    const std::vector<ControlPoint>& pts = *f.pts;
+    const std::size_t n = pts.size();
+    double *xy = w.xy.data(), *dxy = w.dxy.data(), *zs = w.z.data(), *lens = w.len.data();
+    for (std::size_t a = 0; a < n; ++a) {
+        w.x[a] = pts[a].realX - cx;
+        w.y[a] = pts[a].realY - cy;
+        xy[a] = w.x[a] * w.x[a] + w.y[a] * w.y[a];
+    }
+    std::size_t q = 0;
+    for (std::size_t a = 0; a < n; ++a)
+        for (std::size_t b = a + 1; b < n; ++b, ++q) dxy[q] = w.x[a] * w.x[b] + w.y[a] * w.y[b];
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1), minusOne = _mm256_set1_pd(-1),
+                  toDeg = _mm256_set1_pd(kToDeg);
+    for (int k0 = 1; k0 <= kCells; k0 += 4) {
+        alignas(32) double cz[4];
+        for (int l = 0; l < 4; ++l) cz[l] = f.centre(f.mz, k0 + l);
+        const __m256d czv = _mm256_load_pd(cz);
+        for (std::size_t a = 0; a < n; ++a) {
+            const __m256d vz = _mm256_sub_pd(_mm256_set1_pd(pts[a].realZ), czv);
+            _mm256_storeu_pd(zs + 4 * a, vz);
+            _mm256_storeu_pd(lens + 4 * a,
+                             _mm256_sqrt_pd(_mm256_add_pd(_mm256_set1_pd(xy[a]), _mm256_mul_pd(vz, vz))));
+        }
+        __m256d sum = zero, sum2 = zero, usable = zero;
+        q = 0;
+        for (std::size_t a = 0; a < n; ++a) {
+            const __m256d za = _mm256_loadu_pd(zs + 4 * a), la = _mm256_loadu_pd(lens + 4 * a);
+            for (std::size_t b = a + 1; b < n; ++b, ++q) {
+                const __m256d zb = _mm256_loadu_pd(zs + 4 * b), lb = _mm256_loadu_pd(lens + 4 * b);
+                const __m256d dp = _mm256_set1_pd(f.dp[q]);
+                const __m256d ll = _mm256_mul_pd(la, lb);
+                const __m256d use = _mm256_cmp_pd(_mm256_mul_pd(ll, dp), zero, _CMP_NEQ_UQ);
+                __m256d c = _mm256_div_pd(_mm256_add_pd(_mm256_set1_pd(dxy[q]), _mm256_mul_pd(za, zb)), ll);
+                // std::clamp: below -1 gives -1, above 1 gives 1, else (NaN too) itself.
+                c = _mm256_blendv_pd(c, minusOne, _mm256_cmp_pd(c, minusOne, _CMP_LT_OQ));
+                c = _mm256_blendv_pd(c, one, _mm256_cmp_pd(one, c, _CMP_LT_OQ));
+                alignas(32) double cs[4], on[4];
+                _mm256_store_pd(cs, c);
+                _mm256_store_pd(on, use);
+                for (int l = 0; l < 4; ++l) cs[l] = std::bit_cast<std::uint64_t>(on[l]) ? std::acos(cs[l]) : 1;
+                const __m256d ratio = _mm256_div_pd(dp, _mm256_mul_pd(_mm256_load_pd(cs), toDeg));
+                sum = _mm256_add_pd(sum, _mm256_and_pd(ratio, use));
+                sum2 = _mm256_add_pd(sum2, _mm256_and_pd(_mm256_mul_pd(ratio, ratio), use));
+                usable = _mm256_add_pd(usable, _mm256_and_pd(one, use));
+            }
+        }
+        alignas(32) double s1[4], s2[4], u[4];
+        _mm256_store_pd(s1, sum);
+        _mm256_store_pd(s2, sum2);
+        _mm256_store_pd(u, usable);
+        for (int l = 0; l < 4; ++l) {
+            if (u[l] < 4) return;  // the rest of this line is not scored
+            const double N = u[l];
+            const double sc = std::sqrt(std::max(0.0, (s2[l] - s1[l] * s1[l] / N) / N));
+            score[k0 + l - 1] = sc;
+            if (best > sc) best = sc;
+        }
+    }
+}
+
+bool FourCells() {
+    static const bool avx = __builtin_cpu_supports("avx");
+    return avx;
+}
+#else
+bool FourCells() { return false; }
+void ScanLineFour(const ScanFrame&, double, double, double*, double&, LineScratch&) {}
+#endif
+
+}  // namespace
+
+CameraScan CameraFirstPhase(const std::vector<ControlPoint>& pts, const std::function<void(int, double)>& row,
+                            int threads, bool fourCells) {
     CameraScan scan;
     const std::size_t n = pts.size();
     scan.score.assign(static_cast<std::size_t>(kCells) * kCells * kCells, -1);
@@ -109,52 +258,38 @@ CameraScan CameraFirstPhase(const std::vector<ControlPoint>& pts, const std::fun
     const double D = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
                                (hi[2] - lo[2]) * (hi[2] - lo[2]));
     scan.H = D / 2 / std::tan(22.5 / 180 * kPi);
-    const double H = scan.H;
 
+    ScanFrame f{&pts, {}, scan.mx, scan.my, scan.mz, scan.H};
     // Pixel distances of the pairs, fixed for the whole scan.
-    std::vector<double> dp;
     for (std::size_t a = 0; a < n; ++a)
         for (std::size_t b = a + 1; b < n; ++b)
-            dp.push_back(std::hypot(pts[b].pixelX - pts[a].pixelX, pts[b].pixelY - pts[a].pixelY));
-    std::vector<double> vx(n), vy(n), vz(n), len(n);
-    const double toDeg = 180 / kPi;
-    for (int i = 1; i <= kCells; ++i) {
-        if (row) row(i, scan.best);
-        const double cx = scan.mx - H + 2 * H * (i - 0.5) / kCells;
-        for (int j = 1; j <= kCells; ++j) {
-            const double cy = scan.my - H + 2 * H * (j - 0.5) / kCells;
-            for (std::size_t a = 0; a < n; ++a) {
-                vx[a] = pts[a].realX - cx;
-                vy[a] = pts[a].realY - cy;
+            f.dp.push_back(std::hypot(pts[b].pixelX - pts[a].pixelX, pts[b].pixelY - pts[a].pixelY));
+    const bool four = fourCells && FourCells();
+    // Columns i are scanned on several threads; the row callback and the best
+    // score follow in column order on the calling thread: row(i) gets the
+    // best of the columns before i, as when the columns come one by one.
+    std::vector<double> columnBest(kCells + 1, 1E+300);
+    const unsigned t = threads > 0 ? static_cast<unsigned>(threads)
+                                   : WorkerThreads(static_cast<double>(f.dp.size()) * kCells * kCells * kCells * 10);
+    if (row) row(1, scan.best);
+    ParallelOrdered(
+        1, kCells, t,
+        [&](int i) {
+            const double cx = f.centre(scan.mx, i);
+            double best = 1E+300;
+            LineScratch w(n);
+            for (int j = 1; j <= kCells; ++j) {
+                double* line = &scan.score[static_cast<std::size_t>((i - 1) * kCells * kCells + (j - 1) * kCells)];
+                if (four) ScanLineFour(f, cx, f.centre(scan.my, j), line, best, w);
+                else ScanLinePlain(f, cx, f.centre(scan.my, j), line, best, w);
             }
-            for (int k = 1; k <= kCells; ++k) {
-                const double cz = scan.mz - H + 2 * H * (k - 0.5) / kCells;
-                for (std::size_t a = 0; a < n; ++a) {
-                    vz[a] = pts[a].realZ - cz;
-                    len[a] = std::sqrt(vx[a] * vx[a] + vy[a] * vy[a] + vz[a] * vz[a]);
-                }
-                double sum = 0, sum2 = 0;
-                int usable = 0;
-                std::size_t q = 0;
-                for (std::size_t a = 0; a < n; ++a)
-                    for (std::size_t b = a + 1; b < n; ++b, ++q) {
-                        if (len[a] * len[b] * dp[q] == 0) continue;
-                        // Rounding may put the cosine a hair outside -1..1.
-                        const double cosine = std::clamp(
-                            (vx[a] * vx[b] + vy[a] * vy[b] + vz[a] * vz[b]) / (len[a] * len[b]), -1.0, 1.0);
-                        const double ratio = dp[q] / (std::acos(cosine) * toDeg);
-                        sum += ratio;
-                        sum2 += ratio * ratio;
-                        ++usable;
-                    }
-                if (usable < 4) break;  // the rest of this column is not scored
-                const double N = usable;
-                const double score = std::sqrt(std::max(0.0, (sum2 - sum * sum / N) / N));
-                scan.score[static_cast<std::size_t>((i - 1) * kCells * kCells + (j - 1) * kCells + (k - 1))] = score;
-                if (scan.best > score) scan.best = score;
-            }
-        }
-    }
+            columnBest[static_cast<std::size_t>(i)] = best;
+        },
+        [&](int i) {
+            if (scan.best > columnBest[static_cast<std::size_t>(i)]) scan.best = columnBest[static_cast<std::size_t>(i)];
+            if (i < kCells && row) row(i + 1, scan.best);
+            return true;
+        });
     return scan;
 }
 

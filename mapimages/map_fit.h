@@ -147,7 +147,12 @@ struct CameraScan {
     double best = 1E+300;
     double mx = 0, my = 0, mz = 0, H = 0;
 };
-CameraScan CameraFirstPhase(const std::vector<ControlPoint>& framePoints, const std::function<void(int, double)>& row);
+// row(i, best) is called before column i is taken into the best score
+// (columns are scanned on `threads` threads, 0: as the work and the cores
+// allow; four cells at a time where the processor allows and `fourCells`).
+// The scores do not depend on either.
+CameraScan CameraFirstPhase(const std::vector<ControlPoint>& framePoints, const std::function<void(int, double)>& row,
+                            int threads = 0, bool fourCells = true);
 
 // The camera fit (at least 5 points with x, y and z). Points that share one
 // real position: "ポイントが重なっています", nothing kept. No candidates: ok with

@@ -116,5 +116,54 @@ TEST_F(SplitWorkTest, FailingTrialLeavesTheGeneratorAsItsOwnDraws) {
     }
 }
 
+struct Scan {
+    CameraScan scan;
+    std::vector<std::pair<int, double>> rows;
+};
+
+Scan RunScan(const std::vector<ControlPoint>& pts, int threads, bool four) {
+    Scan s;
+    s.scan = CameraFirstPhase(pts, [&](int i, double best) { s.rows.emplace_back(i, best); }, threads, four);
+    return s;
+}
+
+TEST(SplitWork, CameraScanEqualsOneCellAfterTheOther) {
+    // Eight points; eleven (more than one register's worth of pairs); and
+    // four points a few 1E-161 apart, where the products of the lengths
+    // underflow to 0 near the points: pairs drop out and lines of cells end
+    // part way, also inside a group of four cells.
+    std::vector<ControlPoint> eight, eleven, tiny;
+    for (int k = 0; k < 11; ++k) {
+        ControlPoint c;
+        c.realX = 100 + (k * 37 % 11) * 60;
+        c.realY = 400 + (k * 53 % 7) * 70;
+        c.realZ = 5 + k * 6;
+        c.pixelX = 100 + c.realX * 3 - c.realY * 0.2;
+        c.pixelY = 100 + (c.realY - 300) * 2 + c.realZ * 3;
+        if (k < 8) eight.push_back(c);
+        eleven.push_back(c);
+    }
+    for (int k = 0; k < 4; ++k) tiny.push_back({1.0 + k, 2.0 * (k % 2), k * 1e-161, (k % 3) * 2e-161, (k / 2) * 1e-161});
+    for (const auto* pts : {&eight, &eleven, &tiny}) {
+        const Scan plain = RunScan(*pts, 1, false);
+        long scored = 0;
+        for (double v : plain.scan.score) scored += v >= 0;
+        if (pts == &tiny) {
+            EXPECT_GT(scored, 0);
+            EXPECT_LT(scored, 1000000);
+        }
+        for (auto [threads, four] : {std::pair{1, true}, {4, false}, {4, true}}) {
+            const Scan split = RunScan(*pts, threads, four);
+            ASSERT_EQ(split.scan.score.size(), plain.scan.score.size());
+            EXPECT_EQ(std::memcmp(split.scan.score.data(), plain.scan.score.data(),
+                                  plain.scan.score.size() * sizeof(double)),
+                      0)
+                << pts->size() << " points, " << threads << four;
+            EXPECT_TRUE(SameBits(split.scan.best, plain.scan.best));
+            EXPECT_EQ(split.rows, plain.rows);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tv
