@@ -19,13 +19,15 @@
 #include <string_view>
 #include <vector>
 
+#include "core/large_pages.h"
+
 namespace tv {
 
 namespace detail {
-// Memory that comes zeroed (calloc: fresh pages from the system are zero
-// already, so a large table costs no clearing pass); a value-initialised
-// element is left as the memory holds it. Only for trivial types whose zero
-// bytes are their zero value.
+// Memory that comes zeroed (AllocateZeroed: fresh pages from the system are
+// zero already, so a large table costs no clearing pass, and it lies on large
+// pages); a value-initialised element is left as the memory holds it. Only
+// for trivial types whose zero bytes are their zero value.
 template <typename T>
 struct ZeroedAllocator {
     using value_type = T;
@@ -33,11 +35,12 @@ struct ZeroedAllocator {
     template <typename U>
     ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
     T* allocate(std::size_t n) {
-        void* p = std::calloc(n ? n : 1, sizeof(T));
+        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+        void* p = AllocateZeroed(n * sizeof(T));
         if (!p) throw std::bad_alloc();
         return static_cast<T*>(p);
     }
-    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    void deallocate(T* p, std::size_t n) noexcept { FreeZeroed(p, n * sizeof(T)); }
     template <typename U>
     void construct(U*) noexcept {}
     template <typename U, typename... A>

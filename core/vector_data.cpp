@@ -1,10 +1,59 @@
 #include "core/vector_data.h"
 
 #include <algorithm>
-
-#include "core/large_pages.h"
+#include <limits>
+#include <new>
 
 namespace tv {
+
+// ------------------------------------------------------------ CodedTexts
+
+void CodedTexts::clear() {
+    codes_.clear();
+    other_.clear();
+    hasOther_ = false;
+}
+
+void CodedTexts::reserve(std::size_t n) {
+    codes_.reserve(n);
+    if (hasOther_) other_.reserve(n);
+}
+
+void CodedTexts::makeOther() {
+    other_.resize(codes_.size());
+    hasOther_ = true;
+}
+
+void CodedTexts::set(std::size_t i, std::string_view text) {
+    const std::uint8_t c = code(text);
+    if (c == kOther) {
+        if (!hasOther_) makeOther();
+        other_.set(i, text);
+    } else if (hasOther_ && codes_[i] == kOther) {
+        other_.set(i, {});
+    }
+    codes_[i] = c;
+}
+
+void CodedTexts::push_back(std::string_view text) {
+    const std::uint8_t c = code(text);
+    if (c == kOther && !hasOther_) makeOther();
+    if (hasOther_) other_.push_back(c == kOther ? text : std::string_view());
+    codes_.push_back(c);
+}
+
+void CodedTexts::erase(std::size_t from, std::size_t to) {
+    if (from >= to) return;
+    codes_.erase(codes_.begin() + static_cast<std::ptrdiff_t>(from), codes_.begin() + static_cast<std::ptrdiff_t>(to));
+    if (hasOther_) other_.erase(from, to);
+}
+
+// ------------------------------------------------------------ VectorData
+
+VectorData::Offset VectorData::ToOffset(std::size_t n) {
+    if (n > std::numeric_limits<Offset>::max()) throw std::bad_alloc();
+    return static_cast<Offset>(n);
+}
 
 void VectorData::noteMaxima(std::size_t parts, std::size_t nodes) {
     if (static_cast<int>(parts) > maxpolygon_) maxpolygon_ = static_cast<int>(parts);
@@ -84,18 +133,14 @@ void VectorData::dimension(const VectorSize& s) {
     vals_.reserve(objn * static_cast<std::size_t>(valn_));
     types_.reserve(objn);
     names_.reserve(objn);
-    auto room = [](auto& v, std::size_t n) {
-        v.reserve(n);
-        AdviseLargePages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(v[0]));
-    };
-    room(figPart_, objn + 1);
+    figPart_.reserve(objn + 1);
     if (s.totalParts > 0) {
         roles_.reserve(static_cast<std::size_t>(s.totalParts));
-        room(partNode_, static_cast<std::size_t>(s.totalParts) + 1);
+        partNode_.reserve(static_cast<std::size_t>(s.totalParts) + 1);
     }
     if (s.totalNodes > 0) {
-        room(x_, static_cast<std::size_t>(s.totalNodes));
-        room(y_, static_cast<std::size_t>(s.totalNodes));
+        x_.reserve(static_cast<std::size_t>(s.totalNodes));
+        y_.reserve(static_cast<std::size_t>(s.totalNodes));
     }
 }
 
@@ -190,18 +235,20 @@ int VectorData::addFigure(std::string_view type, std::string_view name) {
 }
 
 int VectorData::addPart(std::string_view role) {
+    const Offset next = ToOffset(std::size_t{figPart_.back()} + 1);
     roles_.push_back(role);
     partNode_.push_back(partNode_.back());
-    ++figPart_.back();
+    figPart_.back() = next;
     const std::size_t parts = figPart_.back() - figPart_[figPart_.size() - 2];
     noteMaxima(parts, 0);
     return static_cast<int>(parts);
 }
 
 void VectorData::addNode(double x, double y) {
+    const Offset next = ToOffset(std::size_t{partNode_.back()} + 1);
     x_.push_back(x);
     y_.push_back(y);
-    ++partNode_.back();
+    partNode_.back() = next;
     noteMaxima(0, partNode_.back() - partNode_[partNode_.size() - 2]);
 }
 
@@ -215,9 +262,10 @@ int VectorData::addFigureFrom(const VectorData& src, int j, bool withValues) {
         addPart(src.mergin(j, i));
         auto xs = src.partX(j, i);
         auto ys = src.partY(j, i);
+        const Offset end = ToOffset(std::size_t{partNode_.back()} + xs.size());
         x_.insert(x_.end(), xs.begin(), xs.end());
         y_.insert(y_.end(), ys.begin(), ys.end());
-        partNode_.back() += xs.size();
+        partNode_.back() = end;
         noteMaxima(0, xs.size());
     }
     return nj;
@@ -257,34 +305,37 @@ void VectorData::setGeometry(int j, const std::vector<FigurePart>& parts) {
     }
     // New shape: rebuild the part and node arrays around this figure.
     std::vector<double> nx, ny;
-    std::vector<std::uint64_t> counts;
+    std::vector<std::size_t> counts;
     for (const FigurePart& p : parts) {
         const std::size_t n = std::min(p.x.size(), p.y.size());
         nx.insert(nx.end(), p.x.begin(), p.x.begin() + static_cast<std::ptrdiff_t>(n));
         ny.insert(ny.end(), p.y.begin(), p.y.begin() + static_cast<std::ptrdiff_t>(n));
         counts.push_back(n);
     }
+    // The new totals must fit the offsets (before anything changes).
+    ToOffset(x_.size() - (n1 - n0) + nx.size());
+    ToOffset(roles_.size() - (p1 - p0) + parts.size());
     x_.erase(x_.begin() + static_cast<std::ptrdiff_t>(n0), x_.begin() + static_cast<std::ptrdiff_t>(n1));
     y_.erase(y_.begin() + static_cast<std::ptrdiff_t>(n0), y_.begin() + static_cast<std::ptrdiff_t>(n1));
     x_.insert(x_.begin() + static_cast<std::ptrdiff_t>(n0), nx.begin(), nx.end());
     y_.insert(y_.begin() + static_cast<std::ptrdiff_t>(n0), ny.begin(), ny.end());
     roles_.erase(p0, p1);
-    TextCells roles;
+    CodedTexts roles(kRoles);
     roles.reserve(roles_.size() + parts.size());
     for (std::size_t i = 0; i < p0; ++i) roles.push_back(roles_.get(i));
     for (const FigurePart& p : parts) roles.push_back(p.role);
     for (std::size_t i = p0; i < roles_.size(); ++i) roles.push_back(roles_.get(i));
     roles_ = std::move(roles);
     // Part starts: those before p0 stay; the new ones; the later ones shift.
-    std::vector<std::uint64_t> pn(partNode_.begin(), partNode_.begin() + static_cast<std::ptrdiff_t>(p0) + 1);
-    for (std::uint64_t c : counts) pn.push_back(pn.back() + c);
+    Offsets pn(partNode_.begin(), partNode_.begin() + static_cast<std::ptrdiff_t>(p0) + 1);
+    for (std::size_t c : counts) pn.push_back(static_cast<Offset>(pn.back() + c));
     const long long nodeShift = static_cast<long long>(nx.size()) - static_cast<long long>(n1 - n0);
     for (std::size_t p = p1 + 1; p < partNode_.size(); ++p)
-        pn.push_back(static_cast<std::uint64_t>(static_cast<long long>(partNode_[p]) + nodeShift));
+        pn.push_back(static_cast<Offset>(static_cast<long long>(partNode_[p]) + nodeShift));
     partNode_.swap(pn);
     const long long partShift = static_cast<long long>(parts.size()) - static_cast<long long>(p1 - p0);
     for (std::size_t g = f + 1; g < figPart_.size(); ++g)
-        figPart_[g] = static_cast<std::uint64_t>(static_cast<long long>(figPart_[g]) + partShift);
+        figPart_[g] = static_cast<Offset>(static_cast<long long>(figPart_[g]) + partShift);
     maximaStale_ = true;
 }
 
@@ -302,7 +353,7 @@ void VectorData::keepFigures(const std::vector<bool>& keep) {
 
 std::size_t VectorData::memoryBytes() const {
     std::size_t b = vals_.memoryBytes() + types_.memoryBytes() + names_.memoryBytes() + roles_.memoryBytes();
-    b += figPart_.capacity() * 8 + partNode_.capacity() * 8 + x_.capacity() * 8 + y_.capacity() * 8;
+    b += (figPart_.capacity() + partNode_.capacity()) * sizeof(Offset) + (x_.capacity() + y_.capacity()) * sizeof(double);
     for (const std::string& s : valname_) b += sizeof(std::string) + (s.size() > 15 ? s.capacity() : 0);
     return b;
 }

@@ -4,17 +4,20 @@
 // attribute k = 1..valn(), part i = 1..noden(j), node k = 1..Polygonnode(j, i),
 // header name i = 1..valn() + maxline().
 //
-// Storage is compact: attribute values, types, names and roles are TextCells
-// (8 bytes each for short texts), and the nodes of all parts lie in two arrays
-// of doubles one after the other, as they come in the file. Nothing is sized
-// figures x largest part count x largest node count. The nodes of one part are
-// contiguous: partX(j, i) / partY(j, i) give them as spans.
+// Storage is compact: attribute values and names are TextCells (8 bytes each
+// for short texts), types and roles one byte each for the usual words
+// (CodedTexts), the first part of each figure and the first node of each part
+// 4 bytes, and the nodes of all parts lie in two arrays of doubles one after
+// the other, as they come in the file. Nothing is sized figures x largest
+// part count x largest node count. The nodes of one part are contiguous:
+// partX(j, i) / partY(j, i) give them as spans.
 //
 // Text views returned by val(), objtype(), objname() and mergin() stay valid
 // until the data set is next changed; copy them (std::string) to keep them.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,6 +44,44 @@ struct VectorSize {
 struct FigurePart {
     std::string role;  // mergin: "out", "in", "root", "connect 3", or ""
     std::vector<double> x, y;
+};
+
+// Texts that are nearly always one of a few words (figure types, part
+// roles): one byte a cell for each of the words, and any other text in a
+// TextCells beside, which is made only when such a text comes.
+class CodedTexts {
+public:
+    // The words must outlive the cells (string literals); at most 255.
+    explicit CodedTexts(std::span<const std::string_view> words) : words_(words) {}
+
+    std::size_t size() const { return codes_.size(); }
+    void clear();
+    void reserve(std::size_t n);
+    std::string_view get(std::size_t i) const {
+        const std::uint8_t c = codes_[i];
+        return c < words_.size() ? words_[c] : other_.get(i);
+    }
+    void set(std::size_t i, std::string_view text);
+    void push_back(std::string_view text);
+    // Erases cells [from, to).
+    void erase(std::size_t from, std::size_t to);
+    std::size_t memoryBytes() const { return codes_.capacity() + other_.memoryBytes(); }
+
+private:
+    static constexpr std::uint8_t kOther = 255;
+    std::uint8_t code(std::string_view text) const {
+        for (std::size_t c = 0; c < words_.size(); ++c)
+            if (words_[c] == text) return static_cast<std::uint8_t>(c);
+        return kOther;
+    }
+    void makeOther();
+
+    std::span<const std::string_view> words_;
+    std::vector<std::uint8_t, detail::ZeroedAllocator<std::uint8_t>> codes_;
+    // Once a text other than the words has come, one cell for each code
+    // (the word cells hold the empty text); empty before.
+    bool hasOther_ = false;
+    TextCells other_;
 };
 
 class VectorData {
@@ -150,20 +191,32 @@ private:
     std::size_t cell(int j, int k) const {
         return static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(valn_) + static_cast<std::size_t>(k - 1);
     }
-    std::size_t part(int j, int i) const { return static_cast<std::size_t>(figPart_[static_cast<std::size_t>(j - 1)]) + static_cast<std::size_t>(i - 1); }
+    std::size_t part(int j, int i) const {
+        return static_cast<std::size_t>(figPart_[static_cast<std::size_t>(j - 1)]) + static_cast<std::size_t>(i - 1);
+    }
     std::size_t node(int j, int i, int k) const {
         return static_cast<std::size_t>(partNode_[part(j, i)]) + static_cast<std::size_t>(k - 1);
     }
     void noteMaxima(std::size_t parts, std::size_t nodes);
 
+    // Part and node numbers; more than 2^32 - 1 parts or nodes would take
+    // more memory than any machine the program runs on (bad_alloc).
+    using Offset = std::uint32_t;
+    using Offsets = std::vector<Offset, detail::ZeroedAllocator<Offset>>;
+    using Coordinates = std::vector<double, detail::ZeroedAllocator<double>>;
+    static constexpr std::string_view kTypes[] = {"point", "line", "polygon", "area", "tree", ""};
+    static constexpr std::string_view kRoles[] = {"", "out", "in", "root"};
+    static Offset ToOffset(std::size_t n);
+
     int valn_ = 0;
     std::vector<std::string> valname_;
     TextCells vals_;                      // objn x valn, row-major
-    TextCells types_, names_;             // per figure
-    std::vector<std::uint64_t> figPart_{0};   // first part of each figure; objn + 1 entries
-    TextCells roles_;                     // per part
-    std::vector<std::uint64_t> partNode_{0};  // first node of each part; parts + 1 entries
-    std::vector<double> x_, y_;           // per node
+    CodedTexts types_{kTypes};            // per figure
+    TextCells names_;                     // per figure
+    Offsets figPart_{0};                  // first part of each figure; objn + 1 entries
+    CodedTexts roles_{kRoles};            // per part
+    Offsets partNode_{0};                 // first node of each part; parts + 1 entries
+    Coordinates x_, y_;                   // per node
     mutable int maxpolygon_ = 0, maxnode_ = 0;
     mutable bool maximaStale_ = false;
 };

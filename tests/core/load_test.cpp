@@ -228,6 +228,89 @@ TEST(VectorDataTest, BuildingAndEditing) {
     EXPECT_EQ(e.geometry(1)[0].x, (std::vector<double>{0, 7, 1}));
 }
 
+// Types and roles are held as codes for the usual words; any other text
+// must come back as it was set, through every edit and copy.
+TEST(VectorDataTest, TypesAndRolesKeepAnyText) {
+    const std::vector<std::string> types = {"point", "Point", "", "森", "line", "a type longer than a cell", "tree"};
+    const std::vector<std::string> roles = {"out", "connect 3", "", "OUT", "root", "in", "中"};
+    VectorData d;
+    d.setHeader(VectorData::StandardHeader({"a"}, 3), 1);
+    for (std::size_t t = 0; t < types.size(); ++t) {
+        d.addFigure(types[t], "F" + std::to_string(t));
+        for (std::size_t r = 0; r <= t % 3; ++r) {
+            d.addPart(roles[(t + r) % roles.size()]);
+            d.addNode(static_cast<double>(t), static_cast<double>(r));
+        }
+    }
+    auto expectAll = [&](const VectorData& v, const std::vector<std::size_t>& kept) {
+        ASSERT_EQ(v.objn(), static_cast<int>(kept.size()));
+        for (std::size_t j = 0; j < kept.size(); ++j) {
+            const std::size_t t = kept[j];
+            const int jj = static_cast<int>(j + 1);
+            EXPECT_EQ(v.objtype(jj), types[t]) << t;
+            ASSERT_EQ(v.noden(jj), static_cast<int>(t % 3 + 1)) << t;
+            for (std::size_t r = 0; r <= t % 3; ++r)
+                EXPECT_EQ(v.mergin(jj, static_cast<int>(r + 1)), roles[(t + r) % roles.size()]) << t << " " << r;
+        }
+    };
+    expectAll(d, {0, 1, 2, 3, 4, 5, 6});
+    // Each type replaced by each other and back.
+    for (std::size_t j = 1; j <= types.size(); ++j)
+        for (const std::string& t : types) {
+            d.setObjtype(static_cast<int>(j), t);
+            ASSERT_EQ(d.objtype(static_cast<int>(j)), t);
+            d.setObjtype(static_cast<int>(j), d.objtype(static_cast<int>(j)));
+            ASSERT_EQ(d.objtype(static_cast<int>(j)), t);
+        }
+    for (std::size_t j = 1; j <= types.size(); ++j) d.setObjtype(static_cast<int>(j), types[j - 1]);
+    d.setMergin(2, 1, "out");
+    d.setMergin(2, 1, roles[1]);
+    VectorData copy = d;
+    copy.setObjtype(4, "point");
+    EXPECT_EQ(d.objtype(4), "森");
+    expectAll(d, {0, 1, 2, 3, 4, 5, 6});
+    // Reshaping a figure moves the roles after it.
+    d.setGeometry(2, {{"x", {1}, {1}}, {"y", {2}, {2}}, {"out", {3}, {3}}, {"in", {4}, {4}}});
+    EXPECT_EQ(d.mergin(2, 1), "x");
+    EXPECT_EQ(d.mergin(2, 4), "in");
+    d.setGeometry(2, {{roles[1], {1}, {1}}, {roles[2], {2}, {2}}});
+    expectAll(d, {0, 1, 2, 3, 4, 5, 6});
+    d.keepFigures({false, true, false, true, true, false, true});
+    expectAll(d, {1, 3, 4, 6});
+}
+
+// A data set large enough for its tables to be mapped on their own.
+TEST(VectorDataTest, LargeTables) {
+    VectorData d;
+    d.setHeader(VectorData::StandardHeader({"a"}, 5), 1);
+    VectorSize s;
+    s.valn = 1;
+    s.objn = 700000;
+    s.maxline = 5;
+    s.totalParts = s.objn;
+    s.totalNodes = s.objn;
+    for (int round = 0; round < 2; ++round) {
+        d.dimension(s);
+        for (int j = 1; j <= s.objn; ++j) {
+            d.addFigure(j % 2 ? "point" : "odd", {});
+            d.setVal(j, 1, round ? "v" : "a value in the arena");
+            d.addPart(j % 3 ? "" : "connect 1");
+            d.addNode(j, -j);
+        }
+        ASSERT_EQ(d.objn(), s.objn);
+        for (int j = 1; j <= s.objn; j += 997) {
+            ASSERT_EQ(d.objtype(j), j % 2 ? "point" : "odd");
+            ASSERT_EQ(d.mergin(j, 1), j % 3 ? "" : "connect 1");
+            ASSERT_EQ(d.nodex(j, 1, 1), j);
+            ASSERT_EQ(d.nodey(j, 1, 1), -j);
+            ASSERT_EQ(d.val(j, 1), round ? "v" : "a value in the arena");
+        }
+    }
+    VectorData e = d;
+    d.clear();
+    EXPECT_EQ(e.nodey(s.objn, 1, 1), -s.objn);
+}
+
 TEST(TextCellsTest, ShortAndLongTexts) {
     TextCells c;
     const std::string long1 = "a text longer than seven bytes";
