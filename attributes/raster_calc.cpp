@@ -161,7 +161,7 @@ void RasterCalc::Form_Load() {
     missvalue = "null";
 }
 
-bool RasterCalc::readSlot(int slot) {
+bool RasterCalc::readSlot(int slot, const Slot* same) {
     struct Parts {
         CommandButton* button;
         FileListTrio* trio;
@@ -193,17 +193,32 @@ bool RasterCalc::readSlot(int slot) {
     request.yrange = p.info[2];
     Slot& s = slots_[slot];
     s.read = false;
-    s.read = LoadRasterFile(s.data, request);
+    if (same) {
+        s.data = same->data;
+        s.read = LoadRasterShown(*s.data, request);
+    } else {
+        if (s.data.use_count() > 1) s.data = std::make_shared<RasterData>();
+        s.read = LoadRasterFile(*s.data, request);
+    }
     if (s.read) s.path = p.trio->path();
     return s.read;
 }
 
 void RasterCalc::readAll() {
     RunButtonScope busy(Command1, "読込中", "全読込");
-    if (!Text7.text().empty()) readSlot(0);
-    if (!Text11.text().empty() && !Check1.checked()) readSlot(1);
-    if (!Text10.text().empty() && !Check2.checked()) readSlot(2);
-    if (!Text12.text().empty()) readSlot(3);
+    const bool wanted[4] = {!Text7.text().empty(), !Text11.text().empty() && !Check1.checked(),
+                            !Text10.text().empty() && !Check2.checked(), !Text12.text().empty()};
+    FileListTrio* trios[4] = {&trio1_, &trio2_, &trio3_, &trio4_};
+    // A file named in several slots (u also as w and s, say) is read once;
+    // the later slots share what the first one read.
+    for (int k = 0; k < 4; ++k) {
+        if (!wanted[k]) continue;
+        const Slot* same = nullptr;
+        const std::string path = trios[k]->path();
+        for (int e = 0; e < k && !same; ++e)
+            if (wanted[e] && slots_[e].read && slots_[e].path == path) same = &slots_[e];
+        readSlot(k, same);
+    }
 }
 
 void RasterCalc::Command1_Click() {
@@ -242,11 +257,17 @@ CalcJob RasterCalc::job() const {
     return j;
 }
 
+RasterData& RasterCalc::ownU() {
+    std::shared_ptr<RasterData>& u = slots_[0].data;
+    if (u.use_count() > 1) u = std::make_shared<RasterData>(*u);
+    return *u;
+}
+
 void RasterCalc::afterWrite(int erf, int resultVariable) {
     if (erf != 0) {
         // The file was left as it was while the data set holds the change:
         // nothing counts as read until u is read again.
-        u_.clear();
+        slots_[0].data = std::make_shared<RasterData>();
         slots_[0].read = false;
         List1.clear();
         List5.clear();
@@ -254,10 +275,11 @@ void RasterCalc::afterWrite(int erf, int resultVariable) {
     }
     if (resultVariable == 0) return;
     // Computed values carry a leading blank that the reader drops.
-    for (int r = 1; r <= u_.pixely(); ++r)
-        for (int c = 1; c <= u_.pixelx(); ++c) {
-            std::string_view v = u_.val(resultVariable, r, c);
-            if (!v.empty() && (v.front() == ' ' || v.back() == ' ')) u_.setVal(resultVariable, r, c, ReadBackForm(v));
+    RasterData& d = ownU();
+    for (int r = 1; r <= d.pixely(); ++r)
+        for (int c = 1; c <= d.pixelx(); ++c) {
+            std::string_view v = d.val(resultVariable, r, c);
+            if (!v.empty() && (v.front() == ' ' || v.back() == ' ')) d.setVal(resultVariable, r, c, ReadBackForm(v));
         }
 }
 
@@ -265,16 +287,18 @@ void RasterCalc::Command4_Click() {
     CalcJob j = job();
     RasterCalcPlan plan;
     RasterCalcSets sets;
-    sets.u = &u_;
-    sets.v = slots_[1].read ? &slots_[1].data : nullptr;
-    sets.w = slots_[2].read ? &slots_[2].data : nullptr;
-    sets.s = slots_[3].read ? &slots_[3].data : nullptr;
+    // The run changes u only after reading v, w and s, and then only u's
+    // own data set.
+    sets.u = &ownU();
+    sets.v = slots_[1].read ? slots_[1].data.get() : nullptr;
+    sets.w = slots_[2].read ? slots_[2].data.get() : nullptr;
+    sets.s = slots_[3].read ? slots_[3].data.get() : nullptr;
     CalcRunClick(*this, buttons(),
                  {.ready = [&] { return List1.listCount() != 0 && slots_[0].read; },
                   .check = [&] { return RasterCalcCheck(sets, j, plan); },
                   .samePath = [&] { return trio1_.path() == slots_[0].path; },
                   .compute = [&](const Progress& p) { return RasterCalcRun(sets, j, plan, p); },
-                  .write = [&](const Progress& p) { return writeBack(p, plan.u != 0 ? plan.u : u_.valn()); },
+                  .write = [&](const Progress& p) { return writeBack(p, plan.u != 0 ? plan.u : u().valn()); },
                   .afterRun = [&] {
                       if (!Check3.checked()) return;
                       readAll();
@@ -283,11 +307,12 @@ void RasterCalc::Command4_Click() {
 }
 
 void RasterCalc::Command13_Click() {
+    RasterData& d = ownU();
     CalcDeleteClick(*this, buttons(),
-                    {.variables = [&] { return u_.valn(); },
+                    {.variables = [&] { return d.valn(); },
                      .ready = [&] { return slots_[0].read; },
                      .samePath = [&] { return trio1_.path() == slots_[0].path; },
-                     .erase = [&](const std::vector<std::string>& names) { return DeleteRasterVariables(u_, names); },
+                     .erase = [&](const std::vector<std::string>& names) { return DeleteRasterVariables(d, names); },
                      .write = [&](const Progress& p) { return writeBack(p, 0); },
                      .afterDelete = [&] { readSlot(0); }});
 }
@@ -297,7 +322,7 @@ int RasterCalc::writeBack(const Progress& progress, int resultVariable) {
     ctx.missvalue = missvalue;
     ctx.progress = progress;
     int erf = 0;
-    RasterFileWrite(erf, slots_[0].path, u_, ctx);
+    RasterFileWrite(erf, slots_[0].path, ownU(), ctx);
     afterWrite(erf, resultVariable);
     return erf;
 }

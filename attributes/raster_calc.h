@@ -4,6 +4,7 @@
 // the result into u's file; also deletes variables of u.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "attributes/attribute_condition.h"
@@ -38,7 +39,7 @@ public:
     void Command13_Click();  // delete
 
     int operationCode() const;
-    const RasterData& u() const { return u_; }
+    const RasterData& u() const { return *slots_[0].data; }
     // Controls, by kind.
     TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
         Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21,
@@ -61,15 +62,18 @@ public:
 
 private:
     static AttributeConditionBlock::Names conditionNames();
+    // Slots that read the same file share its data set; u's is made its own
+    // (ownU) before anything changes it.
     struct Slot {
-        RasterData data;
+        std::shared_ptr<RasterData> data = std::make_shared<RasterData>();
         bool read = false;
         std::string path;  // the file the data set was read from
     };
     OptionButton* option(int code);
     void layout();
-    // One read button's action for slot 0 (u) to 3 (s).
-    bool readSlot(int slot);
+    // One read button's action for slot 0 (u) to 3 (s); with `same`, a slot
+    // that has just read the same file, whose data the slot copies.
+    bool readSlot(int slot, const Slot* same = nullptr);
     void readAll();
     CalcJob job() const;
     // After a write of u: the data set as the file reads back, or (after a
@@ -78,8 +82,8 @@ private:
     // Writes u back to the file read; erf.
     int writeBack(const Progress& progress, int resultVariable);
     CalcButtons buttons() { return {Command4, Command13, Label11, List5}; }
+    RasterData& ownU();
     Slot slots_[4];
-    RasterData& u_ = slots_[0].data;
 };
 
 }  // namespace tv

@@ -4,17 +4,25 @@
 //   raster check + read (1 and 3 variables) beside cat of the file
 //   read + render + BMP write of one star polygon, 4000 x 4000
 //                                          beside gdal_rasterize -at of the same polygon
+//   raster calculator window, 2000 x 2000 (read all with u, w and s one
+//   file, v + w where s < 80, write, read again)
+//                                          beside mawk doing the same on the text
 // Each case runs as a process of its own (this program with a child mode),
 // alternating with its peer; the figures are the medians of the runs (wall
 // clock, and the peak resident memory that /usr/bin/time reports). The files are read once
 // before the runs, so they are in the page cache.
 //
-//   core_speed_bench [runs]          the table at the sizes above (runs: 5)
-//   core_speed_bench scale [runs]    vector 1, 4, 16 million points; raster
-//                                    2000², 4000², 8000²; polygons of 10k,
-//                                    40k, 160k vertices
+//   core_speed_bench [runs] [case...]        the table at the sizes above (runs: 5)
+//   core_speed_bench scale [runs] [case...]  vector 1, 4, 16 million points; raster
+//                                            2000², 4000², 8000²; polygons of 10k,
+//                                            40k, 160k vertices
+// Cases: vector, raster, render, calc (none named: all). With
+// CORE_SPEED_BENCH_BEFORE=<another build of this program>, each case also
+// runs that program's child in the same alternation, for before/after
+// figures taken in one run.
 // Child modes (used by the table, handy for a profiler):
 //   core_speed_bench --vector FILE | --raster FILE | --render FILE OUT.bmp
+//   core_speed_bench --raster-calc FOLDER  (grid.csv and coarse.csv there)
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -23,6 +31,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -34,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "attributes/raster_calc.h"
 #include "core/numform.h"
 #include "core/raster_data.h"
 #include "core/raster_file.h"
@@ -100,6 +110,71 @@ int ChildRender(const std::string& path, const std::string& bmp) {
     tv::BmpWrite(erf, bmp, kPixels, kPixels, 250, 250, r.image);
     return erf;
 }
+
+// The raster calculator window as a user drives it: u, w and s the fine
+// grid, v the coarse one; sum2 = v.var1 + w.var2 where s.var1 < 80, into
+// the file, which is read again.
+int ChildRasterCalc(const std::string& folder) {
+    fs::current_path(folder);
+    tv::App& app = tv::App::instance();
+    app.registerForm<tv::RasterCalc>("RasterCalc");
+    auto* f = dynamic_cast<tv::RasterCalc*>(app.show("RasterCalc"));
+    if (!f) return 1;
+    f->Text7.setText("grid.csv");
+    f->Text11.setText("coarse.csv");
+    f->Text10.setText("grid.csv");
+    f->Text12.setText("grid.csv");
+    app.dispatch(f, [f] { f->Command1.press(); });
+    f->Text1.setText("sum2");
+    f->Text2.setText("var1");
+    f->Text3.setText("var2");
+    f->Text4.setText("var1");
+    f->Option3.setValue(true);
+    f->condition.Option21.setValue(true);
+    f->condition.Text5.setText("80");
+    app.dispatch(f, [f] { f->Command4.press(); });
+    return f->u().valn() == 3 ? 0 : 1;
+}
+
+// The same on the text with mawk: coarse.csv's var1 by cell, grid.csv's
+// var1 (the condition) by cell, then var2 + the coarse cell where var1 < 80
+// as a third variable; the file written anew with it.
+const char* const kAwkCalc = R"AWK(
+BEGIN { FS = "," }
+FNR == 1 { f++; k = 0; vi = 0 }
+f == 1 {
+    if (FNR <= 5) next
+    if (index($0, ",") == 0) { vi++; k = 0; next }
+    k++
+    if (vi == 1) for (c = 1; c < NF; c++) cv[k, c] = $c
+    next
+}
+{
+    if (FNR <= 5) {
+        if (FNR == 3) print "variables, 3\r"; else print
+        if (FNR == 4) nx = $2 + 0
+        next
+    }
+    print
+    if (index($0, ",") == 0) { vi++; k = 0; next }
+    k++
+    if (vi == 1) for (c = 1; c < NF; c++) s[k, c] = $c
+    else if (vi == 2) for (c = 1; c < NF; c++) w[k, c] = $c
+}
+END {
+    print "sum2\r"
+    for (r = 1; r <= k; r++) {
+        line = ""
+        cr = int((r + 1) / 2)
+        for (c = 1; c <= nx; c++) {
+            a = s[r, c]; b = w[r, c]; v = cv[cr, int((c + 1) / 2)]
+            if (a != "null" && a + 0 < 80 && b != "null" && v != "null") line = line (v + b) ","
+            else line = line "null,"
+        }
+        print line "\r"
+    }
+}
+)AWK";
 
 // ------------------------------------------------------------ fixtures
 
@@ -259,12 +334,14 @@ struct Medians {
 };
 
 // Runs each command `runs` times, the commands alternating; medians of each.
-std::vector<Medians> Alternate(const std::vector<std::vector<std::string>>& cmds, int runs) {
+// outs: where each command's standard output goes (default /dev/null).
+std::vector<Medians> Alternate(const std::vector<std::vector<std::string>>& cmds, int runs,
+                               const std::vector<std::string>& outs = {}) {
     std::vector<std::vector<double>> t(cmds.size()), m(cmds.size());
     std::vector<Medians> out(cmds.size());
     for (int i = 0; i < runs; ++i)
         for (std::size_t c = 0; c < cmds.size(); ++c) {
-            const Run r = Spawn(cmds[c]);
+            const Run r = Spawn(cmds[c], c < outs.size() ? outs[c] : "/dev/null");
             if (r.status != 0) out[c].failed = true;
             t[c].push_back(r.seconds);
             m[c].push_back(r.peakMB);
@@ -287,6 +364,9 @@ double FileMB(const std::string& path) {
 }
 
 void Warm(const std::string& path) { Spawn({"cat", path}); }
+
+// The build to compare with (CORE_SPEED_BENCH_BEFORE), or null.
+const char* Before() { return std::getenv("CORE_SPEED_BENCH_BEFORE"); }
 
 std::string Self() { return fs::read_symlink("/proc/self/exe").string(); }
 
@@ -325,9 +405,12 @@ void RasterCase(int side, int vars, int runs) {
     const std::string file = "raster" + std::to_string(side) + "_" + std::to_string(vars) + ".csv";
     if (!fs::exists(file)) WriteRaster(side, vars, file);
     Warm(file);
-    const auto m = Alternate({{Self(), "--raster", file}, {"cat", file}}, runs);
+    std::vector<std::vector<std::string>> cmds{{Self(), "--raster", file}, {"cat", file}};
+    if (Before()) cmds.push_back({Before(), "--raster", file});
+    const auto m = Alternate(cmds, runs);
     const std::string what = "raster check + read " + std::to_string(side) + "² x" + std::to_string(vars);
     Line(what.c_str(), file, m[0], "cat", m[1], true);
+    if (Before()) Line("  before", file, m[2], "cat", m[1], true);
 }
 
 void RenderCase(int vertices, int runs) {
@@ -349,6 +432,42 @@ void RenderCase(int vertices, int runs) {
     if (gdal) std::printf("%-34s %32s   memory ratio to GDAL %4.2f\n", "", "", m[0].peakMB / m[1].peakMB);
 }
 
+void CalcCase(int runs) {
+    // grid.csv starts with sum2 in it, so that every run writes the same file.
+    const fs::path folder = fs::absolute("calc");
+    fs::create_directories(folder);
+    const std::string grid = (folder / "grid.csv").string(), coarse = (folder / "coarse.csv").string();
+    if (!fs::exists(grid)) {
+        tv::RasterData d;
+        d.dimension({3, 2000, 0, 1000, 2000, 0, 1000});
+        tv::RasterData c;
+        c.dimension({1, 1000, 0, 1000, 1000, 0, 1000});
+        Gen g;
+        for (int v = 1; v <= 3; ++v) d.setValname(v, v == 3 ? "sum2" : "var" + std::to_string(v));
+        c.setValname(1, "var1");
+        auto value = [&] { return tv::NumberText(static_cast<int>(g.next() * 10000) / 100.0).substr(1); };
+        for (int v = 1; v <= 3; ++v)
+            for (int r = 1; r <= 2000; ++r)
+                for (int k = 1; k <= 2000; ++k) d.setVal(v, r, k, v == 3 ? "null" : value());
+        for (int r = 1; r <= 1000; ++r)
+            for (int k = 1; k <= 1000; ++k) c.setVal(1, r, k, value());
+        tv::FileContext ctx;
+        int erf = 0;
+        tv::RasterFileWrite(erf, grid, d, ctx);
+        tv::RasterFileWrite(erf, coarse, c, ctx);
+        Spawn({Self(), "--raster-calc", folder.string()});  // sum2 as the runs write it
+    }
+    Warm(grid);
+    Warm(coarse);
+    std::vector<std::vector<std::string>> cmds{{Self(), "--raster-calc", folder.string()},
+                                               {"mawk", kAwkCalc, coarse, grid}};
+    const char* before = Before();
+    if (before) cmds.push_back({before, "--raster-calc", folder.string()});
+    const auto out = Alternate(cmds, runs, {"/dev/null", (folder / "awk.csv").string()});
+    Line("raster calculator window 2000²", grid, out[0], "mawk", out[1], false);
+    if (before) Line("  before", grid, out[2], "mawk", out[1], false);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -357,9 +476,15 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--vector") == 0) return ChildVector(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "--raster") == 0) return ChildRaster(argv[2]);
     if (argc >= 4 && std::strcmp(argv[1], "--render") == 0) return ChildRender(argv[2], argv[3]);
+    if (argc >= 3 && std::strcmp(argv[1], "--raster-calc") == 0) return ChildRasterCalc(argv[2]);
 
-    const bool scale = argc >= 2 && std::strcmp(argv[1], "scale") == 0;
-    const int runs = std::max(1, argc >= 2 + (scale ? 1 : 0) ? std::atoi(argv[1 + (scale ? 1 : 0)]) : 5);
+    int a = 1;
+    const bool scale = argc > a && std::strcmp(argv[a], "scale") == 0;
+    if (scale) ++a;
+    int runs = 5;
+    if (argc > a && std::isdigit(static_cast<unsigned char>(argv[a][0]))) runs = std::max(1, std::atoi(argv[a++]));
+    std::vector<std::string> only(argv + a, argv + argc);
+    auto wanted = [&](const char* c) { return only.empty() || std::find(only.begin(), only.end(), c) != only.end(); };
     const char* keep = std::getenv("CORE_SPEED_BENCH_DIR");  // reuse the fixtures of an earlier run
     const fs::path dir = keep ? fs::path(keep) : fs::temp_directory_path() / ("tovelari_core_speed_" + std::to_string(getpid()));
     fs::create_directories(dir);
@@ -368,15 +493,23 @@ int main(int argc, char** argv) {
                 dir.c_str());
     const bool ogr = Have("ogr2ogr");
     if (!scale) {
-        VectorCase(1000000, runs, ogr);
-        RasterCase(2000, 1, runs);
-        RasterCase(2000, 3, runs);
-        RenderCase(10000, runs);
-        RenderCase(160000, runs);
+        if (wanted("vector")) VectorCase(1000000, runs, ogr);
+        if (wanted("raster")) {
+            RasterCase(2000, 1, runs);
+            RasterCase(2000, 3, runs);
+        }
+        if (wanted("render")) {
+            RenderCase(10000, runs);
+            RenderCase(160000, runs);
+        }
+        if (wanted("calc") && Have("mawk")) CalcCase(runs);
     } else {
-        for (long long n : {1000000LL, 4000000LL, 16000000LL}) VectorCase(n, runs, false);
-        for (int side : {2000, 4000, 8000}) RasterCase(side, 1, runs);
-        for (int v : {10000, 40000, 160000}) RenderCase(v, runs);
+        if (wanted("vector"))
+            for (long long n : {1000000LL, 4000000LL, 16000000LL}) VectorCase(n, runs, false);
+        if (wanted("raster"))
+            for (int side : {2000, 4000, 8000}) RasterCase(side, 1, runs);
+        if (wanted("render"))
+            for (int v : {10000, 40000, 160000}) RenderCase(v, runs);
     }
     if (!keep) {
         fs::current_path(fs::temp_directory_path());

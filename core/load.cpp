@@ -98,7 +98,12 @@ LoadRasterRequest RasterColumnRequest(const FileListTrio& files, CommandButton& 
     return s;
 }
 
-bool LoadRasterFile(RasterData& d, const LoadRasterRequest& request) {
+namespace {
+
+// The raster read button's frame around `read`, which fills d (telling any
+// failure itself) and says whether it did.
+template <typename Read>
+bool LoadRasterWith(const RasterData& d, const LoadRasterRequest& request, Read read) {
     WorkFileReadLock reading;
     if (!reading.ok()) {
         WarnReadBusy();
@@ -114,13 +119,7 @@ bool LoadRasterFile(RasterData& d, const LoadRasterRequest& request) {
         SetLabel(request.progress, "ファイル名不在");
         return false;
     }
-    FileReadOptions o;
-    o.path = JoinPath(request.folder, request.name);
-    o.workFile = request.workFile;
-    o.missvalue = request.missvalue;
-    if (request.progress) o.progress = Progress::toLabel(*request.progress);
-    o.typeRefusal = OnlyType("raster");
-    if (ReadRasterFile(reading, d, o) != FileReadResult::Read) return false;
+    if (!read(reading)) return false;
     if (request.names)
         for (int v = 1; v <= d.valn(); ++v) request.names->addItem(d.valname(v));
     SetLabel(request.resolution, "解像度:" + NumberText(d.pixelx()) + " X" + NumberText(d.pixely()));
@@ -128,6 +127,24 @@ bool LoadRasterFile(RasterData& d, const LoadRasterRequest& request) {
     SetLabel(request.yrange, "y:" + NumberText(d.yfrom) + " ～" + NumberText(d.yto));
     SetLabel(request.progress, request.doneText);
     return true;
+}
+
+}  // namespace
+
+bool LoadRasterFile(RasterData& d, const LoadRasterRequest& request) {
+    return LoadRasterWith(d, request, [&](WorkFileReadLock& reading) {
+        FileReadOptions o;
+        o.path = JoinPath(request.folder, request.name);
+        o.workFile = request.workFile;
+        o.missvalue = request.missvalue;
+        if (request.progress) o.progress = Progress::toLabel(*request.progress);
+        o.typeRefusal = OnlyType("raster");
+        return ReadRasterFile(reading, d, o) == FileReadResult::Read;
+    });
+}
+
+bool LoadRasterShown(const RasterData& read, const LoadRasterRequest& request) {
+    return LoadRasterWith(read, request, [](WorkFileReadLock&) { return true; });
 }
 
 }  // namespace tv

@@ -93,4 +93,10 @@ LoadRasterRequest RasterColumnRequest(const FileListTrio& files, CommandButton& 
                                       const std::string& workFile, const std::string& missvalue,
                                       const std::string& doneText);
 
+// The raster read button when another read has just put its file into `read`,
+// which the caller shares: nothing is read or told, and the controls end as
+// LoadRasterFile leaves them after reading that file. An empty request.name
+// still fails as it does there.
+bool LoadRasterShown(const RasterData& read, const LoadRasterRequest& request);
+
 }  // namespace tv
