@@ -1,7 +1,6 @@
 #include "attributes/vector_merge.h"
 
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "core/missing_value.h"
@@ -9,27 +8,11 @@
 #include "core/geometry.h"
 #include "core/numform.h"
 #include "core/progress_ticker.h"
+#include "core/variables.h"
 
 namespace tv {
 
 namespace {
-
-// Names in a growing list, looked up by hashing. The list's capacity is
-// reserved up front, so the views into its strings stay valid.
-class NameIndex {
-public:
-    explicit NameIndex(std::size_t n) { map_.reserve(n); }
-    // Keeps the first position of a name.
-    void add(std::string_view name, int pos) { map_.emplace(name, pos); }
-    int find(std::string_view name) const {
-        auto it = map_.find(name);
-        return it == map_.end() ? 0 : it->second;
-    }
-    bool has(std::string_view name) const { return map_.count(name) != 0; }
-
-private:
-    std::unordered_map<std::string_view, int> map_;
-};
 
 // A step whose work this run does within another step is still shown with
 // its word and its count, so that the label goes through the run's steps in
@@ -60,7 +43,8 @@ MergedStructure NewStructure(const VectorData* d1, const VectorData* d2, MergePr
     const std::size_t objCap = static_cast<std::size_t>((d1 ? d1->objn() : 0) + (d2 ? d2->objn() : 0));
     s.newvalname.reserve(valCap);
     s.newobjname.reserve(objCap);
-    NameIndex vars(valCap), figs(objCap);
+    // The views into the name lists stay valid: their capacity is reserved.
+    NameLookup vars(NameLookup::Keep::First, valCap), figs(NameLookup::Keep::First, objCap);
 
     if (d1) {
         s.valmap1.resize(static_cast<std::size_t>(d1->valn()));
@@ -86,12 +70,12 @@ MergedStructure NewStructure(const VectorData* d1, const VectorData* d2, MergePr
         int pos = 0;
         if (priority == MergePriority::Separate) {
             std::string n = name;
-            while (vars.has(n)) n = WithNameSuffix(n);
+            while (vars.contains(n)) n = WithNameSuffix(n);
             s.newvalname.push_back(std::move(n));
             pos = s.newvaln();
             vars.add(s.newvalname.back(), pos);
         } else {
-            pos = vars.find(name);
+            pos = vars(name);
             if (pos == 0) {
                 s.newvalname.push_back(name);
                 pos = s.newvaln();
@@ -111,7 +95,7 @@ MergedStructure NewStructure(const VectorData* d1, const VectorData* d2, MergePr
         std::string_view name = d2->objname(j);
         int pos = 0;
         if (figures == MergeFigures::ByName) {
-            pos = figs.find(name);
+            pos = figs(name);
             if (pos == 0) {
                 s.newobjname.emplace_back(name);
                 pos = s.newobjn();
@@ -120,7 +104,7 @@ MergedStructure NewStructure(const VectorData* d1, const VectorData* d2, MergePr
         } else {
             std::string n(name);
             if (!skipNameCheck)
-                while (figs.has(n)) n += 'i';
+                while (figs.contains(n)) n += 'i';
             s.newobjname.push_back(std::move(n));
             pos = s.newobjn();
             figs.add(s.newobjname.back(), pos);
@@ -206,13 +190,11 @@ MergeRunResult VectorMergeRun(const VectorData* d1, const VectorData* d2, const 
         const int k1 = d1 ? FirstAttribute(*d1, st.keyName) : 0;
         if (k1 == 0) return stop(merge_text::kNoKey1);
         // The last row of file 2 with each key text, as exact text.
-        std::unordered_map<std::string_view, int> last;
-        last.reserve(static_cast<std::size_t>(d2->objn()));
-        for (int h = 1; h <= d2->objn(); ++h) last[d2->val(h, k2)] = h;
-        for (int i = 1; i <= d1->objn(); ++i) {
-            auto it = last.find(d1->val(i, k1));
-            if (it != last.end()) f2[static_cast<std::size_t>(s.objmap1[static_cast<std::size_t>(i - 1)])] = it->second;
-        }
+        NameLookup last(NameLookup::Keep::Last, static_cast<std::size_t>(d2->objn()));
+        for (int h = 1; h <= d2->objn(); ++h) last.add(d2->val(h, k2), h);
+        for (int i = 1; i <= d1->objn(); ++i)
+            if (const int h = last(d1->val(i, k1)))
+                f2[static_cast<std::size_t>(s.objmap1[static_cast<std::size_t>(i - 1)])] = h;
     }
 
     static const std::string kNull = "null";

@@ -1,5 +1,7 @@
 #include "core/variables.h"
 
+#include <cstring>
+
 #include "core/vector_data.h"
 
 namespace tv {
@@ -13,17 +15,88 @@ int LastIndexOf(const std::vector<std::string>& names, int count, std::string_vi
 
 int AttributeIndex(const VectorData& d, std::string_view name) { return LastIndexOf(d.valnames(), d.valn(), name); }
 
-NameLookup::NameLookup(const std::vector<std::string>& names, int count) {
+// An open-addressed table of views into the names: a power-of-two number of
+// slots, at most half of them used, probed one after another from the slot
+// the hash picks. Each slot holds half of the name's hash, so that most
+// probes that do not match never compare texts.
+NameLookup::NameLookup(Keep keep, std::size_t expected) : keep_(keep) { grow(expected); }
+
+NameLookup::NameLookup(const std::vector<std::string>& names, int count) : keep_(Keep::Last) {
     if (count > static_cast<int>(names.size())) count = static_cast<int>(names.size());
-    last_.reserve(static_cast<std::size_t>(count < 0 ? 0 : count));
-    for (int i = 1; i <= count; ++i) last_[names[static_cast<std::size_t>(i - 1)]] = i;
+    grow(static_cast<std::size_t>(count < 0 ? 0 : count));
+    for (int i = 1; i <= count; ++i) add(names[static_cast<std::size_t>(i - 1)], i);
 }
 
 NameLookup::NameLookup(const VectorData& d) : NameLookup(d.valnames(), d.valn()) {}
 
+std::uint64_t NameLookup::hashOf(std::string_view name) {
+    // 8 bytes at a time, multiplied and folded (the finish of a 64-bit mixer).
+    std::uint64_t h = 0x9e3779b97f4a7c15ull ^ name.size();
+    const char* p = name.data();
+    std::size_t n = name.size();
+    auto mix = [](std::uint64_t x) {
+        x ^= x >> 32;
+        x *= 0xd6e8feb86659fd93ull;
+        x ^= x >> 32;
+        return x;
+    };
+    for (; n >= 8; n -= 8, p += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = mix(h ^ w) * 0x9e3779b97f4a7c15ull;
+    }
+    if (n) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, n);
+        h = mix(h ^ w) * 0x9e3779b97f4a7c15ull;
+    }
+    return mix(h);
+}
+
+void NameLookup::grow(std::size_t names) {
+    std::size_t n = 16;
+    while (n < 2 * names) n *= 2;
+    if (n <= slots_.size()) return;
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(n, Slot{});
+    const std::size_t mask = n - 1;
+    for (const Slot& s : old) {
+        if (s.pos == 0) continue;
+        std::size_t i = static_cast<std::size_t>(hashOf({s.text, s.length})) & mask;
+        while (slots_[i].pos != 0) i = (i + 1) & mask;
+        slots_[i] = s;
+    }
+}
+
+void NameLookup::add(std::string_view name, int pos) {
+    if (2 * (used_ + 1) > slots_.size()) grow(used_ + 1 > slots_.size() ? used_ + 1 : slots_.size());
+    const std::uint64_t h = hashOf(name);
+    const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+        Slot& s = slots_[i];
+        if (s.pos == 0) {
+            s = Slot{name.data(), static_cast<std::uint32_t>(name.size()), tag, pos};
+            ++used_;
+            return;
+        }
+        if (s.hash == tag && std::string_view(s.text, s.length) == name) {
+            if (keep_ == Keep::Last) s.pos = pos;
+            return;
+        }
+    }
+}
+
 int NameLookup::operator()(std::string_view name) const {
-    auto at = last_.find(name);
-    return at == last_.end() ? 0 : at->second;
+    if (used_ == 0) return 0;
+    const std::uint64_t h = hashOf(name);
+    const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+        const Slot& s = slots_[i];
+        if (s.pos == 0) return 0;
+        if (s.hash == tag && std::string_view(s.text, s.length) == name) return s.pos;
+    }
 }
 
 }  // namespace tv

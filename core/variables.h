@@ -2,9 +2,10 @@
 // name. (The missing value: core/missing_value.h.)
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tv {
@@ -19,16 +20,38 @@ int LastIndexOf(const std::vector<std::string>& names, int count, std::string_vi
 // The attribute (1..valn) of a vector data set named `name`, by LastIndexOf.
 int AttributeIndex(const VectorData& d, std::string_view name);
 
-// Many lookups in one list of names: the answers of LastIndexOf, each in
-// constant time. The names must outlive the index and stay unchanged.
+// Many lookups in one list of names, each in constant time. Built from a
+// list, it answers as LastIndexOf. It also grows name by name (add), keeping
+// for a name given twice its first or its last position. The names' texts
+// must outlive the index and stay unchanged.
 class NameLookup {
 public:
+    enum class Keep { First, Last };
+
+    explicit NameLookup(Keep keep = Keep::Last, std::size_t expected = 0);
     NameLookup(const std::vector<std::string>& names, int count);
     explicit NameLookup(const VectorData& d);
+
+    // Records `name` at position pos (> 0); a name already there keeps its
+    // position under Keep::First and takes pos under Keep::Last.
+    void add(std::string_view name, int pos);
+    // The position of `name`, 0 when it was never added.
     int operator()(std::string_view name) const;
+    bool contains(std::string_view name) const { return (*this)(name) != 0; }
+    std::size_t size() const { return used_; }
 
 private:
-    std::unordered_map<std::string_view, int> last_;
-};
+    struct Slot {
+        const char* text = nullptr;
+        std::uint32_t length = 0;
+        std::uint32_t hash = 0;  // the high half of the name's hash
+        int pos = 0;             // 0: an empty slot
+    };
+    static std::uint64_t hashOf(std::string_view name);
+    void grow(std::size_t slots);
 
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+    Keep keep_;
+};
 }  // namespace tv
