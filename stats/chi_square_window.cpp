@@ -10,42 +10,7 @@
 
 namespace tv {
 
-ChiSquare::ChiSquare()
-    : Form("ChiSquare"),
-      Label1(this, "Label1"),
-      Label16(this, "Label16"),
-      Label6(this, "Label6"),
-      Label9(this, "Label9"),
-      Label2(this, "Label2"),
-      Drive1(this, "Drive1"),
-      Dir1(this, "Dir1"),
-      File1(this, "File1"),
-      Text7(this, "Text7"),
-      Command1(this, "Command1"),
-      Label18(this, "Label18"),
-      Check100(this, "Check100"),
-      Label10(this, "Label10"),
-      Label3(this, "Label3"),
-      List1(this, "List1"),
-      Label5(this, "Label5"),
-      Command2(this, "Command2"),
-      Command3(this, "Command3"),
-      Text1(this, "Text1"),
-      Label7(this, "Label7"),
-      Command7(this, "Command7"),
-      Command8(this, "Command8"),
-      Text2(this, "Text2"),
-      Label4(this, "Label4"),
-      Label8(this, "Label8"),
-      Text3(this, "Text3"),
-      Command4(this, "Command4"),
-      Label11(this, "Label11"),
-      List3(this, "List3"),
-      Command6(this, "Command6"),
-      Text4(this, "Text4"),
-      Command9(this, "Command9"),
-      Command5(this, "Command5"),
-      trio1_(Drive1, Dir1, File1, Text7) {
+ChiSquare::ChiSquare() : Form("ChiSquare") {
     setCaption("χ2乗検定");
     Label1.setCaption("期待した数との差の検定");
     Label16.setCaption("図形ごとに数えた個体数が，期待度数の比率から期待される数と異なるかどうかを，モンテカルロ法によるχ２乗検定で調べる．");
@@ -134,15 +99,7 @@ void ChiSquare::Form_Load() {
 void ChiSquare::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    StatsRead read;
-    read.button = &Command1;
-    read.progress = &Label18;
-    read.lists = {&List1};
-    read.folder = Dir1.path();
-    read.name = Text7.text();
-    read.check100 = &Check100;
-    read.missvalue = missvalue;
-    LoadVectorFilePlain(data_, read);
+    LoadVectorFilePlain(data_, StatsReadOf(trio1_, Command1, Label18, {&List1}, Check100, missvalue));
 }
 
 void ChiSquare::Command2_Click() { PickNumericToText(List1, Text1); }

@@ -4,6 +4,7 @@
 
 #include "core/vector_data.h"
 #include "platform/controls.h"
+#include "platform/declare.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
 
@@ -25,37 +26,31 @@ public:
     void Command9_Click();  // clear the log
     void Command5_Click();  // end
 
-    Label Label1, Label16, Label6, Label9, Label2;
-    DriveListBox Drive1;
-    DirListBox Dir1;
-    FileListBox File1;
-    TextBox Text7;
-    CommandButton Command1;
-    Label Label18;
-    CheckBox Check100;
-    Label Label10, Label3;
-    ListBox List1;
-    Label Label5;
-    CommandButton Command2, Command3;
-    TextBox Text1;
-    Label Label7;
-    CommandButton Command7, Command8;
-    TextBox Text2;
-    Label Label4;
-    Label Label8;
-    TextBox Text3;
-    CommandButton Command4;
-    Label Label11;
-    ListBox List3;
-    CommandButton Command6;
-    TextBox Text4;
-    CommandButton Command9;
-    CommandButton Command5;
+    TV_CONTROLS(Label, Label1, Label16, Label6, Label9, Label2)
+    TV_FILE_SLOT(trio1_, Drive1, Dir1, File1, Text7)
+    TV_CONTROLS(CommandButton, Command1)
+    TV_CONTROLS(Label, Label18)
+    TV_CONTROLS(CheckBox, Check100)
+    TV_CONTROLS(Label, Label10, Label3)
+    TV_CONTROLS(ListBox, List1)
+    TV_CONTROLS(Label, Label5)
+    TV_CONTROLS(CommandButton, Command2, Command3)
+    TV_CONTROLS(TextBox, Text1)
+    TV_CONTROLS(Label, Label7)
+    TV_CONTROLS(CommandButton, Command7, Command8)
+    TV_CONTROLS(TextBox, Text2)
+    TV_CONTROLS(Label, Label4, Label8)
+    TV_CONTROLS(TextBox, Text3)
+    TV_CONTROLS(CommandButton, Command4)
+    TV_CONTROLS(Label, Label11)
+    TV_CONTROLS(ListBox, List3)
+    TV_CONTROLS(CommandButton, Command6)
+    TV_CONTROLS(TextBox, Text4)
+    TV_CONTROLS(CommandButton, Command9, Command5)
 
 private:
     void layout();
 
-    FileListTrio trio1_;
     VectorData data_;
 };
 

@@ -8,6 +8,19 @@
 
 namespace tv {
 
+StatsRead StatsReadOf(const FileListTrio& files, CommandButton& button, Label& progress, std::vector<ListBox*> lists,
+                      const CheckBox& check100, const std::string& missvalue) {
+    StatsRead read;
+    read.button = &button;
+    read.progress = &progress;
+    read.lists = std::move(lists);
+    read.folder = files.dir.path();
+    read.name = files.name.text();
+    read.check100 = &check100;
+    read.missvalue = missvalue;
+    return read;
+}
+
 namespace {
 
 LoadVectorRequest LoadRequestFor(const StatsRead& read) {

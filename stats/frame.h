@@ -10,6 +10,7 @@
 #include "core/load.h"
 #include "core/vector_data.h"
 #include "platform/controls.h"
+#include "platform/filelist_trio.h"
 
 namespace tv {
 
@@ -26,6 +27,11 @@ struct StatsRead {
     std::string missvalue = "null";
     std::string doneText = "100 % 完了";
 };
+
+// The read of the file chosen in `files` with the window's read button,
+// progress label, lists (the first gets the attribute names) and Check100.
+StatsRead StatsReadOf(const FileListTrio& files, CommandButton& button, Label& progress, std::vector<ListBox*> lists,
+                      const CheckBox& check100, const std::string& missvalue);
 
 // Plain form: caption "読込中" while reading, the idle caption given back
 // however the read ends, the label left at " 0 %" after a failure.

@@ -16,54 +16,7 @@ const char* const kHelp =
     "複数の独立変数の合成によって１次元の座標軸をつくり，この座標軸に沿ってサンプルをグループ分けし，各グループでの従属変数の最大値を求める．この最大値と座標軸との相関が最も大きくなるように，座標軸を構成する．";
 }
 
-MaxReg::MaxReg()
-    : Form("MaxReg"),
-      Label1(this, "Label1"),
-      Label2(this, "Label2"),
-      Label3(this, "Label3"),
-      Label5(this, "Label5"),
-      Label6(this, "Label6"),
-      Drive1(this, "Drive1"),
-      Dir1(this, "Dir1"),
-      File1(this, "File1"),
-      Text7(this, "Text7"),
-      Command2(this, "Command2"),
-      Label18(this, "Label18"),
-      Check100(this, "Check100"),
-      Label7(this, "Label7"),
-      List1(this, "List1"),
-      Command1(this, "Command1"),
-      Text1(this, "Text1"),
-      Command3(this, "Command3"),
-      List2(this, "List2"),
-      Command7(this, "Command7"),
-      Command11(this, "Command11"),
-      Label8(this, "Label8"),
-      Text4(this, "Text4"),
-      Label17(this, "Label17"),
-      Label19(this, "Label19"),
-      Label20(this, "Label20"),
-      Label9(this, "Label9"),
-      Label10(this, "Label10"),
-      condition(this, AttributeConditionBlock::Names{}),
-      Frame1(this, "Frame1"),
-      Option1(this, "Option1", &Frame1),
-      Option2(this, "Option2", &Frame1),
-      Label12(this, "Label12"),
-      Label13(this, "Label13"),
-      Label14(this, "Label14"),
-      Text2(this, "Text2"),
-      Text3(this, "Text3"),
-      Text9(this, "Text9"),
-      Command4(this, "Command4"),
-      Label11(this, "Label11"),
-      Label4(this, "Label4"),
-      List3(this, "List3"),
-      Text8(this, "Text8"),
-      Command6(this, "Command6"),
-      Command8(this, "Command8"),
-      Command5(this, "Command5"),
-      trio1_(Drive1, Dir1, File1, Text7) {
+MaxReg::MaxReg() : Form("MaxReg") {
     setCaption("最大値回帰");
     Label1.setCaption("最大値回帰");
     Label2.setCaption(kHelp);
@@ -173,15 +126,7 @@ void MaxReg::Form_Load() {
 void MaxReg::Command2_Click() {
     auto run = beginRun();
     if (!run) return;
-    StatsRead read;
-    read.button = &Command2;
-    read.progress = &Label18;
-    read.lists = {&List1};
-    read.folder = Dir1.path();
-    read.name = Text7.text();
-    read.check100 = &Check100;
-    read.missvalue = missvalue;
-    LoadVectorFileGuarded(data_, read);
+    LoadVectorFileGuarded(data_, StatsReadOf(trio1_, Command2, Label18, {&List1}, Check100, missvalue));
 }
 
 void MaxReg::Command1_Click() { PickToText(List1, Text1); }

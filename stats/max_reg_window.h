@@ -6,6 +6,7 @@
 #include "attributes/attribute_condition.h"
 #include "core/vector_data.h"
 #include "platform/controls.h"
+#include "platform/declare.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
 
@@ -27,41 +28,35 @@ public:
     void Command8_Click();   // clear the log
     void Command5_Click();   // end
 
-    Label Label1, Label2, Label3, Label5, Label6;
-    DriveListBox Drive1;
-    DirListBox Dir1;
-    FileListBox File1;
-    TextBox Text7;
-    CommandButton Command2;
-    Label Label18;
-    CheckBox Check100;
-    Label Label7;
-    ListBox List1;
-    CommandButton Command1;
-    TextBox Text1;
-    CommandButton Command3;
-    ListBox List2;
-    CommandButton Command7;
-    CommandButton Command11;
-    Label Label8;
-    TextBox Text4;
-    Label Label17, Label19, Label20;
-    Label Label9, Label10;
-    AttributeConditionBlock condition;
-    Frame Frame1;
-    OptionButton Option1, Option2;
-    Label Label12, Label13, Label14;
-    TextBox Text2, Text3, Text9;
-    CommandButton Command4;
-    Label Label11, Label4;
-    ListBox List3;
-    TextBox Text8;
-    CommandButton Command6, Command8, Command5;
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label5, Label6)
+    TV_FILE_SLOT(trio1_, Drive1, Dir1, File1, Text7)
+    TV_CONTROLS(CommandButton, Command2)
+    TV_CONTROLS(Label, Label18)
+    TV_CONTROLS(CheckBox, Check100)
+    TV_CONTROLS(Label, Label7)
+    TV_CONTROLS(ListBox, List1)
+    TV_CONTROLS(CommandButton, Command1)
+    TV_CONTROLS(TextBox, Text1)
+    TV_CONTROLS(CommandButton, Command3)
+    TV_CONTROLS(ListBox, List2)
+    TV_CONTROLS(CommandButton, Command7, Command11)
+    TV_CONTROLS(Label, Label8)
+    TV_CONTROLS(TextBox, Text4)
+    TV_CONTROLS(Label, Label17, Label19, Label20, Label9, Label10)
+    AttributeConditionBlock condition{this, AttributeConditionBlock::Names{}};
+    TV_CONTROLS(Frame, Frame1)
+    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2)
+    TV_CONTROLS(Label, Label12, Label13, Label14)
+    TV_CONTROLS(TextBox, Text2, Text3, Text9)
+    TV_CONTROLS(CommandButton, Command4)
+    TV_CONTROLS(Label, Label11, Label4)
+    TV_CONTROLS(ListBox, List3)
+    TV_CONTROLS(TextBox, Text8)
+    TV_CONTROLS(CommandButton, Command6, Command8, Command5)
 
 private:
     void layout();
 
-    FileListTrio trio1_;
     VectorData data_;
 };
 

@@ -15,50 +15,7 @@ const char* const kHelp =
     "まず主成分分析によって１次元の座標づけを行い，その座標軸上でサンプルをグループ分けする．次に各グループごとに改めて座標付けとグループ分割を行い，これを繰り返す．";
 }
 
-ra::ra()
-    : Form("ra"),
-      Label1(this, "Label1"),
-      Label16(this, "Label16"),
-      Label6(this, "Label6"),
-      Label9(this, "Label9"),
-      Label2(this, "Label2"),
-      Drive1(this, "Drive1"),
-      Dir1(this, "Dir1"),
-      File1(this, "File1"),
-      Text7(this, "Text7"),
-      Command1(this, "Command1"),
-      Label18(this, "Label18"),
-      Check100(this, "Check100"),
-      Label10(this, "Label10"),
-      Label3(this, "Label3"),
-      Label4(this, "Label4"),
-      List1(this, "List1"),
-      Command2(this, "Command2"),
-      Command3(this, "Command3"),
-      List2(this, "List2"),
-      Label5(this, "Label5"),
-      Label8(this, "Label8"),
-      Text1(this, "Text1"),
-      Text2(this, "Text2"),
-      Frame1(this, "Frame1"),
-      Option1(this, "Option1", &Frame1),
-      Option2(this, "Option2", &Frame1),
-      Option3(this, "Option3", &Frame1),
-      Option4(this, "Option4", &Frame1),
-      Frame2(this, "Frame2"),
-      Option5(this, "Option5", &Frame2),
-      Option6(this, "Option6", &Frame2),
-      Option7(this, "Option7", &Frame2),
-      Check3(this, "Check3"),
-      Check2(this, "Check2"),
-      Check1(this, "Check1"),
-      Command4(this, "Command4"),
-      Label11(this, "Label11"),
-      List3(this, "List3"),
-      Text3(this, "Text3"),
-      Command6(this, "Command6"),
-      Command5(this, "Command5"),
-      trio1_(Drive1, Dir1, File1, Text7) {
+ra::ra() : Form("ra") {
     setCaption("自動分類");
     Label1.setCaption("サンプルの自動分類");
     Label16.setCaption(kHelp);
@@ -167,16 +124,8 @@ void ra::Form_Load() {
 void ra::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    StatsRead read;
-    read.button = &Command1;
-    read.progress = &Label18;
-    read.lists = {&List1, &List2};
-    read.folder = Dir1.path();
-    read.name = Text7.text();
-    read.check100 = &Check100;
-    read.missvalue = missvalue;
     read_ = false;
-    read_ = LoadVectorFilePlain(data_, read);
+    read_ = LoadVectorFilePlain(data_, StatsReadOf(trio1_, Command1, Label18, {&List1, &List2}, Check100, missvalue));
 }
 
 void ra::Command2_Click() { MoveNumericToList(List1, List2); }

@@ -5,6 +5,7 @@
 
 #include "core/vector_data.h"
 #include "platform/controls.h"
+#include "platform/declare.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
 #include "stats/classification.h"
@@ -26,37 +27,32 @@ public:
 
     const VectorData& data() const { return data_; }
 
-    Label Label1, Label16, Label6, Label9, Label2;
-    DriveListBox Drive1;
-    DirListBox Dir1;
-    FileListBox File1;
-    TextBox Text7;
-    CommandButton Command1;
-    Label Label18;
-    CheckBox Check100;
-    Label Label10, Label3, Label4;
-    ListBox List1;
-    CommandButton Command2, Command3;
-    ListBox List2;
-    Label Label5, Label8;
-    TextBox Text1, Text2;
-    Frame Frame1;
-    OptionButton Option1, Option2, Option3, Option4;
-    Frame Frame2;
-    OptionButton Option5, Option6, Option7;
-    CheckBox Check3, Check2, Check1;
-    CommandButton Command4;
-    Label Label11;
-    ListBox List3;
-    TextBox Text3;
-    CommandButton Command6;
-    CommandButton Command5;
+    TV_CONTROLS(Label, Label1, Label16, Label6, Label9, Label2)
+    TV_FILE_SLOT(trio1_, Drive1, Dir1, File1, Text7)
+    TV_CONTROLS(CommandButton, Command1)
+    TV_CONTROLS(Label, Label18)
+    TV_CONTROLS(CheckBox, Check100)
+    TV_CONTROLS(Label, Label10, Label3, Label4)
+    TV_CONTROLS(ListBox, List1)
+    TV_CONTROLS(CommandButton, Command2, Command3)
+    TV_CONTROLS(ListBox, List2)
+    TV_CONTROLS(Label, Label5, Label8)
+    TV_CONTROLS(TextBox, Text1, Text2)
+    TV_CONTROLS(Frame, Frame1)
+    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3, Option4)
+    TV_CONTROLS(Frame, Frame2)
+    TV_CONTROLS_IN(Frame2, OptionButton, Option5, Option6, Option7)
+    TV_CONTROLS(CheckBox, Check3, Check2, Check1)
+    TV_CONTROLS(CommandButton, Command4)
+    TV_CONTROLS(Label, Label11)
+    TV_CONTROLS(ListBox, List3)
+    TV_CONTROLS(TextBox, Text3)
+    TV_CONTROLS(CommandButton, Command6, Command5)
 
 private:
     void layout();
     ClassificationSettings settings() const;
 
-    FileListTrio trio1_;
     VectorData data_;
     bool read_ = false;
 };

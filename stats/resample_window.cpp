@@ -10,55 +10,7 @@
 
 namespace tv {
 
-resample::resample()
-    : Form("resample"),
-      Label1(this, "Label1"),
-      Label8(this, "Label8"),
-      Label7(this, "Label7"),
-      Label19(this, "Label19"),
-      Drive2(this, "Drive2"),
-      Dir2(this, "Dir2"),
-      File2(this, "File2"),
-      Text11(this, "Text11"),
-      Command1(this, "Command1"),
-      Label18(this, "Label18"),
-      Check100(this, "Check100"),
-      Label3(this, "Label3"),
-      List1(this, "List1"),
-      Label4(this, "Label4"),
-      Label21(this, "Label21"),
-      Command2(this, "Command2"),
-      Command3(this, "Command3"),
-      Text2(this, "Text2"),
-      Frame1(this, "Frame1"),
-      Option1(this, "Option1", &Frame1),
-      Option2(this, "Option2", &Frame1),
-      Option3(this, "Option3", &Frame1),
-      Frame2(this, "Frame2"),
-      Option4(this, "Option4", &Frame2),
-      Option5(this, "Option5", &Frame2),
-      Label13(this, "Label13"),
-      Label15(this, "Label15"),
-      Label17(this, "Label17"),
-      Text1(this, "Text1"),
-      Label12(this, "Label12"),
-      Label14(this, "Label14"),
-      Text3(this, "Text3"),
-      Check2(this, "Check2"),
-      Check1(this, "Check1"),
-      Label6(this, "Label6"),
-      Label20(this, "Label20"),
-      Label2(this, "Label2"),
-      Drive1(this, "Drive1"),
-      Dir1(this, "Dir1"),
-      File1(this, "File1"),
-      Text7(this, "Text7"),
-      Command4(this, "Command4"),
-      Label11(this, "Label11"),
-      Label5(this, "Label5"),
-      Command5(this, "Command5"),
-      trio2_(Drive2, Dir2, File2, Text11),
-      trio1_(Drive1, Dir1, File1, Text7) {
+resample::resample() : Form("resample") {
     setCaption("再サンプリング");
     Label1.setCaption("データの再サンプリング");
     Label8.setCaption("入力ファイル");
@@ -171,15 +123,8 @@ void resample::Form_Load() {
 void resample::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    StatsRead read;
-    read.button = &Command1;
-    read.progress = &Label18;
-    read.lists = {&List1};
-    read.folder = Dir2.path();
-    read.name = Text11.text();
+    StatsRead read = StatsReadOf(trio2_, Command1, Label18, {&List1}, Check100, missvalue);
     read.workFile = "temp2.tmp";
-    read.check100 = &Check100;
-    read.missvalue = missvalue;
     read.doneText = "100%　終了";
     LoadVectorFilePlain(data_, read);
 }

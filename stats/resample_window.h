@@ -5,6 +5,7 @@
 
 #include "core/vector_data.h"
 #include "platform/controls.h"
+#include "platform/declare.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
 
@@ -22,41 +23,34 @@ public:
     void Command4_Click();  // run
     void Command5_Click();  // end
 
-    Label Label1, Label8, Label7, Label19;
-    DriveListBox Drive2;
-    DirListBox Dir2;
-    FileListBox File2;
-    TextBox Text11;
-    CommandButton Command1;
-    Label Label18;
-    CheckBox Check100;
-    Label Label3;
-    ListBox List1;
-    Label Label4, Label21;
-    CommandButton Command2, Command3;
-    TextBox Text2;
-    Frame Frame1;
-    OptionButton Option1, Option2, Option3;
-    Frame Frame2;
-    OptionButton Option4, Option5;
-    Label Label13, Label15, Label17;
-    TextBox Text1;
-    Label Label12, Label14;
-    TextBox Text3;
-    CheckBox Check2, Check1;
-    Label Label6, Label20, Label2;
-    DriveListBox Drive1;
-    DirListBox Dir1;
-    FileListBox File1;
-    TextBox Text7;
-    CommandButton Command4;
-    Label Label11, Label5;
-    CommandButton Command5;
+    TV_CONTROLS(Label, Label1, Label8, Label7, Label19)
+    TV_FILE_SLOT(trio2_, Drive2, Dir2, File2, Text11)
+    TV_CONTROLS(CommandButton, Command1)
+    TV_CONTROLS(Label, Label18)
+    TV_CONTROLS(CheckBox, Check100)
+    TV_CONTROLS(Label, Label3)
+    TV_CONTROLS(ListBox, List1)
+    TV_CONTROLS(Label, Label4, Label21)
+    TV_CONTROLS(CommandButton, Command2, Command3)
+    TV_CONTROLS(TextBox, Text2)
+    TV_CONTROLS(Frame, Frame1)
+    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3)
+    TV_CONTROLS(Frame, Frame2)
+    TV_CONTROLS_IN(Frame2, OptionButton, Option4, Option5)
+    TV_CONTROLS(Label, Label13, Label15, Label17)
+    TV_CONTROLS(TextBox, Text1)
+    TV_CONTROLS(Label, Label12, Label14)
+    TV_CONTROLS(TextBox, Text3)
+    TV_CONTROLS(CheckBox, Check2, Check1)
+    TV_CONTROLS(Label, Label6, Label20, Label2)
+    TV_FILE_SLOT(trio1_, Drive1, Dir1, File1, Text7)
+    TV_CONTROLS(CommandButton, Command4)
+    TV_CONTROLS(Label, Label11, Label5)
+    TV_CONTROLS(CommandButton, Command5)
 
 private:
     void layout();
 
-    FileListTrio trio2_, trio1_;
     VectorData data_;
 };
 
