@@ -8,6 +8,7 @@
 #include "core/numform.h"
 #include "core/raster_grid.h"
 #include "platform/app.h"
+#include "platform/parallel.h"
 #include "platform/textfile.h"
 
 namespace tv {
@@ -394,7 +395,7 @@ bool RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx) {
 
 void RasterGridFileWrite(int& erf, const std::string& filename, const std::string& comment,
                          const RasterSize& size, const std::vector<std::string>& names,
-                         const std::vector<const RasterGrid*>& grids, const FileContext& ctx) {
+                         const std::vector<const RasterGrid*>& grids, const FileContext& ctx, int threads) {
     erf = 0;
     const int valn = static_cast<int>(grids.size()), px = size.pixelx, py = size.pixely;
     TextWriter w;
@@ -403,25 +404,54 @@ void RasterGridFileWrite(int& erf, const std::string& filename, const std::strin
     out.reserve(1 << 20);
     if (ok) AppendRasterHeader(out, "raster", comment, valn, size);
     ProgressTicker ticker(ctx.progress, "RasterWrite", " %");
+    // The number texts of blocks of rows are made on several threads; the
+    // blocks are written, and progress told row by row, in order on the
+    // calling thread.
+    constexpr int kRows = 16;
+    const int blocks = (py + kRows - 1) / kRows;
+    const unsigned workers = threads > 0 ? static_cast<unsigned>(threads)
+                                         : WorkerThreads(static_cast<double>(px) * py * valn * 40);
+    // At most `ahead` blocks beyond the one being written are in hand, each in
+    // its own slot, whose room is used again.
+    const int ahead = static_cast<int>(4 * workers);
+    std::vector<std::string> text(static_cast<std::size_t>(ahead + 1));
     for (int i = 1; ok && i <= valn; ++i) {
         const RasterGrid& g = *grids[static_cast<std::size_t>(i - 1)];
         AppendFieldText(out, names[static_cast<std::size_t>(i - 1)]);
         out += "\r\n";
-        for (int row = py; row >= 1; --row) {
-            ticker.tick(Percent(static_cast<double>(i) * py - row, static_cast<double>(py) * valn));
-            if (px <= 0) continue;
-            for (int c = 1; c <= px; ++c) {
-                const double v = g.at(row, c);
-                if (std::isfinite(v)) AppendNumberText(out, v);
-                else out += "null";
-                out.push_back(',');
-            }
-            out += "\r\n";
-            if (out.size() >= (1 << 20)) {
-                w.write(out);
-                out.clear();
-            }
-        }
+        // Block b holds rows py - b * kRows down to (at least) row 1.
+        const auto firstRow = [&](int b) { return py - b * kRows; };
+        const auto lastRow = [&](int b) { return std::max(1, py - b * kRows - kRows + 1); };
+        ParallelOrdered(
+            0, blocks - 1, workers,
+            [&](int b) {
+                std::string& t = text[static_cast<std::size_t>(b % (ahead + 1))];
+                // A grid without columns has no value lines: an empty line
+                // would read back as one more, empty field.
+                if (px <= 0) return;
+                for (int row = firstRow(b); row >= lastRow(b); --row) {
+                    for (int c = 1; c <= px; ++c) {
+                        const double v = g.at(row, c);
+                        if (std::isfinite(v)) AppendNumberText(t, v);
+                        else t += "null";
+                        t.push_back(',');
+                    }
+                    t += "\r\n";
+                }
+            },
+            [&](int b) {
+                for (int row = firstRow(b); row >= lastRow(b); --row)
+                    ticker.tick(Percent(static_cast<double>(i) * py - row, static_cast<double>(py) * valn));
+                std::string& t = text[static_cast<std::size_t>(b % (ahead + 1))];
+                out += t;
+                t.clear();
+                if (out.size() >= (1 << 20)) {
+                    w.write(out);
+                    out.clear();
+                }
+                return true;
+            },
+            ahead);
     }
     if (ok) w.write(out);
     if (!ok || w.failed() || !w.commit()) {

@@ -46,10 +46,11 @@ bool RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx);
 // size.pixelx × size.pixely (size.valn is taken from the grids): the same
 // bytes RasterFileWrite writes for a data set holding their number texts,
 // missing cells "null". For tools whose result is numbers only, it spares
-// the texts of the data set.
+// the texts of the data set. The number texts are made on `threads` threads
+// (0: as the size and the cores allow); the bytes do not depend on it.
 void RasterGridFileWrite(int& erf, const std::string& filename, const std::string& comment,
                          const RasterSize& size, const std::vector<std::string>& names,
-                         const std::vector<const RasterGrid*>& grids, const FileContext& ctx);
+                         const std::vector<const RasterGrid*>& grids, const FileContext& ctx, int threads = 0);
 
 // The records before the first variable: type, comment, "variables, " and
 // valn, the "x" and "y" records (numbers in the print form), each

@@ -6,6 +6,7 @@
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "core/raster_grid.h"
+#include "platform/parallel.h"
 
 namespace tv {
 
@@ -61,87 +62,99 @@ RunStatus ResampleGrids(const RgbImage& image, const FitState& fit, const Resamp
     const double frac[3] = {0.8333, 0.5, 0.1667};
 
     // Cells are independent: they are taken in column bands a few columns
-    // wide, row by row within a band, so that the grid rows stay in cache;
-    // progress is told per column as the band starts it.
-    Colour samples[9];
+    // wide, row by row within a band, so that the grid rows stay in cache.
+    // The bands are sampled on several threads; progress is told per column
+    // on the calling thread, in order, a band ahead of the band done.
     constexpr int kBand = 64;
-    for (int e0 = 1; e0 <= g.pixelx; e0 += kBand) {
-      const int e1 = std::min(g.pixelx, e0 + kBand - 1);
-      if (column)
-          for (int e = e0; e <= e1; ++e) column(e);
-      for (int f = 1; f <= g.pixely; ++f) {
-        double ys[3];
-        for (int b = 0; b < 3; ++b) ys[b] = g.yfrom + dy * (f - frac[b]);
-        for (int e = e0; e <= e1; ++e) {
-            double xs[3];
-            for (int a = 0; a < 3; ++a) xs[a] = g.xfrom + dx * (e - frac[a]);
-            auto sample = [&](double x, double y, Colour& c) {
-                int px = 0, py = 0;
-                if (!map(x, y, px, py)) return false;
-                if (px < 0 || px >= W || py < 0 || py >= H) return false;
-                c = {image.at(px + 1, py + 1, 1), image.at(px + 1, py + 1, 2), image.at(px + 1, py + 1, 3)};
-                return true;
-            };
-            int valid = 0;
-            if (settings.method == ResampleMethod::Thin) {
-                if (sample(xs[1], ys[1], samples[0])) valid = 1;
-            } else {
-                for (int a = 0; a < 3; ++a)
-                    for (int b = 0; b < 3; ++b)
-                        if (sample(xs[a], ys[b], samples[valid])) ++valid;
-            }
-            if (valid == 0) continue;  // stays missing
-            double v[3];
-            switch (settings.method) {
-                case ResampleMethod::Thin:
-                    v[0] = samples[0].r, v[1] = samples[0].g, v[2] = samples[0].b;
-                    break;
-                case ResampleMethod::Mean: {
-                    double s[3] = {0, 0, 0};
-                    for (int q = 0; q < valid; ++q) {
-                        s[0] += samples[q].r;
-                        s[1] += samples[q].g;
-                        s[2] += samples[q].b;
-                    }
-                    for (int c = 0; c < 3; ++c) v[c] = s[c] / valid;
-                    break;
+    const int bands = (g.pixelx + kBand - 1) / kBand;
+    const auto tell = [&](int band) {
+        if (!column || band >= bands) return;
+        for (int e = band * kBand + 1; e <= std::min(g.pixelx, band * kBand + kBand); ++e) column(e);
+    };
+    const auto sampleBand = [&](int band) {
+        Colour samples[9];
+        const int e0 = band * kBand + 1;
+        const int e1 = std::min(g.pixelx, e0 + kBand - 1);
+        for (int f = 1; f <= g.pixely; ++f) {
+            double ys[3];
+            for (int b = 0; b < 3; ++b) ys[b] = g.yfrom + dy * (f - frac[b]);
+            for (int e = e0; e <= e1; ++e) {
+                double xs[3];
+                for (int a = 0; a < 3; ++a) xs[a] = g.xfrom + dx * (e - frac[a]);
+                auto sample = [&](double x, double y, Colour& c) {
+                    int px = 0, py = 0;
+                    if (!map(x, y, px, py)) return false;
+                    if (px < 0 || px >= W || py < 0 || py >= H) return false;
+                    c = {image.at(px + 1, py + 1, 1), image.at(px + 1, py + 1, 2), image.at(px + 1, py + 1, 3)};
+                    return true;
+                };
+                int valid = 0;
+                if (settings.method == ResampleMethod::Thin) {
+                    if (sample(xs[1], ys[1], samples[0])) valid = 1;
+                } else {
+                    for (int a = 0; a < 3; ++a)
+                        for (int b = 0; b < 3; ++b)
+                            if (sample(xs[a], ys[b], samples[valid])) ++valid;
                 }
-                case ResampleMethod::Mode: {
-                    Colour distinct[9];
-                    int count[9];
-                    int kinds = 0;
-                    for (int q = 0; q < valid; ++q) {
-                        int at = 0;
-                        while (at < kinds && !(distinct[at] == samples[q])) ++at;
-                        if (at == kinds) {
-                            distinct[kinds] = samples[q];
-                            count[kinds++] = 1;
-                        } else {
-                            ++count[at];
+                if (valid == 0) continue;  // stays missing
+                double v[3];
+                switch (settings.method) {
+                    case ResampleMethod::Thin:
+                        v[0] = samples[0].r, v[1] = samples[0].g, v[2] = samples[0].b;
+                        break;
+                    case ResampleMethod::Mean: {
+                        double s[3] = {0, 0, 0};
+                        for (int q = 0; q < valid; ++q) {
+                            s[0] += samples[q].r;
+                            s[1] += samples[q].g;
+                            s[2] += samples[q].b;
                         }
+                        for (int c = 0; c < 3; ++c) v[c] = s[c] / valid;
+                        break;
                     }
-                    int top = 0;
-                    for (int q = 1; q < kinds; ++q)
-                        if (count[q] > count[top]) top = q;
-                    v[0] = distinct[top].r, v[1] = distinct[top].g, v[2] = distinct[top].b;
-                    break;
-                }
-                case ResampleMethod::Max:
-                case ResampleMethod::Min: {
-                    const bool max = settings.method == ResampleMethod::Max;
-                    for (int c = 0; c < 3; ++c) v[c] = max ? -1e300 : 1e300;
-                    for (int q = 0; q < valid; ++q) {
-                        const double s[3] = {double(samples[q].r), double(samples[q].g), double(samples[q].b)};
-                        for (int c = 0; c < 3; ++c)
-                            if (max ? s[c] > v[c] : s[c] < v[c]) v[c] = s[c];
+                    case ResampleMethod::Mode: {
+                        Colour distinct[9];
+                        int count[9];
+                        int kinds = 0;
+                        for (int q = 0; q < valid; ++q) {
+                            int at = 0;
+                            while (at < kinds && !(distinct[at] == samples[q])) ++at;
+                            if (at == kinds) {
+                                distinct[kinds] = samples[q];
+                                count[kinds++] = 1;
+                            } else {
+                                ++count[at];
+                            }
+                        }
+                        int top = 0;
+                        for (int q = 1; q < kinds; ++q)
+                            if (count[q] > count[top]) top = q;
+                        v[0] = distinct[top].r, v[1] = distinct[top].g, v[2] = distinct[top].b;
+                        break;
                     }
-                    break;
+                    case ResampleMethod::Max:
+                    case ResampleMethod::Min: {
+                        const bool max = settings.method == ResampleMethod::Max;
+                        for (int c = 0; c < 3; ++c) v[c] = max ? -1e300 : 1e300;
+                        for (int q = 0; q < valid; ++q) {
+                            const double s[3] = {double(samples[q].r), double(samples[q].g), double(samples[q].b)};
+                            for (int c = 0; c < 3; ++c)
+                                if (max ? s[c] > v[c] : s[c] < v[c]) v[c] = s[c];
+                        }
+                        break;
+                    }
                 }
+                for (int c = 0; c < 3; ++c) channel[c].at(f, e) = v[c];
             }
-            for (int c = 0; c < 3; ++c) channel[c].at(f, e) = v[c];
         }
-      }
-    }
+    };
+    const unsigned threads = settings.threads > 0 ? static_cast<unsigned>(settings.threads)
+                                                  : WorkerThreads(static_cast<double>(g.pixelx) * g.pixely * 200);
+    tell(0);
+    ParallelOrdered(0, bands - 1, threads, sampleBand, [&](int band) {
+        tell(band + 1);
+        return true;
+    });
     RasterSize& size = out.size;
     size.valn = 3;
     size.pixelx = g.pixelx;

@@ -23,6 +23,7 @@ struct ResampleSettings {
     double groundZ = 0;  // camera branch: ground height in the fit frame
     ResampleMethod method = ResampleMethod::Mean;
     std::string comment;  // "BMP file " and the image's name
+    int threads = 0;      // threads sampling (0: as the work and the cores allow)
 };
 
 // Cells a run may hold (three variables each); a larger grid is refused

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/raster_file.h"
+#include "core/raster_grid.h"
+#include "mapimages/bmp_resample.h"
 #include "mapimages/map_fit.h"
 #include "platform/progress.h"
 #include "platform/random.h"
@@ -162,6 +165,83 @@ TEST(SplitWork, CameraScanEqualsOneCellAfterTheOther) {
             EXPECT_TRUE(SameBits(split.scan.best, plain.scan.best));
             EXPECT_EQ(split.rows, plain.rows);
         }
+    }
+}
+
+TEST(SplitWork, ResamplingEqualsOneBandAfterTheOther) {
+    // A turned, scaled image sampled into 150 × 37 cells (three bands of
+    // columns, the last one short; cells off the image stay missing).
+    RgbImage img(300, 200);
+    for (int y = 1; y <= 200; ++y)
+        for (int x = 1; x <= 300; ++x)
+            img.set(x, y, static_cast<std::uint8_t>(x * 7 + y), static_cast<std::uint8_t>(x ^ y),
+                    static_cast<std::uint8_t>((x / 4 + y / 4) * 9));
+    FitState fit;
+    fit.RealRange = 1000;
+    fit.SkewScale = 1;
+    fit.MapScale = 0.6;
+    fit.MapRotation = 0.3;
+    fit.ShiftX = 40;
+    fit.ShiftY = -30;
+    ResampleSettings set;
+    set.grid = {150, 37, -20.3, 480.1, 10.7, 390.2};
+    for (auto m : {ResampleMethod::Thin, ResampleMethod::Mean, ResampleMethod::Mode, ResampleMethod::Max,
+                   ResampleMethod::Min}) {
+        set.method = m;
+        ResampledImage one, split;
+        std::vector<int> oneColumns, splitColumns;
+        set.threads = 1;
+        ASSERT_TRUE(ResampleGrids(img, fit, set, one, [&](int e) { oneColumns.push_back(e); }));
+        set.threads = 4;
+        ASSERT_TRUE(ResampleGrids(img, fit, set, split, [&](int e) { splitColumns.push_back(e); }));
+        long missing = 0;
+        for (int c = 0; c < 3; ++c)
+            for (int r = 1; r <= 37; ++r)
+                for (int e = 1; e <= 150; ++e) {
+                    missing += std::isnan(one.channel[c].at(r, e));
+                    EXPECT_TRUE(SameBits(one.channel[c].at(r, e), split.channel[c].at(r, e)))
+                        << static_cast<int>(m) << " " << c << " " << r << " " << e;
+                }
+        EXPECT_GT(missing, 0);
+        EXPECT_LT(missing, 3 * 37 * 150);
+        EXPECT_EQ(oneColumns, splitColumns);
+        ASSERT_EQ(oneColumns.size(), 150u);
+        EXPECT_EQ(oneColumns.back(), 150);
+    }
+}
+
+TEST_F(SplitWorkTest, GridFileEqualsOneBlockAfterTheOther) {
+    // 37 rows (blocks of rows end short), fractions, missing cells; and a
+    // grid without columns.
+    RasterSize size;
+    size.pixelx = 23;
+    size.pixely = 37;
+    size.xto = 23;
+    size.yto = 37;
+    RasterGrid a(23, 37), b(23, 37);
+    for (int r = 1; r <= 37; ++r)
+        for (int c = 1; c <= 23; ++c) {
+            a.at(r, c) = (r * c) % 11 == 0 ? kMissingNumber : r * 1000.0 / c;
+            b.at(r, c) = -r - c / 7.0;
+        }
+    RasterSize empty = size;
+    empty.pixelx = 0;
+    RasterGrid none(0, 37);
+    for (const auto& [sz, grids] : {std::pair{size, std::vector<const RasterGrid*>{&a, &b}},
+                                    std::pair{empty, std::vector<const RasterGrid*>{&none}}}) {
+        std::string file[2];
+        std::vector<std::string> ticks[2];
+        for (int run = 0; run < 2; ++run) {
+            FileContext ctx;
+            ctx.progress = Progress([&](const std::string& t) { ticks[run].push_back(t); });
+            int erf = 1;
+            RasterGridFileWrite(erf, "grid.csv", "two", sz, {"a", "b"}, grids, ctx, run == 0 ? 1 : 4);
+            ASSERT_EQ(erf, 0);
+            file[run] = ReadRaw("grid.csv");
+        }
+        EXPECT_EQ(file[0], file[1]);
+        EXPECT_EQ(ticks[0], ticks[1]);
+        EXPECT_FALSE(ticks[0].empty());
     }
 }
 
