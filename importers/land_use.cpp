@@ -164,16 +164,6 @@ LandUse::LandUse() : Form("LandUse") {
     Label14.setCaption("y 北へ");
     Label15.setCaption("m");
     Label16.setCaption("m");
-    Frame1.setCaption("調査対象地域");
-    Option1.setCaption("首都圏");
-    Option2.setCaption("中部圏");
-    Option3.setCaption("近畿圏");
-    Frame2.setCaption("調査実施時期");
-    Option8.setCaption("１期(1974)");
-    Option7.setCaption("２期(1979)");
-    Option6.setCaption("３期(1984)");
-    Option5.setCaption("４期(1989)");
-    Option4.setCaption("５期(1994)");
     Frame3.setCaption("保存する値");
     Option9.setCaption("コードの数値を保存");
     Option10.setCaption("土地利用名で保存");
@@ -217,15 +207,8 @@ void LandUse::layout() {
     Label9.move(4200, 5160, 3900, 255);
     Text11.move(4200, 5440, 3900, 300);
     Frame1.move(8280, 1380, 1980, 1300);
-    Option1.move(120, 260, 1700, 300);
-    Option2.move(120, 600, 1700, 300);
-    Option3.move(120, 940, 1700, 300);
     Frame2.move(10380, 1380, 2100, 2000);
-    Option8.move(120, 260, 1800, 300);
-    Option7.move(120, 600, 1800, 300);
-    Option6.move(120, 940, 1800, 300);
-    Option5.move(120, 1280, 1800, 300);
-    Option4.move(120, 1620, 1800, 300);
+    survey_.place(1700, 1800);
     Frame3.move(8280, 2780, 2080, 1000);
     Option9.move(100, 260, 1960, 300);
     Option10.move(100, 600, 1960, 300);
@@ -260,8 +243,7 @@ void LandUse::Form_Load() {
     Label3.setCaption("");
     Label13.setCaption("");
     Check1.setValue(1);
-    Option1.setValue(true);
-    Option4.setValue(true);
+    survey_.setDefaults();
     Option11.setValue(true);
     Option9.setValue(true);
     missvalue = "null";
@@ -284,22 +266,8 @@ void LandUse::Dir1_Change() {
 
 void LandUse::File1_PathChange() { DatumFromFileName(File1, Label13, DatumPrefix); }
 
-char LandUse::regionLetter() const {
-    if (Option3.value()) return 'K';
-    if (Option2.value()) return 'C';
-    return 'S';
-}
-
-char LandUse::periodDigit() const {
-    if (Option8.value()) return '1';
-    if (Option7.value()) return '2';
-    if (Option6.value()) return '3';
-    if (Option5.value()) return '4';
-    return '5';
-}
-
 void LandUse::Command3_Click() {
-    std::string stem = DatumPrefix + regionLetter() + periodDigit() + "_" + Text5.text();
+    std::string stem = DatumPrefix + survey_.regionLetter() + survey_.periodDigit() + "_" + Text5.text();
     Text7.setText(stem + ".TDU");
     Text11.setText(stem + ".csv");
 }
@@ -323,8 +291,7 @@ void LandUse::Command1_Click() {
         default: Option3.setValue(true); s.regionText = "関西圏"; break;
     }
     if (st == TileNameStatus::BadPeriod) return;
-    OptionButton* periods[] = {&Option8, &Option7, &Option6, &Option5, &Option4};
-    periods[s.name.period - '1']->setValue(true);
+    survey_.periods[static_cast<std::size_t>(s.name.period - '1')]->setValue(true);
     s.periodText = std::string("第") + s.name.period + "期(" + std::to_string(1974 + 5 * (s.name.period - '1')) + ")";
     RunButtonScope busy(Command1, "変換中", "読込実行");
     Label3.setCaption(PercentText(0));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "importers/cell_grid_output.h"
+#include "importers/survey_frames.h"
 #include "platform/declare.h"
 #include "platform/form.h"
 #include "platform/picture.h"
@@ -75,6 +76,8 @@ public:
     TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3)
     TV_CONTROLS(Frame, Frame2)
     TV_CONTROLS_IN(Frame2, OptionButton, Option8, Option7, Option6, Option5, Option4)
+    SurveyFrames survey_{Frame1, {&Option1, &Option2, &Option3},
+                         Frame2, {&Option8, &Option7, &Option6, &Option5, &Option4}};
     TV_CONTROLS(Frame, Frame3)
     TV_CONTROLS_IN(Frame3, OptionButton, Option9, Option10)
     TV_CONTROLS(Frame, Frame4)
@@ -90,8 +93,6 @@ public:
 
 private:
     void layout();
-    char regionLetter() const;
-    char periodDigit() const;
 };
 
 }  // namespace tv

@@ -34,16 +34,6 @@ LandUse2::LandUse2() : Form("LandUse2") {
     Label7.setCaption("（既存のラスタファイル）");
     Label8.setCaption("書出すファイル");
     Label9.setCaption("書出ファイル名");
-    Frame1.setCaption("調査対象地域");
-    Option1.setCaption("首都圏");
-    Option2.setCaption("中部圏");
-    Option3.setCaption("近畿圏");
-    Frame2.setCaption("調査実施時期");
-    Option8.setCaption("１期(1974)");
-    Option7.setCaption("２期(1979)");
-    Option6.setCaption("３期(1984)");
-    Option5.setCaption("４期(1989)");
-    Option4.setCaption("５期(1994)");
     Command1.setCaption("読込実行");
     Command5.setCaption("終了");
     File1.setPattern("*.TDU");
@@ -77,15 +67,8 @@ void LandUse2::layout() {
     Label9.move(4200, 5700, 3900, 255);
     Text11.move(4200, 5980, 3900, 300);
     Frame1.move(8280, 1900, 1980, 1300);
-    Option1.move(120, 260, 1700, 300);
-    Option2.move(120, 600, 1700, 300);
-    Option3.move(120, 940, 1700, 300);
     Frame2.move(8280, 3300, 1980, 2000);
-    Option8.move(120, 260, 1700, 300);
-    Option7.move(120, 600, 1700, 300);
-    Option6.move(120, 940, 1700, 300);
-    Option5.move(120, 1280, 1700, 300);
-    Option4.move(120, 1620, 1700, 300);
+    survey_.place(1700, 1700);
     Command1.move(120, 6600, 1500, 450);
     Label18.move(1740, 6700, 3000, 255);
     Command5.move(8880, 7560, 1200, 375);
@@ -94,8 +77,7 @@ void LandUse2::layout() {
 void LandUse2::Form_Load() {
     Text11.setText("土地利用集計.csv");
     Label18.setCaption("");
-    Option1.setValue(true);
-    Option4.setValue(true);
+    survey_.setDefaults();
     missvalue = "null";
     Dir1_Change();
 }
@@ -107,14 +89,6 @@ void LandUse2::Dir1_Change() {
 }
 
 void LandUse2::File1_PathChange() { DatumFromFileName(File1, Label13, DatumPrefix); }
-
-char LandUse2::periodDigit() const {
-    if (Option8.value()) return '1';
-    if (Option7.value()) return '2';
-    if (Option6.value()) return '3';
-    if (Option5.value()) return '4';
-    return '5';
-}
 
 void LandUse2::Command5_Click() { CloseTool(*this); }
 
@@ -150,7 +124,7 @@ void LandUse2::Command1_Click() {
     if (ReadRasterFile(reading, raster, o) != FileReadResult::Read) return;
     Label18.setCaption(PercentText(0));
     if (std::string m =
-            AddLandUseShares(raster, tileFolder, DatumPrefix, periodDigit(), names, Progress::toLabel(Label18));
+            AddLandUseShares(raster, tileFolder, DatumPrefix, survey_.periodDigit(), names, Progress::toLabel(Label18));
         !m.empty()) {
         WarningBox(m);
         return;

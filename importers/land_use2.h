@@ -7,6 +7,7 @@
 
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
+#include "importers/survey_frames.h"
 #include "platform/form.h"
 
 namespace tv {
@@ -34,13 +35,14 @@ public:
     TV_CONTROLS(CommandButton, Command1, Command5)
     TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3)
     TV_CONTROLS_IN(Frame2, OptionButton, Option4, Option5, Option6, Option7, Option8)
+    SurveyFrames survey_{Frame1, {&Option1, &Option2, &Option3},
+                         Frame2, {&Option8, &Option7, &Option6, &Option5, &Option4}};
 
     // "N" when the listed tiles are of the world geodetic system.
     std::string DatumPrefix;
 
 private:
     void layout();
-    char periodDigit() const;
 };
 
 }  // namespace tv
