@@ -1,5 +1,6 @@
 #include "mapimages/bmp_file_read.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -33,24 +34,29 @@ BmpCheck ReadBmpFile(const std::string& path, BmpFileImage& out, bool& reservedU
     const BmpCheck check = CheckBmpHeader(h, static_cast<std::uint64_t>(length));
     if (check != BmpCheck::Ok) return check;
 
-    // The whole pixel area in one read, then unpacked from memory.
+    // The pixel area is read in blocks of rows of about 1 MB, each unpacked
+    // from memory (one buffer, used again: fresh memory is slow to come by).
     const std::uint64_t stride = Bmp24Stride(h.width);
-    const std::uint64_t area = stride * static_cast<std::uint64_t>(h.height);
+    const std::uint64_t rowsPerRead = std::max<std::uint64_t>(1, (std::uint64_t{1} << 20) / stride);
     BmpFileImage read;
     std::vector<unsigned char> buffer;
     try {
-        buffer.resize(static_cast<std::size_t>(area));
+        buffer.resize(static_cast<std::size_t>(stride * std::min<std::uint64_t>(rowsPerRead, h.height)));
         read.image.resize(h.width, h.height);
     } catch (const std::bad_alloc&) {
         return BmpCheck::TooLarge;
     } catch (const std::length_error&) {
         return BmpCheck::TooLarge;
     }
-    if (std::fread(buffer.data(), 1, buffer.size(), f.get()) != buffer.size()) return BmpCheck::ShortFile;
-    const unsigned char* row = buffer.data();
-    for (int j = 1; j <= h.height; ++j, row += stride) {
-        const unsigned char* p = row;
-        for (int k = 1; k <= h.width; ++k, p += 3) read.image.set(k, j, p[2], p[1], p[0]);
+    for (int j0 = 1; j0 <= h.height; j0 += static_cast<int>(rowsPerRead)) {
+        const int j1 = static_cast<int>(std::min<std::uint64_t>(h.height, j0 + rowsPerRead - 1));
+        const std::size_t bytes = static_cast<std::size_t>(stride * static_cast<std::uint64_t>(j1 - j0 + 1));
+        if (std::fread(buffer.data(), 1, bytes, f.get()) != bytes) return BmpCheck::ShortFile;
+        const unsigned char* row = buffer.data();
+        for (int j = j0; j <= j1; ++j, row += stride) {
+            const unsigned char* p = row;
+            for (int k = 1; k <= h.width; ++k, p += 3) read.image.set(k, j, p[2], p[1], p[0]);
+        }
     }
     read.bmppixelx = h.width;
     read.bmppixely = h.height;

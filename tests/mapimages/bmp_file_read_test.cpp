@@ -34,18 +34,20 @@ void Put16(std::string& b, std::size_t at, std::uint16_t v) {
 class BmpFileReadTest : public FileTest {};
 
 TEST_F(BmpFileReadTest, BmpWriteFilesReadBackEqual) {
-    for (int w : {1, 2, 3, 4, 5}) {
-        const RgbImage img = Pattern(w, 3);
+    // Widths 1..5 pad their rows differently; 1001 × 800 is read in several
+    // blocks of rows, the last one short.
+    for (auto [w, h] : {std::pair{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {1001, 800}}) {
+        const RgbImage img = Pattern(w, h);
         WriteRaw("a.bmp", BmpBytes(img, 3780, 2835));
         BmpFileImage out;
         int erf = 1;
         BmpFileRead(erf, "a.bmp", out);
         ASSERT_EQ(erf, 0) << w;
         EXPECT_EQ(out.bmppixelx, w);
-        EXPECT_EQ(out.bmppixely, 3);
+        EXPECT_EQ(out.bmppixely, h);
         EXPECT_EQ(out.dpmx, 3780);
         EXPECT_EQ(out.dpmy, 2835);
-        for (int y = 1; y <= 3; ++y)
+        for (int y = 1; y <= h; ++y)
             for (int x = 1; x <= w; ++x)
                 for (int c = 1; c <= 3; ++c) ASSERT_EQ(out.image.at(x, y, c), img.at(x, y, c)) << w << x << y << c;
     }
