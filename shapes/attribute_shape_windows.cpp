@@ -1,5 +1,7 @@
 #include "shapes/attribute_shape_windows.h"
 
+#include <functional>
+
 #include "platform/run_button.h"
 #include "core/file_common.h"
 #include "core/load.h"
@@ -21,6 +23,19 @@ std::shared_ptr<const VectorData> ReadSource(const InputColumn& column, ListBox&
     auto d = std::make_shared<VectorData>();
     if (!LoadVectorFile(*d, ColumnLoadRequest(column, {&names}, &names, "temp2.tmp", missvalue))) return nullptr;
     return d;
+}
+
+// The write of the circle and point windows once their check has passed:
+// the run button busy, the progress on `label`, then the failure's message
+// or "100% 終了".
+void RunWrite(CommandButton& button, Label& label, const std::function<std::string(const Progress&)>& write) {
+    RunButtonScope busy(button, "実行中", "実行");
+    label.setCaption(PercentText(0));
+    if (std::string m = write(Progress::toLabel(label)); !m.empty()) {
+        WarningBox(m);
+        return;
+    }
+    label.setCaption("100% 終了");
 }
 
 // "→" with a selection only.
@@ -66,12 +81,9 @@ Val2Circle::Val2Circle() : Form("Val2Circle") {
     Command4.setCaption("実行");
     Command5.setCaption("終了");
     Command1.Click = [this] { Command1_Click(); };
-    Command2.Click = [this] { PickToText(List1, Text1); };
-    Command3.Click = [this] { ClearText(Text1); };
-    Command6.Click = [this] { PickToText(List1, Text2); };
-    Command7.Click = [this] { ClearText(Text2); };
-    Command8.Click = [this] { PickToText(List1, Text3); };
-    Command9.Click = [this] { ClearText(Text3); };
+    for (const PickerRow& r : {PickerRow{Command2, Text1, Command3}, PickerRow{Command6, Text2, Command7},
+                               PickerRow{Command8, Text3, Command9}})
+        BindPickerRow(List1, r);
     Command4.Click = [this] { Command4_Click(); };
     Command5.Click = [this] { CloseTool(*this); };
     layout();
@@ -158,13 +170,7 @@ void Val2Circle::Command4_Click() {
         WarningBox(m);
         return;
     }
-    RunButtonScope busy(Command4, "実行中", "実行");
-    Label11.setCaption(PercentText(0));
-    if (std::string m = Val2CircleRun(*d, plan, output_.path(), Progress::toLabel(Label11)); !m.empty()) {
-        WarningBox(m);
-        return;
-    }
-    Label11.setCaption("100% 終了");
+    RunWrite(Command4, Label11, [&](const Progress& p) { return Val2CircleRun(*d, plan, output_.path(), p); });
 }
 
 // ====================================================================== Val2Point
@@ -186,10 +192,8 @@ Val2Point::Val2Point() : Form("Val2Point") {
     Command4.setCaption("実行");
     Command5.setCaption("終了");
     Command1.Click = [this] { Command1_Click(); };
-    Command2.Click = [this] { PickToText(List1, Text1); };
-    Command3.Click = [this] { ClearText(Text1); };
-    Command6.Click = [this] { PickToText(List1, Text2); };
-    Command7.Click = [this] { ClearText(Text2); };
+    for (const PickerRow& r : {PickerRow{Command2, Text1, Command3}, PickerRow{Command6, Text2, Command7}})
+        BindPickerRow(List1, r);
     Command4.Click = [this] { Command4_Click(); };
     Command5.Click = [this] { CloseTool(*this); };
     layout();
@@ -245,13 +249,7 @@ void Val2Point::Command4_Click() {
         WarningBox(m);
         return;
     }
-    RunButtonScope busy(Command4, "実行中", "実行");
-    Label11.setCaption(PercentText(0));
-    if (std::string m = Val2PointRun(*d, kx, ky, output_.path(), Progress::toLabel(Label11)); !m.empty()) {
-        WarningBox(m);
-        return;
-    }
-    Label11.setCaption("100% 終了");
+    RunWrite(Command4, Label11, [&](const Progress& p) { return Val2PointRun(*d, kx, ky, output_.path(), p); });
 }
 
 // ====================================================================== ObjShift
