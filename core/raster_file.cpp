@@ -51,6 +51,7 @@ bool ParseRasterCount(const std::string& text, int& n) {
 
 struct Header {
     std::string type, comment, keyword, keyx, keyy;
+    std::string typeRead;  // the type as the file has it (the checker compares it in lower case)
     std::string valnText, pxText, x0Text, x1Text, pyText, y0Text, y1Text;
     RasterSize size;
 };
@@ -63,6 +64,7 @@ std::string ReadHeader(FieldReader& r, Header& h, bool checker, bool& typeFailed
     r.next(h.type);
     r.next(h.comment);
     bool ok = r.next(h.keyword) && r.next(h.valnText);
+    h.typeRead = h.type;
     if (checker) {
         h.type = AsciiLower(h.type);
         h.keyword = AsciiLower(h.keyword);
@@ -172,14 +174,28 @@ inline bool IsAscii(std::string_view s) {
     return true;
 }
 
+// One value as the reader keeps it: empty and "null" as "null", other texts
+// as UTF-8 (conv: room for a conversion).
+inline void StoreValue(RasterData& d, int v, int row, int c, std::string_view raw, std::string& conv) {
+    if (raw.empty() || raw == "null") {
+        d.setVal(v, row, c, "null");
+    } else if (IsAscii(raw)) {
+        d.setVal(v, row, c, raw);
+    } else {
+        conv = SjisToUtf8(raw);
+        d.setVal(v, row, c, conv);
+    }
+}
+
 }  // namespace
 
 namespace {
 
-// The check proper, writing its log lines to `log` when there is one.
+// The check proper, writing its log lines to `log` when there is one, and
+// reading the values into `into` when given (with the read's progress).
 // Returns the failure message ("" when the file passes).
 std::string CheckRaster(FieldReader& r, const std::string& filename, RasterSize& size, const FileContext& ctx,
-                        TextWriter* log) {
+                        TextWriter* log, RasterData* into = nullptr) {
     auto line = [log](std::string_view l) {
         if (log) log->writeLine(l);
     };
@@ -202,9 +218,17 @@ std::string CheckRaster(FieldReader& r, const std::string& filename, RasterSize&
     line("ｙの解像度: " + NumberPrint(size.pixely) + "　最小値: " + NumberPrint(size.yfrom) + "　最大値: " +
          NumberPrint(size.yto));
     if (m = CheckGrid(size, r); !m.empty()) return m;
-    std::string name, first;
+    if (into) {
+        into->dimension(size);
+        into->filetype = h.typeRead;
+        into->comment = h.comment;
+    }
+    const Progress silent;
+    ProgressTicker ticker(into ? ctx.progress : silent, "", " %");
+    std::string name, first, conv;
     for (int i = 1; i <= size.valn; ++i) {
         if (!r.next(name)) return CutShortAt(i, size.pixely);
+        if (into) into->setValname(i, name);
         std::string l;
         AppendNumberText(l, i);
         l += "番目の変数名: ";
@@ -213,6 +237,14 @@ std::string CheckRaster(FieldReader& r, const std::string& filename, RasterSize&
         if (m = CheckNameLine(r, i); !m.empty()) return m;
         for (int row = size.pixely; row >= 1; --row) {
             DoEvents();
+            if (into) {
+                ticker.tick(Percent(static_cast<double>(i) * size.pixely - row,
+                                    static_cast<double>(size.pixely) * size.valn));
+                m = ReadRow(r, size.pixelx, i, row,
+                            [&](int c, std::string_view raw) { StoreValue(*into, i, row, c, raw, conv); });
+                if (!m.empty()) return m;
+                continue;
+            }
             m = ReadRow(r, size.pixelx, i, row, [&](int c, std::string_view raw) {
                 if (c != 1 || !log) return;
                 first = SjisToUtf8(raw);
@@ -235,6 +267,23 @@ std::string RasterCheckText(FieldReader& r, const std::string& filename, RasterS
     std::string m = CheckRaster(r, filename, size, ctx, nullptr);
     if (m.empty()) RemoveFile(kRasterLog);
     return m;
+}
+
+std::string RasterCheckReadText(FieldReader& r, const std::string& filename, RasterSize& size, RasterData& d,
+                                std::string& readFault, const FileContext& ctx) {
+    readFault.clear();
+    std::string m = CheckRaster(r, filename, size, ctx, nullptr, &d);
+    if (!m.empty()) {
+        d.clear();
+        return m;
+    }
+    RemoveFile(kRasterLog);
+    // The read takes the type as it stands, where the check lets any case pass.
+    if (d.filetype != "raster") {
+        d.clear();
+        readFault = std::string(kBadType);
+    }
+    return {};
 }
 
 void RasterFileSize(int& erf, const std::string& filename, RasterSize& size, const FileContext& ctx) {
@@ -295,16 +344,7 @@ std::string RasterReadText(FieldReader& r, RasterData& d, const FileContext& ctx
         d.setValname(j, name);
         for (int row = py; row >= 1; --row) {
             ticker.tick(Percent(static_cast<double>(j) * py - row, static_cast<double>(py) * valn));
-            m = ReadRow(r, px, j, row, [&](int c, std::string_view raw) {
-                if (raw.empty() || raw == "null") {
-                    d.setVal(j, row, c, "null");
-                } else if (IsAscii(raw)) {
-                    d.setVal(j, row, c, raw);
-                } else {
-                    conv = SjisToUtf8(raw);
-                    d.setVal(j, row, c, conv);
-                }
-            });
+            m = ReadRow(r, px, j, row, [&](int c, std::string_view raw) { StoreValue(d, j, row, c, raw, conv); });
             if (!m.empty()) return m;
         }
     }

@@ -33,6 +33,12 @@ void RasterFileRead(int& erf, const std::string& filename, RasterData& d, const 
 class FieldReader;
 std::string RasterCheckText(FieldReader& r, const std::string& filename, RasterSize& size, const FileContext& ctx);
 std::string RasterReadText(FieldReader& r, RasterData& d, const FileContext& ctx);
+// Both in one pass over the text: returns the check's message, with d
+// emptied; or "" with d holding the grid as RasterReadText reads it, unless
+// that read would still refuse the text (its type is "raster" only in
+// another case): then readFault holds the read's message and d is empty.
+std::string RasterCheckReadText(FieldReader& r, const std::string& filename, RasterSize& size, RasterData& d,
+                                std::string& readFault, const FileContext& ctx);
 
 // Writes d as a raster file; values equal to ctx.missvalue, empty or "null"
 // are written "null" and set to "null" in d. A filetype other than "raster"

@@ -152,12 +152,16 @@ std::optional<FileReadResult> ReadDirect(Data& d, FileReadOptions& o) {
     if (!text.open(o.path)) return std::nullopt;
     r.open(text);
     std::conditional_t<kVector, VectorSize, RasterSize> size;
-    std::string fault;
+    std::string fault, readFault;
+    // A raster is read as it is checked; a vector is read in a second pass.
     if constexpr (kVector)
         fault = VectorCheckText(r, o.workFile, size);
     else
-        fault = RasterCheckText(r, o.workFile, size, ctx);
-    if (!fault.empty() || text.failed()) return std::nullopt;
+        fault = RasterCheckReadText(r, o.workFile, size, d, readFault, ctx);
+    if (!fault.empty() || text.failed()) {
+        d.clear();
+        return std::nullopt;
+    }
     if constexpr (!kVector) {
         if (o.rasterRefusal) {
             const std::string refusal = o.rasterRefusal(size);
@@ -168,12 +172,13 @@ std::optional<FileReadResult> ReadDirect(Data& d, FileReadOptions& o) {
             }
         }
     }
-    if (!text.open(o.path)) return std::nullopt;
-    r.open(text);
-    if constexpr (kVector)
+    if constexpr (kVector) {
+        if (!text.open(o.path)) return std::nullopt;
+        r.open(text);
         fault = VectorReadText(r, d, size, ctx);
-    else
-        fault = RasterReadText(r, d, ctx);
+    } else {
+        fault = readFault;
+    }
     r.close();
     if (text.failed()) {
         d.clear();

@@ -246,6 +246,25 @@ TEST_F(DirectReadTest, FailuresAreToldAsThroughTheWorkFile) {
     EXPECT_NE(ReadRaw(kRasterLog).find(Utf8ToSjis(Shown()[0])), std::string::npos);
     EXPECT_NE(ReadRaw(kRasterLog).find("Filename: temp1.tmp"), std::string::npos);
     EXPECT_TRUE(Exists("temp1.tmp"));
+
+    // A raster type in capitals passes the check (read together with it) and
+    // is refused by the read: as the long way tells it, with the work file.
+    const std::string capitals = Crlf({"RASTER", "c", "variables,1", "x,2,0,20", "y,1,0,10", "v", "1,2,"});
+    WriteRaw("in.csv", capitals);
+    RemoveFile("temp1.tmp");
+    RemoveFile(kRasterLog);
+    messages.shown.clear();
+    RasterData work;
+    EXPECT_EQ(RasterThroughWork("in.csv", work), 1);
+    const std::vector<std::string> told = Shown();
+    messages.shown.clear();
+    r.dimension({1, 1, 0, 1, 1, 0, 1});
+    EXPECT_EQ(ReadRaster("in.csv", r), FileReadResult::Failed);
+    EXPECT_EQ(Shown(), told);
+    EXPECT_EQ(told, std::vector<std::string>{"ファイルのタイプが正しくありません"});
+    EXPECT_EQ(r.valn(), 0);
+    EXPECT_EQ(ReadRaw("temp1.tmp"), TrimByLines(capitals));
+    EXPECT_FALSE(Exists(kRasterLog));
 }
 
 // Raster values of every form the cells hold (in the cell, "null", in the
