@@ -20,6 +20,9 @@
 // CORE_SPEED_BENCH_BEFORE=<another build of this program>, each case also
 // runs that program's child in the same alternation, for before/after
 // figures taken in one run.
+// The render cases print wall clock and CPU time (user + system) and, with
+// an earlier build, whether the two builds' pictures are byte for byte the
+// same. The load average is printed at the start and the end.
 // Child modes (used by the table, handy for a profiler):
 //   core_speed_bench --vector FILE | --raster FILE | --render FILE OUT.bmp
 //   core_speed_bench --raster-calc FOLDER  (grid.csv and coarse.csv there)
@@ -39,6 +42,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -281,6 +285,7 @@ void WriteStar(int n, const std::string& path, const std::string& geojson) {
 struct Run {
     double seconds = 0;
     double peakMB = 0;
+    double cpuSeconds = 0;  // user + system
     int status = 0;
 };
 
@@ -289,7 +294,7 @@ struct Run {
 // spawned it would otherwise count this program's.
 Run Spawn(const std::vector<std::string>& command, const std::string& out = "/dev/null") {
     const std::string memo = "time.out";
-    std::vector<std::string> args{"/usr/bin/time", "-f", "%M", "-o", memo};
+    std::vector<std::string> args{"/usr/bin/time", "-f", "%M %U %S", "-o", memo};
     args.insert(args.end(), command.begin(), command.end());
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -310,12 +315,13 @@ Run Spawn(const std::vector<std::string>& command, const std::string& out = "/de
     waitpid(pid, &st, 0);
     r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     std::ifstream m(memo);
-    double kb = 0;
+    double kb = 0, user = 0, sys = 0;
     std::string line;
-    // The last line holds the figure ("Command exited with ..." may precede it).
+    // The last line holds the figures ("Command exited with ..." may precede it).
     while (std::getline(m, line))
-        if (!line.empty()) kb = std::atof(line.c_str());
+        if (!line.empty()) std::sscanf(line.c_str(), "%lf %lf %lf", &kb, &user, &sys);
     r.peakMB = kb / 1024.0;
+    r.cpuSeconds = user + sys;
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
     posix_spawn_file_actions_destroy(&fa);
     return r;
@@ -329,7 +335,7 @@ double Median(std::vector<double> v) {
 }
 
 struct Medians {
-    double seconds = 0, peakMB = 0;
+    double seconds = 0, peakMB = 0, cpuSeconds = 0;
     bool failed = false;
 };
 
@@ -337,7 +343,7 @@ struct Medians {
 // outs: where each command's standard output goes (default /dev/null).
 std::vector<Medians> Alternate(const std::vector<std::vector<std::string>>& cmds, int runs,
                                const std::vector<std::string>& outs = {}) {
-    std::vector<std::vector<double>> t(cmds.size()), m(cmds.size());
+    std::vector<std::vector<double>> t(cmds.size()), m(cmds.size()), cpu(cmds.size());
     std::vector<Medians> out(cmds.size());
     for (int i = 0; i < runs; ++i)
         for (std::size_t c = 0; c < cmds.size(); ++c) {
@@ -345,10 +351,12 @@ std::vector<Medians> Alternate(const std::vector<std::vector<std::string>>& cmds
             if (r.status != 0) out[c].failed = true;
             t[c].push_back(r.seconds);
             m[c].push_back(r.peakMB);
+            cpu[c].push_back(r.cpuSeconds);
         }
     for (std::size_t c = 0; c < cmds.size(); ++c) {
         out[c].seconds = Median(t[c]);
         out[c].peakMB = Median(m[c]);
+        out[c].cpuSeconds = Median(cpu[c]);
     }
     return out;
 }
@@ -367,6 +375,20 @@ void Warm(const std::string& path) { Spawn({"cat", path}); }
 
 // The build to compare with (CORE_SPEED_BENCH_BEFORE), or null.
 const char* Before() { return std::getenv("CORE_SPEED_BENCH_BEFORE"); }
+
+bool SameBytes(const std::string& a, const std::string& b) {
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    const std::string ta((std::istreambuf_iterator<char>(fa)), std::istreambuf_iterator<char>());
+    const std::string tb((std::istreambuf_iterator<char>(fb)), std::istreambuf_iterator<char>());
+    return !ta.empty() && ta == tb;
+}
+
+std::string LoadAverage() {
+    std::ifstream f("/proc/loadavg");
+    std::string line;
+    std::getline(f, line);
+    return line;
+}
 
 std::string Self() { return fs::read_symlink("/proc/self/exe").string(); }
 
@@ -426,10 +448,28 @@ void RenderCase(int vertices, int runs) {
         cmds.push_back({"gdal_rasterize", "-q", "-at", "-burn", "200", "-burn", "100", "-burn", "50", "-ot", "Byte",
                         "-of", "BMP", "-ts", px, px, "-te", "0", "0", ex, ex, geojson, "gdal.bmp"});
     }
+    const char* before = Before();
+    if (before) cmds.push_back({before, "--render", file, "before.bmp"});
     const auto m = Alternate(cmds, runs);
-    const std::string what = "render " + std::to_string(vertices) + " vertices, BMP";
-    Line(what.c_str(), file, m[0], gdal ? "gdal_rasterize -at" : nullptr, gdal ? m[1] : Medians{}, false);
-    if (gdal) std::printf("%-34s %32s   memory ratio to GDAL %4.2f\n", "", "", m[0].peakMB / m[1].peakMB);
+    std::printf("render %d vertices, %d x %d, BMP (%.1f MiB)      wall s    cpu s   peak MiB\n", vertices, kPixels,
+                kPixels, FileMB(file));
+    auto row = [](const char* who, const Medians& r) {
+        std::printf("  %-36s %8.3f %8.3f %10.1f%s\n", who, r.seconds, r.cpuSeconds, r.peakMB, r.failed ? " (FAILED)" : "");
+    };
+    row("ours", m[0]);
+    if (before) {
+        row("before (CORE_SPEED_BENCH_BEFORE)", m.back());
+        std::printf("  %-36s %s\n", "pictures of both builds", SameBytes("ours.bmp", "before.bmp") ? "identical" : "DIFFER");
+    }
+    if (gdal) {
+        row("gdal_rasterize -at", m[1]);
+        std::printf("  %-36s %8.2f %8.2f %10.2f\n", "ours / gdal", m[0].seconds / m[1].seconds,
+                    m[0].cpuSeconds / m[1].cpuSeconds, m[0].peakMB / m[1].peakMB);
+        if (before)
+            std::printf("  %-36s %8.2f %8.2f %10.2f\n", "before / gdal", m.back().seconds / m[1].seconds,
+                        m.back().cpuSeconds / m[1].cpuSeconds, m.back().peakMB / m[1].peakMB);
+    }
+    std::fflush(stdout);
 }
 
 void CalcCase(int runs) {
@@ -491,6 +531,7 @@ int main(int argc, char** argv) {
     fs::current_path(dir);
     std::printf("whole processes, medians of %d alternating runs, files in the page cache; folder %s\n", runs,
                 dir.c_str());
+    std::printf("load average %s\n", LoadAverage().c_str());
     const bool ogr = Have("ogr2ogr");
     if (!scale) {
         if (wanted("vector")) VectorCase(1000000, runs, ogr);
@@ -511,6 +552,7 @@ int main(int argc, char** argv) {
         if (wanted("render"))
             for (int v : {10000, 40000, 160000}) RenderCase(v, runs);
     }
+    std::printf("load average %s\n", LoadAverage().c_str());
     if (!keep) {
         fs::current_path(fs::temp_directory_path());
         fs::remove_all(dir);
