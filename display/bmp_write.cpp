@@ -1,6 +1,8 @@
 #include "display/bmp_write.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "platform/app.h"
 #include "platform/textfile.h"
@@ -34,12 +36,12 @@ std::int64_t BmpRowStride(int width) {
     return stride;
 }
 
-std::string BmpBytes(const RgbImage& rgbimage, int dpmx, int dpmy) {
-    const int w = rgbimage.width();
-    const int h = rgbimage.height();
-    const std::int64_t stride = BmpRowStride(w);
-    const std::int64_t dataSize = stride * h;
-    std::string b(static_cast<std::size_t>(54 + dataSize), '\0');
+namespace {
+
+// The 54 header bytes of a picture of w × h pixels.
+std::string BmpHeader(int w, int h, int dpmx, int dpmy) {
+    const std::int64_t dataSize = BmpRowStride(w) * h;
+    std::string b(54, '\0');
     b[0] = 'B';
     b[1] = 'M';
     putLong(b, 2, 54 + dataSize);
@@ -56,18 +58,30 @@ std::string BmpBytes(const RgbImage& rgbimage, int dpmx, int dpmy) {
     putLong(b, 42, dpmy);
     putLong(b, 46, 0);
     putLong(b, 50, 0);
-    // Bottom row first; blue, green, red; the padding stays zero.
-    char* out = b.data() + 54;
-    for (int y = 1; y <= h; ++y) {
-        const std::uint8_t* in = rgbimage.row(y);
-        char* p = out;
-        for (int x = 0; x < w; ++x, in += 3, p += 3) {
-            p[0] = static_cast<char>(in[2]);
-            p[1] = static_cast<char>(in[1]);
-            p[2] = static_cast<char>(in[0]);
-        }
-        out += stride;
+    return b;
+}
+
+// Row y of the picture as stored: blue, green, red; the padding bytes of
+// `out` are left as they are (zero).
+void BmpRow(const RgbImage& rgbimage, int y, char* out) {
+    const std::uint8_t* in = rgbimage.row(y);
+    for (int x = 0; x < rgbimage.width(); ++x, in += 3, out += 3) {
+        out[0] = static_cast<char>(in[2]);
+        out[1] = static_cast<char>(in[1]);
+        out[2] = static_cast<char>(in[0]);
     }
+}
+
+}  // namespace
+
+std::string BmpBytes(const RgbImage& rgbimage, int dpmx, int dpmy) {
+    const int w = rgbimage.width();
+    const int h = rgbimage.height();
+    const std::int64_t stride = BmpRowStride(w);
+    std::string b = BmpHeader(w, h, dpmx, dpmy);
+    b.resize(static_cast<std::size_t>(54 + stride * h), '\0');
+    // Bottom row first.
+    for (int y = 1; y <= h; ++y) BmpRow(rgbimage, y, b.data() + 54 + (y - 1) * stride);
     return b;
 }
 
@@ -84,7 +98,17 @@ void BmpWrite(int& erf, const std::string& filename, int tmppixelx, int tmppixel
     }
     TextWriter out;
     if (out.open(filename)) {
-        out.writeRaw(BmpBytes(rgbimage, dpmx, dpmy));
+        // The rows go out in pieces of about 1 MB, so a large picture is never
+        // held twice.
+        out.writeRaw(BmpHeader(tmppixelx, tmppixely, dpmx, dpmy));
+        const std::int64_t stride = BmpRowStride(tmppixelx);
+        const int rowsAtOnce = static_cast<int>(std::max<std::int64_t>(1, (1 << 20) / stride));
+        std::string piece(static_cast<std::size_t>(stride * std::min(rowsAtOnce, tmppixely)), '\0');
+        for (int y = 1; y <= tmppixely; y += rowsAtOnce) {
+            const int rows = std::min(rowsAtOnce, tmppixely - y + 1);
+            for (int r = 0; r < rows; ++r) BmpRow(rgbimage, y + r, piece.data() + r * stride);
+            out.writeRaw(std::string_view(piece.data(), static_cast<std::size_t>(rows * stride)));
+        }
         if (out.flush() && (!along || along->commit()) && out.commit()) return;
     }
     if (along) along->abandon();

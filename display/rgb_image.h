@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/text_cells.h"
+
 namespace tv {
 
 class RgbImage {
@@ -14,11 +16,13 @@ public:
     RgbImage() = default;
     RgbImage(int width, int height) { resize(width, height); }
 
-    // Every byte starts at 0.
+    // Every byte starts at 0 (fresh zeroed memory: a large picture costs no
+    // clearing pass).
     void resize(int width, int height) {
         width_ = width > 0 ? width : 0;
         height_ = height > 0 ? height : 0;
-        data_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3, 0);
+        Bytes().swap(data_);
+        data_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3);
     }
     int width() const { return width_; }
     int height() const { return height_; }
@@ -42,7 +46,8 @@ private:
     }
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint8_t> data_;
+    using Bytes = std::vector<std::uint8_t, detail::ZeroedAllocator<std::uint8_t>>;
+    Bytes data_;
 };
 
 }  // namespace tv

@@ -90,13 +90,18 @@ TEST(BmpBytes, WholeFilesForWidthsOneTwoFourFive) {
 
 class BmpWriteTest : public testing::FileTest {};
 
+// The file is written in pieces of rows: pictures of one piece, of pieces
+// that divide the rows evenly and of a short last piece.
 TEST_F(BmpWriteTest, WritesTheFileAndReplacesAnOlderOne) {
-    WriteRaw("p.bmp", std::string(1000, 'x'));
-    int erf = 7;
-    RgbImage img = Picture(5, 2);
-    BmpWrite(erf, "p.bmp", 5, 2, 250, 250, img);
-    EXPECT_EQ(erf, 0);
-    EXPECT_EQ(ReadRaw("p.bmp"), BmpBytes(img, 250, 250));
+    const std::pair<int, int> sizes[] = {{5, 2}, {1000, 349 * 2}, {1000, 700}, {90000, 3}};
+    for (auto [w, h] : sizes) {
+        WriteRaw("p.bmp", std::string(1000, 'x'));
+        int erf = 7;
+        RgbImage img = Picture(w, h);
+        BmpWrite(erf, "p.bmp", w, h, 250, 250, img);
+        EXPECT_EQ(erf, 0);
+        EXPECT_TRUE(ReadRaw("p.bmp") == BmpBytes(img, 250, 250)) << w << " x " << h;
+    }
     EXPECT_TRUE(Shown().empty());
 }
 
