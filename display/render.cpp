@@ -437,6 +437,12 @@ private:
             memoTo_.assign(cv_.palette.size(), 0);
         }
         bandEntries_ = std::max<std::size_t>(1, s_.limits.bandEntries);
+        // Squares of widths in this range are normal numbers, far from
+        // underflow and overflow.
+        const double hw = s_.halfwidth;
+        quickWithin_ = hw > 1e-100 && hw < 1e100;
+        hwSquareLow_ = hw * hw * (1 - 1e-9);
+        hwSquareHigh_ = hw * hw * (1 + 1e-9);
         pixelW_ = (s_.outxto - s_.outxfrom) / s_.outpixelx;
         scale_ = 0;
         for (double v : {s_.outxfrom, s_.outxto, s_.outyfrom, s_.outyto}) scale_ = std::max(scale_, std::fabs(v));
@@ -542,6 +548,29 @@ private:
         if (flag) cv_.setHit(p, true);
     }
 
+    // Paints the pixels p0 to p1 - 1 (a run of one row). In the palette form
+    // without an order, neighbouring pixels mostly share their old index, so
+    // the step of the last index is kept at hand.
+    void paintRun(std::size_t p0, std::size_t p1, const FigurePaint& f) {
+        if (cv_.dense() || useOrder_) {
+            for (std::size_t p = p0; p < p1; ++p) paintPixel(p, f);
+            return;
+        }
+        const bool all = !f.missing[0] && !f.missing[1] && !f.missing[2];
+        if (!all && f.missing[0] && f.missing[1] && f.missing[2]) return;
+        std::uint32_t* index = cv_.index;
+        std::uint32_t from = index[p0], to = paletteStep(from, f);
+        for (std::size_t p = p0; p < p1; ++p) {
+            if (index[p] != from) {
+                from = index[p];
+                to = paletteStep(from, f);
+            }
+            index[p] = to;
+        }
+        if (all)
+            for (std::size_t p = p0; p < p1; ++p) cv_.state[p] |= Canvas::kHit;
+    }
+
     // Candidate column or row bound as the window computes it, limited to
     // 1..n; the limits come first so that no huge value is converted.
     static int Bound(double edge, double from, double to, int n, int shift) {
@@ -593,7 +622,10 @@ private:
                 bandLo_ = r0_;
                 bandHi_ = r1_;
                 spans_.clear();
-                band(view.parts[0].x[0], view.parts[0].y[0], view.parts[0].x[0], view.parts[0].y[0]);
+                const double x = view.parts[0].x[0], y = view.parts[0].y[0];
+                int y0, y1;
+                capsuleRows(y, y, y0, y1);
+                band(x, y, x, y, y0, y1);
                 flush(paint);
             } else {
                 paintInBands(view, -1, kind == Kind::Areal, paint);
@@ -628,15 +660,26 @@ private:
     // ring's last node joined to its first). A band holds at most about
     // bandEntries_ spans and crossings, so the working arrays stay bounded
     // whatever the figure's size; each row lies in one band, so every pixel
-    // is still painted once.
+    // is still painted once. A band visits only the edges that reach its rows.
     void paintInBands(const FigureView& view, int fillBase, bool closed, const FigurePaint& paint) {
-        planBands(view, fillBase >= 0, closed);
+        collectEdges(view, fillBase >= 0, closed);
+        planBands();
+        if (bands_.size() > 1)
+            std::sort(edges_.begin(), edges_.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+        active_.clear();
+        std::size_t next = 0;
         for (const auto& [lo, hi] : bands_) {
             bandLo_ = lo;
             bandHi_ = hi;
+            std::erase_if(active_, [&](std::size_t e) { return edges_[e].y1 < lo; });
+            while (next < edges_.size() && edges_[next].y0 <= hi) active_.push_back(next++);
             spans_.clear();
             if (fillBase >= 0) fill(view, fillBase);
-            for (const PartView& p : view.parts) bandPolyline(p, closed);
+            for (std::size_t e : active_) {
+                const Edge& g = edges_[e];
+                const PartView& p = view.parts[g.part];
+                band(p.x[g.a], p.y[g.a], p.x[g.b], p.y[g.b], g.y0, g.y1);
+            }
             flush(paint);
         }
     }
@@ -653,51 +696,51 @@ private:
         yb = std::min(cv_.cy.below(std::max(y1, y2)), r1_);
     }
 
-    // Calls visit(y0, y1) for the rows of every span and crossing the figure
-    // makes (capsules of its edges, crossings of its ring edges).
-    template <typename Visit>
-    void forEachRowRange(const FigureView& view, bool withFill, bool closed, Visit&& visit) const {
-        for (const PartView& p : view.parts) {
+    // The figure's edges that reach a candidate row: each part's segments
+    // (closed: also its last node to its first), a lone node as a disc; with
+    // the fill, a ring edge that is not level also has its crossing rows,
+    // which lie within its capsule's.
+    void collectEdges(const FigureView& view, bool withFill, bool closed) {
+        edges_.clear();
+        partWeight_.clear();
+        for (std::size_t k = 0; k < view.parts.size(); ++k) {
+            const PartView& p = view.parts[k];
+            partWeight_.push_back(p.role == "out" ? 1 : -1);
             const std::size_t n = std::min(p.x.size(), p.y.size());
-            if (n == 0) continue;
-            int y0, y1;
-            if (n == 1) {
-                capsuleRows(p.y[0], p.y[0], y0, y1);
-                visit(y0, y1);
-                continue;
-            }
             for (std::size_t i = 0; i < n; ++i) {
                 const std::size_t m = i + 1 == n ? 0 : i + 1;
-                if (m != 0 || closed) {
-                    capsuleRows(p.y[i], p.y[m], y0, y1);
-                    visit(y0, y1);
-                }
-                if (withFill && p.y[i] != p.y[m]) {
-                    crossingRows(p.y[i], p.y[m], y0, y1);
-                    visit(y0, y1);
-                }
+                if (m == 0 && n > 1 && !closed) break;
+                Edge e{static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(m), 0, -1, 0, -1};
+                capsuleRows(p.y[i], p.y[m], e.y0, e.y1);
+                if (e.y0 > e.y1) continue;
+                if (withFill && p.y[i] != p.y[m]) crossingRows(p.y[i], p.y[m], e.ya, e.yb);
+                edges_.push_back(e);
             }
         }
     }
 
     // Splits the candidate rows into bands of about bandEntries_ entries.
-    void planBands(const FigureView& view, bool withFill, bool closed) {
+    void planBands() {
         bands_.clear();
         std::size_t total = 0;
-        forEachRowRange(view, withFill, closed, [&](int y0, int y1) {
-            if (y0 <= y1) total += static_cast<std::size_t>(y1 - y0 + 1);
-        });
+        for (const Edge& e : edges_) {
+            total += static_cast<std::size_t>(e.y1 - e.y0 + 1);
+            if (e.ya <= e.yb) total += static_cast<std::size_t>(e.yb - e.ya + 1);
+        }
         if (total <= bandEntries_) {
             bands_.push_back({r0_, r1_});
             return;
         }
         const std::size_t rows = static_cast<std::size_t>(r1_ - r0_ + 1);
         load_.assign(rows + 1, 0);
-        forEachRowRange(view, withFill, closed, [&](int y0, int y1) {
-            if (y0 > y1) return;
+        auto add = [&](int y0, int y1) {
             ++load_[static_cast<std::size_t>(y0 - r0_)];
             --load_[static_cast<std::size_t>(y1 - r0_) + 1];
-        });
+        };
+        for (const Edge& e : edges_) {
+            add(e.y0, e.y1);
+            if (e.ya <= e.yb) add(e.ya, e.yb);
+        }
         long long running = 0;
         std::size_t inBand = 0;
         int start = r0_;
@@ -761,22 +804,35 @@ private:
 
     // ------------------------------------------------------------ bands
 
-    bool within(double px, double py, double ax, double ay, double bx, double by) const {
-        const double xs[2] = {ax, bx}, ys[2] = {ay, by};
-        double d;
-        dist_point_line(d, px, py, 2, xs, ys);
-        return d <= s_.halfwidth;
+    // Whether (px, py) lies within halfwidth of the segment a-b: the same
+    // three distances as dist_point_line over the segment (both ends, and the
+    // foot of the perpendicular when it falls on the segment), each compared
+    // as soon as it is known. A square well clear of halfwidth² settles the
+    // comparison of its root without taking it.
+    struct Segment {
+        double ax, ay, bx, by, dx, dy, len2;
+    };
+    bool near(double q) const {
+        if (q < hwSquareLow_) return true;
+        if (q > hwSquareHigh_) return false;
+        return std::sqrt(q) <= s_.halfwidth;
     }
-
-    void bandPolyline(const PartView& p, bool closed) {
-        const std::size_t n = std::min(p.x.size(), p.y.size());
-        if (n == 0) return;
-        if (n == 1) {
-            band(p.x[0], p.y[0], p.x[0], p.y[0]);
-            return;
+    bool within(double px, double py, const Segment& g) const {
+        if (!quickWithin_) {
+            const double xs[2] = {g.ax, g.bx}, ys[2] = {g.ay, g.by};
+            double d;
+            dist_point_line(d, px, py, 2, xs, ys);
+            return d <= s_.halfwidth;
         }
-        for (std::size_t i = 0; i + 1 < n; ++i) band(p.x[i], p.y[i], p.x[i + 1], p.y[i + 1]);
-        if (closed) band(p.x[n - 1], p.y[n - 1], p.x[0], p.y[0]);
+        const double ex = px - g.ax, ey = py - g.ay;
+        if (near(ex * ex + ey * ey)) return true;
+        const double fx = px - g.bx, fy = py - g.by;
+        if (near(fx * fx + fy * fy)) return true;
+        if (g.len2 == 0) return false;
+        const double c = (g.dx * ex + g.dy * ey) / g.len2;
+        if (!(0 <= c && c <= 1)) return false;
+        const double hx = ex - g.dx * c, hy = ey - g.dy * c;
+        return near(hx * hx + hy * hy);
     }
 
     // Rows of pixel centres within [lo, hi], limited to the candidate rows.
@@ -787,13 +843,12 @@ private:
         y1 = std::min(y1, r1_);
     }
 
-    // Pixels within halfwidth of the segment a-b (a disc when a = b): for each
-    // row, the chord of the segment's capsule gives the columns, and the end
-    // columns are settled by the exact distance.
-    void band(double ax, double ay, double bx, double by) {
+    // Pixels within halfwidth of the segment a-b (a disc when a = b) in its
+    // capsule's rows y0 to y1 (capsuleRows): for each row, the chord of the
+    // capsule gives the columns, and the end columns are settled by the exact
+    // distance.
+    void band(double ax, double ay, double bx, double by, int y0, int y1) {
         const double hw = s_.halfwidth;
-        int y0, y1;
-        capsuleRows(ay, by, y0, y1);
         y0 = std::max(y0, bandLo_);
         y1 = std::min(y1, bandHi_);
         if (y0 > y1) return;
@@ -801,6 +856,7 @@ private:
         const double len2 = dx * dx + dy * dy;
         const double len = std::sqrt(len2);
         const double hw2 = hw * hw;
+        const Segment seg{ax, ay, bx, by, dx, dy, len2};
         for (int y = y0; y <= y1; ++y) {
             const double py = cv_.cy[static_cast<std::size_t>(y - 1)];
             // Discs at both ends; a row that only grazes one (within rounding)
@@ -847,8 +903,8 @@ private:
             int x1 = cv_.cx.atOrBelow(hi) + 1;  // one after
             x0 = std::max(x0, c0_);
             x1 = std::min(x1, c1_);
-            while (x0 <= x1 && !within(cv_.cx[static_cast<std::size_t>(x0 - 1)], py, ax, ay, bx, by)) ++x0;
-            while (x1 >= x0 && !within(cv_.cx[static_cast<std::size_t>(x1 - 1)], py, ax, ay, bx, by)) --x1;
+            while (x0 <= x1 && !within(cv_.cx[static_cast<std::size_t>(x0 - 1)], py, seg)) ++x0;
+            while (x1 >= x0 && !within(cv_.cx[static_cast<std::size_t>(x1 - 1)], py, seg)) --x1;
             if (x0 <= x1) spans_.push_back(Span{y, x0, x1});
         }
     }
@@ -863,24 +919,18 @@ private:
         const int rows = bandHi_ - bandLo_ + 1;
         // The crossings of the band's rows, gathered and then grouped by row.
         rowCross_.clear();
-        for (std::size_t k = 0; k < view.parts.size(); ++k) {
-            const PartView& p = view.parts[k];
-            const std::size_t n = std::min(p.x.size(), p.y.size());
-            const int w = p.role == "out" ? 1 : -1;
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::size_t m = i + 1 == n ? 0 : i + 1;
-                const double x1 = p.x[i], y1 = p.y[i], x2 = p.x[m], y2 = p.y[m];
-                if (y1 == y2) continue;
-                // Half-open in y: rows with lo <= centre < hi.
-                int ya, yb;
-                crossingRows(y1, y2, ya, yb);
-                ya = std::max(ya, bandLo_);
-                yb = std::min(yb, bandHi_);
-                for (int y = ya; y <= yb; ++y) {
-                    const double py = cv_.cy[static_cast<std::size_t>(y - 1)];
-                    const double x = x1 + (py - y1) * (x2 - x1) / (y2 - y1);
-                    rowCross_.push_back(RowCrossing{y, Crossing{static_cast<int>(k), w, x}});
-                }
+        for (std::size_t e : active_) {
+            const Edge& g = edges_[e];
+            // Half-open in y: rows with lo <= centre < hi.
+            const int ya = std::max(g.ya, bandLo_), yb = std::min(g.yb, bandHi_);
+            if (ya > yb) continue;
+            const PartView& p = view.parts[g.part];
+            const double x1 = p.x[g.a], y1 = p.y[g.a], x2 = p.x[g.b], y2 = p.y[g.b];
+            const int k = static_cast<int>(g.part), w = partWeight_[g.part];
+            for (int y = ya; y <= yb; ++y) {
+                const double py = cv_.cy[static_cast<std::size_t>(y - 1)];
+                const double x = x1 + (py - y1) * (x2 - x1) / (y2 - y1);
+                rowCross_.push_back(RowCrossing{y, Crossing{k, w, x}});
             }
         }
         crossStart_.assign(static_cast<std::size_t>(rows) + 1, 0);
@@ -939,7 +989,7 @@ private:
             const int y = bandLo_ + r;
             const std::size_t rowBase = cv_.at(1, y);
             auto paintRun = [&](int x0, int x1) {
-                for (int x = x0; x <= x1; ++x) paintPixel(rowBase + static_cast<std::size_t>(x - 1), paint);
+                this->paintRun(rowBase + static_cast<std::size_t>(x0 - 1), rowBase + static_cast<std::size_t>(x1), paint);
             };
             if (b - a == 1) {
                 paintRun(byRow_[a].x0, byRow_[a].x1);
@@ -964,6 +1014,13 @@ private:
         }
     }
 
+    // An edge of the figure, from node a of a part to node b, with the rows
+    // of its capsule (y0 to y1) and of its crossings (ya to yb, none when
+    // ya > yb).
+    struct Edge {
+        std::uint32_t part, a, b;
+        int y0, y1, ya, yb;
+    };
     struct Crossing {
         int ring;
         int w;
@@ -1002,7 +1059,12 @@ private:
     int c0_ = 0, c1_ = 0, r0_ = 0, r1_ = 0;
     int bandLo_ = 0, bandHi_ = 0;  // the rows painted now
     std::size_t bandEntries_ = 1;
+    bool quickWithin_ = false;
+    double hwSquareLow_ = 0, hwSquareHigh_ = 0;
     std::vector<std::pair<int, int>> bands_;
+    std::vector<Edge> edges_;
+    std::vector<std::size_t> active_;  // the edges that reach the band's rows
+    std::vector<int> partWeight_;       // +1 for an "out" ring, -1 otherwise
     std::vector<long long> load_;
     std::vector<Span> spans_, byRow_;
     std::vector<std::size_t> rowStart_, fillAt_, crossStart_;
