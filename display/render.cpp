@@ -662,19 +662,30 @@ private:
     // whatever the figure's size; each row lies in one band, so every pixel
     // is still painted once. A band visits only the edges that reach its rows.
     void paintInBands(const FigureView& view, int fillBase, bool closed, const FigurePaint& paint) {
+        currentView_ = &view;
         collectEdges(view, fillBase >= 0, closed);
-        planBands();
+        planBands(fillBase >= 0);
+        // The edges by their first row; a band's edges are kept in the
+        // figure's order, in which a ring's crossings of a row come nearly
+        // sorted.
+        byStart_.resize(edges_.size());
+        for (std::size_t e = 0; e < edges_.size(); ++e) byStart_[e] = e;
         if (bands_.size() > 1)
-            std::sort(edges_.begin(), edges_.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+            std::sort(byStart_.begin(), byStart_.end(), [&](std::size_t a, std::size_t b) { return edges_[a].y0 < edges_[b].y0; });
         active_.clear();
         std::size_t next = 0;
         for (const auto& [lo, hi] : bands_) {
             bandLo_ = lo;
             bandHi_ = hi;
             std::erase_if(active_, [&](std::size_t e) { return edges_[e].y1 < lo; });
-            while (next < edges_.size() && edges_[next].y0 <= hi) active_.push_back(next++);
+            const std::size_t had = active_.size();
+            while (next < byStart_.size() && edges_[byStart_[next]].y0 <= hi) active_.push_back(byStart_[next++]);
+            if (had > 0 && active_.size() > had) std::sort(active_.begin(), active_.end());
             spans_.clear();
-            if (fillBase >= 0) fill(view, fillBase);
+            if (fillBase >= 0) {
+                if (oneFillRing_) fillOneRing(fillBase);
+                else fill(view, fillBase);
+            }
             for (std::size_t e : active_) {
                 const Edge& g = edges_[e];
                 const PartView& p = view.parts[g.part];
@@ -703,6 +714,8 @@ private:
     void collectEdges(const FigureView& view, bool withFill, bool closed) {
         edges_.clear();
         partWeight_.clear();
+        oneFillRing_ = true;
+        int fillPart = -1;  // the ring of the crossings found so far
         for (std::size_t k = 0; k < view.parts.size(); ++k) {
             const PartView& p = view.parts[k];
             partWeight_.push_back(p.role == "out" ? 1 : -1);
@@ -714,24 +727,33 @@ private:
                 capsuleRows(p.y[i], p.y[m], e.y0, e.y1);
                 if (e.y0 > e.y1) continue;
                 if (withFill && p.y[i] != p.y[m]) crossingRows(p.y[i], p.y[m], e.ya, e.yb);
+                if (e.ya <= e.yb) {
+                    if (fillPart < 0) fillPart = static_cast<int>(k);
+                    else if (fillPart != static_cast<int>(k)) oneFillRing_ = false;
+                }
                 edges_.push_back(e);
             }
         }
     }
 
     // Splits the candidate rows into bands of about bandEntries_ entries.
-    void planBands() {
+    void planBands(bool withFill) {
         bands_.clear();
         std::size_t total = 0;
         for (const Edge& e : edges_) {
             total += static_cast<std::size_t>(e.y1 - e.y0 + 1);
             if (e.ya <= e.yb) total += static_cast<std::size_t>(e.yb - e.ya + 1);
         }
-        if (total <= bandEntries_) {
+        // The fill of one ring marks its crossings in a table of a byte per
+        // candidate pixel of the band's rows: at most 4 bytes an entry.
+        const std::size_t width = static_cast<std::size_t>(c1_ - c0_ + 1);
+        const bool marks = withFill && oneFillRing_;
+        const std::size_t maxRows = marks ? std::max<std::size_t>(1, 4 * bandEntries_ / width) : std::numeric_limits<std::size_t>::max();
+        const std::size_t rows = static_cast<std::size_t>(r1_ - r0_ + 1);
+        if (total <= bandEntries_ && rows <= maxRows) {
             bands_.push_back({r0_, r1_});
             return;
         }
-        const std::size_t rows = static_cast<std::size_t>(r1_ - r0_ + 1);
         load_.assign(rows + 1, 0);
         auto add = [&](int y0, int y1) {
             ++load_[static_cast<std::size_t>(y0 - r0_)];
@@ -747,7 +769,7 @@ private:
         for (int y = r0_; y <= r1_; ++y) {
             running += load_[static_cast<std::size_t>(y - r0_)];
             const std::size_t here = static_cast<std::size_t>(running);
-            if (inBand > 0 && inBand + here > bandEntries_) {
+            if (inBand > 0 && (inBand + here > bandEntries_ || static_cast<std::size_t>(y - start) >= maxRows)) {
                 bands_.push_back({start, y - 1});
                 start = y;
                 inBand = 0;
@@ -970,6 +992,60 @@ private:
         }
     }
 
+    // The fill of a figure whose crossings all lie on one ring: a pixel centre
+    // lies inside when an odd number of the row's crossings lie at or west of
+    // it (a centre on a crossing lies on the ring, which its band paints
+    // anyway). Each crossing flips a mark at the first centre at or east of
+    // it; a sweep of the marks between the row's outermost ones gives the
+    // spans, with no sorting.
+    void fillOneRing(int base) {
+        const int rows = bandHi_ - bandLo_ + 1;
+        const std::size_t width = static_cast<std::size_t>(c1_ - c0_ + 1);
+        if (marks_.size() < static_cast<std::size_t>(rows) * width) marks_.resize(static_cast<std::size_t>(rows) * width, 0);
+        markLo_.assign(static_cast<std::size_t>(rows), c1_ + 1);
+        markHi_.assign(static_cast<std::size_t>(rows), c0_ - 1);
+        int w = 1;
+        for (std::size_t e : active_) {
+            const Edge& g = edges_[e];
+            const int ya = std::max(g.ya, bandLo_), yb = std::min(g.yb, bandHi_);
+            if (ya > yb) continue;
+            w = partWeight_[g.part];
+            const PartView& p = currentView_->parts[g.part];
+            const double x1 = p.x[g.a], y1 = p.y[g.a], x2 = p.x[g.b], y2 = p.y[g.b];
+            for (int y = ya; y <= yb; ++y) {
+                const double py = cv_.cy[static_cast<std::size_t>(y - 1)];
+                const double x = x1 + (py - y1) * (x2 - x1) / (y2 - y1);
+                const int col = std::max(cv_.cx.below(x) + 1, c0_);
+                if (col > c1_) continue;
+                const std::size_t r = static_cast<std::size_t>(y - bandLo_);
+                marks_[r * width + static_cast<std::size_t>(col - c0_)] ^= 1;
+                markLo_[r] = std::min(markLo_[r], col);
+                markHi_[r] = std::max(markHi_[r], col);
+            }
+        }
+        const bool evenPaints = base == 1, oddPaints = base + w == 1;
+        for (int r = 0; r < rows; ++r) {
+            const int y = bandLo_ + r;
+            std::uint8_t* m = marks_.data() + static_cast<std::size_t>(r) * width;
+            const int lo = markLo_[static_cast<std::size_t>(r)], hi = markHi_[static_cast<std::size_t>(r)];
+            // Painted from runStart while `in`; each mark flips the parity.
+            bool odd = false, in = evenPaints;
+            int runStart = c0_;
+            for (int x = lo; x <= hi; ++x) {
+                std::uint8_t& f = m[x - c0_];
+                if (!f) continue;
+                f = 0;
+                odd = !odd;
+                const bool now = odd ? oddPaints : evenPaints;
+                if (now == in) continue;
+                if (now) runStart = x;
+                else spans_.push_back(Span{y, runStart, x - 1});
+                in = now;
+            }
+            if (in) spans_.push_back(Span{y, runStart, c1_});
+        }
+    }
+
     // Paints the union of the figure's spans, each pixel once: the spans are
     // bucketed by row, and a row with several is merged through a count of
     // the spans over each column.
@@ -1063,8 +1139,13 @@ private:
     double hwSquareLow_ = 0, hwSquareHigh_ = 0;
     std::vector<std::pair<int, int>> bands_;
     std::vector<Edge> edges_;
-    std::vector<std::size_t> active_;  // the edges that reach the band's rows
+    std::vector<std::size_t> byStart_;  // the edges by their first row
+    std::vector<std::size_t> active_;   // the edges that reach the band's rows
     std::vector<int> partWeight_;       // +1 for an "out" ring, -1 otherwise
+    bool oneFillRing_ = true;           // every crossing lies on one ring
+    const FigureView* currentView_ = nullptr;
+    std::vector<std::uint8_t> marks_;   // fillOneRing: crossing marks, kept zero between uses
+    std::vector<int> markLo_, markHi_;
     std::vector<long long> load_;
     std::vector<Span> spans_, byRow_;
     std::vector<std::size_t> rowStart_, fillAt_, crossStart_;

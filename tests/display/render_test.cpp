@@ -379,7 +379,9 @@ TEST_F(RenderTest, FastPaintingMatchesTheDistanceDefinition) {
             std::vector<std::pair<double, double>> nodes;
             const int n = type == "point" ? 1 : 2 + static_cast<int>(gen() % 12);
             for (int k = 0; k < n; ++k) nodes.push_back({coord(-3, 27, snap), coord(-3, 19, snap)});
-            f.parts.push_back({type == "area" ? (p == 0 || gen() % 2 ? "out" : "in") : type == "tree" ? "root" : "out", nodes});
+            // Some areas start with an "in" ring, whose outside counts as inside.
+            const bool firstOut = round % 20 != 1;
+            f.parts.push_back({type == "area" ? ((p == 0 && firstOut) || gen() % 2 ? "out" : "in") : type == "tree" ? "root" : "out", nodes});
         }
         VectorData d = MakeVector({"v"}, {f});
         RenderSettings s = Settings(24, 16);
