@@ -151,6 +151,21 @@ std::optional<FileReadResult> ReadDirect(Data& d, FileReadOptions& o) {
     FieldReader r;
     if (!text.open(o.path)) return std::nullopt;
     r.open(text);
+    if constexpr (kVector) {
+        // Nearly every file passes the check: check and read it in one pass,
+        // and only a file that does not goes through the two.
+        if (VectorCheckAndReadText(r, d, ctx)) {
+            r.close();
+            if (!text.failed()) {
+                VectorFigureChecks(d, ctx);
+                RemoveFile(o.workFile);
+                return FileReadResult::Read;
+            }
+        }
+        d.clear();
+        if (text.failed() || !text.open(o.path)) return std::nullopt;
+        r.open(text);
+    }
     std::conditional_t<kVector, VectorSize, RasterSize> size;
     std::string fault, readFault;
     // A raster is read as it is checked; a vector is read in a second pass.

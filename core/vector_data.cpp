@@ -144,6 +144,20 @@ void VectorData::dimension(const VectorSize& s) {
     }
 }
 
+void VectorData::reserve(const VectorSize& s) {
+    const std::size_t objn = static_cast<std::size_t>(std::max(0, s.objn));
+    vals_.reserve(objn * static_cast<std::size_t>(valn_));
+    types_.reserve(objn);
+    names_.reserve(objn);
+    figPart_.reserve(objn + 1);
+    const std::size_t parts = static_cast<std::size_t>(std::max(0LL, s.totalParts));
+    roles_.reserve(parts);
+    partNode_.reserve(parts + 1);
+    const std::size_t nodes = static_cast<std::size_t>(std::max(0LL, s.totalNodes));
+    x_.reserve(nodes);
+    y_.reserve(nodes);
+}
+
 void VectorData::setHeader(std::vector<std::string> names, int valn) {
     valname_ = std::move(names);
     if (valn != valn_) {

@@ -109,6 +109,9 @@ public:
     // attributes, the header sized valn + maxline (empty names), room reserved
     // for objn figures. Figures are then added with addFigure().
     void dimension(const VectorSize& s);
+    // Room for s.objn figures, s.totalParts parts and s.totalNodes nodes in
+    // all (a read that learns the size as it goes).
+    void reserve(const VectorSize& s);
 
     // ------------------------------------------------------------ header
     const std::string& valname(int i) const { return valname_[static_cast<std::size_t>(i - 1)]; }

@@ -72,31 +72,9 @@ private:
     TextWriter w_;
 };
 
-// The check proper. Returns the failure message ("" when the file passes).
-// With logging, writes the log lines up to the failure.
-std::string CheckVector(FieldReader& r, const std::string& filename, VectorSize& s, CheckLog& log, bool firstPass) {
-    log.line("Filename: " + filename);
-    s = VectorSize{};
-
-    if (!r.isOpen()) {
-        std::string m = CannotOpenMessage(filename);
-        log.line(m);
-        return m;
-    }
-    std::string type, comment;
-    r.next(type);
-    r.next(comment);
-    log.line("File type: " + type);
-    log.line("Comment: " + comment);
-    if (type != "vector") {
-        log.line(kBadType);
-        return std::string(kBadType);
-    }
-
-    // The header line, lower-cased and split through the work file.
-    std::string header;
-    r.restOfLine(header);
-    header = AsciiLower(header);
+// The check of the header line (lower-cased): the attribute count (s.valn)
+// and the number of columns. Returns the failure message ("" when it passes).
+std::string CheckHeader(const std::string& header, VectorSize& s, CheckLog& log, bool firstPass, long long& headerCount) {
     const bool headerWork = firstPass && OwnWorkFile(kHeaderWork);
     if (headerWork) {
         TextWriter w(kHeaderWork);
@@ -129,8 +107,36 @@ std::string CheckVector(FieldReader& r, const std::string& filename, VectorSize&
         i += 2;
     }
     if (headerWork) RemoveFile(kHeaderWork);
-    const long long headerCount = pos;
+    headerCount = pos;
+    return {};
+}
 
+// The check proper. Returns the failure message ("" when the file passes).
+// With logging, writes the log lines up to the failure.
+std::string CheckVector(FieldReader& r, const std::string& filename, VectorSize& s, CheckLog& log, bool firstPass) {
+    log.line("Filename: " + filename);
+    s = VectorSize{};
+
+    if (!r.isOpen()) {
+        std::string m = CannotOpenMessage(filename);
+        log.line(m);
+        return m;
+    }
+    std::string type, comment;
+    r.next(type);
+    r.next(comment);
+    log.line("File type: " + type);
+    log.line("Comment: " + comment);
+    if (type != "vector") {
+        log.line(kBadType);
+        return std::string(kBadType);
+    }
+
+    // The header line, lower-cased and split through the work file.
+    std::string header;
+    r.restOfLine(header);
+    long long headerCount = 0;
+    if (std::string m = CheckHeader(AsciiLower(header), s, log, firstPass, headerCount); !m.empty()) return m;
     log.line("属性変数の数：　" + NumberPrint(s.valn));
     if (s.valn == 0) {
         log.line(kNoAttribute);
@@ -493,6 +499,71 @@ std::string VectorReadText(FieldReader& r, VectorData& d, const VectorSize& size
         if (!ReadFigure(r, d, j, dim.valn, ctx.missvalue, fault)) return fault;
     }
     return {};
+}
+
+bool VectorCheckAndReadText(FieldReader& r, VectorData& d, const FileContext& ctx) {
+    d.clear();
+    std::string type, comment, header;
+    r.next(type);
+    r.next(comment);
+    if (type != "vector") return false;
+    r.restOfLine(header);
+    // An ASCII header without quotes splits into the same names as the
+    // read takes one by one.
+    for (unsigned char c : header)
+        if (c == '"' || c >= 0x80) return false;
+    VectorSize s;
+    CheckLog none(false);
+    long long headerCount = 0;
+    if (!CheckHeader(AsciiLower(header), s, none, true, headerCount).empty() || s.valn == 0) return false;
+    // The read's limits (VectorReadText): a file that passes both fits them.
+    const long long cap = std::min<long long>(r.size() + 1, 1 << 30);
+    const long long maxline = headerCount - s.valn;
+    if (s.valn > cap || maxline > cap) return false;
+    s.maxline = static_cast<int>(maxline);
+    d.dimension(s);
+    d.filetype = type;
+    d.comment = comment;
+    std::vector<std::string> names = SplitLine(header);
+    for (std::size_t i = 0; i < names.size(); ++i) d.setValname(static_cast<int>(i + 1), std::move(names[i]));
+
+    ProgressTicker ticker(ctx.progress, "", " %");
+    const long long start = r.position();
+    long long width = 3, parts = 0, nodes = 0;
+    bool reserved = false;
+    std::string fault;
+    while (!r.eof()) {
+        if (d.objn() == std::numeric_limits<int>::max()) return false;
+        const int j = d.objn() + 1;
+        ticker.tick(Percent(static_cast<double>(r.position()), static_cast<double>(r.size())));
+        if (!ReadFigure(r, d, j, s.valn, ctx.missvalue, fault)) return false;
+        // The header width the figure needs.
+        const std::string_view t = d.objtype(j);
+        long long w = 3;
+        if (t == "area" || t == "tree") {
+            for (int i = 1; i <= d.noden(j); ++i) w += 2 + 2LL * d.Polygonnode(j, i);
+        } else {
+            w += 2LL * d.Polygonnode(j, 1);
+        }
+        width = std::max(width, w);
+        if (width > std::numeric_limits<int>::max() - s.valn) return false;
+        parts += d.noden(j);
+        nodes += static_cast<long long>(d.figureX(j).size());
+        // Room for the rest, estimated from the first figures by their bytes.
+        if (!reserved && (j == 4096 || r.position() - start >= (1 << 20))) {
+            reserved = true;
+            const double scale = static_cast<double>(r.size() - start) / static_cast<double>(std::max(1LL, r.position() - start)) * 1.05;
+            VectorSize room = s;
+            room.objn = static_cast<int>(std::min<double>(j * scale + 64, std::numeric_limits<int>::max()));
+            room.totalParts = static_cast<long long>(static_cast<double>(parts) * scale) + 64;
+            room.totalNodes = static_cast<long long>(static_cast<double>(nodes) * scale) + 64;
+            d.reserve(room);
+        }
+    }
+    if (width != maxline) return false;
+    if (d.objn() >= 1) ticker.tick(100);
+    RemoveFile(kVectorLog);
+    return true;
 }
 
 void AppendFigureRecord(std::string& out, const VectorData& d, int j) {

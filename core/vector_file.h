@@ -54,6 +54,13 @@ class FieldReader;
 std::string VectorCheckText(FieldReader& r, const std::string& filename, VectorSize& size);
 std::string VectorReadText(FieldReader& r, VectorData& d, const VectorSize& size, const FileContext& ctx);
 void VectorFigureChecks(VectorData& d, const FileContext& ctx);
+// The check and the read in one pass over the reader, for a text that passes
+// both (the usual case): true with d as VectorReadText fills it after the
+// check, and nothing told; the log is deleted as by the check. False when the
+// text fails either, or has a header line with quotes or bytes outside ASCII:
+// d is then to be read again by the two routines above, which tell why. The
+// progress goes by the bytes read instead of the figures.
+bool VectorCheckAndReadText(FieldReader& r, VectorData& d, const FileContext& ctx);
 
 // Writes d as a vector file (every header and figure field followed by ",",
 // lines ended by CR LF). Values equal to ctx.missvalue are written empty and

@@ -140,13 +140,32 @@ TEST_F(DirectReadTest, TrimmedFileIsTheLineByLineCopy) {
 // The read straight from the file gives the data set that the work file
 // gave, the work file and the logs are gone after it, and nothing is told.
 TEST_F(DirectReadTest, DirectReadIsTheReadThroughTheWorkFile) {
-    const std::string vectors[] = {
+    std::vector<std::string> vectors = {
         Crlf({"vector,", "c", "a,b$,type$,name$,NodeNum,x,y,x2,y2,,", "1,x,point,P, 1 , 0 , 0 ,,,",
               "2,\"q,\r\nr\",line,L, 2 , 1 , 2 ,3,4,"}),
         // LF line ends, Shift_JIS texts, blanks around fields.
         Utf8ToSjis("vector\nコメント\n名前$ , type$,name$,NodeNum,x,y\n 森 ,point, 点 ,1,5,6\n"),
         Crlf({"vector", "c", "a,type$,name$,NodeNum,p,n,x1,y1,x2,y2,x3,y3", "1,area,A,1,out,3,0,0,1,0,0,1,"}),
+        // Names kept as written while the check reads them lower-cased;
+        // missing values; trees of several parts; an area without parts;
+        // a header in quotes.
+        Crlf({"vector", "c", "A,B$,TYPE$,Name$,NodeNum,p,n,x1,y1,x2,y2,p2,n2,x3,y3", ",,tree,T,2,root,2,0,0,1,1,connect 2,1,2,2",
+              "x,,area,E,0", "y,\"z\",polygon,Q,2,0,0,1,1"}),
+        Crlf({"vector", "c", "\"a\",type$,name$,NodeNum,x,y", "1,point,P,1,0,0"}),
     };
+    {
+        // Enough figures for the read to size its tables from the first
+        // ones, and later figures larger than those.
+        std::string many = "vector\r\nc\r\nid,type$,name$,NodeNum,x1,y1,x2,y2,x3,y3,x4,y4\r\n";
+        for (int j = 1; j <= 20000; ++j) {
+            const std::string n = std::to_string(j);
+            if (j < 15000)
+                many += n + ",point,P" + n + ",1," + n + ",-" + n + "\r\n";
+            else
+                many += n + ",line,L" + n + ",4,1,2,3,4,5,6," + n + ",7.5\r\n";
+        }
+        vectors.push_back(many);
+    }
     for (const std::string& text : vectors) {
         WriteRaw("in.csv", text);
         WriteRaw("temp1.tmp", "left over");
@@ -191,6 +210,14 @@ TEST_F(DirectReadTest, FailuresAreToldAsThroughTheWorkFile) {
         {"read: coordinate", Crlf({"vector", "c", "a,type$,name$,NodeNum,x,y,", "1,point,P,1,0,1e400,"}),
          FileReadResult::Failed, nullptr},
         {"check: type", Crlf({"Vector", "c", "a,type$,name$,NodeNum,x,y", "1,point,P,1,0,0"}),
+         FileReadResult::CheckFailed, kVectorLog},
+        // The check's message comes first, whatever the read would say.
+        {"check after a bad coordinate", Crlf({"vector", "c", "a,type$,name$,NodeNum,x,y", "1,point,P,1,0,1e400",
+                                               "2,point,Q,3,0,0"}),
+         FileReadResult::CheckFailed, kVectorLog},
+        {"check: header width", Crlf({"vector", "c", "a,type$,name$,NodeNum,x,y,x2,y2", "1,point,P,1,0,0"}),
+         FileReadResult::CheckFailed, kVectorLog},
+        {"check: cut short", Crlf({"vector", "c", "a,type$,name$,NodeNum,x,y", "1,point,P,1,0,0", "2,point,Q"}),
          FileReadResult::CheckFailed, kVectorLog},
     };
     for (const Case& c : cases) {

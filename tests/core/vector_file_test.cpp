@@ -31,6 +31,16 @@ protected:
         return ReadVectorFile(lock, d, o) == FileReadResult::Read ? 0 : 1;
     }
     std::vector<std::string> progress;
+    // The read's progress texts: rising percentages that end at " 100 %".
+    void ExpectReadProgress() const {
+        std::vector<int> read;
+        for (const std::string& t : progress)
+            if (t.rfind("Checking", 0) != 0) read.push_back(std::stoi(t));
+        ASSERT_FALSE(read.empty());
+        for (std::size_t i = 1; i < read.size(); ++i) EXPECT_LT(read[i - 1], read[i]);
+        EXPECT_EQ(read.back(), 100);
+        EXPECT_EQ(progress[read.size() - 1], " 100 %");
+    }
 };
 
 // The data set of the file that the writer writes as the format's example.
@@ -91,7 +101,10 @@ TEST_F(VectorFileTest, WritesTheExampleAndReadsItBack) {
     EXPECT_EQ(r.Polygonnode(2, 1), 3);
     EXPECT_EQ(r.nodex(2, 1, 3), -5);
     EXPECT_EQ(r.nodey(1, 1, 1), 200);
-    EXPECT_EQ(progress, (std::vector<std::string>{" 50 %", " 100 %", "Checking  50 %", "Checking  100 %"}));
+    // The read goes by the bytes read, up to 100; then the figure checks.
+    ExpectReadProgress();
+    EXPECT_EQ(std::vector<std::string>(progress.end() - 2, progress.end()),
+              (std::vector<std::string>{"Checking  50 %", "Checking  100 %"}));
 
     // Write, read and write again gives the same bytes.
     VectorFileWrite(erf, "again.csv", r, ctx);
@@ -464,7 +477,8 @@ TEST_F(VectorFileTest, Check100SkipsOrStopsTheChecks) {
     VectorData d;
     ASSERT_EQ(Load("t.csv", d, &check100), 0);
     EXPECT_TRUE(Shown().empty());
-    EXPECT_EQ(progress, (std::vector<std::string>{" 33 %", " 66 %", " 100 %"}));
+    ExpectReadProgress();
+    EXPECT_EQ(progress.back(), " 100 %");
 
     // Ticked while the checks run: they stop at the next figure.
     check100.setValue(0);
