@@ -39,7 +39,11 @@ void* AllocateZeroed(std::size_t bytes) {
     if (from > a) ::munmap(m, from - a);
     const std::uintptr_t end = a + size + kLarge;
     if (end > from + size) ::munmap(reinterpret_cast<void*>(from + size), end - (from + size));
-    ::madvise(reinterpret_cast<void*>(from), size, MADV_HUGEPAGE);
+    // Only the whole large pages the table fills are advised: a part page at
+    // the end stays in 4 kB pages, so a table a little over a page boundary
+    // does not hold a whole 2 MB page more once it is written.
+    const std::size_t whole = bytes & ~static_cast<std::size_t>(kLarge - 1);
+    if (whole) ::madvise(reinterpret_cast<void*>(from), whole, MADV_HUGEPAGE);
     return reinterpret_cast<void*>(from);
 }
 

@@ -13,9 +13,9 @@ namespace tv {
 void AdviseLargePages(const void* p, std::size_t bytes);
 
 // Zeroed memory for a table of `bytes`. One of 1 MB or more is mapped on its
-// own, aligned to 2 MB and rounded up to whole 2 MB pages, all of it advised
-// as large pages (an unaligned block would take 4 kB faults at both ends); a
-// smaller one comes from calloc. Null when there is no memory. Freed by
+// own, aligned to 2 MB and rounded up to whole 2 MB pages, the whole pages it
+// fills advised as large pages (an unaligned block would take 4 kB faults at
+// both ends); a smaller one comes from calloc. Null when there is no memory. Freed by
 // FreeZeroed with the same size.
 void* AllocateZeroed(std::size_t bytes);
 void FreeZeroed(void* p, std::size_t bytes) noexcept;
