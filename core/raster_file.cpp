@@ -392,76 +392,58 @@ bool RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx) {
         WarningBox(std::string(kBadType));
         return false;
     }
-    const int valn = d.valn(), px = d.pixelx(), py = d.pixely();
-    std::string out;
-    out.reserve(1 << 20);
+    const int valn = d.valn();
     RasterSize size;
-    size.pixelx = px;
-    size.pixely = py;
+    size.pixelx = d.pixelx();
+    size.pixely = d.pixely();
     size.xfrom = d.xfrom;
     size.xto = d.xto;
     size.yfrom = d.yfrom;
     size.yto = d.yto;
+    std::string out;
+    out.reserve(1 << 20);
     AppendRasterHeader(out, d.filetype, d.comment, valn, size);
-    ProgressTicker ticker(ctx.progress, "RasterWrite", " %");
-    for (int i = 1; i <= valn; ++i) {
-        AppendFieldText(out, d.valname(i));
-        out += "\r\n";
-        for (int row = py; row >= 1; --row) {
-            ticker.tick(Percent(static_cast<double>(i) * py - row, static_cast<double>(py) * valn));
-            // A grid without columns has no value lines: an empty line would
-            // read back as one more, empty field.
-            if (px <= 0) continue;
-            for (int c = 1; c <= px; ++c) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= valn; ++i) names.emplace_back(d.valname(i));
+    // Missing values are set to "null" in d as they are written, so the rows
+    // are made one after the other on this thread.
+    return WriteRasterRows(
+        w, out, size, names,
+        [&](int i, int row, std::string& t) {
+            for (int c = 1; c <= size.pixelx; ++c) {
                 std::string_view v = d.val(i, row, c);
                 if (v.empty() || v == "null" || v == ctx.missvalue) {
                     if (v != "null") d.setVal(i, row, c, "null");
-                    out += "null,";
+                    t += "null,";
                 } else {
-                    AppendFieldText(out, v);
-                    out.push_back(',');
+                    AppendFieldText(t, v);
+                    t.push_back(',');
                 }
             }
-            out += "\r\n";
-            if (out.size() >= (1 << 20)) {
-                w.write(out);
-                out.clear();
-            }
-        }
-    }
-    w.write(out);
-    return !w.failed();
+        },
+        ctx.progress, 1);
 }
 
-void RasterGridFileWrite(int& erf, const std::string& filename, const std::string& comment,
-                         const RasterSize& size, const std::vector<std::string>& names,
-                         const std::vector<const RasterGrid*>& grids, const FileContext& ctx, int threads) {
-    erf = 0;
-    const int valn = static_cast<int>(grids.size()), px = size.pixelx, py = size.pixely;
-    TextWriter w;
-    bool ok = w.open(filename);
-    std::string out;
-    out.reserve(1 << 20);
-    if (ok) AppendRasterHeader(out, "raster", comment, valn, size);
-    ProgressTicker ticker(ctx.progress, "RasterWrite", " %");
-    // The number texts of blocks of rows are made on several threads; the
-    // blocks are written, and progress told row by row, in order on the
-    // calling thread.
+bool WriteRasterRows(TextWriter& w, std::string& out, const RasterSize& size,
+                     const std::vector<std::string>& names,
+                     const std::function<void(int, int, std::string&)>& row, const Progress& progress,
+                     int threads) {
+    const int valn = static_cast<int>(names.size()), px = size.pixelx, py = size.pixely;
+    ProgressTicker ticker(progress, "RasterWrite", " %");
+    // Block b holds rows py - b * kRows down to (at least) row 1.
     constexpr int kRows = 16;
     const int blocks = (py + kRows - 1) / kRows;
+    const auto firstRow = [&](int b) { return py - b * kRows; };
+    const auto lastRow = [&](int b) { return std::max(1, py - b * kRows - kRows + 1); };
     const unsigned workers = threads > 0 ? static_cast<unsigned>(threads)
                                          : WorkerThreads(static_cast<double>(px) * py * valn * 40);
     // At most `ahead` blocks beyond the one being written are in hand, each in
     // its own slot, whose room is used again.
     const int ahead = static_cast<int>(4 * workers);
     std::vector<std::string> text(static_cast<std::size_t>(ahead + 1));
-    for (int i = 1; ok && i <= valn; ++i) {
-        const RasterGrid& g = *grids[static_cast<std::size_t>(i - 1)];
+    for (int i = 1; i <= valn; ++i) {
         AppendFieldText(out, names[static_cast<std::size_t>(i - 1)]);
         out += "\r\n";
-        // Block b holds rows py - b * kRows down to (at least) row 1.
-        const auto firstRow = [&](int b) { return py - b * kRows; };
-        const auto lastRow = [&](int b) { return std::max(1, py - b * kRows - kRows + 1); };
         ParallelOrdered(
             0, blocks - 1, workers,
             [&](int b) {
@@ -469,19 +451,14 @@ void RasterGridFileWrite(int& erf, const std::string& filename, const std::strin
                 // A grid without columns has no value lines: an empty line
                 // would read back as one more, empty field.
                 if (px <= 0) return;
-                for (int row = firstRow(b); row >= lastRow(b); --row) {
-                    for (int c = 1; c <= px; ++c) {
-                        const double v = g.at(row, c);
-                        if (std::isfinite(v)) AppendNumberText(t, v);
-                        else t += "null";
-                        t.push_back(',');
-                    }
+                for (int r = firstRow(b); r >= lastRow(b); --r) {
+                    row(i, r, t);
                     t += "\r\n";
                 }
             },
             [&](int b) {
-                for (int row = firstRow(b); row >= lastRow(b); --row)
-                    ticker.tick(Percent(static_cast<double>(i) * py - row, static_cast<double>(py) * valn));
+                for (int r = firstRow(b); r >= lastRow(b); --r)
+                    ticker.tick(Percent(static_cast<double>(i) * py - r, static_cast<double>(py) * valn));
                 std::string& t = text[static_cast<std::size_t>(b % (ahead + 1))];
                 out += t;
                 t.clear();
@@ -493,8 +470,35 @@ void RasterGridFileWrite(int& erf, const std::string& filename, const std::strin
             },
             ahead);
     }
-    if (ok) w.write(out);
-    if (!ok || w.failed() || !w.commit()) {
+    w.write(out);
+    out.clear();
+    return !w.failed();
+}
+
+void RasterGridFileWrite(int& erf, const std::string& filename, const std::string& comment,
+                         const RasterSize& size, const std::vector<std::string>& names,
+                         const std::vector<const RasterGrid*>& grids, const FileContext& ctx, int threads) {
+    erf = 0;
+    TextWriter w;
+    bool ok = w.open(filename);
+    if (ok) {
+        std::string out;
+        out.reserve(1 << 20);
+        AppendRasterHeader(out, "raster", comment, static_cast<int>(grids.size()), size);
+        ok = WriteRasterRows(
+            w, out, size, names,
+            [&](int i, int row, std::string& t) {
+                const RasterGrid& g = *grids[static_cast<std::size_t>(i - 1)];
+                for (int c = 1; c <= size.pixelx; ++c) {
+                    const double v = g.at(row, c);
+                    if (std::isfinite(v)) AppendNumberText(t, v);
+                    else t += "null";
+                    t.push_back(',');
+                }
+            },
+            ctx.progress, threads);
+    }
+    if (!ok || !w.commit()) {
         WarningBox(CannotWriteMessage(filename));
         erf = 1;
     }

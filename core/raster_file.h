@@ -4,6 +4,7 @@
 // (WarningBox); the caller then abandons its operation.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,21 @@ bool RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx);
 void RasterGridFileWrite(int& erf, const std::string& filename, const std::string& comment,
                          const RasterSize& size, const std::vector<std::string>& names,
                          const std::vector<const RasterGrid*>& grids, const FileContext& ctx, int threads = 0);
+
+// Streams what follows the header into w: for each variable its name, then
+// its rows from the top (row size.pixely) down, each made by
+// row(variable, row, out), which appends the row's values each with its
+// comma; the line break is added here, and a grid without columns has no
+// value lines. Rows are made in blocks on `threads` threads (0: as the size
+// and the cores allow; 1: on the calling thread, in order, for a row() that
+// is not safe to call at once); progress ("RasterWrite n %", row by row) and
+// writing go in order on the calling thread. `out` holds what is not yet
+// written (the header, usually) and is written as it fills. False when a
+// write failed.
+bool WriteRasterRows(TextWriter& w, std::string& out, const RasterSize& size,
+                     const std::vector<std::string>& names,
+                     const std::function<void(int, int, std::string&)>& row, const Progress& progress,
+                     int threads = 0);
 
 // The records before the first variable: type, comment, "variables, " and
 // valn, the "x" and "y" records (numbers in the print form), each

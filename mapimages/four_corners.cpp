@@ -352,28 +352,17 @@ bool CornerCells::write(TextWriter& w, const std::string& comment, const CornerG
     std::string out;
     out.reserve(1 << 20);
     AppendRasterHeader(out, "raster", comment, 3, rs);
-    ProgressTicker ticker(progress, "RasterWrite", " %");
-    const char* names[3] = {"red", "green", "blue"};
-    for (int ch = 0; ch < 3; ++ch) {
-        out += names[ch];
-        out += "\r\n";
-        for (int r = py_; r >= 1; --r) {
-            ticker.tick(Percent(static_cast<double>(ch + 1) * py_ - r, static_cast<double>(py_) * 3));
+    return WriteRasterRows(
+        w, out, rs, {"red", "green", "blue"},
+        [&](int ch, int r, std::string& t) {
             for (int c = 1; c <= px_; ++c) {
                 const Cell& k = cells_[at(c, r)];
-                if (k.count == 1) AppendNumberText(out, k.sum[ch]);
-                else out += "null";
-                out += ',';
+                if (k.count == 1) AppendNumberText(t, k.sum[ch - 1]);
+                else t += "null";
+                t += ',';
             }
-            out += "\r\n";
-            if (out.size() >= (1 << 20)) {
-                w.write(out);
-                out.clear();
-            }
-        }
-    }
-    w.write(out);
-    return !w.failed();
+        },
+        progress);
 }
 
 void AppendPointRecord(std::string& out, const std::uint8_t* rgb, long long number, double x, double y) {
