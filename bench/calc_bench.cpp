@@ -13,8 +13,8 @@
 #include <string>
 
 #include "attributes/calc_run.h"
-#include "attributes/raster_calc.h"
 #include "attributes/vector_calc.h"
+#include "bench/raster_calc_case.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "core/vector_file.h"
@@ -175,20 +175,11 @@ int main() {
         // The whole window: read the four files, run, write, read again.
         App& app = App::instance();
         auto* f = dynamic_cast<RasterCalc*>(app.show("RasterCalc"));
-        f->Text7.setText("grid.csv");
-        f->Text11.setText("coarse.csv");
-        f->Text10.setText("grid.csv");
-        f->Text12.setText("grid.csv");
+        bench::NameRasterCalcFiles(*f);
         t = std::chrono::steady_clock::now();
         app.dispatch(f, [f] { f->Command1.press(); });
         std::printf("raster window: read all %.2f s\n", seconds(t));
-        f->Text1.setText("sum2");
-        f->Text2.setText("var1");
-        f->Text3.setText("var2");
-        f->Text4.setText("var1");
-        f->Option3.setValue(true);
-        f->condition.Option21.setValue(true);
-        f->condition.Text5.setText("80");
+        bench::SetRasterCalcSum(*f);
         t = std::chrono::steady_clock::now();
         app.dispatch(f, [f] { f->Command4.press(); });
         std::printf("raster window: run with write and read again %.2f s, %s\n", seconds(t),

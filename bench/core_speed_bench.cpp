@@ -47,7 +47,7 @@
 #include <string>
 #include <vector>
 
-#include "attributes/raster_calc.h"
+#include "bench/raster_calc_case.h"
 #include "core/numform.h"
 #include "core/raster_data.h"
 #include "core/raster_file.h"
@@ -124,18 +124,9 @@ int ChildRasterCalc(const std::string& folder) {
     app.registerForm<tv::RasterCalc>("RasterCalc");
     auto* f = dynamic_cast<tv::RasterCalc*>(app.show("RasterCalc"));
     if (!f) return 1;
-    f->Text7.setText("grid.csv");
-    f->Text11.setText("coarse.csv");
-    f->Text10.setText("grid.csv");
-    f->Text12.setText("grid.csv");
+    bench::NameRasterCalcFiles(*f);
     app.dispatch(f, [f] { f->Command1.press(); });
-    f->Text1.setText("sum2");
-    f->Text2.setText("var1");
-    f->Text3.setText("var2");
-    f->Text4.setText("var1");
-    f->Option3.setValue(true);
-    f->condition.Option21.setValue(true);
-    f->condition.Text5.setText("80");
+    bench::SetRasterCalcSum(*f);
     app.dispatch(f, [f] { f->Command4.press(); });
     return f->u().valn() == 3 ? 0 : 1;
 }

@@ -139,25 +139,24 @@ TEST_F(CalcWindows, AFileInSeveralSlotsReadsAsIfEachSlotReadIt) {
     };
     auto* f = dynamic_cast<RasterCalc*>(App::instance().show("RasterCalc"));
     ASSERT_NE(f, nullptr);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.u) + " " + c.v + " " + c.w + " " + c.s);
+    // The window as opened, with the case's four files named.
+    const auto openWith = [&](const Case& c) {
         Act(f, [f] { f->Form_Load(); });
         f->Text7.setText(c.u);
         f->Text11.setText(c.v);
         f->Text10.setText(c.w);
         f->Text12.setText(c.s);
-        // One button at a time, in the order the read of all takes them.
         messages.shown.clear();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.u) + " " + c.v + " " + c.w + " " + c.s);
+        // One button at a time, in the order the read of all takes them.
+        openWith(c);
         for (CommandButton* b : {&f->Command2, &f->Command3, &f->Command6, &f->Command7})
             if (b != &f->Command3 || *c.v) press(*f, *b);
         const std::vector<std::string> oneByOne = SlotView(*f);
         const std::vector<std::string> toldOneByOne = messages.shown;
-        Act(f, [f] { f->Form_Load(); });
-        f->Text7.setText(c.u);
-        f->Text11.setText(c.v);
-        f->Text10.setText(c.w);
-        f->Text12.setText(c.s);
-        messages.shown.clear();
+        openWith(c);
         press(*f, f->Command1);
         EXPECT_EQ(SlotView(*f), oneByOne);
         EXPECT_EQ(messages.shown, toldOneByOne);
