@@ -242,17 +242,20 @@ MergeFigures VectorMerge::figures() const {
     return MergeFigures::Separate;
 }
 
-void VectorMerge::readFile(int number, const WorkFileReadLock& reading) {
+bool VectorMerge::readFile(int number, const WorkFileReadLock& reading, bool build) {
     Slot s = slot(number);
     Command4.setEnabled(false);
     if (s.trio.name.text().empty()) {
         Label18.setCaption("ファイル名不在");
-        return;
+        return false;
     }
     RunButtonScope busy(s.button, "読込中", "↓読込");
     // The data set is absent from here on until the read succeeds.
     s.data.reset();
-    auto fail = [&] { Label18.setCaption("読込エラー"); };
+    auto fail = [&] {
+        Label18.setCaption("読込エラー");
+        return false;
+    };
 
     const std::string path = s.trio.path();
     std::string first;
@@ -292,9 +295,10 @@ void VectorMerge::readFile(int number, const WorkFileReadLock& reading) {
     FillList(s.vars, d->valn(), limit, [&](int i) { return d->valname(i + 1); });
     FillList(s.figs, d->objn(), limit, [&](int i) { return std::string(d->objname(i + 1)); });
     s.data = std::move(d);
-    NewStructure();
+    if (build) NewStructure();
     Label18.setCaption("100 %");
     Command4.setEnabled(true);
+    return true;
 }
 
 void VectorMerge::Command2_Click() {
@@ -318,8 +322,13 @@ void VectorMerge::readBoth() {
         WorkFileReadLock reading;
         if (!reading.ok()) return WarnReadBusy();
         RunButtonScope busy(Command1, "読込中", "全読込");
-        if (!Text7.text().empty()) readFile(1, reading);
-        if (!Text11.text().empty()) readFile(2, reading);
+        // A successful read of file 2 builds the structure anew. With both
+        // files named and no file 2 held (whose names a failed read would
+        // leave in the structure), file 1's structure is built only when
+        // that read fails.
+        const bool defer = !Text7.text().empty() && !Text11.text().empty() && !data2_;
+        const bool pending = !Text7.text().empty() && readFile(1, reading, !defer) && defer;
+        if (!Text11.text().empty() && !readFile(2, reading) && pending) NewStructure();
     }
     Label18.setCaption("100%　読込完了");
 }

@@ -71,7 +71,9 @@ private:
         std::shared_ptr<const VectorData>& data;
     };
     Slot slot(int number);
-    void readFile(int number, const WorkFileReadLock& reading);
+    // Reads file 1 or 2 into its slot, building the merged structure after a
+    // successful read when `build`; false when the read fails.
+    bool readFile(int number, const WorkFileReadLock& reading, bool build = true);
     void readBoth();
     void fillMergedLists(int limit);
     void pickRenameTarget(ListBox& list, bool cut, char which);

@@ -57,12 +57,13 @@ void NameLookup::grow(std::size_t names) {
     std::size_t n = 16;
     while (n < 2 * names) n *= 2;
     if (n <= slots_.size()) return;
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(n, Slot{});
+    decltype(slots_) old;
+    old.swap(slots_);
+    slots_.resize(n);
     const std::size_t mask = n - 1;
     for (const Slot& s : old) {
         if (s.pos == 0) continue;
-        std::size_t i = static_cast<std::size_t>(hashOf({s.text, s.length})) & mask;
+        std::size_t i = s.home & mask;
         while (slots_[i].pos != 0) i = (i + 1) & mask;
         slots_[i] = s;
     }
@@ -76,7 +77,7 @@ void NameLookup::add(std::string_view name, int pos) {
     for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
         Slot& s = slots_[i];
         if (s.pos == 0) {
-            s = Slot{name.data(), static_cast<std::uint32_t>(name.size()), tag, pos};
+            s = Slot{name.data(), static_cast<std::uint32_t>(name.size()), tag, static_cast<std::uint32_t>(h), pos};
             ++used_;
             return;
         }

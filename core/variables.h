@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text_cells.h"
+
 namespace tv {
 
 class VectorData;
@@ -41,16 +43,19 @@ public:
     std::size_t size() const { return used_; }
 
 private:
+    // All zero bytes: an empty slot.
     struct Slot {
-        const char* text = nullptr;
-        std::uint32_t length = 0;
-        std::uint32_t hash = 0;  // the high half of the name's hash
-        int pos = 0;             // 0: an empty slot
+        const char* text;
+        std::uint32_t length;
+        std::uint32_t hash;  // the high half of the name's hash
+        std::uint32_t home;  // the low half, which picks the first slot tried
+        int pos;             // 0: an empty slot
     };
     static std::uint64_t hashOf(std::string_view name);
     void grow(std::size_t slots);
 
-    std::vector<Slot> slots_;
+    // A large table comes as fresh zeroed pages, with no clearing pass.
+    std::vector<Slot, detail::ZeroedAllocator<Slot>> slots_;
     std::size_t used_ = 0;
     Keep keep_;
 };

@@ -114,6 +114,43 @@ TEST_F(VectorMergeWindowTest, ClicksDuringARunDoNotChangeWhatItMerges) {
     EXPECT_TRUE(w_->Command4.enabled());
 }
 
+// "全読込" leaves the structure that reading file 1 and then file 2 would
+// leave, whichever read fails: a failed read of file 2 keeps the structure
+// built after file 1's read (with the names of a file 2 read before).
+TEST_F(VectorMergeWindowTest, ReadAllBuildsTheStructureOfTheReadsThatSucceed) {
+    write("f1.csv", Make({"h"}, {Point("A", {"1"}), Point("B", {"2"})}));
+    write("f2.csv", Make({"h", "k"}, {Point("B", {"5", "7"}), Point("C", {"6", "8"})}));
+    struct Case {
+        std::string file1, file2;
+        V vars, figs;
+        std::size_t warnings;
+    };
+    // File 2's data set stays held from one case to the next until a read
+    // of it fails.
+    const Case cases[] = {
+        {"f1.csv", "missing.csv", {"h"}, {"A", "B"}, 1},
+        {"f1.csv", "f2.csv", {"h", "k"}, {"A", "B", "C"}, 0},
+        {"f1.csv", "missing.csv", {"h", "k"}, {"A", "B", "C"}, 1},
+        {"missing.csv", "f2.csv", {"h", "k"}, {"B", "C"}, 1},
+        {"f1.csv", "", {"h", "k"}, {"A", "B", "C"}, 0},
+    };
+    act([&] { w_->Option7.setValue(true); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file1 + " + " + c.file2);
+        messages.shown.clear();
+        act([&] {
+            w_->Text7.setText(c.file1);
+            w_->Text11.setText(c.file2);
+            w_->Command1.press();
+        });
+        EXPECT_EQ(w_->structure().newvalname, c.vars);
+        EXPECT_EQ(w_->structure().newobjname, c.figs);
+        EXPECT_EQ(w_->List6.listCount(), static_cast<int>(c.figs.size()));
+        EXPECT_EQ(messages.shown.size(), c.warnings);
+        EXPECT_EQ(w_->Label18.caption(), "100%　読込完了");
+    }
+}
+
 // A read of the merge window while another window's read yields: the two
 // would share the work file, so the merge window's read is refused and the
 // other read ends with its own file.
