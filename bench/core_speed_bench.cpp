@@ -407,11 +407,13 @@ void VectorCase(long long points, int runs, bool ogr) {
         cmds.push_back({"ogr2ogr", "-f", "Memory", "-oo", "X_POSSIBLE_NAMES=x", "-oo", "Y_POSSIBLE_NAMES=y", "mem",
                         csv});
     }
+    if (Before()) cmds.push_back({Before(), "--vector", file});
     const auto m = Alternate(cmds, runs);
     const std::string what = "vector check + read " + std::to_string(points) + " pts";
     Line(what.c_str(), file, m[0], "cat", m[1], true);
     if (ogr) std::printf("%-34s %32s | ogr2ogr -f Memory %6.3f s %7.1f MiB  ratio %5.2f\n", "", "", m[2].seconds,
                          m[2].peakMB, m[0].seconds / m[2].seconds);
+    if (Before()) Line("  before", file, m.back(), "cat", m[1], true);
 }
 
 void RasterCase(int side, int vars, int runs) {

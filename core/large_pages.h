@@ -20,4 +20,15 @@ void AdviseLargePages(const void* p, std::size_t bytes);
 void* AllocateZeroed(std::size_t bytes);
 void FreeZeroed(void* p, std::size_t bytes) noexcept;
 
+// The bytes a block from AllocateZeroed(bytes) really holds (a mapped one is
+// rounded up to whole 2 MB pages); asking for this many wastes nothing.
+std::size_t ZeroedRoom(std::size_t bytes);
+
+// Grows a block from AllocateZeroed(oldBytes) to newBytes (>= oldBytes),
+// keeping its contents; the new bytes are zero. A mapped block grows by
+// moving its pages, not its bytes, and stays on large pages (all of it is
+// advised, so ask for ZeroedRoom sizes). Null when there is no memory; the
+// old block is still valid then. Freed by FreeZeroed with newBytes.
+void* ReallocateZeroed(void* p, std::size_t oldBytes, std::size_t newBytes);
+
 }  // namespace tv

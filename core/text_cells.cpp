@@ -1,13 +1,46 @@
 #include "core/text_cells.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "core/large_pages.h"
 
 namespace tv {
 
 static_assert(std::endian::native == std::endian::little, "TextCells keeps short texts in the cell's first bytes");
+
+namespace detail {
+
+TextArena::TextArena(const TextArena& o) {
+    if (!o.size_) return;
+    const std::size_t cap = ZeroedRoom(o.size_);
+    p_ = static_cast<char*>(AllocateZeroed(cap));
+    if (!p_) throw std::bad_alloc();
+    cap_ = cap;
+    std::memcpy(p_, o.p_, o.size_);
+    size_ = o.size_;
+}
+
+void TextArena::swap(TextArena& o) noexcept {
+    std::swap(p_, o.p_);
+    std::swap(size_, o.size_);
+    std::swap(cap_, o.cap_);
+}
+
+void TextArena::grow(std::size_t more) {
+    if (more <= room()) return;
+    if (more > static_cast<std::size_t>(-1) / 2 - size_) throw std::bad_alloc();
+    std::size_t cap = std::max({cap_ * 2, size_ + more, std::size_t{256}});
+    cap = ZeroedRoom(cap);
+    void* q = ReallocateZeroed(p_, cap_, cap);
+    if (!q) throw std::bad_alloc();
+    p_ = static_cast<char*>(q);
+    cap_ = cap;
+}
+
+}  // namespace detail
 
 template <typename Cell>
 void BasicTextCells<Cell>::clear() {
@@ -27,19 +60,27 @@ Cell BasicTextCells<Cell>::make(std::string_view text) {
     }
     if constexpr (kInline < 4)
         if (text == "null") return kNull;
-    // The text may lie in the arena itself (a value copied from another
-    // cell): growing the arena would move it, so copy it first.
-    if (text.data() >= arena_.data() && text.data() < arena_.data() + arena_.size()) {
-        std::string copy(text);
-        return make(copy);
+    const std::size_t at = arena_.size(), need = Footprint(text.size());
+    if (at / kUnit > static_cast<std::size_t>(kOffsetMask)) throw std::bad_alloc();
+    const char* src = text.data();
+    if (need > arena_.room()) {
+        // The text may lie in the arena itself (a value copied from another
+        // cell): growing moves the arena, so the text is found again by its
+        // offset.
+        const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(arena_.data());
+        const std::uintptr_t t = reinterpret_cast<std::uintptr_t>(src);
+        const bool inside = arena_.data() && t >= from && t < from + at;
+        arena_.grow(need);
+        if (inside) src = arena_.data() + (t - from);
     }
-    const std::size_t unit = arena_.size() / kUnit;
-    if (unit > static_cast<std::size_t>(kOffsetMask)) throw std::bad_alloc();
+    char* dst = arena_.data() + at;
+    // The padding of the last unit is zero.
+    if constexpr (kUnit > 1) std::memset(dst + need - kUnit, 0, kUnit);
     const std::uint32_t len = static_cast<std::uint32_t>(text.size());
-    arena_.append(reinterpret_cast<const char*>(&len), 4);
-    arena_.append(text);
-    arena_.resize(unit * kUnit + Footprint(text.size()), '\0');
-    return static_cast<Cell>(kArenaFlag | static_cast<Cell>(unit));
+    std::memcpy(dst, &len, 4);
+    std::memcpy(dst + 4, src, text.size());
+    arena_.resize(at + need);
+    return static_cast<Cell>(kArenaFlag | static_cast<Cell>(at / kUnit));
 }
 
 template <typename Cell>
@@ -120,16 +161,18 @@ void BasicTextCells<Cell>::eraseColumn(std::size_t rows, std::size_t cols, std::
 template <typename Cell>
 void BasicTextCells<Cell>::compactIfWasteful() {
     if (dead_ < (1u << 20) || dead_ * 2 < arena_.size()) return;
-    std::string fresh;
-    fresh.reserve(arena_.size() - dead_);
+    detail::TextArena fresh;
+    fresh.grow(arena_.size() - dead_);
     for (Cell& c : cells_) {
         if (!InArena(c)) continue;
         const std::size_t off = static_cast<std::size_t>(c & kOffsetMask) * kUnit;
         std::uint32_t len;
         std::memcpy(&len, arena_.data() + off, 4);
-        const std::size_t unit = fresh.size() / kUnit;
-        fresh.append(arena_.data() + off, Footprint(len));
-        c = static_cast<Cell>(kArenaFlag | static_cast<Cell>(unit));
+        const std::size_t at = fresh.size(), bytes = Footprint(len);
+        if (bytes > fresh.room()) fresh.grow(bytes);
+        std::memcpy(fresh.data() + at, arena_.data() + off, bytes);
+        fresh.resize(at + bytes);
+        c = static_cast<Cell>(kArenaFlag | static_cast<Cell>(at / kUnit));
     }
     arena_.swap(fresh);
     dead_ = 0;

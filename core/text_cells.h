@@ -52,6 +52,37 @@ struct ZeroedAllocator {
         return true;
     }
 };
+
+// The bytes of the long texts: one block that grows at its end. Small, it
+// lives on the heap; from 1 MB on it is a mapping of its own on large pages,
+// which grows by moving its pages rather than copying its bytes (see
+// ReallocateZeroed), so filling it costs time in step with its size.
+class TextArena {
+public:
+    TextArena() = default;
+    TextArena(const TextArena& o);
+    TextArena(TextArena&& o) noexcept { swap(o); }
+    TextArena& operator=(TextArena o) noexcept {
+        swap(o);
+        return *this;
+    }
+    ~TextArena() { FreeZeroed(p_, cap_); }
+    void swap(TextArena& o) noexcept;
+
+    const char* data() const { return p_; }
+    char* data() { return p_; }
+    std::size_t size() const { return size_; }
+    std::size_t capacity() const { return cap_; }
+    std::size_t room() const { return cap_ - size_; }
+    void clear() { size_ = 0; }
+    // Room for `more` bytes past the end (the block may move).
+    void grow(std::size_t more);
+    void resize(std::size_t n) { size_ = n; }  // n <= capacity()
+
+private:
+    char* p_ = nullptr;
+    std::size_t size_ = 0, cap_ = 0;
+};
 }  // namespace detail
 
 template <typename Cell>
@@ -121,7 +152,7 @@ private:
 
     using Cells = std::vector<Cell, detail::ZeroedAllocator<Cell>>;
     Cells cells_;
-    std::string arena_;
+    detail::TextArena arena_;
     std::size_t dead_ = 0;  // arena bytes no cell refers to any more
 };
 
