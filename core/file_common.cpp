@@ -83,7 +83,13 @@ bool TrimmedFile::open(const std::string& path) {
     midLine_ = afterCr_ = error_ = false;
     done_ = false;
     lines_ = 0;
+    fileRead_ = made_ = 0;
     return true;
+}
+
+long long TrimmedFile::expectedSize() const {
+    if (done_ || fileRead_ == 0) return done_ ? made_ : size_;
+    return static_cast<long long>(static_cast<double>(size_) * static_cast<double>(made_) / static_cast<double>(fileRead_));
 }
 
 // Appends the copy of raw bytes [p, e) to out_.
@@ -137,10 +143,13 @@ bool TrimmedFile::make() {
                 ++lines_;
                 midLine_ = false;
             }
+            made_ += static_cast<long long>(out_.size());
             return !out_.empty();
         }
+        fileRead_ += static_cast<long long>(n);
         trim(in_.data(), in_.data() + n);
     }
+    made_ += static_cast<long long>(out_.size());
     return true;
 }
 

@@ -50,6 +50,10 @@ public:
     bool open(const std::string& path);
     std::size_t read(char* out, std::size_t n) override;
     long long sizeBound() const override { return 2 * size_ + 2; }
+    // The length the trimmed text is expected to have in all: exact once
+    // the file is read to its end, before that the file's size scaled by
+    // what the copy kept of the bytes read so far.
+    long long expectedSize() const;
     // A read error (the copy ended early).
     bool failed() const { return error_; }
     // Lines made so far.
@@ -70,6 +74,8 @@ private:
     bool done_ = true;
     bool error_ = false;
     long long lines_ = 0;
+    long long fileRead_ = 0;  // bytes of the file read
+    long long made_ = 0;      // bytes of the copy made
 };
 
 // A header name as the header line can hold it: the header is read as one

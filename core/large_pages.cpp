@@ -2,9 +2,15 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
 
 namespace tv {
 
@@ -16,6 +22,14 @@ constexpr std::uintptr_t kLarge = std::uintptr_t{1} << 21;
 constexpr std::size_t kMapped = kLarge / 2;
 
 std::size_t RoundUp(std::size_t bytes) { return (bytes + kLarge - 1) & ~(kLarge - 1); }
+
+// The faulters whose tables may be touched: a table is dropped from them
+// under this lock before it is unmapped, and a faulter touches a table only
+// while it holds the lock.
+std::mutex g_tablesLock;
+std::vector<PageFaulter*> g_faulters;
+// The faulter collecting the tables this thread maps.
+thread_local PageFaulter* t_collecting = nullptr;
 
 }  // namespace
 
@@ -57,6 +71,10 @@ void* AllocateZeroed(std::size_t bytes) {
     // does not hold a whole 2 MB page more once it is written.
     const std::size_t whole = bytes & ~static_cast<std::size_t>(kLarge - 1);
     if (whole) ::madvise(reinterpret_cast<void*>(from), whole, MADV_HUGEPAGE);
+    if (t_collecting && whole) {
+        std::lock_guard<std::mutex> lock(g_tablesLock);
+        t_collecting->addTable(reinterpret_cast<void*>(from), whole);
+    }
     return reinterpret_cast<void*>(from);
 }
 
@@ -66,6 +84,8 @@ void FreeZeroed(void* p, std::size_t bytes) noexcept {
         std::free(p);
         return;
     }
+    std::lock_guard<std::mutex> lock(g_tablesLock);
+    for (PageFaulter* f : g_faulters) f->dropTable(p);
     ::munmap(p, RoundUp(bytes));
 }
 
@@ -87,6 +107,11 @@ void* ReallocateZeroed(void* p, std::size_t oldBytes, std::size_t newBytes) {
     if (size < newBytes) return nullptr;
     if (oldSize) {
         if (size <= oldSize) return p;
+        // A faulter leaves the block alone from here on: its pages may move.
+        {
+            std::lock_guard<std::mutex> lock(g_tablesLock);
+            for (PageFaulter* f : g_faulters) f->dropTable(p);
+        }
         // One region with one advice (the part page AllocateZeroed left out
         // too), so that the pages can move together.
         ::madvise(p, oldSize, MADV_HUGEPAGE);
@@ -112,6 +137,103 @@ void* ReallocateZeroed(void* p, std::size_t oldBytes, std::size_t newBytes) {
     std::memcpy(q, p, oldBytes);
     FreeZeroed(p, oldBytes);
     return q;
+}
+
+// ------------------------------------------------------------ PageFaulter
+
+PageFaulter::Collect::Collect(PageFaulter& f) : previous_(t_collecting) { t_collecting = &f; }
+
+PageFaulter::Collect::~Collect() { t_collecting = previous_; }
+
+void PageFaulter::addTable(void* p, std::size_t bytes) {
+    if (!registered_) {
+        g_faulters.push_back(this);
+        registered_ = true;
+    }
+    tables_.push_back({static_cast<char*>(p), bytes});
+}
+
+void PageFaulter::dropTable(const void* p) {
+    tables_.erase(std::remove_if(tables_.begin(), tables_.end(), [p](const Table& t) { return t.base == p; }),
+                  tables_.end());
+}
+
+void PageFaulter::fill(double fraction) {
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        if (stop_ || !(fraction > target_)) return;
+        target_ = std::min(1.0, fraction);
+    }
+    if (!thread_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(g_tablesLock);
+            if (tables_.empty()) return;
+        }
+        thread_ = std::thread([this] { run(); });
+    }
+    cv_.notify_one();
+}
+
+void PageFaulter::run() {
+    double seen = 0;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m_);
+            cv_.wait(lock, [&] { return stop_ || target_ > seen; });
+            if (stop_) return;
+            seen = target_;
+        }
+        // One large page of each table in turn, so that all keep ahead; the
+        // tables' lock is held for one page at a time.
+        for (std::size_t next = 0;;) {
+            {
+                std::lock_guard<std::mutex> lock(m_);
+                if (stop_) return;
+            }
+            std::lock_guard<std::mutex> lock(g_tablesLock);
+            Table* t = nullptr;
+            for (std::size_t k = 0; k < tables_.size() && !t; ++k) {
+                Table& c = tables_[(next + k) % tables_.size()];
+                const std::size_t want =
+                    static_cast<std::size_t>(std::floor(static_cast<double>(c.bytes) * seen)) & ~(kLarge - 1);
+                if (c.ready < want) {
+                    t = &c;
+                    next = (next + k + 1) % tables_.size();
+                }
+            }
+            if (!t) break;
+            // Without support here the writer clears its pages itself.
+            t->ready = ::madvise(t->base + t->ready, kLarge, MADV_POPULATE_WRITE) == 0 ? t->ready + kLarge : t->bytes;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            done_ = seen;
+        }
+        doneCv_.notify_all();
+    }
+}
+
+void PageFaulter::wait() {
+    std::unique_lock<std::mutex> lock(m_);
+    if (!thread_.joinable()) return;
+    doneCv_.wait(lock, [&] { return stop_ || done_ >= target_; });
+}
+
+void PageFaulter::stop() {
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        stop_ = true;
+    }
+    cv_.notify_one();
+    doneCv_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+PageFaulter::~PageFaulter() {
+    stop();
+    std::lock_guard<std::mutex> lock(g_tablesLock);
+    if (registered_) g_faulters.erase(std::find(g_faulters.begin(), g_faulters.end(), this));
+    if (t_collecting == this) t_collecting = nullptr;
 }
 
 }  // namespace tv

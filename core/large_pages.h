@@ -4,7 +4,11 @@
 // results are the same either way.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace tv {
 
@@ -30,5 +34,62 @@ std::size_t ZeroedRoom(std::size_t bytes);
 // advised, so ask for ZeroedRoom sizes). Null when there is no memory; the
 // old block is still valid then. Freed by FreeZeroed with newBytes.
 void* ReallocateZeroed(void* p, std::size_t oldBytes, std::size_t newBytes);
+
+// Clears the fresh pages of tables ahead of the code that fills them, on a
+// thread of its own: the system clears a page at its first write, which
+// otherwise holds up the writer (on a virtual machine, often for longer than
+// the writing itself). The tables are those that AllocateZeroed maps on the
+// calling thread while a Collect of this object lives; they are expected to
+// be filled from the front, each at the same pace. fill(f) has the whole
+// 2 MB pages of the first f of each table made ready (f is a fraction of
+// the table's size); no page past that is touched, so memory grows only as
+// far as the caller says the tables will be filled. A table freed meanwhile
+// is left alone from then on. Only a matter of speed: the tables' contents
+// are the same whether or not their pages were made ready.
+class PageFaulter {
+public:
+    PageFaulter() = default;
+    ~PageFaulter();
+    PageFaulter(const PageFaulter&) = delete;
+    PageFaulter& operator=(const PageFaulter&) = delete;
+
+    class Collect {
+    public:
+        explicit Collect(PageFaulter& f);
+        ~Collect();
+        Collect(const Collect&) = delete;
+        Collect& operator=(const Collect&) = delete;
+
+    private:
+        PageFaulter* previous_;
+    };
+
+    void fill(double fraction);
+    // Waits until the pages asked for so far are ready.
+    void wait();
+    // Stops the thread; pages not yet made ready are left to the writer.
+    void stop();
+
+    // For AllocateZeroed and FreeZeroed (under the tables' lock).
+    void addTable(void* p, std::size_t bytes);
+    void dropTable(const void* p);
+
+private:
+    struct Table {
+        char* base;
+        std::size_t bytes;
+        std::size_t ready = 0;  // bytes made ready from the front
+    };
+    void run();
+
+    std::vector<Table> tables_;  // under the tables' lock (large_pages.cpp)
+    std::mutex m_;
+    std::condition_variable cv_, doneCv_;
+    double target_ = 0;  // under m_
+    double done_ = 0;    // under m_: the fraction made ready
+    bool stop_ = false;  // under m_
+    bool registered_ = false;
+    std::thread thread_;
+};
 
 }  // namespace tv

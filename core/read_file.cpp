@@ -154,7 +154,7 @@ std::optional<FileReadResult> ReadDirect(Data& d, FileReadOptions& o) {
     if constexpr (kVector) {
         // Nearly every file passes the check: check and read it in one pass,
         // and only a file that does not goes through the two.
-        if (VectorCheckAndReadText(r, d, ctx)) {
+        if (VectorCheckAndReadText(r, text, d, ctx)) {
             r.close();
             if (!text.failed()) {
                 VectorFigureChecks(d, ctx);

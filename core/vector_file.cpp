@@ -1,12 +1,14 @@
 #include "core/vector_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string_view>
 #include <unordered_set>
 
 #include "core/field_reader.h"
 #include "core/file_common.h"
+#include "core/large_pages.h"
 #include "core/numform.h"
 #include "core/xross.h"
 #include "platform/app.h"
@@ -261,6 +263,46 @@ private:
     std::string buf_;
 };
 
+// The figure types the files know.
+enum class Kind { Point, Line, Polygon, Area, Tree, Unknown };
+
+inline Kind KindOf(std::string_view t) {
+    switch (t.size()) {
+        case 4:
+            if (t == "line") return Kind::Line;
+            if (t == "area") return Kind::Area;
+            if (t == "tree") return Kind::Tree;
+            break;
+        case 5:
+            if (t == "point") return Kind::Point;
+            break;
+        case 7:
+            if (t == "polygon") return Kind::Polygon;
+            break;
+        default:
+            break;
+    }
+    return Kind::Unknown;
+}
+
+// ParseCount, with the usual form (a few plain digits) taken at once.
+inline bool ReadCount(std::string_view raw, long long& n) {
+    if (!raw.empty() && raw.size() <= 9) {
+        long long v = 0;
+        std::size_t i = 0;
+        for (; i < raw.size(); ++i) {
+            const unsigned d = static_cast<unsigned>(raw[i] - '0');
+            if (d >= 10) break;
+            v = v * 10 + d;
+        }
+        if (i == raw.size()) {
+            n = v;
+            return true;
+        }
+    }
+    return ParseCount(raw, n);
+}
+
 // The next node of figure j (jj in d): false with the fault when the file
 // ends or a coordinate stands for no finite number.
 bool ReadNode(FieldReader& r, VectorData& d, int j, int jj, std::string& fault) {
@@ -271,7 +313,8 @@ bool ReadNode(FieldReader& r, VectorData& d, int j, int jj, std::string& fault) 
             fault = FigureCutShort(j);
             return false;
         }
-        if (!CoordinateNumber(raw, v)) {
+        // A plain decimal is what CoordinateNumber takes it for.
+        if (!detail::ShortDecimal(raw, v) && !CoordinateNumber(raw, v)) {
             fault = "ベクトルファイルの";
             AppendNumberText(fault, j);
             fault += "番目のデータ（";
@@ -285,7 +328,14 @@ bool ReadNode(FieldReader& r, VectorData& d, int j, int jj, std::string& fault) 
     return true;
 }
 
-bool ReadFigure(FieldReader& r, VectorData& d, int j, int valn, const std::string& missvalue, std::string& fault) {
+// What a figure read adds: its parts and nodes, and the header width it needs
+// (3 + its geometry fields).
+struct FigureRead {
+    long long parts = 0, nodes = 0, width = 3;
+};
+
+bool ReadFigure(FieldReader& r, VectorData& d, int j, int valn, const std::string& missvalue, std::string& fault,
+                FigureRead& got) {
     std::string_view raw;
     FieldText8 conv;
     const int jj = d.addFigure({}, {});
@@ -300,7 +350,9 @@ bool ReadFigure(FieldReader& r, VectorData& d, int j, int valn, const std::strin
         fault = FigureCutShort(j);
         return false;
     }
-    d.setObjtype(jj, conv.convert(raw));
+    const std::string_view typeText = conv.convert(raw);
+    d.setObjtype(jj, typeText);
+    const Kind kind = KindOf(typeText);
     if (!r.nextRaw(raw)) {
         fault = FigureCutShort(j);
         return false;
@@ -311,16 +363,16 @@ bool ReadFigure(FieldReader& r, VectorData& d, int j, int valn, const std::strin
         return false;
     }
     long long count = 0;
-    const std::string type(d.objtype(jj));
-    if (!IsKnownType(type)) {
-        fault = FigureFault(j, "図形タイプ", type);
+    if (kind == Kind::Unknown) {
+        fault = FigureFault(j, "図形タイプ", d.objtype(jj));
         return false;
     }
-    if (!ParseCount(raw, count) || (type == "point" && count != 1)) {
+    if (!ReadCount(raw, count) || (kind == Kind::Point && count != 1)) {
         fault = FigureFault(j, "ノード数", SjisToUtf8(raw));
         return false;
     }
-    if (type == "area" || type == "tree") {
+    got = FigureRead{};
+    if (kind == Kind::Area || kind == Kind::Tree) {
         for (long long i = 0; i < count; ++i) {
             if (!r.nextRaw(raw)) {
                 fault = FigureCutShort(j);
@@ -332,20 +384,56 @@ bool ReadFigure(FieldReader& r, VectorData& d, int j, int valn, const std::strin
                 fault = FigureCutShort(j);
                 return false;
             }
-            if (!ParseCount(raw, n)) {
+            if (!ReadCount(raw, n)) {
                 fault = FigureFault(j, "ノード数", SjisToUtf8(raw));
                 return false;
             }
             for (long long k = 0; k < n; ++k)
                 if (!ReadNode(r, d, j, jj, fault)) return false;
+            got.width += 2 + 2 * n;
+            got.nodes += n;
         }
+        got.parts = count;
         return true;
     }
-    d.addPart(type == "polygon" ? "out" : type == "line" ? "root" : "");
+    d.addPart(kind == Kind::Polygon ? "out" : kind == Kind::Line ? "root" : "");
     for (long long k = 0; k < count; ++k)
         if (!ReadNode(r, d, j, jj, fault)) return false;
+    got.parts = 1;
+    got.nodes = count;
+    got.width += 2 * count;
     return true;
 }
+
+// Shows the read's progress by the bytes read, of a total that may be
+// revised as the read goes, at the figure starts where the percentage may
+// have changed and about every 64 kB between (each time yielding as a tick
+// does): the texts a tick at every figure shows, never falling, 100 only at
+// the end.
+class ByteProgress {
+public:
+    explicit ByteProgress(const Progress& p) : ticker_(p, "", " %") {}
+    void setTotal(long long total) {
+        total_ = std::max(1LL, total);
+        next_ = 0;
+    }
+    void at(long long pos) {
+        if (pos < next_) return;
+        pct_ = std::max(pct_, std::min(99, Percent(static_cast<double>(pos), static_cast<double>(total_))));
+        ticker_.tick(pct_);
+        // The first byte of the next percentage, less a little for rounding.
+        const long long nextPct =
+            static_cast<long long>(std::floor((pct_ + 1.0) * static_cast<double>(total_) / 100)) - 2;
+        next_ = std::max(pos + 1, std::min(nextPct, pos + (1 << 16)));
+    }
+    void finish() { ticker_.tick(100); }
+
+private:
+    ProgressTicker ticker_;
+    long long total_ = 1;
+    long long next_ = 0;
+    int pct_ = 0;
+};
 
 // True when two edges of the figure's rings cross, other than an edge with
 // itself and with its two neighbours on the same ring.
@@ -494,14 +582,15 @@ std::string VectorReadText(FieldReader& r, VectorData& d, const VectorSize& size
     }
     ProgressTicker ticker(ctx.progress, "", " %");
     std::string fault;
+    FigureRead got;
     for (int j = 1; j <= size.objn; ++j) {
         ticker.tick(Percent(j, size.objn));
-        if (!ReadFigure(r, d, j, dim.valn, ctx.missvalue, fault)) return fault;
+        if (!ReadFigure(r, d, j, dim.valn, ctx.missvalue, fault, got)) return fault;
     }
     return {};
 }
 
-bool VectorCheckAndReadText(FieldReader& r, VectorData& d, const FileContext& ctx) {
+bool VectorCheckAndReadText(FieldReader& r, const TrimmedFile& text, VectorData& d, const FileContext& ctx) {
     d.clear();
     std::string type, comment, header;
     r.next(type);
@@ -527,41 +616,58 @@ bool VectorCheckAndReadText(FieldReader& r, VectorData& d, const FileContext& ct
     std::vector<std::string> names = SplitLine(header);
     for (std::size_t i = 0; i < names.size(); ++i) d.setValname(static_cast<int>(i + 1), std::move(names[i]));
 
-    ProgressTicker ticker(ctx.progress, "", " %");
+    // Progress and the tables' room go by the trimmed text's expected
+    // length (the reader's size is only a bound of it), revised as it goes.
+    ByteProgress progress(ctx.progress);
+    long long total = std::max(1LL, text.expectedSize());
+    progress.setTotal(total);
     const long long start = r.position();
     long long width = 3, parts = 0, nodes = 0;
     bool reserved = false;
     std::string fault;
+    FigureRead got;
+    // The tables' fresh pages are cleared on a thread of their own ahead of
+    // the figures, up to what the file is expected to fill.
+    PageFaulter faulter;
+    constexpr double kRoom = 1.05;
+    long long nextFill = 0;
     while (!r.eof()) {
         if (d.objn() == std::numeric_limits<int>::max()) return false;
         const int j = d.objn() + 1;
-        ticker.tick(Percent(static_cast<double>(r.position()), static_cast<double>(r.size())));
-        if (!ReadFigure(r, d, j, s.valn, ctx.missvalue, fault)) return false;
-        // The header width the figure needs.
-        const std::string_view t = d.objtype(j);
-        long long w = 3;
-        if (t == "area" || t == "tree") {
-            for (int i = 1; i <= d.noden(j); ++i) w += 2 + 2LL * d.Polygonnode(j, i);
-        } else {
-            w += 2LL * d.Polygonnode(j, 1);
+        const long long pos = r.position();
+        if (pos >= nextFill) {
+            nextFill = pos + (1 << 18);
+            if (const long long t = std::max(pos + 1, text.expectedSize()); t != total) {
+                total = t;
+                progress.setTotal(total);
+            }
+            if (reserved) {
+                const double done = static_cast<double>(pos - start) / static_cast<double>(std::max(1LL, total - start));
+                faulter.fill(std::min(1.0, done + 0.2) / kRoom);
+            }
         }
-        width = std::max(width, w);
+        progress.at(pos);
+        if (!ReadFigure(r, d, j, s.valn, ctx.missvalue, fault, got)) return false;
+        width = std::max(width, got.width);
         if (width > std::numeric_limits<int>::max() - s.valn) return false;
-        parts += d.noden(j);
-        nodes += static_cast<long long>(d.figureX(j).size());
+        parts += got.parts;
+        nodes += got.nodes;
         // Room for the rest, estimated from the first figures by their bytes.
         if (!reserved && (j == 4096 || r.position() - start >= (1 << 20))) {
             reserved = true;
-            const double scale = static_cast<double>(r.size() - start) / static_cast<double>(std::max(1LL, r.position() - start)) * 1.05;
+            const double scale = static_cast<double>(std::max(total, r.position()) - start) /
+                                 static_cast<double>(std::max(1LL, r.position() - start)) * kRoom;
             VectorSize room = s;
             room.objn = static_cast<int>(std::min<double>(j * scale + 64, std::numeric_limits<int>::max()));
             room.totalParts = static_cast<long long>(static_cast<double>(parts) * scale) + 64;
             room.totalNodes = static_cast<long long>(static_cast<double>(nodes) * scale) + 64;
+            PageFaulter::Collect collect(faulter);
             d.reserve(room);
         }
     }
+    faulter.stop();
     if (width != maxline) return false;
-    if (d.objn() >= 1) ticker.tick(100);
+    if (d.objn() >= 1) progress.finish();
     RemoveFile(kVectorLog);
     return true;
 }

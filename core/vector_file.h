@@ -59,8 +59,10 @@ void VectorFigureChecks(VectorData& d, const FileContext& ctx);
 // check, and nothing told; the log is deleted as by the check. False when the
 // text fails either, or has a header line with quotes or bytes outside ASCII:
 // d is then to be read again by the two routines above, which tell why. The
-// progress goes by the bytes read instead of the figures.
-bool VectorCheckAndReadText(FieldReader& r, VectorData& d, const FileContext& ctx);
+// progress goes by the bytes read instead of the figures: r reads `text`,
+// whose expected length is the whole.
+class TrimmedFile;
+bool VectorCheckAndReadText(FieldReader& r, const TrimmedFile& text, VectorData& d, const FileContext& ctx);
 
 // Writes d as a vector file (every header and figure field followed by ",",
 // lines ended by CR LF). Values equal to ctx.missvalue are written empty and

@@ -496,6 +496,36 @@ TEST_F(VectorFileTest, Check100SkipsOrStopsTheChecks) {
     EXPECT_EQ(progress.back(), "Checking  33 %");
 }
 
+// The read's progress goes by the bytes of the file: every percentage up to
+// 99 is shown on the way (figures far smaller than 1 % of the file), then
+// 100, whatever the line ends and the trailing commas make of the text read.
+TEST_F(VectorFileTest, ReadProgressCoversTheWholeFile) {
+    const struct {
+        const char* name;
+        const char* lineEnd;
+        const char* trail;
+    } cases[] = {{"CR LF", "\r\n", ""}, {"LF", "\n", ""}, {"trailing commas", "\r\n", ",,,,"}};
+    for (const auto& c : cases) {
+        std::string text = std::string("vector") + c.lineEnd + "c" + c.lineEnd + "a,type$,name$,n,x,y" + c.lineEnd;
+        for (int j = 1; j <= 3000; ++j)
+            text += std::to_string(j) + ",point,P" + std::to_string(j) + ",1,0.5," + std::to_string(j) + c.trail +
+                    c.lineEnd;
+        WriteRaw("p.csv", text);
+        progress.clear();
+        VectorData d;
+        ASSERT_EQ(Load("p.csv", d), 0) << c.name;
+        EXPECT_EQ(d.objn(), 3000) << c.name;
+        std::vector<int> read;
+        for (const std::string& t : progress)
+            if (t.rfind("Checking", 0) != 0) read.push_back(std::stoi(t));
+        ASSERT_GE(read.size(), 3u) << c.name;
+        EXPECT_EQ(read.back(), 100) << c.name;
+        EXPECT_LE(read.front(), 1) << c.name;
+        for (std::size_t i = 1; i + 1 < read.size(); ++i) EXPECT_EQ(read[i], read[i - 1] + 1) << c.name;
+        EXPECT_EQ(read[read.size() - 2], 99) << c.name;
+    }
+}
+
 TEST_F(VectorFileTest, WriterForms) {
     VectorData d;
     d.comment = "a, comment";
