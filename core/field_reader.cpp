@@ -134,6 +134,12 @@ bool FieldReader::atEnd() {
 
 bool FieldReader::eof() { return atEnd(); }
 
+std::string_view FieldReader::buffered() {
+    if (lim_ - cur_ < kLookahead && !fileDone_) refill();
+    if (pendingLf_ || lim_ - cur_ <= static_cast<std::ptrdiff_t>(kScanPad)) return {};
+    return std::string_view(cur_, static_cast<std::size_t>(lim_ - cur_) - kScanPad);
+}
+
 // Consumes the separator at p, or nothing at the end of the data.
 const char* FieldReader::afterSeparator(const char* p) {
     if (p >= lim_) return p;

@@ -102,6 +102,19 @@ public:
     // UTF-8; the line end is consumed. False when at the end of the file.
     bool restOfLine(std::string& utf8);
 
+    // For a scan of whole lines (the raster reader's rows): the unread bytes
+    // as the buffer holds them, topped up to the look-ahead first; empty
+    // while a line end is half read. The kScanPad bytes after the view's end
+    // may be read too (they are the buffer's, whatever they hold).
+    static constexpr std::size_t kScanPad = 16;
+    std::string_view buffered();
+    // Consumes the first n bytes of buffered(), which end just after an LF,
+    // as reading the fields of those lines would.
+    void consumeLines(std::size_t n) {
+        cur_ += n;
+        lineEnd_ = true;
+    }
+
     // Bytes consumed so far and the file's size.
     long long position() const { return base_ + (cur_ - buf_.data()); }
     long long size() const { return size_; }

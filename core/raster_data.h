@@ -55,6 +55,10 @@ public:
 
     std::string_view val(int v, int r, int c) const { return vals_.get(cell(v, r, c)); }
     void setVal(int v, int r, int c, std::string_view text) { vals_.set(cell(v, r, c), text); }
+    // For a reader filling a data set just sized by dimension(): the cells
+    // (see NarrowTextCells::setCell) and the index of cell (v, r, c) there.
+    NarrowTextCells& cells() { return vals_; }
+    std::size_t cellIndex(int v, int r, int c) const { return cell(v, r, c); }
     // The value read as a number (StrictNumber): false for "null", an empty
     // text or any text that is not a number.
     bool number(int v, int r, int c, double& out) const;

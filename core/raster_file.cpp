@@ -1,7 +1,12 @@
 #include "core/raster_file.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/field_reader.h"
 #include "core/file_common.h"
@@ -187,6 +192,107 @@ inline void StoreValue(RasterData& d, int v, int row, int c, std::string_view ra
     }
 }
 
+// A value of a plain row (ReadPlainRow) that its cell cannot hold as it
+// stands (a long or a non-ASCII text): its column (0-based) and bytes, stored
+// afterwards by StoreValue, in order.
+struct LaterValue {
+    int col;
+    std::string_view raw;
+};
+
+// One value [s, s + n) of a plain row into its cell, or into `later`.
+[[gnu::always_inline]] inline void TakePlain(const char* s, std::size_t n, int c, std::uint32_t* cell,
+                                             std::vector<LaterValue>& later) {
+    if (n <= NarrowTextCells::kShortMax) {
+        static constexpr std::uint32_t kHigh[4] = {0, 0x80, 0x8080, 0x808080};
+        std::uint32_t w;
+        std::memcpy(&w, s, 4);  // within the line and its pad
+        if ((w & kHigh[n]) == 0) {
+            *cell = n == 0 ? NarrowTextCells::NullCell() : NarrowTextCells::ShortCell(s, n);
+            return;
+        }
+    } else if (n == 4 && std::memcmp(s, "null", 4) == 0) {
+        *cell = NarrowTextCells::NullCell();
+        return;
+    }
+    later.push_back({c, std::string_view(s, n)});
+}
+
+// Reads one row straight from its line when the row is plain: [p, nl) with
+// nl at the line's LF (FieldReader::kScanPad bytes after it readable), no CR
+// but one right before the LF, no double quote, no blank, and exactly px
+// values: then every field is the text between two commas, as FieldReader
+// reads it. Sets the short values ("null" for empty ones) into the row's
+// cells (from `cells` on) and lists the others in `later`. False when the
+// row is not plain: some of its cells may be set and `later` holds anything,
+// and the row is to be read value by value instead (which sets every cell
+// again).
+bool ReadPlainRow(const char* p, const char* nl, int px, std::uint32_t* cells, std::vector<LaterValue>& later) {
+    const char* e = nl > p && nl[-1] == '\r' ? nl - 1 : nl;
+    later.clear();
+    int c = 0;
+    const char* s = p;
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(','), quote = _mm_set1_epi8('"'), space = _mm_set1_epi8(' '),
+                  tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r');
+    for (const char* q = p; q < e; q += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        unsigned commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, comma)));
+        unsigned odd = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, space)),
+                         _mm_or_si128(_mm_cmpeq_epi8(x, tab), _mm_cmpeq_epi8(x, cr)))));
+        if (e - q < 16) {
+            const unsigned keep = (1u << (e - q)) - 1;
+            commas &= keep;
+            odd &= keep;
+        }
+        if (odd) return false;
+        // One value ends at each comma; the last one at the line end.
+        while (commas) {
+            if (c + 1 >= px) return false;
+            const char* f = q + std::countr_zero(commas);
+            commas &= commas - 1;
+            TakePlain(s, static_cast<std::size_t>(f - s), c, cells + c, later);
+            ++c;
+            s = f + 1;
+        }
+    }
+#else
+    for (const char* q = p; q < e; ++q) {
+        const char ch = *q;
+        if (ch == '"' || ch == ' ' || ch == '\t' || ch == '\r') return false;
+        if (ch != ',') continue;
+        if (c + 1 >= px) return false;
+        TakePlain(s, static_cast<std::size_t>(q - s), c, cells + c, later);
+        ++c;
+        s = q + 1;
+    }
+#endif
+    if (c != px - 1) return false;
+    TakePlain(s, static_cast<std::size_t>(e - s), c, cells + c, later);
+    return true;
+}
+
+// Lines longer than this are read value by value.
+constexpr std::size_t kPlainLineMax = 1 << 15;
+
+// Reads one row of variable v into d: straight from its line when it is
+// plain (ReadPlainRow), else value by value (ReadRow). Returns "" or the
+// message that names the variable and the row.
+std::string ReadStoredRow(FieldReader& r, RasterData& d, int v, int row, std::string& conv,
+                          std::vector<LaterValue>& later, const RasterReadLimits& limits) {
+    const int px = d.pixelx();
+    const std::string_view b = limits.plainRows ? r.buffered() : std::string_view();
+    if (const char* nl = static_cast<const char*>(std::memchr(b.data(), '\n', std::min(b.size(), kPlainLineMax)))) {
+        if (ReadPlainRow(b.data(), nl, px, d.cells().cellsFrom(d.cellIndex(v, row, 1)), later)) {
+            for (const LaterValue& l : later) StoreValue(d, v, row, l.col + 1, l.raw, conv);
+            r.consumeLines(static_cast<std::size_t>(nl + 1 - b.data()));
+            return {};
+        }
+    }
+    return ReadRow(r, px, v, row, [&](int c, std::string_view raw) { StoreValue(d, v, row, c, raw, conv); });
+}
+
 }  // namespace
 
 namespace {
@@ -195,7 +301,7 @@ namespace {
 // reading the values into `into` when given (with the read's progress).
 // Returns the failure message ("" when the file passes).
 std::string CheckRaster(FieldReader& r, const std::string& filename, RasterSize& size, const FileContext& ctx,
-                        TextWriter* log, RasterData* into = nullptr) {
+                        TextWriter* log, RasterData* into = nullptr, const RasterReadLimits& limits = {}) {
     auto line = [log](std::string_view l) {
         if (log) log->writeLine(l);
     };
@@ -226,6 +332,7 @@ std::string CheckRaster(FieldReader& r, const std::string& filename, RasterSize&
     const Progress silent;
     ProgressTicker ticker(into ? ctx.progress : silent, "", " %");
     std::string name, first, conv;
+    std::vector<LaterValue> later;
     for (int i = 1; i <= size.valn; ++i) {
         if (!r.next(name)) return CutShortAt(i, size.pixely);
         if (into) into->setValname(i, name);
@@ -240,8 +347,7 @@ std::string CheckRaster(FieldReader& r, const std::string& filename, RasterSize&
             if (into) {
                 ticker.tick(Percent(static_cast<double>(i) * size.pixely - row,
                                     static_cast<double>(size.pixely) * size.valn));
-                m = ReadRow(r, size.pixelx, i, row,
-                            [&](int c, std::string_view raw) { StoreValue(*into, i, row, c, raw, conv); });
+                m = ReadStoredRow(r, *into, i, row, conv, later, limits);
                 if (!m.empty()) return m;
                 continue;
             }
@@ -270,9 +376,9 @@ std::string RasterCheckText(FieldReader& r, const std::string& filename, RasterS
 }
 
 std::string RasterCheckReadText(FieldReader& r, const std::string& filename, RasterSize& size, RasterData& d,
-                                std::string& readFault, const FileContext& ctx) {
+                                std::string& readFault, const FileContext& ctx, const RasterReadLimits& limits) {
     readFault.clear();
-    std::string m = CheckRaster(r, filename, size, ctx, nullptr, &d);
+    std::string m = CheckRaster(r, filename, size, ctx, nullptr, &d, limits);
     if (!m.empty()) {
         d.clear();
         return m;
@@ -317,7 +423,7 @@ void RasterFileRead(int& erf, const std::string& filename, RasterData& d, const 
     erf = 1;
 }
 
-std::string RasterReadText(FieldReader& r, RasterData& d, const FileContext& ctx) {
+std::string RasterReadText(FieldReader& r, RasterData& d, const FileContext& ctx, const RasterReadLimits& limits) {
     Header h;
     bool typeFailed = false;
     std::string m = ReadHeader(r, h, false, typeFailed);
@@ -335,16 +441,17 @@ std::string RasterReadText(FieldReader& r, RasterData& d, const FileContext& ctx
     d.dimension(s);
     d.filetype = h.type;
     d.comment = h.comment;
-    const int valn = d.valn(), px = d.pixelx(), py = d.pixely();
+    const int valn = d.valn(), py = d.pixely();
     ProgressTicker ticker(ctx.progress, "", " %");
     std::string name, conv;
+    std::vector<LaterValue> later;
     for (int j = 1; j <= valn; ++j) {
         if (!r.next(name)) return CutShortAt(j, py);
         if (m = CheckNameLine(r, j); !m.empty()) return m;
         d.setValname(j, name);
         for (int row = py; row >= 1; --row) {
             ticker.tick(Percent(static_cast<double>(j) * py - row, static_cast<double>(py) * valn));
-            m = ReadRow(r, px, j, row, [&](int c, std::string_view raw) { StoreValue(d, j, row, c, raw, conv); });
+            m = ReadStoredRow(r, d, j, row, conv, later, limits);
             if (!m.empty()) return m;
         }
     }

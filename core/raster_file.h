@@ -26,6 +26,14 @@ void RasterFileSize(int& erf, const std::string& filename, RasterSize& size, con
 // stored as "null". Progress: " n %" per row.
 void RasterFileRead(int& erf, const std::string& filename, RasterData& d, const FileContext& ctx);
 
+// Working limits of the raster read, for tests: what is read and told does
+// not depend on them.
+struct RasterReadLimits {
+    // Rows whose line holds just the values are read straight from the line;
+    // false reads every row value by value.
+    bool plainRows = true;
+};
+
 // The check and the read of the two routines above over a reader opened by
 // the caller (a file read as its trimmed copy, TrimmedFile), telling nothing:
 // each returns the message that stopped it ("" when the text passes or d
@@ -33,13 +41,15 @@ void RasterFileRead(int& erf, const std::string& filename, RasterData& d, const 
 // and deletes the log when the text passes.
 class FieldReader;
 std::string RasterCheckText(FieldReader& r, const std::string& filename, RasterSize& size, const FileContext& ctx);
-std::string RasterReadText(FieldReader& r, RasterData& d, const FileContext& ctx);
+std::string RasterReadText(FieldReader& r, RasterData& d, const FileContext& ctx,
+                           const RasterReadLimits& limits = {});
 // Both in one pass over the text: returns the check's message, with d
 // emptied; or "" with d holding the grid as RasterReadText reads it, unless
 // that read would still refuse the text (its type is "raster" only in
 // another case): then readFault holds the read's message and d is empty.
 std::string RasterCheckReadText(FieldReader& r, const std::string& filename, RasterSize& size, RasterData& d,
-                                std::string& readFault, const FileContext& ctx);
+                                std::string& readFault, const FileContext& ctx,
+                                const RasterReadLimits& limits = {});
 
 // Writes d as a raster file; values equal to ctx.missvalue, empty or "null"
 // are written "null" and set to "null" in d. A filetype other than "raster"

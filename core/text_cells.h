@@ -120,6 +120,27 @@ public:
     }
     void push_back(std::string_view text);
 
+    // Filling a table just sized (every cell the empty text) without the
+    // arena: ShortCell(p, n) is the cell of the n bytes at p (n up to
+    // kShortMax; sizeof(Cell) bytes at p must be readable), NullCell() that
+    // of "null" (narrow cells only); such a cell may be stored through
+    // cellsFrom(i) into a cell that holds no arena text. Such a store touches
+    // nothing but that cell, so distinct cells may be set from several
+    // threads at once.
+    static constexpr std::size_t kShortMax = sizeof(Cell) - 1;
+    static Cell ShortCell(const char* p, std::size_t n) {
+        Cell c;
+        std::memcpy(&c, p, sizeof(Cell));
+        c &= static_cast<Cell>((Cell{1} << (8 * n)) - 1);
+        return c | (static_cast<Cell>(n) << kShift);
+    }
+    static constexpr Cell NullCell()
+        requires(sizeof(Cell) < 8)
+    {
+        return kNull;
+    }
+    Cell* cellsFrom(std::size_t i) { return cells_.data() + i; }
+
     // Treating the cells as a row-major table of `rows` x `cols`: inserts a
     // column before column `at` (0-based, at == cols appends) holding `fill`
     // in every row, or erases column `at`.

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "core/field_reader.h"
+#include "core/file_common.h"
 #include "core/raster_data.h"
 #include "core/read_file.h"
+#include "platform/textfile.h"
 #include "file_fixture.h"
 
 namespace tv {
@@ -279,6 +284,164 @@ TEST_F(RasterFileTest, WriterRefusesOtherTypes) {
     RasterFileWrite(erf, "no/folder/r.csv", d, FileContext{});
     EXPECT_EQ(erf, 1);
     EXPECT_EQ(Shown(), std::vector<std::string>{"ファイルに書き込めません：no/folder/r.csv"});
+}
+
+// Everything a read leaves: its messages, the header fields, the names and
+// every cell.
+std::string Dump(const std::string& message, const RasterData& d) {
+    std::string out = message + "\n" + d.filetype + "\n" + d.comment + "\n";
+    char ext[128];
+    std::snprintf(ext, sizeof ext, "%.17g %.17g %.17g %.17g\n", d.xfrom, d.xto, d.yfrom, d.yto);
+    out += ext;
+    out += std::to_string(d.valn()) + " " + std::to_string(d.pixelx()) + " " + std::to_string(d.pixely()) + "\n";
+    for (int v = 1; v <= d.valn(); ++v) {
+        out += d.valname(v) + "\n";
+        for (int r = d.pixely(); r >= 1; --r) {
+            for (int c = 1; c <= d.pixelx(); ++c) {
+                out += d.val(v, r, c);
+                out += '|';
+            }
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+// The file read by both routes: the reader over the file as it stands, and
+// the check and read in one pass over its trimmed copy.
+std::string ReadBothWays(const std::string& file, const RasterReadLimits& limits) {
+    std::string out;
+    {
+        FieldReader r;
+        r.open(file);
+        RasterData d;
+        const std::string m = RasterReadText(r, d, FileContext{}, limits);
+        out += Dump(m, d);
+    }
+    TrimmedFile t;
+    t.open(file);
+    FieldReader r;
+    r.open(t);
+    RasterData d;
+    RasterSize size;
+    std::string fault;
+    const std::string m = RasterCheckReadText(r, file, size, d, fault, FileContext{}, limits);
+    return out + "--\n" + Dump(m + "|" + fault, d);
+}
+
+// Rows whose line holds just the values are read straight from the line;
+// every other row value by value. Mixed in any way, they give what the
+// value-by-value read gives: cells, messages and all.
+TEST_F(RasterFileTest, RowsReadFromTheirLinesAsValueByValue) {
+    // Two variables of six rows of four values; `rows` replaces the rows
+    // given (variable, row from the top: 0-5) and `tail` follows the grid.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, std::string>> rows;  // index v * 6 + row
+        std::string tail;
+        const char* eol = "\r\n";
+        int px = 4;
+    };
+    const std::string sjis = Utf8ToSjis("あ,ｱ,漢字,ｱｲｳ");  // 2, 1, 4 and 3 bytes
+    const Case cases[] = {
+        {"plain", {}, ""},
+        {"missing values", {{1, "null,,7,null"}, {8, ",,,"}}, ""},
+        {"long values", {{2, "12.5,1000,-0.25,null"}, {9, "1,22,333,4444"}}, ""},
+        {"Shift_JIS values", {{3, sjis}, {10, "1," + Utf8ToSjis("ｱ") + ",3,4"}}, ""},
+        {"near null", {{0, "nul,nulls,NULL,nuLL"}, {7, "\x80,\x80\x80\x80,a\xff,\xfe"}}, ""},
+        {"blanks", {{2, " 1,2\t, 3 ,null "}, {6, "\t,  , x,y"}}, ""},
+        {"quoted values", {{1, "\"1\",2,\"3,4\",5"}, {4, "\"a\"b,\" c \",,\"\""}}, ""},
+        {"quoted line end", {{4, "1,\"a\r\nb\",3,4"}}, ""},
+        {"trailing commas", {{1, "1,2,3,4,"}, {7, "1,2,3,4,,,"}}, ""},
+        {"LF line ends", {}, "", "\n"},
+        {"CR line ends", {}, "", "\r"},
+        {"a lone CR in a row", {{9, "1,2\r3,4,5"}}, ""},
+        {"a lone CR splitting a row", {{2, "1,2\r3,4"}}, ""},
+        {"a lone LF in a row", {{8, "1,2\n3,4"}}, ""},
+        {"too few values", {{8, "1,2,3"}}, ""},
+        {"too many values", {{3, "1,2,3,4,5"}}, ""},
+        {"many too many values", {{9, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20"}}, ""},
+        {"values on a name line", {}, ""},
+        {"extra values after the grid", {}, "1,2\r\n"},
+        {"blank lines after the grid", {}, "\r\n\r\n"},
+        {"one column", {{1, ""}, {2, "null"}, {3, "123"}, {4, "1234"}}, "", "\r\n", 1},
+        {"long lines", {}, "", "\r\n", 9000},
+    };
+    for (const Case& c : cases) {
+        const int py = 6;
+        std::string text = "raster\r\nc\r\nvariables,2\r\nx," + std::to_string(c.px) + ",0,1\r\ny,6,0,1\r\n";
+        for (int v = 0; v < 2; ++v) {
+            text += std::string(v == 1 && std::string(c.what) == "values on a name line" ? "b,1" : "b") + c.eol;
+            for (int row = 0; row < py; ++row) {
+                std::string line;
+                for (int col = 0; col < c.px; ++col)
+                    line += (col ? "," : "") + std::to_string((v * 31 + row * 7 + col * 3) % (col % 3 == 0 ? 10 : 256));
+                for (const auto& [at, given] : c.rows)
+                    if (at == v * py + row) line = given;
+                text += line + c.eol;
+            }
+        }
+        text += c.tail;
+        WriteRaw("t.csv", text);
+        const std::string byValue = ReadBothWays("t.csv", RasterReadLimits{false});
+        EXPECT_EQ(ReadBothWays("t.csv", RasterReadLimits{}), byValue) << c.what;
+        // The same text cut short anywhere in its last rows.
+        for (std::size_t cut = text.size() - std::min<std::size_t>(text.size(), 40); cut < text.size(); cut += 3) {
+            WriteRaw("t.csv", text.substr(0, cut));
+            EXPECT_EQ(ReadBothWays("t.csv", RasterReadLimits{}), ReadBothWays("t.csv", RasterReadLimits{false}))
+                << c.what << " cut at " << cut;
+        }
+    }
+    // What the cases read, told plainly for a few of them.
+    WriteRaw("t.csv", "raster\r\nc\r\nvariables,1\r\nx,4,0,1\r\ny,2,0,1\r\nv\r\n1,,12.5,null\r\n" + sjis +
+                          "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+    RasterData d;
+    ASSERT_EQ(Load("t.csv", d), 0);
+    const std::vector<std::string> want = {"1", "null", "12.5", "null", "あ", "ｱ", "漢字", "ｱｲｳ"};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(d.val(1, 2 - i / 4, 1 + i % 4), want[static_cast<std::size_t>(i)]) << i;
+}
+
+// A grid larger than the reader's buffer: rows straddle its refills, and a
+// fault lies late in the file.
+TEST_F(RasterFileTest, LargeGridsReadFromTheirLinesAsValueByValue) {
+    const int px = 300, py = 1200;
+    std::string text = "raster\r\nc\r\nvariables,2\r\nx,300,0,1\r\ny,1200,0,1\r\n";
+    unsigned seed = 7;
+    const std::string sjis = Utf8ToSjis("値");
+    for (int v = 1; v <= 2; ++v) {
+        text += "v" + std::to_string(v) + "\r\n";
+        for (int row = 0; row < py; ++row) {
+            for (int col = 0; col < px; ++col) {
+                seed = seed * 1103515245u + 12345u;
+                const unsigned k = (seed >> 16) % 1000;
+                if (col) text += ',';
+                if (k < 10) text += "null";
+                else if (k < 20) text += "";
+                else if (k < 25) text += std::to_string(k) + ".125";
+                else if (k < 27) text += sjis;
+                else text += std::to_string(k % 256);
+            }
+            text += "\r\n";
+        }
+    }
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const std::size_t late = text.size() - 20000;
+    const std::size_t lineStart = text.rfind("\r\n", late) + 2;
+    const Case cases[] = {
+        {"reads", text},
+        {"a short row late", text.substr(0, lineStart) + "1,2\r\n" + text.substr(lineStart)},
+        {"a quoted row late", text.substr(0, lineStart) + "\"" + text.substr(lineStart)},
+        {"cut short late", text.substr(0, late)},
+        {"values after the grid", text + "5\r\n"},
+    };
+    for (const Case& c : cases) {
+        WriteRaw("t.csv", c.bytes);
+        EXPECT_EQ(ReadBothWays("t.csv", RasterReadLimits{}), ReadBothWays("t.csv", RasterReadLimits{false}))
+            << c.what;
+    }
 }
 
 TEST(RasterGridTest, CentresAndCells) {
