@@ -10,6 +10,7 @@
 
 #include "core/field_reader.h"
 #include "core/file_common.h"
+#include "core/large_pages.h"
 #include "core/numform.h"
 #include "core/raster_grid.h"
 #include "platform/app.h"
@@ -324,8 +325,15 @@ std::string CheckRaster(FieldReader& r, const std::string& filename, RasterSize&
     line("ｙの解像度: " + NumberPrint(size.pixely) + "　最小値: " + NumberPrint(size.yfrom) + "　最大値: " +
          NumberPrint(size.yto));
     if (m = CheckGrid(size, r); !m.empty()) return m;
+    // The cells' fresh pages are cleared on a thread of their own ahead of the
+    // values (the whole grid is filled when the file passes).
+    PageFaulter faulter;
     if (into) {
-        into->dimension(size);
+        {
+            PageFaulter::Collect collect(faulter);
+            into->dimension(size);
+        }
+        faulter.fill(1.0);
         into->filetype = h.typeRead;
         into->comment = h.comment;
     }
@@ -438,7 +446,12 @@ std::string RasterReadText(FieldReader& r, RasterData& d, const FileContext& ctx
     if (!m.empty()) return m;
     const RasterSize& s = h.size;
     if (m = CheckGrid(s, r); !m.empty()) return m;
-    d.dimension(s);
+    PageFaulter faulter;
+    {
+        PageFaulter::Collect collect(faulter);
+        d.dimension(s);
+    }
+    faulter.fill(1.0);
     d.filetype = h.type;
     d.comment = h.comment;
     const int valn = d.valn(), py = d.pixely();
