@@ -191,6 +191,9 @@ namespace {
 
 bool hasArea(const RasterData& r) { return r.xto != r.xfrom && r.yto != r.yfrom; }
 
+// Columns worked on together by the raster passes (see ColumnBands).
+constexpr int kCalcBand = 64;
+
 // For each u column (and row), the column (row) of R that holds its centre,
 // or 0 when the centre lies outside R.
 struct Lookup {
@@ -216,6 +219,35 @@ std::string_view valueAt(const RasterData& r, int var, const Lookup& l, int i, i
     int c = l.col[static_cast<std::size_t>(i - 1)], rr = l.row[static_cast<std::size_t>(j - 1)];
     if (c == 0 || rr == 0) return "null";
     return r.val(var, rr, c);
+}
+
+// The passes of a run go over the grid column by column from the west, rows
+// from the south in each, and tell the column in the progress. The tables
+// are held row by row, so the cells are visited in bands of `band` columns,
+// each band row by row, which reads them in order. work(i, j) returns false
+// to stop the run at that cell: the stop told is the first in column order,
+// so a band that stops goes on only over the columns west of it (and the
+// same column's rows further south, which it has passed). A band's columns
+// are told after its work, up to the column the run stops at, so the
+// progress reads as column by column.
+template <typename Work>
+void ColumnBands(int nx, int ny, int band, ProgressTicker& ticker, Work&& work) {
+    for (int from = 1; from <= nx; from += band) {
+        int to = from + band - 1 < nx ? from + band - 1 : nx;
+        int stopAt = 0;  // column of the first stop in column order
+        for (int j = 1; j <= ny; ++j)
+            for (int i = from; i <= to; ++i)
+                if (!work(i, j)) {
+                    // Later rows of this column come after this cell; only
+                    // columns west of it can hold an earlier stop.
+                    stopAt = i;
+                    to = i - 1;
+                    break;
+                }
+        const int told = stopAt ? stopAt : to;
+        for (int i = from; i <= told; ++i) ticker.at(i);
+        if (stopAt) return;
+    }
 }
 
 }  // namespace
@@ -265,44 +297,52 @@ std::string RasterCalcRun(const RasterCalcSets& sets, const CalcJob& job, const 
     auto cell = [nx](int i, int j) {
         return static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i - 1);
     };
+    // Random draws (code 27) are made column by column; any other operation
+    // gives the same cells in any order, so it goes through bands of columns.
+    const int band = job.code == 27 ? 1 : kCalcBand;
 
     // Selection, column by column from the west, rows from the south.
     std::vector<unsigned char> selected(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny), 0);
     ProgressTicker selecting(progress, "条件判定中", "%", nx);
-    for (int i = 1; i <= nx; ++i) {
-        selecting.at(i);
-        for (int j = 1; j <= ny; ++j) {
-            if (plan.s == 0) {
-                selected[cell(i, j)] = 1;
-                continue;
-            }
-            std::string_view s = valueAt(*sets.s, plan.s, ls, i, j);
-            auto r = cond.test(s);
-            if (r == AttributeCondition::NotNumber) return cond.notNumberMessage(s);
-            selected[cell(i, j)] = r == AttributeCondition::Selected;
+    std::string stop;
+    ColumnBands(nx, ny, band, selecting, [&](int i, int j) {
+        if (plan.s == 0) {
+            selected[cell(i, j)] = 1;
+            return true;
         }
-    }
+        std::string_view s = valueAt(*sets.s, plan.s, ls, i, j);
+        auto r = cond.test(s);
+        if (r == AttributeCondition::NotNumber) {
+            stop = cond.notNumberMessage(s);
+            return false;
+        }
+        selected[cell(i, j)] = r == AttributeCondition::Selected;
+        return true;
+    });
+    if (!stop.empty()) return stop;
 
-    // Calculation in the same order (code 27 draws in it).
+    // Calculation in the same order.
     TextCells results;
     results.resize(selected.size());
     std::string out;
     ProgressTicker computing(progress, "計算中", "%", nx);
-    for (int i = 1; i <= nx; ++i) {
-        computing.at(i);
-        for (int j = 1; j <= ny; ++j) {
-            if (!selected[cell(i, j)]) continue;
-            std::string_view v = job.vConstant ? std::string_view(job.v)
-                                 : useV        ? valueAt(*sets.v, plan.v, lv, i, j)
-                                               : std::string_view();
-            std::string_view w = job.wConstant ? std::string_view(job.w)
-                                 : useW        ? valueAt(*sets.w, plan.w, lw, i, j)
-                                               : std::string_view();
-            CalcStatus st = CalcOperation(job.code, CalcKind::Raster, v, w, out);
-            if (st != CalcStatus::Ok) return operandMessage(st, job, v, w);
-            results.set(cell(i, j), out);
+    ColumnBands(nx, ny, band, computing, [&](int i, int j) {
+        if (!selected[cell(i, j)]) return true;
+        std::string_view v = job.vConstant ? std::string_view(job.v)
+                             : useV        ? valueAt(*sets.v, plan.v, lv, i, j)
+                                           : std::string_view();
+        std::string_view w = job.wConstant ? std::string_view(job.w)
+                             : useW        ? valueAt(*sets.w, plan.w, lw, i, j)
+                                           : std::string_view();
+        CalcStatus st = CalcOperation(job.code, CalcKind::Raster, v, w, out);
+        if (st != CalcStatus::Ok) {
+            stop = operandMessage(st, job, v, w);
+            return false;
         }
-    }
+        results.set(cell(i, j), out);
+        return true;
+    });
+    if (!stop.empty()) return stop;
 
     // Storing.
     int k = plan.u;
@@ -312,11 +352,10 @@ std::string RasterCalcRun(const RasterCalcSets& sets, const CalcJob& job, const 
         word = "新変数代入";
     }
     ProgressTicker storing(progress, word, "%", nx);
-    for (int i = 1; i <= nx; ++i) {
-        storing.at(i);
-        for (int j = 1; j <= ny; ++j)
-            if (selected[cell(i, j)]) u.setVal(k, j, i, results.get(cell(i, j)));
-    }
+    ColumnBands(nx, ny, kCalcBand, storing, [&](int i, int j) {
+        if (selected[cell(i, j)]) u.setVal(k, j, i, results.get(cell(i, j)));
+        return true;
+    });
     return {};
 }
 

@@ -426,6 +426,61 @@ TEST(RasterCalcRun, StopLeavesTheResultRasterUnchanged) {
     EXPECT_EQ(u.valn(), 1);
 }
 
+// The passes work through bands of columns, but a stop is the first in
+// column order (west first, then south first), and the progress of the pass
+// ends at its column. Grids of three bands (64 + 64 + 22 columns).
+TEST(RasterCalcRun, StopIsTheFirstInColumnOrderAcrossBands) {
+    const int nx = 150, ny = 6;
+    struct Case {
+        std::vector<std::pair<int, int>> bad;  // (column, row) of texts that are not numbers
+        std::pair<int, int> told;
+    };
+    const std::vector<Case> cases = {
+        {{{100, 3}}, {100, 3}},
+        {{{70, 1}, {66, 6}}, {66, 6}},
+        {{{66, 5}, {66, 2}}, {66, 2}},
+        {{{100, 1}, {10, 6}}, {10, 6}},
+        {{{65, 1}, {64, 4}}, {64, 4}},
+        {{{1, 1}, {150, 6}}, {1, 1}},
+        {{{150, 6}}, {150, 6}},
+    };
+    auto values = [&](const Case& c) {
+        std::vector<std::string> cells(static_cast<std::size_t>(nx * ny), "5");
+        for (auto [col, row] : c.bad)
+            cells[static_cast<std::size_t>((row - 1) * nx + (col - 1))] = "x" + std::to_string(col) + "_" + std::to_string(row);
+        return cells;
+    };
+    for (const Case& c : cases) {
+        const std::string bad = "x" + std::to_string(c.told.first) + "_" + std::to_string(c.told.second);
+        const std::string pct = NumberText(Percent(c.told.first, nx)) + "%";
+        RasterData good = makeRaster(nx, ny, 0, nx, 0, ny, {{"a", std::vector<std::string>(nx * ny, "5")}});
+        RasterData odd = makeRaster(nx, ny, 0, nx, 0, ny, {{"a", values(c)}});
+        std::vector<std::string> seen;
+        Progress p([&](const std::string& t) { seen.push_back(t); });
+
+        // In the selection: the selector's value is not a number.
+        RasterData u = good;
+        CalcJob sel = job(3, "r", "a", "a");
+        sel.condition.upper = ConditionBound::Less;
+        sel.condition.t1 = "10";
+        sel.condition.selector = "a";
+        EXPECT_EQ(runRaster({&u, &good, &good, &odd}, sel, p), "変数４（ｓ）に数値でない値があります：" + bad) << bad;
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), "条件判定中" + pct) << bad;
+        EXPECT_EQ(u.valn(), 1);
+
+        // In the calculation: an operand is not a number.
+        seen.clear();
+        EXPECT_EQ(runRaster({&u, &odd, &good, nullptr}, job(3, "r", "a", "a"), p),
+                  "変数２（ｖ）に数値でない値があります：" + bad)
+            << bad;
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), "計算中" + pct) << bad;
+        EXPECT_EQ(u.valn(), 1);
+        EXPECT_EQ(grid(u, 1), grid(good, 1));
+    }
+}
+
 TEST(RasterCalcRun, ProgressPerColumnAndStoringWord) {
     RasterData u = makeRaster(2, 1, 0, 2, 0, 1, {{"a", {"1", "2"}}});
     RasterData v = u;
