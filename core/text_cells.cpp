@@ -76,9 +76,15 @@ Cell BasicTextCells<Cell>::make(std::string_view text) {
     char* dst = arena_.data() + at;
     // The padding of the last unit is zero.
     if constexpr (kUnit > 1) std::memset(dst + need - kUnit, 0, kUnit);
-    const std::uint32_t len = static_cast<std::uint32_t>(text.size());
-    std::memcpy(dst, &len, 4);
-    std::memcpy(dst + 4, src, text.size());
+    if (text.size() < kLongLength) {
+        *dst = static_cast<char>(text.size());
+        std::memcpy(dst + 1, src, text.size());
+    } else {
+        const std::uint32_t len = static_cast<std::uint32_t>(text.size());
+        *dst = static_cast<char>(kLongLength);
+        std::memcpy(dst + 1, &len, 4);
+        std::memcpy(dst + 5, src, text.size());
+    }
     arena_.resize(at + need);
     return static_cast<Cell>(kArenaFlag | static_cast<Cell>(at / kUnit));
 }
@@ -166,9 +172,8 @@ void BasicTextCells<Cell>::compactIfWasteful() {
     for (Cell& c : cells_) {
         if (!InArena(c)) continue;
         const std::size_t off = static_cast<std::size_t>(c & kOffsetMask) * kUnit;
-        std::uint32_t len;
-        std::memcpy(&len, arena_.data() + off, 4);
-        const std::size_t at = fresh.size(), bytes = Footprint(len);
+        const std::string_view text = get(static_cast<std::size_t>(&c - cells_.data()));
+        const std::size_t at = fresh.size(), bytes = Footprint(text.size());
         if (bytes > fresh.room()) fresh.grow(bytes);
         std::memcpy(fresh.data() + at, arena_.data() + off, bytes);
         fresh.resize(at + bytes);

@@ -102,11 +102,14 @@ public:
         if (tag <= kInline) return std::string_view(reinterpret_cast<const char*>(&cells_[i]), tag);
         if constexpr (kInline < 4)
             if (c == kNull) return "null";
-        // A long text: its length (4 bytes) and bytes in the arena.
+        // A long text in the arena: its length and bytes (see Footprint).
         const char* p = arena_.data() + static_cast<std::size_t>(c & kOffsetMask) * kUnit;
-        std::uint32_t len;
-        std::memcpy(&len, p, 4);
-        return std::string_view(p + 4, len);
+        const std::size_t len = static_cast<unsigned char>(*p);
+        if (len != kLongLength) [[likely]]
+            return std::string_view(p + 1, len);
+        std::uint32_t big;
+        std::memcpy(&big, p + 1, 4);
+        return std::string_view(p + 5, big);
     }
     // Short texts over short texts (the common case) inline.
     void set(std::size_t i, std::string_view text) {
@@ -167,8 +170,11 @@ private:
     static bool InArena(Cell c) { return (c & kArenaFlag) != 0; }
     void setSlow(std::size_t i, std::string_view text);
     Cell make(std::string_view text);
-    // Arena bytes of a long text.
-    static std::size_t Footprint(std::size_t len) { return (4 + len + kUnit - 1) / kUnit * kUnit; }
+    // Arena bytes of a long text: one byte of length (kLongLength and 4 bytes
+    // of length from that length on), the bytes, padding to a whole unit.
+    static constexpr std::size_t kLongLength = 255;
+    static std::size_t Header(std::size_t len) { return len < kLongLength ? 1 : 5; }
+    static std::size_t Footprint(std::size_t len) { return (Header(len) + len + kUnit - 1) / kUnit * kUnit; }
     void compactIfWasteful();
 
     using Cells = std::vector<Cell, detail::ZeroedAllocator<Cell>>;

@@ -123,6 +123,36 @@ TYPED_TEST(TextArenaTest, CopiesFromItselfWhileItMoves) {
     this->expectSame(c, want, "grown after compaction");
 }
 
+// Texts whose length lies around the one-byte length of the arena (254,
+// 255, 256) and far past it, each replaced by each other, by a copy of
+// another cell and by a part of itself.
+TYPED_TEST(TextArenaTest, LengthsAroundTheOneByteLength) {
+    std::vector<std::string> texts;
+    for (std::size_t len : {4, 5, 7, 8, 9, 12, 253, 254, 255, 256, 257, 300, 65535, 65536, 300000}) {
+        std::string t;
+        for (std::uint64_t n = 0; t.size() < len; ++n) t += LongText(len * 1000 + n);
+        t.resize(len);
+        if (t == "null") t = "nul!";
+        texts.push_back(t);
+    }
+    TypeParam c;
+    for (const std::string& t : texts) c.push_back(t);
+    std::vector<std::string> want = texts;
+    this->expectSame(c, want, "pushed");
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            c.set(i, texts[k]);
+            ASSERT_EQ(c.get(i), texts[k]) << i << " " << k;
+            const std::size_t j = (i + 1) % texts.size();
+            c.set(i, c.get(j));
+            ASSERT_EQ(c.get(i), want[j]) << i << " " << k;
+            c.set(i, c.get(i).substr(1));
+            ASSERT_EQ(c.get(i), want[j].substr(1)) << i << " " << k;
+            c.set(i, want[i]);
+        }
+    this->expectSame(c, want, "replaced");
+}
+
 // A cell set to (a part of) its own text or to a text of the arena lying
 // at its very end, just when the arena is full.
 TYPED_TEST(TextArenaTest, SetToItsOwnTextAtTheEdgeOfTheArena) {
