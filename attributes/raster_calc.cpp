@@ -287,9 +287,10 @@ void RasterCalc::Command4_Click() {
     CalcJob j = job();
     RasterCalcPlan plan;
     RasterCalcSets sets;
-    // The run changes u only after reading v, w and s, and then only u's
-    // own data set.
-    sets.u = &ownU();
+    // The checks only read u. The run changes u only after reading v, w and
+    // s, and then only u's own data set, made when the run starts (a copy
+    // when u shares its data with another slot).
+    sets.u = slots_[0].data.get();
     sets.v = slots_[1].read ? slots_[1].data.get() : nullptr;
     sets.w = slots_[2].read ? slots_[2].data.get() : nullptr;
     sets.s = slots_[3].read ? slots_[3].data.get() : nullptr;
@@ -297,7 +298,11 @@ void RasterCalc::Command4_Click() {
                  {.ready = [&] { return List1.listCount() != 0 && slots_[0].read; },
                   .check = [&] { return RasterCalcCheck(sets, j, plan); },
                   .samePath = [&] { return trio1_.path() == slots_[0].path; },
-                  .compute = [&](const Progress& p) { return RasterCalcRun(sets, j, plan, p); },
+                  .compute =
+                      [&](const Progress& p) {
+                          sets.u = &ownU();
+                          return RasterCalcRun(sets, j, plan, p);
+                      },
                   .write = [&](const Progress& p) { return writeBack(p, plan.u != 0 ? plan.u : u().valn()); },
                   .afterRun = [&] {
                       if (!Check3.checked()) return;
