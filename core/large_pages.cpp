@@ -158,11 +158,13 @@ void PageFaulter::dropTable(const void* p) {
                   tables_.end());
 }
 
-void PageFaulter::fill(double fraction) {
+void PageFaulter::fill(double filled, double end) {
     {
         std::lock_guard<std::mutex> lock(m_);
-        if (stop_ || !(fraction > target_)) return;
-        target_ = std::min(1.0, fraction);
+        if (stop_ || (!(filled > target_) && end == end_)) return;
+        target_ = std::max(target_, std::min(1.0, filled));
+        end_ = std::min(1.0, end);
+        ++asked_;
     }
     if (!thread_.joinable()) {
         {
@@ -175,14 +177,24 @@ void PageFaulter::fill(double fraction) {
 }
 
 void PageFaulter::run() {
-    double seen = 0;
+    long long seen = 0;
+    double filled = 0, end = 0;
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(m_);
-            cv_.wait(lock, [&] { return stop_ || target_ > seen; });
+            cv_.wait(lock, [&] { return stop_ || asked_ > seen; });
             if (stop_) return;
-            seen = target_;
+            seen = asked_;
+            filled = target_;
+            end = end_;
         }
+        // The whole large pages a little ahead of the filling (a fifth of
+        // the table, at least two large pages), never past the end.
+        auto want = [&](const Table& c) {
+            const double bytes = static_cast<double>(c.bytes);
+            const double ahead = filled * bytes + std::max(2.0 * kLarge, 0.2 * bytes);
+            return static_cast<std::size_t>(std::floor(std::min(end * bytes, ahead))) & ~(kLarge - 1);
+        };
         // One large page of each table in turn, so that all keep ahead; the
         // tables' lock is held for one page at a time.
         for (std::size_t next = 0;;) {
@@ -194,9 +206,7 @@ void PageFaulter::run() {
             Table* t = nullptr;
             for (std::size_t k = 0; k < tables_.size() && !t; ++k) {
                 Table& c = tables_[(next + k) % tables_.size()];
-                const std::size_t want =
-                    static_cast<std::size_t>(std::floor(static_cast<double>(c.bytes) * seen)) & ~(kLarge - 1);
-                if (c.ready < want) {
+                if (c.ready < want(c)) {
                     t = &c;
                     next = (next + k + 1) % tables_.size();
                 }
@@ -216,7 +226,7 @@ void PageFaulter::run() {
 void PageFaulter::wait() {
     std::unique_lock<std::mutex> lock(m_);
     if (!thread_.joinable()) return;
-    doneCv_.wait(lock, [&] { return stop_ || done_ >= target_; });
+    doneCv_.wait(lock, [&] { return stop_ || done_ >= asked_; });
 }
 
 void PageFaulter::stop() {

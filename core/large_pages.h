@@ -40,12 +40,14 @@ void* ReallocateZeroed(void* p, std::size_t oldBytes, std::size_t newBytes);
 // otherwise holds up the writer (on a virtual machine, often for longer than
 // the writing itself). The tables are those that AllocateZeroed maps on the
 // calling thread while a Collect of this object lives; they are expected to
-// be filled from the front, each at the same pace. fill(f) has the whole
-// 2 MB pages of the first f of each table made ready (f is a fraction of
-// the table's size); no page past that is touched, so memory grows only as
-// far as the caller says the tables will be filled. A table freed meanwhile
-// is left alone from then on. Only a matter of speed: the tables' contents
-// are the same whether or not their pages were made ready.
+// be filled from the front, each at the same pace. fill(filled, end) says
+// that each table is filled to the fraction `filled` of its size and is
+// expected to be filled to `end` in all: the whole 2 MB pages a little ahead
+// of the filling (a fifth of the table, at least two pages) are made ready,
+// but none past `end`, so memory grows only as far as the caller expects
+// the tables to be filled. A table freed meanwhile is left alone from then
+// on. Only a matter of speed: the tables' contents are the same whether or
+// not their pages were made ready.
 class PageFaulter {
 public:
     PageFaulter() = default;
@@ -64,7 +66,7 @@ public:
         PageFaulter* previous_;
     };
 
-    void fill(double fraction);
+    void fill(double filled, double end);
     // Waits until the pages asked for so far are ready.
     void wait();
     // Stops the thread; pages not yet made ready are left to the writer.
@@ -85,8 +87,8 @@ private:
     std::vector<Table> tables_;  // under the tables' lock (large_pages.cpp)
     std::mutex m_;
     std::condition_variable cv_, doneCv_;
-    double target_ = 0;  // under m_
-    double done_ = 0;    // under m_: the fraction made ready
+    double target_ = 0, end_ = 0;  // under m_: the last fill()
+    long long asked_ = 0, done_ = 0;  // under m_: fill() calls, and those carried out
     bool stop_ = false;  // under m_
     bool registered_ = false;
     std::thread thread_;

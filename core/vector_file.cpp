@@ -643,7 +643,7 @@ bool VectorCheckAndReadText(FieldReader& r, const TrimmedFile& text, VectorData&
             }
             if (reserved) {
                 const double done = static_cast<double>(pos - start) / static_cast<double>(std::max(1LL, total - start));
-                faulter.fill(std::min(1.0, done + 0.2) / kRoom);
+                faulter.fill(done / kRoom, 1 / kRoom);
             }
         }
         progress.at(pos);

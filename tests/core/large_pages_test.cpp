@@ -22,9 +22,9 @@ std::size_t ResidentBytes(const void* p, std::size_t bytes) {
     return n;
 }
 
-// The faulter makes ready the whole large pages of the fraction asked for of
-// each table collected, and nothing beyond: a table that is never filled
-// further costs no memory. A table freed meanwhile is left alone, tables
+// The faulter makes ready the whole large pages a little ahead of the
+// filling of each table collected, and nothing past the expected end: a table
+// that is never filled further costs no memory. A table freed meanwhile is left alone, tables
 // mapped outside a Collect are never touched, and the contents stay zero.
 TEST(PageFaulterTest, MakesReadyOnlyWhatIsAsked) {
     constexpr std::size_t kBytes = 8 * kPage;
@@ -38,19 +38,21 @@ TEST(PageFaulterTest, MakesReadyOnlyWhatIsAsked) {
     for (char* t : tables) ASSERT_NE(t, nullptr);
     ASSERT_NE(outside, nullptr);
 
+    // Filled to `filled` of 8 pages, to be filled to `end`: the whole pages
+    // up to two pages ahead of the filling, never past the end.
     const struct {
-        double fraction;
-        std::size_t ready;  // bytes of each remaining table
-    } steps[] = {{0.1, 0}, {0.3, 2 * kPage}, {0.2, 2 * kPage}, {0.55, 4 * kPage}};
+        double filled, end;
+        std::size_t ready;  // bytes of each table made ready
+    } steps[] = {{0, 0.1, 0}, {0, 0.55, 2 * kPage}, {0.3, 0.55, 4 * kPage}, {0.2, 0.55, 4 * kPage}, {0.5, 1, 6 * kPage}};
     for (const auto& s : steps) {
-        f.fill(s.fraction);
+        f.fill(s.filled, s.end);
         f.wait();
-        for (char* t : tables) EXPECT_EQ(ResidentBytes(t, kBytes), s.ready) << s.fraction;
+        for (char* t : tables) EXPECT_EQ(ResidentBytes(t, kBytes), s.ready) << s.filled << " " << s.end;
     }
     // The middle table goes (as a table that grows is moved); the others
     // are made ready to the end.
     FreeZeroed(tables[1], kBytes);
-    f.fill(1);
+    f.fill(1, 1);
     f.wait();
     EXPECT_EQ(ResidentBytes(tables[0], kBytes), kBytes);
     EXPECT_EQ(ResidentBytes(tables[2], kBytes), kBytes);
