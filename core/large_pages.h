@@ -67,6 +67,8 @@ public:
     };
 
     void fill(double filled, double end);
+    // The whole pages of the first `fraction` of each table, at once.
+    void fill(double fraction) { fill(fraction, fraction); }
     // Waits until the pages asked for so far are ready.
     void wait();
     // Stops the thread; pages not yet made ready are left to the writer.
