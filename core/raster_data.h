@@ -86,15 +86,18 @@ public:
     std::size_t memoryBytes() const;
 
 private:
+    // Each variable's rows from the top (row pixely) down, as a file holds
+    // them, so that a read fills the table from the front.
     std::size_t cell(int v, int r, int c) const {
-        return (static_cast<std::size_t>(v - 1) * static_cast<std::size_t>(pixely_) + static_cast<std::size_t>(r - 1)) *
+        return (static_cast<std::size_t>(v - 1) * static_cast<std::size_t>(pixely_) +
+                static_cast<std::size_t>(pixely_ - r)) *
                    static_cast<std::size_t>(pixelx_) +
                static_cast<std::size_t>(c - 1);
     }
 
     int pixelx_ = 0, pixely_ = 0;
     std::vector<std::string> valname_;
-    NarrowTextCells vals_;  // valn x pixely x pixelx
+    NarrowTextCells vals_;  // valn x pixely x pixelx (cell())
 };
 
 // The grid convention as free functions of the edges and the cell count.
