@@ -284,7 +284,8 @@ std::string ReadStoredRow(FieldReader& r, RasterData& d, int v, int row, std::st
                           std::vector<LaterValue>& later, const RasterReadLimits& limits) {
     const int px = d.pixelx();
     const std::string_view b = limits.plainRows ? r.buffered() : std::string_view();
-    if (const char* nl = static_cast<const char*>(std::memchr(b.data(), '\n', std::min(b.size(), kPlainLineMax)))) {
+    const char* nl = b.empty() ? nullptr : static_cast<const char*>(std::memchr(b.data(), '\n', std::min(b.size(), kPlainLineMax)));
+    if (nl) {
         if (ReadPlainRow(b.data(), nl, px, d.cells().cellsFrom(d.cellIndex(v, row, 1)), later)) {
             for (const LaterValue& l : later) StoreValue(d, v, row, l.col + 1, l.raw, conv);
             r.consumeLines(static_cast<std::size_t>(nl + 1 - b.data()));
