@@ -31,18 +31,6 @@ std::vector<PageFaulter*> g_faulters;
 // The faulter collecting the tables this thread maps.
 thread_local PageFaulter* t_collecting = nullptr;
 
-}  // namespace
-
-void AdviseLargePages(const void* p, std::size_t bytes) {
-    if (!p || bytes < 2 * kLarge) return;
-    const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t from = (a + kLarge - 1) & ~(kLarge - 1);
-    const std::uintptr_t to = (a + bytes) & ~(kLarge - 1);
-    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
-
-namespace {
-
 // An aligned range of `size` bytes (a multiple of kLarge) mapped with `prot`:
 // one large page more is mapped and the block cut down to an aligned one.
 void* MapAligned(std::size_t size, int prot, int flags) {

@@ -12,10 +12,6 @@
 
 namespace tv {
 
-// Advises the whole 2 MB pages inside [p, p + bytes); smaller ranges are
-// left alone.
-void AdviseLargePages(const void* p, std::size_t bytes);
-
 // Zeroed memory for a table of `bytes`. One of 1 MB or more is mapped on its
 // own, aligned to 2 MB and rounded up to whole 2 MB pages, the whole pages it
 // fills advised as large pages (an unaligned block would take 4 kB faults at

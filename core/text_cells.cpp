@@ -106,7 +106,6 @@ template <typename Cell>
 void BasicTextCells<Cell>::reserve(std::size_t n) {
     if (n <= cells_.capacity()) return;
     cells_.reserve(n);
-    AdviseLargePages(cells_.data() + cells_.size(), (cells_.capacity() - cells_.size()) * sizeof(Cell));
 }
 
 template <typename Cell>

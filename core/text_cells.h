@@ -91,7 +91,7 @@ public:
     std::size_t size() const { return cells_.size(); }
     bool empty() const { return cells_.empty(); }
     void clear();
-    // Room for n cells (large tables on large pages, see AdviseLargePages).
+    // Room for n cells (large tables on large pages, see AllocateZeroed).
     void reserve(std::size_t n);
     // Grows or shrinks to n cells; new cells hold the empty text.
     void resize(std::size_t n);

@@ -6,7 +6,6 @@
 
 #include "core/field_reader.h"
 #include "core/file_common.h"
-#include "core/large_pages.h"
 #include "core/numform.h"
 #include "core/progress_ticker.h"
 #include "core/raster_file.h"
@@ -303,9 +302,7 @@ CornerRasterResult FourCornerRaster(const RgbImage& image, const CornerRasterSet
 
 CornerCells::CornerCells(int pixelx, int pixely)
     : px_(pixelx), py_(pixely),
-      cells_(static_cast<std::size_t>(px_ + 1) * static_cast<std::size_t>(py_ + 1)) {
-    AdviseLargePages(cells_.data(), cells_.size() * sizeof(Cell));
-}
+      cells_(static_cast<std::size_t>(px_ + 1) * static_cast<std::size_t>(py_ + 1)) {}
 
 void CornerCells::average() {
     for (int c = 1; c <= px_; ++c)
