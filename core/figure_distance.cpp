@@ -14,21 +14,8 @@ namespace tv {
 
 using namespace geometry_detail;
 
-namespace {
-
-enum class Kind { Point, Linear, Areal, Unknown };
-
-Kind KindOf(std::string_view type) {
-    if (type == "point") return Kind::Point;
-    if (type == "line" || type == "tree") return Kind::Linear;
-    if (type == "polygon" || type == "area") return Kind::Areal;
-    return Kind::Unknown;
-}
-
-}  // namespace
-
 struct PreparedFigure::Impl {
-    Kind kind = Kind::Unknown;
+    FigureShape kind = FigureShape::Unknown;
     std::vector<double> nx, ny;  // every node of every part, in order
     std::unique_ptr<AreaFigure> area;
     // Open segments (linear) or ring edges (areal); their index is built when
@@ -48,8 +35,8 @@ struct PreparedFigure::Impl {
     }
 
     explicit Impl(const FigureView& f) {
-        kind = KindOf(f.type);
-        if (kind == Kind::Unknown) return;
+        kind = FigureShapeOf(f.type);
+        if (kind == FigureShape::Unknown) return;
         std::size_t total = 0;
         for (const PartView& p : f.parts) total += std::min(p.x.size(), p.y.size());
         nx.reserve(total);
@@ -59,7 +46,7 @@ struct PreparedFigure::Impl {
             nx.insert(nx.end(), p.x.begin(), p.x.begin() + static_cast<std::ptrdiff_t>(n));
             ny.insert(ny.end(), p.y.begin(), p.y.begin() + static_cast<std::ptrdiff_t>(n));
         }
-        if (kind == Kind::Point) {
+        if (kind == FigureShape::Point) {
             // The point is node 1 of part 1.
             if (!f.parts.empty() && !f.parts[0].x.empty() && !f.parts[0].y.empty()) {
                 nx.assign(1, f.parts[0].x[0]);
@@ -73,7 +60,7 @@ struct PreparedFigure::Impl {
         raw.reserve(total + f.parts.size());
         for (const PartView& p : f.parts) {
             const std::size_t n = std::min(p.x.size(), p.y.size());
-            if (kind == Kind::Linear) AddOpenSegments(raw, p.x.first(n), p.y.first(n));
+            if (kind == FigureShape::Linear) AddOpenSegments(raw, p.x.first(n), p.y.first(n));
             else AddRingSegments(raw, p.x.first(n), p.y.first(n));
         }
         for (std::size_t k = 0; k < nx.size(); ++k) {
@@ -82,7 +69,7 @@ struct PreparedFigure::Impl {
             miny = std::min(miny, ny[k]);
             maxy = std::max(maxy, ny[k]);
         }
-        if (kind == Kind::Areal) area = std::make_unique<AreaFigure>(f);
+        if (kind == FigureShape::Areal) area = std::make_unique<AreaFigure>(f);
     }
 
     bool hasPoint() const { return !nx.empty(); }
@@ -122,14 +109,14 @@ GeoFault SettledPair(double& dist, const PreparedFigure::Impl& f1, const Prepare
         const std::size_t n = std::max(f1.nx.size(), f2.nx.size());
         for (std::size_t k = 0; k < n; ++k) {
             int h = 0;
-            if (f2.kind == Kind::Areal && k < f1.nx.size()) {
+            if (f2.kind == FigureShape::Areal && k < f1.nx.size()) {
                 if (GeoFault f = f2.area->hit(f1.nx[k], f1.ny[k], h); Failed(f)) return f;
                 if (h == 1) {
                     dist = 0;
                     return GeoFault::None;
                 }
             }
-            if (f1.kind == Kind::Areal && k < f2.nx.size()) {
+            if (f1.kind == FigureShape::Areal && k < f2.nx.size()) {
                 if (GeoFault f = f1.area->hit(f2.nx[k], f2.ny[k], h); Failed(f)) return f;
                 if (h == 1) {
                     dist = 0;
@@ -155,20 +142,20 @@ GeoFault dist_f1f2(double& dist, const PreparedFigure& pf1, const PreparedFigure
     dist = kNoDistance;
     const PreparedFigure::Impl& f1 = pf1.impl();
     const PreparedFigure::Impl& f2 = pf2.impl();
-    if (f2.kind == Kind::Unknown || f1.kind == Kind::Unknown) return GeoFault::UnknownType;
+    if (f2.kind == FigureShape::Unknown || f1.kind == FigureShape::Unknown) return GeoFault::UnknownType;
 
     // A point against anything: one measure, no groups.
-    if (f1.kind == Kind::Point || f2.kind == Kind::Point) {
-        const PreparedFigure::Impl& p = f1.kind == Kind::Point ? f1 : f2;
-        const PreparedFigure::Impl& o = f1.kind == Kind::Point ? f2 : f1;
+    if (f1.kind == FigureShape::Point || f2.kind == FigureShape::Point) {
+        const PreparedFigure::Impl& p = f1.kind == FigureShape::Point ? f1 : f2;
+        const PreparedFigure::Impl& o = f1.kind == FigureShape::Point ? f2 : f1;
         if (!p.hasPoint()) return GeoFault::None;
         const double x = p.nx[0], y = p.ny[0];
         switch (o.kind) {
-            case Kind::Point:
+            case FigureShape::Point:
                 if (o.hasPoint()) VertexDistance(x, y, o.nx[0], o.ny[0], dist);
                 return GeoFault::None;
-            case Kind::Linear: o.segs().nearest(x, y, dist); return GeoFault::None;
-            case Kind::Areal: {
+            case FigureShape::Linear: o.segs().nearest(x, y, dist); return GeoFault::None;
+            case FigureShape::Areal: {
                 double d = kNoDistance;
                 if (GeoFault f = o.area->distance(x, y, d); Failed(f)) {
                     dist = kNoDistance;
@@ -177,7 +164,7 @@ GeoFault dist_f1f2(double& dist, const PreparedFigure& pf1, const PreparedFigure
                 if (d < dist) dist = d;
                 return GeoFault::None;
             }
-            case Kind::Unknown: break;
+            case FigureShape::Unknown: break;
         }
         return GeoFault::None;
     }
@@ -186,17 +173,17 @@ GeoFault dist_f1f2(double& dist, const PreparedFigure& pf1, const PreparedFigure
     // inside or a crossing settles the pair at 0 before any nearest
     // measuring, and figures whose extents do not meet can neither hold a
     // node of the other nor cross it.
-    if (f1.finiteExtent() && f2.finiteExtent() && (f1.kind != Kind::Areal || f1.area->settled()) &&
-        (f2.kind != Kind::Areal || f2.area->settled()))
+    if (f1.finiteExtent() && f2.finiteExtent() && (f1.kind != FigureShape::Areal || f1.area->settled()) &&
+        (f2.kind != FigureShape::Areal || f2.area->settled()))
         return SettledPair(dist, f1, f2);
 
     // Inside tests first, in the order the groups ask them: nodes of figure
     // 1 in figure 2, then nodes of figure 2 in figure 1. Only they can fail.
     double inside = kNoDistance;
-    if (f2.kind == Kind::Areal) {
+    if (f2.kind == FigureShape::Areal) {
         if (GeoFault f = NodesInside(f1, *f2.area, inside); Failed(f)) return f;
     }
-    if (f1.kind == Kind::Areal) {
+    if (f1.kind == FigureShape::Areal) {
         if (GeoFault f = NodesInside(f2, *f1.area, inside); Failed(f)) return f;
     }
     if (inside == 0) {

@@ -40,6 +40,43 @@ struct VectorSize {
     long long totalNodes = 0;
 };
 
+// The figure types the files know, by their type text (Unknown for any
+// other), and the shape each stands for: lines and trees are drawn and
+// measured as lines, polygons and areas as areas.
+enum class FigureKind { Point, Line, Polygon, Area, Tree, Unknown };
+enum class FigureShape { Point, Linear, Areal, Unknown };
+
+inline FigureKind FigureKindOf(std::string_view type) {
+    switch (type.size()) {
+        case 4:
+            if (type == "line") return FigureKind::Line;
+            if (type == "area") return FigureKind::Area;
+            if (type == "tree") return FigureKind::Tree;
+            break;
+        case 5:
+            if (type == "point") return FigureKind::Point;
+            break;
+        case 7:
+            if (type == "polygon") return FigureKind::Polygon;
+            break;
+        default:
+            break;
+    }
+    return FigureKind::Unknown;
+}
+
+inline FigureShape FigureShapeOf(std::string_view type) {
+    switch (FigureKindOf(type)) {
+        case FigureKind::Point: return FigureShape::Point;
+        case FigureKind::Line:
+        case FigureKind::Tree: return FigureShape::Linear;
+        case FigureKind::Polygon:
+        case FigureKind::Area: return FigureShape::Areal;
+        case FigureKind::Unknown: break;
+    }
+    return FigureShape::Unknown;
+}
+
 // One figure's parts in plain form (for building and editing).
 struct FigurePart {
     std::string role;  // mergin: "out", "in", "root", "connect 3", or ""

@@ -50,10 +50,6 @@ bool ParseCount(std::string_view raw, long long& n) {
     return true;
 }
 
-bool IsKnownType(std::string_view t) {
-    return t == "point" || t == "line" || t == "polygon" || t == "area" || t == "tree";
-}
-
 // The checker's log: written only on the second pass over a file that
 // failed, so that a passing file costs no log at all.
 class CheckLog {
@@ -184,7 +180,7 @@ std::string CheckVector(FieldReader& r, const std::string& filename, VectorSize&
             AppendNumberPrint(l, countOk ? static_cast<double>(count) : FieldNumber(countText));
             log.line(l);
         }
-        if (!IsKnownType(type)) {
+        if (FigureKindOf(type) == FigureKind::Unknown) {
             badFigureLog(s.objn);
             return FigureFault(s.objn, "図形タイプ", SjisToUtf8(type));
         }
@@ -263,28 +259,6 @@ private:
     std::string buf_;
 };
 
-// The figure types the files know.
-enum class Kind { Point, Line, Polygon, Area, Tree, Unknown };
-
-inline Kind KindOf(std::string_view t) {
-    switch (t.size()) {
-        case 4:
-            if (t == "line") return Kind::Line;
-            if (t == "area") return Kind::Area;
-            if (t == "tree") return Kind::Tree;
-            break;
-        case 5:
-            if (t == "point") return Kind::Point;
-            break;
-        case 7:
-            if (t == "polygon") return Kind::Polygon;
-            break;
-        default:
-            break;
-    }
-    return Kind::Unknown;
-}
-
 // ParseCount, with the usual form (a few plain digits) taken at once.
 inline bool ReadCount(std::string_view raw, long long& n) {
     if (!raw.empty() && raw.size() <= 9) {
@@ -352,7 +326,7 @@ bool ReadFigure(FieldReader& r, VectorData& d, int j, int valn, const std::strin
     }
     const std::string_view typeText = conv.convert(raw);
     d.setObjtype(jj, typeText);
-    const Kind kind = KindOf(typeText);
+    const FigureKind kind = FigureKindOf(typeText);
     if (!r.nextRaw(raw)) {
         fault = FigureCutShort(j);
         return false;
@@ -363,16 +337,16 @@ bool ReadFigure(FieldReader& r, VectorData& d, int j, int valn, const std::strin
         return false;
     }
     long long count = 0;
-    if (kind == Kind::Unknown) {
+    if (kind == FigureKind::Unknown) {
         fault = FigureFault(j, "図形タイプ", d.objtype(jj));
         return false;
     }
-    if (!ReadCount(raw, count) || (kind == Kind::Point && count != 1)) {
+    if (!ReadCount(raw, count) || (kind == FigureKind::Point && count != 1)) {
         fault = FigureFault(j, "ノード数", SjisToUtf8(raw));
         return false;
     }
     got = FigureRead{};
-    if (kind == Kind::Area || kind == Kind::Tree) {
+    if (kind == FigureKind::Area || kind == FigureKind::Tree) {
         for (long long i = 0; i < count; ++i) {
             if (!r.nextRaw(raw)) {
                 fault = FigureCutShort(j);
@@ -396,7 +370,7 @@ bool ReadFigure(FieldReader& r, VectorData& d, int j, int valn, const std::strin
         got.parts = count;
         return true;
     }
-    d.addPart(kind == Kind::Polygon ? "out" : kind == Kind::Line ? "root" : "");
+    d.addPart(kind == FigureKind::Polygon ? "out" : kind == FigureKind::Line ? "root" : "");
     for (long long k = 0; k < count; ++k)
         if (!ReadNode(r, d, j, jj, fault)) return false;
     got.parts = 1;

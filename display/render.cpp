@@ -371,15 +371,6 @@ void PaintRasterLayer(Canvas& cv, const RenderSettings& s, const Progress& progr
 
 // ------------------------------------------------------------ vector layer
 
-enum class Kind { Point, Linear, Areal, Other };
-
-Kind KindOfType(std::string_view t) {
-    if (t == "point") return Kind::Point;
-    if (t == "line" || t == "tree") return Kind::Linear;
-    if (t == "polygon" || t == "area") return Kind::Areal;
-    return Kind::Other;
-}
-
 // How one figure paints a pixel it covers.
 struct FigurePaint {
     std::array<bool, 3> missing{};
@@ -581,8 +572,8 @@ private:
     }
 
     void figure(int j) {
-        const Kind kind = KindOfType(d_.objtype(j));
-        if (kind == Kind::Other) return;
+        const FigureShape kind = FigureShapeOf(d_.objtype(j));
+        if (kind == FigureShape::Unknown) return;
         std::span<const double> fx = d_.figureX(j), fy = d_.figureY(j);
         if (fx.empty()) return;
         const double hw = s_.halfwidth;
@@ -602,7 +593,7 @@ private:
         r1_ = Bound(north + hw, s_.outyfrom, s_.outyto, s_.outpixely, 2);
         if (c0_ < 1 || r0_ < 1 || c0_ > c1_ || r0_ > r1_) return;
 
-        const bool areal = kind == Kind::Areal && !s_.outline;
+        const bool areal = kind == FigureShape::Areal && !s_.outline;
         FigureView view = FigureOf(d_, j);
         const FigurePaint paint = paintOf(j);
 
@@ -616,7 +607,7 @@ private:
                 slowLinear(kind, view, paint);
                 return;
             }
-            if (kind == Kind::Point) {
+            if (kind == FigureShape::Point) {
                 // The point is node 1 of part 1.
                 if (view.parts.empty() || view.parts[0].x.empty() || view.parts[0].y.empty()) return;
                 bandLo_ = r0_;
@@ -628,7 +619,7 @@ private:
                 band(x, y, x, y, y0, y1);
                 flush(paint);
             } else {
-                paintInBands(view, -1, kind == Kind::Areal, paint);
+                paintInBands(view, -1, kind == FigureShape::Areal, paint);
             }
             return;
         }
@@ -794,7 +785,7 @@ private:
         }
     }
 
-    void slowLinear(Kind kind, const FigureView& view, const FigurePaint& paint) {
+    void slowLinear(FigureShape kind, const FigureView& view, const FigurePaint& paint) {
         std::vector<double> rx, ry;
         for (int x = c0_; x <= c1_; ++x) {
             DoEvents();
@@ -803,9 +794,9 @@ private:
                 double best = kNoDistance;
                 for (const PartView& p : view.parts) {
                     double d;
-                    if (kind == Kind::Point) {
+                    if (kind == FigureShape::Point) {
                         dist_point_line(d, px, py, p.x.empty() ? 0 : 1, p.x, p.y);
-                    } else if (kind == Kind::Areal) {  // outline: the ring closed by its first node
+                    } else if (kind == FigureShape::Areal) {  // outline: the ring closed by its first node
                         rx.assign(p.x.begin(), p.x.end());
                         ry.assign(p.y.begin(), p.y.end());
                         if (!rx.empty()) {
@@ -817,7 +808,7 @@ private:
                         dist_point_line(d, px, py, static_cast<int>(p.x.size()), p.x, p.y);
                     }
                     if (d < best) best = d;
-                    if (kind == Kind::Point) break;
+                    if (kind == FigureShape::Point) break;
                 }
                 if (best < kNoDistance && best <= s_.halfwidth) paintPixel(cv_.at(x, y), paint);
             }
