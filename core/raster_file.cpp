@@ -274,6 +274,17 @@ bool ReadPlainRow(const char* p, const char* nl, int px, std::uint32_t* cells, s
     return true;
 }
 
+// Sizes d for the grid, the cells' fresh pages cleared by `faulter` on a
+// thread of its own ahead of the values (the whole grid is filled when the
+// file passes).
+void DimensionAhead(RasterData& d, const RasterSize& s, PageFaulter& faulter) {
+    {
+        PageFaulter::Collect collect(faulter);
+        d.dimension(s);
+    }
+    faulter.fill(1.0);
+}
+
 // Lines longer than this are read value by value.
 constexpr std::size_t kPlainLineMax = 1 << 15;
 
@@ -326,15 +337,9 @@ std::string CheckRaster(FieldReader& r, const std::string& filename, RasterSize&
     line("ｙの解像度: " + NumberPrint(size.pixely) + "　最小値: " + NumberPrint(size.yfrom) + "　最大値: " +
          NumberPrint(size.yto));
     if (m = CheckGrid(size, r); !m.empty()) return m;
-    // The cells' fresh pages are cleared on a thread of their own ahead of the
-    // values (the whole grid is filled when the file passes).
     PageFaulter faulter;
     if (into) {
-        {
-            PageFaulter::Collect collect(faulter);
-            into->dimension(size);
-        }
-        faulter.fill(1.0);
+        DimensionAhead(*into, size, faulter);
         into->filetype = h.typeRead;
         into->comment = h.comment;
     }
@@ -448,11 +453,7 @@ std::string RasterReadText(FieldReader& r, RasterData& d, const FileContext& ctx
     const RasterSize& s = h.size;
     if (m = CheckGrid(s, r); !m.empty()) return m;
     PageFaulter faulter;
-    {
-        PageFaulter::Collect collect(faulter);
-        d.dimension(s);
-    }
-    faulter.fill(1.0);
+    DimensionAhead(d, s, faulter);
     d.filetype = h.type;
     d.comment = h.comment;
     const int valn = d.valn(), py = d.pixely();
