@@ -4,22 +4,20 @@
 
 namespace tv {
 
-void DemColumn::place(int left, int top, int width, int listHeight) const {
+void DemColumn::place(int left, int top, int width, int listHeight, int listDrop) const {
     files.drive.move(left, top, width, 300);
     files.dir.move(left, top + 360, width, 1500);
     files.file.move(left, top + 1920, width, 1500);
     files.name.move(left, top + 3480, width, 300);
     read.move(left, top + 3860, 1500, 375);
     progress.move(left + 1620, top + 3920, width - 1620, 255);
-    listHeading.move(left, top + 4320, width, 255);
-    list.move(left, top + 4600, width, listHeight);
+    listHeading.move(left, top + 4320 + listDrop, width, 255);
+    list.move(left, top + 4600 + listDrop, width, listHeight);
 }
 
-bool DemColumn::load(RasterData& d, const std::string& missvalue, const std::string& doneText) const {
-    if (LoadRasterFile(d, RasterColumnRequest(files, read, progress, list, "temp2.tmp", missvalue, doneText)))
-        return true;
-    d.clear();
-    return false;
+void DemColumn::load(RasterData& d, const std::string& missvalue, const std::string& doneText) const {
+    if (!LoadRasterFile(d, RasterColumnRequest(files, read, progress, list, "temp2.tmp", missvalue, doneText)))
+        d.clear();
 }
 
 }  // namespace tv

@@ -19,12 +19,13 @@ struct DemColumn {
     ListBox& list;
 
     // From the drive list at (left, top) down, `width` twips wide; the list
-    // of variables `listHeight` high.
-    void place(int left, int top, int width, int listHeight) const;
+    // of variables `listHeight` high, it and its heading `listDrop` twips
+    // further down.
+    void place(int left, int top, int width, int listHeight, int listDrop = 0) const;
     // Reads the chosen raster through "temp2.tmp" into d and lists its
     // variables; the label says `doneText` after a read. A failed read
     // leaves d empty.
-    bool load(RasterData& d, const std::string& missvalue, const std::string& doneText) const;
+    void load(RasterData& d, const std::string& missvalue, const std::string& doneText) const;
 };
 
 }  // namespace tv

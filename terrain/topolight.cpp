@@ -73,7 +73,7 @@ void TopoLight::layout() {
 
     // The file.
     Label7.move(120, 720, 4200, 255);
-    dem_.place(120, 1000, 4200, 2200);
+    dem_.place(120, 1000, 4200, 2200, 20);
     Command2.move(120, 7900, 900, 330);
     Label3.move(1120, 7940, 1000, 255);
     Text1.move(2200, 7910, 2120, 300);
