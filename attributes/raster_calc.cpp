@@ -312,12 +312,12 @@ void RasterCalc::Command4_Click() {
 }
 
 void RasterCalc::Command13_Click() {
-    RasterData& d = ownU();
+    // u takes its own copy of a shared data set only when the deletion goes ahead.
     CalcDeleteClick(*this, buttons(),
-                    {.variables = [&] { return d.valn(); },
+                    {.variables = [&] { return u().valn(); },
                      .ready = [&] { return slots_[0].read; },
                      .samePath = [&] { return trio1_.path() == slots_[0].path; },
-                     .erase = [&](const std::vector<std::string>& names) { return DeleteRasterVariables(d, names); },
+                     .erase = [&](const std::vector<std::string>& names) { return DeleteRasterVariables(ownU(), names); },
                      .write = [&](const Progress& p) { return writeBack(p, 0); },
                      .afterDelete = [&] { readSlot(0); }});
 }
