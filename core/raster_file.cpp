@@ -557,8 +557,7 @@ bool WriteRasterRows(TextWriter& w, std::string& out, const RasterSize& size,
     const int blocks = (py + kRows - 1) / kRows;
     const auto firstRow = [&](int b) { return py - b * kRows; };
     const auto lastRow = [&](int b) { return std::max(1, py - b * kRows - kRows + 1); };
-    const unsigned workers = threads > 0 ? static_cast<unsigned>(threads)
-                                         : WorkerThreads(static_cast<double>(px) * py * valn * 40);
+    const unsigned workers = WorkerThreads(threads, static_cast<double>(px) * py * valn * 40);
     // At most `ahead` blocks beyond the one being written are in hand, each in
     // its own slot, whose room is used again.
     const int ahead = static_cast<int>(4 * workers);

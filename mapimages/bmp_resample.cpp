@@ -148,8 +148,7 @@ RunStatus ResampleGrids(const RgbImage& image, const FitState& fit, const Resamp
             }
         }
     };
-    const unsigned threads = settings.threads > 0 ? static_cast<unsigned>(settings.threads)
-                                                  : WorkerThreads(static_cast<double>(g.pixelx) * g.pixely * 200);
+    const unsigned threads = WorkerThreads(settings.threads, static_cast<double>(g.pixelx) * g.pixely * 200);
     tell(0);
     ParallelOrdered(0, bands - 1, threads, sampleBand, [&](int band) {
         tell(band + 1);

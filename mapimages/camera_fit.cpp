@@ -12,6 +12,7 @@
 
 #include "core/numform.h"
 #include "mapimages/map_fit.h"
+#include "platform/cpu_features.h"
 #include "platform/parallel.h"
 #include "platform/progress.h"
 #include "platform/textfile.h"
@@ -225,12 +226,7 @@ __attribute__((target("avx"))) void ScanLineFour(const ScanFrame& f, double cx, 
     }
 }
 
-bool FourCells() {
-    static const bool avx = __builtin_cpu_supports("avx");
-    return avx;
-}
 #else
-bool FourCells() { return false; }
 void ScanLineFour(const ScanFrame&, double, double, double*, double&, LineScratch&) {}
 #endif
 
@@ -264,13 +260,12 @@ CameraScan CameraFirstPhase(const std::vector<ControlPoint>& pts, const std::fun
     for (std::size_t a = 0; a < n; ++a)
         for (std::size_t b = a + 1; b < n; ++b)
             f.dp.push_back(std::hypot(pts[b].pixelX - pts[a].pixelX, pts[b].pixelY - pts[a].pixelY));
-    const bool four = fourCells && FourCells();
+    const bool four = fourCells && HasAvx();
     // Columns i are scanned on several threads; the row callback and the best
     // score follow in column order on the calling thread: row(i) gets the
     // best of the columns before i, as when the columns come one by one.
     std::vector<double> columnBest(kCells + 1, 1E+300);
-    const unsigned t = threads > 0 ? static_cast<unsigned>(threads)
-                                   : WorkerThreads(static_cast<double>(f.dp.size()) * kCells * kCells * kCells * 10);
+    const unsigned t = WorkerThreads(threads, static_cast<double>(f.dp.size()) * kCells * kCells * kCells * 10);
     if (row) row(1, scan.best);
     ParallelOrdered(
         1, kCells, t,

@@ -11,6 +11,7 @@
 #endif
 
 #include "core/numform.h"
+#include "platform/cpu_features.h"
 #include "platform/parallel.h"
 #include "platform/progress.h"
 #include "platform/random.h"
@@ -207,12 +208,7 @@ __attribute__((target("avx"))) void PairSums4(const PixelPairs& pairs, const dou
     for (int l = 0; l < 4; ++l) out[l] = {v[0][l], v[1][l], v[2][l], v[3][l], static_cast<int>(v[4][l])};
 }
 
-bool HasFourLanes() {
-    static const bool avx = __builtin_cpu_supports("avx");
-    return avx;
-}
 #else
-bool HasFourLanes() { return false; }
 void PairSums4(const PixelPairs&, const double* const[4], std::size_t, double, double*, PairSums[4]) {}
 #endif
 
@@ -341,9 +337,8 @@ MapFitResult MapFit(const std::vector<ControlPoint>& points, const FitState& pre
     std::vector<char> evaluate(kTrials);
     std::vector<TrialResult> results(kTrials);
     const unsigned threads =
-        settings.threads > 0 ? static_cast<unsigned>(settings.threads)
-                             : WorkerThreads(static_cast<double>(pairs.dp.size()) * 10 * kTrials);
-    const bool four = settings.fourLanes && HasFourLanes();
+        WorkerThreads(settings.threads, static_cast<double>(pairs.dp.size()) * 10 * kTrials);
+    const bool four = settings.fourLanes && HasAvx();
     // The work positions of trial t (x then y), in its chunk's slot.
     const auto trialAt = [&](int t) {
         return &work[(static_cast<std::size_t>(t / kChunk % kSlots) * kChunk + t % kChunk) * 2 * n];

@@ -21,6 +21,11 @@ inline unsigned WorkerThreads(double work) {
     return std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
 }
 
+// The threads a caller asked for (above 0), else WorkerThreads(work).
+inline unsigned WorkerThreads(int requested, double work) {
+    return requested > 0 ? static_cast<unsigned>(requested) : WorkerThreads(work);
+}
+
 // Calls work(k) for every item k = from..to on up to `threads` threads, each
 // taking the next item not yet taken (so a thread held up by the system
 // delays the job by one item at most), and then(k) on the calling thread in
