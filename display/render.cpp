@@ -559,7 +559,7 @@ private:
             index[p] = to;
         }
         if (all)
-            for (std::size_t p = p0; p < p1; ++p) cv_.state[p] |= Canvas::kHit;
+            for (std::size_t p = p0; p < p1; ++p) cv_.setHit(p, true);
     }
 
     // Candidate column or row bound as the window computes it, limited to
@@ -1055,11 +1055,11 @@ private:
             if (a == b) continue;
             const int y = bandLo_ + r;
             const std::size_t rowBase = cv_.at(1, y);
-            auto paintRun = [&](int x0, int x1) {
-                this->paintRun(rowBase + static_cast<std::size_t>(x0 - 1), rowBase + static_cast<std::size_t>(x1), paint);
+            auto paintCols = [&](int x0, int x1) {
+                paintRun(rowBase + static_cast<std::size_t>(x0 - 1), rowBase + static_cast<std::size_t>(x1), paint);
             };
             if (b - a == 1) {
-                paintRun(byRow_[a].x0, byRow_[a].x1);
+                paintCols(byRow_[a].x0, byRow_[a].x1);
                 continue;
             }
             int lo = c1_, hi = c0_;
@@ -1076,7 +1076,7 @@ private:
                 count += c;
                 c = 0;
                 if (before == 0 && count > 0) runStart = x;
-                else if (before > 0 && count == 0) paintRun(runStart, x - 1);
+                else if (before > 0 && count == 0) paintCols(runStart, x - 1);
             }
         }
     }
