@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "core/field_reader.h"
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "core/progress_ticker.h"

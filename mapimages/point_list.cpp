@@ -1,6 +1,5 @@
 #include "mapimages/point_list.h"
 
-#include "core/field_reader.h"
 #include "core/numform.h"
 #include "mapimages/map_messages.h"
 #include "platform/textfile.h"
