@@ -25,7 +25,7 @@ std::shared_ptr<const VectorData> ReadSource(const InputColumn& column, ListBox&
     return d;
 }
 
-// The write of the circle and point windows once their check has passed:
+// The write of the shape windows once their check has passed:
 // the run button busy, the progress on `label`, then the failure's message
 // or "100% 終了".
 void RunWrite(CommandButton& button, Label& label, const std::function<std::string(const Progress&)>& write) {
@@ -519,16 +519,9 @@ void RasterToTile::Command4_Click() {
     std::vector<std::string> names;
     for (int k = 0; k < List2.listCount(); ++k) names.push_back(List2.list(k));
     std::shared_ptr<const RasterData> d = data_ ? data_ : std::make_shared<const RasterData>();
-    {
-        RunButtonScope busy(Command4, "実行中", "実行");
-        Label11.setCaption(PercentText(0));
-        const TileLayout layout = Option2.value() ? TileLayout::List : TileLayout::Table;
-        if (std::string m = RasterToTileRun(*d, names, layout, output_.path(), missvalue); !m.empty()) {
-            WarningBox(m);
-            return;
-        }
-    }
-    Label11.setCaption("100% 終了");
+    const TileLayout layout = Option2.value() ? TileLayout::List : TileLayout::Table;
+    RunWrite(Command4, Label11,
+             [&](const Progress&) { return RasterToTileRun(*d, names, layout, output_.path(), missvalue); });
 }
 
 }  // namespace tv
