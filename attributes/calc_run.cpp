@@ -122,7 +122,7 @@ std::string VectorCalcCheck(const VectorData& d, const CalcJob& job, CalcPlan& p
     return emptyConstantMessage(job);
 }
 
-std::string VectorCalcRun(VectorData& d, const CalcJob& job, const CalcPlan& plan, const Progress& progress) {
+std::string VectorCalcRun(VectorData& d, const CalcJob& job, const CalcPlan& plan, const Feedback& progress) {
     const int objn = d.objn();
     const AttributeCondition& cond = plan.condition;
     const int sk = cond.selectorIndex() + 1;  // 0 under select-all
@@ -284,7 +284,7 @@ std::string RasterCalcCheck(const RasterCalcSets& sets, const CalcJob& job, Rast
 }
 
 std::string RasterCalcRun(const RasterCalcSets& sets, const CalcJob& job, const RasterCalcPlan& plan,
-                          const Progress& progress) {
+                          const Feedback& progress) {
     RasterData& u = *sets.u;
     const int nx = u.pixelx(), ny = u.pixely();
     const AttributeCondition& cond = plan.condition;

@@ -1,7 +1,7 @@
 // The runs of the vector and raster calculators as plain functions over data
 // sets: the checks before a run (each failing check gives the one message the
 // window shows) and the passes that compute and store the result variable.
-// Nothing here touches a control; progress goes through a Progress.
+// Nothing here touches a control; progress goes through a Feedback.
 #pragma once
 
 #include <string>
@@ -11,7 +11,7 @@
 #include "attributes/calc_ops.h"
 #include "core/raster_data.h"
 #include "core/vector_data.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -66,7 +66,7 @@ std::string VectorCalcCheck(const VectorData& d, const CalcJob& job, CalcPlan& p
 // selected figures, or a new variable appended after the attributes ("null"
 // where not selected). A value that must be read as a number and is not one
 // stops the run with its message; d is then unchanged.
-std::string VectorCalcRun(VectorData& d, const CalcJob& job, const CalcPlan& plan, const Progress& progress);
+std::string VectorCalcRun(VectorData& d, const CalcJob& job, const CalcPlan& plan, const Feedback& progress);
 
 // Removes the listed variables (for each entry the last attribute with that
 // exact name) from d. Refused, with d unchanged, when an entry names no
@@ -99,7 +99,7 @@ std::string RasterCalcCheck(const RasterCalcSets& sets, const CalcJob& job, Rast
 // values of the cells of v, w and s that hold each u cell's centre ("null"
 // outside them). On a stop u is unchanged.
 std::string RasterCalcRun(const RasterCalcSets& sets, const CalcJob& job, const RasterCalcPlan& plan,
-                          const Progress& progress);
+                          const Feedback& progress);
 
 // Removes the listed variables from a raster, as DeleteVariables.
 std::string DeleteRasterVariables(RasterData& d, const std::vector<std::string>& names);

@@ -3,6 +3,7 @@
 #include "core/numform.h"
 #include "platform/app.h"
 #include "platform/run_button.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -28,7 +29,7 @@ void CalcRunClick(Form& window, const CalcButtons& b, const CalcRunSteps& steps)
     {
         RunButtonScope busy(b.run, "実行中", "演算実行");
         b.status.setCaption(NumberText(0) + " %");
-        Progress progress = Progress::toLabel(b.status);
+        Feedback progress = LabelFeedback(b.status);
         if (std::string m = steps.compute(progress); !m.empty()) {
             WarningBox(m);
             b.status.setCaption("処理中止");
@@ -74,7 +75,7 @@ void CalcDeleteClick(Form& window, const CalcButtons& b, const CalcDeleteSteps& 
             return;
         }
         b.deleteList.clear();
-        if (steps.write(Progress::toLabel(b.status)) != 0) {
+        if (steps.write(LabelFeedback(b.status)) != 0) {
             b.status.setCaption("処理中止");
             return;
         }

@@ -10,7 +10,7 @@
 
 #include "platform/controls.h"
 #include "platform/form.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -26,8 +26,8 @@ struct CalcRunSteps {
     std::function<bool()> ready;                           // the result file is read
     std::function<std::string()> check;                    // "" or the message
     std::function<bool()> samePath;                        // the boxes still name the file read
-    std::function<std::string(const Progress&)> compute;   // "" or the message; the data set holds the result
-    std::function<int(const Progress&)> write;             // erf of the write (and the data set put in step)
+    std::function<std::string(const Feedback&)> compute;   // "" or the message; the data set holds the result
+    std::function<int(const Feedback&)> write;             // erf of the write (and the data set put in step)
     std::function<void()> afterRun;                        // the re-read after a successful write
 };
 
@@ -41,7 +41,7 @@ struct CalcDeleteSteps {
     std::function<bool()> ready;
     std::function<bool()> samePath;
     std::function<std::string(const std::vector<std::string>&)> erase;  // "" or the message
-    std::function<int(const Progress&)> write;
+    std::function<int(const Feedback&)> write;
     std::function<void()> afterDelete;                     // the re-read after " 100% 削除完了"
 };
 

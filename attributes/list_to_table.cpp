@@ -13,12 +13,13 @@
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
 ReshapeResult ListToTableData(const VectorData& in, const ListToTableSettings& s, VectorData& out,
-                              const Progress& progress) {
+                              const Feedback& progress) {
     const int objn = in.objn();
     const int rowK = s.rowK, colK = s.colK, elemK = s.elemK;
     Categories rows, cols;
@@ -178,7 +179,7 @@ void ListToTable::Command4_Click() {
     // The label shows the ordering of the keys and then its caption again;
     // after too many keys it says so.
     const std::string caption = Label11.caption();
-    ReshapeResult r = ListToTableData(data_, s, out, Progress::toLabel(Label11));
+    ReshapeResult r = ListToTableData(data_, s, out, LabelFeedback(Label11));
     Label11.setCaption(r.tooManyCategories ? "カテゴリ過多" : caption);
     if (r.status != ReshapeStatus::Done) {
         WarningBox(r.message);

@@ -11,7 +11,7 @@
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
 #include "platform/input_column.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -42,7 +42,7 @@ struct ListToTableSettings {
 // (r, c) holds the element of the earliest figure of that row and column
 // whose element is not missing ("null" in any letter case), else "null".
 ReshapeResult ListToTableData(const VectorData& in, const ListToTableSettings& s, VectorData& out,
-                              const Progress& progress);
+                              const Feedback& progress);
 
 class ListToTable : public Form {
 public:

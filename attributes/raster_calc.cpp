@@ -8,7 +8,7 @@
 #include "core/raster_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -299,11 +299,11 @@ void RasterCalc::Command4_Click() {
                   .check = [&] { return RasterCalcCheck(sets, j, plan); },
                   .samePath = [&] { return trio1_.path() == slots_[0].path; },
                   .compute =
-                      [&](const Progress& p) {
+                      [&](const Feedback& p) {
                           sets.u = &ownU();
                           return RasterCalcRun(sets, j, plan, p);
                       },
-                  .write = [&](const Progress& p) { return writeBack(p, plan.u != 0 ? plan.u : u().valn()); },
+                  .write = [&](const Feedback& p) { return writeBack(p, plan.u != 0 ? plan.u : u().valn()); },
                   .afterRun = [&] {
                       if (!Check3.checked()) return;
                       readAll();
@@ -318,11 +318,11 @@ void RasterCalc::Command13_Click() {
                      .ready = [&] { return slots_[0].read; },
                      .samePath = [&] { return trio1_.path() == slots_[0].path; },
                      .erase = [&](const std::vector<std::string>& names) { return DeleteRasterVariables(ownU(), names); },
-                     .write = [&](const Progress& p) { return writeBack(p, 0); },
+                     .write = [&](const Feedback& p) { return writeBack(p, 0); },
                      .afterDelete = [&] { readSlot(0); }});
 }
 
-int RasterCalc::writeBack(const Progress& progress, int resultVariable) {
+int RasterCalc::writeBack(const Feedback& progress, int resultVariable) {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = progress;

@@ -80,7 +80,7 @@ private:
     // failed write) nothing counts as read.
     void afterWrite(int erf, int resultVariable);
     // Writes u back to the file read; erf.
-    int writeBack(const Progress& progress, int resultVariable);
+    int writeBack(const Feedback& progress, int resultVariable);
     CalcButtons buttons() { return {Command4, Command13, Label11, List5}; }
     RasterData& ownU();
     Slot slots_[4];

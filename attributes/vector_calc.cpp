@@ -8,7 +8,7 @@
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -224,8 +224,8 @@ void VectorCalc::Command4_Click() {
                  {.ready = [&] { return List1.listCount() != 0 && read_; },
                   .check = [&] { return VectorCalcCheck(data_, j, plan); },
                   .samePath = [&] { return trio1_.path() == readPath_; },
-                  .compute = [&](const Progress& p) { return VectorCalcRun(data_, j, plan, p); },
-                  .write = [&](const Progress& p) { return writeBack(p, plan.u != 0 ? plan.u : data_.valn()); },
+                  .compute = [&](const Feedback& p) { return VectorCalcRun(data_, j, plan, p); },
+                  .write = [&](const Feedback& p) { return writeBack(p, plan.u != 0 ? plan.u : data_.valn()); },
                   .afterRun = [&] {
                       if (Check3.checked()) readFile();
                   }});
@@ -238,13 +238,13 @@ void VectorCalc::Command13_Click() {
                      .ready = [&] { return read_; },
                      .samePath = [&] { return trio1_.path() == readPath_; },
                      .erase = [&](const std::vector<std::string>& names) { return DeleteVariables(data_, names); },
-                     .write = [&](const Progress& p) { return writeBack(p, 0); },
+                     .write = [&](const Feedback& p) { return writeBack(p, 0); },
                      .afterDelete = [&] {
                          if (Check3.checked()) readFile();
                      }});
 }
 
-int VectorCalc::writeBack(const Progress& progress, int resultColumn) {
+int VectorCalc::writeBack(const Feedback& progress, int resultColumn) {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = progress;

@@ -66,7 +66,7 @@ private:
     // write: nothing counts as read.
     void afterWrite(int erf, int resultColumn);
     // Writes the data set back to the file read; erf.
-    int writeBack(const Progress& progress, int resultColumn);
+    int writeBack(const Feedback& progress, int resultColumn);
     CalcButtons buttons() { return {Command4, Command13, Label11, List5}; }
     VectorData data_;
     bool read_ = false;       // data_ holds the file readPath_

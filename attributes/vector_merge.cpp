@@ -17,7 +17,7 @@ namespace {
 // A step whose work this run does within another step is still shown with
 // its word and its count, so that the label goes through the run's steps in
 // their order.
-void ShowStep(const Progress& p, const char* word, long long n) {
+void ShowStep(const Feedback& p, const char* word, long long n) {
     if (!p) return;
     ProgressTicker step(p, word, "%", n);
     for (long long i = 1; i <= n; ++i) step.at(i);
@@ -37,7 +37,7 @@ std::string WithNameSuffix(const std::string& name) {
 }
 
 MergedStructure NewStructure(const VectorData* d1, const VectorData* d2, MergePriority priority,
-                             MergeFigures figures, bool skipNameCheck, const Progress& progress) {
+                             MergeFigures figures, bool skipNameCheck, const Feedback& progress) {
     MergedStructure s;
     const std::size_t valCap = static_cast<std::size_t>((d1 ? d1->valn() : 0) + (d2 ? d2->valn() : 0));
     const std::size_t objCap = static_cast<std::size_t>((d1 ? d1->objn() : 0) + (d2 ? d2->objn() : 0));
@@ -134,7 +134,7 @@ std::string MergeRunCheck(const MergedStructure& s, const MergeRunSettings& st, 
 }
 
 MergeRunResult VectorMergeRun(const VectorData* d1, const VectorData* d2, const MergedStructure& s,
-                              const MergeRunSettings& st, const Progress& progress) {
+                              const MergeRunSettings& st, const Feedback& progress) {
     MergeRunResult res;
     const int N = s.newobjn();
     const int V = s.newvaln();

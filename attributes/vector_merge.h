@@ -10,7 +10,7 @@
 #include "attributes/attribute_condition.h"
 #include "core/table_file.h"
 #include "core/vector_data.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -40,9 +40,9 @@ std::string WithNameSuffix(const std::string& name);
 // get a new name with the "i" suffix under Separate. File 2's figures join the
 // first merged figure of their name (ByName), are appended (Separate; with
 // renamed duplicates unless skipNameCheck), or add nothing (ByKey).
-// Progress: "変数名チェック n%" and "図形名チェック n%" over file 2.
+// Feedback: "変数名チェック n%" and "図形名チェック n%" over file 2.
 MergedStructure NewStructure(const VectorData* d1, const VectorData* d2, MergePriority priority,
-                             MergeFigures figures, bool skipNameCheck, const Progress& progress = {});
+                             MergeFigures figures, bool skipNameCheck, const Feedback& progress = {});
 
 struct MergeRunSettings {
     MergePriority priority = MergePriority::File1;
@@ -77,10 +77,10 @@ struct MergeRunResult {
 
 // The run over the data sets present and a structure built from them; the
 // settings have passed MergeRunCheck. Neither the inputs nor the structure
-// change, so the same structure serves any further run. Progress in the step
+// change, so the same structure serves any further run. Feedback in the step
 // words of the run ("変数3 40%").
 MergeRunResult VectorMergeRun(const VectorData* d1, const VectorData* d2, const MergedStructure& s,
-                              const MergeRunSettings& settings, const Progress& progress = {});
+                              const MergeRunSettings& settings, const Feedback& progress = {});
 
 namespace merge_text {
 inline constexpr const char* kNoOutputName = "書き出すファイル名がありません";

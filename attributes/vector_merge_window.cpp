@@ -11,8 +11,9 @@
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "platform/textfile.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -275,7 +276,7 @@ bool VectorMerge::readFile(int number, const WorkFileReadLock& reading, bool bui
         o.workFile = kWork;
         o.missvalue = missvalue;
         o.skipFigureChecks = [this] { return Check100.checked(); };
-        o.progress = Progress::toLabel(Label18);
+        o.progress = LabelFeedback(Label18);
         if (ReadVectorFile(reading, *d, o) != FileReadResult::Read) return fail();
         s.marker.setCaption("");
     } else {
@@ -286,7 +287,7 @@ bool VectorMerge::readFile(int number, const WorkFileReadLock& reading, bool bui
         o.workFile = kWork;
         o.trimCommas = first == "raster";
         o.table.missing = tableMissing();
-        o.progress = Progress::toLabel(Label18);
+        o.progress = LabelFeedback(Label18);
         if (ReadTableFile(reading, *d, o) != FileReadResult::Read) return fail();
         s.marker.setCaption("外部ファイル");
     }
@@ -348,7 +349,7 @@ void VectorMerge::NewStructure() {
     renameList_ = 0;
     renamePos_ = 0;
     structure_ = tv::NewStructure(data1_.get(), data2_.get(), priority(), figures(), Check4.value() == 1,
-                                  Progress::toLabel(Label18));
+                                  LabelFeedback(Label18));
     fillMergedLists(kListLimit);
 }
 
@@ -441,7 +442,7 @@ void VectorMerge::Command4_Click() {
     {
         RunButtonScope busy(Command4, "実行中", "統合実行");
         Label11.setCaption(PercentText(0));
-        MergeRunResult r = VectorMergeRun(d1.get(), d2.get(), s, st, Progress::toLabel(Label11));
+        MergeRunResult r = VectorMergeRun(d1.get(), d2.get(), s, st, LabelFeedback(Label11));
         if (r.status == MergeRunResult::Stopped) {
             if (!r.message.empty()) WarningBox(r.message);
             return;
@@ -455,7 +456,7 @@ void VectorMerge::Command4_Click() {
         int erf = 0;
         const std::string path = out_.path();
         if (Check2.value() == 1) {
-            TableExport(erf, path, r.out, tableMissing(), Progress::toLabel(Label11));
+            TableExport(erf, path, r.out, tableMissing(), LabelFeedback(Label11));
         } else {
             FileContext ctx;
             ctx.missvalue = missvalue;

@@ -97,7 +97,7 @@ void Points(const fs::path& dir, bool cs2cs) {
         parts[1] = bench::seconds(t);
         t = Clock::now();
         const ProjectionOrigin origin = UtmZoneRule(36, 139 + 50 / 60.0, 0);
-        GeoPointsToPlane(d, at, origin, Ellipsoid::GRS80, out, Progress());
+        GeoPointsToPlane(d, at, origin, Ellipsoid::GRS80, out, Feedback());
         out.comment = "外部ファイル　" + ProjectionComment(Ellipsoid::GRS80, origin);
         parts[2] = bench::seconds(t);
         t = Clock::now();
@@ -144,7 +144,7 @@ void Mesh(const fs::path& dir, bool cs2cs) {
         std::vector<MeshBounds> cells;
         if (!ReadMeshCells(d, column, cells)) return false;
         const ProjectionOrigin origin = UtmZoneRule(36, 139 + 50 / 60.0, 0);
-        MeshCellsToPlane(d, column, cells, true, origin, Ellipsoid::GRS80, out, Progress());
+        MeshCellsToPlane(d, column, cells, true, origin, Ellipsoid::GRS80, out, Feedback());
         out.comment = "外部ファイル[codes.csv] " + ProjectionComment(Ellipsoid::GRS80, origin);
         return Write(out, (dir / "cells_out.csv").string());
     });
@@ -216,7 +216,7 @@ void Census(const fs::path& dir, bool python) {
     const double ours = Best(3, [&] {
         WorkFileReadLock lock;
         VectorData table, lines;
-        if (ReadIndividualsTable(lock, table, (dir / "census.csv").string(), "temp1.tmp", Progress()) !=
+        if (ReadIndividualsTable(lock, table, (dir / "census.csv").string(), "temp1.tmp", Feedback()) !=
             FileReadResult::Read)
             return false;
         FileReadOptions o;
@@ -225,7 +225,7 @@ void Census(const fs::path& dir, bool python) {
         o.skipFigureChecks = [] { return true; };
         if (ReadVectorFile(lock, lines, o) != FileReadResult::Read) return false;
         CensusPlacement at;
-        PlaceIndividuals(table, lines, 1, 2, 3, at, Progress());
+        PlaceIndividuals(table, lines, 1, 2, 3, at, Feedback());
         return static_cast<bool>(
             WriteCensusPoints((dir / "census.csv.point.csv").string(), table, lines.comment, at));
     });

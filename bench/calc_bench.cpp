@@ -109,7 +109,7 @@ int main() {
         CalcPlan plan;
         std::string m = VectorCalcCheck(d, j, plan);
         t = std::chrono::steady_clock::now();
-        m += VectorCalcRun(d, j, plan, Progress());
+        m += VectorCalcRun(d, j, plan, Feedback());
         std::printf("vector: run (selection, calculation, storing) %.2f s %s\n", seconds(t), m.c_str());
         FileContext ctx;
         t = std::chrono::steady_clock::now();
@@ -157,7 +157,7 @@ int main() {
         RasterData w = u;
         sets.w = sets.s = &w;
         t = std::chrono::steady_clock::now();
-        m += RasterCalcRun(sets, j, plan, Progress());
+        m += RasterCalcRun(sets, j, plan, Feedback());
         std::printf("raster: run (selection, calculation, storing) %.2f s %s\n", seconds(t), m.c_str());
         FileContext ctx;
         int erf = 0;

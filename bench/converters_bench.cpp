@@ -105,13 +105,13 @@ int main(int argc, char** argv) {
 
     auto start = Clock::now();
     DxfOutcome outcome;
-    std::string m = DxfConvert("drawing.dxf", "drawing.csv", Progress(), outcome);
+    std::string m = DxfConvert("drawing.dxf", "drawing.csv", Feedback(), outcome);
     std::printf("DXF to vector file:            %.2f s (%ld items, %.1f MB)%s%s\n", seconds(start), outcome.items,
                 FileMB("drawing.csv"), m.empty() ? "" : " message: ", m.c_str());
     const long afterDxf = peakMB();
 
     start = Clock::now();
-    const bool ok = Green25000Run(".", "map.csv", Progress(), m);
+    const bool ok = Green25000Run(".", "map.csv", Feedback(), m);
     std::printf("map raster recoloured:         %.2f s (%.1f MB)%s%s\n", seconds(start), FileMB("色換-map.csv"),
                 ok ? "" : " failed: ", ok ? "" : m.c_str());
     std::printf("peak memory %ld MB after the drawing, %ld MB after the map (%.1f bytes a cell)\n", afterDxf, peakMB(),

@@ -89,7 +89,7 @@ void Gtopo(const fs::path& dir, bool peers) {
     job.range = {130, 140, 40, 50};
     job.origin = tv::UtmZoneRule(0, 135, 0);
     job.ellipsoid = tv::Ellipsoid::GRS80;
-    const double ours = Best(3, [&] { return tv::GtopoConvert(job, tv::Progress()).ok; });
+    const double ours = Best(3, [&] { return tv::GtopoConvert(job, tv::Feedback()).ok; });
     std::ifstream written(job.outPath, std::ios::binary);
     const auto lines = std::count(std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>(), '\n');
     std::printf("GTOPO30 tile %d x %d (%.1f MB), 10 x 10 degrees: %lld points\n", kCols, kRows,
@@ -148,7 +148,7 @@ void Hgf(const fs::path& dir, bool peers) {
     job.ellipsoid = tv::Ellipsoid::GRS80;
     const double ours = Best(3, [&] {
         tv::HgfGrid grid;
-        return tv::ReadHgfGrid(path, grid, tv::Progress()).ok && tv::WriteHgfPoints(grid, job, tv::Progress()).ok;
+        return tv::ReadHgfGrid(path, grid, tv::Feedback()).ok && tv::WriteHgfPoints(grid, job, tv::Feedback()).ok;
     });
     std::printf(".hgf %d x %d: %d points\n", kN, kN, kN * kN);
     if (!peers) {
@@ -189,8 +189,8 @@ void Sheet50m(const fs::path& dir) {
     job.origin = tv::UtmZoneRule(36, 139 + 50 / 60.0, 0);
     const double ours = Best(3, [&] {
         tv::MemSheet sheet;
-        return tv::ReadMemSheet(path, false, sheet, tv::Progress()).ok &&
-               tv::WriteMemPoints(sheet, job, tv::Progress()).ok;
+        return tv::ReadMemSheet(path, false, sheet, tv::Feedback()).ok &&
+               tv::WriteMemPoints(sheet, job, tv::Feedback()).ok;
     });
     std::printf("50 m sheet (40,000 points) read and write: %.3f s\n", ours);
 }

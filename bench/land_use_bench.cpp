@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     s.sheet = "5339";
     s.outFolder = (dir / "out").string();
     auto t0 = bench::Clock::now();
-    Kiban2500Result r = Kiban2500Run(s, Progress());
+    Kiban2500Result r = Kiban2500Run(s, Feedback());
     std::printf("Kiban2500 GAIKU %d polygons from %d arcs: %.2f s %s\n", polygons, 3 * polygons,
                 bench::seconds(t0), r.message.c_str());
     const char* python = "/usr/bin/python3";
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     for (int k = 1; k <= 19; ++k) names.push_back("c" + std::to_string(k));
     const long before = bench::peakMB();
     t0 = bench::Clock::now();
-    std::string m = AddLandUseShares(raster, (dir / "cd" / "LUDATA").string(), "", '5', names, Progress());
+    std::string m = AddLandUseShares(raster, (dir / "cd" / "LUDATA").string(), "", '5', names, Feedback());
     const double shares = bench::seconds(t0);
     int erf = 0;
     FileContext ctx;

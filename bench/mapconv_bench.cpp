@@ -24,7 +24,7 @@
 #include "mapimages/bmp_file_read.h"
 #include "mapimages/bmp_resample.h"
 #include "mapimages/map_fit.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "platform/random.h"
 
 using namespace tv;
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
         MapFitSettings fs;
         fs.bmppixelx = bmp.bmppixelx;
         fs.bmppixely = bmp.bmppixely;
-        const MapFitResult fit = MapFit(pts, FitState{}, fs, Progress());
+        const MapFitResult fit = MapFit(pts, FitState{}, fs, Feedback());
         if (!fit.ok) return 1;
         std::string boxes[5] = {fit.boxes[0], fit.boxes[1], fit.boxes[2], fit.boxes[3], "1"};
         ResampleSettings rs;
@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
         const auto t = bench::Clock::now();
         // The box is unticked once the first pass ends: the second pass is
         // the unjittered trial, which counts once.
-        const MapFitResult r = MapFit(pts, FitState{}, fs, Progress([&](const std::string& s) {
+        const MapFitResult r = MapFit(pts, FitState{}, fs, Feedback([&](const std::string& s) {
                                           if (s.rfind(" 2回", 0) == 0) tick = false;
                                       }));
         const double ours = bench::seconds(t);

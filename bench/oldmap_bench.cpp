@@ -24,7 +24,7 @@
 #include "display/bmp_write.h"
 #include "mapimages/bmp_file_read.h"
 #include "mapimages/four_corners.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 using namespace tv;
 
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
         if (!ApplyCellSize(grid, "2.5")) return 1;  // typed into the cell-size box and left
         CornerRasterSettings s{{corners, origin, Ellipsoid::Bessel}, edges, grid, "2.5", "BMP file sheet.bmp"};
         const double tRead = bench::seconds(t);
-        const CornerRasterResult r = FourCornerRaster(bmp.image, s, "raster.csv", Progress());
+        const CornerRasterResult r = FourCornerRaster(bmp.image, s, "raster.csv", Feedback());
         if (!r) return 1;
         const double ours = bench::seconds(t);
         const double oursCpu = CpuSeconds(RUSAGE_SELF) - cpu0;
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
         CornerPointSettings s{{corners, origin, Ellipsoid::Bessel}, std::to_string(W), std::to_string(H),
                               "BMP file sheet.bmp"};
         const auto t = bench::Clock::now();
-        if (!FourCornerPoints(bmp.image, s, "points.csv", Progress())) return 1;
+        if (!FourCornerPoints(bmp.image, s, "points.csv", Feedback())) return 1;
         const double ours = bench::seconds(t);
         const double n = static_cast<double>(W) * H;
         std::printf("Point mode, one point per pixel (%.0f samples)\n  ours %6.2f s, %.2f M points/s", n, ours,

@@ -132,7 +132,7 @@ void FiguresFileToFile(double scale, std::mt19937& rng) {
     FigureAggregationSettings s;
     s.distance = "25";
     s.variables = {"h"};
-    FigureAggregationResult r = AggregateAroundFigures(read.source, *read.region.vector, s, Progress());
+    FigureAggregationResult r = AggregateAroundFigures(read.source, *read.region.vector, s, Feedback());
     const double tRun = seconds(t1);
     auto t2 = Clock::now();
     TrimmedCopy(erf, r.output, "regions.csv", ctx, "temp3.csv");
@@ -179,7 +179,7 @@ void PixelsOverRaster(double scale) {
     s.distance = "25";
     s.variables = {"e"};
     auto t0 = Clock::now();
-    PixelAggregationResult r = AggregateAroundPixels(source, region, s, Progress());
+    PixelAggregationResult r = AggregateAroundPixels(source, region, s, Feedback());
     std::printf("pixels over raster: %d x %d, D = 2.5 cells, mean: %.2f s (%s); peak %ld MB\n", side, side, seconds(t0),
                 r.ok ? "ok" : r.message.c_str(), peakMB());
 }
@@ -196,7 +196,7 @@ void PixelsOverPoints(double scale, std::mt19937& rng) {
     s.distance = "25";
     s.variables = {"h"};
     auto t0 = Clock::now();
-    PixelAggregationResult r = AggregateAroundPixels(source, region, s, Progress());
+    PixelAggregationResult r = AggregateAroundPixels(source, region, s, Feedback());
     std::printf("pixels over points: %d x %d pixels, %d points, D = 25, mean: %.2f s (%s); peak %ld MB\n", side, side, n,
                 seconds(t0), r.ok ? "ok" : r.message.c_str(), peakMB());
 }
@@ -210,12 +210,12 @@ void Nearest(double scale, std::mt19937& rng) {
     NearestSettings s;
     s.variables = {"h"};
     auto t0 = Clock::now();
-    NearestResult r = NearestAttributes(attributes, *receiving, s, Progress());
+    NearestResult r = NearestAttributes(attributes, *receiving, s, Feedback());
     std::printf("nearest: %d points over %d points, mean: %.2f s (%s); peak %ld MB\n", n, n, seconds(t0),
                 r.ok ? "ok" : r.message.c_str(), peakMB());
     auto polygons = Polygons(static_cast<int>(10000 * scale), 20, extent, 30, rng);
     auto t1 = Clock::now();
-    r = NearestAttributes(attributes, *polygons, s, Progress());
+    r = NearestAttributes(attributes, *polygons, s, Feedback());
     std::printf("nearest: %d 20-gons over %d points, mean: %.2f s (%s); peak %ld MB\n", polygons->objn(), n, seconds(t1),
                 r.ok ? "ok" : r.message.c_str(), peakMB());
 }
@@ -229,7 +229,7 @@ void PointLocations(double scale, std::mt19937& rng) {
     PointValuesSettings s;
     s.variables = {"id"};
     auto t0 = Clock::now();
-    PointValuesResult r = PointValues(polygons, *pts, s, Progress());
+    PointValuesResult r = PointValues(polygons, *pts, s, Feedback());
     std::printf("point values: %d points in %d 20-gons: %.2f s (%s)\n", n, polygons.vector->objn(), seconds(t0),
                 r.ok ? "ok" : r.message.c_str());
     const int side = static_cast<int>(2000 * std::sqrt(scale));
@@ -242,7 +242,7 @@ void PointLocations(double scale, std::mt19937& rng) {
     raster.raster = std::make_shared<RasterData>(std::move(grid));
     s.variables = {"e"};
     auto t1 = Clock::now();
-    r = PointValues(raster, *pts, s, Progress());
+    r = PointValues(raster, *pts, s, Feedback());
     std::printf("point values: %d points on a %d x %d raster: %.2f s (%s); peak %ld MB\n", n, side, side, seconds(t1),
                 r.ok ? "ok" : r.message.c_str(), peakMB());
 }
@@ -256,7 +256,7 @@ void Distances(double scale, std::mt19937& rng) {
         s.save = DistanceSave::Nearest;
         s.k = "3";
         auto t0 = Clock::now();
-        FigureDistanceResult r = FigureDistances(*t, *st, s, Progress());
+        FigureDistanceResult r = FigureDistances(*t, *st, s, Feedback());
         std::printf("stepping-stone: %d x %d points, nearest 3: %.2f s (%s); peak %ld MB\n", n, n, seconds(t0),
                     r.ok ? "ok" : r.message.c_str(), peakMB());
     }
@@ -267,7 +267,7 @@ void Distances(double scale, std::mt19937& rng) {
         s.save = DistanceSave::Nearest;
         s.k = "3";
         auto t0 = Clock::now();
-        FigureDistanceResult r = FigureDistances(*t, *st, s, Progress());
+        FigureDistanceResult r = FigureDistances(*t, *st, s, Feedback());
         std::printf("ordinary nearest 3: %d over %d points: %.3f s (%s)\n", n, n, seconds(t0), r.ok ? "ok" : r.message.c_str());
     }
     {
@@ -286,7 +286,7 @@ void Distances(double scale, std::mt19937& rng) {
         const double tRead = seconds(t0);
         auto t1 = Clock::now();
         FigureDistanceSettings s;
-        FigureDistanceResult r = FigureDistances(*read.source.vector, *read.region.vector, s, Progress());
+        FigureDistanceResult r = FigureDistances(*read.source.vector, *read.region.vector, s, Feedback());
         const double tRun = seconds(t1);
         auto t2 = Clock::now();
         TrimmedCopy(erf, r.output, "store.csv", ctx);

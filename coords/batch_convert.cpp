@@ -99,7 +99,7 @@ std::string ProjectionComment(Ellipsoid e, const ProjectionOrigin& origin) {
 }
 
 void GeoPointsToPlane(const VectorData& in, const LatLongs& at, const ProjectionOrigin& origin, Ellipsoid e,
-                      VectorData& out, const Progress& progress) {
+                      VectorData& out, const Feedback& progress) {
     const int objn = in.objn();
     DimensionOutput(in, {"xy1", "xy2"}, 1, out);
     const TransverseMercator tm = MakeProjection(origin, e);
@@ -136,7 +136,7 @@ double MeanMiddleLongitude(const std::vector<MeshBounds>& cells) {
 }
 
 void MeshCellsToPlane(const VectorData& in, int column, const std::vector<MeshBounds>& cells, bool polygons,
-                      const ProjectionOrigin& origin, Ellipsoid e, VectorData& out, const Progress& progress) {
+                      const ProjectionOrigin& origin, Ellipsoid e, VectorData& out, const Feedback& progress) {
     const int objn = in.objn();
     if (polygons)
         DimensionOutput(in, {"x1", "y1", "x2", "y2", "x3", "y3", "x4", "y4"}, 4, out);

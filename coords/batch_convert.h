@@ -14,7 +14,7 @@
 #include "core/coord_systems.h"
 #include "core/run_status.h"
 #include "core/vector_data.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -47,9 +47,9 @@ std::string ProjectionComment(Ellipsoid e, const ProjectionOrigin& origin);
 
 // The output data set of IdoPoint: every figure of `in`, with its name and
 // values, as a point at its projected position; the header "type$", "name$",
-// "NodeNum", "xy1", "xy2" after the attributes. Progress " n %" per figure.
+// "NodeNum", "xy1", "xy2" after the attributes. Feedback " n %" per figure.
 void GeoPointsToPlane(const VectorData& in, const LatLongs& at, const ProjectionOrigin& origin, Ellipsoid e,
-                      VectorData& out, const Progress& progress);
+                      VectorData& out, const Feedback& progress);
 
 // The cell of every figure's code in attribute `column`. Stops, naming the
 // figure, at a code that cannot be read (not all digits, a wrong length,
@@ -62,8 +62,8 @@ double MeanMiddleLongitude(const std::vector<MeshBounds>& cells);
 // The output data set of PubGrid: one figure per figure of `in` with all its
 // values, named "mc" and its code. A point stands at the mean of the four
 // projected corners; a polygon has the projected corners south-west,
-// north-west, north-east, south-east. Progress " n %" per figure.
+// north-west, north-east, south-east. Feedback " n %" per figure.
 void MeshCellsToPlane(const VectorData& in, int column, const std::vector<MeshBounds>& cells, bool polygons,
-                      const ProjectionOrigin& origin, Ellipsoid e, VectorData& out, const Progress& progress);
+                      const ProjectionOrigin& origin, Ellipsoid e, VectorData& out, const Feedback& progress);
 
 }  // namespace tv

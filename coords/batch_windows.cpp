@@ -8,6 +8,7 @@
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "platform/run_button.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -173,7 +174,7 @@ void IdoPoint::Command1_Click() {
     ProjectionOrigin origin;
     if (!block.setup(block.wantsZoneFromData() ? MeanOf(at.lon) : 0, origin)) return;
     VectorData out;
-    GeoPointsToPlane(data_, at, origin, block.ellipsoid(), out, Progress::toLabel(Label11));
+    GeoPointsToPlane(data_, at, origin, block.ellipsoid(), out, LabelFeedback(Label11));
     out.comment = "外部ファイル　" + ProjectionComment(block.ellipsoid(), origin);
     if (!WriteConverted(out, out_.path(), missvalue)) return;
     Label11.setCaption("100 % 完了");
@@ -281,7 +282,7 @@ void PubGrid::Command1_Click() {
     ProjectionOrigin origin;
     if (!block.setup(block.wantsZoneFromData() ? MeanMiddleLongitude(cells) : 0, origin)) return;
     VectorData out;
-    MeshCellsToPlane(data_, column, cells, polygons, origin, block.ellipsoid(), out, Progress::toLabel(Label11));
+    MeshCellsToPlane(data_, column, cells, polygons, origin, block.ellipsoid(), out, LabelFeedback(Label11));
     out.comment = "外部ファイル[" + Text7.text() + "] " + ProjectionComment(block.ellipsoid(), origin);
     if (!WriteConverted(out, out_.path(), missvalue)) return;
     Label11.setCaption("100 % 完了");

@@ -7,6 +7,7 @@
 #include "core/numform.h"
 #include "platform/app.h"
 #include "platform/random.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -73,7 +74,7 @@ double Uniform() { return static_cast<double>(Rnd()); }
 // the value table is built, then `write` runs with the run caption, the
 // progress on `label` and a yield that both let the window's events through
 // and take the value boxes again. False after the message of a failure.
-using DrawingWrite = std::function<std::string(const Progress&, const YieldFn&)>;
+using DrawingWrite = std::function<std::string(const Feedback&, const YieldFn&)>;
 bool RunDrawing(GeneratedValue& value, ValueDrawer& drawer, CommandButton& run, Label& label,
                 const DrawingWrite& write) {
     if (std::string m = value.PrepareValueTable(drawer); !m.empty()) {
@@ -86,7 +87,7 @@ bool RunDrawing(GeneratedValue& value, ValueDrawer& drawer, CommandButton& run, 
         DoEvents();
         value.refresh(drawer);
     };
-    const Progress progress([&](const std::string& t) {
+    const Feedback progress([&](const std::string& t) {
         label.setCaption(t);
         DoEvents();
         value.refresh(drawer);
@@ -255,7 +256,7 @@ void GridGenerator::Command1_Click() {
     job.yLine = AxisLine("y, ", Text19, Text4, Text5);
     job.comment = Text10.text();
     job.name = Text8.text();
-    RunDrawing(Value, drawer_, Command1, Label18, [&](const Progress& progress, const YieldFn& yield) {
+    RunDrawing(Value, drawer_, Command1, Label18, [&](const Feedback& progress, const YieldFn& yield) {
         return points_ ? WritePointGrid(job, drawer_, Uniform, output_.path(), progress, yield)
                        : WriteGeneratedRaster(job, drawer_, Uniform, output_.path(), progress, yield);
     });
@@ -343,7 +344,7 @@ void Form8::Command1_Click() {
     job.name = Text8.text();
     SavingCaption saving(Command1);
     Label18.setCaption(PercentText(0));
-    m = WriteGridPolygons(job, [this] { return Text9.text(); }, output_.path(), Progress::toLabel(Label18),
+    m = WriteGridPolygons(job, [this] { return Text9.text(); }, output_.path(), LabelFeedback(Label18),
                           [] { DoEvents(); });
     if (!m.empty()) {
         WarningBox(m);
@@ -539,7 +540,7 @@ void RandPoint::Command1_Click() {
     }
     job.comment = Text10.text();
     job.name = Text8.text();
-    RunDrawing(Value, drawer_, Command1, Label18, [&](const Progress& progress, const YieldFn& yield) {
+    RunDrawing(Value, drawer_, Command1, Label18, [&](const Feedback& progress, const YieldFn& yield) {
         return WriteRandomPoints(job, drawer_, Uniform, output_.path(), progress, yield);
     });
 }

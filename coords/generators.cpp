@@ -45,7 +45,7 @@ std::string PercentOf(double v) { return NumberText(RoundHalfEven(v)) + " %"; }
 }  // namespace
 
 std::string WriteGeneratedRaster(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
-                                 const std::string& path, const Progress& progress, const YieldFn& yield) {
+                                 const std::string& path, const Feedback& progress, const YieldFn& yield) {
     TextWriter w;
     if (!w.open(path)) return CannotWriteMessage(path);
     w.writeLine("raster");
@@ -71,7 +71,7 @@ std::string WriteGeneratedRaster(const GridJob& job, const ValueDrawer& values, 
 }
 
 std::string WritePointGrid(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
-                           const std::string& path, const Progress& progress, const YieldFn& yield) {
+                           const std::string& path, const Feedback& progress, const YieldFn& yield) {
     TextWriter w;
     if (!w.open(path)) return CannotWriteMessage(path);
     PointHeader(w, job);
@@ -92,7 +92,7 @@ std::string WritePointGrid(const GridJob& job, const ValueDrawer& values, const 
 }
 
 std::string WriteRandomPoints(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
-                              const std::string& path, const Progress& progress, const YieldFn& yield) {
+                              const std::string& path, const Feedback& progress, const YieldFn& yield) {
     TextWriter w;
     if (!w.open(path)) return CannotWriteMessage(path);
     PointHeader(w, job);
@@ -116,7 +116,7 @@ std::string WriteRandomPoints(const GridJob& job, const ValueDrawer& values, con
 }
 
 std::string WriteGridPolygons(const GridJob& job, const std::function<std::string()>& value,
-                              const std::string& path, const Progress& progress, const YieldFn& yield) {
+                              const std::string& path, const Feedback& progress, const YieldFn& yield) {
     TextWriter w;
     if (!w.open(path)) return CannotWriteMessage(path);
     w.writeLine("vector");

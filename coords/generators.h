@@ -8,7 +8,7 @@
 #include <string>
 
 #include "coords/generated_value.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -25,17 +25,17 @@ struct GridJob {
 
 // The raster file of Form6: rows north first, nx values each.
 std::string WriteGeneratedRaster(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
-                                 const std::string& path, const Progress& progress, const YieldFn& yield);
+                                 const std::string& path, const Feedback& progress, const YieldFn& yield);
 // The point lattice of Form7: column by column, nx by ny points, both ends included.
 std::string WritePointGrid(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
-                           const std::string& path, const Progress& progress, const YieldFn& yield);
+                           const std::string& path, const Feedback& progress, const YieldFn& yield);
 // The random points of RandPoint: nx points in the rectangle.
 std::string WriteRandomPoints(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
-                              const std::string& path, const Progress& progress, const YieldFn& yield);
+                              const std::string& path, const Feedback& progress, const YieldFn& yield);
 
 // The grid polygons of Form8; value() gives the value text of each polygon.
 std::string WriteGridPolygons(const GridJob& job, const std::function<std::string()>& value,
-                              const std::string& path, const Progress& progress, const YieldFn& yield);
+                              const std::string& path, const Feedback& progress, const YieldFn& yield);
 
 // The division of a circle.
 inline constexpr double kCirclePi = 3.14159265;

@@ -82,7 +82,7 @@ bool CensusLines::place(std::string_view name, double along, double across, doub
 }
 
 void PlaceIndividuals(const VectorData& table, const VectorData& lines, int along, int across, int lineName,
-                      CensusPlacement& out, const Progress& progress) {
+                      CensusPlacement& out, const Feedback& progress) {
     const int n = table.objn();
     out.x.assign(static_cast<std::size_t>(n), 0);
     out.y.assign(static_cast<std::size_t>(n), 0);

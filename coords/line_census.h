@@ -11,7 +11,7 @@
 
 #include "core/run_status.h"
 #include "core/vector_data.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -49,9 +49,9 @@ struct CensusPlacement {
 
 // Places every individual of `table` with the along, across and line-name
 // attributes given (1..valn). An along or across value that is not a number
-// leaves the individual at (0, 0). Progress " n %" per individual.
+// leaves the individual at (0, 0). Feedback " n %" per individual.
 void PlaceIndividuals(const VectorData& table, const VectorData& lines, int along, int across, int lineName,
-                      CensusPlacement& out, const Progress& progress);
+                      CensusPlacement& out, const Feedback& progress);
 
 // The output file "<table name>.point.csv" in the table's folder.
 std::string CensusOutputPath(const std::string& folder, const std::string& tableName);

@@ -10,6 +10,7 @@
 #include "platform/pickers.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -120,7 +121,7 @@ void LineCensus::Command1_Click() {
         lines_.clear();
         Label18.setCaption("読込エラー");
     };
-    const Progress progress = Progress::toLabel(Label18);
+    const Feedback progress = LabelFeedback(Label18);
     if (ReadIndividualsTable(reading, table_, in_.path(), kTableWork, progress) != FileReadResult::Read)
         return fail();
     if (!FileExists(lines_in_.path())) {
@@ -150,7 +151,7 @@ void LineCensus::Command4_Click() {
     RunButtonScope busy(Command4, "実行中", "実行");
     Label11.setCaption(PercentText(0));
     CensusPlacement at;
-    PlaceIndividuals(table_, lines_, along, across, name, at, Progress::toLabel(Label11));
+    PlaceIndividuals(table_, lines_, along, across, name, at, LabelFeedback(Label11));
     if (RunStatus r = WriteCensusPoints(CensusOutputPath(Dir1.path(), Text7.text()), table_, lines_.comment, at); !r)
         return WarningBox(r.message);
     Label11.setCaption("100% 終了");

@@ -12,6 +12,7 @@
 #include "platform/filelist_trio.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -58,7 +59,7 @@ FileReadResult ReadVectorOrTable(const WorkFileReadLock& lock, VectorData& d, co
 }
 
 FileReadResult ReadIndividualsTable(const WorkFileReadLock& lock, VectorData& d, const std::string& path,
-                                    const std::string& workFile, const Progress& progress) {
+                                    const std::string& workFile, const Feedback& progress) {
     if (!lock.ok()) throw std::logic_error("a file read without the work-file lock");
     d.clear();
     std::string first;
@@ -90,7 +91,7 @@ bool VectorOrTableRead(VectorData& d, const VectorOrTableControls& c) {
     o.missvalue = c.missvalue;
     const CheckBox* check100 = &c.check100;
     o.skipFigureChecks = [check100] { return check100->checked(); };
-    o.progress = Progress::toLabel(c.progress);
+    o.progress = LabelFeedback(c.progress);
     FileReadResult result;
     bool vector = false;
     {

@@ -11,7 +11,7 @@
 #include "core/read_file.h"
 #include "core/table_file.h"
 #include "core/vector_data.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -29,7 +29,7 @@ struct VectorOrTableOptions {
     std::string workFile = "temp1.tmp";  // the copy without trailing commas
     std::string missvalue = "null";
     std::function<bool()> skipFigureChecks;  // the vector file's figure checks
-    Progress progress;
+    Feedback progress;
 };
 
 // A first field "vector" (exactly) reads the file as a vector file, anything
@@ -46,7 +46,7 @@ FileReadResult ReadVectorOrTable(const WorkFileReadLock& lock, VectorData& d, co
 // and with a name column empty values become "null". d is empty after a
 // failure.
 FileReadResult ReadIndividualsTable(const WorkFileReadLock& lock, VectorData& d, const std::string& path,
-                                    const std::string& workFile, const Progress& progress);
+                                    const std::string& workFile, const Feedback& progress);
 
 // The controls of a converter's read button.
 struct VectorOrTableControls {

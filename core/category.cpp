@@ -10,6 +10,7 @@
 #include "core/progress_ticker.h"
 #include "platform/app.h"
 #include "platform/controls.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -40,7 +41,7 @@ struct TextHash {
 }  // namespace
 
 CategoryResult category(const std::string& vname, int datan, const std::function<std::string_view(int)>& datavalue,
-                        Categories& out, int maxn, const Progress& progress, const std::string& missvalue) {
+                        Categories& out, int maxn, const Feedback& progress, const std::string& missvalue) {
     out = Categories{};
     CategoryResult r;
     // Counting: a hash from the text to its entry gives the same list, in
@@ -112,7 +113,7 @@ CategoryResult category(const std::string& vname, int datan, const std::function
     return r;
 }
 
-CategoryResult category(const VectorData& d, int k, Categories& out, int maxn, const Progress& progress,
+CategoryResult category(const VectorData& d, int k, Categories& out, int maxn, const Feedback& progress,
                         const std::string& missvalue) {
     return category(
         d.valname(k), d.objn(), [&d, k](int j) { return d.val(j, k); }, out, maxn, progress, missvalue);
@@ -122,7 +123,7 @@ bool category(const std::string& vname, int datan, const std::function<std::stri
               Categories& out, int maxn, Label* label, const std::string& missvalue) {
     CaptionKeeper keep(label);
     const CategoryResult r =
-        category(vname, datan, datavalue, out, maxn, label ? Progress::toLabel(*label) : Progress(), missvalue);
+        category(vname, datan, datavalue, out, maxn, label ? LabelFeedback(*label) : Feedback(), missvalue);
     if (r.tooMany && label) {
         label->setCaption("カテゴリ過多");
         keep.dismiss();

@@ -8,7 +8,7 @@
 
 #include "core/run_status.h"
 #include "core/vector_data.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -33,14 +33,14 @@ struct CategoryResult : RunStatus {
 // Lists the distinct texts of datavalue(1..datan) with their counts. For a
 // numeric variable (vname not ending in "$") they come in ascending numeric
 // order, equal numbers in order of first appearance, the missing value last;
-// for a text variable in order of first appearance. Progress "カテゴリ数 n%"
+// for a text variable in order of first appearance. Feedback "カテゴリ数 n%"
 // and "ソート n%". Stops with its message when more than maxn distinct values
 // occur or a numeric variable holds a text that is not a number; the caller
 // then abandons its operation.
 CategoryResult category(const std::string& vname, int datan, const std::function<std::string_view(int)>& datavalue,
-                        Categories& out, int maxn, const Progress& progress, const std::string& missvalue = "null");
+                        Categories& out, int maxn, const Feedback& progress, const std::string& missvalue = "null");
 // The same over attribute k of every figure of a vector data set.
-CategoryResult category(const VectorData& d, int k, Categories& out, int maxn, const Progress& progress,
+CategoryResult category(const VectorData& d, int k, Categories& out, int maxn, const Feedback& progress,
                         const std::string& missvalue = "null");
 
 // The form a window calls: progress in its label, whose caption is given

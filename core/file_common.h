@@ -10,7 +10,7 @@
 #include "core/field_reader.h"
 #include "core/numform.h"
 #include "core/progress_ticker.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 

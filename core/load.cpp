@@ -9,9 +9,10 @@
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
 #include "platform/input_column.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -40,7 +41,7 @@ bool LoadVectorFile(VectorData& d, const LoadVectorRequest& request) {
     o.workFile = request.workFile;
     o.missvalue = request.missvalue;
     o.skipFigureChecks = SkipChecksOf(request.check100);
-    if (request.progress) o.progress = Progress::toLabel(*request.progress);
+    if (request.progress) o.progress = LabelFeedback(*request.progress);
     // The windows that test the type themselves leave the label at " 0 %".
     if (request.guarded) o.typeRefusal = OnlyType("vector");
     switch (ReadVectorFile(reading, d, o)) {
@@ -137,7 +138,7 @@ bool LoadRasterFile(RasterData& d, const LoadRasterRequest& request) {
         o.path = JoinPath(request.folder, request.name);
         o.workFile = request.workFile;
         o.missvalue = request.missvalue;
-        if (request.progress) o.progress = Progress::toLabel(*request.progress);
+        if (request.progress) o.progress = LabelFeedback(*request.progress);
         o.typeRefusal = OnlyType("raster");
         return ReadRasterFile(reading, d, o) == FileReadResult::Read;
     });

@@ -1,5 +1,5 @@
 // The one throttle of progress texts: a long routine ticks once per item (a
-// record, a figure, a pixel row); the window's Progress is told
+// record, a figure, a pixel row); the window's Feedback is told
 // "<prefix><percentage><suffix>" only when that text changes, and every tick
 // yields, so the window stays as responsive as with a new text per item.
 //
@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -17,7 +17,7 @@ class ProgressTicker {
 public:
     // `total`: the number of items; `tenths`: the percentage in steps of 0.1
     // ("12.3%") instead of whole ones.
-    ProgressTicker(const Progress& p, std::string prefix, std::string suffix, double total = 100,
+    ProgressTicker(const Feedback& p, std::string prefix, std::string suffix, double total = 100,
                    bool tenths = false)
         : p_(p), prefix_(std::move(prefix)), suffix_(std::move(suffix)), total_(total), tenths_(tenths) {}
     // Shows a whole percentage given as it is.
@@ -30,7 +30,7 @@ public:
 private:
     void show(long long steps);
 
-    const Progress& p_;
+    const Feedback& p_;
     std::string prefix_, suffix_;
     double total_;
     bool tenths_;

@@ -343,7 +343,7 @@ std::string CheckRaster(FieldReader& r, const std::string& filename, RasterSize&
         into->filetype = h.typeRead;
         into->comment = h.comment;
     }
-    const Progress silent;
+    const Feedback silent;
     ProgressTicker ticker(into ? ctx.progress : silent, "", " %");
     std::string name, first, conv;
     std::vector<LaterValue> later;
@@ -548,7 +548,7 @@ bool RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx) {
 
 bool WriteRasterRows(TextWriter& w, std::string& out, const RasterSize& size,
                      const std::vector<std::string>& names,
-                     const std::function<void(int, int, std::string&)>& row, const Progress& progress,
+                     const std::function<void(int, int, std::string&)>& row, const Feedback& progress,
                      int threads) {
     const int valn = static_cast<int>(names.size()), px = size.pixelx, py = size.pixely;
     ProgressTicker ticker(progress, "RasterWrite", " %");

@@ -23,7 +23,7 @@ void RasterFileSize(int& erf, const std::string& filename, RasterSize& size, con
 
 // Reads a checked file into d, sizing d from the file's own counts (which
 // must be those that RasterFileSize returned). Empty and "null" values are
-// stored as "null". Progress: " n %" per row.
+// stored as "null". Feedback: " n %" per row.
 void RasterFileRead(int& erf, const std::string& filename, RasterData& d, const FileContext& ctx);
 
 // Working limits of the raster read, for tests: what is read and told does
@@ -53,7 +53,7 @@ std::string RasterCheckReadText(FieldReader& r, const std::string& filename, Ras
 
 // Writes d as a raster file; values equal to ctx.missvalue, empty or "null"
 // are written "null" and set to "null" in d. A filetype other than "raster"
-// is refused with a message and leaves no file. Progress: "RasterWrite n %".
+// is refused with a message and leaves no file. Feedback: "RasterWrite n %".
 void RasterFileWrite(int& erf, const std::string& filename, RasterData& d, const FileContext& ctx);
 // The same into an open writer, which the caller commits (or abandons);
 // false when d is not a raster (told) or a write failed (not told).
@@ -81,7 +81,7 @@ void RasterGridFileWrite(int& erf, const std::string& filename, const std::strin
 // write failed.
 bool WriteRasterRows(TextWriter& w, std::string& out, const RasterSize& size,
                      const std::vector<std::string>& names,
-                     const std::function<void(int, int, std::string&)>& row, const Progress& progress,
+                     const std::function<void(int, int, std::string&)>& row, const Feedback& progress,
                      int threads = 0);
 
 // The records before the first variable: type, comment, "variables, " and

@@ -11,7 +11,7 @@
 
 #include "core/raster_data.h"
 #include "core/vector_data.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -43,7 +43,7 @@ struct FileReadOptions {
     // Asked before the checks of each figure (the window's Check100): true
     // skips repeated names and crossing edges. Empty: the checks run.
     std::function<bool()> skipFigureChecks;
-    Progress progress;  // the reader's " n %"
+    Feedback progress;  // the reader's " n %"
     // Asked with the first field before the check, when set: an answer is a
     // refusal (WrongType) shown in a message box, or refused without a word
     // when the answer is the empty text; no answer lets the read go on.

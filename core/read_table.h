@@ -8,7 +8,7 @@
 #include "core/read_file.h"
 #include "core/table_file.h"
 #include "core/vector_data.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -20,7 +20,7 @@ struct TableFileReadOptions {
     // fields keeps the empty fields its lines end with.
     bool trimCommas = true;
     TableReadOptions table;
-    Progress progress;  // the import's " n %"
+    Feedback progress;  // the import's " n %"
 };
 
 // Read (the work file deleted) or Failed: the copy or the import told why

@@ -1,7 +1,7 @@
 // What a tool function gives back to its window: whether it finished, and
 // the message the window shows when it did not. A tool function never shows a
 // message, never touches a control and never writes a label; it takes its
-// settings in a struct and reports progress through a Progress. A result that
+// settings in a struct and reports progress through a Feedback. A result that
 // needs more (the data set built, the way it stopped) derives from RunStatus.
 //
 //   RunStatus r = MyToolData(in, settings, out, progress);

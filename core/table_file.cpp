@@ -60,14 +60,14 @@ void SkipHeader(FieldReader& r, int j, bool byLine) {
 }  // namespace
 
 void TableImport(int& erf, const std::string& filename, VectorData& d, const TableMissing& miss,
-                 const Progress& progress, const std::string& shownName) {
+                 const Feedback& progress, const std::string& shownName) {
     TableReadOptions o;
     o.missing = miss;
     TableImport(erf, filename, d, o, progress, shownName);
 }
 
 void TableImport(int& erf, const std::string& filename, VectorData& d, const TableReadOptions& options,
-                 const Progress& progress, const std::string& shownName) {
+                 const Feedback& progress, const std::string& shownName) {
     erf = 0;
     const std::string& shown = shownName.empty() ? filename : shownName;
     auto fail = [&](const std::string& m) {
@@ -207,7 +207,7 @@ void TableImport(int& erf, const std::string& filename, VectorData& d, const Tab
 }
 
 void TableExport(int& erf, const std::string& filename, const VectorData& d, const TableMissing& miss,
-                 const Progress& progress) {
+                 const Feedback& progress) {
     erf = 0;
     TextWriter w;
     if (!w.open(filename)) {

@@ -386,7 +386,7 @@ bool ReadFigure(FieldReader& r, VectorData& d, int j, int valn, const std::strin
 // the end.
 class ByteProgress {
 public:
-    explicit ByteProgress(const Progress& p) : ticker_(p, "", " %") {}
+    explicit ByteProgress(const Feedback& p) : ticker_(p, "", " %") {}
     void setTotal(long long total) {
         total_ = std::max(1LL, total);
         next_ = 0;
@@ -590,7 +590,7 @@ bool VectorCheckAndReadText(FieldReader& r, const TrimmedFile& text, VectorData&
     std::vector<std::string> names = SplitLine(header);
     for (std::size_t i = 0; i < names.size(); ++i) d.setValname(static_cast<int>(i + 1), std::move(names[i]));
 
-    // Progress and the tables' room go by the trimmed text's expected
+    // Feedback and the tables' room go by the trimmed text's expected
     // length (the reader's size is only a bound of it), revised as it goes.
     ByteProgress progress(ctx.progress);
     long long total = std::max(1LL, text.expectedSize());

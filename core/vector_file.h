@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/vector_data.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -19,8 +19,8 @@ namespace tv {
 struct FileContext {
     // The window's missing-value text.
     std::string missvalue = "null";
-    // The window's progress label (Progress::toLabel); empty: no progress.
-    Progress progress;
+    // The window's progress label (Feedback::toLabel); empty: no progress.
+    Feedback progress;
     // Asked before each figure's check: true skips the rest of the checks
     // (a window's Check100, which the user may tick while they run); empty:
     // the checks run.
@@ -40,7 +40,7 @@ void VectorFileSize(int& erf, const std::string& filename, VectorSize& size);
 
 // Reads a checked file into d (dimensioned here from size), then, unless
 // ctx.skipChecks says so, warns of repeated figure names and crossing edges.
-// Progress: " n %" per figure, then "Checking  n %".
+// Feedback: " n %" per figure, then "Checking  n %".
 void VectorFileRead(int& erf, const std::string& filename, VectorData& d, const VectorSize& size,
                     const FileContext& ctx);
 

@@ -8,6 +8,7 @@
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "platform/textfile.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -132,7 +133,7 @@ struct Item {
 
 }  // namespace
 
-std::string DxfConvert(const std::string& input, const std::string& output, const Progress& progress,
+std::string DxfConvert(const std::string& input, const std::string& output, const Feedback& progress,
                        DxfOutcome& outcome) {
     outcome = DxfOutcome{};
     // Survey: the highest corner index, the widest figure, every group code.
@@ -229,7 +230,7 @@ void DXFread::Command1_Click() {
     if (Text1.text().empty()) return;
     if (Text2.text().empty()) Text2.setText(Text1.text() + ".csv");
     DxfOutcome outcome;
-    if (std::string m = DxfConvert(Text1.text(), Text2.text(), Progress::toLabel(Label4), outcome); !m.empty()) {
+    if (std::string m = DxfConvert(Text1.text(), Text2.text(), LabelFeedback(Label4), outcome); !m.empty()) {
         WarningBox(m);
         return;
     }

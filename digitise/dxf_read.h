@@ -11,7 +11,7 @@
 
 #include "platform/controls.h"
 #include "platform/form.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -25,9 +25,9 @@ struct DxfOutcome {
 // Reads input twice (a survey pass, then the conversion) and writes the vector
 // file output beside and renames it. Each line of the drawing is one field,
 // blanks around it dropped. Returns "" on success, else the message; the
-// output is then not touched. Progress: "調査中  n" every 100 pairs, "変換中  n"
+// output is then not touched. Feedback: "調査中  n" every 100 pairs, "変換中  n"
 // every 100 items.
-std::string DxfConvert(const std::string& input, const std::string& output, const Progress& progress,
+std::string DxfConvert(const std::string& input, const std::string& output, const Feedback& progress,
                        DxfOutcome& outcome);
 
 // "DXFファイルの変換".

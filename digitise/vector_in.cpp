@@ -18,6 +18,7 @@
 #include "digitise/vector_in1.h"
 #include "platform/app.h"
 #include "platform/textfile.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -484,7 +485,7 @@ bool VectorIn::load() {
         o.workFile = kVectorWork;
         o.missvalue = missvalue;
         o.skipFigureChecks = [this] { return Check100.value() == 1; };
-        o.progress = Progress::toLabel(Label18);
+        o.progress = LabelFeedback(Label18);
         if (ReadVectorFile(reading, file, o) != FileReadResult::Read) {
             erf = 1;
             return false;
@@ -533,7 +534,7 @@ bool VectorIn::load() {
         o.path = BackgroundPath;
         o.workFile = kRasterWork;
         o.missvalue = missvalue;
-        o.progress = Progress::toLabel(Label18);
+        o.progress = LabelFeedback(Label18);
         if (ReadRasterFile(reading, raster, o) != FileReadResult::Read) {
             erf = 1;
             return false;

@@ -12,6 +12,7 @@
 #include "platform/app.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -259,7 +260,7 @@ void VectorIn1::Command2_Click() {
     o.path = path;
     o.workFile = kWork;
     o.missvalue = missvalue;
-    o.progress = Progress::toLabel(Label18);
+    o.progress = LabelFeedback(Label18);
     o.typeRefusal = OnlyType("vector", kNotVector);
     o.vectorCheck = ConfirmFileSize;
     VectorData d;

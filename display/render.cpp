@@ -326,7 +326,7 @@ void PaintBackground(Canvas& cv, const RenderSettings& s) {
     }
 }
 
-void PaintRasterLayer(Canvas& cv, const RenderSettings& s, const Progress& progress) {
+void PaintRasterLayer(Canvas& cv, const RenderSettings& s, const Feedback& progress) {
     const RasterData& r = *s.raster;
     if (r.pixelx() < 1 || r.pixely() < 1) return;
     std::array<int, 3> vars{};
@@ -387,7 +387,7 @@ class VectorPainter {
 public:
     VectorPainter(Canvas& cv, const RenderSettings& s) : cv_(cv), s_(s), d_(*s.vector) {}
 
-    void run(const Progress& progress) {
+    void run(const Feedback& progress) {
         prepare();
         const int objn = d_.objn();
         // The label moves in steps of 0.1 %.
@@ -1154,7 +1154,7 @@ private:
 
 }  // namespace
 
-RenderResult RenderLayers(const RenderSettings& s, const Progress& progress) {
+RenderResult RenderLayers(const RenderSettings& s, const Feedback& progress) {
     RenderResult res;
     if (s.outpixelx < 1 || s.outpixely < 1) {
         res.message = "出力範囲が1画素に満たないか，範囲の上限が下限より小さくなっています";

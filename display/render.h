@@ -19,7 +19,7 @@
 
 #include "display/extent.h"
 #include "display/rgb_image.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -101,7 +101,7 @@ ChannelScale ScaleFromRange(int var, double min, double max);
 // Paints the picture. `progress` receives the progress texts of the display
 // layer (" 33.3%" per figure, " 12%" for a raster layer); the renderer yields
 // to the message loop as it goes. Throws only what DoEvents throws.
-RenderResult RenderLayers(const RenderSettings& s, const Progress& progress);
+RenderResult RenderLayers(const RenderSettings& s, const Feedback& progress);
 
 // The raster copy of a picture: three variables "red", "green", "blue" over
 // the picture's grid, each value the pixel's colour in number text.

@@ -14,9 +14,10 @@
 #include "display/render.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -285,7 +286,7 @@ bool VectorOut::readFiles(const WorkFileReadLock& reading) {
 
     FileReadOptions o;
     o.missvalue = missvalue;
-    o.progress = Progress::toLabel(Label18);
+    o.progress = LabelFeedback(Label18);
     o.skipFigureChecks = SkipChecksOf(&Check100);
     o.path = trio1_.path();
     o.workFile = kDisplayWork;
@@ -555,7 +556,7 @@ bool VectorOut::runPicture() {
             }
     }
 
-    Progress label = Progress::toLabel(Label11);
+    Feedback label = LabelFeedback(Label11);
     RenderResult r = RenderLayers(s, label);
     if (!r.ok) {
         if (!r.message.empty()) WarningBox(r.message);

@@ -168,17 +168,17 @@ inline void TableOnce(const std::uint8_t* data, std::size_t size) {
     VectorData d;
     int erf = 0;
     const TableMissing miss{TableMissing::Period, ""};
-    TableImport(erf, "temp1.tmp", d, miss, Progress());
+    TableImport(erf, "temp1.tmp", d, miss, Feedback());
     if (erf) return;
-    TableExport(erf, "out1.csv", d, miss, Progress());
+    TableExport(erf, "out1.csv", d, miss, Feedback());
     Require(erf == 0);
     std::string out = Slurp("out1.csv");
     for (int round = 2; round <= 3; ++round) {
         WriteInput("temp1.tmp", reinterpret_cast<const std::uint8_t*>(out.data()), out.size());
         VectorData e;
-        TableImport(erf, "temp1.tmp", e, miss, Progress());
+        TableImport(erf, "temp1.tmp", e, miss, Feedback());
         Require(erf == 0);
-        TableExport(erf, "out2.csv", e, miss, Progress());
+        TableExport(erf, "out2.csv", e, miss, Feedback());
         Require(erf == 0);
         std::string again = Slurp("out2.csv");
         if (round == 3) Require(again == out);

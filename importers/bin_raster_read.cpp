@@ -10,6 +10,7 @@
 #include "platform/pickers.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -154,7 +155,7 @@ void BinRasterRead::Command1_Click() {
     job.ellipsoid = block_.ellipsoid();
     job.seaAsZero = Option1.value();
     job.outPath = out_.path();
-    if (RunStatus r = GtopoConvert(job, Progress::toLabel(Label3)); !r) return fail(r.message);
+    if (RunStatus r = GtopoConvert(job, LabelFeedback(Label3)); !r) return fail(r.message);
     Label3.setCaption("100 % 完了");
 }
 

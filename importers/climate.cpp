@@ -8,6 +8,7 @@
 #include "platform/pickers.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -212,7 +213,7 @@ void Climate::Command1_Click() {
     s.ellipsoid = coords_.ellipsoid();
     s.input = InputPath(Text7.text());
     s.output = out_.path();
-    const ClimateResult r = ClimateRun(s, Progress::toLabel(Label3), Progress::toLabel(Label5));
+    const ClimateResult r = ClimateRun(s, LabelFeedback(Label3), LabelFeedback(Label5));
     Label3.setCaption(r.ok ? std::string("100 % 完了") : ClimateReadText(r.blocks));
     Label5.setCaption(ClimateWrittenText(r.written));
     if (!r.ok) WarningBox(r.message);

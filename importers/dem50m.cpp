@@ -10,6 +10,7 @@
 #include "platform/pickers.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -188,7 +189,7 @@ void DEM50m::Command1_Click() {
     job.readPath = FindInputNoCase(job.inputPath);
     if (job.readPath.empty()) return fail(CannotOpenMessage(FileNameOf(job.inputPath)));
     MemSheet sheet;
-    const Progress progress = Progress::toLabel(Label3);
+    const Feedback progress = LabelFeedback(Label3);
     if (RunStatus r = ReadMemSheet(job.readPath, WorldEdition, sheet, progress); !r) return fail(r.message);
     job.worldPath = WorldEdition && block_.Option1002.value();
     if (!block_.setup(MemReferenceLongitude(sheet, job.worldPath), job.origin)) return fail("");

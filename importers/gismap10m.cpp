@@ -9,6 +9,7 @@
 #include "platform/pickers.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -100,7 +101,7 @@ void Gismap10m::Command1_Click() {
     if (path.empty()) return fail(CannotOpenMessage(FileNameOf(job.inputPath)));
     job.inputPath = path;
     HgfGrid grid;
-    const Progress progress = Progress::toLabel(Label3);
+    const Feedback progress = LabelFeedback(Label3);
     if (RunStatus r = ReadHgfGrid(path, grid, progress); !r) return fail(r.message);
     if (!block_.setup(HgfReferenceLongitude(job.outline), job.origin)) return fail("");
     job.ellipsoid = block_.ellipsoid();

@@ -155,7 +155,7 @@ private:
 
 }  // namespace
 
-RunStatus GtopoConvert(const GtopoJob& job, const Progress& progress) {
+RunStatus GtopoConvert(const GtopoJob& job, const Feedback& progress) {
     const GtopoHeader& h = job.header;
     const std::string sampleName = FileNameOf(job.samplePath);
     if (SameFile(job.samplePath, job.outPath)) return RunStatus::Stop("書き出すファイルが読み込むファイルと同じです");

@@ -10,7 +10,7 @@
 #include "core/coord_systems.h"
 #include "core/projection.h"
 #include "core/run_status.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -60,10 +60,10 @@ std::string GtopoElevationText(std::int16_t sample, bool seaAsZero);
 
 // Writes the cells of the range as points, row by row from the north, each
 // row from the west: rows outside the range are not read, the rows inside are
-// read in one piece each. Progress " 12.5 %" per row. The output replaces its
+// read in one piece each. Feedback " 12.5 %" per row. The output replaces its
 // target only when it is complete; a message when the sample file cannot be
 // opened or holds fewer than NROWS x NCOLS samples, or the output cannot be
 // written.
-RunStatus GtopoConvert(const GtopoJob& job, const Progress& progress);
+RunStatus GtopoConvert(const GtopoJob& job, const Feedback& progress);
 
 }  // namespace tv

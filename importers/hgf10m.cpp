@@ -70,7 +70,7 @@ bool HeaderCount(std::string_view line, long long& n) {
 
 }  // namespace
 
-RunStatus ReadHgfGrid(const std::string& path, HgfGrid& grid, const Progress& progress) {
+RunStatus ReadHgfGrid(const std::string& path, HgfGrid& grid, const Feedback& progress) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return RunStatus::Stop(CannotOpenMessage(FileNameOf(path)));
     const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -111,7 +111,7 @@ RunStatus ReadHgfGrid(const std::string& path, HgfGrid& grid, const Progress& pr
     return RunStatus::Done();
 }
 
-RunStatus WriteHgfPoints(const HgfGrid& grid, const HgfWriteJob& job, const Progress& progress) {
+RunStatus WriteHgfPoints(const HgfGrid& grid, const HgfWriteJob& job, const Feedback& progress) {
     if (SameFile(job.inputPath, job.outPath)) return RunStatus::Stop("書き出すファイルが読み込むファイルと同じです");
     TextWriter out;
     if (!out.open(job.outPath)) return RunStatus::Stop(CannotWriteMessage(job.outPath));

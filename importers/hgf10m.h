@@ -11,7 +11,7 @@
 #include "core/coord_systems.h"
 #include "core/projection.h"
 #include "core/run_status.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -41,12 +41,12 @@ struct HgfGrid {
 
 // Reads a file: the three header lines with their messages, then the values.
 // Values are separated by runs of blanks and line ends; each is a number
-// (a carriage return before a line end is no part of it). Progress
+// (a carriage return before a line end is no part of it). Feedback
 // "読込  12 %" per row. A message when the file cannot be opened, a count is
 // not a whole number from 1 up, a value is not a number or the file holds
 // fewer than columns x rows values (the count found is told); values after
 // the last cell are not read.
-RunStatus ReadHgfGrid(const std::string& path, HgfGrid& grid, const Progress& progress);
+RunStatus ReadHgfGrid(const std::string& path, HgfGrid& grid, const Feedback& progress);
 
 struct HgfWriteJob {
     std::string outPath;
@@ -63,8 +63,8 @@ struct HgfWriteJob {
 inline double HgfReferenceLongitude(const MeshBounds& b) { return (b.west + b.east) / 2; }
 
 // Writes one point per cell, rows from the south, each from the west.
-// Progress "書込  12 %" per row. The output replaces its target only when
+// Feedback "書込  12 %" per row. The output replaces its target only when
 // complete.
-RunStatus WriteHgfPoints(const HgfGrid& grid, const HgfWriteJob& job, const Progress& progress);
+RunStatus WriteHgfPoints(const HgfGrid& grid, const HgfWriteJob& job, const Feedback& progress);
 
 }  // namespace tv

@@ -12,6 +12,7 @@
 #include "platform/pickers.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -152,7 +153,7 @@ struct Figure {
 
 class LayerRun {
 public:
-    LayerRun(const Kiban2500Settings& s, const Progress& p) : s_(s), progress_(p) {}
+    LayerRun(const Kiban2500Settings& s, const Feedback& p) : s_(s), progress_(p) {}
 
     std::string folderFile(const std::string& name) const {
         std::string f = FindFileNoCase(s_.inFolder, name);
@@ -441,7 +442,7 @@ public:
 
 private:
     const Kiban2500Settings& s_;
-    const Progress& progress_;
+    const Feedback& progress_;
     std::string filesText_;
 };
 
@@ -483,7 +484,7 @@ void SheetAndLayer(const std::string& folderPath, std::string& sheet, std::strin
     sheet = p.substr(before == std::string::npos ? 0 : before + 1, last - (before == std::string::npos ? 0 : before + 1));
 }
 
-Kiban2500Result Kiban2500Run(const Kiban2500Settings& s, const Progress& progress) {
+Kiban2500Result Kiban2500Run(const Kiban2500Settings& s, const Feedback& progress) {
     return LayerRun(s, progress).run();
 }
 
@@ -580,7 +581,7 @@ void Kiban2500::Command1_Click() {
     s.sheet = Text7.text();
     s.outFolder = Dir2.path();
     s.splitLines = Option2.value();
-    Kiban2500Result r = Kiban2500Run(s, Progress::toLabel(Label18));
+    Kiban2500Result r = Kiban2500Run(s, LabelFeedback(Label18));
     if (!r.message.empty()) {
         WarningBox(r.message);
         return;

@@ -8,7 +8,7 @@
 
 #include "platform/declare.h"
 #include "platform/form.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -44,7 +44,7 @@ struct Kiban2500Result {
 // file, then the map-frame file. An attribute file without records writes no
 // layer file and the run goes on. On a message the files written so far stay
 // whole and no map-frame file is written.
-Kiban2500Result Kiban2500Run(const Kiban2500Settings& s, const Progress& progress);
+Kiban2500Result Kiban2500Run(const Kiban2500Settings& s, const Feedback& progress);
 
 class Kiban2500 : public Form {
 public:

@@ -11,6 +11,7 @@
 #include "platform/pickers.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -94,7 +95,7 @@ std::string CapitalFileCode(double x, double y) {
     return t.size() >= 4 ? t.substr(t.size() - 4) : t;
 }
 
-std::string ConvertLandUseTile(const LandUseSettings& s, const Progress& progress) {
+std::string ConvertLandUseTile(const LandUseSettings& s, const Feedback& progress) {
     const std::string file = FileNameOf(s.tilePath);
     int aa = 0, bb = 0;
     if (!TwoDigits(s.name.aa, aa) || !TwoDigits(s.name.bb, bb))
@@ -303,7 +304,7 @@ void LandUse::Command1_Click() {
     s.output = Option12.value()   ? CellGridKind::PointGrid
                : Option13.value() ? CellGridKind::SquarePolygons
                                   : CellGridKind::Raster;
-    if (std::string m = ConvertLandUseTile(s, Progress::toLabel(Label3)); !m.empty()) {
+    if (std::string m = ConvertLandUseTile(s, LabelFeedback(Label3)); !m.empty()) {
         WarningBox(m);
         return;
     }

@@ -10,7 +10,7 @@
 #include "platform/declare.h"
 #include "platform/form.h"
 #include "platform/picture.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -53,9 +53,9 @@ struct LandUseSettings {
 };
 
 // Reads the tile and writes the chosen file (replaced whole only at the end).
-// Progress texts "Read 0%" ... "Write 99%". Returns a message naming the file
+// Feedback texts "Read 0%" ... "Write 99%". Returns a message naming the file
 // on failure (nothing written), empty on success.
-std::string ConvertLandUseTile(const LandUseSettings& s, const Progress& progress);
+std::string ConvertLandUseTile(const LandUseSettings& s, const Feedback& progress);
 
 class LandUse : public Form {
 public:

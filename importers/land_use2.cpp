@@ -10,6 +10,7 @@
 #include "platform/pickers.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -117,14 +118,14 @@ void LandUse2::Command1_Click() {
     o.path = target;
     o.workFile = kRasterWork;
     o.missvalue = missvalue;
-    o.progress = Progress::toLabel(Label18);
+    o.progress = LabelFeedback(Label18);
     o.typeRefusal = OnlyType("raster", "データファイルはrasterだけです");
     RunButtonScope busy(Command1, "読込中", "実行");
     RasterData raster;
     if (ReadRasterFile(reading, raster, o) != FileReadResult::Read) return;
     Label18.setCaption(PercentText(0));
     if (std::string m =
-            AddLandUseShares(raster, tileFolder, DatumPrefix, survey_.periodDigit(), names, Progress::toLabel(Label18));
+            AddLandUseShares(raster, tileFolder, DatumPrefix, survey_.periodDigit(), names, LabelFeedback(Label18));
         !m.empty()) {
         WarningBox(m);
         return;

@@ -141,7 +141,7 @@ void DatumFromFileName(const FileListBox& file, Label& label, std::string& prefi
 }
 
 std::string AddLandUseShares(RasterData& raster, const std::string& tileFolder, const std::string& prefix,
-                             char period, const std::vector<std::string>& names, const Progress& progress) {
+                             char period, const std::vector<std::string>& names, const Feedback& progress) {
     const int px = raster.pixelx(), py = raster.pixely();
     const double xw = raster.xto - raster.xfrom, yh = raster.yto - raster.yfrom;
     const auto whole = [](double v) { return static_cast<long long>(std::floor(v)); };

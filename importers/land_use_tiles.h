@@ -8,7 +8,7 @@
 
 #include "core/raster_data.h"
 #include "platform/controls.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -52,6 +52,6 @@ void DatumFromFileName(const FileListBox& file, Label& label, std::string& prefi
 // category inside it; missing tiles count as category 17 and codes outside 1
 // to 19 are left out. On a message the raster is unchanged.
 std::string AddLandUseShares(RasterData& raster, const std::string& tileFolder, const std::string& prefix,
-                             char period, const std::vector<std::string>& names, const Progress& progress);
+                             char period, const std::vector<std::string>& names, const Feedback& progress);
 
 }  // namespace tv

@@ -128,7 +128,7 @@ private:
 
 }  // namespace
 
-RunStatus ReadMemSheet(const std::string& path, bool worldEdition, MemSheet& sheet, const Progress& progress) {
+RunStatus ReadMemSheet(const std::string& path, bool worldEdition, MemSheet& sheet, const Feedback& progress) {
     MemReader fmt(path);
     TextReader in;
     if (!in.open(path)) return RunStatus::Stop(CannotOpenMessage(FileNameOf(path)));
@@ -204,7 +204,7 @@ void MemCellCentre(const MemSheet& s, bool worldPath, int c, int r, double& lat,
     lat = s.south + (s.north - s.south) / n * (r - 1) + (s.north - s.south) / n / 2;
 }
 
-RunStatus WriteMemPoints(const MemSheet& s, const MemWriteJob& job, const Progress& progress) {
+RunStatus WriteMemPoints(const MemSheet& s, const MemWriteJob& job, const Feedback& progress) {
     if (SameFile(job.readPath, job.outPath)) return RunStatus::Stop("書き出すファイルが読み込むファイルと同じです");
     TextWriter out;
     if (!out.open(job.outPath)) return RunStatus::Stop(CannotWriteMessage(job.outPath));

@@ -11,7 +11,7 @@
 #include "core/coord_systems.h"
 #include "core/projection.h"
 #include "core/run_status.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -55,10 +55,10 @@ struct MemSheet {
 // north, and the world-datum corners when `worldEdition`), then one data line
 // per row flagged 1, in flag order. A row flagged 0 is sea; a row flagged
 // another digit has no line and stays empty; a negative value is sea.
-// Progress " 12 %" per row. A message, naming the file, when it cannot be
+// Feedback " 12 %" per row. A message, naming the file, when it cannot be
 // opened, ends before its layout does, or holds something other than a
 // number where the layout has one.
-RunStatus ReadMemSheet(const std::string& path, bool worldEdition, MemSheet& sheet, const Progress& progress);
+RunStatus ReadMemSheet(const std::string& path, bool worldEdition, MemSheet& sheet, const Feedback& progress);
 
 // The longitude from which the automatic zone is taken: the mean of the four
 // world-datum corners on the world path, of the west and east edges else.
@@ -79,8 +79,8 @@ struct MemWriteJob {
 };
 
 // Writes the 40,000 points, rows from the south, each from the west.
-// Progress " 12 %" per row. The output replaces its target only when
+// Feedback " 12 %" per row. The output replaces its target only when
 // complete.
-RunStatus WriteMemPoints(const MemSheet& sheet, const MemWriteJob& job, const Progress& progress);
+RunStatus WriteMemPoints(const MemSheet& sheet, const MemWriteJob& job, const Feedback& progress);
 
 }  // namespace tv

@@ -128,7 +128,7 @@ bool ClimateSquareSelected(const MeshBounds& b, const ClimateRange& r) {
 std::string ClimateReadText(long long blocks) { return "読込：" + NumberText(static_cast<double>(blocks)); }
 std::string ClimateWrittenText(long long squares) { return "書込：" + NumberText(static_cast<double>(squares)); }
 
-ClimateResult ClimateRun(const ClimateSettings& s, const Progress& read, const Progress& written) {
+ClimateResult ClimateRun(const ClimateSettings& s, const Feedback& read, const Feedback& written) {
     ClimateResult res;
     const ClimateLayout& layout = ClimateLayoutOf(s.element);
     std::string inName = std::filesystem::path(s.input).filename().string();

@@ -14,7 +14,7 @@
 #include "coords/mesh_code.h"
 #include "core/coord_systems.h"
 #include "core/run_status.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -75,7 +75,7 @@ inline constexpr long long kClimateReportEvery = 1000;
 // squares written. An input or output that cannot be opened writes nothing; a
 // block whose code holds no digits, or a file that ends inside a block, stops
 // the run with a message naming the block, and the squares before it stay.
-ClimateResult ClimateRun(const ClimateSettings& s, const Progress& read, const Progress& written);
+ClimateResult ClimateRun(const ClimateSettings& s, const Feedback& read, const Feedback& written);
 
 // "読込： 5000", "書込： 12".
 std::string ClimateReadText(long long blocks);

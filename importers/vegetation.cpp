@@ -5,6 +5,7 @@
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "platform/run_button.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -178,7 +179,7 @@ void Vegetation::Command1_Click() {
     s.survey = Option1.value() ? 4 : 5;
     s.output = out_.path();
     s.ellipsoid = coords_.ellipsoid();
-    const VegetationResult r = VegetationRun(s, Progress::toLabel(Label3));
+    const VegetationResult r = VegetationRun(s, LabelFeedback(Label3));
     if (r.zoneChosen) coords_.Text2.setText(NumberText(r.meridian));
     if (!r.ok) {
         WarningBox(r.message);

@@ -103,7 +103,7 @@ bool ParseVegetationCode(std::string_view code, VegetationCode& out) {
     return true;
 }
 
-RunStatus ReadVegetationLegends(const std::string& folder, VegetationLegends& legends, const Progress& stage) {
+RunStatus ReadVegetationLegends(const std::string& folder, VegetationLegends& legends, const Feedback& stage) {
     legends = {};
     stage("区分ファイル");
     RunStatus st = ReadLegend(folder, kVegKubun, [&](const std::vector<std::string>& f, long long row) {
@@ -136,7 +136,7 @@ RunStatus ReadVegetationLegends(const std::string& folder, VegetationLegends& le
     return RunStatus::Done();
 }
 
-VegetationResult VegetationRun(const VegetationSettings& s, const Progress& progress) {
+VegetationResult VegetationRun(const VegetationSettings& s, const Feedback& progress) {
     VegetationResult res;
     const auto stop = [&res](std::string m) {
         res.ok = false;

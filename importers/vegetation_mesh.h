@@ -12,7 +12,7 @@
 
 #include "core/coord_systems.h"
 #include "core/run_status.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -54,7 +54,7 @@ struct VegetationLegends {
 // before it is read ("区分ファイル", ...) and the empty text at the end. A file
 // that cannot be opened, or a division number or grade that is not an
 // integer, gives a message naming the file and the row.
-RunStatus ReadVegetationLegends(const std::string& folder, VegetationLegends& legends, const Progress& stage);
+RunStatus ReadVegetationLegends(const std::string& folder, VegetationLegends& legends, const Feedback& stage);
 
 struct VegetationSettings {
     std::string folder;  // the data folder
@@ -83,6 +83,6 @@ struct VegetationResult : RunStatus {
 // eight digits or a code that cannot be read abandon the run with a message;
 // the output then keeps the whole lines written before. Files that cannot be
 // opened write nothing.
-VegetationResult VegetationRun(const VegetationSettings& s, const Progress& progress);
+VegetationResult VegetationRun(const VegetationSettings& s, const Feedback& progress);
 
 }  // namespace tv

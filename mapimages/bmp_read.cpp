@@ -11,9 +11,10 @@
 #include "mapimages/map_marks.h"
 #include "mapimages/map_messages.h"
 #include "platform/app.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -470,7 +471,7 @@ void BmpRead::runFit() {
     // The fit works on a copy of the points: the list stays as it is.
     const std::vector<ControlPoint> points = registered();
     Command7.setEnabled(false);
-    const Progress progress = Progress::toLabel(Label21);
+    const Feedback progress = LabelFeedback(Label21);
     const auto yield = [] { DoEvents(); };
     if (ImageType == 0) {
         MapFitSettings s;
@@ -562,7 +563,7 @@ void BmpRead::Command6_Click() {
     erf = 0;
     FileContext ctx;
     ctx.missvalue = missvalue;
-    ctx.progress = Progress::toLabel(Label11);
+    ctx.progress = LabelFeedback(Label11);
     ResampledFileWrite(erf, path, data, ctx);
     if (erf == 0) Label11.setCaption("100 %　 変換修了");
 }

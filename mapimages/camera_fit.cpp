@@ -14,7 +14,7 @@
 #include "mapimages/map_fit.h"
 #include "platform/cpu_features.h"
 #include "platform/parallel.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "platform/textfile.h"
 
 namespace tv {
@@ -289,7 +289,7 @@ CameraScan CameraFirstPhase(const std::vector<ControlPoint>& pts, const std::fun
 }
 
 CameraFitResult CameraFit(const std::vector<ControlPoint>& points, const FitState& previous,
-                          const CameraFitSettings& settings, const Progress& progress) {
+                          const CameraFitSettings& settings, const Feedback& progress) {
     CameraFitResult res;
     const std::size_t n = points.size();
     FitState s = previous;

@@ -240,7 +240,7 @@ bool DivisionCount(const std::string& text, int& n) {
 }
 
 CornerRasterResult FourCornerRaster(const RgbImage& image, const CornerRasterSettings& settings,
-                                    const std::string& path, const Progress& progress) {
+                                    const std::string& path, const Feedback& progress) {
     CornerRasterResult result;
     CornerGrid g = settings.grid;
     double size = 0;
@@ -336,7 +336,7 @@ void CornerCells::fillGaps() {
 }
 
 bool CornerCells::write(TextWriter& w, const std::string& comment, const CornerGrid& g,
-                        const Progress& progress) const {
+                        const Feedback& progress) const {
     RasterSize rs;
     rs.valn = 3;
     rs.pixelx = px_;
@@ -377,7 +377,7 @@ void AppendPointRecord(std::string& out, const std::uint8_t* rgb, long long numb
 }
 
 RunStatus FourCornerPoints(const RgbImage& image, const CornerPointSettings& settings, const std::string& path,
-                           const Progress& progress) {
+                           const Feedback& progress) {
     if (settings.across.empty() || settings.up.empty()) return RunStatus::Stop(kNoDivisions);
     int N1 = 0, N2 = 0;
     if (!DivisionCount(settings.across, N1) || !DivisionCount(settings.up, N2)) return RunStatus::Stop(kBadDivisions);

@@ -23,7 +23,7 @@
 #include "core/text_cells.h"
 #include "core/run_status.h"
 #include "display/rgb_image.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "platform/textfile.h"
 
 namespace tv {
@@ -169,8 +169,8 @@ public:
     double value(int channel, int c, int r) const { return cells_[at(c, r)].sum[channel]; }
     // The raster file of the grid: "red", "green" and "blue", rows from the
     // north, each value in the number text followed by ",", an empty cell
-    // "null,". Progress "RasterWrite n %" per row. False when a write failed.
-    bool write(TextWriter& w, const std::string& comment, const CornerGrid& g, const Progress& progress) const;
+    // "null,". Feedback "RasterWrite n %" per row. False when a write failed.
+    bool write(TextWriter& w, const std::string& comment, const CornerGrid& g, const Feedback& progress) const;
 
 private:
     struct Cell {
@@ -213,11 +213,11 @@ struct CornerRasterResult : RunStatus {
 // neighbours when at least five of the eight are filled, counting cells
 // filled earlier in the pass). `out` gets "red", "green" and "blue".
 // Samples whose nearest image pixel lies outside the image are skipped.
-// The raster file is written to `path` (beside it and renamed). Progress
+// The raster file is written to `path` (beside it and renamed). Feedback
 // " 12.3 %" before each step across. `grid` of the result is what the window
 // keeps once the run has ended well.
 CornerRasterResult FourCornerRaster(const RgbImage& image, const CornerRasterSettings& settings,
-                                    const std::string& path, const Progress& progress = Progress());
+                                    const std::string& path, const Feedback& progress = Feedback());
 
 struct CornerPointSettings {
     CornerSampling sampling;
@@ -229,9 +229,9 @@ struct CornerPointSettings {
 // even), each written as a point of its colour named by its running number,
 // in sampling order, into the vector file `path` (written beside and
 // renamed). Samples outside the image are skipped (their numbers are not
-// reused). Progress " 12 %" before each step across.
+// reused). Feedback " 12 %" before each step across.
 RunStatus FourCornerPoints(const RgbImage& image, const CornerPointSettings& settings, const std::string& path,
-                           const Progress& progress = Progress());
+                           const Feedback& progress = Feedback());
 
 // The division count of a division box: a positive number rounded (halves
 // to even) to at least 1; false for an empty box, a text that is not a

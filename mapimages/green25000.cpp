@@ -16,6 +16,7 @@
 #include "platform/pickers.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -47,7 +48,7 @@ std::string CellMessage(const std::string& var, int r, int c, std::string_view t
 
 }  // namespace
 
-bool Green25000Run(const std::string& folder, const std::string& name, const Progress& progress,
+bool Green25000Run(const std::string& folder, const std::string& name, const Feedback& progress,
                    std::string& message) {
     message.clear();
     const std::string input = JoinPath(folder, name);
@@ -228,7 +229,7 @@ void green25000::Command1_Click() {
     {
         RunButtonScope busy(Command1, "読込中", "実行");
         Label11.setCaption(" 0 %");
-        ok = Green25000Run(Dir1.path(), Text7.text(), Progress::toLabel(Label11), m);
+        ok = Green25000Run(Dir1.path(), Text7.text(), LabelFeedback(Label11), m);
     }
     if (!ok) {
         if (!m.empty()) WarningBox(m);

@@ -13,7 +13,7 @@
 #include "core/numform.h"
 #include "platform/cpu_features.h"
 #include "platform/parallel.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "platform/random.h"
 #include "platform/textfile.h"
 
@@ -280,7 +280,7 @@ bool WriteMapLog(const std::string& file, const FitState& s, const std::vector<C
 }  // namespace
 
 MapFitResult MapFit(const std::vector<ControlPoint>& points, const FitState& previous,
-                    const MapFitSettings& settings, const Progress& progress) {
+                    const MapFitSettings& settings, const Feedback& progress) {
     MapFitResult res;
     const std::size_t n = points.size();
     if (n < 3) return FitRefused<MapFitResult>("");

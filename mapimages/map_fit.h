@@ -16,7 +16,7 @@
 
 namespace tv {
 
-class Progress;
+class Feedback;
 
 // A fit result that stops with `message` (empty: nothing to tell).
 template <typename R>
@@ -102,9 +102,9 @@ struct MapFitResult : RunStatus {
 // The map fit. `previous` supplies the camera parameters, which a map fit
 // keeps. Fewer than 3 points: not ok, no message. Points that share one real
 // position, or a trial with fewer than 2 accepted pairs: "ポイントが重なっています"
-// and nothing of the fit is kept. Progress gets the texts of Label21.
+// and nothing of the fit is kept. Feedback gets the texts of Label21.
 MapFitResult MapFit(const std::vector<ControlPoint>& points, const FitState& previous,
-                    const MapFitSettings& settings, const Progress& progress);
+                    const MapFitSettings& settings, const Feedback& progress);
 
 // The greatest integer not above v × 100, divided by 100 (labels show errors so).
 double CutTwo(double v);
@@ -158,6 +158,6 @@ CameraScan CameraFirstPhase(const std::vector<ControlPoint>& framePoints, const 
 // real position: "ポイントが重なっています", nothing kept. No candidates: ok with
 // error 1E+300 and the model as it was.
 CameraFitResult CameraFit(const std::vector<ControlPoint>& points, const FitState& previous,
-                          const CameraFitSettings& settings, const Progress& progress);
+                          const CameraFitSettings& settings, const Feedback& progress);
 
 }  // namespace tv

@@ -12,6 +12,7 @@
 #include "platform/app.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -387,7 +388,7 @@ void OldmapRead::Command6_Click() {
     const RgbImage& image = view.image;  // never changes after the load
     if (Option2.value()) {
         CornerRasterSettings set{sampling, EdgePixels, Grid, Text1.text(), comment};
-        const CornerRasterResult r = FourCornerRaster(image, set, path, Progress::toLabel(Label11));
+        const CornerRasterResult r = FourCornerRaster(image, set, path, LabelFeedback(Label11));
         if (!r) {
             WarningBox(r.message);
             return;
@@ -396,7 +397,7 @@ void OldmapRead::Command6_Click() {
     }
     if (Option1.value()) {
         CornerPointSettings set{sampling, Text2.text(), Text4.text(), comment};
-        if (RunStatus r = FourCornerPoints(image, set, path, Progress::toLabel(Label11)); !r) {
+        if (RunStatus r = FourCornerPoints(image, set, path, LabelFeedback(Label11)); !r) {
             WarningBox(r.message);
             return;
         }

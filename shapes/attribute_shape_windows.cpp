@@ -9,9 +9,10 @@
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "platform/textfile.h"
 #include "shapes/attribute_shapes.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -28,10 +29,10 @@ std::shared_ptr<const VectorData> ReadSource(const InputColumn& column, ListBox&
 // The write of the shape windows once their check has passed:
 // the run button busy, the progress on `label`, then the failure's message
 // or "100% 終了".
-void RunWrite(CommandButton& button, Label& label, const std::function<std::string(const Progress&)>& write) {
+void RunWrite(CommandButton& button, Label& label, const std::function<std::string(const Feedback&)>& write) {
     RunButtonScope busy(button, "実行中", "実行");
     label.setCaption(PercentText(0));
-    if (std::string m = write(Progress::toLabel(label)); !m.empty()) {
+    if (std::string m = write(LabelFeedback(label)); !m.empty()) {
         WarningBox(m);
         return;
     }
@@ -170,7 +171,7 @@ void Val2Circle::Command4_Click() {
         WarningBox(m);
         return;
     }
-    RunWrite(Command4, Label11, [&](const Progress& p) { return Val2CircleRun(*d, plan, output_.path(), p); });
+    RunWrite(Command4, Label11, [&](const Feedback& p) { return Val2CircleRun(*d, plan, output_.path(), p); });
 }
 
 // ====================================================================== Val2Point
@@ -249,7 +250,7 @@ void Val2Point::Command4_Click() {
         WarningBox(m);
         return;
     }
-    RunWrite(Command4, Label11, [&](const Progress& p) { return Val2PointRun(*d, kx, ky, output_.path(), p); });
+    RunWrite(Command4, Label11, [&](const Feedback& p) { return Val2PointRun(*d, kx, ky, output_.path(), p); });
 }
 
 // ====================================================================== ObjShift
@@ -387,7 +388,7 @@ void ObjShift::Command1_Click() {
     {
         RunButtonScope busy(Command1, "変換中", "変換実行");
         Label11.setCaption(PercentText(0));
-        if (std::string m = ObjShiftRun(*d, job, Progress::toLabel(Label18)); !m.empty()) {
+        if (std::string m = ObjShiftRun(*d, job, LabelFeedback(Label18)); !m.empty()) {
             WarningBox(m);
             return;
         }
@@ -521,7 +522,7 @@ void RasterToTile::Command4_Click() {
     std::shared_ptr<const RasterData> d = data_ ? data_ : std::make_shared<const RasterData>();
     const TileLayout layout = Option2.value() ? TileLayout::List : TileLayout::Table;
     RunWrite(Command4, Label11,
-             [&](const Progress&) { return RasterToTileRun(*d, names, layout, output_.path(), missvalue); });
+             [&](const Feedback&) { return RasterToTileRun(*d, names, layout, output_.path(), missvalue); });
 }
 
 }  // namespace tv

@@ -83,7 +83,7 @@ double CircleVertices(const CirclePlan& plan, double r) {
 }
 
 std::string Val2CircleRun(const VectorData& d, const CirclePlan& plan, const std::string& output,
-                          const Progress& progress) {
+                          const Feedback& progress) {
     const int objn = d.objn();
     auto missing = [&](int j) {
         return d.val(j, plan.kx) == "null" || d.val(j, plan.ky) == "null" || d.val(j, plan.kr) == "null";
@@ -162,7 +162,7 @@ std::string Val2PointCheck(const VectorData& d, const std::string& x, const std:
     return {};
 }
 
-std::string Val2PointRun(const VectorData& d, int kx, int ky, const std::string& output, const Progress& progress) {
+std::string Val2PointRun(const VectorData& d, int kx, int ky, const std::string& output, const Feedback& progress) {
     TextWriter w;
     if (!w.open(output)) return CannotWriteMessage(output);
     w.writeLine("vector");
@@ -192,7 +192,7 @@ std::string Val2PointRun(const VectorData& d, int kx, int ky, const std::string&
 
 // ---------------------------------------------------------------- moves of single figures
 
-std::string ObjShiftRun(VectorData& d, const ShiftJob& job, const Progress& progress) {
+std::string ObjShiftRun(VectorData& d, const ShiftJob& job, const Feedback& progress) {
     std::vector<int> cols;
     if (job.rotate) cols = {NamedAttribute(d, job.cx), NamedAttribute(d, job.cy), NamedAttribute(d, job.angle)};
     else cols = {NamedAttribute(d, job.dx), NamedAttribute(d, job.dy)};

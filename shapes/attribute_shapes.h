@@ -11,7 +11,7 @@
 
 #include "core/raster_data.h"
 #include "core/vector_data.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -51,14 +51,14 @@ inline constexpr double kMaxCircleVertices = 1000000;
 // or radius that is not a number, or a circle of too many vertices, stops the
 // run before anything is written.
 std::string Val2CircleRun(const VectorData& d, const CirclePlan& plan, const std::string& output,
-                          const Progress& progress);
+                          const Feedback& progress);
 
 // ---------------------------------------------------------------- points
 
 // The x and y variables (messages of a name that is not there).
 std::string Val2PointCheck(const VectorData& d, const std::string& x, const std::string& y, int& kx, int& ky);
 // One point per figure whose x and y are both present, the texts as held.
-std::string Val2PointRun(const VectorData& d, int kx, int ky, const std::string& output, const Progress& progress);
+std::string Val2PointRun(const VectorData& d, int kx, int ky, const std::string& output, const Feedback& progress);
 
 // ---------------------------------------------------------------- moves of single figures
 
@@ -72,7 +72,7 @@ struct ShiftJob {
 // found, or a value "null" in any case or empty, is 0); a turn is clockwise
 // by the angle in degrees about the centre. Every amount is read before any
 // figure moves: one that is not a number refuses the run with d unchanged.
-std::string ObjShiftRun(VectorData& d, const ShiftJob& job, const Progress& progress);
+std::string ObjShiftRun(VectorData& d, const ShiftJob& job, const Feedback& progress);
 
 // ---------------------------------------------------------------- raster tiles
 

@@ -24,7 +24,7 @@ std::vector<std::string> MeasureNames(const MeasureChoice& c) {
 }
 
 MeasureResult AddFigureMeasures(VectorData& d, const MeasureChoice& c, const std::string& missvalue,
-                                const Progress& progress) {
+                                const Feedback& progress) {
     MeasureResult result;
     const std::vector<std::string> names = MeasureNames(c);
     const std::size_t count = names.size();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/vector_data.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -36,6 +36,6 @@ struct MeasureResult {
 // measure does not apply) and fills them, figure by figure, progress " n%".
 // A figure the inside test cannot judge stops the run with d unchanged.
 MeasureResult AddFigureMeasures(VectorData& d, const MeasureChoice& c, const std::string& missvalue,
-                                const Progress& progress);
+                                const Feedback& progress);
 
 }  // namespace tv

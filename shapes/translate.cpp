@@ -8,9 +8,10 @@
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "platform/textfile.h"
 #include "shapes/whole_file_moves.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -141,7 +142,7 @@ void Translate::Command4_Click() {
         request.missvalue = missvalue;
         VectorData d;
         if (!LoadVectorFile(d, request)) return refuse(kWrongType);
-        MoveVector(d, p, Progress::toLabel(Label18));
+        MoveVector(d, p, LabelFeedback(Label18));
         d.comment += MoveComment(p);
         TrimmedCopy(erf, d, path, ctx);
     } else if (first == "raster") {

@@ -26,7 +26,7 @@ constexpr double kLastKey = 1E+298;
 // One pass over the loaded figures: "<word> n%" and a yield per figure.
 class Pass {
 public:
-    Pass(const Progress& p, const char* word, int objn) : ticker_(p, word, "%"), objn_(objn) {}
+    Pass(const Feedback& p, const char* word, int objn) : ticker_(p, word, "%"), objn_(objn) {}
     void at(int l) { ticker_.tick(Percent(l, objn_)); }
 
 private:
@@ -128,7 +128,7 @@ struct OutputCount {
     double bytes = 0;
 };
 OutputCount CountPieces(const VectorData& in, const std::vector<char>& sel, int valn, int nodesPerPiece,
-                        const Progress& progress, const std::function<double(int, int)>& pieces) {
+                        const Feedback& progress, const std::function<double(int, int)>& pieces) {
     OutputCount c;
     c.bytes = static_cast<double>(in.memoryBytes());
     Pass pass(progress, kCountPass, in.objn());
@@ -152,7 +152,7 @@ OutputCount CountPieces(const VectorData& in, const std::vector<char>& sel, int 
 // ---------------------------------------------------------------- options 1, 2, 4, 8
 
 void InsideOut(const VectorData& in, const std::vector<char>& sel, const TypeConversionSettings& s, VectorData& out,
-               const Progress& progress) {
+               const Feedback& progress) {
     StartOutput(out, in, AttributeNames(in), in.objn());
     Pass pass(progress, kFigurePass, in.objn());
     for (int j = 1; j <= in.objn(); ++j) {
@@ -176,7 +176,7 @@ void InsideOut(const VectorData& in, const std::vector<char>& sel, const TypeCon
 // Options 2 and 4: a selected figure of the taken types into one figure per
 // part.
 void SplitRings(const VectorData& in, const std::vector<char>& sel, const TypeConversionSettings& s, VectorData& out,
-                const Progress& progress, bool toLines) {
+                const Feedback& progress, bool toLines) {
     auto taken = [&](int j) {
         if (!Selected(sel, j)) return false;
         std::string_view t = in.objtype(j);
@@ -216,7 +216,7 @@ void SplitRings(const VectorData& in, const std::vector<char>& sel, const TypeCo
 }
 
 void CloseLines(const VectorData& in, const std::vector<char>& sel, const TypeConversionSettings& s, VectorData& out,
-                const Progress& progress) {
+                const Feedback& progress) {
     StartOutput(out, in, AttributeNames(in), in.objn());
     Pass pass(progress, kFigurePass, in.objn());
     for (int j = 1; j <= in.objn(); ++j) {
@@ -232,7 +232,7 @@ void CloseLines(const VectorData& in, const std::vector<char>& sel, const TypeCo
 // ---------------------------------------------------------------- option 3
 
 void TreeToLines(const VectorData& in, const std::vector<char>& sel, const TypeConversionSettings& s, VectorData& out,
-                 const Progress& progress) {
+                 const Feedback& progress) {
     std::vector<std::string> names = AttributeNames(in);
     const int nameCol = FindOrAdd(names, in, {"linename$", "linename"}, "LineName$");
     const int nodeCol = FindOrAdd(names, in, {"linenode"}, "LineNode");
@@ -290,7 +290,7 @@ void TreeToLines(const VectorData& in, const std::vector<char>& sel, const TypeC
 // ---------------------------------------------------------------- option 5
 
 TypeConversionResult LinesToPoints(const VectorData& in, const std::vector<char>& sel,
-                                   const TypeConversionSettings& s, VectorData& out, const Progress& progress) {
+                                   const TypeConversionSettings& s, VectorData& out, const Feedback& progress) {
     TypeConversionResult result;
     std::vector<std::string> names = AttributeNames(in);
     const int orderCol = FindOrAdd(names, in, {"pointorder"}, "PointOrder");
@@ -366,7 +366,7 @@ TypeConversionResult LinesToPoints(const VectorData& in, const std::vector<char>
 // ---------------------------------------------------------------- options 6, 7
 
 TypeConversionResult MergeFigures(const VectorData& in, const std::vector<char>& sel, const TypeConversionSettings& s,
-                                  VectorData& out, const Progress& progress, bool tree) {
+                                  VectorData& out, const Feedback& progress, bool tree) {
     TypeConversionResult result;
     auto merged = [&](int j) {
         if (!Selected(sel, j)) return false;
@@ -457,7 +457,7 @@ TypeConversionResult MergeFigures(const VectorData& in, const std::vector<char>&
 // ---------------------------------------------------------------- option 9
 
 TypeConversionResult PointsToLines(const VectorData& in, const std::vector<char>& sel,
-                                   const TypeConversionSettings& s, VectorData& out, const Progress& progress) {
+                                   const TypeConversionSettings& s, VectorData& out, const Feedback& progress) {
     TypeConversionResult result;
     const int groupCol = LinkVariable(in, {"linename$"});
     const int orderCol = LinkVariable(in, {"pointorder"});
@@ -524,7 +524,7 @@ TypeConversionResult PointsToLines(const VectorData& in, const std::vector<char>
 // ---------------------------------------------------------------- options 10, 11
 
 TypeConversionResult CutLines(const VectorData& in, const std::vector<char>& sel, const TypeConversionSettings& s,
-                              VectorData& out, const Progress& progress, bool equal) {
+                              VectorData& out, const Feedback& progress, bool equal) {
     TypeConversionResult result;
     std::vector<std::string> names = AttributeNames(in);
     const int orderCol = FindOrAdd(names, in, {"pointorder"}, "PointOrder");
@@ -631,7 +631,7 @@ std::string VectorTypeCheck(const VectorData& d, const VectorTypeJob& job, Vecto
 }
 
 std::string SelectFigures(const VectorData& d, const VectorTypePlan& plan, std::vector<char>& selected,
-                          const Progress& progress) {
+                          const Feedback& progress) {
     selected.assign(static_cast<std::size_t>(d.objn()), 1);
     if (plan.condition.selectAll()) return {};
     const int k = plan.condition.selectorIndex() + 1;
@@ -647,7 +647,7 @@ std::string SelectFigures(const VectorData& d, const VectorTypePlan& plan, std::
 
 TypeConversionResult ConvertFigureTypes(const VectorData& in, const std::vector<char>& selected,
                                         const TypeConversionSettings& s, VectorData& out,
-                                        const Progress& progress) {
+                                        const Feedback& progress) {
     switch (s.option) {
         case kInsideOut: InsideOut(in, selected, s, out, progress); break;
         case kAreaToPolygons: SplitRings(in, selected, s, out, progress, false); break;
@@ -677,7 +677,7 @@ void FinishConvertedHeader(VectorData& out) {
 }
 
 TypeConversionResult VectorTypeRun(const VectorData& in, const VectorTypeJob& job, const VectorTypePlan& plan,
-                                   VectorData& out, const Progress& progress) {
+                                   VectorData& out, const Feedback& progress) {
     std::vector<char> selected;
     if (std::string m = SelectFigures(in, plan, selected, progress); !m.empty()) {
         TypeConversionResult r;

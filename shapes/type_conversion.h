@@ -2,7 +2,7 @@
 // the checks before a run, the selection of figures by the attribute
 // condition, the eleven conversions from the loaded data set to a new one, and
 // the common tail that names the coordinate columns. Nothing here touches a
-// control; progress goes through a Progress, messages come back as texts.
+// control; progress goes through a Feedback, messages come back as texts.
 //
 // The piece-linking variables that the conversions write and read, found by
 // attribute name in lower case (the last match wins) and, where a conversion
@@ -20,7 +20,7 @@
 
 #include "attributes/attribute_condition.h"
 #include "core/vector_data.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -65,7 +65,7 @@ std::string VectorTypeCheck(const VectorData& d, const VectorTypeJob& job, Vecto
 // every figure is selected without a pass; otherwise one pass "変数調査".
 // A value that does not read as a number stops with its message.
 std::string SelectFigures(const VectorData& d, const VectorTypePlan& plan, std::vector<char>& selected,
-                          const Progress& progress);
+                          const Feedback& progress);
 
 struct TypeConversionSettings {
     int option = kInsideOut;
@@ -91,7 +91,7 @@ inline constexpr const char* kNoticeTitle = "  ";
 // structure names; its coordinate names come from FinishConvertedHeader.
 TypeConversionResult ConvertFigureTypes(const VectorData& in, const std::vector<char>& selected,
                                         const TypeConversionSettings& s, VectorData& out,
-                                        const Progress& progress);
+                                        const Feedback& progress);
 
 // The tail: the header gets exactly valn + maxline names; the attribute and
 // structure names stay, every further column k is named "xy" + k.
@@ -99,7 +99,7 @@ void FinishConvertedHeader(VectorData& out);
 
 // The whole run after the checks: selection, conversion, tail.
 TypeConversionResult VectorTypeRun(const VectorData& in, const VectorTypeJob& job, const VectorTypePlan& plan,
-                                   VectorData& out, const Progress& progress);
+                                   VectorData& out, const Feedback& progress);
 
 // Index (1..valn) of the last attribute whose lower-case name is one of the
 // given names; 0 when there is none.

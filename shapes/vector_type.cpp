@@ -8,9 +8,10 @@
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "platform/textfile.h"
 #include "shapes/type_conversion.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -210,7 +211,7 @@ void VectorType::Command4_Click() {
     {
         RunButtonScope busy(Command4, "実行中", "変換実行");
         Label11.setCaption(NumberText(0) + " %");
-        Progress progress = Progress::toLabel(Label11);
+        Feedback progress = LabelFeedback(Label11);
         {
             VectorData out;
             TypeConversionResult r = VectorTypeRun(*data, j, plan, out, progress);

@@ -73,7 +73,7 @@ void MovePoint(const MoveParams& p, double& x, double& y) {
     }
 }
 
-void MoveVector(VectorData& d, const MoveParams& p, const Progress& progress) {
+void MoveVector(VectorData& d, const MoveParams& p, const Feedback& progress) {
     ProgressTicker ticker(progress, "", "%");
     for (int j = 1; j <= d.objn(); ++j) {
         ticker.tick(Percent(j, d.objn()));

@@ -8,7 +8,7 @@
 
 #include "core/raster_data.h"
 #include "core/vector_data.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -47,7 +47,7 @@ std::string MoveComment(const MoveParams& p);
 void MovePoint(const MoveParams& p, double& x, double& y);
 
 // Every node of every figure; progress " n%" per figure.
-void MoveVector(VectorData& d, const MoveParams& p, const Progress& progress);
+void MoveVector(VectorData& d, const MoveParams& p, const Feedback& progress);
 
 // The extent of a raster shifted or rescaled; a turn resamples the values onto
 // a new grid of square cells (nearest cell, "null" outside the old grid).

@@ -7,9 +7,10 @@
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "platform/textfile.h"
 #include "shapes/measure_run.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -109,7 +110,7 @@ void Zukeikika::Command4_Click() {
     if (!LoadVectorFile(d, request)) return;
     const MeasureChoice c = choice();
     if (MeasureNames(c).empty()) return;
-    MeasureResult r = AddFigureMeasures(d, c, missvalue, Progress::toLabel(Label18));
+    MeasureResult r = AddFigureMeasures(d, c, missvalue, LabelFeedback(Label18));
     if (!r.ok) {
         if (!r.message.empty()) WarningBox(r.message);
         return;

@@ -164,7 +164,7 @@ std::string GeoMessage(GeoFault f) { return GeoFaultText(f); }
 }  // namespace
 
 FigureAggregationResult AggregateAroundFigures(const SpatialSet& source, const VectorData& region,
-                                               const FigureAggregationSettings& s, const Progress& progress) {
+                                               const FigureAggregationSettings& s, const Feedback& progress) {
     FigureAggregationResult r;
     double d = 0;
     if (!StrictNumber(s.distance, d)) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/vector_data.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "spatial/two_file_read.h"
 
 namespace tv {
@@ -42,10 +42,10 @@ struct FigureAggregationResult {
     VectorData output;
 };
 
-// Neither data set is changed. Progress: the share of region figures done
+// Neither data set is changed. Feedback: the share of region figures done
 // over variables and groups, with up to two decimals (" 12.34%").
 FigureAggregationResult AggregateAroundFigures(const SpatialSet& source, const VectorData& region,
-                                               const FigureAggregationSettings& settings, const Progress& progress);
+                                               const FigureAggregationSettings& settings, const Feedback& progress);
 
 // True when an output of `bytes` may be built under `limit` (0: half the
 // physical memory of the machine).

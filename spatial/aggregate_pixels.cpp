@@ -107,7 +107,7 @@ struct Planned {
 }  // namespace
 
 PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const RasterData& region,
-                                             const PixelAggregationSettings& s, const Progress& progress) {
+                                             const PixelAggregationSettings& s, const Feedback& progress) {
     PixelAggregationResult r;
     double d = 0;
     if (!StrictNumber(s.distance, d)) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/raster_data.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "spatial/two_file_read.h"
 
 namespace tv {
@@ -30,8 +30,8 @@ struct PixelAggregationResult {
     RasterData output;    // the region raster as read plus the new variables
 };
 
-// Neither data set is changed. Progress " n%" over pixels and variables.
+// Neither data set is changed. Feedback " n%" over pixels and variables.
 PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const RasterData& region,
-                                             const PixelAggregationSettings& settings, const Progress& progress);
+                                             const PixelAggregationSettings& settings, const Feedback& progress);
 
 }  // namespace tv

@@ -58,7 +58,7 @@ VectorData CombinedFigures(const VectorData& target, const VectorData& store) {
     return c;
 }
 
-GeoFault SteppingStones::build(const VectorData& combined, const Progress& progress) {
+GeoFault SteppingStones::build(const VectorData& combined, const Feedback& progress) {
     const int n = combined.objn();
     parent_.assign(static_cast<std::size_t>(n), -1);
     edge_.assign(static_cast<std::size_t>(n), 0);
@@ -129,7 +129,7 @@ void SteppingStones::levelsFrom(int from, std::vector<double>& level) const {
 }
 
 FigureDistanceResult FigureDistances(const VectorData& target, const VectorData& store, const FigureDistanceSettings& s,
-                                     const Progress& progress) {
+                                     const Feedback& progress) {
     FigureDistanceResult r;
     const int tn = target.objn(), sn = store.objn();
     long long k = 0;

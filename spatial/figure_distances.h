@@ -10,7 +10,7 @@
 
 #include "core/geometry.h"
 #include "core/vector_data.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -36,9 +36,9 @@ struct FigureDistanceResult {
     VectorData output;    // the store file as read plus the new variables
 };
 
-// Neither data set is changed. Progress " n%" while measuring.
+// Neither data set is changed. Feedback " n%" while measuring.
 FigureDistanceResult FigureDistances(const VectorData& target, const VectorData& store,
-                                     const FigureDistanceSettings& s, const Progress& progress);
+                                     const FigureDistanceSettings& s, const Feedback& progress);
 
 // The stepping-stone levels: the smallest possible largest step of a chain
 // from one figure to another over every figure of both sets. The figures of
@@ -49,7 +49,7 @@ FigureDistanceResult FigureDistances(const VectorData& target, const VectorData&
 class SteppingStones {
 public:
     // `combined` holds the figures of both files, target first.
-    GeoFault build(const VectorData& combined, const Progress& progress);
+    GeoFault build(const VectorData& combined, const Feedback& progress);
     // Levels from figure `from` to every figure (0-based), into `level`.
     void levelsFrom(int from, std::vector<double>& level) const;
     int size() const { return static_cast<int>(parent_.size()); }

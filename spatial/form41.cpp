@@ -5,8 +5,9 @@
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "spatial/two_file_window.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -125,7 +126,7 @@ void Form41::Command4_Click() {
     s.recordName = Text1.text();
     s.sourceName = Text11.text();
     s.missvalue = missvalue;
-    PointValuesResult r = PointValues(source, *points, s, Progress::toLabel(Label11));
+    PointValuesResult r = PointValues(source, *points, s, LabelFeedback(Label11));
     if (!r.ok) {
         if (!r.message.empty()) WarningBox(r.message);
         return;

@@ -4,8 +4,9 @@
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "platform/run_button.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -79,7 +80,7 @@ void Form42::Command4_Click() {
     if (!source.present() || !region) return;
     RunButtonScope busy(Command4, "実行中", "実行");
     Label11.setCaption(PercentText(0));
-    FigureAggregationResult r = AggregateAroundFigures(source, *region, settings(), Progress::toLabel(Label11));
+    FigureAggregationResult r = AggregateAroundFigures(source, *region, settings(), LabelFeedback(Label11));
     if (r.groupDropped) Text2.setText("");
     if (!r.ok) {
         if (!r.message.empty()) WarningBox(r.message);

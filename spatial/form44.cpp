@@ -6,8 +6,9 @@
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "spatial/two_file_read.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -110,7 +111,7 @@ void Form44::Command4_Click() {
     rs.check100 = &Check100;
     rs.missvalue = missvalue;
     rs.vectorsOnly = true;
-    rs.progress = Progress::toLabel(Label18);
+    rs.progress = LabelFeedback(Label18);
     TwoFileReadResult read = ReadSourceAndRegion(rs);
     if (!read.ok) return;
 
@@ -123,7 +124,7 @@ void Form44::Command4_Click() {
         Label9.setCaption("保存側：" + std::string(store));
         Label10.setCaption("対象側：" + std::string(target));
     };
-    FigureDistanceResult r = FigureDistances(*read.source.vector, *read.region.vector, s, Progress::toLabel(Label18));
+    FigureDistanceResult r = FigureDistances(*read.source.vector, *read.region.vector, s, LabelFeedback(Label18));
     if (!r.ok) {
         if (!r.message.empty()) WarningBox(r.message);
         return;

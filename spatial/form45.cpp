@@ -3,8 +3,9 @@
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "platform/app.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "platform/run_button.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -51,14 +52,14 @@ void Form45::Command4_Click() {
     if (!source.present() || !region) return;
     RunButtonScope busy(Command4, "実行中", "実行");
     Label11.setCaption(PercentText(0));
-    PixelAggregationResult r = AggregateAroundPixels(source, *region, settings(), Progress::toLabel(Label11));
+    PixelAggregationResult r = AggregateAroundPixels(source, *region, settings(), LabelFeedback(Label11));
     if (!r.ok) {
         if (!r.message.empty()) WarningBox(r.message);
         return;
     }
     FileContext ctx;
     ctx.missvalue = missvalue;
-    ctx.progress = Progress::toLabel(Label11);
+    ctx.progress = LabelFeedback(Label11);
     int erf = 0;
     TrimmedCopy(erf, r.output, in2_.path(), ctx);
     if (erf == 1) return;

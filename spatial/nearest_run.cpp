@@ -88,7 +88,7 @@ GeoFault RasterNearest(const RasterData& r, const VectorData& d, int j, std::vec
 }  // namespace
 
 GeoFault FindNearestSets(const SpatialSet& attributes, const VectorData& receiving, NearestSets& out,
-                         const Progress& progress) {
+                         const Feedback& progress) {
     out.start.assign(1, 0);
     out.items.clear();
     const int objn = receiving.objn();
@@ -183,7 +183,7 @@ GeoFault FindNearestSets(const SpatialSet& attributes, const VectorData& receivi
 }
 
 NearestResult NearestAttributes(const SpatialSet& attributes, const VectorData& receiving, const NearestSettings& s,
-                                const Progress& progress) {
+                                const Feedback& progress) {
     NearestResult r;
     if (!attributes.present() || receiving.objn() == 0) return r;
     const SourceItems items(attributes);

@@ -9,7 +9,7 @@
 
 #include "core/geometry.h"
 #include "core/vector_data.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "spatial/aggregate_pixels.h"
 #include "spatial/two_file_read.h"
 
@@ -37,9 +37,9 @@ struct NearestSets {
     std::vector<int> items;
 };
 GeoFault FindNearestSets(const SpatialSet& attributes, const VectorData& receiving, NearestSets& out,
-                         const Progress& progress);
+                         const Feedback& progress);
 
 NearestResult NearestAttributes(const SpatialSet& attributes, const VectorData& receiving, const NearestSettings& s,
-                                const Progress& progress);
+                                const Feedback& progress);
 
 }  // namespace tv

@@ -4,7 +4,8 @@
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -46,7 +47,7 @@ void nearest::Command4_Click() {
     if (!source.present() || !region || region->objn() == 0) return;
     RunButtonScope busy(Command4, "実行中", "実行");
     Label11.setCaption(PercentText(0));
-    NearestResult r = NearestAttributes(source, *region, settings(), Progress::toLabel(Label11));
+    NearestResult r = NearestAttributes(source, *region, settings(), LabelFeedback(Label11));
     if (!r.ok) {
         if (!r.message.empty()) WarningBox(r.message);
         return;

@@ -23,7 +23,7 @@ std::string Plain(long long v) { return NumberText(static_cast<double>(v)).subst
 }  // namespace
 
 PointValuesResult PointValues(const SpatialSet& source, const VectorData& points, const PointValuesSettings& s,
-                              const Progress& progress) {
+                              const Feedback& progress) {
     PointValuesResult r;
     if (!source.present()) return r;
     const std::string& miss = s.missvalue;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/vector_data.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "spatial/two_file_read.h"
 
 namespace tv {
@@ -29,7 +29,7 @@ struct PointValuesResult {
 // A point lies in a polygon or area when areahit finds it inside (a point on
 // an outer ring counts, one on a hole's ring does not).
 PointValuesResult PointValues(const SpatialSet& source, const VectorData& points, const PointValuesSettings& s,
-                              const Progress& progress);
+                              const Feedback& progress);
 
 // The name of the source-name variable for a typed text: "$" appended when
 // it does not end with one; "" stays "".

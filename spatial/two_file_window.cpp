@@ -3,6 +3,7 @@
 #include "platform/run_button.h"
 #include "core/numform.h"
 #include "platform/app.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -13,7 +14,7 @@ TwoFileReadResult RunTwoFileRead(const TwoFileReadControls& c, TwoFileReadSettin
     c.sourceNames.clear();
     c.picked.clear();
     c.regionNames.clear();
-    st.progress = Progress::toLabel(c.progress);
+    st.progress = LabelFeedback(c.progress);
     TwoFileReadResult read = ReadSourceAndRegion(st);
     if (!read.ok) return read;
     for (const std::string& n : read.region.names()) c.regionNames.addItem(n);

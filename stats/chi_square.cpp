@@ -43,7 +43,7 @@ double RelativeDeviationSum(const std::vector<double>& counts, const std::vector
 }
 
 std::string ChiSquareRun(const VectorData& d, const ChiSquareSettings& settings, std::vector<std::string>& log,
-                         UniformSource& uniform, const Progress& progress) {
+                         UniformSource& uniform, const Feedback& progress) {
     if (IsTextVariable(settings.observed)) return "観察度数は数値です";
     const int oc = LastAttribute(d, settings.observed);
     if (oc == 0) return "観察度数の変数名が正しくありません";

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/vector_data.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "stats/uniform.h"
 
 namespace tv {
@@ -29,7 +29,7 @@ std::string ChiSquareTrials(const std::string& text, int& trials, bool& raised);
 // result is ""; otherwise the message of the refusal and nothing is logged.
 // Everything the run needs is taken from d before its first yield.
 std::string ChiSquareRun(const VectorData& d, const ChiSquareSettings& settings, std::vector<std::string>& log,
-                         UniformSource& uniform, const Progress& progress = {});
+                         UniformSource& uniform, const Feedback& progress = {});
 
 // The statistic over observed (or simulated) counts and expected counts:
 // the sum of squared relative deviations ((O - E) / E)^2.

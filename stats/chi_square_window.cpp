@@ -4,9 +4,10 @@
 #include "core/numform.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "stats/chi_square.h"
 #include "stats/frame.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -126,7 +127,7 @@ void ChiSquare::Command4_Click() {
     s.fileName = Text7.text();
     std::vector<std::string> lines;
     UniformSource uniform;
-    if (m = ChiSquareRun(data_, s, lines, uniform, Progress::toLabel(Label11)); !m.empty()) {
+    if (m = ChiSquareRun(data_, s, lines, uniform, LabelFeedback(Label11)); !m.empty()) {
         WarningBox(m);
         return;
     }

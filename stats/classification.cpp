@@ -16,7 +16,7 @@ bool Missing(std::string_view v) { return v.empty() || v == "null"; }
 }  // namespace
 
 std::string ClassifyFigures(VectorData& d, const ClassificationSettings& settings, std::vector<std::string>& log,
-                            const Progress& progress) {
+                            const Feedback& progress) {
     long long nlev = 0, parts = 0;
     if (!WholeNumberText(settings.levels, nlev) || nlev < 0) return classification_text::kBadLevels;
     if (!WholeNumberText(settings.subgroups, parts) || parts < 1 || parts > 1000000) return classification_text::kBadSubgroups;

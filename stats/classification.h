@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/vector_data.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "stats/division.h"
 
 namespace tv {
@@ -33,6 +33,6 @@ inline constexpr const char* kBadSubgroups = "最大同時分割は１以上の�
 // log and the result is "". Otherwise the message to show; d and log are
 // unchanged.
 std::string ClassifyFigures(VectorData& d, const ClassificationSettings& settings, std::vector<std::string>& log,
-                            const Progress& progress = {});
+                            const Feedback& progress = {});
 
 }  // namespace tv

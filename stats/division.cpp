@@ -151,7 +151,7 @@ PrincipalAxis FirstPrincipalAxis(const std::vector<double>& matrix, int p) {
 }
 
 std::vector<int> DivideGroup(const DivisionGroup& group, const DivisionSettings& settings,
-                             std::vector<std::string>& log, const Progress& progress) {
+                             std::vector<std::string>& log, const Feedback& progress) {
     const int p = static_cast<int>(group.variables.size());
     const int n = static_cast<int>(group.figures.size());
     const int K = std::max(0, settings.cuts);

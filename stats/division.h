@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -46,8 +46,8 @@ PrincipalAxis FirstPrincipalAxis(const std::vector<double>& matrix, int p);
 // Divides the group into at most cuts + 1 subgroups. Returns the subgroup
 // number (0 .. cuts, in order of increasing score) of every figure; all 0 when
 // no cut set could be scored or all scores are equal. Appends the report to
-// log. Progress: the pass name and the share of examined cut sets.
+// log. Feedback: the pass name and the share of examined cut sets.
 std::vector<int> DivideGroup(const DivisionGroup& group, const DivisionSettings& settings,
-                             std::vector<std::string>& log, const Progress& progress = {});
+                             std::vector<std::string>& log, const Feedback& progress = {});
 
 }  // namespace tv

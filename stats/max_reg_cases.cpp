@@ -53,7 +53,7 @@ std::string MaxRegCheck(const VectorData& d, const MaxRegSettings& s, MaxRegInpu
 }
 
 std::string MaxRegCases(const VectorData& d, const MaxRegSettings& s, const AttributeCondition& condition,
-                        MaxRegInput& in, bool& tooFew, const Progress& progress) {
+                        MaxRegInput& in, bool& tooFew, const Feedback& progress) {
     tooFew = false;
     const int objn = d.objn();
     std::vector<char> selected(static_cast<std::size_t>(objn), 1);

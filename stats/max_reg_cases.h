@@ -8,7 +8,7 @@
 
 #include "attributes/attribute_condition.h"
 #include "core/vector_data.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "stats/max_regression.h"
 
 namespace tv {
@@ -31,6 +31,6 @@ std::string MaxRegCheck(const VectorData& d, const MaxRegSettings& s, MaxRegInpu
 // start; otherwise the message, and `tooFew` tells a case-count failure
 // (after which the window shows "中断しました").
 std::string MaxRegCases(const VectorData& d, const MaxRegSettings& s, const AttributeCondition& condition,
-                        MaxRegInput& in, bool& tooFew, const Progress& progress = {});
+                        MaxRegInput& in, bool& tooFew, const Feedback& progress = {});
 
 }  // namespace tv

@@ -5,9 +5,10 @@
 #include "core/numform.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "stats/frame.h"
 #include "stats/max_reg_cases.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -160,7 +161,7 @@ void MaxReg::Command4_Click() {
     }
     RunButtonScope busy(Command4, "実行中", "実行");
     Label11.setCaption(PercentText(0));
-    Progress progress = Progress::toLabel(Label11);
+    Feedback progress = LabelFeedback(Label11);
     bool tooFew = false;
     if (std::string m = MaxRegCases(data_, s, cond, in, tooFew, progress); !m.empty()) {
         WarningBox(m);
@@ -169,7 +170,7 @@ void MaxReg::Command4_Click() {
     }
     std::vector<std::string> lines;
     UniformSource uniform;
-    std::string m = MaxRegRun(in, lines, uniform, progress, Progress::toLabel(Label4));
+    std::string m = MaxRegRun(in, lines, uniform, progress, LabelFeedback(Label4));
     AppendLog(List3, lines);
     Label4.setCaption("");
     if (!m.empty()) {

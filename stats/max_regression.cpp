@@ -200,7 +200,7 @@ int MaxRegGroups(int n, int groupSize) {
 int MaxRegSearchDraws(int bootstrap) { return std::max(50, static_cast<int>(RoundHalfEven(bootstrap / 10.0))); }
 
 std::string MaxRegRun(const MaxRegInput& in, std::vector<std::string>& log, UniformSource& uniform,
-                      const Progress& run, const Progress& best) {
+                      const Feedback& run, const Feedback& best) {
     const int n = static_cast<int>(in.y.size());
     const int K = static_cast<int>(in.names.size());
     const int J = MaxRegGroups(n, in.groupSize);

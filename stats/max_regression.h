@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "stats/uniform.h"
 
 namespace tv {
@@ -39,10 +39,10 @@ std::string ZeroPositionLine(const std::vector<double>& ascending);
 inline constexpr int kMaxDiscardedDraws = 1000;
 
 // Runs the search and the reliability stage of every model size and appends
-// the report to log. Progress: `run` gets the run texts, `best` the best
+// the report to log. Feedback: `run` gets the run texts, `best` the best
 // model so far. Returns "" when done, or the message of a stopped run (the
 // lines written until then stay in log).
 std::string MaxRegRun(const MaxRegInput& in, std::vector<std::string>& log, UniformSource& uniform,
-                      const Progress& run = {}, const Progress& best = {});
+                      const Feedback& run = {}, const Feedback& best = {});
 
 }  // namespace tv

@@ -5,8 +5,9 @@
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "stats/frame.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -165,7 +166,7 @@ void ra::Command4_Click() {
     const std::string target = trio1_.path();
     VectorData work = data_;
     std::vector<std::string> lines;
-    if (std::string m = ClassifyFigures(work, s, lines, Progress::toLabel(Label11)); !m.empty()) {
+    if (std::string m = ClassifyFigures(work, s, lines, LabelFeedback(Label11)); !m.empty()) {
         WarningBox(m);
         return;
     }

@@ -169,7 +169,7 @@ std::string ResampleDraw(const VectorData& d, const ResampleSettings& s, Uniform
 }
 
 bool ResampleWrite(const VectorData& d, const ResampleSettings& s, const ResampleDraws& draws,
-                   const Progress& progress) {
+                   const Feedback& progress) {
     const int R = draws.repetitions;
     if (s.perRepetition) {
         for (int k = 1; k <= R; ++k) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/vector_data.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "stats/uniform.h"
 
 namespace tv {
@@ -44,9 +44,9 @@ std::string ResampleDraw(const VectorData& d, const ResampleSettings& settings, 
                          ResampleDraws& out);
 
 // Writes the output files of the draws. A file that cannot be written is
-// told (files already written stay) and the result is false. Progress: the
+// told (files already written stay) and the result is false. Feedback: the
 // repetition and "回" per repetition file.
 bool ResampleWrite(const VectorData& d, const ResampleSettings& settings, const ResampleDraws& draws,
-                   const Progress& progress = {});
+                   const Feedback& progress = {});
 
 }  // namespace tv

@@ -4,9 +4,10 @@
 #include "core/numform.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "stats/frame.h"
 #include "stats/resample.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -155,7 +156,7 @@ void resample::Command4_Click() {
         return;
     }
     if (s.byKey) Label5.setCaption("カテゴリ数： " + NumberText(draws.groups));
-    if (!ResampleWrite(data_, s, draws, Progress::toLabel(Label11))) return;
+    if (!ResampleWrite(data_, s, draws, LabelFeedback(Label11))) return;
     Label11.setCaption("100% 終了");
 }
 

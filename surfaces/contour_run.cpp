@@ -156,7 +156,7 @@ private:
 }  // namespace
 
 ContourResult ContourRun(const RasterData& r, int v, const ContourSettings& s, const std::string& outPath,
-                         const Progress& progress) {
+                         const Feedback& progress) {
     ContourResult res;
     if (std::string m = CheckRasterExtent(r); !m.empty()) {
         res.message = m;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/raster_data.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "surfaces/cell_edges.h"
 #include "surfaces/contour_values.h"
 
@@ -60,8 +60,8 @@ struct ContourResult {
 };
 
 // The whole run: every entry, then the output file (replaced only once it is
-// complete). Progress: the isoline label text per entry.
+// complete). Feedback: the isoline label text per entry.
 ContourResult ContourRun(const RasterData& r, int v, const ContourSettings& s, const std::string& outPath,
-                         const Progress& progress);
+                         const Feedback& progress);
 
 }  // namespace tv

@@ -13,6 +13,7 @@
 #include "platform/pickers.h"
 #include "platform/textfile.h"
 #include "surfaces/contour_run.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -150,7 +151,7 @@ void Contour::Command1_Click() {
     o.path = trio2_.path();
     o.workFile = "temp2.tmp";
     o.missvalue = missvalue;
-    o.progress = Progress::toLabel(Label18);
+    o.progress = LabelFeedback(Label18);
     o.typeRefusal = OnlyType("raster", "データファイルはrasterだけです");
     auto raster = std::make_shared<RasterData>();
     FileReadResult result;
@@ -246,7 +247,7 @@ void Contour::Command4_Click() {
     }
     RunButtonScope busy(Command4, "実行中", "実行");
     Label11.setCaption(PercentText(0));
-    ContourResult res = ContourRun(*raster, v, s, trio1_.path(), Progress::toLabel(Label11));
+    ContourResult res = ContourRun(*raster, v, s, trio1_.path(), LabelFeedback(Label11));
     if (!res.message.empty()) {
         WarningBox(res.message);
         Label11.setCaption("中断");

@@ -13,6 +13,7 @@
 #include "platform/pickers.h"
 #include "platform/textfile.h"
 #include "surfaces/travel_time.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -119,7 +120,7 @@ void MediumDistance::Command1_Click() {
     inputs_.reset();
     FileReadOptions o;
     o.missvalue = missvalue;
-    o.progress = Progress::toLabel(Label18);
+    o.progress = LabelFeedback(Label18);
     o.skipFigureChecks = SkipChecksOf(&Check100);
     auto in = std::make_shared<Inputs>();
     auto vector = [&](const std::string& path, const char* work, const char* rasterMessage, VectorData& d) {
@@ -168,8 +169,8 @@ void MediumDistance::Command4_Click() {
     TravelSettings s;
     s.speedName = Text1.text();
     s.maps = Check1.checked();
-    TravelProgress p{Progress::toLabel(Label11), Progress::toLabel(Label14), Progress::toLabel(Label15),
-                     Progress::toLabel(Label21)};
+    TravelProgress p{LabelFeedback(Label11), LabelFeedback(Label14), LabelFeedback(Label15),
+                     LabelFeedback(Label21)};
     // The run changes copies: a failed run leaves the read as it was.
     VectorData receivers = in->receivers;
     RasterData raster = in->raster;
@@ -200,7 +201,7 @@ void MediumDistance::Command4_Click() {
     }
     FileContext ctx;
     ctx.missvalue = missvalue;
-    ctx.progress = Progress::toLabel(Label11);
+    ctx.progress = LabelFeedback(Label11);
     int erf = 0;
     if (s.maps) {
         RasterFileWrite(erf, "temp5.tmp", raster, ctx);

@@ -44,7 +44,7 @@ struct CurvatureTrace {
 };
 
 // Fills the new variables of the raster (settings.firstNew on, one per chosen
-// name; names ending in "$" stay "null"). Progress: the run percentage per
+// name; names ending in "$" stay "null"). Feedback: the run percentage per
 // level, the status line per pass ("変数：..." / "＜追加＞ 変数：..."), the
 // measures line per pass. traces, when given, gets one entry per chosen name.
 std::string InterPol(const VectorData& points, RasterData& raster, const PointFillSettings& settings,

@@ -15,16 +15,16 @@
 #include "core/missing_value.h"
 #include "core/raster_data.h"
 #include "core/vector_data.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
 // Where the fill procedures report: the run's percentage and the two status
 // lines of the window.
 struct FillProgress {
-    Progress run;     // " 12 %"
-    Progress status;  // "代入中　変数名 a", "変数：a　解像度： ..."
-    Progress detail;  // "移動量比： ...　２次微分： ..."
+    Feedback run;     // " 12 %"
+    Feedback status;  // "代入中　変数名 a", "変数：a　解像度： ..."
+    Feedback detail;  // "移動量比： ...　２次微分： ..."
 };
 
 // The point of one figure with a value of one attribute.

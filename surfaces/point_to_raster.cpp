@@ -11,6 +11,7 @@
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "platform/textfile.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -146,7 +147,7 @@ void PointToRaster::Command1_Click() {
     raster_.reset();
     FileReadOptions o;
     o.missvalue = missvalue;
-    o.progress = Progress::toLabel(Label18);
+    o.progress = LabelFeedback(Label18);
     o.skipFigureChecks = SkipChecksOf(&Check100);
     o.path = trio1_.path();
     o.workFile = "temp1.tmp";
@@ -169,7 +170,7 @@ void PointToRaster::Command3_Click() { RemoveFromList(List2); }
 void PointToRaster::Command5_Click() { CloseTool(*this); }
 
 FillProgress PointToRaster::progress() {
-    return {Progress::toLabel(Label11), Progress::toLabel(Label12), Progress::toLabel(Label15)};
+    return {LabelFeedback(Label11), LabelFeedback(Label12), LabelFeedback(Label15)};
 }
 
 PointFillSettings PointToRaster::fillSettings() const {
@@ -229,7 +230,7 @@ void PointToRaster::Command4_Click() {
     raster_ = extended;
     FileContext ctx;
     ctx.missvalue = missvalue;
-    ctx.progress = Progress::toLabel(Label11);
+    ctx.progress = LabelFeedback(Label11);
     int erf = 0;
     TrimmedCopy(erf, *extended, trio2_.path(), ctx);
     if (erf == 1) return;

@@ -10,7 +10,7 @@
 #include "core/geometry.h"
 #include "core/raster_data.h"
 #include "core/vector_data.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -50,10 +50,10 @@ struct TravelSettings {
 };
 
 struct TravelProgress {
-    Progress run;     // Label11
-    Progress count;   // Label14
-    Progress status;  // Label15
-    Progress changed;  // Label21
+    Feedback run;     // Label11
+    Feedback count;   // Label14
+    Feedback status;  // Label15
+    Feedback changed;  // Label21
 };
 
 // The whole computation over the data sets of a read: the speed variable,

@@ -10,14 +10,14 @@
 
 #include "core/numform.h"
 #include "platform/parallel.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
 // Calls fn(c) for every column c = from..to of a grid of nx columns and
 // cellsPerColumn cells each (a measure of the work of one column).
 template <class Fn>
-void ForColumns(int from, int to, int nx, double workPerColumn, const Progress& progress, const std::string& label,
+void ForColumns(int from, int to, int nx, double workPerColumn, const Feedback& progress, const std::string& label,
                 Fn fn) {
     if (to < from) return;
     const int columns = to - from + 1;

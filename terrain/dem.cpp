@@ -60,7 +60,7 @@ std::vector<double> MissingGrid(const Dem& dem) { return std::vector<double>(dem
 
 }  // namespace
 
-std::vector<double> Inclination(const Dem& dem, const Progress& progress, const std::string& label) {
+std::vector<double> Inclination(const Dem& dem, const Feedback& progress, const std::string& label) {
     std::vector<double> out = MissingGrid(dem);
     const std::size_t ny = static_cast<std::size_t>(dem.ny);
     ForColumns(2, dem.nx - 1, dem.nx, dem.ny * 30.0, progress, label, [&](int c) {
@@ -75,7 +75,7 @@ std::vector<double> Inclination(const Dem& dem, const Progress& progress, const 
     return out;
 }
 
-std::vector<double> Laplacian(const Dem& dem, const Progress& progress) {
+std::vector<double> Laplacian(const Dem& dem, const Feedback& progress) {
     std::vector<double> out = MissingGrid(dem);
     const std::size_t ny = static_cast<std::size_t>(dem.ny);
     ForColumns(2, dem.nx - 1, dem.nx, dem.ny * 5.0, progress, "ラプラシアン", [&](int c) {
@@ -88,7 +88,7 @@ std::vector<double> Laplacian(const Dem& dem, const Progress& progress) {
     return out;
 }
 
-std::vector<double> Aspect(const Dem& dem, double t9, const Progress& progress) {
+std::vector<double> Aspect(const Dem& dem, double t9, const Feedback& progress) {
     std::vector<double> out = MissingGrid(dem);
     const std::size_t ny = static_cast<std::size_t>(dem.ny);
     ForColumns(2, dem.nx - 1, dem.nx, dem.ny * 30.0, progress, "方位", [&](int c) {

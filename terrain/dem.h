@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -61,15 +61,15 @@ void StoreGrid(RasterData& d, int v, const std::vector<double>& g, int nx, int n
 
 // Slope angle in degrees of every interior cell from the central differences
 // p, q: arccos(1 / sqrt(1 + p^2 + q^2)) * 180 / pi (0 on level ground); the
-// outer ring NaN. Progress `label` & percentage & "%" before each column.
-std::vector<double> Inclination(const Dem& dem, const Progress& progress = {}, const std::string& label = "傾斜");
+// outer ring NaN. Feedback `label` & percentage & "%" before each column.
+std::vector<double> Inclination(const Dem& dem, const Feedback& progress = {}, const std::string& label = "傾斜");
 
 // Second differences divided once by the cell width and height; outer ring NaN.
-std::vector<double> Laplacian(const Dem& dem, const Progress& progress = {});
+std::vector<double> Laplacian(const Dem& dem, const Feedback& progress = {});
 
 // Compass azimuth (degrees, clockwise from north) of the downslope direction
 // of every interior cell, for a grid whose +y axis points to azimuth t9; a
 // level cell gets t9 + 90. Outer ring NaN.
-std::vector<double> Aspect(const Dem& dem, double t9, const Progress& progress = {});
+std::vector<double> Aspect(const Dem& dem, double t9, const Feedback& progress = {});
 
 }  // namespace tv

@@ -14,7 +14,7 @@ namespace {
 
 const char* const kCycle = "水の移動が循環しているため計算できません";
 
-void ColumnProgress(const Progress& progress, const char* phase, int c, int nx) {
+void ColumnProgress(const Feedback& progress, const char* phase, int c, int nx) {
     if (progress) progress(phase + NumberText(Percent(c, nx)) + "%");
 }
 
@@ -95,7 +95,7 @@ public:
     // merge takes the pair that a search from area 1 would find first; after
     // a merge only the areas whose outlets or partners it touched are looked
     // at again.
-    void mergeAll(const Progress& progress) {
+    void mergeAll(const Feedback& progress) {
         const int slots = static_cast<int>(spill_.size()) - 1;
         owners_.assign(still_.size(), {});
         for (int k = 1; k <= slots; ++k)
@@ -261,7 +261,7 @@ private:
         return n;
     }
 
-    void merge(int a, int b, const Progress& progress) {
+    void merge(int a, int b, const Feedback& progress) {
         const int low = std::min(a, b), high = std::max(a, b);
         if (progress) progress("止水域の連結　" + NumberText(numberOf(low)) + "と" + NumberText(numberOf(high)));
         // Areas whose pairs may change: the partners before and after, the
@@ -360,7 +360,7 @@ std::vector<double> FlowBearing(const Dem& dem) {
     return b;
 }
 
-FlowStatus RouteFlow(const Dem& dem, long long amax, FlowRouting& out, const Progress& progress) {
+FlowStatus RouteFlow(const Dem& dem, long long amax, FlowRouting& out, const Feedback& progress) {
     const int nx = dem.nx, ny = dem.ny;
     const std::size_t n = dem.size();
     const std::size_t sny = static_cast<std::size_t>(ny);
@@ -560,7 +560,7 @@ public:
     // starting values; every pass adds next to acc. False when the passes do
     // not end.
     bool forward(std::vector<double>& current, std::vector<double>& acc, const std::string& phase,
-                 const Progress& progress) {
+                 const Feedback& progress) {
         long long count = start(current);
         long long pass = 0;
         while (count > 0) {
@@ -606,7 +606,7 @@ public:
     // into each in record order. weight returns false for a record left out.
     template <class Weight>
     bool backward(std::vector<double>& current, std::vector<double>& acc, const std::string& phase,
-                  const Progress& progress, long long count, Weight weight) {
+                  const Feedback& progress, long long count, Weight weight) {
         buildIncoming();
         start(current);
         long long pass = 0;
@@ -727,7 +727,7 @@ private:
 }  // namespace
 
 FlowStatus AccumulateWater(const Dem& dem, const FlowRouting& fr, const CatchmentSettings& s, Catchment& out,
-                           const Progress& progress) {
+                           const Feedback& progress) {
     const int nx = dem.nx, ny = dem.ny;
     const std::size_t n = dem.size();
     const std::vector<char> inside = InteriorFlags(nx, ny);
@@ -771,7 +771,7 @@ FlowStatus AccumulateWater(const Dem& dem, const FlowRouting& fr, const Catchmen
 }
 
 FlowStatus ImportanceOfCells(const Dem& dem, const FlowRouting& fr, const Catchment& water,
-                             const std::vector<double>& targets, Importance& out, const Progress& progress) {
+                             const std::vector<double>& targets, Importance& out, const Feedback& progress) {
     const int nx = dem.nx, ny = dem.ny;
     const std::size_t n = dem.size();
     const std::vector<char> inside = InteriorFlags(nx, ny);

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "terrain/dem.h"
 
 namespace tv {
@@ -61,7 +61,7 @@ long long StillAreaLimit(int nx, int ny, double percent);
 
 // Routes water over dem (which must have an interior). More than amax
 // still-water areas stop the routing with "止水域が広すぎます".
-FlowStatus RouteFlow(const Dem& dem, long long amax, FlowRouting& out, const Progress& progress = {});
+FlowStatus RouteFlow(const Dem& dem, long long amax, FlowRouting& out, const Feedback& progress = {});
 
 // Direction of steepest descent of every interior cell in radians, clockwise
 // from north (+y), in [0, 2 pi); pi / 2 on level ground; 0 in the outer ring.
@@ -83,7 +83,7 @@ struct Catchment {
 // moves until none is left. A propagation that runs more passes than there
 // are interior cells (the moves hold a cycle) stops with a message.
 FlowStatus AccumulateWater(const Dem& dem, const FlowRouting& fr, const CatchmentSettings& s, Catchment& out,
-                           const Progress& progress = {});
+                           const Feedback& progress = {});
 
 struct Importance {
     std::vector<double> value;  // per cell; NaN where no value is written
@@ -94,6 +94,6 @@ struct Importance {
 // is not 0) passed through each cell. `targets` holds one value per cell
 // (null as 0).
 FlowStatus ImportanceOfCells(const Dem& dem, const FlowRouting& fr, const Catchment& water,
-                             const std::vector<double>& targets, Importance& out, const Progress& progress = {});
+                             const std::vector<double>& targets, Importance& out, const Feedback& progress = {});
 
 }  // namespace tv

@@ -19,7 +19,7 @@ std::string TopogCheck(const RasterData& d, const TopogSettings& s) {
     return {};
 }
 
-TopogResult TopogRun(const RasterData& in, const TopogSettings& s, RasterData& out, const Progress& progress) {
+TopogResult TopogRun(const RasterData& in, const TopogSettings& s, RasterData& out, const Feedback& progress) {
     TopogResult result;
     auto fail = [&](std::string m) {
         result.ok = false;

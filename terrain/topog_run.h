@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/raster_data.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 
 namespace tv {
 
@@ -38,6 +38,6 @@ std::string TopogCheck(const RasterData& d, const TopogSettings& s);
 
 // Builds the extended data set `out` from `in` (which the run never changes).
 // On failure `out` is not to be written.
-TopogResult TopogRun(const RasterData& in, const TopogSettings& s, RasterData& out, const Progress& progress = {});
+TopogResult TopogRun(const RasterData& in, const TopogSettings& s, RasterData& out, const Feedback& progress = {});
 
 }  // namespace tv

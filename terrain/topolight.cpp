@@ -5,7 +5,8 @@
 #include "core/raster_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
+#include "platform/label_feedback.h"
 
 namespace tv {
 
@@ -208,7 +209,7 @@ void TopoLight::Command4_Click() {
     }
     RunButtonScope busy(Command4, "実行中", "実行");
     Label11.setCaption(PercentText(0));
-    Progress progress = Progress::toLabel(Label11);
+    Feedback progress = LabelFeedback(Label11);
     RasterData out;
     TopoLightResult r = TopoLightRun(data_, s, out, progress);
     if (!r.ok) {

@@ -35,7 +35,7 @@ bool ReadWhole(const std::string& text, const std::string& label, int& v, std::s
     return true;
 }
 
-void ColumnProgress(const Progress& progress, const std::string& label, int c, int nx) {
+void ColumnProgress(const Feedback& progress, const std::string& label, int c, int nx) {
     if (progress) progress(label + NumberText(Percent(c, nx)) + "%");
 }
 
@@ -43,7 +43,7 @@ const double kSlotEnergy = 30.0 * 100 * 100 / 1000000;  // J/cm^2/min over 30 mi
 
 }  // namespace
 
-std::vector<double> SectorHorizons(const Dem& dem, double distance, double t9, const Progress& progress) {
+std::vector<double> SectorHorizons(const Dem& dem, double distance, double t9, const Feedback& progress) {
     std::vector<double> out(dem.size() * 8, 0.0);
     HorizonRay rays[8];
     for (int s = 0; s < 8; ++s) rays[s] = RayAlong(dem, 45.0 * s, t9);
@@ -62,12 +62,12 @@ std::vector<double> SectorHorizons(const Dem& dem, double distance, double t9, c
 }
 
 void Radiation(const Dem& dem, const std::vector<char>& missing, const RadiationRequest& q, RadiationGrids& out,
-               const Progress& progress) {
+               const Feedback& progress) {
     RadiationUnder(dem, missing, SectorHorizons(dem, q.distance, q.sun.t9, progress), q, out, progress);
 }
 
 void RadiationUnder(const Dem& dem, const std::vector<char>& missing, const std::vector<double>& horizon,
-                    const RadiationRequest& q, RadiationGrids& out, const Progress& progress) {
+                    const RadiationRequest& q, RadiationGrids& out, const Feedback& progress) {
     const std::size_t n = dem.size();
     const SkyPatches sky = SkyPatchSetup();
     const double pi = kModelPi;
@@ -204,7 +204,7 @@ void RadiationUnder(const Dem& dem, const std::vector<char>& missing, const std:
 }
 
 TopoLightResult TopoLightRun(const RasterData& in, const TopoLightSettings& s, RasterData& out,
-                             const Progress& progress) {
+                             const Feedback& progress) {
     TopoLightResult result;
     auto fail = [&](std::string m) {
         result.ok = false;

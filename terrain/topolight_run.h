@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/raster_data.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "terrain/dem.h"
 #include "terrain/solar.h"
 
@@ -45,7 +45,7 @@ struct TopoLightResult {
 // Builds the extended data set `out` from `in` (never changed). On failure
 // (with the message to show) `out` is not to be written.
 TopoLightResult TopoLightRun(const RasterData& in, const TopoLightSettings& s, RasterData& out,
-                             const Progress& progress = {});
+                             const Feedback& progress = {});
 
 // Radiation over a grid (the part of the run after the slope), for tests and
 // the benchmark. `missing` marks cells whose elevation is missing; the grids
@@ -64,13 +64,13 @@ struct RadiationGrids {
     std::vector<double> horizontal, slope, mapArea;
 };
 void Radiation(const Dem& dem, const std::vector<char>& missing, const RadiationRequest& q, RadiationGrids& out,
-               const Progress& progress = {});
+               const Feedback& progress = {});
 
 // The same under given sector horizons (8 per cell, degrees).
 void RadiationUnder(const Dem& dem, const std::vector<char>& missing, const std::vector<double>& horizons,
-                    const RadiationRequest& q, RadiationGrids& out, const Progress& progress = {});
+                    const RadiationRequest& q, RadiationGrids& out, const Feedback& progress = {});
 
 // The eight sector horizons of every cell (cell-major: 8 values per cell).
-std::vector<double> SectorHorizons(const Dem& dem, double distance, double t9, const Progress& progress = {});
+std::vector<double> SectorHorizons(const Dem& dem, double distance, double t9, const Feedback& progress = {});
 
 }  // namespace tv

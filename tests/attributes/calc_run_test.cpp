@@ -51,7 +51,7 @@ std::string runVector(VectorData& d, const CalcJob& j) {
     CalcPlan plan;
     std::string m = VectorCalcCheck(d, j, plan);
     if (!m.empty()) return "check: " + m;
-    return VectorCalcRun(d, j, plan, Progress());
+    return VectorCalcRun(d, j, plan, Feedback());
 }
 
 TEST(VectorCalcCheck, OrderOfMessages) {
@@ -214,7 +214,7 @@ TEST(VectorCalcRun, EmptyTextsAreMissingAndEmptyConstantsRefused) {
 TEST(VectorCalcRun, ProgressTextsOfThePasses) {
     VectorData d = makeVector({"a"}, {{"1"}, {"2"}});
     std::vector<std::string> seen;
-    Progress p([&](const std::string& t) { seen.push_back(t); });
+    Feedback p([&](const std::string& t) { seen.push_back(t); });
     CalcPlan plan;
     CalcJob j = job(25, "b", "a", "");
     ASSERT_EQ(VectorCalcCheck(d, j, plan), "");
@@ -304,7 +304,7 @@ std::vector<std::string> grid(const RasterData& r, int v) {
     return out;
 }
 
-std::string runRaster(RasterCalcSets sets, const CalcJob& j, const Progress& p = Progress()) {
+std::string runRaster(RasterCalcSets sets, const CalcJob& j, const Feedback& p = Feedback()) {
     RasterCalcPlan plan;
     std::string m = RasterCalcCheck(sets, j, plan);
     if (!m.empty()) return "check: " + m;
@@ -456,7 +456,7 @@ TEST(RasterCalcRun, StopIsTheFirstInColumnOrderAcrossBands) {
         RasterData good = makeRaster(nx, ny, 0, nx, 0, ny, {{"a", std::vector<std::string>(nx * ny, "5")}});
         RasterData odd = makeRaster(nx, ny, 0, nx, 0, ny, {{"a", values(c)}});
         std::vector<std::string> seen;
-        Progress p([&](const std::string& t) { seen.push_back(t); });
+        Feedback p([&](const std::string& t) { seen.push_back(t); });
 
         // In the selection: the selector's value is not a number.
         RasterData u = good;
@@ -485,7 +485,7 @@ TEST(RasterCalcRun, ProgressPerColumnAndStoringWord) {
     RasterData u = makeRaster(2, 1, 0, 2, 0, 1, {{"a", {"1", "2"}}});
     RasterData v = u;
     std::vector<std::string> seen;
-    Progress p([&](const std::string& t) { seen.push_back(t); });
+    Feedback p([&](const std::string& t) { seen.push_back(t); });
     EXPECT_EQ(runRaster({&u, &v, nullptr, nullptr}, job(25, "a", "a", ""), p), "");
     EXPECT_EQ(seen, (std::vector<std::string>{"条件判定中 50%", "条件判定中 100%", "計算中 50%", "計算中 100%",
                                               "既存変数代入 50%", "既存変数代入 100%"}));

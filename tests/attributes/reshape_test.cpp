@@ -35,7 +35,7 @@ TEST_F(ReshapeTest, ListToTableWorkedExample) {
                           Point("p4", {"B", "X", "2"})},
                          "list");
     VectorData out;
-    ASSERT_EQ(ListToTableData(in, {1, 2, 3}, out, Progress()).status, ReshapeStatus::Done);
+    ASSERT_EQ(ListToTableData(in, {1, 2, 3}, out, Feedback()).status, ReshapeStatus::Done);
     EXPECT_EQ(Names(out), (V{"plot$", "species$", "cover", "X", "Y"}));
     EXPECT_EQ(FigureNames(out), (V{"p1", "p3"}));
     EXPECT_EQ(Row(out, 1), (V{"A", "X", "5", "5", "3"}));
@@ -52,7 +52,7 @@ TEST_F(ReshapeTest, ListToTableOrdersNumericKeysAndKeepsTheEarliestValue) {
                          {Point("a", {"10", "1", "NULL"}), Point("b", {"2", "1", "x"}), Point("c", {"10", "1", "y"}),
                           Point("d", {"null", "null", "z"}), Point("e", {"10", "1", "w"})});
     VectorData out;
-    ASSERT_EQ(ListToTableData(in, {1, 2, 3}, out, Progress()).status, ReshapeStatus::Done);
+    ASSERT_EQ(ListToTableData(in, {1, 2, 3}, out, Feedback()).status, ReshapeStatus::Done);
     EXPECT_EQ(FigureNames(out), (V{"b", "a", "d"}));
     EXPECT_EQ(Names(out), (V{"r", "c", "e", "1", "null"}));
     EXPECT_EQ(Row(out, 2), (V{"10", "1", "NULL", "y", "null"}));
@@ -62,7 +62,7 @@ TEST_F(ReshapeTest, ListToTableOrdersNumericKeysAndKeepsTheEarliestValue) {
 TEST_F(ReshapeTest, ListToTableSameVariableForRowAndColumnFillsTheDiagonal) {
     VectorData in = Make({"k$", "e"}, {Point("a", {"u", "1"}), Point("b", {"v", "2"})});
     VectorData out;
-    ASSERT_EQ(ListToTableData(in, {1, 1, 2}, out, Progress()).status, ReshapeStatus::Done);
+    ASSERT_EQ(ListToTableData(in, {1, 1, 2}, out, Feedback()).status, ReshapeStatus::Done);
     EXPECT_EQ(Row(out, 1), (V{"u", "1", "1", "null"}));
     EXPECT_EQ(Row(out, 2), (V{"v", "2", "null", "2"}));
 }
@@ -70,7 +70,7 @@ TEST_F(ReshapeTest, ListToTableSameVariableForRowAndColumnFillsTheDiagonal) {
 TEST_F(ReshapeTest, ListToTableKeepsGeometryAndHeaderOfTheCopies) {
     VectorData in = Make({"r$", "e"}, {Polygon("Q", {"a", "1"}, {0, 0, 4, 0, 4, 4}), Point("P", {"b", "2"}, 7, 8)});
     VectorData out;
-    ASSERT_EQ(ListToTableData(in, {1, 1, 2}, out, Progress()).status, ReshapeStatus::Done);
+    ASSERT_EQ(ListToTableData(in, {1, 1, 2}, out, Feedback()).status, ReshapeStatus::Done);
     EXPECT_EQ(out.objtype(1), "polygon");
     EXPECT_EQ(out.Polygonnode(1, 1), 3);
     EXPECT_EQ(out.nodex(2, 1, 1), 7);

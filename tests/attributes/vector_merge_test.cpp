@@ -508,7 +508,7 @@ TEST(MergeRunTest, ProgressGoesThroughTheStepsInOrder) {
         }
         f.s = NewStructure(&f.d1, &f.d2, f.st.priority, f.st.figures, true);
         std::vector<std::string> seen;
-        Progress p([&](const std::string& t) { seen.push_back(t); });
+        Feedback p([&](const std::string& t) { seen.push_back(t); });
         bool nothing = false;
         ASSERT_EQ(MergeRunCheck(f.s, f.st, nothing), "");
         ASSERT_EQ(VectorMergeRun(&f.d1, &f.d2, f.s, f.st, p).status, MergeRunResult::Done);
@@ -522,7 +522,7 @@ TEST(NewStructureTest, ProgressOverFileTwo) {
     VectorData d1 = Make({"a"}, {Point("P", {"1"})});
     VectorData d2 = Make({"b", "c"}, {Point("Q", {"1", "2"})});
     std::vector<std::string> seen;
-    Progress p([&](const std::string& t) { seen.push_back(t); });
+    Feedback p([&](const std::string& t) { seen.push_back(t); });
     for (MergeFigures mode : {MergeFigures::Separate, MergeFigures::ByName, MergeFigures::ByKey}) {
         seen.clear();
         NewStructure(&d1, &d2, MergePriority::File1, mode, true, p);

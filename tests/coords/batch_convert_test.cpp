@@ -109,7 +109,7 @@ TEST(BatchConvert, PointsAgainstProj) {
         for (const auto& [origin, x, y] : {std::tuple{ProjectionOrigin{36, 139 + 50 / 60.0, 0, false}, r.x9, r.y9},
                                            std::tuple{ProjectionOrigin{0, 141, 1, false}, r.xUtm, r.yUtm}}) {
             VectorData out;
-            GeoPointsToPlane(in, at, origin, r.e, out, Progress());
+            GeoPointsToPlane(in, at, origin, r.e, out, Feedback());
             ASSERT_EQ(out.objn(), 1);
             EXPECT_EQ(out.objtype(1), "point");
             EXPECT_EQ(out.objname(1), "f1");
@@ -140,8 +140,8 @@ TEST(BatchConvert, MeshCells) {
 
     const ProjectionOrigin origin{36, 139 + 50 / 60.0, 0, false};
     VectorData points, polygons;
-    MeshCellsToPlane(in, 3, cells, false, origin, Ellipsoid::GRS80, points, Progress());
-    MeshCellsToPlane(in, 3, cells, true, origin, Ellipsoid::GRS80, polygons, Progress());
+    MeshCellsToPlane(in, 3, cells, false, origin, Ellipsoid::GRS80, points, Feedback());
+    MeshCellsToPlane(in, 3, cells, true, origin, Ellipsoid::GRS80, polygons, Feedback());
     ASSERT_EQ(points.objn(), 4);
     for (int j = 1; j <= 4; ++j) {
         EXPECT_EQ(points.objname(j), "mc" + std::string(in.val(j, 3)));

@@ -254,8 +254,8 @@ protected:
         fs::remove_all(dir_);
     }
     std::vector<std::string> labels;
-    Progress progress() {
-        return Progress([this](const std::string& t) { labels.push_back(t); });
+    Feedback progress() {
+        return Feedback([this](const std::string& t) { labels.push_back(t); });
     }
     static VectorData ReadVector(const std::string& name) {
         int erf = 0;

@@ -161,7 +161,7 @@ TEST(LineCensus, Individuals) {
     }
     CensusPlacement at;
     std::vector<std::string> progress;
-    PlaceIndividuals(table, lines, 1, 2, 3, at, Progress([&](const std::string& t) { progress.push_back(t); }));
+    PlaceIndividuals(table, lines, 1, 2, 3, at, Feedback([&](const std::string& t) { progress.push_back(t); }));
     const double x[] = {4, 0, 0, 0, 6}, y[] = {2, 0, 0, 0, -1};
     for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_NEAR(at.x[i], x[i], 1e-12) << i;

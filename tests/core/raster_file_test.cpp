@@ -27,7 +27,7 @@ protected:
         WorkFileReadLock lock;
         FileReadOptions o;
         o.path = file;
-        o.progress = Progress([this](const std::string& t) { progress.push_back(t); });
+        o.progress = Feedback([this](const std::string& t) { progress.push_back(t); });
         return ReadRasterFile(lock, d, o) == FileReadResult::Read ? 0 : 1;
     }
     std::vector<std::string> progress;
@@ -56,7 +56,7 @@ const std::vector<std::string> kSmallLines = {
 TEST_F(RasterFileTest, WritesAndReadsBack) {
     RasterData d = Small();
     FileContext ctx;
-    ctx.progress = Progress([this](const std::string& t) { progress.push_back(t); });
+    ctx.progress = Feedback([this](const std::string& t) { progress.push_back(t); });
     int erf = 1;
     RasterFileWrite(erf, "r.csv", d, ctx);
     EXPECT_EQ(erf, 0);

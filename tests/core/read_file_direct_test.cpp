@@ -56,14 +56,14 @@ protected:
         FileReadOptions o;
         o.path = path;
         if (!type.empty()) o.typeRefusal = OnlyType(type);
-        o.progress = Progress([this](const std::string& t) { progress.push_back(t); });
+        o.progress = Feedback([this](const std::string& t) { progress.push_back(t); });
         return ReadVectorFile(lock, d, o);
     }
     FileReadResult ReadRaster(const std::string& path, RasterData& d) {
         WorkFileReadLock lock;
         FileReadOptions o;
         o.path = path;
-        o.progress = Progress([this](const std::string& t) { progress.push_back(t); });
+        o.progress = Feedback([this](const std::string& t) { progress.push_back(t); });
         return ReadRasterFile(lock, d, o);
     }
     // The read the long way: the work file, its check and its read.

@@ -28,7 +28,7 @@ protected:
     FileReadOptions Options(const std::string& path) {
         FileReadOptions o;
         o.path = path;
-        o.progress = Progress([this](const std::string& t) { progress.push_back(t); });
+        o.progress = Feedback([this](const std::string& t) { progress.push_back(t); });
         return o;
     }
     std::vector<std::string> progress;

@@ -19,7 +19,7 @@ protected:
         TableFileReadOptions o;
         o.path = path;
         o.trimCommas = trim;
-        o.progress = Progress([this](const std::string& t) { progress.push_back(t); });
+        o.progress = Feedback([this](const std::string& t) { progress.push_back(t); });
         return o;
     }
     static std::vector<std::string> Column(const VectorData& d, int k) {

@@ -27,7 +27,7 @@ protected:
         FileReadOptions o;
         o.path = file;
         if (check100) o.skipFigureChecks = [check100] { return check100->checked(); };
-        o.progress = Progress([this](const std::string& t) { progress.push_back(t); });
+        o.progress = Feedback([this](const std::string& t) { progress.push_back(t); });
         return ReadVectorFile(lock, d, o) == FileReadResult::Read ? 0 : 1;
     }
     std::vector<std::string> progress;
@@ -487,7 +487,7 @@ TEST_F(VectorFileTest, Check100SkipsOrStopsTheChecks) {
     FileReadOptions o;
     o.path = "t.csv";
     o.skipFigureChecks = [&check100] { return check100.checked(); };
-    o.progress = Progress([&](const std::string& t) {
+    o.progress = Feedback([&](const std::string& t) {
         progress.push_back(t);
         if (t.rfind("Checking", 0) == 0) check100.setValue(1);
     });

@@ -37,7 +37,7 @@ protected:
             for (const auto& l : lines) f << l << "\r\n";
         }
         DxfOutcome o;
-        std::string m = DxfConvert("d.dxf", "d.csv", Progress(), o);
+        std::string m = DxfConvert("d.dxf", "d.csv", Feedback(), o);
         if (message) *message = m;
         if (outcome) *outcome = o;
         std::vector<std::string> out;
@@ -132,8 +132,8 @@ TEST_F(DxfReadTest, BadInputLeavesAnOlderOutputWhole) {
     { std::ofstream("d.csv") << "older"; }
     std::ofstream("d.dxf", std::ios::binary) << "0\r\nLINE\r\nten\r\n1\r\n";
     DxfOutcome o;
-    EXPECT_EQ(DxfConvert("d.dxf", "d.csv", Progress(), o), "DXFファイルの3行目のグループコードが整数ではありません：ten");
-    EXPECT_EQ(DxfConvert("none.dxf", "d.csv", Progress(), o), "ファイルを開けません：none.dxf");
+    EXPECT_EQ(DxfConvert("d.dxf", "d.csv", Feedback(), o), "DXFファイルの3行目のグループコードが整数ではありません：ten");
+    EXPECT_EQ(DxfConvert("none.dxf", "d.csv", Feedback(), o), "ファイルを開けません：none.dxf");
     std::ifstream f("d.csv");
     std::string s;
     std::getline(f, s);
@@ -152,7 +152,7 @@ TEST_F(DxfReadTest, ProgressEveryHundredPairsAndItems) {
     }
     std::vector<std::string> seen;
     DxfOutcome o;
-    ASSERT_EQ(DxfConvert("d.dxf", "d.csv", Progress([&](const std::string& t) { seen.push_back(t); }), o), "");
+    ASSERT_EQ(DxfConvert("d.dxf", "d.csv", Feedback([&](const std::string& t) { seen.push_back(t); }), o), "");
     EXPECT_EQ(seen, (std::vector<std::string>{"調査中  0", "調査中  100", "変換中  100"}));
 }
 

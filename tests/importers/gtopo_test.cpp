@@ -106,7 +106,7 @@ TEST_F(GtopoFiles, HeaderFaults) {
 
 TEST_F(GtopoFiles, WholeTileWithSamplesOfEveryKind) {
     GtopoJob job = Job();
-    ASSERT_TRUE(GtopoConvert(job, Progress()).ok);
+    ASSERT_TRUE(GtopoConvert(job, Feedback()).ok);
     const std::vector<std::string> lines = CrlfLines(ReadUtf8("out.csv"));
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[0], "vector");
@@ -118,7 +118,7 @@ TEST_F(GtopoFiles, WholeTileWithSamplesOfEveryKind) {
 
     job.seaAsZero = false;
     job.origin = UtmZoneRule(36, 139.5, 0);
-    ASSERT_TRUE(GtopoConvert(job, Progress()).ok);
+    ASSERT_TRUE(GtopoConvert(job, Feedback()).ok);
     const std::vector<std::string> again = CrlfLines(ReadUtf8("out.csv"));
     EXPECT_EQ(again[1], "GTOPO30 平面直角座標 tile");
     EXPECT_EQ(again[3].substr(0, 20), "null,point,tile_1_1,");
@@ -129,7 +129,7 @@ TEST_F(GtopoFiles, RangeBoundsAreInclusive) {
     job.range.lonLow = 101;  // column 2
     job.range.latHigh = 40;  // row 2
     std::vector<std::string> shown;
-    ASSERT_TRUE(GtopoConvert(job, Progress([&](const std::string& t) { shown.push_back(t); })).ok);
+    ASSERT_TRUE(GtopoConvert(job, Feedback([&](const std::string& t) { shown.push_back(t); })).ok);
     const std::vector<std::string> lines = CrlfLines(ReadUtf8("out.csv"));
     ASSERT_EQ(lines.size(), 5u);
     ExpectPoint(lines[3], {" 1234", "point", "tile_2_2", " 1 "}, kCells[4]);
@@ -140,7 +140,7 @@ TEST_F(GtopoFiles, RangeBoundsAreInclusive) {
 
     job.range.latLow = 40.1;  // no row left
     EXPECT_FALSE(GtopoFirstLongitude(job.header, job.range));
-    ASSERT_TRUE(GtopoConvert(job, Progress()).ok);
+    ASSERT_TRUE(GtopoConvert(job, Feedback()).ok);
     EXPECT_EQ(CrlfLines(ReadUtf8("out.csv")).size(), 3u);
 }
 
@@ -148,14 +148,14 @@ TEST_F(GtopoFiles, ShortSampleFileWritesNothing) {
     WriteRaw("tile.dem", Samples({1, 2, 3, 4, 5}));
     WriteRaw("out.csv", "keep");
     GtopoJob job = Job();
-    RunStatus r = GtopoConvert(job, Progress());
+    RunStatus r = GtopoConvert(job, Feedback());
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, "標高データのファイルが NROWS × NCOLS の値より短くなっています：tile.dem");
     EXPECT_EQ(ReadRaw("out.csv"), "keep");
     job.samplePath = "none.dem";
-    EXPECT_EQ(GtopoConvert(job, Progress()).message, "ファイルを開けません：none.dem");
+    EXPECT_EQ(GtopoConvert(job, Feedback()).message, "ファイルを開けません：none.dem");
     job.samplePath = "out.csv";
-    EXPECT_EQ(GtopoConvert(job, Progress()).message, "書き出すファイルが読み込むファイルと同じです");
+    EXPECT_EQ(GtopoConvert(job, Feedback()).message, "書き出すファイルが読み込むファイルと同じです");
     EXPECT_EQ(ReadRaw("out.csv"), "keep");
 }
 

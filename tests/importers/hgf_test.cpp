@@ -75,12 +75,12 @@ TEST_F(HgfFiles, HeaderMessages) {
         SCOPED_TRACE(c.text);
         WriteRaw("a.hgf", c.text);
         HgfGrid g;
-        RunStatus r = ReadHgfGrid("a.hgf", g, Progress());
+        RunStatus r = ReadHgfGrid("a.hgf", g, Feedback());
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.message, c.message);
     }
     HgfGrid g;
-    EXPECT_EQ(ReadHgfGrid("none.hgf", g, Progress()).message, "ファイルを開けません：none.hgf");
+    EXPECT_EQ(ReadHgfGrid("none.hgf", g, Feedback()).message, "ファイルを開けません：none.hgf");
 }
 
 TEST_F(HgfFiles, ValuesAreSeparatedByRunsOfBlanksAndLineEnds) {
@@ -97,7 +97,7 @@ TEST_F(HgfFiles, ValuesAreSeparatedByRunsOfBlanksAndLineEnds) {
         WriteRaw("a.hgf", text);
         HgfGrid g;
         std::vector<std::string> shown;
-        ASSERT_TRUE(ReadHgfGrid("a.hgf", g, Progress([&](const std::string& t) { shown.push_back(t); })).ok);
+        ASSERT_TRUE(ReadHgfGrid("a.hgf", g, Feedback([&](const std::string& t) { shown.push_back(t); })).ok);
         EXPECT_EQ(g.values, (std::vector<double>{10, 20, 30, 40, 50, 60}));
         EXPECT_EQ(shown, (std::vector<std::string>{"読込  0 %", "読込  50 %"}));
         // Row 2 is the north row.
@@ -110,13 +110,13 @@ TEST_F(HgfFiles, ValuesAreSeparatedByRunsOfBlanksAndLineEnds) {
 TEST_F(HgfFiles, TooFewValuesOrNoNumberIsRefused) {
     WriteRaw("a.hgf", "%HGF\n%COLS 3\n%ROWS 2\n10 20 30\n40 50\n");
     HgfGrid g;
-    EXPECT_EQ(ReadHgfGrid("a.hgf", g, Progress()).message,
+    EXPECT_EQ(ReadHgfGrid("a.hgf", g, Feedback()).message,
               "ファイルの値が列数×行数（3×2）より少なく，5 個しかありません");
     WriteRaw("a.hgf", "%HGF\n%COLS 3\n%ROWS 2");
-    EXPECT_EQ(ReadHgfGrid("a.hgf", g, Progress()).message,
+    EXPECT_EQ(ReadHgfGrid("a.hgf", g, Feedback()).message,
               "ファイルの値が列数×行数（3×2）より少なく，0 個しかありません");
     WriteRaw("a.hgf", "%HGF\n%COLS 3\n%ROWS 2\n10 20 3O 40 50 60\n");
-    EXPECT_EQ(ReadHgfGrid("a.hgf", g, Progress()).message, "ファイルの 3 番目の値が数値ではありません：3O");
+    EXPECT_EQ(ReadHgfGrid("a.hgf", g, Feedback()).message, "ファイルの 3 番目の値が数値ではありません：3O");
 }
 
 // The 3 x 2 grid on 533945 about system IX, Bessel (cs2cs): the centres of
@@ -148,9 +148,9 @@ HgfWriteJob Job(const std::string& file) {
 TEST_F(HgfFiles, ThreeByTwoExample) {
     WriteRaw("533945.hgf", "%HGF\n%COLS 3\n%ROWS 2\n10 20 30\n40 50 60\n");
     HgfGrid g;
-    ASSERT_TRUE(ReadHgfGrid("533945.hgf", g, Progress()).ok);
+    ASSERT_TRUE(ReadHgfGrid("533945.hgf", g, Feedback()).ok);
     std::vector<std::string> shown;
-    ASSERT_TRUE(WriteHgfPoints(g, Job("533945.hgf"), Progress([&](const std::string& t) { shown.push_back(t); })).ok);
+    ASSERT_TRUE(WriteHgfPoints(g, Job("533945.hgf"), Feedback([&](const std::string& t) { shown.push_back(t); })).ok);
     EXPECT_EQ(shown, (std::vector<std::string>{"書込  50 %", "書込  100 %"}));
     const std::vector<std::string> lines = CrlfLines(ReadUtf8("out.csv"));
     ASSERT_EQ(lines.size(), 9u);
@@ -181,21 +181,21 @@ TEST_F(HgfFiles, ThreeByTwoExample) {
 TEST_F(HgfFiles, KindNamesTheAttributeAndZeroMayBeMissing) {
     WriteRaw("533945.slope.hgf", "%HGF\n%COLS 2\n%ROWS 1\n0 -3\n");
     HgfGrid g;
-    ASSERT_TRUE(ReadHgfGrid("533945.slope.hgf", g, Progress()).ok);
+    ASSERT_TRUE(ReadHgfGrid("533945.slope.hgf", g, Feedback()).ok);
     HgfWriteJob job = Job("533945.slope.hgf");
-    ASSERT_TRUE(WriteHgfPoints(g, job, Progress()).ok);
+    ASSERT_TRUE(WriteHgfPoints(g, job, Feedback()).ok);
     std::vector<std::string> lines = CrlfLines(ReadUtf8("out.csv"));
     EXPECT_EQ(lines[2], "SLOPE, type$, name$, NodeNum, x1, y1");
     EXPECT_NE(lines[1].find(") 533945.slope.hgf　左下x="), std::string::npos);
     EXPECT_EQ(Fields(lines[3])[0], " 0");
     EXPECT_EQ(Fields(lines[4])[0], "-.3");
     job.zeroAsMissing = true;
-    ASSERT_TRUE(WriteHgfPoints(g, job, Progress()).ok);
+    ASSERT_TRUE(WriteHgfPoints(g, job, Feedback()).ok);
     lines = CrlfLines(ReadUtf8("out.csv"));
     EXPECT_EQ(Fields(lines[3])[0], "null");
     EXPECT_EQ(Fields(lines[4])[0], "-.3");
     job.outPath = job.inputPath;
-    EXPECT_EQ(WriteHgfPoints(g, job, Progress()).message, "書き出すファイルが読み込むファイルと同じです");
+    EXPECT_EQ(WriteHgfPoints(g, job, Feedback()).message, "書き出すファイルが読み込むファイルと同じです");
 }
 
 class Gismap10mTest : public testing::WindowTest {

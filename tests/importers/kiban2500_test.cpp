@@ -85,7 +85,7 @@ protected:
         s.sheet = "5339";
         s.outFolder = (root_ / "out").string();
         s.splitLines = split;
-        return Kiban2500Run(s, Progress());
+        return Kiban2500Run(s, Feedback());
     }
     std::vector<std::string> lines(const std::string& name) const {
         std::vector<std::string> out;

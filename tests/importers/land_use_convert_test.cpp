@@ -130,7 +130,7 @@ protected:
 TEST_F(LandUseConvert, RasterWithCodeNumbers) {
     writeTile();
     std::vector<std::string> progress;
-    ASSERT_EQ(ConvertLandUseTile(settings(CellGridKind::Raster), Progress([&](const std::string& t) { progress.push_back(t); })),
+    ASSERT_EQ(ConvertLandUseTile(settings(CellGridKind::Raster), Feedback([&](const std::string& t) { progress.push_back(t); })),
               "");
     std::vector<std::string> l = lines();
     ASSERT_EQ(l.size(), 6u + 300u);
@@ -154,7 +154,7 @@ TEST_F(LandUseConvert, NamesFromTheListFile) {
     std::string list;
     for (int k = 1; k <= 19; ++k) list += "\"名前" + std::to_string(k) + "\",";
     std::ofstream(dir_ / "DATA" / "USELIST.TXT", std::ios::binary) << Utf8ToSjis(list);
-    ASSERT_EQ(ConvertLandUseTile(settings(CellGridKind::Raster, true), Progress()), "");
+    ASSERT_EQ(ConvertLandUseTile(settings(CellGridKind::Raster, true), Feedback()), "");
     std::vector<std::string> l = lines();
     EXPECT_EQ(l[5], "LandUseS5$");
     // Codes 17 and 21 are both empty with names.
@@ -165,13 +165,13 @@ TEST_F(LandUseConvert, NamesWithoutListFolderAreEmpty) {
     writeTile();
     LandUseSettings s = settings(CellGridKind::Raster, true);
     s.useListPath.clear();
-    ASSERT_EQ(ConvertLandUseTile(s, Progress()), "");
+    ASSERT_EQ(ConvertLandUseTile(s, Feedback()), "");
     EXPECT_EQ(lines()[6], std::string(399, ','));
 }
 
 TEST_F(LandUseConvert, PointGridFromTheNorthWest) {
     writeTile();
-    ASSERT_EQ(ConvertLandUseTile(settings(CellGridKind::PointGrid), Progress()), "");
+    ASSERT_EQ(ConvertLandUseTile(settings(CellGridKind::PointGrid), Feedback()), "");
     std::vector<std::string> l = lines();
     ASSERT_EQ(l.size(), 3u + 120000u);
     EXPECT_EQ(l[0], "vector");
@@ -183,7 +183,7 @@ TEST_F(LandUseConvert, PointGridFromTheNorthWest) {
 
 TEST_F(LandUseConvert, SquarePolygons) {
     writeTile();
-    ASSERT_EQ(ConvertLandUseTile(settings(CellGridKind::SquarePolygons), Progress()), "");
+    ASSERT_EQ(ConvertLandUseTile(settings(CellGridKind::SquarePolygons), Feedback()), "");
     std::vector<std::string> l = lines();
     ASSERT_EQ(l.size(), 3u + 120000u);
     EXPECT_EQ(l[2], "LandUseS5, type$, name$, NodeNum, x1, y1, x2, y2, x3, y3, x4, y4");
@@ -208,7 +208,7 @@ TEST_F(LandUseConvert, RefusalsWriteNothing) {
         if (c.tile) writeTile(c.badCode);
         LandUseSettings s = settings(CellGridKind::Raster);
         s.name.aa = c.aa;
-        EXPECT_EQ(ConvertLandUseTile(s, Progress()), c.message);
+        EXPECT_EQ(ConvertLandUseTile(s, Feedback()), c.message);
         EXPECT_FALSE(fs::exists(dir_ / "out.csv"));
     }
 }

@@ -144,7 +144,7 @@ TEST_F(LandUseFiles, SharesOfOneTileFillEveryCell) {
           TileText([](int i, int j) { return i <= 100 ? 5 : 1 + (j - 1) / 100; }));
     RasterData r = Raster(16000, 20000, 4, -132000, -129000, 3);
     std::vector<std::string> visited;
-    ASSERT_EQ(AddLandUseShares(r, tiles(), "", '5', Names(), Progress([&](const std::string& t) { visited.push_back(t); })),
+    ASSERT_EQ(AddLandUseShares(r, tiles(), "", '5', Names(), Feedback([&](const std::string& t) { visited.push_back(t); })),
               "");
     EXPECT_EQ(visited, (std::vector<std::string>{" 25%", " 50%", " 75%", " 100%"}));
     ASSERT_EQ(r.valn(), 20);
@@ -173,7 +173,7 @@ TEST_F(LandUseFiles, MissingTilesCountAsCategory17AndStrayCodesAreLeftOut) {
         fs::remove(dir_ / "LUDATA/S5_5324.TDU");
         if (c.tile) write("LUDATA/S5_5324.TDU", TileText([](int i, int) { return i % 2 ? 0 : 20; }));
         RasterData r = Raster(16000, 18000, 2, -132000, -129000, 1);
-        ASSERT_EQ(AddLandUseShares(r, tiles(), "", '5', Names(), Progress()), "") << c.what;
+        ASSERT_EQ(AddLandUseShares(r, tiles(), "", '5', Names(), Feedback()), "") << c.what;
         for (int col = 1; col <= 2; ++col) {
             double total = 0;
             for (int k = 1; k <= 19; ++k) total += Area(r, k, 1, col);
@@ -187,7 +187,7 @@ TEST_F(LandUseFiles, WorldDatumPrefixAndPeriodPickTheTile) {
     write("LUDATA/NS3_5324.TDU", TileText([](int, int) { return 2; }));
     write("LUDATA/S5_5324.TDU", TileText([](int, int) { return 9; }));
     RasterData r = Raster(16000, 17000, 1, -130000, -129000, 1);
-    ASSERT_EQ(AddLandUseShares(r, tiles(), "N", '3', Names(), Progress()), "");
+    ASSERT_EQ(AddLandUseShares(r, tiles(), "N", '3', Names(), Feedback()), "");
     EXPECT_EQ(Area(r, 2, 1, 1), 1e6);
     EXPECT_EQ(Area(r, 9, 1, 1), 0);
 }
@@ -195,7 +195,7 @@ TEST_F(LandUseFiles, WorldDatumPrefixAndPeriodPickTheTile) {
 TEST_F(LandUseFiles, ABrokenTileLeavesTheRasterAsItWas) {
     write("LUDATA/S5_5324.TDU", TileText([](int, int) { return 2; }, 10));
     RasterData r = Raster(16000, 20000, 4, -132000, -129000, 3);
-    std::string m = AddLandUseShares(r, tiles(), "", '5', Names(), Progress());
+    std::string m = AddLandUseShares(r, tiles(), "", '5', Names(), Feedback());
     EXPECT_NE(m.find("S5_5324.TDU"), std::string::npos);
     EXPECT_EQ(r.valn(), 1);
 }

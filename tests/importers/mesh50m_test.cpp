@@ -96,7 +96,7 @@ TEST_F(MemFiles, RowsFlagsAndValues) {
     WriteRaw("533945.MEM", MemHeader(Flags({{200, '1'}, {198, '2'}, {1, '1'}}), false) + "\r\n" + first + "\r\n" + last + "\r\n");
     MemSheet s;
     std::vector<std::string> shown;
-    ASSERT_TRUE(ReadMemSheet("533945.MEM", false, s, Progress([&](const std::string& t) { shown.push_back(t); })).ok);
+    ASSERT_TRUE(ReadMemSheet("533945.MEM", false, s, Feedback([&](const std::string& t) { shown.push_back(t); })).ok);
     ASSERT_EQ(shown.size(), 200u);
     EXPECT_EQ(shown.front(), " 0 %");
     EXPECT_EQ(shown.back(), " 99 %");
@@ -120,7 +120,7 @@ TEST_F(MemFiles, RowsFlagsAndValues) {
     job.outPath = "out.csv";
     job.origin = UtmZoneRule(0, 141, 0);
     job.ellipsoid = Ellipsoid::Bessel;
-    ASSERT_TRUE(WriteMemPoints(s, job, Progress()).ok);
+    ASSERT_TRUE(WriteMemPoints(s, job, Feedback()).ok);
     const std::vector<std::string> lines = CrlfLines(ReadUtf8("out.csv"));
     ASSERT_EQ(lines.size(), 40003u);
     EXPECT_EQ(lines[2], "DEM, type$, name$, NodeNum, x1, y1");
@@ -141,14 +141,14 @@ TEST_F(MemFiles, RowsFlagsAndValues) {
     EXPECT_EQ(lines[1].substr(0, lines[1].find("　左下")), "国土地理院「数値地図50mメッシュ（標高）」 日本測地系533945.MEM");
 
     job.seaAsZero = false;
-    ASSERT_TRUE(WriteMemPoints(s, job, Progress()).ok);
+    ASSERT_TRUE(WriteMemPoints(s, job, Feedback()).ok);
     EXPECT_EQ(Fields(CrlfLines(ReadUtf8("out.csv"))[3 + 199 * 200])[0], "null");
 }
 
 TEST_F(MemFiles, WorldCornersAndBilinearCentres) {
     WriteRaw("533945.MEM", MemHeader(Flags({}), true) + "\r\n");
     MemSheet s;
-    ASSERT_TRUE(ReadMemSheet("533945.MEM", true, s, Progress()).ok);
+    ASSERT_TRUE(ReadMemSheet("533945.MEM", true, s, Feedback()).ok);
     EXPECT_NEAR(s.cornerLat[0], 35 + 40 / 60.0 + 11.6 / 3600, 1e-12);
     EXPECT_NEAR(s.cornerLon[3], 139 + 44 / 60.0 + 48.7 / 3600, 1e-12);
     EXPECT_EQ(s.kind[0], CellKind::Sea);
@@ -164,7 +164,7 @@ TEST_F(MemFiles, WorldCornersAndBilinearCentres) {
     job.worldPath = true;
     job.origin = UtmZoneRule(36, 139 + 50 / 60.0, 0);
     job.ellipsoid = Ellipsoid::GRS80;
-    ASSERT_TRUE(WriteMemPoints(s, job, Progress()).ok);
+    ASSERT_TRUE(WriteMemPoints(s, job, Feedback()).ok);
     const std::vector<std::string> lines = CrlfLines(ReadUtf8("out.csv"));
     // cs2cs, GRS80, system IX: x1y1, x200y200, then the corners SW, NW, SE, NE.
     const ProjRef ref[] = {{0, 0, -19121.050778, -36580.463191},  {0, 0, -7848.397911, -27398.553731},
@@ -218,7 +218,7 @@ TEST_F(MemFiles, LayoutFaults) {
         SCOPED_TRACE(c.message);
         WriteRaw("s.MEM", c.text);
         MemSheet s;
-        RunStatus r = ReadMemSheet("s.MEM", c.world, s, Progress());
+        RunStatus r = ReadMemSheet("s.MEM", c.world, s, Feedback());
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.message, c.message);
     }

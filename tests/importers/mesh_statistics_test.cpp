@@ -162,8 +162,8 @@ protected:
     }
     ClimateResult Run(const ClimateSettings& s) {
         reads.clear();
-        return ClimateRun(s, Progress([this](const std::string& t) { reads.push_back(t); }),
-                          Progress([this](const std::string& t) { writes.push_back(t); }));
+        return ClimateRun(s, Feedback([this](const std::string& t) { reads.push_back(t); }),
+                          Feedback([this](const std::string& t) { writes.push_back(t); }));
     }
     std::vector<std::string> reads, writes;
 };
@@ -366,7 +366,7 @@ protected:
     }
     VegetationResult Run(const VegetationSettings& s) {
         stages.clear();
-        return VegetationRun(s, Progress([this](const std::string& t) { stages.push_back(t); }));
+        return VegetationRun(s, Feedback([this](const std::string& t) { stages.push_back(t); }));
     }
     std::vector<std::string> stages;
 };

@@ -264,7 +264,7 @@ TEST_F(FourCornersTest, PointModeOrderAndPositions) {
     s.across = "3";
     s.up = "2";
     s.comment = "BMP file 地図.bmp";
-    ASSERT_TRUE(FourCornerPoints(Indexed(12, 8), s, "out.csv", Progress()));
+    ASSERT_TRUE(FourCornerPoints(Indexed(12, 8), s, "out.csv", Feedback()));
     const auto rec = Records(ReadUtf8("out.csv"));
     ASSERT_EQ(rec.size(), 9u);
     EXPECT_EQ(rec[0][0], "vector");
@@ -301,7 +301,7 @@ TEST_F(FourCornersTest, SamplesOutsideTheImageAreSkipped) {
     s.sampling.origin = ZoneIX();
     s.across = "4";
     s.up = "2";
-    ASSERT_TRUE(FourCornerPoints(Indexed(4, 2), s, "out.csv", Progress()));
+    ASSERT_TRUE(FourCornerPoints(Indexed(4, 2), s, "out.csv", Feedback()));
     const auto rec = Records(ReadUtf8("out.csv"));
     ASSERT_EQ(rec.size(), 6u);
     // Samples (i, j): 1.5 → 2, 2.5 → 2, 3.5 → 4; numbers keep their places.
@@ -319,7 +319,7 @@ TEST_F(FourCornersTest, SamplesOutsideTheImageAreSkipped) {
     ASSERT_TRUE(p.gridDone);
     r.grid = p.grid;
     r.cellSize = NumberText(p.grid.CellSize);
-    const CornerRasterResult res = FourCornerRaster(Indexed(4, 2), r, "r.csv", Progress());
+    const CornerRasterResult res = FourCornerRaster(Indexed(4, 2), r, "r.csv", Feedback());
     ASSERT_TRUE(res);
     const RasterData out = ReadBack("r.csv");
     EXPECT_EQ(res.SamplesAcross, 4);
@@ -343,13 +343,13 @@ TEST_F(FourCornersTest, PointModeRefusals) {
                              std::tuple{"3", "x", "区切数には1以上の数を指定してください"}}) {
         s.across = a;
         s.up = u;
-        EXPECT_EQ(FourCornerPoints(Indexed(4, 2), s, "out.csv", Progress()).message, msg);
+        EXPECT_EQ(FourCornerPoints(Indexed(4, 2), s, "out.csv", Feedback()).message, msg);
         EXPECT_FALSE(Exists("out.csv"));
     }
     s.across = "1";
     s.up = "1";
     std::filesystem::create_directory("dir.csv");
-    const RunStatus r = FourCornerPoints(Indexed(4, 2), s, "dir.csv", Progress());
+    const RunStatus r = FourCornerPoints(Indexed(4, 2), s, "dir.csv", Feedback());
     EXPECT_FALSE(r);
     EXPECT_FALSE(r.message.empty());
 }
@@ -394,7 +394,7 @@ TEST_F(FourCornersTest, CellMeansGapFillingAndFile) {
     g.xto = 350.5;
     g.yfrom = 0;
     g.yto = 5;
-    ASSERT_TRUE(cells.write(w, "BMP file a,b.bmp", g, Progress()));
+    ASSERT_TRUE(cells.write(w, "BMP file a,b.bmp", g, Feedback()));
     ASSERT_TRUE(w.commit());
     const std::string text = ReadRaw("cells.csv");
     EXPECT_EQ(text.substr(0, text.find("red")),
@@ -447,7 +447,7 @@ TEST_F(FourCornersTest, RasterRunGridSamplesAndFile) {
     s.grid = p.grid;
     s.cellSize = NumberText(p.grid.CellSize);
     s.comment = "BMP file a.bmp";
-    CornerRasterResult r = FourCornerRaster(img, s, "r.csv", Progress());
+    CornerRasterResult r = FourCornerRaster(img, s, "r.csv", Feedback());
     ASSERT_TRUE(r);
     RasterData out = ReadBack("r.csv");
     EXPECT_EQ(r.SamplesAcross, 40);
@@ -479,14 +479,14 @@ TEST_F(FourCornersTest, RasterRunGridSamplesAndFile) {
     // A doubled cell size: half as many samples each way, a quarter of the cells.
     s.grid = r.grid;
     s.cellSize = NumberText(2 * r.grid.CellSize);
-    r = FourCornerRaster(img, s, "r2.csv", Progress());
+    r = FourCornerRaster(img, s, "r2.csv", Feedback());
     ASSERT_TRUE(r);
     EXPECT_EQ(r.SamplesAcross, 20);
     EXPECT_EQ(r.SamplesUp, 15);
     // Refusals: the grid stays as it was given.
     for (const char* bad : {"", "0", "x"}) {
         s.cellSize = bad;
-        EXPECT_EQ(FourCornerRaster(img, s, "r3.csv", Progress()).message, "画素サイズには正の数を指定してください");
+        EXPECT_EQ(FourCornerRaster(img, s, "r3.csv", Feedback()).message, "画素サイズには正の数を指定してください");
         EXPECT_FALSE(Exists("r3.csv"));
     }
 }

@@ -68,7 +68,7 @@ TEST_F(Green25000Test, ChannelsInAnyOrderOthersSkippedBlueMissingGivesZeros) {
         "raster\r\nsheet\r\nVariables,3\r\nX,2,0.50,2.5\r\ny,1,-1,0\r\nalt\r\n9,9\r\ngreen\r\n220,100.5\r\nred\r\n"
         "10,101\r\n");
     std::string m;
-    ASSERT_TRUE(Green25000Run(".", "m.csv", Progress(), m)) << m;
+    ASSERT_TRUE(Green25000Run(".", "m.csv", Feedback(), m)) << m;
     EXPECT_EQ(slurp("色換-m.csv"),
               "raster\r\nsheet\r\nVariables, 3 \r\nX, 2 , .5 , 2.5 \r\ny, 1 ,-1 , 0 \r\n"
               "red\r\n 255 , 101 ,\r\ngreen\r\n 255 , 101 ,\r\nblue\r\n 255 , 0 ,\r\n");
@@ -87,7 +87,7 @@ TEST_F(Green25000Test, CellsTheGridCannotHoldStopBeforeAnyOutput) {
         fs::remove("色換-m.csv");
         put("m.csv", std::string("raster\r\nc\r\nvariables,1\r\nx,2,0,2\r\ny,1,0,1\r\nred\r\n1,") + c.cell + "\r\n");
         std::string m;
-        EXPECT_EQ(Green25000Run(".", "m.csv", Progress(), m), c.ok);
+        EXPECT_EQ(Green25000Run(".", "m.csv", Feedback(), m), c.ok);
         EXPECT_EQ(fs::exists("色換-m.csv"), c.ok);
         if (!c.ok) {
             EXPECT_NE(m.find("red の値が16ビットの整数として読めません（行 1　列 2）"), std::string::npos) << m;
@@ -98,17 +98,17 @@ TEST_F(Green25000Test, CellsTheGridCannotHoldStopBeforeAnyOutput) {
 TEST_F(Green25000Test, MissingCellIsNullInAllChannels) {
     put("m.csv", "raster\r\nc\r\nvariables,2\r\nx,2,0,2\r\ny,1,0,1\r\nred\r\n5,null\r\nblue\r\n6,7\r\n");
     std::string m;
-    ASSERT_TRUE(Green25000Run(".", "m.csv", Progress(), m)) << m;
+    ASSERT_TRUE(Green25000Run(".", "m.csv", Feedback(), m)) << m;
     EXPECT_NE(slurp("色換-m.csv").find("red\r\n 5 ,null,\r\ngreen\r\n 5 ,null,\r\nblue\r\n 6 ,null,\r\n"),
               std::string::npos);
 }
 
 TEST_F(Green25000Test, UnreadableInputIsTold) {
     std::string m;
-    EXPECT_FALSE(Green25000Run(".", "none.csv", Progress(), m));
+    EXPECT_FALSE(Green25000Run(".", "none.csv", Feedback(), m));
     EXPECT_EQ(m, "ファイルを開けません：./none.csv");
     put("m.csv", "Raster\r\nc\r\nvariables,1\r\nx,1,0,1\r\ny,1,0,1\r\nred\r\n1\r\n");
-    EXPECT_FALSE(Green25000Run(".", "m.csv", Progress(), m));
+    EXPECT_FALSE(Green25000Run(".", "m.csv", Feedback(), m));
     EXPECT_EQ(m, "ファイルのタイプが正しくありません");
     EXPECT_FALSE(fs::exists("色換-m.csv"));
 }
@@ -125,7 +125,7 @@ TEST_F(Green25000ReadTest, AnotherWindowsReadDuringTheRunIsRefused) {
     WriteRaw("m.csv", image);
     WriteRaw("v.csv", testing::Crlf({"vector", "c", "a,type$,name$,NodeNum,x1,y1", "1,point,p1, 1 , 5 , 105"}));
     std::string m;
-    ASSERT_TRUE(Green25000Run(".", "m.csv", Progress(), m)) << m;
+    ASSERT_TRUE(Green25000Run(".", "m.csv", Feedback(), m)) << m;
     const std::string quiet = ReadRaw("色換-m.csv");
     std::filesystem::remove("色換-m.csv");
 
@@ -146,7 +146,7 @@ TEST_F(Green25000ReadTest, AnotherWindowsReadDuringTheRunIsRefused) {
         }
         inside = false;
     });
-    const bool ok = Green25000Run(".", "m.csv", Progress(), m);
+    const bool ok = Green25000Run(".", "m.csv", Feedback(), m);
     App::instance().setYieldHook({});
     ASSERT_TRUE(ok) << m;
     EXPECT_EQ(ReadRaw("色換-m.csv"), quiet);

@@ -9,7 +9,7 @@
 #include "core/raster_file.h"
 #include "mapimages/bmp_resample.h"
 #include "mapimages/map_fit.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "platform/random.h"
 #include "tests/core/file_fixture.h"
 
@@ -30,7 +30,7 @@ TEST_F(MapFitTest, IdentityList) {
     set.bmppixelx = 200;
     set.bmppixely = 150;
     std::vector<std::string> labels;
-    const MapFitResult r = MapFit(IdentityPoints(), FitState{}, set, Progress([&](const std::string& t) {
+    const MapFitResult r = MapFit(IdentityPoints(), FitState{}, set, Feedback([&](const std::string& t) {
                                       labels.push_back(t);
                                   }));
     ASSERT_TRUE(r.ok) << r.message;
@@ -59,7 +59,7 @@ TEST_F(MapFitTest, IdentityList) {
     EXPECT_NE(log.find("\r\n 1 , 100 , 1 , 100 ,"), std::string::npos) << log;
     // Inner box of the identity equals the outer one.
     set.inner = true;
-    const MapFitResult inner = MapFit(IdentityPoints(), FitState{}, set, Progress());
+    const MapFitResult inner = MapFit(IdentityPoints(), FitState{}, set, Feedback());
     for (int k = 0; k < 5; ++k) EXPECT_NEAR(LeadingNumber(inner.boxes[k]), LeadingNumber(r.boxes[k]), 1e-9);
 }
 
@@ -71,15 +71,15 @@ TEST_F(MapFitTest, QuarterTurn) {
     MapFitSettings set;
     set.bmppixelx = 300;
     set.bmppixely = 300;
-    const MapFitResult r = MapFit(pts, FitState{}, set, Progress());
+    const MapFitResult r = MapFit(pts, FitState{}, set, Feedback());
     ASSERT_TRUE(r.ok);
     EXPECT_NEAR(r.state.MapRotation, kPi / 2, 1e-9);
     set.inner = true;
-    const MapFitResult inner = MapFit(pts, FitState{}, set, Progress());
+    const MapFitResult inner = MapFit(pts, FitState{}, set, Feedback());
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(LeadingNumber(inner.boxes[k]), LeadingNumber(r.boxes[k]), 1e-9);
     // The other sense.
     for (auto& p : pts) std::tie(p.pixelX, p.pixelY) = std::pair{p.realY, 300 - p.realX};
-    EXPECT_NEAR(MapFit(pts, FitState{}, set, Progress()).state.MapRotation, 3 * kPi / 2, 1e-9);
+    EXPECT_NEAR(MapFit(pts, FitState{}, set, Feedback()).state.MapRotation, 3 * kPi / 2, 1e-9);
 }
 
 TEST_F(MapFitTest, OverlapCommitsNothing) {
@@ -91,15 +91,15 @@ TEST_F(MapFitTest, OverlapCommitsNothing) {
     set.bmppixelx = set.bmppixely = 100;
     // Equal pixel positions: every pair dropped.
     std::vector<ControlPoint> same = {{5, 5, 0, 0, 0}, {5, 5, 10, 0, 0}, {5, 5, 0, 10, 0}};
-    MapFitResult r = MapFit(same, old, set, Progress());
+    MapFitResult r = MapFit(same, old, set, Feedback());
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, "ポイントが重なっています");
     // Equal real positions: no frame.
     std::vector<ControlPoint> oneReal = {{1, 1, 4, 4, 0}, {50, 1, 4, 4, 0}, {1, 50, 4, 4, 0}};
-    r = MapFit(oneReal, old, set, Progress());
+    r = MapFit(oneReal, old, set, Feedback());
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, "ポイントが重なっています");
-    EXPECT_FALSE(MapFit({{1, 1, 1, 1, 0}, {2, 2, 2, 2, 0}}, old, set, Progress()).ok);
+    EXPECT_FALSE(MapFit({{1, 1, 1, 1, 0}, {2, 2, 2, 2, 0}}, old, set, Feedback()).ok);
 }
 
 TEST_F(MapFitTest, PairThresholds) {
@@ -112,10 +112,10 @@ TEST_F(MapFitTest, PairThresholds) {
     set.bmppixelx = set.bmppixely = 100;
     // Three points, two of them at the pixel threshold from each other: only
     // pairs (1,3), (1,4), (2,3), (2,4), (3,4) remain; the fit succeeds.
-    EXPECT_TRUE(MapFit(pts, FitState{}, set, Progress()).ok);
+    EXPECT_TRUE(MapFit(pts, FitState{}, set, Feedback()).ok);
     // Only one pair beyond the threshold: overlap.
     std::vector<ControlPoint> two = {{0, 0, 0, 0, 0}, {1, 1, 100, 100, 0}, {100, 100, 101, 101, 0}};
-    const MapFitResult r = MapFit(two, FitState{}, set, Progress());
+    const MapFitResult r = MapFit(two, FitState{}, set, Feedback());
     EXPECT_EQ(r.message, "ポイントが重なっています");
 }
 
@@ -124,8 +124,8 @@ TEST_F(MapFitTest, JitterDrawsAndTies) {
     std::vector<ControlPoint> pts = {{10, 12, 0, 0, 0}, {90, 11, 80, 0, 0}, {12, 88, 0, 80, 0}, {91, 92, 80, 80, 0}};
     MapFitSettings set;
     set.bmppixelx = set.bmppixely = 100;
-    const MapFitResult a = MapFit(pts, FitState{}, set, Progress());
-    const MapFitResult b = MapFit(pts, FitState{}, set, Progress());
+    const MapFitResult a = MapFit(pts, FitState{}, set, Feedback());
+    const MapFitResult b = MapFit(pts, FitState{}, set, Feedback());
     EXPECT_EQ(a.state.MapScale, b.state.MapScale);
     EXPECT_EQ(a.state.ShiftX, b.state.ShiftX);
     int cycles = 0;
@@ -134,7 +134,7 @@ TEST_F(MapFitTest, JitterDrawsAndTies) {
     SeedRandom(7);
     std::vector<std::string> labels;
     // Unticking during the fit ends it after the current cycle.
-    const MapFitResult j = MapFit(pts, FitState{}, set, Progress([&](const std::string& t) {
+    const MapFitResult j = MapFit(pts, FitState{}, set, Feedback([&](const std::string& t) {
                                       labels.push_back(t);
                                       if (t.rfind(" 3回", 0) == 0 && ++cycles == 2) tick = false;
                                   }));
@@ -148,7 +148,7 @@ TEST_F(MapFitTest, JitterDrawsAndTies) {
 TEST_F(MapFitTest, ReadSizecalc) {
     MapFitSettings set;
     set.bmppixelx = set.bmppixely = 100;
-    const FitState s = MapFit(IdentityPoints(), FitState{}, set, Progress()).state;
+    const FitState s = MapFit(IdentityPoints(), FitState{}, set, Feedback()).state;
     const std::string boxes[5] = {"0", "1000", "0", "1000", "3"};
     OutputGrid g;
     ASSERT_TRUE(readSizecalc(boxes, s, g));
@@ -342,7 +342,7 @@ TEST_F(MapFitTest, CameraNoCandidates) {
     old.CameraX = 42;
     CameraFitSettings set;
     set.bmppixelx = set.bmppixely = 100;
-    const CameraFitResult r = CameraFit(pts, old, set, Progress());
+    const CameraFitResult r = CameraFit(pts, old, set, Feedback());
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.candidates, 0);
     EXPECT_EQ(r.bestError, 1E+300);
@@ -380,7 +380,7 @@ TEST_F(MapFitTest, CameraFitFindsASyntheticCamera) {
     CameraFitSettings set;
     set.bmppixelx = 640;
     set.bmppixely = 480;
-    const CameraFitResult r = CameraFit(pts, FitState{}, set, Progress());
+    const CameraFitResult r = CameraFit(pts, FitState{}, set, Feedback());
     ASSERT_TRUE(r.ok);
     EXPECT_LT(r.bestError, 1) << r.state.CameraX << " " << r.state.CameraY << " " << r.state.CameraZ;
     for (const ControlPoint& c : pts) {

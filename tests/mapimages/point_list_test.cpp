@@ -4,7 +4,7 @@
 
 #include "mapimages/map_fit.h"
 #include "mapimages/point_list.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "tests/core/file_fixture.h"
 
 namespace tv {
@@ -41,7 +41,7 @@ TEST_F(PointListTest, DirectListFitsTheIdentity) {
     MapFitSettings set;
     set.bmppixelx = 64;
     set.bmppixely = 48;
-    const MapFitResult r = MapFit(l.points, FitState{}, set, Progress());
+    const MapFitResult r = MapFit(l.points, FitState{}, set, Feedback());
     ASSERT_TRUE(r.ok);
     EXPECT_NEAR(r.bestError, 0, 1e-9);
     EXPECT_NEAR(r.state.MapScale, r.state.RealRange / 1000, 1e-12);

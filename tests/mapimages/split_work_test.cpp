@@ -10,7 +10,7 @@
 #include "core/raster_grid.h"
 #include "mapimages/bmp_resample.h"
 #include "mapimages/map_fit.h"
-#include "platform/progress.h"
+#include "core/feedback.h"
 #include "platform/random.h"
 #include "tests/core/file_fixture.h"
 
@@ -55,7 +55,7 @@ FitRun SplitWorkTest::RunFit(int threads, bool fourLanes, long ticks, const std:
     set.logFile = logFile;
     set.jitter = [&] { return ++reads <= ticks; };
     SeedRandom(31);
-    run.result = MapFit(pts, FitState{}, set, Progress([&](const std::string& t) { run.labels.push_back(t); }));
+    run.result = MapFit(pts, FitState{}, set, Feedback([&](const std::string& t) { run.labels.push_back(t); }));
     run.nextDraw = Rnd();
     run.log = ReadRaw(logFile);
     return run;
@@ -112,7 +112,7 @@ TEST_F(SplitWorkTest, FailingTrialLeavesTheGeneratorAsItsOwnDraws) {
         set.fourLanes = four;
         set.jitter = [] { return true; };
         SeedRandom(3);
-        const MapFitResult r = MapFit(pts, FitState{}, set, Progress());
+        const MapFitResult r = MapFit(pts, FitState{}, set, Feedback());
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.message, "ポイントが重なっています");
         EXPECT_EQ(Rnd(), expected) << threads << four;
@@ -233,7 +233,7 @@ TEST_F(SplitWorkTest, GridFileEqualsOneBlockAfterTheOther) {
         std::vector<std::string> ticks[2];
         for (int run = 0; run < 2; ++run) {
             FileContext ctx;
-            ctx.progress = Progress([&](const std::string& t) { ticks[run].push_back(t); });
+            ctx.progress = Feedback([&](const std::string& t) { ticks[run].push_back(t); });
             int erf = 1;
             RasterGridFileWrite(erf, "grid.csv", "two", sz, {"a", "b"}, grids, ctx, run == 0 ? 1 : 4);
             ASSERT_EQ(erf, 0);

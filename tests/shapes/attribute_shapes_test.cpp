@@ -82,7 +82,7 @@ TEST_F(AttributeShapes, CircleRecordsAndRefusals) {
     CirclePlan plan;
     CircleJob job{"cx", "cy", "r", false, "", "1"};
     ASSERT_EQ(Val2CircleCheck(d, job, plan), "");
-    ASSERT_EQ(Val2CircleRun(d, plan, "out.csv", Progress()), "");
+    ASSERT_EQ(Val2CircleRun(d, plan, "out.csv", Feedback()), "");
     std::string text = read("out.csv");
     std::string header = "cx,cy,r,type$,name$,NodeNum";
     for (int k = 1; k <= 26; ++k) header += ",xy" + std::to_string(k);
@@ -109,11 +109,11 @@ TEST_F(AttributeShapes, CircleRecordsAndRefusals) {
     fs::remove("out.csv");
     VectorData word = Centres({{"0", "0", "2", "a"}, {"1", "NULL", "2", "b"}});
     ASSERT_EQ(Val2CircleCheck(word, job, plan), "");
-    EXPECT_EQ(Val2CircleRun(word, plan, "out.csv", Progress()), "図形 b の変数 cy の値が数値ではありません：NULL");
+    EXPECT_EQ(Val2CircleRun(word, plan, "out.csv", Feedback()), "図形 b の変数 cy の値が数値ではありません：NULL");
     CircleJob fine{"cx", "cy", "r", false, "", "1e-9"};
     VectorData big = Centres({{"0", "0", "1000", "a"}});
     ASSERT_EQ(Val2CircleCheck(big, fine, plan), "");
-    EXPECT_NE(Val2CircleRun(big, plan, "out.csv", Progress()), "");
+    EXPECT_NE(Val2CircleRun(big, plan, "out.csv", Feedback()), "");
     EXPECT_FALSE(fs::exists("out.csv"));
 }
 
@@ -125,7 +125,7 @@ TEST_F(AttributeShapes, PointsKeepTheirTextsAndQuoteCommas) {
     EXPECT_EQ(Val2PointCheck(d, "East", "north", kx, ky), "座標(x)の変数名が正しくありません");
     EXPECT_EQ(Val2PointCheck(d, "east", "", kx, ky), "座標(y)の変数名が正しくありません");
     ASSERT_EQ(Val2PointCheck(d, "east", "north", kx, ky), "");
-    ASSERT_EQ(Val2PointRun(d, kx, ky, "p.csv", Progress()), "");
+    ASSERT_EQ(Val2PointRun(d, kx, ky, "p.csv", Feedback()), "");
     EXPECT_EQ(read("p.csv"),
               "vector\r\nplots 属性値によるpoint\r\neast,north,note$,type$,name$,NodeNum,xy1,xy2\r\n"
               "12.50,20,\"a,b\",point,p1,1,12.50,20\r\n");
@@ -147,7 +147,7 @@ TEST(ObjShift, TurnsAndShiftsByTheFiguresOwnAmounts) {
     for (const Case& c : cases) {
         VectorData d = MakeData({"dx", "dy", "cx", "cy", "a"}, {{"point", "P", c.vals, {Part("", {{c.x, c.y}})}}});
         ShiftJob job{c.rotate, "dx", "dy", "cx", "cy", "a"};
-        ASSERT_EQ(ObjShiftRun(d, job, Progress()), "");
+        ASSERT_EQ(ObjShiftRun(d, job, Feedback()), "");
         EXPECT_NEAR(d.nodex(1, 1, 1), c.wantX, 1e-15 + 1e-7 * std::fabs(c.wantX));
         EXPECT_NEAR(d.nodey(1, 1, 1), c.wantY, 1e-15 + 1e-7 * std::fabs(c.wantY));
     }
@@ -157,11 +157,11 @@ TEST(ObjShift, AnAmountThatIsNotANumberMovesNothing) {
     VectorData d = MakeData({"dx", "dy"}, {{"point", "A", {"1", "1"}, {Part("", {{0, 0}})}},
                                           {"point", "B", {"2", "east"}, {Part("", {{0, 0}})}}});
     ShiftJob job{false, "dx", "dy", "", "", ""};
-    EXPECT_EQ(ObjShiftRun(d, job, Progress()), "図形 B の変数 dy の値が数値ではありません：east");
+    EXPECT_EQ(ObjShiftRun(d, job, Feedback()), "図形 B の変数 dy の値が数値ではありません：east");
     EXPECT_EQ(d.nodex(1, 1, 1), 0);
     // Names that match no variable move by nothing.
     ShiftJob none{false, "DX", "", "", "", ""};
-    EXPECT_EQ(ObjShiftRun(d, none, Progress()), "");
+    EXPECT_EQ(ObjShiftRun(d, none, Feedback()), "");
     EXPECT_EQ(d.nodex(2, 1, 1), 0);
 }
 

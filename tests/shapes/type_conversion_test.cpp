@@ -28,7 +28,7 @@ Converted Convert(const VectorData& in, int option, std::vector<char> sel = {}, 
     s.interval = length;
     s.pieceLength = length;
     Converted r;
-    r.result = ConvertFigureTypes(in, sel, s, r.out, Progress());
+    r.result = ConvertFigureTypes(in, sel, s, r.out, Feedback());
     return r;
 }
 
@@ -457,7 +457,7 @@ TEST(SelectFigures, NullInAnyCaseIsMissingAndTextStops) {
         VectorTypePlan plan;
         ASSERT_EQ(VectorTypeCheck(d, job, plan), "");
         std::vector<char> sel;
-        ASSERT_EQ(SelectFigures(d, plan, sel, Progress()), "");
+        ASSERT_EQ(SelectFigures(d, plan, sel, Feedback()), "");
         EXPECT_EQ(sel, (std::vector<char>{1, static_cast<char>(missingTrue ? 1 : 0), 0}));
     }
     VectorData words = MakeData({"s"}, {{"point", "A", {"abc"}, {Part("", {{0, 0}})}}});
@@ -468,7 +468,7 @@ TEST(SelectFigures, NullInAnyCaseIsMissingAndTextStops) {
     VectorTypePlan plan;
     ASSERT_EQ(VectorTypeCheck(words, job, plan), "");
     std::vector<char> sel;
-    EXPECT_NE(SelectFigures(words, plan, sel, Progress()), "");
+    EXPECT_NE(SelectFigures(words, plan, sel, Feedback()), "");
 }
 
 TEST(FinishConvertedHeader, CoordinateColumnsNamedByPosition) {

@@ -66,7 +66,7 @@ TEST(Aggregation, IndexedCollectionGivesTheLoopOverEveryPair) {
         FigureAggregationSettings s;
         s.distance = round == 3 ? "0" : "7.5";
         s.variables = {"h", "k$"};
-        FigureAggregationResult r = AggregateAroundFigures(source, *region, s, Progress());
+        FigureAggregationResult r = AggregateAroundFigures(source, *region, s, Feedback());
         ASSERT_TRUE(r.ok) << r.message;
         double dd = 0;
         ASSERT_TRUE(StrictNumber(s.distance, dd));
@@ -96,7 +96,7 @@ TEST(Aggregation, PixelsGiveTheLoopOverEveryFigure) {
     s.distance = "3";
     s.variables = {"h"};
     s.numeric = PixelStat::Count;
-    PixelAggregationResult r = AggregateAroundPixels(source, region, s, Progress());
+    PixelAggregationResult r = AggregateAroundPixels(source, region, s, Feedback());
     ASSERT_TRUE(r.ok) << r.message;
     ASSERT_EQ(r.output.valn(), 2);
     EXPECT_EQ(r.output.valname(2), "h_n_3");
@@ -125,7 +125,7 @@ TEST(Aggregation, OutputTooLargeIsRefusedBeforeItIsBuilt) {
     s.variables = {"h"};
     s.group = "k$";
     s.memoryLimit = 100;
-    FigureAggregationResult r = AggregateAroundFigures(source, *region, s, Progress());
+    FigureAggregationResult r = AggregateAroundFigures(source, *region, s, Feedback());
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.message.find("結果が大きすぎて"), std::string::npos);
     EXPECT_EQ(r.output.objn(), 0);
@@ -143,7 +143,7 @@ TEST(Aggregation, NumericVariableWithTextStopsTheRun) {
     FigureAggregationSettings s;
     s.distance = "1";
     s.variables = {"h"};
-    FigureAggregationResult r = AggregateAroundFigures(source, *src, s, Progress());
+    FigureAggregationResult r = AggregateAroundFigures(source, *src, s, Feedback());
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.message.find("12abc"), std::string::npos);
 }
@@ -231,7 +231,7 @@ TEST(Nearest, IndexedSearchGivesEveryFigureAtTheSmallestDistance) {
         SpatialSet attributes;
         attributes.vector = attr;
         NearestSets sets;
-        ASSERT_FALSE(Failed(FindNearestSets(attributes, *recv, sets, Progress())));
+        ASSERT_FALSE(Failed(FindNearestSets(attributes, *recv, sets, Feedback())));
         ASSERT_EQ(sets.start.size(), static_cast<std::size_t>(recv->objn()) + 1);
         for (int j = 1; j <= recv->objn(); ++j) {
             // The loop over every attribute figure, as the window's rule has it.
@@ -275,7 +275,7 @@ TEST(PointValues, AnAreaOfTwoIslandsHoldsThePointsOfEach) {
     source.vector = src;
     PointValuesSettings s;
     s.variables = {"v"};
-    PointValuesResult r = PointValues(source, pts, s, Progress());
+    PointValuesResult r = PointValues(source, pts, s, Feedback());
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(r.output.val(1, 2), " 7");
     EXPECT_EQ(r.output.val(2, 2), " 7");

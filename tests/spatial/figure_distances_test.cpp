@@ -87,7 +87,7 @@ TEST(SteppingStones, TreeLevelsEqualTheDirectMerging) {
         const auto ordinary = m;
         const auto merged = DirectMerge(m);
         SteppingStones stones;
-        ASSERT_FALSE(Failed(stones.build(combined, Progress())));
+        ASSERT_FALSE(Failed(stones.build(combined, Feedback())));
         std::vector<double> level;
         for (int a = 0; a < n; ++a) {
             stones.levelsFrom(a, level);
@@ -108,10 +108,10 @@ TEST(FigureDistances, NearestRanksThroughTheIndexEqualTheFullRow) {
     FigureDistanceSettings s;
     s.save = DistanceSave::Nearest;
     s.k = "3";
-    FigureDistanceResult indexed = FigureDistances(target, store, s, Progress());
+    FigureDistanceResult indexed = FigureDistances(target, store, s, Feedback());
     ASSERT_TRUE(indexed.ok) << indexed.message;
     s.save = DistanceSave::EveryPair;
-    FigureDistanceResult every = FigureDistances(target, store, s, Progress());
+    FigureDistanceResult every = FigureDistances(target, store, s, Feedback());
     ASSERT_TRUE(every.ok);
     for (int j = 1; j <= store.objn(); ++j) {
         std::vector<std::pair<double, int>> row;
@@ -148,7 +148,7 @@ TEST_F(SteppingStoneRun, AnotherWindowsWorkFileDuringTheRunChangesNothing) {
     VectorData other = RandomPoints(rng, 30, 50);
     FigureDistanceSettings s;
     s.kind = DistanceKind::SteppingStone;
-    const FigureDistanceResult quiet = FigureDistances(target, store, s, Progress());
+    const FigureDistanceResult quiet = FigureDistances(target, store, s, Feedback());
     ASSERT_TRUE(quiet.ok) << quiet.message;
     // Both sets name their figures f1, f2, ...: the checks tell of each repeat.
     const std::vector<std::string> told = Shown();
@@ -165,7 +165,7 @@ TEST_F(SteppingStoneRun, AnotherWindowsWorkFileDuringTheRunChangesNothing) {
         writes += erf == 0;
         inside = false;
     });
-    const FigureDistanceResult busy = FigureDistances(target, store, s, Progress());
+    const FigureDistanceResult busy = FigureDistances(target, store, s, Feedback());
     App::instance().setYieldHook({});
     ASSERT_TRUE(busy.ok) << busy.message;
     EXPECT_EQ(NewValues(busy, store), NewValues(quiet, store));
@@ -191,7 +191,7 @@ TEST_F(SteppingStoneRun, FigureChecksSeeTheNamesOfBothFiles) {
         FigureDistanceSettings s;
         s.kind = DistanceKind::SteppingStone;
         s.skipFigureChecks = [skip] { return skip; };
-        const FigureDistanceResult r = FigureDistances(d, d, s, Progress());
+        const FigureDistanceResult r = FigureDistances(d, d, s, Feedback());
         ASSERT_TRUE(r.ok) << r.message;
         EXPECT_EQ(NewValues(r, d), (std::vector<std::string>{" 0", " 1", " 1", " 0"}));
         if (skip) EXPECT_TRUE(Shown().empty());

@@ -273,7 +273,7 @@ TEST(Division, ProgressNamesThePassesAndEndsAtTheirShare) {
     std::vector<std::string> texts;
     std::vector<std::string> log;
     DivideGroup(Group({{1, 2, 3, 10, 11, 12}}), Settings(1, true, DivisionCriterion::LikelihoodRatio), log,
-                Progress([&](const std::string& t) { texts.push_back(t); }));
+                Feedback([&](const std::string& t) { texts.push_back(t); }));
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.front(), "一様分布　 .98 %");
     // 100 sets over D = 102.

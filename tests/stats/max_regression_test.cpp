@@ -54,7 +54,7 @@ MaxRegInput ThreeCases() {
 TEST(MaxRegression, HandWorkedRun) {
     std::vector<std::string> log, texts;
     UniformSource u({.1, .5, .9});
-    ASSERT_EQ(MaxRegRun(ThreeCases(), log, u, Progress([&](const std::string& t) { texts.push_back(t); })), "");
+    ASSERT_EQ(MaxRegRun(ThreeCases(), log, u, Feedback([&](const std::string& t) { texts.push_back(t); })), "");
     const std::vector<std::string> want = {
         "最大値回帰 ", " ", "コメント： c", "従属変数： y", "独立変数： a ", "全有効サンプル数： 3",
         "１グループのサンプル数： 1", "グループ数： 3", " ", " ", "モデルの変数  1個", "最大ｒ２(平均)： 1",
@@ -95,7 +95,7 @@ TEST(MaxRegression, CandidatesOfEveryModelSize) {
     SeedRandom(8);
     UniformSource u;
     std::vector<std::string> log, texts;
-    ASSERT_EQ(MaxRegRun(in, log, u, Progress([&](const std::string& t) { texts.push_back(t); })), "");
+    ASSERT_EQ(MaxRegRun(in, log, u, Feedback([&](const std::string& t) { texts.push_back(t); })), "");
     auto count = [&](const std::string& prefix) {
         return std::count_if(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(prefix, 0) == 0; });
     };

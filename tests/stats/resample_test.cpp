@@ -160,7 +160,7 @@ TEST_F(ResampleFiles, FilePerRepetition) {
     ResampleDraws draws;
     ASSERT_EQ(ResampleDraw(d, s, u, draws), "");
     std::vector<std::string> seen;
-    ASSERT_TRUE(ResampleWrite(d, s, draws, Progress([&](const std::string& t) { seen.push_back(t); })));
+    ASSERT_TRUE(ResampleWrite(d, s, draws, Feedback([&](const std::string& t) { seen.push_back(t); })));
     EXPECT_EQ(seen, (std::vector<std::string>{" 1回", " 2回"}));
     const std::string head = "vector\r\nsites ＜再サンプリング＞\r\na,key$,num,type$,name$,NodeNum, xy1, xy2\r\n";
     EXPECT_EQ(ReadUtf8("1_s.csv"), head + "20,k,0,point,f2, 1 , 2 ,-2 ,\r\n");

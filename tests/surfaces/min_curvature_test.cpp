@@ -31,7 +31,7 @@ Outcome Interpolate(const VectorData& points, RasterData raster, std::vector<std
     s.replace = replace;
     for (const std::string& n : s.names) raster.addVariable(n, "null");
     FillProgress p;
-    p.detail = Progress([&run](const std::string& t) { run.detail = t; });
+    p.detail = Feedback([&run](const std::string& t) { run.detail = t; });
     run.message = InterPol(points, raster, s, cs, p, &run.traces);
     run.raster = std::move(raster);
     return run;

@@ -292,7 +292,7 @@ TEST(Radiation, EmptyRangesGiveZeroAndHoursTakeHalfHourSlots) {
         s.firstHour = k.h1;
         s.lastHour = k.h2;
         int slots = 0;
-        Progress count([&](const std::string& t) { slots += t.find("分") != std::string::npos; });
+        Feedback count([&](const std::string& t) { slots += t.find("分") != std::string::npos; });
         RasterData out;
         ASSERT_TRUE(TopoLightRun(in, s, out, count).ok);
         EXPECT_EQ(slots, k.slots) << k.d1 << "-" << k.d2 << " " << k.h1 << "-" << k.h2;

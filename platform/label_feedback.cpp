@@ -1,0 +1,39 @@
+#include "platform/label_feedback.h"
+
+#include <vector>
+
+#include "platform/app.h"
+#include "platform/controls.h"
+
+namespace tv {
+
+Feedback WindowFeedback() {
+    Feedback::Hooks h;
+    h.yield = [] { DoEvents(); };
+    h.notice = [](const std::string& text) { WarningBox(text); };
+    h.stop = [] { return App::instance().ending(); };
+    return Feedback(std::move(h));
+}
+
+Feedback LabelFeedback(Label& label) {
+    Feedback::Hooks h = WindowFeedback().hooks();
+    h.show = [&label](const std::string& text) {
+        label.setCaption(text);
+        DoEvents();
+    };
+    h.shown = [&label] { return label.caption(); };
+    return Feedback(std::move(h));
+}
+
+Feedback LabelFeedback(std::initializer_list<Label*> labels) {
+    std::vector<Label*> all(labels);
+    Feedback::Hooks h = LabelFeedback(*all.at(0)).hooks();
+    h.showOn = [all](int channel, const std::string& text) {
+        if (channel < 0 || static_cast<std::size_t>(channel) >= all.size()) return;
+        all[static_cast<std::size_t>(channel)]->setCaption(text);
+        DoEvents();
+    };
+    return Feedback(std::move(h));
+}
+
+}  // namespace tv
