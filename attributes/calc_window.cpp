@@ -3,7 +3,7 @@
 #include "core/numform.h"
 #include "platform/app.h"
 #include "platform/run_button.h"
-#include "platform/label_feedback.h"
+#include "kit/label_feedback.h"
 
 namespace tv {
 

@@ -4,7 +4,7 @@
 
 #include "attributes/figure_copies.h"
 #include "platform/run_button.h"
-#include "core/load.h"
+#include "kit/load.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "platform/app.h"

@@ -6,15 +6,16 @@
 #include "core/missing_value.h"
 #include "attributes/attribute_condition.h"
 #include "attributes/figure_copies.h"
+#include "platform/declare.h"
 #include "platform/run_button.h"
-#include "core/load.h"
+#include "kit/load.h"
 #include "core/category.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "core/feedback.h"
-#include "platform/label_feedback.h"
+#include "kit/label_feedback.h"
 
 namespace tv {
 
@@ -129,8 +130,7 @@ ListToTable::ListToTable() : Form("ListToTable") {
     Command5.setCaption("終了");
     Command5.move(7920, 6900, 1200, 420);
 
-    Command1.Click = [this] { Command1_Click(); };
-    Command4.Click = [this] { Command4_Click(); };
+    TV_CLICKS(Command1, Command4)
     Command5.Click = [this] { CloseTool(*this); };
     BindPickerRow(List1, {Command2, Text1, Command3});
     BindPickerRow(List1, {Command6, Text2, Command7});

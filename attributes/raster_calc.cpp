@@ -3,7 +3,7 @@
 #include "attributes/calc_run.h"
 #include "attributes/calc_window.h"
 #include "platform/run_button.h"
-#include "core/load.h"
+#include "kit/load.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "platform/app.h"

@@ -6,7 +6,7 @@
 #include "attributes/attribute_condition.h"
 #include "attributes/figure_copies.h"
 #include "platform/run_button.h"
-#include "core/load.h"
+#include "kit/load.h"
 #include "core/numform.h"
 #include "core/variables.h"
 #include "core/vector_file.h"

@@ -7,13 +7,13 @@
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "core/read_file.h"
-#include "core/read_table.h"
+#include "kit/read_table.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "core/feedback.h"
 #include "platform/textfile.h"
-#include "platform/label_feedback.h"
+#include "kit/label_feedback.h"
 
 namespace tv {
 

@@ -4,7 +4,7 @@
 // file of the converted figures; the conversions are in coords/batch_convert.h.
 #pragma once
 
-#include "core/coord_block.h"
+#include "kit/coord_block.h"
 #include "core/vector_data.h"
 #include "platform/declare.h"
 #include "platform/form.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/coord_block.h"
+#include "kit/coord_block.h"
 #include "core/projection.h"
 #include "digitise/gps_link.h"
 #include "platform/controls.h"

@@ -7,7 +7,7 @@
 #include "core/numform.h"
 #include "platform/app.h"
 #include "platform/random.h"
-#include "platform/label_feedback.h"
+#include "kit/label_feedback.h"
 
 namespace tv {
 

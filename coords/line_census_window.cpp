@@ -3,14 +3,14 @@
 #include "coords/line_census.h"
 #include "coords/vector_or_table.h"
 #include "core/file_common.h"
-#include "core/load.h"
+#include "kit/load.h"
 #include "core/numform.h"
 #include "core/variables.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
-#include "platform/label_feedback.h"
+#include "kit/label_feedback.h"
 
 namespace tv {
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "core/file_common.h"
-#include "core/read_table.h"
+#include "kit/read_table.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
@@ -12,7 +12,7 @@
 #include "platform/filelist_trio.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
-#include "platform/label_feedback.h"
+#include "kit/label_feedback.h"
 
 namespace tv {
 

@@ -12,8 +12,6 @@
 
 namespace tv {
 
-class Label;
-
 // The distinct values of a variable with their counts; 1-based accessors.
 struct Categories {
     int categnum = 0;
@@ -42,15 +40,6 @@ CategoryResult category(const std::string& vname, int datan, const std::function
 // The same over attribute k of every figure of a vector data set.
 CategoryResult category(const VectorData& d, int k, Categories& out, int maxn, const Feedback& progress,
                         const std::string& missvalue = "null");
-
-// The form a window calls: progress in its label, whose caption is given
-// back at the end ("カテゴリ過多" stays after too many values); the message is
-// shown. False when the caller abandons its operation.
-bool category(const std::string& vname, int datan, const std::function<std::string_view(int)>& datavalue,
-              Categories& out, int maxn, Label* label, const std::string& missvalue = "null");
-// The same over attribute k of every figure of a vector data set.
-bool category(const VectorData& d, int k, Categories& out, int maxn, Label* label,
-              const std::string& missvalue = "null");
 
 // Direction angle of (slpx, slpy), counter-clockwise from the positive x
 // axis, in [0, 2π) with π taken as 3.14159265358979; (0, 0) gives 0.

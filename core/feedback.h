@@ -2,7 +2,7 @@
 // asks whether to go on. A tool function takes one Feedback and returns a
 // RunStatus (core/run_status.h); it never shows a message box, never touches a
 // control and never yields by itself. The window builds the Feedback
-// (LabelFeedback in platform/label_feedback.h): its progress texts go to a
+// (LabelFeedback in kit/label_feedback.h): its progress texts go to a
 // label, its yields to the message loop, its notices to message boxes.
 //
 //   RunStatus Work(const Settings& s, const Feedback& feedback) {

@@ -376,4 +376,11 @@ std::string FieldText(std::string_view text) {
     return s;
 }
 
+bool WholeNumberText(const std::string& text, long long& value) {
+    double v = 0;
+    if (!StrictNumber(text, v) || !std::isfinite(v) || v != std::floor(v) || std::fabs(v) > 9e15) return false;
+    value = static_cast<long long>(v);
+    return true;
+}
+
 }  // namespace tv

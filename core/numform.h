@@ -130,6 +130,9 @@ inline bool StrictNumber(std::string_view text, double& v) {
 
 // True when the name marks a text variable (its last character is "$").
 bool IsTextVariable(std::string_view name);
+// A text that reads as a whole number (blanks around it allowed) of at most
+// 9e15 in magnitude.
+bool WholeNumberText(const std::string& text, long long& value);
 
 // Lower-cases ASCII letters only (other bytes, Japanese included, unchanged).
 std::string AsciiLower(std::string_view s);

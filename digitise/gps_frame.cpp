@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/coord_block.h"
+#include "kit/coord_block.h"
 #include "core/coord_systems.h"
 #include "core/numform.h"
 #include "platform/app.h"

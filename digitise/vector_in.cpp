@@ -18,7 +18,7 @@
 #include "digitise/vector_in1.h"
 #include "platform/app.h"
 #include "platform/textfile.h"
-#include "platform/label_feedback.h"
+#include "kit/label_feedback.h"
 
 namespace tv {
 

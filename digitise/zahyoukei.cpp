@@ -1,6 +1,6 @@
 #include "digitise/zahyoukei.h"
 
-#include "core/coord_block.h"
+#include "kit/coord_block.h"
 #include "core/coord_systems.h"
 #include "digitise/gps_frame.h"
 #include "platform/app.h"

@@ -5,7 +5,7 @@
 
 #include "core/field_reader.h"
 #include "core/file_common.h"
-#include "core/load.h"
+#include "kit/load.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "core/vector_file.h"
@@ -17,7 +17,7 @@
 #include "core/feedback.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
-#include "platform/label_feedback.h"
+#include "kit/label_feedback.h"
 
 namespace tv {
 

@@ -4,7 +4,7 @@
 // range.
 #pragma once
 
-#include "core/coord_block.h"
+#include "kit/coord_block.h"
 #include "importers/gtopo30.h"
 #include "platform/form.h"
 

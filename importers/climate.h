@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/coord_block.h"
+#include "kit/coord_block.h"
 #include "importers/mesh_climate.h"
 #include "platform/declare.h"
 #include "platform/form.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "attributes/map_sheet_index.h"
-#include "core/coord_block.h"
+#include "kit/coord_block.h"
 #include "platform/form.h"
 
 namespace tv {

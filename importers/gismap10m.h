@@ -3,7 +3,7 @@
 // grid in plane rectangular or UTM coordinates.
 #pragma once
 
-#include "core/coord_block.h"
+#include "kit/coord_block.h"
 #include "platform/form.h"
 
 namespace tv {

@@ -1,6 +1,6 @@
 #include "importers/land_use2.h"
 
-#include "core/load.h"
+#include "kit/load.h"
 #include "core/read_file.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
@@ -10,7 +10,7 @@
 #include "platform/pickers.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
-#include "platform/label_feedback.h"
+#include "kit/label_feedback.h"
 
 namespace tv {
 

@@ -3,7 +3,7 @@
 // then the frame "海面のとりあつかい" with its options "標高０m" and "欠損値".
 #pragma once
 
-#include "core/coord_block.h"
+#include "kit/coord_block.h"
 #include "platform/controls.h"
 
 namespace tv {

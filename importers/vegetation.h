@@ -4,7 +4,7 @@
 // coordinates.
 #pragma once
 
-#include "core/coord_block.h"
+#include "kit/coord_block.h"
 #include "platform/declare.h"
 #include "platform/form.h"
 

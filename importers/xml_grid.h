@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/coord_block.h"
+#include "kit/coord_block.h"
 #include "importers/cell_grid_output.h"
 #include "importers/xml_scan.h"
 #include "platform/declare.h"

@@ -1,6 +1,6 @@
 #include "mapimages/oldmap_read.h"
 
-#include "core/coord_block.h"
+#include "kit/coord_block.h"
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "digitise/close_pair.h"
@@ -12,7 +12,7 @@
 #include "platform/app.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
-#include "platform/label_feedback.h"
+#include "kit/label_feedback.h"
 
 namespace tv {
 

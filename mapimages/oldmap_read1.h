@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "core/coord_block.h"
+#include "kit/coord_block.h"
 #include "platform/declare.h"
 #include "platform/form.h"
 

@@ -40,6 +40,18 @@
 #define TV_CONTROLS(Kind, ...) TV_EXPAND_(TV_CONTROL_EACH_(Kind, nullptr, __VA_ARGS__))
 #define TV_CONTROLS_IN(Box, Kind, ...) TV_EXPAND_(TV_CONTROL_EACH_(Kind, &Box, __VA_ARGS__))
 
+// Binds each named button's Click to the window's handler of the same name,
+// written once in the window's constructor:
+//
+//       TV_CLICKS(Command1, Command4)
+//
+// is `Command1.Click = [this] { Command1_Click(); };` and the same for Command4.
+#define TV_CLICK_EACH_(name, ...)           \
+    name.Click = [this] { name##_Click(); }; \
+    __VA_OPT__(TV_CLICK_AGAIN_ TV_PARENS_(__VA_ARGS__))
+#define TV_CLICK_AGAIN_() TV_CLICK_EACH_
+#define TV_CLICKS(...) TV_EXPAND_(TV_CLICK_EACH_(__VA_ARGS__))
+
 #define TV_FILE_SLOT(slot, drive, dir, file, name) \
     DriveListBox drive{this, #drive};             \
     DirListBox dir{this, #dir};                   \

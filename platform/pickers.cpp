@@ -63,4 +63,40 @@ void PickerRows(ListBox& list, const PickerRowsPlace& at, std::initializer_list<
     }
 }
 
+namespace {
+
+bool SelectedNumeric(const ListBox& names, std::string& name) {
+    int i = names.listIndex();
+    if (i < 0 || i >= names.listCount()) return false;
+    name = names.list(i);
+    return name.empty() || name.back() != '$';
+}
+
+}  // namespace
+
+void MoveNumericToList(ListBox& names, ListBox& chosen) {
+    std::string name;
+    if (!SelectedNumeric(names, name)) return;
+    int i = names.listIndex();
+    chosen.addItem(name);
+    names.removeItem(i);
+}
+
+void MoveBack(ListBox& chosen, ListBox& names) {
+    int i = chosen.listIndex();
+    if (i < 0 || i >= chosen.listCount()) return;
+    names.addItem(chosen.list(i));
+    chosen.removeItem(i);
+}
+
+void PickNumericToText(ListBox& names, TextBox& box) {
+    std::string name;
+    if (SelectedNumeric(names, name)) box.setText(name);
+}
+
+void PickNumericToList(ListBox& names, ListBox& chosen) {
+    std::string name;
+    if (SelectedNumeric(names, name)) chosen.addItem(name);
+}
+
 }  // namespace tv

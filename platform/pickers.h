@@ -23,6 +23,16 @@ void PickToTextGuarded(ListBox& source, TextBox& nameBox);
 // PickToText, then sets the companion control so that the picked variable,
 // not a constant, is used (a "use a constant" check box is unticked).
 void PickToTextUncheck(ListBox& source, TextBox& nameBox, CheckBox& companion, int value = 0);
+// "→": the selected name, unless it ends in "$", leaves the attribute-name
+// list for the end of the chosen list.
+void MoveNumericToList(ListBox& names, ListBox& chosen);
+// "←": the selected chosen name goes back to the end of the attribute-name list.
+void MoveBack(ListBox& chosen, ListBox& names);
+// The selected name, unless it ends in "$", replaces the box's text.
+void PickNumericToText(ListBox& names, TextBox& box);
+// The selected name, unless it ends in "$", is added to the end of the chosen
+// list (again if it is there already).
+void PickNumericToList(ListBox& names, ListBox& chosen);
 // Empties the name box.
 void ClearText(TextBox& nameBox);
 // A double-click on the list does what the button's click does.

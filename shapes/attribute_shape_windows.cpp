@@ -4,7 +4,7 @@
 
 #include "platform/run_button.h"
 #include "core/file_common.h"
-#include "core/load.h"
+#include "kit/load.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
@@ -12,7 +12,8 @@
 #include "core/feedback.h"
 #include "platform/textfile.h"
 #include "shapes/attribute_shapes.h"
-#include "platform/label_feedback.h"
+#include "kit/label_feedback.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -26,17 +27,15 @@ std::shared_ptr<const VectorData> ReadSource(const InputColumn& column, ListBox&
     return d;
 }
 
-// The write of the shape windows once their check has passed:
-// the run button busy, the progress on `label`, then the failure's message
-// or "100% 終了".
+// The shape windows' run tail over a tool that answers with its message
+// (empty when it finished).
 void RunWrite(CommandButton& button, Label& label, const std::function<std::string(const Feedback&)>& write) {
-    RunButtonScope busy(button, "実行中", "実行");
-    label.setCaption(PercentText(0));
-    if (std::string m = write(LabelFeedback(label)); !m.empty()) {
-        WarningBox(m);
-        return;
-    }
-    label.setCaption("100% 終了");
+    RunTexts texts;
+    texts.idle = "実行";
+    tv::RunWrite(button, label, [&](const Feedback& f) {
+        std::string m = write(f);
+        return m.empty() ? RunStatus::Done() : RunStatus::Stop(std::move(m));
+    }, texts);
 }
 
 // "→" with a selection only.

@@ -2,7 +2,7 @@
 
 #include "platform/run_button.h"
 #include "core/file_common.h"
-#include "core/load.h"
+#include "kit/load.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "core/vector_file.h"
@@ -11,7 +11,7 @@
 #include "core/feedback.h"
 #include "platform/textfile.h"
 #include "shapes/whole_file_moves.h"
-#include "platform/label_feedback.h"
+#include "kit/label_feedback.h"
 
 namespace tv {
 

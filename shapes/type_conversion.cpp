@@ -9,6 +9,7 @@
 #include "core/missing_value.h"
 #include "attributes/figure_copies.h"
 #include "core/category.h"
+#include "kit/category_label.h"
 #include "core/file_common.h"
 #include "core/numform.h"
 

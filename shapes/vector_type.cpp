@@ -3,7 +3,7 @@
 #include "attributes/calc_run.h"
 #include "attributes/figure_copies.h"
 #include "platform/run_button.h"
-#include "core/load.h"
+#include "kit/load.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
@@ -11,7 +11,7 @@
 #include "core/feedback.h"
 #include "platform/textfile.h"
 #include "shapes/type_conversion.h"
-#include "platform/label_feedback.h"
+#include "kit/label_feedback.h"
 
 namespace tv {
 

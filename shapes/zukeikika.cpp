@@ -2,7 +2,7 @@
 
 #include "platform/run_button.h"
 #include "core/file_common.h"
-#include "core/load.h"
+#include "kit/load.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
@@ -10,7 +10,7 @@
 #include "core/feedback.h"
 #include "platform/textfile.h"
 #include "shapes/measure_run.h"
-#include "platform/label_feedback.h"
+#include "kit/label_feedback.h"
 
 namespace tv {
 

@@ -7,7 +7,7 @@
 #include "platform/pickers.h"
 #include "core/feedback.h"
 #include "spatial/two_file_window.h"
-#include "platform/label_feedback.h"
+#include "kit/label_feedback.h"
 
 namespace tv {
 

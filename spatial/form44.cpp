@@ -1,14 +1,14 @@
 #include "spatial/form44.h"
 
 #include "platform/run_button.h"
-#include "core/load.h"
+#include "kit/load.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "core/feedback.h"
 #include "spatial/two_file_read.h"
-#include "platform/label_feedback.h"
+#include "kit/label_feedback.h"
 
 namespace tv {
 

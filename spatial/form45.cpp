@@ -5,7 +5,7 @@
 #include "platform/app.h"
 #include "core/feedback.h"
 #include "platform/run_button.h"
-#include "platform/label_feedback.h"
+#include "kit/label_feedback.h"
 
 namespace tv {
 

@@ -1,6 +1,7 @@
 #include "spatial/source_items.h"
 
 #include "core/numform.h"
+#include "kit/category_label.h"
 
 namespace tv {
 

@@ -1,6 +1,6 @@
 #include "spatial/two_file_read.h"
 
-#include "core/load.h"
+#include "kit/load.h"
 #include "core/read_file.h"
 #include "core/numform.h"
 

@@ -3,7 +3,7 @@
 #include "platform/run_button.h"
 #include "core/numform.h"
 #include "platform/app.h"
-#include "platform/label_feedback.h"
+#include "kit/label_feedback.h"
 
 namespace tv {
 

@@ -7,7 +7,10 @@
 #include <limits>
 
 #include "core/numform.h"
-#include "stats/frame.h"
+#include "kit/load.h"
+#include "kit/log_list.h"
+#include "platform/pickers.h"
+#include "core/variables.h"
 
 namespace tv {
 
@@ -45,12 +48,12 @@ double RelativeDeviationSum(const std::vector<double>& counts, const std::vector
 std::string ChiSquareRun(const VectorData& d, const ChiSquareSettings& settings, std::vector<std::string>& log,
                          UniformSource& uniform, const Feedback& progress) {
     if (IsTextVariable(settings.observed)) return "観察度数は数値です";
-    const int oc = LastAttribute(d, settings.observed);
+    const int oc = AttributeIndex(d, settings.observed);
     if (oc == 0) return "観察度数の変数名が正しくありません";
     int ec = 0;
     if (!settings.expected.empty()) {
         if (IsTextVariable(settings.expected)) return "期待度数は数値です";
-        ec = LastAttribute(d, settings.expected);
+        ec = AttributeIndex(d, settings.expected);
         if (ec == 0) return "期待度数の変数名が正しくありません";
     }
     std::vector<double> O, w;

@@ -6,8 +6,11 @@
 #include "platform/pickers.h"
 #include "core/feedback.h"
 #include "stats/chi_square.h"
-#include "stats/frame.h"
-#include "platform/label_feedback.h"
+#include "kit/load.h"
+#include "kit/log_list.h"
+#include "platform/pickers.h"
+#include "core/variables.h"
+#include "kit/label_feedback.h"
 
 namespace tv {
 

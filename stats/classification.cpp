@@ -5,7 +5,10 @@
 #include <map>
 
 #include "core/numform.h"
-#include "stats/frame.h"
+#include "kit/load.h"
+#include "kit/log_list.h"
+#include "platform/pickers.h"
+#include "core/variables.h"
 
 namespace tv {
 
@@ -29,7 +32,7 @@ std::string ClassifyFigures(VectorData& d, const ClassificationSettings& setting
     std::vector<std::vector<char>> present(static_cast<std::size_t>(p), std::vector<char>(static_cast<std::size_t>(n), 0));
     for (int v = 0; v < p; ++v) {
         const std::string& name = settings.variables[static_cast<std::size_t>(v)];
-        int col = LastAttribute(d, name);
+        int col = AttributeIndex(d, name);
         if (col == 0) return "変数 " + name + " がファイルにありません";
         for (int i = 1; i <= n; ++i) {
             std::string_view s = d.val(i, col);

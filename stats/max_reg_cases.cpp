@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "core/numform.h"
-#include "stats/frame.h"
+#include "kit/load.h"
+#include "kit/log_list.h"
+#include "platform/pickers.h"
+#include "core/variables.h"
 
 namespace tv {
 
@@ -26,13 +29,13 @@ std::string MaxRegCheck(const VectorData& d, const MaxRegSettings& s, MaxRegInpu
     if (s.independents.empty()) return "独立変数が必要です";
     condition = AttributeCondition(s.condition, ConditionVariant::Merge);
     if (!condition.selectAll()) {
-        if (LastAttribute(d, s.condition.selector) == 0) return "条件変数がリストにありません";
+        if (AttributeIndex(d, s.condition.selector) == 0) return "条件変数がリストにありません";
         if (s.condition.upper != ConditionBound::All && s.condition.t1.empty()) return "上限値を指定してください";
         if (s.condition.lower != ConditionBound::All && s.condition.t2.empty()) return "下限値を指定してください";
     }
-    if (LastAttribute(d, s.dependent) == 0) return "従属変数 " + s.dependent + " はファイルにありません";
+    if (AttributeIndex(d, s.dependent) == 0) return "従属変数 " + s.dependent + " はファイルにありません";
     for (const std::string& name : s.independents)
-        if (LastAttribute(d, name) == 0) return "独立変数 " + name + " はファイルにありません";
+        if (AttributeIndex(d, name) == 0) return "独立変数 " + name + " はファイルにありません";
     long long G = 0, B = 0, C = 0;
     if (!IntegerBox(s.groupSize, G) || G < 1) return "ｸﾞﾙｰﾌﾟのｻﾝﾌﾟﾙ数は１以上です";
     if (!IntegerBox(s.bootstrap, B) || B < 1) return "ﾌﾞｰﾄｽﾄﾗｯﾌﾟ回数は１以上です";
@@ -59,7 +62,7 @@ std::string MaxRegCases(const VectorData& d, const MaxRegSettings& s, const Attr
     std::vector<char> selected(static_cast<std::size_t>(objn), 1);
     int shown = -1;
     if (!condition.selectAll()) {
-        const int sc = LastAttribute(d, s.condition.selector);
+        const int sc = AttributeIndex(d, s.condition.selector);
         for (int j = 1; j <= objn; ++j) {
             int pct = Percent(j, objn);
             if (pct != shown && progress) {
@@ -72,8 +75,8 @@ std::string MaxRegCases(const VectorData& d, const MaxRegSettings& s, const Attr
             selected[static_cast<std::size_t>(j - 1)] = o == AttributeCondition::Selected;
         }
     }
-    std::vector<int> cols = {LastAttribute(d, s.dependent)};
-    for (const std::string& name : s.independents) cols.push_back(LastAttribute(d, name));
+    std::vector<int> cols = {AttributeIndex(d, s.dependent)};
+    for (const std::string& name : s.independents) cols.push_back(AttributeIndex(d, name));
     in.y.clear();
     in.x.assign(s.independents.size(), {});
     shown = -1;

@@ -6,9 +6,12 @@
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "core/feedback.h"
-#include "stats/frame.h"
+#include "kit/load.h"
+#include "kit/log_list.h"
+#include "platform/pickers.h"
+#include "core/variables.h"
 #include "stats/max_reg_cases.h"
-#include "platform/label_feedback.h"
+#include "kit/label_feedback.h"
 
 namespace tv {
 
@@ -136,7 +139,7 @@ void MaxReg::Command7_Click() { RemoveFromList(List2); }
 
 void MaxReg::Command11_Click() {
     PickToText(List1, Text4);
-    int k = LastAttribute(data_, Text4.text());
+    int k = AttributeIndex(data_, Text4.text());
     std::vector<std::string> s = PickerSummary(data_, k, !IsTextVariable(Text4.text()), false);
     Label* labels[] = {&Label17, &Label19, &Label20};
     for (int i = 0; i < 3; ++i) labels[i]->setCaption(i < static_cast<int>(s.size()) ? s[static_cast<std::size_t>(i)] : "");

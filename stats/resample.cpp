@@ -6,11 +6,15 @@
 #include <unordered_map>
 
 #include "core/category.h"
+#include "kit/category_label.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/textfile.h"
-#include "stats/frame.h"
+#include "kit/load.h"
+#include "kit/log_list.h"
+#include "platform/pickers.h"
+#include "core/variables.h"
 
 namespace tv {
 
@@ -136,7 +140,7 @@ std::string ResampleDraw(const VectorData& d, const ResampleSettings& s, Uniform
         DrawUnits(s.scheme, n, out.repetitions, b, uniform, out.counts);
         return "";
     }
-    const int col = LastAttribute(d, s.key);
+    const int col = AttributeIndex(d, s.key);
     if (col == 0) return "変数名が正しくありません";
     // Groups in order of first appearance; a numeric key then orders them by
     // value, the texts that are not numbers after them as they came.

@@ -9,7 +9,7 @@
 
 #include "core/vector_data.h"
 #include "core/feedback.h"
-#include "stats/uniform.h"
+#include "core/uniform.h"
 
 namespace tv {
 

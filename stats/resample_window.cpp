@@ -5,9 +5,12 @@
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "core/feedback.h"
-#include "stats/frame.h"
+#include "kit/load.h"
+#include "kit/log_list.h"
+#include "platform/pickers.h"
+#include "core/variables.h"
 #include "stats/resample.h"
-#include "platform/label_feedback.h"
+#include "kit/label_feedback.h"
 
 namespace tv {
 

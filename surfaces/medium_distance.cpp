@@ -4,7 +4,7 @@
 
 #include "platform/run_button.h"
 #include "core/file_common.h"
-#include "core/load.h"
+#include "kit/load.h"
 #include "core/read_file.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
@@ -13,7 +13,7 @@
 #include "platform/pickers.h"
 #include "platform/textfile.h"
 #include "surfaces/travel_time.h"
-#include "platform/label_feedback.h"
+#include "kit/label_feedback.h"
 
 namespace tv {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/run_button.h"
-#include "core/load.h"
+#include "kit/load.h"
 #include "core/read_file.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
@@ -11,7 +11,7 @@
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "platform/textfile.h"
-#include "platform/label_feedback.h"
+#include "kit/label_feedback.h"
 
 namespace tv {
 

@@ -1,6 +1,6 @@
 #include "terrain/dem_column.h"
 
-#include "core/load.h"
+#include "kit/load.h"
 
 namespace tv {
 

@@ -6,7 +6,7 @@
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "core/feedback.h"
-#include "platform/label_feedback.h"
+#include "kit/label_feedback.h"
 
 namespace tv {
 

@@ -1,4 +1,5 @@
 #include "core/category.h"
+#include "kit/category_label.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/coord_block.h"
+#include "kit/coord_block.h"
 #include "core/coord_systems.h"
 #include "core/numform.h"
 #include "platform/app.h"

@@ -1,4 +1,4 @@
-#include "core/load.h"
+#include "kit/load.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/load.h"
+#include "kit/load.h"
 #include "display/picture_window.h"
 #include "display/register.h"
 #include "display/vector_out.h"

@@ -1,4 +1,5 @@
 #include "spatial/statistics.h"
+#include "kit/category_label.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,7 @@
-#include "stats/frame.h"
+#include "kit/load.h"
+#include "kit/log_list.h"
+#include "platform/pickers.h"
+#include "core/variables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/coord_block.h"
+#include "kit/coord_block.h"
 
 #include "core/numform.h"
 #include "platform/app.h"

@@ -1,4 +1,4 @@
-#include "core/load.h"
+#include "kit/load.h"
 
 #include <optional>
 
@@ -12,7 +12,7 @@
 #include "core/feedback.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
-#include "platform/label_feedback.h"
+#include "kit/label_feedback.h"
 
 namespace tv {
 
@@ -146,6 +146,55 @@ bool LoadRasterFile(RasterData& d, const LoadRasterRequest& request) {
 
 bool LoadRasterShown(const RasterData& read, const LoadRasterRequest& request) {
     return LoadRasterWith(read, request, [](WorkFileReadLock&) { return true; });
+}
+
+StatsRead StatsReadOf(const FileListTrio& files, CommandButton& button, Label& progress, std::vector<ListBox*> lists,
+                      const CheckBox& check100, const std::string& missvalue) {
+    StatsRead read;
+    read.button = &button;
+    read.progress = &progress;
+    read.lists = std::move(lists);
+    read.folder = files.dir.path();
+    read.name = files.name.text();
+    read.check100 = &check100;
+    read.missvalue = missvalue;
+    return read;
+}
+
+namespace {
+
+LoadVectorRequest LoadRequestFor(const StatsRead& read) {
+    LoadVectorRequest request;
+    request.button = read.button;
+    request.progress = read.progress;
+    request.clear = read.lists;
+    request.names = read.lists.empty() ? nullptr : read.lists.front();
+    request.folder = read.folder;
+    request.name = read.name;
+    request.workFile = read.workFile;
+    request.check100 = read.check100;
+    request.missvalue = read.missvalue;
+    request.doneText = read.doneText;
+    return request;
+}
+
+}  // namespace
+
+bool LoadVectorFilePlain(VectorData& d, const StatsRead& read) { return LoadVectorFile(d, LoadRequestFor(read)); }
+
+bool LoadVectorFileGuarded(VectorData& d, const StatsRead& read) {
+    if (read.name.empty()) return false;
+    LoadVectorRequest request = LoadRequestFor(read);
+    request.guarded = true;
+    request.idleCaption = "読込";
+    request.doneText = "100 %";
+    request.failText = "読込エラー";
+    bool ok = LoadVectorFile(d, request);
+    // A failure of the sizer or the reader leaves the label at its failure
+    // text and the button with its design caption.
+    if (!ok && read.button && read.progress && read.progress->caption() == "読込エラー")
+        read.button->setCaption("↓読込");
+    return ok;
 }
 
 }  // namespace tv

@@ -99,4 +99,32 @@ LoadRasterRequest RasterColumnRequest(const FileListTrio& files, CommandButton& 
 // still fails as it does there.
 bool LoadRasterShown(const RasterData& read, const LoadRasterRequest& request);
 
+// The read of a statistics window: the window's button, progress label, the
+// lists it clears (the first one gets the attribute names), its file and
+// work file, its completion text.
+struct StatsRead {
+    CommandButton* button = nullptr;
+    Label* progress = nullptr;
+    std::vector<ListBox*> lists;  // lists[0]: the attribute-name list
+    std::string folder, name;
+    std::string workFile = "temp1.tmp";
+    const CheckBox* check100 = nullptr;
+    std::string missvalue = "null";
+    std::string doneText = "100 % 完了";
+};
+
+// The read of the file chosen in `files` with the window's read button,
+// progress label, lists (the first gets the attribute names) and Check100.
+StatsRead StatsReadOf(const FileListTrio& files, CommandButton& button, Label& progress, std::vector<ListBox*> lists,
+                      const CheckBox& check100, const std::string& missvalue);
+
+// Plain form: caption "読込中" while reading, the idle caption given back
+// however the read ends, the label left at " 0 %" after a failure.
+bool LoadVectorFilePlain(VectorData& d, const StatsRead& read);
+// Guarded form: nothing happens with an empty name; a first field other than
+// "vector" is refused with "ファイルのタイプがvectorではありません" before the
+// sizer runs (caption "読込"); after a failure of the sizer or the reader the
+// caption is "↓読込" and the label "読込エラー"; success: "読込", "100 %".
+bool LoadVectorFileGuarded(VectorData& d, const StatsRead& read);
+
 }  // namespace tv

@@ -1,4 +1,4 @@
-#include "core/read_table.h"
+#include "kit/read_table.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "platform/label_feedback.h"
+#include "kit/label_feedback.h"
 
 #include <vector>
 

@@ -1,0 +1,28 @@
+#include "kit/log_list.h"
+
+#include "platform/app.h"
+#include "platform/textfile.h"
+
+namespace tv {
+
+bool LogListSave(const ListBox& log, const std::string& path) {
+    TextWriter w;
+    if (path.empty() || !w.open(path)) {
+        WarningBox("ファイル " + path + " を作成できません");
+        return false;
+    }
+    for (int i = 0; i < log.listCount(); ++i) w.writeLine(log.list(i));
+    if (!w.commit()) {
+        WarningBox("ファイル " + path + " を作成できません");
+        return false;
+    }
+    return true;
+}
+
+void LogListClear(ListBox& list) { list.clear(); }
+
+void AppendLog(ListBox& log, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) log.addItem(line);
+}
+
+}  // namespace tv

@@ -1,0 +1,21 @@
+// The result log list of a tool window: the list box a run writes its report
+// into, one line per item, with its save and clear buttons.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+
+namespace tv {
+
+// Writes every line of the log list to the file named as typed (a bare name
+// lands in the current directory). A file that cannot be written is told and
+// the list stays as it is; false then.
+bool LogListSave(const ListBox& log, const std::string& path);
+// Empties the list.
+void LogListClear(ListBox& list);
+// Appends lines to the log list.
+void AppendLog(ListBox& log, const std::vector<std::string>& lines);
+
+}  // namespace tv

@@ -1,0 +1,38 @@
+// The run tail of a tool window: the run button busy while the work runs, the
+// progress label at " 0 %", the work with the label's Feedback, then either
+// the work's message in a warning box or the done caption in the label.
+//
+//   RunWrite(Command4, Label11, [&](const Feedback& f) { return Val2PointRun(*d, kx, ky, out_.path(), f); });
+//
+// The button comes back with its idle caption however the run ends.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/feedback.h"
+#include "core/run_status.h"
+
+namespace tv {
+
+class CommandButton;
+class Label;
+
+// The done captions of the progress labels.
+inline constexpr const char* kDoneShort = "100% 終了";
+inline constexpr const char* kDoneSpaced = "100 % 終了";
+inline constexpr const char* kDoneWide = "100%　終了";
+inline constexpr const char* kDoneComplete = "100 % 完了";
+
+struct RunTexts {
+    std::string busy = "実行中";  // the button while the work runs
+    std::string idle;             // the button after it; empty: its caption now
+    std::string start = " 0 %";   // the label before the work
+    std::string done = kDoneShort;
+};
+
+// Runs `work` as above; true when it finished.
+bool RunWrite(CommandButton& button, Label& label, const std::function<RunStatus(const Feedback&)>& work,
+              const RunTexts& texts = {});
+
+}  // namespace tv
