@@ -5,8 +5,12 @@
 #include "digitise/register.h"
 #include "display/register.h"
 #include "importers/register.h"
+#include "instruments/register.h"
+#include "invasion/register.h"
+#include "likelihood/register.h"
 #include "mapimages/register.h"
 #include "platform/app.h"
+#include "population/register.h"
 #include "shapes/register.h"
 #include "spatial/register.h"
 #include "stats/register.h"
@@ -28,6 +32,10 @@ void RegisterAllForms(App& app) {
     RegisterSurfacesForms(app);
     RegisterTerrainForms(app);
     RegisterImportersForms(app);
+    RegisterPopulationForms(app);
+    RegisterInvasionForms(app);
+    RegisterLikelihoodForms(app);
+    RegisterInstrumentsForms(app);
 }
 
 }  // namespace tv

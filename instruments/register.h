@@ -1,0 +1,8 @@
+#pragma once
+
+namespace tv {
+
+class App;
+void RegisterInstrumentsForms(App& app);
+
+}  // namespace tv

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace tv {
+
+class App;
+void RegisterLikelihoodForms(App& app);
+
+}  // namespace tv

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace tv {
+
+class App;
+void RegisterPopulationForms(App& app);
+
+}  // namespace tv
