@@ -9,6 +9,8 @@
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
+#include "kit/show_status.h"
+#include "kit/label_feedback.h"
 
 namespace tv {
 
@@ -212,9 +214,8 @@ void CountSpread::Command4_Click() {
     }
     FileContext ctx;
     ctx.missvalue = missvalue;
-    int erf = 0;
-    VectorFileWrite(erf, out_.path(), out, ctx);
-    if (erf == 1) return;
+    ctx.progress = WindowFeedback();
+    if (ShowIfStopped(VectorFileWrite(out_.path(), out, ctx))) return;
     Label11.setCaption("100% 終了");
 }
 

@@ -16,6 +16,7 @@
 #include "platform/pickers.h"
 #include "core/feedback.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
 
 namespace tv {
 
@@ -187,9 +188,8 @@ void ListToTable::Command4_Click() {
     }
     FileContext ctx;
     ctx.missvalue = missvalue;
-    int erf = 0;
-    TrimmedCopy(erf, out, out_.path(), ctx);
-    if (erf == 1) return;
+    ctx.progress = WindowFeedback();
+    if (ShowIfStopped(TrimmedCopy(out, out_.path(), ctx))) return;
     Label11.setCaption("100% 終了");
 }
 

@@ -12,6 +12,8 @@
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
+#include "kit/show_status.h"
+#include "kit/label_feedback.h"
 
 namespace tv {
 
@@ -224,9 +226,8 @@ void TableToList::Command4_Click() {
     }
     FileContext ctx;
     ctx.missvalue = missvalue;
-    int erf = 0;
-    TrimmedCopy(erf, out, out_.path(), ctx);
-    if (erf == 1) return;
+    ctx.progress = WindowFeedback();
+    if (ShowIfStopped(TrimmedCopy(out, out_.path(), ctx))) return;
     Label11.setCaption("100% 終了");
 }
 

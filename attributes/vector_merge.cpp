@@ -257,7 +257,7 @@ MergeRunResult VectorMergeRun(const VectorData* d1, const VectorData* d2, const 
             if (!d) return stop("ファイルを読み込み直してください");
             double dist = kNoDistance;
             GeoFault f = dist_f1f2(dist, FigureOf(*d, j), rect);
-            if (Failed(f)) return stop(GeoFaultText(f));
+            if (Failed(f)) return stop(GeoFaultStop(f).message);
             if (dist > 0) keep[static_cast<std::size_t>(m)] = 0;
         }
     }

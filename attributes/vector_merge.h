@@ -71,7 +71,7 @@ struct MergeRunResult {
         NoneKept,  // every figure dropped: "すべての図形が削除対象になっています．処理は中止します"
     };
     Status status = Done;
-    std::string message;  // empty when a shared routine has told the user already
+    std::string message;  // why the run stopped, for the window to show
     VectorData out;
 };
 

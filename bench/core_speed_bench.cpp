@@ -76,7 +76,7 @@ int ChildVector(const std::string& path) {
     tv::FileReadOptions o;
     o.path = path;
     o.skipFigureChecks = [] { return true; };
-    const bool ok = tv::ReadVectorFile(lock, d, o) == tv::FileReadResult::Read;
+    const bool ok = tv::ReadVectorFile(lock, d, o).result == tv::FileReadResult::Read;
     return ok && d.objn() > 0 ? 0 : 1;
 }
 
@@ -85,7 +85,7 @@ int ChildRaster(const std::string& path) {
     tv::RasterData d;
     tv::FileReadOptions o;
     o.path = path;
-    const bool ok = tv::ReadRasterFile(lock, d, o) == tv::FileReadResult::Read;
+    const bool ok = tv::ReadRasterFile(lock, d, o).result == tv::FileReadResult::Read;
     return ok && d.pixelx() > 0 ? 0 : 1;
 }
 
@@ -96,7 +96,7 @@ int ChildRender(const std::string& path, const std::string& bmp) {
         tv::FileReadOptions o;
         o.path = path;
         o.skipFigureChecks = [] { return true; };
-        if (tv::ReadVectorFile(lock, d, o) != tv::FileReadResult::Read) return 1;
+        if (tv::ReadVectorFile(lock, d, o).result != tv::FileReadResult::Read) return 1;
     }
     tv::RenderSettings s;
     s.outxfrom = 0;
@@ -111,7 +111,7 @@ int ChildRender(const std::string& path, const std::string& bmp) {
     tv::RenderResult r = tv::RenderLayers(s, {});
     if (!r.ok) return 1;
     int erf = 0;
-    tv::BmpWrite(erf, bmp, kPixels, kPixels, 250, 250, r.image);
+    erf = tv::BmpWrite(bmp, kPixels, kPixels, 250, 250, r.image) ? 0 : 1;
     return erf;
 }
 
@@ -221,7 +221,7 @@ void WritePoints(long long n, const std::string& path, const std::string& csv) {
     c << out;
     tv::FileContext ctx;
     int erf = 0;
-    tv::VectorFileWrite(erf, path, d, ctx);
+    erf = tv::VectorFileWrite(path, d, ctx) ? 0 : 1;
 }
 
 void WriteRaster(int side, int vars, const std::string& path) {
@@ -236,7 +236,7 @@ void WriteRaster(int side, int vars, const std::string& path) {
                 d.setVal(v, r, c, (r + c) % 97 == 0 ? "null" : std::to_string(static_cast<int>(g.next() * 256)));
     tv::FileContext ctx;
     int erf = 0;
-    tv::RasterFileWrite(erf, path, d, ctx);
+    erf = tv::RasterFileWrite(path, d, ctx) ? 0 : 1;
 }
 
 // A star-shaped ring of n vertices with random radii, as a vector file and
@@ -268,7 +268,7 @@ void WriteStar(int n, const std::string& path, const std::string& geojson) {
     d.fitHeader();
     tv::FileContext ctx;
     int erf = 0;
-    tv::VectorFileWrite(erf, path, d, ctx);
+    erf = tv::VectorFileWrite(path, d, ctx) ? 0 : 1;
 }
 
 // ------------------------------------------------------------ process runs
@@ -486,8 +486,8 @@ void CalcCase(int runs) {
             for (int k = 1; k <= 1000; ++k) c.setVal(1, r, k, value());
         tv::FileContext ctx;
         int erf = 0;
-        tv::RasterFileWrite(erf, grid, d, ctx);
-        tv::RasterFileWrite(erf, coarse, c, ctx);
+        erf = tv::RasterFileWrite(grid, d, ctx) ? 0 : 1;
+        erf = tv::RasterFileWrite(coarse, c, ctx) ? 0 : 1;
         Spawn({Self(), "--raster-calc", folder.string()});  // sum2 as the runs write it
     }
     Warm(grid);

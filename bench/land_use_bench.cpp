@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     const double shares = bench::seconds(t0);
     int erf = 0;
     FileContext ctx;
-    RasterFileWrite(erf, "shares.csv", raster, ctx);
+    erf = RasterFileWrite("shares.csv", raster, ctx) ? 0 : 1;
     std::printf("LandUse2 100 tiles into 400 x 300 cells:  %.2f s (shares %.2f s), peak %ld MB (%ld MB before) %s\n",
                 bench::seconds(t0), shares, bench::peakMB(), before, m.c_str());
     {

@@ -9,6 +9,7 @@
 #include "platform/pickers.h"
 #include "platform/run_button.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
 
 namespace tv {
 
@@ -60,9 +61,8 @@ void PlaceBlock(CoordSystemBlock& b, int left, int top, Label& heading, Label* o
 bool WriteConverted(VectorData& out, const std::string& path, const std::string& missvalue) {
     FileContext ctx;
     ctx.missvalue = missvalue;
-    int erf = 0;
-    TrimmedCopy(erf, out, path, ctx);
-    return erf == 0;
+    ctx.progress = WindowFeedback();
+    return !ShowIfStopped(TrimmedCopy(out, path, ctx));
 }
 
 }  // namespace

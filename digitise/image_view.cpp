@@ -6,6 +6,7 @@
 #include "core/numform.h"
 #include "display/bmp_write.h"
 #include "platform/app.h"
+#include "kit/show_status.h"
 
 namespace tv {
 
@@ -153,21 +154,21 @@ void ImageView::PictureResample() {
         const Screen& s = App::instance().screen;
         c_.Picture1.move(c_.Picture1.left(), c_.Picture1.top(), tmppixelx * s.twipsPerPixelX,
                          tmppixely * s.twipsPerPixelY);
-        BmpSample(erf);
+        BmpSample();
     } while (again_);
     ShowViewPicture();
     if (redraw_) redraw_();
     c_.Picture1.refresh();
 }
 
-void ImageView::BmpSample(int& erf) {
+void ImageView::BmpSample() {
     Label& label = c_.Label18;
     const int width = tmppixelx;
     ViewPicture = SampleView(image, frame(), pattern_, [&](int i) {
         label.setCaption(NumberText(std::floor(i * 100.0 / width)) + "%");
         DoEvents();
     });
-    BmpWrite(erf, kViewPictureFile, ViewPicture.width(), ViewPicture.height(), dpmx, dpmy, ViewPicture);
+    ShowIfStopped(BmpWrite(kViewPictureFile, ViewPicture.width(), ViewPicture.height(), dpmx, dpmy, ViewPicture));
     label.setCaption("");
 }
 

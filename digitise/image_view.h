@@ -98,7 +98,6 @@ public:
     // Set by a window with a further column of controls beside the picture.
     int extraSideTwips = 0;
     RgbImage ViewPicture;
-    int erf = 0;
 
     // The initial view state of a window's load: mode 0 with its caption,
     // the zoom box " 100", the window limits from the screen.
@@ -111,8 +110,9 @@ public:
     // shows the picture and runs the window's redraw. A refresh asked for
     // while a sampling yields is run once that sampling has ended.
     void PictureResample();
-    // Fills ViewPicture and writes "tmp1.bmp"; erf from BmpWrite.
-    void BmpSample(int& erf);
+    // Fills ViewPicture and writes "tmp1.bmp" (a file that cannot be written
+    // is told).
+    void BmpSample();
     // The zoom button: prate from the zoom box, the window resized, refresh.
     // An empty box does nothing; a zoom that is not a positive number, or one
     // that gives a picture without pixels or sizes beyond range, is refused

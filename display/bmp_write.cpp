@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/app.h"
 #include "platform/textfile.h"
 
 namespace tv {
@@ -85,16 +84,13 @@ std::string BmpBytes(const RgbImage& rgbimage, int dpmx, int dpmy) {
     return b;
 }
 
-void BmpWrite(int& erf, const std::string& filename, int tmppixelx, int tmppixely, int dpmx,
-              int dpmy, const RgbImage& rgbimage, TextWriter* along) {
-    erf = 0;
+RunStatus BmpWrite(const std::string& filename, int tmppixelx, int tmppixely, int dpmx, int dpmy,
+                   const RgbImage& rgbimage, TextWriter* along) {
     if (tmppixelx < 1 || tmppixely < 1 || tmppixelx != rgbimage.width() ||
         tmppixely != rgbimage.height() ||
         54 + BmpRowStride(tmppixelx) * tmppixely > kMaxFileBytes) {
         if (along) along->abandon();
-        WarningBox("画像の大きさが正しくありません");
-        erf = 1;
-        return;
+        return RunStatus::Stop("画像の大きさが正しくありません");
     }
     TextWriter out;
     if (out.open(filename)) {
@@ -109,11 +105,10 @@ void BmpWrite(int& erf, const std::string& filename, int tmppixelx, int tmppixel
             for (int r = 0; r < rows; ++r) BmpRow(rgbimage, y + r, piece.data() + r * stride);
             out.writeRaw(std::string_view(piece.data(), static_cast<std::size_t>(rows * stride)));
         }
-        if (out.flush() && (!along || along->commit()) && out.commit()) return;
+        if (out.flush() && (!along || along->commit()) && out.commit()) return RunStatus::Done();
     }
     if (along) along->abandon();
-    WarningBox("画像ファイルに書き込めません　" + filename);
-    erf = 1;
+    return RunStatus::Stop("画像ファイルに書き込めません　" + filename);
 }
 
 }  // namespace tv

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/run_status.h"
 #include "display/rgb_image.h"
 
 namespace tv {
@@ -21,15 +22,15 @@ std::string BmpBytes(const RgbImage& rgbimage, int dpmx, int dpmy);
 
 // Writes rgbimage (tmppixelx × tmppixely, which must be the image's size) to
 // filename, replacing any file of that name whole: the bytes go to a work file
-// beside it that is renamed over it only once complete. erf is 0 on success;
-// when the file cannot be written the user is told and erf is 1, and an
+// beside it that is renamed over it only once complete. A picture of another
+// size, or a file that cannot be written, stops with its message, and an
 // earlier file of that name is left as it was.
 //
 // `along` is an open writer of a file that belongs with the picture (its
 // raster copy): it is committed only once every byte of the picture is
 // written, just before the picture, and abandoned when the picture cannot be
 // written, so the two files are replaced together or not at all.
-void BmpWrite(int& erf, const std::string& filename, int tmppixelx, int tmppixely, int dpmx,
-              int dpmy, const RgbImage& rgbimage, TextWriter* along = nullptr);
+RunStatus BmpWrite(const std::string& filename, int tmppixelx, int tmppixely, int dpmx, int dpmy,
+                   const RgbImage& rgbimage, TextWriter* along = nullptr);
 
 }  // namespace tv

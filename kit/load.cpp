@@ -2,17 +2,16 @@
 
 #include <optional>
 
+#include "core/feedback.h"
 #include "core/numform.h"
-#include "core/raster_file.h"
-#include "core/vector_file.h"
+#include "kit/label_feedback.h"
+#include "kit/show_status.h"
 #include "platform/app.h"
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
 #include "platform/input_column.h"
-#include "core/feedback.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
-#include "kit/label_feedback.h"
 
 namespace tv {
 
@@ -23,6 +22,8 @@ void SetLabel(Label* l, const std::string& text) {
 }
 
 }  // namespace
+
+void WarnReadBusy() { WarningBox(kReadBusyMessage); }
 
 bool LoadVectorFile(VectorData& d, const LoadVectorRequest& request) {
     if (request.guarded && request.name.empty()) return false;
@@ -41,10 +42,12 @@ bool LoadVectorFile(VectorData& d, const LoadVectorRequest& request) {
     o.workFile = request.workFile;
     o.missvalue = request.missvalue;
     o.skipFigureChecks = SkipChecksOf(request.check100);
-    if (request.progress) o.progress = LabelFeedback(*request.progress);
+    o.progress = request.progress ? LabelFeedback(*request.progress) : WindowFeedback();
     // The windows that test the type themselves leave the label at " 0 %".
     if (request.guarded) o.typeRefusal = OnlyType("vector");
-    switch (ReadVectorFile(reading, d, o)) {
+    const FileReadStatus read = ReadVectorFile(reading, d, o);
+    ShowIfStopped(read);
+    switch (read.result) {
     case FileReadResult::WrongType:
         return false;
     case FileReadResult::Failed:
@@ -138,9 +141,9 @@ bool LoadRasterFile(RasterData& d, const LoadRasterRequest& request) {
         o.path = JoinPath(request.folder, request.name);
         o.workFile = request.workFile;
         o.missvalue = request.missvalue;
-        if (request.progress) o.progress = LabelFeedback(*request.progress);
+        o.progress = request.progress ? LabelFeedback(*request.progress) : WindowFeedback();
         o.typeRefusal = OnlyType("raster");
-        return ReadRasterFile(reading, d, o) == FileReadResult::Read;
+        return !ShowIfStopped(ReadRasterFile(reading, d, o));
     });
 }
 

@@ -23,6 +23,10 @@ class Label;
 class ListBox;
 class TextBox;
 
+// Refuses a read while another window reads (WorkFileReadLock not ok):
+// kReadBusyMessage in a warning box.
+void WarnReadBusy();
+
 struct LoadVectorRequest {
     CommandButton* button = nullptr;  // the read button
     Label* progress = nullptr;        // the read progress label

@@ -186,8 +186,8 @@ RunStatus ResampleImage(const RgbImage& image, const FitState& fit, const Resamp
     return RunStatus::Done();
 }
 
-void ResampledFileWrite(int& erf, const std::string& filename, const ResampledImage& image, const FileContext& ctx) {
-    RasterGridFileWrite(erf, filename, image.comment, image.size, {kChannelNames[0], kChannelNames[1], kChannelNames[2]},
+RunStatus ResampledFileWrite(const std::string& filename, const ResampledImage& image, const FileContext& ctx) {
+    return RasterGridFileWrite(filename, image.comment, image.size, {kChannelNames[0], kChannelNames[1], kChannelNames[2]},
                         {&image.channel[0], &image.channel[1], &image.channel[2]}, ctx);
 }
 

@@ -44,7 +44,7 @@ RunStatus ResampleGrids(const RgbImage& image, const FitState& fit, const Resamp
 
 // Writes a resampled image as a raster file (the file ResampleImage's data
 // set writes), without building the data set's texts.
-void ResampledFileWrite(int& erf, const std::string& filename, const ResampledImage& image, const FileContext& ctx);
+RunStatus ResampledFileWrite(const std::string& filename, const ResampledImage& image, const FileContext& ctx);
 
 // Samples the image into `out` ("red", "green", "blue", edges in real units).
 // `column` is called before each output column e (1..pixelx). Refuses a grid

@@ -13,6 +13,7 @@
 #include "platform/run_button.h"
 #include "platform/textfile.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
 
 namespace tv {
 
@@ -189,7 +190,7 @@ void OldmapRead::Form_Load() {
     const std::string out = s ? s->Text11.text() : "GISファイル.csv";
     const std::string path = s ? s->ImagePath() : JoinPath(".", name);
     BmpFileImage bmp;
-    BmpFileRead(erf, path, bmp);
+    erf = ShowIfStopped(BmpFileRead(path, bmp, WindowFeedback())) ? 1 : 0;
     // Without an image the corner, list and run buttons refuse with a
     // message; only "終了" does its work.
     if (erf == 1) return;

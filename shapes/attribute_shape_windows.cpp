@@ -14,6 +14,7 @@
 #include "shapes/attribute_shapes.h"
 #include "kit/label_feedback.h"
 #include "kit/run_write.h"
+#include "kit/show_status.h"
 
 namespace tv {
 
@@ -393,9 +394,8 @@ void ObjShift::Command1_Click() {
         }
         FileContext ctx;
         ctx.missvalue = missvalue;
-        int erf = 0;
-        TrimmedCopy(erf, *d, output_.path(), ctx);
-        if (erf != 0) return;
+        ctx.progress = WindowFeedback();
+        if (ShowIfStopped(TrimmedCopy(*d, output_.path(), ctx))) return;
     }
     Label11.setCaption("100 % 完了");
     if (Check1.checked()) readFile();

@@ -48,8 +48,10 @@ MeasureResult AddFigureMeasures(VectorData& d, const MeasureChoice& c, const std
         auto skip = [&](std::size_t n) { k += n; };
         auto fail = [&](GeoFault g) {
             result.ok = false;
-            if (g != GeoFault::VerticalRun) result.message = GeoFaultText(g) + "：" + std::string(f.type) + " " +
-                                                             std::string(d.objname(j));
+            // The vertical run's message stands alone (its ring is in the dump
+            // file); the others name the figure.
+            result.message = GeoFaultStop(g).message;
+            if (g != GeoFault::VerticalRun) result.message += "：" + std::string(f.type) + " " + std::string(d.objname(j));
             return result;
         };
         if (c.area) put(area);

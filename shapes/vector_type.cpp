@@ -12,6 +12,7 @@
 #include "platform/textfile.h"
 #include "shapes/type_conversion.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
 
 namespace tv {
 
@@ -222,9 +223,8 @@ void VectorType::Command4_Click() {
             }
             FileContext ctx;
             ctx.missvalue = missvalue;
-            int erf = 0;
-            VectorFileWrite(erf, JoinPath(folder, name), out, ctx);
-            if (erf != 0) return;
+            ctx.progress = WindowFeedback();
+            if (ShowIfStopped(VectorFileWrite(JoinPath(folder, name), out, ctx))) return;
         }
         // The read-back needs neither the output nor the data set it came from.
         data.reset();

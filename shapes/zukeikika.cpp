@@ -11,6 +11,7 @@
 #include "platform/textfile.h"
 #include "shapes/measure_run.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
 
 namespace tv {
 
@@ -117,9 +118,8 @@ void Zukeikika::Command4_Click() {
     }
     FileContext ctx;
     ctx.missvalue = missvalue;
-    int erf = 0;
-    TrimmedCopy(erf, d, path, ctx);
-    if (erf != 0) return;
+    ctx.progress = WindowFeedback();
+    if (ShowIfStopped(TrimmedCopy(d, path, ctx))) return;
     Label18.setCaption("100% 終了");
 }
 

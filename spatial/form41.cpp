@@ -8,6 +8,7 @@
 #include "core/feedback.h"
 #include "spatial/two_file_window.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
 
 namespace tv {
 
@@ -133,9 +134,8 @@ void Form41::Command4_Click() {
     }
     FileContext ctx;
     ctx.missvalue = missvalue;
-    int erf = 0;
-    TrimmedCopy(erf, r.output, points_.path(), ctx);
-    if (erf == 1) return;
+    ctx.progress = WindowFeedback();
+    if (ShowIfStopped(TrimmedCopy(r.output, points_.path(), ctx))) return;
     Label11.setCaption("100% 終了");
 }
 

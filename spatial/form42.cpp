@@ -7,6 +7,7 @@
 #include "core/feedback.h"
 #include "platform/run_button.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
 
 namespace tv {
 
@@ -88,9 +89,8 @@ void Form42::Command4_Click() {
     }
     FileContext ctx;
     ctx.missvalue = missvalue;
-    int erf = 0;
-    TrimmedCopy(erf, r.output, in2_.path(), ctx, "temp3.csv");
-    if (erf == 1) return;
+    ctx.progress = WindowFeedback();
+    if (ShowIfStopped(TrimmedCopy(r.output, in2_.path(), ctx, "temp3.csv"))) return;
     Label11.setCaption("100% 終了");
 }
 

@@ -6,6 +6,7 @@
 #include "core/feedback.h"
 #include "platform/run_button.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
 
 namespace tv {
 
@@ -60,9 +61,7 @@ void Form45::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = LabelFeedback(Label11);
-    int erf = 0;
-    TrimmedCopy(erf, r.output, in2_.path(), ctx);
-    if (erf == 1) return;
+    if (ShowIfStopped(TrimmedCopy(r.output, in2_.path(), ctx))) return;
     Label11.setCaption("100% 終了");
 }
 

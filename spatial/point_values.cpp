@@ -94,7 +94,7 @@ PointValuesResult PointValues(const SpatialSet& source, const VectorData& points
                 if (!a) a = std::make_unique<AreaFigure>(FigureOf(v, i + 1));
                 int hit = 0;
                 if (GeoFault f = a->hit(x, y, hit); Failed(f)) {
-                    r.message = GeoFaultText(f);
+                    r.message = GeoFaultStop(f).message;
                     r.output.clear();
                     return r;
                 }

@@ -5,9 +5,6 @@
 #include <map>
 
 #include "core/numform.h"
-#include "kit/load.h"
-#include "kit/log_list.h"
-#include "platform/pickers.h"
 #include "core/variables.h"
 
 namespace tv {

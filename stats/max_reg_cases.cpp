@@ -4,9 +4,6 @@
 #include <cmath>
 
 #include "core/numform.h"
-#include "kit/load.h"
-#include "kit/log_list.h"
-#include "platform/pickers.h"
 #include "core/variables.h"
 
 namespace tv {

@@ -11,6 +11,7 @@
 #include "platform/pickers.h"
 #include "core/variables.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
 
 namespace tv {
 
@@ -176,9 +177,8 @@ void ra::Command4_Click() {
     AppendLog(List3, lines);
     FileContext ctx;
     ctx.missvalue = missvalue;
-    int erf = 0;
-    TrimmedCopy(erf, work, target, ctx);
-    if (erf != 0) return;
+    ctx.progress = WindowFeedback();
+    if (ShowIfStopped(TrimmedCopy(work, target, ctx))) return;
     data_ = std::move(work);
     Label11.setCaption("100% 終了");
 }

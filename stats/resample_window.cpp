@@ -11,6 +11,7 @@
 #include "core/variables.h"
 #include "stats/resample.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
 
 namespace tv {
 
@@ -159,7 +160,7 @@ void resample::Command4_Click() {
         return;
     }
     if (s.byKey) Label5.setCaption("カテゴリ数： " + NumberText(draws.groups));
-    if (!ResampleWrite(data_, s, draws, LabelFeedback(Label11))) return;
+    if (ShowIfStopped(ResampleWrite(data_, s, draws, LabelFeedback(Label11)))) return;
     Label11.setCaption("100% 終了");
 }
 

@@ -14,6 +14,7 @@
 #include "platform/textfile.h"
 #include "surfaces/contour_run.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
 
 namespace tv {
 
@@ -154,19 +155,20 @@ void Contour::Command1_Click() {
     o.progress = LabelFeedback(Label18);
     o.typeRefusal = OnlyType("raster", "データファイルはrasterだけです");
     auto raster = std::make_shared<RasterData>();
-    FileReadResult result;
+    FileReadStatus read;
     {
         RunButtonScope busy(Command1, "読込中", "ファイル読込");
-        result = ReadRasterFile(reading, *raster, o);
+        read = ReadRasterFile(reading, *raster, o);
+        ShowIfStopped(read);
     }
     // A file of another kind leaves the earlier read as it was; a file that
     // fails its check or its read leaves nothing to run on.
-    if (result == FileReadResult::WrongType) return;
+    if (read.result == FileReadResult::WrongType) return;
     raster_.reset();
     readFailed_ = true;
-    if (result == FileReadResult::CheckFailed) return;
+    if (read.result == FileReadResult::CheckFailed) return;
     List1.clear();
-    if (result != FileReadResult::Read) return;
+    if (!read) return;
     for (int v = 1; v <= raster->valn(); ++v) List1.addItem(raster->valname(v));
     raster_ = std::move(raster);
     readFailed_ = false;

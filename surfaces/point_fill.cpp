@@ -8,7 +8,6 @@
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "core/raster_grid.h"
-#include "platform/app.h"
 
 namespace tv {
 

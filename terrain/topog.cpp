@@ -7,6 +7,7 @@
 #include "platform/pickers.h"
 #include "core/feedback.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
 
 namespace tv {
 
@@ -163,9 +164,7 @@ void Topog::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = progress;
-    int erf = 0;
-    TrimmedCopy(erf, out, trio_.path(), ctx);
-    if (erf != 0) return;
+    if (ShowIfStopped(TrimmedCopy(out, trio_.path(), ctx))) return;
     Label11.setCaption("100% 終了");
 }
 

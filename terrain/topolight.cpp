@@ -7,6 +7,7 @@
 #include "platform/pickers.h"
 #include "core/feedback.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
 
 namespace tv {
 
@@ -219,9 +220,7 @@ void TopoLight::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = progress;
-    int erf = 0;
-    RasterFileWrite(erf, trio_.path(), out, ctx);
-    if (erf != 0) return;
+    if (ShowIfStopped(RasterFileWrite(trio_.path(), out, ctx))) return;
     Label11.setCaption("100% 終了");
 }
 

@@ -18,6 +18,7 @@
 #include "core/raster_file.h"
 #include "core/vector_data.h"
 #include "core/vector_file.h"
+#include "tests/core/file_fixture.h"
 
 namespace tv {
 namespace {
@@ -260,10 +261,10 @@ protected:
     static VectorData ReadVector(const std::string& name) {
         int erf = 0;
         VectorSize size;
-        VectorFileSize(erf, name, size);
+        erf = Told(VectorFileSize(name, size, WindowFeedback()));
         EXPECT_EQ(erf, 0);
         VectorData d;
-        VectorFileRead(erf, name, d, size, FileContext{});
+        erf = Told(VectorFileRead(name, d, size, FileContext{}));
         EXPECT_EQ(erf, 0);
         return d;
     }
@@ -283,10 +284,10 @@ TEST_F(GeneratorRuns, RasterCountsDownAndReadsBack) {
     EXPECT_EQ(labels, (std::vector<std::string>{" 100 %", " 75 %", " 50 %", " 25 %"}));
     int erf = 0;
     RasterSize size;
-    RasterFileSize(erf, "r.csv", size, FileContext{});
+    erf = Told(RasterFileSize("r.csv", size, FileContext{}));
     ASSERT_EQ(erf, 0);
     RasterData d;
-    RasterFileRead(erf, "r.csv", d, FileContext{});
+    erf = Told(RasterFileRead("r.csv", d, FileContext{}));
     ASSERT_EQ(erf, 0);
     EXPECT_EQ(d.pixelx(), 3);
     EXPECT_EQ(d.pixely(), 4);

@@ -217,7 +217,7 @@ TEST_F(ImageViewWindow, ARefreshDuringASamplingRunsAfterIt) {
 TEST_F(ImageViewWindow, TheRedrawShowsItsOwnViewWhateverTmp1Holds) {
     RgbImage other(3, 3);
     int erf = 0;
-    BmpWrite(erf, kViewPictureFile, 3, 3, 1, 1, other);
+    erf = Told(BmpWrite(kViewPictureFile, 3, 3, 1, 1, other));
     Act(w, [&] { w->view.ShowViewPicture(); });
     EXPECT_EQ(w->Picture1.surface().width, 40);
 }

@@ -98,7 +98,7 @@ TEST_F(BmpWriteTest, WritesTheFileAndReplacesAnOlderOne) {
         WriteRaw("p.bmp", std::string(1000, 'x'));
         int erf = 7;
         RgbImage img = Picture(w, h);
-        BmpWrite(erf, "p.bmp", w, h, 250, 250, img);
+        erf = Told(BmpWrite("p.bmp", w, h, 250, 250, img));
         EXPECT_EQ(erf, 0);
         EXPECT_TRUE(ReadRaw("p.bmp") == BmpBytes(img, 250, 250)) << w << " x " << h;
     }
@@ -107,7 +107,7 @@ TEST_F(BmpWriteTest, WritesTheFileAndReplacesAnOlderOne) {
 
 TEST_F(BmpWriteTest, UnwritableTargetIsToldAndLeavesNoFile) {
     int erf = 0;
-    BmpWrite(erf, "no_such_folder/p.bmp", 1, 1, 1, 1, Picture(1, 1));
+    erf = Told(BmpWrite("no_such_folder/p.bmp", 1, 1, 1, 1, Picture(1, 1)));
     EXPECT_EQ(erf, 1);
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(Shown()[0], "画像ファイルに書き込めません　no_such_folder/p.bmp");
@@ -117,10 +117,10 @@ TEST_F(BmpWriteTest, UnwritableTargetIsToldAndLeavesNoFile) {
 TEST_F(BmpWriteTest, SizeThatIsNotThePicturesIsRefused) {
     WriteRaw("p.bmp", "old");
     int erf = 0;
-    BmpWrite(erf, "p.bmp", 2, 1, 1, 1, Picture(1, 1));
+    erf = Told(BmpWrite("p.bmp", 2, 1, 1, 1, Picture(1, 1)));
     EXPECT_EQ(erf, 1);
     EXPECT_EQ(ReadRaw("p.bmp"), "old");
-    BmpWrite(erf, "p.bmp", 0, 0, 1, 1, RgbImage(0, 0));
+    erf = Told(BmpWrite("p.bmp", 0, 0, 1, 1, RgbImage(0, 0)));
     EXPECT_EQ(erf, 1);
     EXPECT_EQ(Shown().size(), 2u);
 }
@@ -129,7 +129,7 @@ TEST_F(BmpWriteTest, SizeThatIsNotThePicturesIsRefused) {
 TEST_F(BmpWriteTest, ReadsBackWithRowOneAtTheBottom) {
     int erf = 0;
     RgbImage img = Picture(3, 2);
-    BmpWrite(erf, "p.bmp", 3, 2, 1, 1, img);
+    erf = Told(BmpWrite("p.bmp", 3, 2, 1, 1, img));
     RgbSurface s;
     ASSERT_TRUE(ReadBmp24("p.bmp", s));
     ASSERT_EQ(s.width, 3);

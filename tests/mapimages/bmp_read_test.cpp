@@ -21,7 +21,7 @@ protected:
         app.registerForm<BmpRead>("BmpRead");
         int erf = 0;
         RgbImage img(20, 10);
-        BmpWrite(erf, "map.bmp", 20, 10, 2835, 2835, img);
+        erf = Told(BmpWrite("map.bmp", 20, 10, 2835, 2835, img));
         ASSERT_EQ(erf, 0);
         s = Show<BmpRead1>("BmpRead1");
         Act(s, [&] {

@@ -277,13 +277,13 @@ TEST_F(MapFitTest, GridsWriteTheFileOfTheDataSet) {
     ASSERT_TRUE(ResampleGrids(Ramp(4, 4), Identity(), set, g));
     ASSERT_EQ(d.val(1, 1, 1), "null");
     int erf = 0;
-    RasterFileWrite(erf, "texts.csv", d, FileContext{});
+    erf = Told(RasterFileWrite("texts.csv", d, FileContext{}));
     ASSERT_EQ(erf, 0);
-    ResampledFileWrite(erf, "grids.csv", g, FileContext{});
+    erf = Told(ResampledFileWrite("grids.csv", g, FileContext{}));
     ASSERT_EQ(erf, 0);
     EXPECT_EQ(ReadRaw("grids.csv"), ReadRaw("texts.csv"));
     // A file that cannot be written is told and refused.
-    ResampledFileWrite(erf, "no/such/folder/grids.csv", g, FileContext{});
+    erf = Told(ResampledFileWrite("no/such/folder/grids.csv", g, FileContext{}));
     EXPECT_EQ(erf, 1);
     EXPECT_EQ(Shown().size(), 1u);
 }

@@ -235,7 +235,7 @@ TEST_F(SplitWorkTest, GridFileEqualsOneBlockAfterTheOther) {
             FileContext ctx;
             ctx.progress = Feedback([&](const std::string& t) { ticks[run].push_back(t); });
             int erf = 1;
-            RasterGridFileWrite(erf, "grid.csv", "two", sz, {"a", "b"}, grids, ctx, run == 0 ? 1 : 4);
+            erf = Told(RasterGridFileWrite("grid.csv", "two", sz, {"a", "b"}, grids, ctx, run == 0 ? 1 : 4));
             ASSERT_EQ(erf, 0);
             file[run] = ReadRaw("grid.csv");
         }

@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "core/feedback.h"
 #include "core/read_file.h"
 #include "core/table_file.h"
 #include "core/vector_data.h"
-#include "core/feedback.h"
 
 namespace tv {
 
@@ -20,12 +20,12 @@ struct TableFileReadOptions {
     // fields keeps the empty fields its lines end with.
     bool trimCommas = true;
     TableReadOptions table;
-    Feedback progress;  // the import's " n %"
+    Feedback progress;  // the import's " n %" and its yields
 };
 
-// Read (the work file deleted) or Failed: the copy or the import told why
-// (the import's messages name the user's file), d is empty and the work file
-// may stay. Throws std::logic_error for a lock that is not held.
-FileReadResult ReadTableFile(const WorkFileReadLock& lock, VectorData& d, const TableFileReadOptions& o);
+// Read (the work file deleted) or Failed with the message of the copy or the
+// import (whose messages name the user's file); d is then empty and the work
+// file may stay. Throws std::logic_error for a lock that is not held.
+FileReadStatus ReadTableFile(const WorkFileReadLock& lock, VectorData& d, const TableFileReadOptions& o);
 
 }  // namespace tv
