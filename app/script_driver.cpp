@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/registry.h"
-#include "display/bmp_write.h"
+#include "core/bmp_write.h"
 #include "platform/app.h"
 #include "platform/picture.h"
 #include "platform/serial.h"

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "attributes/figure_copies.h"
+#include "core/missing_value.h"
+#include "core/figure_copies.h"
 #include "platform/run_button.h"
 #include "kit/load.h"
 #include "core/numform.h"
@@ -11,12 +12,13 @@
 #include "platform/pickers.h"
 #include "kit/show_status.h"
 #include "kit/label_feedback.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
 bool CopyCount(std::string_view text, long long& n) {
     n = 0;
-    if (text == "null") return true;
+    if (IsNullText(text)) return true;
     double v = 0;
     if (!StrictNumber(text, v)) return false;
     const double r = RoundHalfEven(v);
@@ -172,7 +174,7 @@ void CountSpread::Form_Load() {
 void CountSpread::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    LoadVectorFile(data_, ColumnLoadRequest(input_, {&List1}, &List1, "temp2.tmp", missvalue));
+    ReadButton(data_, ColumnLoadRequest(input_, {&List1}, &List1, "temp2.tmp", missvalue));
 }
 
 void CountSpread::Command4_Click() {
@@ -216,7 +218,7 @@ void CountSpread::Command4_Click() {
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
     if (ShowIfStopped(VectorFileWrite(out_.path(), out, ctx))) return;
-    Label11.setCaption("100% 終了");
+    Label11.setCaption(kDoneShort);
 }
 
 }  // namespace tv

@@ -6,7 +6,6 @@
 #include "kit/load.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
-#include "platform/app.h"
 #include "platform/pickers.h"
 #include "core/feedback.h"
 #include "kit/show_status.h"

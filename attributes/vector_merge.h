@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "attributes/attribute_condition.h"
+#include "core/attribute_condition.h"
 #include "core/table_file.h"
 #include "core/vector_data.h"
 #include "core/feedback.h"

@@ -16,6 +16,7 @@
 #include "kit/label_feedback.h"
 #include "kit/load.h"
 #include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -468,7 +469,7 @@ void VectorMerge::Command4_Click() {
         if (ShowIfStopped(written)) return;
         if (Check5.value() == 1) readBoth();
     }
-    Label11.setCaption("100% 完了");
+    Label11.setCaption(kDoneCompleteShort);
 }
 
 }  // namespace tv

@@ -54,7 +54,7 @@
 #include "core/read_file.h"
 #include "core/vector_data.h"
 #include "core/vector_file.h"
-#include "display/bmp_write.h"
+#include "core/bmp_write.h"
 #include "display/render.h"
 #include "platform/app.h"
 

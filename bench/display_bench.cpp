@@ -14,7 +14,7 @@
 #include <string>
 
 #include "core/vector_data.h"
-#include "display/bmp_write.h"
+#include "core/bmp_write.h"
 #include "display/render.h"
 #include "platform/app.h"
 

@@ -12,6 +12,7 @@
 #include "platform/textfile.h"
 #include "kit/label_feedback.h"
 #include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -136,7 +137,7 @@ void LineCensus::Command1_Click() {
     o.progress = progress;
     if (ShowIfStopped(ReadVectorFile(reading, lines_, o))) return fail();
     for (int k = 1; k <= table_.valn(); ++k) List1.addItem(table_.valname(k));
-    Label18.setCaption("100%　終了");
+    Label18.setCaption(kDoneWide);
 }
 
 void LineCensus::Command4_Click() {
@@ -154,7 +155,7 @@ void LineCensus::Command4_Click() {
     PlaceIndividuals(table_, lines_, along, across, name, at, LabelFeedback(Label11));
     if (RunStatus r = WriteCensusPoints(CensusOutputPath(Dir1.path(), Text7.text()), table_, lines_.comment, at); !r)
         return WarningBox(r.message);
-    Label11.setCaption("100% 終了");
+    Label11.setCaption(kDoneShort);
 }
 
 }  // namespace tv

@@ -7,7 +7,6 @@
 #include "core/read_table.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
-#include "platform/app.h"
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
 #include "platform/run_button.h"
@@ -15,6 +14,7 @@
 #include "kit/label_feedback.h"
 #include "kit/load.h"
 #include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -110,7 +110,7 @@ bool VectorOrTableRead(VectorData& d, const VectorOrTableControls& c) {
     const int shown = d.valn() < kVariableListLimit ? d.valn() : kVariableListLimit;
     for (int k = 1; k <= shown; ++k) c.names.addItem(d.valname(k));
     if (d.valn() > kVariableListLimit) c.names.addItem("以下略");
-    c.progress.setCaption("100% 終了");
+    c.progress.setCaption(kDoneShort);
     return true;
 }
 

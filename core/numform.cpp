@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <system_error>
 #include <vector>
@@ -381,6 +383,15 @@ bool WholeNumberText(const std::string& text, long long& value) {
     if (!StrictNumber(text, v) || !std::isfinite(v) || v != std::floor(v) || std::fabs(v) > 9e15) return false;
     value = static_cast<long long>(v);
     return true;
+}
+
+std::string DateText() {
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
+    return buf;
 }
 
 }  // namespace tv

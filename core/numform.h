@@ -146,4 +146,8 @@ std::string FieldText(std::string_view text);
 void AppendFieldText(std::string& out, std::string_view text);
 bool FieldTextNeedsQuotes(std::string_view text);
 
+// The current date as the windows write it into a comment: month, day and
+// year ("12-14-2026").
+std::string DateText();
+
 }  // namespace tv

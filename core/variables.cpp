@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/raster_data.h"
 #include "core/vector_data.h"
 
 namespace tv {
@@ -14,6 +15,23 @@ int LastIndexOf(const std::vector<std::string>& names, int count, std::string_vi
 }
 
 int AttributeIndex(const VectorData& d, std::string_view name) { return LastIndexOf(d.valnames(), d.valn(), name); }
+
+int RasterVariableIndex(const RasterData& d, std::string_view name) { return LastIndexOf(d.valnames(), d.valn(), name); }
+
+int FirstIndexOf(const std::vector<std::string>& names, int count, std::string_view name) {
+    if (count > static_cast<int>(names.size())) count = static_cast<int>(names.size());
+    for (int i = 1; i <= count; ++i)
+        if (names[static_cast<std::size_t>(i - 1)] == name) return i;
+    return 0;
+}
+
+int FirstAttributeIndex(const VectorData& d, std::string_view name) {
+    return FirstIndexOf(d.valnames(), d.valn(), name);
+}
+
+int FirstRasterVariableIndex(const RasterData& d, std::string_view name) {
+    return FirstIndexOf(d.valnames(), d.valn(), name);
+}
 
 // An open-addressed table of views into the names: a power-of-two number of
 // slots, at most half of them used, probed one after another from the slot

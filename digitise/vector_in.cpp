@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <limits>
 #include <unordered_set>
 
@@ -58,15 +57,6 @@ int LimitOf(const std::string& text) {
     v = Int(v);
     if (!(v >= 1) || v > std::numeric_limits<int>::max()) return 0;
     return static_cast<int>(v);
-}
-
-std::string Today() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
-    return buf;
 }
 
 int MinimumNodes(const std::string& type) {
@@ -504,7 +494,7 @@ bool VectorIn::load() {
         // 5. New file.
         Label18.setCaption("新規ファイル");
         store.filetype = "vector";
-        store.comment = "新規作成  " + Today();
+        store.comment = "新規作成  " + DateText();
         ObjCap = ObjLimit;
         PartCap = PartLimit;
         NodeCap = NodeLimit;

@@ -15,7 +15,7 @@
 #include "core/run_status.h"
 #include "core/vector_data.h"
 #include "digitise/gps_frame.h"
-#include "digitise/image_view.h"
+#include "kit/image_view.h"
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/picture.h"

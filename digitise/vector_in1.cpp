@@ -8,13 +8,14 @@
 #include "core/numform.h"
 #include "core/read_file.h"
 #include "core/vector_file.h"
-#include "digitise/close_pair.h"
+#include "kit/close_pair.h"
 #include "platform/app.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
 #include "kit/label_feedback.h"
 #include "kit/load.h"
 #include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -268,7 +269,7 @@ void VectorIn1::Command2_Click() {
     Text2.setText(names);
     Label10.setCaption(NumberText(d.valn()));
     Command1.setEnabled(true);
-    Label18.setCaption("100%　終了");
+    Label18.setCaption(kDoneWide);
     DoEvents();
 }
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "display/extent.h"
-#include "display/rgb_image.h"
+#include "core/rgb_image.h"
 #include "core/feedback.h"
 
 namespace tv {

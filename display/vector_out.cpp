@@ -9,7 +9,7 @@
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "core/vector_file.h"
-#include "display/bmp_write.h"
+#include "core/bmp_write.h"
 #include "display/picture_window.h"
 #include "display/render.h"
 #include "platform/app.h"
@@ -19,6 +19,7 @@
 #include "platform/textfile.h"
 #include "kit/label_feedback.h"
 #include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -255,7 +256,7 @@ void VectorOut::Command1_Click() {
     }
     if (!ok) return;
     listNames();
-    Label18.setCaption("100%　完了");
+    Label18.setCaption(kDoneCompleteWide);
 
     data_ = filetype_ == "vector" ? VectorDataExtent(vector_) : RasterDataExtent(raster_);
     Label29.setCaption(PlainText(data_.xmin));

@@ -26,7 +26,6 @@
 #include "core/read_file.h"
 #include "core/table_file.h"
 #include "core/vector_file.h"
-#include "platform/app.h"
 #include "platform/textfile.h"
 
 namespace tv::fuzz {

@@ -12,6 +12,7 @@
 #include "platform/textfile.h"
 #include "kit/label_feedback.h"
 #include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -136,7 +137,7 @@ void LandUse2::Command1_Click() {
     ctx.progress = WindowFeedback();
     if (ShowIfStopped(RasterFileWrite(kWriteWork, raster, ctx))) return;
     if (ShowIfStopped(TrimmedCopy(kWriteWork, target, ctx.progress))) return;
-    Label18.setCaption("100% 終了");
+    Label18.setCaption(kDoneShort);
 }
 
 }  // namespace tv

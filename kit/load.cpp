@@ -12,6 +12,7 @@
 #include "platform/input_column.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -81,7 +82,7 @@ LoadVectorRequest ColumnLoadRequest(const InputColumn& column, std::vector<ListB
     s.check100 = &column.check100;
     s.missvalue = missvalue;
     s.idleCaption = "ファイル読込";
-    s.doneText = "100%　終了";
+    s.doneText = kDoneWide;
     return s;
 }
 
@@ -183,7 +184,10 @@ LoadVectorRequest LoadRequestFor(const StatsRead& read) {
 
 }  // namespace
 
-bool LoadVectorFilePlain(VectorData& d, const StatsRead& read) { return LoadVectorFile(d, LoadRequestFor(read)); }
+bool LoadVectorFilePlain(VectorData& d, const StatsRead& read) {
+    if (read.guarded) return LoadVectorFileGuarded(d, read);
+    return LoadVectorFile(d, LoadRequestFor(read));
+}
 
 bool LoadVectorFileGuarded(VectorData& d, const StatsRead& read) {
     if (read.name.empty()) return false;
@@ -199,5 +203,14 @@ bool LoadVectorFileGuarded(VectorData& d, const StatsRead& read) {
         read.button->setCaption("↓読込");
     return ok;
 }
+
+StatsRead Guarded(StatsRead read) {
+    read.guarded = true;
+    return read;
+}
+
+bool ReadButton(VectorData& d, const LoadVectorRequest& request) { return LoadVectorFile(d, request); }
+bool ReadButton(RasterData& d, const LoadRasterRequest& request) { return LoadRasterFile(d, request); }
+bool ReadButton(VectorData& d, const StatsRead& read) { return LoadVectorFilePlain(d, read); }
 
 }  // namespace tv

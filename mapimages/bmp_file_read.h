@@ -6,7 +6,7 @@
 
 #include "core/feedback.h"
 #include "core/run_status.h"
-#include "display/rgb_image.h"
+#include "core/rgb_image.h"
 #include "platform/bmp_header.h"
 
 namespace tv {

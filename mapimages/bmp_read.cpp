@@ -4,7 +4,7 @@
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "core/vector_file.h"
-#include "digitise/close_pair.h"
+#include "kit/close_pair.h"
 #include "mapimages/bmp_file_read.h"
 #include "mapimages/bmp_read1.h"
 #include "mapimages/bmp_resample.h"

@@ -9,7 +9,7 @@
 #include "core/raster_grid.h"
 #include "core/vector_file.h"
 #include "core/run_status.h"
-#include "display/rgb_image.h"
+#include "core/rgb_image.h"
 #include "mapimages/map_fit.h"
 
 namespace tv {

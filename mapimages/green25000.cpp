@@ -17,6 +17,7 @@
 #include "platform/run_button.h"
 #include "platform/textfile.h"
 #include "kit/label_feedback.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -236,7 +237,7 @@ void green25000::Command1_Click() {
         if (!m.empty()) WarningBox(m);
         return;
     }
-    Label11.setCaption("100%　完了");
+    Label11.setCaption(kDoneCompleteWide);
 }
 
 }  // namespace tv

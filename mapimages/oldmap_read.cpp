@@ -3,7 +3,7 @@
 #include "kit/coord_block.h"
 #include "core/file_common.h"
 #include "core/numform.h"
-#include "digitise/close_pair.h"
+#include "kit/close_pair.h"
 #include "mapimages/bmp_file_read.h"
 #include "mapimages/map_marks.h"
 #include "mapimages/map_messages.h"
@@ -14,6 +14,7 @@
 #include "platform/textfile.h"
 #include "kit/label_feedback.h"
 #include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -403,7 +404,7 @@ void OldmapRead::Command6_Click() {
             return;
         }
     }
-    Label11.setCaption("100% 終了");
+    Label11.setCaption(kDoneShort);
 }
 
 }  // namespace tv

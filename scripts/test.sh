@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds Tovelari twice, a normal build and an AddressSanitizer +
+# Checks the layering of the sources (scripts/check_layers.sh), then builds
+# Tovelari twice, a normal build and an AddressSanitizer +
 # UndefinedBehaviorSanitizer build, and runs the whole test suite on each;
 # between the two it runs the file readers' fuzz targets for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The layering of the sources by their includes, before anything is built.
+bash scripts/check_layers.sh
 bash scripts/install-deps.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen

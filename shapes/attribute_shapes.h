@@ -9,17 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "core/pi.h"
 #include "core/raster_data.h"
 #include "core/vector_data.h"
 #include "core/feedback.h"
 
 namespace tv {
-
-// π as these tools take it.
-inline constexpr double kShapePi = 3.14159265;
-
-// Index (1..valn) of the last attribute named exactly `name`; 0 when none.
-int NamedAttribute(const VectorData& d, const std::string& name);
 
 // ---------------------------------------------------------------- circles
 

@@ -88,7 +88,7 @@ MeasureResult AddFigureMeasures(VectorData& d, const MeasureChoice& c, const std
         }
         if (c.formIndex) {
             // No index for an area that is not above 0.
-            if (areal && area > 0) put(perimeter / 2 / std::sqrt(area * kMeasurePi));
+            if (areal && area > 0) put(perimeter / 2 / std::sqrt(area * kPi7));
             else skip(1);
         }
         if (c.extents) {

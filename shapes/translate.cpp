@@ -13,6 +13,7 @@
 #include "shapes/whole_file_moves.h"
 #include "kit/label_feedback.h"
 #include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -163,7 +164,7 @@ void Translate::Command4_Click() {
         return refuse(kWrongType);
     }
     if (ShowIfStopped(written)) return;
-    Label18.setCaption("100% 終了");
+    Label18.setCaption(kDoneShort);
     Label11.setCaption("");
 }
 

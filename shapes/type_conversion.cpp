@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "core/missing_value.h"
-#include "attributes/figure_copies.h"
+#include "core/figure_copies.h"
 #include "core/category.h"
 #include "core/file_common.h"
 #include "core/numform.h"

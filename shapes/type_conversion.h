@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "attributes/attribute_condition.h"
+#include "core/attribute_condition.h"
 #include "core/vector_data.h"
 #include "core/feedback.h"
 

@@ -1,7 +1,7 @@
 #include "shapes/vector_type.h"
 
-#include "attributes/calc_run.h"
-#include "attributes/figure_copies.h"
+#include "core/picker_summary.h"
+#include "core/figure_copies.h"
 #include "platform/run_button.h"
 #include "kit/load.h"
 #include "core/numform.h"
@@ -13,6 +13,7 @@
 #include "shapes/type_conversion.h"
 #include "kit/label_feedback.h"
 #include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -230,7 +231,7 @@ void VectorType::Command4_Click() {
         data.reset();
         if (Check3.checked()) readFile(folder, name);
     }
-    Label11.setCaption("100% 完了");
+    Label11.setCaption(kDoneCompleteShort);
 }
 
 }  // namespace tv

@@ -12,6 +12,7 @@
 #include "shapes/measure_run.h"
 #include "kit/label_feedback.h"
 #include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -120,7 +121,7 @@ void Zukeikika::Command4_Click() {
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
     if (ShowIfStopped(TrimmedCopy(d, path, ctx))) return;
-    Label18.setCaption("100% 終了");
+    Label18.setCaption(kDoneShort);
 }
 
 }  // namespace tv

@@ -9,6 +9,7 @@
 #include "spatial/two_file_window.h"
 #include "kit/label_feedback.h"
 #include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -136,7 +137,7 @@ void Form41::Command4_Click() {
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
     if (ShowIfStopped(TrimmedCopy(r.output, points_.path(), ctx))) return;
-    Label11.setCaption("100% 終了");
+    Label11.setCaption(kDoneShort);
 }
 
 }  // namespace tv

@@ -8,6 +8,7 @@
 #include "platform/run_button.h"
 #include "kit/label_feedback.h"
 #include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -21,7 +22,7 @@ const CollectTexts kTexts = {
     "集計対象の属性値をもつ地点ファイル",
     "集計領域を決めるベクトル・ファイル",
     "Polygon.csv",
-    "100%　終了",
+    kDoneWide,
 };
 }  // namespace
 
@@ -91,7 +92,7 @@ void Form42::Command4_Click() {
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
     if (ShowIfStopped(TrimmedCopy(r.output, in2_.path(), ctx, "temp3.csv"))) return;
-    Label11.setCaption("100% 終了");
+    Label11.setCaption(kDoneShort);
 }
 
 }  // namespace tv

@@ -10,6 +10,7 @@
 #include "spatial/two_file_read.h"
 #include "kit/label_feedback.h"
 #include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -134,7 +135,7 @@ void Form44::Command4_Click() {
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
     if (ShowIfStopped(TrimmedCopy(r.output, store_.path(), ctx))) return;
-    Label18.setCaption("100% 終了");
+    Label18.setCaption(kDoneShort);
 }
 
 }  // namespace tv

@@ -7,6 +7,7 @@
 #include "platform/run_button.h"
 #include "kit/label_feedback.h"
 #include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -62,7 +63,7 @@ void Form45::Command4_Click() {
     ctx.missvalue = missvalue;
     ctx.progress = LabelFeedback(Label11);
     if (ShowIfStopped(TrimmedCopy(r.output, in2_.path(), ctx))) return;
-    Label11.setCaption("100% 終了");
+    Label11.setCaption(kDoneShort);
 }
 
 }  // namespace tv

@@ -1,5 +1,6 @@
 #include "spatial/source_items.h"
 
+#include "core/variables.h"
 #include "core/numform.h"
 #include "core/category.h"
 
@@ -29,7 +30,7 @@ std::string PrepareVariable(const SourceItems& items, const std::string& name, b
     out = PreparedVariable{};
     out.name = name;
     const std::vector<std::string> names = items.names();
-    out.index = LastIndexOf(names, name, static_cast<int>(names.size()));
+    out.index = LastIndexOf(names, static_cast<int>(names.size()), name);
     if (out.index == 0) return "変数 " + name + " がありません";
     out.text = IsTextVariable(name);
     out.categories = categories;

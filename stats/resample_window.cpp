@@ -12,6 +12,7 @@
 #include "stats/resample.h"
 #include "kit/label_feedback.h"
 #include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -130,7 +131,7 @@ void resample::Command1_Click() {
     if (!run) return;
     StatsRead read = StatsReadOf(trio2_, Command1, Label18, {&List1}, Check100, missvalue);
     read.workFile = "temp2.tmp";
-    read.doneText = "100%　終了";
+    read.doneText = kDoneWide;
     LoadVectorFilePlain(data_, read);
 }
 
@@ -161,7 +162,7 @@ void resample::Command4_Click() {
     }
     if (s.byKey) Label5.setCaption("カテゴリ数： " + NumberText(draws.groups));
     if (ShowIfStopped(ResampleWrite(data_, s, draws, LabelFeedback(Label11)))) return;
-    Label11.setCaption("100% 終了");
+    Label11.setCaption(kDoneShort);
 }
 
 void resample::Command5_Click() { CloseTool(*this); }

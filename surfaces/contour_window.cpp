@@ -5,6 +5,7 @@
 
 #include "platform/run_button.h"
 #include "kit/load.h"
+#include "core/variables.h"
 #include "core/read_file.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
@@ -15,6 +16,7 @@
 #include "surfaces/contour_run.h"
 #include "kit/label_feedback.h"
 #include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -175,15 +177,6 @@ void Contour::Command1_Click() {
     Label18.setCaption("");
 }
 
-namespace {
-// The last variable of that exact name, or 0.
-int LastVariableNamed(const RasterData& r, const std::string& name) {
-    for (int v = r.valn(); v >= 1; --v)
-        if (r.valname(v) == name) return v;
-    return 0;
-}
-}  // namespace
-
 void Contour::Command2_Click() {
     int i = List1.listIndex();
     if (i < 0 || i >= List1.listCount() || !raster_) return;
@@ -191,7 +184,7 @@ void Contour::Command2_Click() {
     if (IsTextVariable(name)) return;
     Text1.setText(name);
     Label15.setCaption("");
-    int v = LastVariableNamed(*raster_, name);
+    int v = RasterVariableIndex(*raster_, name);
     if (v == 0) return;
     std::vector<double> values;
     if (std::string m = CellValues(*raster_, v, values); !m.empty()) {
@@ -230,7 +223,7 @@ void Contour::Command4_Click() {
         WarningBox("ファイルを読み込んでおいてください");
         return;
     }
-    int v = raster ? LastVariableNamed(*raster, Text1.text()) : 0;
+    int v = raster ? RasterVariableIndex(*raster, Text1.text()) : 0;
     if (v == 0) {
         WarningBox("その変数はありません");
         return;
@@ -255,7 +248,7 @@ void Contour::Command4_Click() {
         Label11.setCaption("中断");
         return;
     }
-    Label11.setCaption("100% 終了");
+    Label11.setCaption(kDoneShort);
 }
 
 void Contour::Command5_Click() { CloseTool(*this); }

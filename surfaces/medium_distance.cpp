@@ -15,6 +15,7 @@
 #include "surfaces/travel_time.h"
 #include "kit/label_feedback.h"
 #include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -141,7 +142,7 @@ void MediumDistance::Command1_Click() {
     if (ShowIfStopped(ReadRasterFile(reading, in->raster, o))) return;
     for (int v = 1; v <= in->raster.valn(); ++v) List1.addItem(in->raster.valname(v));
     inputs_ = std::move(in);
-    Label18.setCaption("100%　終了");
+    Label18.setCaption(kDoneWide);
 }
 
 void MediumDistance::Command2_Click() { PickToText(List1, Text1); }
@@ -209,7 +210,7 @@ void MediumDistance::Command4_Click() {
     if (ShowIfStopped(TrimmedCopy("temp4.tmp", trio2_.path(), ctx.progress))) return;
     for (const char* f : {kCounterpartWork, kReceiverWork, kRasterWork}) RemoveFile(f);
     inputs_.reset();
-    Label11.setCaption("100% 終了");
+    Label11.setCaption(kDoneShort);
 }
 
 }  // namespace tv

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/variables.h"
 #include "core/numform.h"
 #include "core/raster_grid.h"
 
@@ -316,7 +317,7 @@ std::string InterPol(const VectorData& points, RasterData& raster, const PointFi
             if (traces) traces->push_back(trace);
             continue;
         }
-        int k = LastAttributeNamed(points, entry);
+        int k = AttributeIndex(points, entry);
         if (k == 0) return BadNameMessage(entry);
         if (levels < 2) return "解像度が低すぎます　" + entry;
         if (std::string m = CheckNumericValues(points, k); !m.empty()) return m;

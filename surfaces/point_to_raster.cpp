@@ -13,6 +13,7 @@
 #include "platform/textfile.h"
 #include "kit/label_feedback.h"
 #include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -233,7 +234,7 @@ void PointToRaster::Command4_Click() {
     ctx.missvalue = missvalue;
     ctx.progress = LabelFeedback(Label11);
     if (ShowIfStopped(TrimmedCopy(*extended, trio2_.path(), ctx))) return;
-    Label11.setCaption("100 % 終了");
+    Label11.setCaption(kDoneSpaced);
     Label12.setCaption("");
     Label15.setCaption("");
 }

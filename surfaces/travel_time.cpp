@@ -5,6 +5,7 @@
 #include <functional>
 #include <queue>
 
+#include "core/variables.h"
 #include "core/numform.h"
 #include "core/raster_grid.h"
 #include "surfaces/point_fill.h"
@@ -214,12 +215,7 @@ int ArrivalTimesByPasses(const SpeedGrid& g, const std::vector<int>& starts, std
 
 std::string TravelTimes(const VectorData& counterparts, const VectorData& receivers, RasterData& raster,
                         const TravelSettings& s, const TravelProgress& p, std::vector<double>& dist) {
-    int v = 0;
-    for (int k = 1; k <= raster.valn(); ++k)
-        if (raster.valname(k) == s.speedName) {
-            v = k;
-            break;
-        }
+    const int v = FirstRasterVariableIndex(raster, s.speedName);
     if (v == 0) return "移動速度の変数名がファイル内にありません";
     if (std::string m = CheckRasterExtent(raster); !m.empty()) return m;
     SpeedGrid g;

@@ -8,6 +8,7 @@
 #include "core/feedback.h"
 #include "kit/label_feedback.h"
 #include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -165,7 +166,7 @@ void Topog::Command4_Click() {
     ctx.missvalue = missvalue;
     ctx.progress = progress;
     if (ShowIfStopped(TrimmedCopy(out, trio_.path(), ctx))) return;
-    Label11.setCaption("100% 終了");
+    Label11.setCaption(kDoneShort);
 }
 
 void Topog::Command5_Click() { CloseTool(*this); }

@@ -32,8 +32,8 @@
 #include <set>
 #include <sstream>
 
-#include "display/bmp_write.h"
-#include "display/rgb_image.h"
+#include "core/bmp_write.h"
+#include "core/rgb_image.h"
 #include "gui/tests/desktop_fixture.h"
 
 namespace tv {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "coords/generated_value.h"
+#include "core/pi.h"
 #include "coords/generators.h"
 #include "core/numform.h"
 #include "core/raster_data.h"
@@ -236,7 +237,7 @@ TEST(CircleDivision, SidesFromAngleAndChord) {
     CircleDivision d;
     ASSERT_TRUE(DivideByChord(100, 1, d));
     EXPECT_NEAR(d.chord, 0.99891, 1e-5);
-    EXPECT_NEAR(d.angle / kCirclePi * 180, 0.57234, 1e-5);
+    EXPECT_NEAR(d.angle / kPi9 * 180, 0.57234, 1e-5);
     ASSERT_TRUE(DivideByChord(100, 50, d));
     EXPECT_NEAR(d.chord, 47.863, 1e-3);
 }

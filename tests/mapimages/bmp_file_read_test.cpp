@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "display/bmp_write.h"
+#include "core/bmp_write.h"
 #include "mapimages/bmp_file_read.h"
 #include "tests/core/file_fixture.h"
 

@@ -3,7 +3,7 @@
 // refused, the range options before a fit, and the pair closing together.
 #include <gtest/gtest.h>
 
-#include "display/bmp_write.h"
+#include "core/bmp_write.h"
 #include "mapimages/bmp_read.h"
 #include "mapimages/bmp_read1.h"
 #include "mapimages/point_list.h"

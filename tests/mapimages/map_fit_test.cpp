@@ -11,13 +11,13 @@
 #include "mapimages/map_fit.h"
 #include "core/feedback.h"
 #include "platform/random.h"
+#include "core/pi.h"
 #include "tests/core/file_fixture.h"
 
 namespace tv {
 namespace {
 
 using testing::FileTest;
-const double kPi = 4 * std::atan(1.0);
 
 std::vector<ControlPoint> IdentityPoints() {
     return {{1, 1, 1, 1, 0}, {1, 100, 1, 100, 0}, {100, 1, 100, 1, 0}};
@@ -38,7 +38,7 @@ TEST_F(MapFitTest, IdentityList) {
     const FitState& s = r.state;
     EXPECT_DOUBLE_EQ(s.RealRange, 99);
     EXPECT_NEAR(s.MapScale, s.RealRange / 1000, 1e-12);
-    const double rot = s.MapRotation > kPi ? s.MapRotation - 2 * kPi : s.MapRotation;
+    const double rot = s.MapRotation > kPiNearest ? s.MapRotation - 2 * kPiNearest : s.MapRotation;
     EXPECT_NEAR(rot, 0, 1e-12);
     EXPECT_NEAR(s.ShiftX, s.RealMinX, 1e-9);
     EXPECT_NEAR(s.ShiftY, s.RealMinY, 1e-9);
@@ -73,13 +73,13 @@ TEST_F(MapFitTest, QuarterTurn) {
     set.bmppixely = 300;
     const MapFitResult r = MapFit(pts, FitState{}, set, Feedback());
     ASSERT_TRUE(r.ok);
-    EXPECT_NEAR(r.state.MapRotation, kPi / 2, 1e-9);
+    EXPECT_NEAR(r.state.MapRotation, kPiNearest / 2, 1e-9);
     set.inner = true;
     const MapFitResult inner = MapFit(pts, FitState{}, set, Feedback());
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(LeadingNumber(inner.boxes[k]), LeadingNumber(r.boxes[k]), 1e-9);
     // The other sense.
     for (auto& p : pts) std::tie(p.pixelX, p.pixelY) = std::pair{p.realY, 300 - p.realX};
-    EXPECT_NEAR(MapFit(pts, FitState{}, set, Feedback()).state.MapRotation, 3 * kPi / 2, 1e-9);
+    EXPECT_NEAR(MapFit(pts, FitState{}, set, Feedback()).state.MapRotation, 3 * kPiNearest / 2, 1e-9);
 }
 
 TEST_F(MapFitTest, OverlapCommitsNothing) {
@@ -307,9 +307,9 @@ TEST(Camera, Projection) {
     // Looking straight down (azimuth -π/2, tilt π/2) the depth is the height
     // difference exactly: a point at the camera's height lies in t = 0 and is
     // rejected; one below is seen. One behind the camera is rejected.
-    EXPECT_FALSE(CameraProject(0, 0, 5, -kPi / 2, kPi / 2, 3, 4, 5, u, v, &t));
+    EXPECT_FALSE(CameraProject(0, 0, 5, -kPiNearest / 2, kPiNearest / 2, 3, 4, 5, u, v, &t));
     EXPECT_EQ(t, 0);
-    EXPECT_TRUE(CameraProject(0, 0, 5, -kPi / 2, kPi / 2, 3, 4, 4, u, v, &t));
+    EXPECT_TRUE(CameraProject(0, 0, 5, -kPiNearest / 2, kPiNearest / 2, 3, 4, 4, u, v, &t));
     EXPECT_FALSE(CameraProject(0, 0, 0, 0, 0, -3, 0, 0, u, v));
     // Left of the axis grows p; below it grows s.
     EXPECT_TRUE(CameraProject(0, 0, 0, 0, 0, 10, 1, -2, u, v));
@@ -361,10 +361,10 @@ TEST_F(MapFitTest, CameraFitFindsASyntheticCamera) {
     // The fit frame is 10 × the real coordinates here (extent 100, minima 0):
     // centroid (512.5, 562.5, 76.25), half-size H of the cube from its
     // diagonal, cells of 2H / 100.
-    const double H = std::sqrt(1000.0 * 1000 * 2 + 200.0 * 200) / 2 / std::tan(22.5 * kPi / 180), cell = 2 * H / 100;
+    const double H = std::sqrt(1000.0 * 1000 * 2 + 200.0 * 200) / 2 / std::tan(22.5 * kPiNearest / 180), cell = 2 * H / 100;
     auto at = [&](double m, int i) { return (m - H + cell * (i - 0.5) + 0.2 * cell) / 10; };
-    const double cx = at(512.5, 78), cy = at(562.5, 50), cz = at(76.25, 60), az = kPi, el = kPi / 6, S = 400,
-                 rho = kPi;
+    const double cx = at(512.5, 78), cy = at(562.5, 50), cz = at(76.25, 60), az = kPiNearest, el = kPiNearest / 6, S = 400,
+                 rho = kPiNearest;
     std::vector<ControlPoint> pts;
     for (const auto& q : pts3) {
         double u = 0, v = 0;

@@ -44,7 +44,7 @@ protected:
 CirclePlan Plan(bool byAngle, double v) {
     CirclePlan p;
     p.byAngle = byAngle;
-    if (byAngle) p.a = v / 180 * kShapePi;
+    if (byAngle) p.a = v / 180 * kPi9;
     else p.l = v;
     return p;
 }

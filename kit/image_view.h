@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "display/rgb_image.h"
+#include "core/rgb_image.h"
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/picture.h"

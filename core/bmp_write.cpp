@@ -1,4 +1,4 @@
-#include "display/bmp_write.h"
+#include "core/bmp_write.h"
 
 #include <algorithm>
 #include <cstring>

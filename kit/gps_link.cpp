@@ -1,4 +1,4 @@
-#include "digitise/gps_link.h"
+#include "kit/gps_link.h"
 
 #include <cmath>
 

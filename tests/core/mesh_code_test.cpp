@@ -1,4 +1,4 @@
-#include "coords/mesh_code.h"
+#include "core/mesh_code.h"
 
 #include <gtest/gtest.h>
 

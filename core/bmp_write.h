@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/run_status.h"
-#include "display/rgb_image.h"
+#include "core/rgb_image.h"
 
 namespace tv {
 

@@ -1,10 +1,10 @@
-#include "digitise/image_view.h"
+#include "kit/image_view.h"
 
 #include <cmath>
 #include <limits>
 
 #include "core/numform.h"
-#include "display/bmp_write.h"
+#include "core/bmp_write.h"
 #include "platform/app.h"
 #include "kit/show_status.h"
 

@@ -1,10 +1,9 @@
-#include "attributes/map_sheet_index.h"
+#include "core/map_sheet_index.h"
 
 #include <algorithm>
 
 #include "core/field_reader.h"
 #include "core/numform.h"
-#include "platform/app.h"
 #include "platform/textfile.h"
 
 namespace tv {
@@ -61,15 +60,6 @@ std::vector<std::string> ReadMapSheetIndex(const std::string& path, int maxRecor
     for (const MapSheet& s : ReadMapSheets(path, SheetIndexLayout::Tokyo, {}, maxRecords))
         entries.push_back(MapSheetEntry(s));
     return entries;
-}
-
-void MapSheetIndex(FileListTrio& trio, ListBox& list) {
-    trio.file.setPath(trio.dir.path());
-    DoEvents();
-    if (trio.file.find("ZUMEI.CSV") < 0) return;
-    if (trio.dir.find("DATA") < 0) return;
-    for (const std::string& e : ReadMapSheetIndex(JoinPath(trio.dir.path(), "ZUMEI.CSV")))
-        list.addItem(e);
 }
 
 }  // namespace tv

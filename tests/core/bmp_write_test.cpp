@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "display/bmp_write.h"
+#include "core/bmp_write.h"
 #include "platform/picture.h"
 #include "tests/core/file_fixture.h"
 

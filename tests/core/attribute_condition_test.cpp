@@ -1,4 +1,4 @@
-#include "attributes/attribute_condition.h"
+#include "kit/attribute_condition_block.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "digitise/close_pair.h"
-#include "digitise/image_view.h"
-#include "display/bmp_write.h"
+#include "kit/close_pair.h"
+#include "kit/image_view.h"
+#include "core/bmp_write.h"
 #include "tests/support/window_test.h"
 
 namespace tv {

@@ -1,4 +1,4 @@
-#include "attributes/figure_copies.h"
+#include "core/figure_copies.h"
 
 #include <unistd.h>
 

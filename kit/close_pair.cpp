@@ -1,6 +1,6 @@
-#include "digitise/close_pair.h"
+#include "kit/close_pair.h"
 
-#include "digitise/image_view.h"
+#include "kit/image_view.h"
 #include "platform/app.h"
 #include "platform/textfile.h"
 

@@ -1,15 +1,10 @@
 // The sheet index "ZUMEI.CSV" of a map-data medium (one record per map sheet:
-// sheet code, sheet name) and MapSheetIndex, the folder-list change handler of
-// windows that offer the sheets of such a medium. When the new folder holds
-// the index and a subfolder "DATA", the index's records are added to the
-// window's list.
+// sheet code, sheet name). MapSheetIndex (kit/map_sheet_list.h) offers its
+// entries in a window's list.
 #pragma once
 
 #include <string>
 #include <vector>
-
-#include "platform/controls.h"
-#include "platform/filelist_trio.h"
 
 namespace tv {
 
@@ -42,10 +37,5 @@ std::string MapSheetEntry(const MapSheet& sheet);
 
 // The list entries of a Tokyo-layout index (ReadMapSheets, MapSheetEntry).
 std::vector<std::string> ReadMapSheetIndex(const std::string& path, int maxRecords = kMaxMapSheets);
-
-// The handler: sets the file list to the folder list's path and yields once;
-// then, when the file list holds "ZUMEI.CSV" and the folder list a subfolder
-// "DATA", appends the index's entries to list.
-void MapSheetIndex(FileListTrio& trio, ListBox& list);
 
 }  // namespace tv

@@ -4,13 +4,9 @@
 // s <= t1, s = t1) and a lower side (all, t2 < s, t2 <= s, t2 = s) joined by
 // AND or OR, with a box that makes a missing value count as true.
 //
-// Two layers:
-//  - AttributeCondition: plain data and the two steps of the block (the check
-//    before a run, the test of one item). No controls; unit-testable.
-//  - AttributeConditionBlock: the controls of the block (Option20-Option23,
-//    Option41, Option36-Option38, Option49, Option48, Text5, Text6 and the
-//    missing-is-true box) as members of a window, with their defaults and a
-//    reader that turns them into ConditionSettings.
+// AttributeCondition is the plain side: the settings and the two steps of the
+// block (the check before a run, the test of one item). Its controls, read
+// into ConditionSettings, are AttributeConditionBlock (kit/attribute_condition_block.h).
 #pragma once
 
 #include <string>
@@ -18,7 +14,6 @@
 #include <vector>
 
 #include "core/variables.h"
-#include "platform/controls.h"
 
 namespace tv {
 
@@ -124,51 +119,5 @@ inline constexpr const char* kSelectorUnknown = "変数４の変数名が違い�
 inline constexpr const char* kMergeSelectorUnknown = "選択変数がリストにありません";
 inline constexpr const char* kTextOnlyEqual = "文字列変数での条件判定は等号だけが可能です";
 }  // namespace condition_text
-
-// The block's controls inside a window. Construct it as a member of the window
-// (after nothing in particular: it registers its controls with the form by
-// name); place it with place(); call setDefaults() from Form_Load; call
-// settings() when a run starts.
-class AttributeConditionBlock {
-public:
-    struct Names {
-        // Name of the missing-is-true box: "Check4" in the calculators,
-        // "Check3" in the merge window.
-        std::string missingBox = "Check4";
-        // Captions: the calculators write the operators with ideographic
-        // spaces around them ("ｓ　＜　ｔ1"), the merge window without ("ｓ＜ｔ1").
-        bool compactCaptions = false;
-        // Labels of the bound boxes ("上限値（ｔ1）" / "定数（ｔ1）上限" ...).
-        std::string upperLabel = "上限値（ｔ1）";
-        std::string lowerLabel = "下限値（ｔ2）";
-    };
-
-    AttributeConditionBlock(Form* form, const Names& names, Control* container = nullptr);
-
-    // Option20, Option41 and Option49 selected, the box unticked, the bound
-    // boxes empty.
-    void setDefaults();
-    // Places the block with its top-left corner at (left, top), in twips.
-    // The two bound frames side by side, the join frame and the missing-value
-    // box to their right (5500 twips wide, 2200 high).
-    void place(int left, int top);
-    // The same in 3900 twips: the join frame beside the bound boxes and the
-    // missing-value box under them (2540 high).
-    void placeNarrow(int left, int top);
-    // The settings as the controls stand; the selector name comes from the
-    // window's own box (Text4, Text9).
-    ConditionSettings settings(const std::string& selectorName) const;
-
-    // Frames: "上限条件", "下限条件", and the frame of the AND/OR pair.
-    Frame upperFrame;
-    Frame lowerFrame;
-    Frame joinFrame;
-    OptionButton Option20, Option21, Option22, Option23;
-    OptionButton Option41, Option36, Option37, Option38;
-    OptionButton Option49, Option48;
-    Label upperLabel, lowerLabel;
-    TextBox Text5, Text6;
-    CheckBox missingBox;
-};
 
 }  // namespace tv
