@@ -192,13 +192,20 @@ double RegionProbabilities::compute(long long a, long long b) {
     if (a == 0 || b == 0) c = 0;
     const double da = static_cast<double>(a), rest = static_cast<double>(n - a);
     double sw = 0, spw = 0;
+    // The logarithms of the weights rise to one peak and fall (they are
+    // concave in p). Past the peak, a weight below e^-46 of the largest so far
+    // is below 2^-54 of the sum and, times p, below 2^-54 of the weighted sum
+    // (at least .0005 of the sum): less than half a unit in the last place of
+    // both, so adding it, or any later one, changes neither sum.
+    double top = -std::numeric_limits<double>::infinity();
     for (int i = 0; i < kGrid; ++i) {
         const double l = c + da * logP_[static_cast<std::size_t>(i)] + rest * logQ_[static_cast<std::size_t>(i)];
-        // exp gives exactly 0 this far below, and adding 0 changes no sum.
-        if (l < -750) continue;
+        if (l < -750) continue;  // exp gives exactly 0
+        if (l < top - 46) break;
         const double w = std::exp(l);
         spw += p_[static_cast<std::size_t>(i)] * w;
         sw += w;
+        top = std::max(top, l);
     }
     if (sw == 0) return ShiftedMean(c, da, rest, p_.data(), logP_.data(), logQ_.data());
     return spw / sw;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numeric>
 
 #include "core/numform.h"
@@ -70,6 +71,51 @@ std::string DivisionsText(const std::vector<int>& d) {
     return s;
 }
 
+// The cells of every figure under the divisions d, and its initial region:
+// the occupied meshes numbered by ascending mesh code (the mesh index, cells
+// less one with variable 1 fastest, orders them alike). `meshes` and
+// `numbers` are buffers kept between patterns.
+std::shared_ptr<const ClusterPattern> MakePattern(const std::vector<ClusterAxis>& axes, const std::vector<int>& d,
+                                                  long long M, int n, std::vector<long long>& meshes,
+                                                  std::vector<int>& numbers) {
+    const std::size_t V = d.size();
+    auto pattern = std::make_shared<ClusterPattern>();
+    pattern->d = d;
+    pattern->cells.resize(static_cast<std::size_t>(n) * V);
+    meshes.resize(static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+        long long index = 0, place = 1;
+        for (std::size_t j = 0; j < V; ++j) {
+            const ClusterAxis& a = axes[j];
+            const int c = MeshCell(a.rank[i], a.nd(), d[j]);
+            pattern->cells[i * V + j] = c;
+            index += (c - 1) * place;
+            place *= d[j];
+        }
+        meshes[i] = index;
+    }
+    pattern->region0.resize(static_cast<std::size_t>(n));
+    int u = 0;
+    if (M <= 4LL * n + 1024) {
+        numbers.assign(static_cast<std::size_t>(M), 0);
+        for (long long m : meshes) numbers[static_cast<std::size_t>(m)] = 1;
+        for (int& k : numbers)
+            if (k) k = ++u;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+            pattern->region0[i] = numbers[static_cast<std::size_t>(meshes[i])] - 1;
+    } else {
+        std::vector<std::pair<long long, int>> order(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = {meshes[static_cast<std::size_t>(i)], i};
+        std::sort(order.begin(), order.end());
+        for (std::size_t q = 0; q < order.size(); ++q) {
+            if (q == 0 || order[q].first != order[q - 1].first) ++u;
+            pattern->region0[static_cast<std::size_t>(order[q].second)] = u - 1;
+        }
+    }
+    pattern->regions0 = u;
+    return pattern;
+}
+
 // The greedy merging of one pattern, over the regions of the current
 // partition. Regions are numbered from 0 here, in ascending order of their
 // smallest mesh code; figures keep their order in every sum.
@@ -93,6 +139,8 @@ public:
                 double c = lf(RoundHalfEvenInt(t)) - lf(RoundHalfEvenInt(y_[i])) - lf(RoundHalfEvenInt(t - y_[i]));
                 if ((t - y_[i]) * t == 0) c = 0;
                 c_[i] = c;
+                sumC_ += std::fabs(c);
+                if (!(y_[i] >= 0 && rest_[i] >= 0)) countsBoundable_ = false;
             }
         }
     }
@@ -114,6 +162,19 @@ private:
     // The figures of k and v in figure order.
     template <typename F>
     void walkJoined(int k, int v, F f) const;
+
+    // ---- the candidates of a step
+    struct Candidate {
+        int k = 0, v = 0;
+        double bound = 0;  // at least the likelihood (normal: an estimate)
+        bool done = false;
+        Likelihood L;
+        double ss = 0;  // normal: the pooled sum of squares
+    };
+    void evaluateCandidates(bool bounded);
+    bool boundable() const;
+    double bound(int k, int v) const;
+    double boundMargin() const;
 
     // ---- the records
     struct Pending {
@@ -154,6 +215,14 @@ private:
     std::vector<double> logP_, logQ_;        // hits and trials
     std::vector<std::uint8_t> adj_;
     std::size_t stride_ = 0;
+    // The current partition's likelihood and (normal) sum of squares, and
+    // what the bounds need per region (hits and trials: the plain sums).
+    double current_ = 0, currentSS_ = 0, ss_ = 0;
+    std::vector<double> sumY_, sumRest_;
+    double sumC_ = 0;
+    bool countsBoundable_ = true;
+    std::vector<Candidate> cands_;
+    std::vector<int> order_;
 };
 
 template <typename F>
@@ -214,10 +283,13 @@ void PatternMerge::start(const ClusterPattern& p) {
             sum_[r] = s;
             mean_[r] = s / static_cast<double>(members_[r].size());
         }
+        currentSS_ = 0;
         for (std::size_t i = 0; i < n; ++i) {
             const double d = y_[i] - mean_[static_cast<std::size_t>(label_[i])];
             sq_[i] = d * d;
+            currentSS_ += sq_[i];
         }
+        current_ = 0;
         break;
     case ClusterModel::Binary:
         hits_.assign(u, 0);
@@ -235,10 +307,14 @@ void PatternMerge::start(const ClusterPattern& p) {
             table_[2 * r] = std::log(1 - p0);
             table_[2 * r + 1] = std::log(p0);
         }
+        current_ = 0;
+        for (std::size_t i = 0; i < n; ++i) current_ += table_[static_cast<std::size_t>(index_[i])];
         break;
     case ClusterModel::HitsTrials:
         ha_.assign(u, 0.0);
         hb_.assign(u, 0.0);
+        sumY_.assign(u, 0.0);
+        sumRest_.assign(u, 0.0);
         logP_.resize(u);
         logQ_.resize(u);
         for (std::size_t r = 0; r < u; ++r) {
@@ -246,12 +322,19 @@ void PatternMerge::start(const ClusterPattern& p) {
             for (int i : members_[r]) {
                 a = RoundHalfEven(a + y_[static_cast<std::size_t>(i)]);
                 b = RoundHalfEven(b + rest_[static_cast<std::size_t>(i)]);
+                sumY_[r] += y_[static_cast<std::size_t>(i)];
+                sumRest_[r] += rest_[static_cast<std::size_t>(i)];
             }
             ha_[r] = a;
             hb_[r] = b;
             const double p0 = prob_(RoundHalfEvenInt(a), RoundHalfEvenInt(b));
             logP_[r] = std::log(p0);
             logQ_[r] = std::log(1 - p0);
+        }
+        current_ = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t r = static_cast<std::size_t>(label_[i]);
+            current_ += c_[i] + y_[i] * logP_[r] + rest_[i] * logQ_[r];
         }
         break;
     }
@@ -276,6 +359,7 @@ Likelihood PatternMerge::evaluate(int k, int v) {
         // the regions of two or more figures is the sum over all.
         double ss = 0;
         for (std::size_t i = 0; i < n; ++i) ss += scratch_[i];
+        ss_ = ss;
         const long long df = static_cast<long long>(n_) - (u_ - 1);
         if (df == 0) return {LikelihoodOutcome::NoDegrees, 0};
         if (ss == 0) return {LikelihoodOutcome::ZeroDeviation, 0};
@@ -362,7 +446,9 @@ void PatternMerge::merge(int k, int v) {
         const double p = prob_(RoundHalfEvenInt(a), RoundHalfEvenInt(b));
         logP_[K] = std::log(p);
         logQ_[K] = std::log(1 - p);
-        for (auto* vec : {&ha_, &hb_, &logP_, &logQ_}) vec->erase(vec->begin() + v);
+        sumY_[K] += sumY_[W];
+        sumRest_[K] += sumRest_[W];
+        for (auto* vec : {&ha_, &hb_, &logP_, &logQ_, &sumY_, &sumRest_}) vec->erase(vec->begin() + v);
         break;
     }
     }
@@ -448,49 +534,63 @@ bool PatternMerge::run(const std::shared_ptr<const ClusterPattern>& pattern, boo
     ClusterRecords& rec = out_.records;
     while (u_ > 1) {
         const int r = u_ - 1;
+        // Every pair the rule lets merge, in pair order, with a bound on its
+        // likelihood.
+        cands_.clear();
+        bool bounded = boundable();
+        for (int k = 0; k < u_; ++k) {
+            const std::uint8_t* row = &adj_[static_cast<std::size_t>(k) * stride_];
+            for (int v = k + 1; v < u_; ++v) {
+                const void* hit = std::memchr(row + v, kMergeable, static_cast<std::size_t>(u_ - v));
+                if (!hit) break;
+                v = static_cast<int>(static_cast<const std::uint8_t*>(hit) - row);
+                feedback_.yield();
+                ++out_.candidates;
+                Candidate c;
+                c.k = k;
+                c.v = v;
+                if (bounded) {
+                    c.bound = bound(k, v);
+                    bounded = std::isfinite(c.bound);
+                }
+                cands_.push_back(c);
+            }
+        }
+        evaluateCandidates(bounded);
+
+        // The choices as a visit of every candidate in pair order makes
+        // them: a candidate left out could not have changed any.
         RegionCountRecord& byCount = rec.byCount[static_cast<std::size_t>(r)];
         AicRecord* bySubset = subsetKept ? &rec.bySubset[subset] : nullptr;
         double countBest = byCount.G, overallBest = rec.overall.aic;
         double subsetBest = bySubset ? bySubset->aic : 0;
         Pending count, overall, sub;
         double best = -1e30;
-        int bestK = -1, bestV = -1;
-        for (int k = 0; k < u_; ++k) {
-            const std::uint8_t* row = &adj_[static_cast<std::size_t>(k) * stride_];
-            int v = k + 1;
-            while (v < u_) {
-                const void* hit = std::memchr(row + v, kMergeable, static_cast<std::size_t>(u_ - v));
-                if (!hit) break;
-                v = static_cast<int>(static_cast<const std::uint8_t*>(hit) - row);
-                feedback_.yield();
-                ++out_.candidates;
-                const Likelihood L = evaluate(k, v);
-                if (L.outcome == LikelihoodOutcome::NoDegrees) return false;
-                if (L.outcome != LikelihoodOutcome::Value) {
-                    noLikelihoodLine(k, v, L.outcome);
-                    ++v;
-                    continue;
-                }
-                const double G = L.G;
-                const double aic = 2.0 * r - 2.0 * G;
-                if (G > countBest) {
-                    countBest = G;
-                    count = {true, k, v, G, aic};
-                }
-                if (aic < overallBest) {
-                    overallBest = aic;
-                    overall = {true, k, v, G, aic};
-                }
-                if (bySubset && aic < subsetBest) {
-                    subsetBest = aic;
-                    sub = {true, k, v, G, aic};
-                }
-                if (G > best) {
-                    best = G;
-                    bestK = k;
-                    bestV = v;
-                }
-                ++v;
+        const Candidate* chosen = nullptr;
+        for (const Candidate& c : cands_) {
+            if (!c.done) continue;
+            if (c.L.outcome == LikelihoodOutcome::NoDegrees) return false;
+            if (c.L.outcome != LikelihoodOutcome::Value) {
+                noLikelihoodLine(c.k, c.v, c.L.outcome);
+                continue;
+            }
+            const double G = c.L.G;
+            const double aic = 2.0 * r - 2.0 * G;
+            if (G > countBest) {
+                countBest = G;
+                count = {true, c.k, c.v, G, aic};
+            }
+            if (aic < overallBest) {
+                overallBest = aic;
+                overall = {true, c.k, c.v, G, aic};
+            }
+            if (bySubset && aic < subsetBest) {
+                subsetBest = aic;
+                sub = {true, c.k, c.v, G, aic};
+            }
+            if (G > best) {
+                best = G;
+                chosen = &c;
             }
         }
         // Within a step every candidate has the same region count and
@@ -504,10 +604,109 @@ bool PatternMerge::run(const std::shared_ptr<const ClusterPattern>& pattern, boo
         if (sub.any) keep(*bySubset, sub, candidatePartition(sub.k, sub.v), candidateCodes(sub.k, sub.v));
         if (bySubset && !bySubset->filled) rec.bySubset.erase(subset);
         // No pair left to merge: the pattern ends at this partition.
-        if (bestK < 0) break;
-        merge(bestK, bestV);
+        if (!chosen) break;
+        current_ = chosen->L.G;
+        currentSS_ = chosen->ss;
+        merge(chosen->k, chosen->v);
     }
     return true;
+}
+
+void PatternMerge::evaluateCandidates(bool bounded) {
+    if (bounded && !cands_.empty()) {
+        // The candidates by falling bound: once a bound lies below the best
+        // likelihood found, that candidate and every later one fall short
+        // of it, so none of them can be chosen or beat a record.
+        order_.resize(cands_.size());
+        std::iota(order_.begin(), order_.end(), 0);
+        std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
+            return cands_[static_cast<std::size_t>(a)].bound > cands_[static_cast<std::size_t>(b)].bound;
+        });
+        const double margin = boundMargin();
+        double best = -std::numeric_limits<double>::infinity();
+        bool clean = true;
+        for (int q : order_) {
+            Candidate& c = cands_[static_cast<std::size_t>(q)];
+            if (c.bound + margin < best) break;
+            c.L = evaluate(c.k, c.v);
+            c.ss = ss_;
+            c.done = true;
+            if (c.L.outcome != LikelihoodOutcome::Value) {
+                clean = false;
+                break;
+            }
+            best = std::max(best, c.L.G);
+        }
+        if (clean) return;
+        // A candidate without likelihood is told in pair order: all again.
+        for (Candidate& c : cands_) c.done = false;
+    }
+    for (Candidate& c : cands_) {
+        c.L = evaluate(c.k, c.v);
+        c.ss = ss_;
+        c.done = true;
+    }
+}
+
+bool PatternMerge::boundable() const {
+    switch (s_.model) {
+    case ClusterModel::Normal:
+        return currentSS_ > 0 && std::isfinite(currentSS_);
+    case ClusterModel::Binary:
+        return std::isfinite(current_);
+    case ClusterModel::HitsTrials:
+        return countsBoundable_ && std::isfinite(current_);
+    }
+    return false;
+}
+
+// The most that N figures with A hits and B misses among them can add to the
+// log-likelihood, at p = A / (A + B).
+double BestBinomial(double A, double B) {
+    const double N = A + B;
+    double r = 0;
+    if (A > 0) r += A * std::log(A / N);
+    if (B > 0) r += B * std::log(B / N);
+    return r;
+}
+
+double PatternMerge::bound(int k, int v) const {
+    const std::size_t K = static_cast<std::size_t>(k), W = static_cast<std::size_t>(v);
+    switch (s_.model) {
+    case ClusterModel::Normal: {
+        // The likelihood of a partition is -df / 2 - (n / 2) ln(SS / df) - n ln(2 pi) / 2;
+        // merging adds nk nv / (nk + nv) (mk - mv)^2 to SS.
+        const double nk = static_cast<double>(members_[K].size()), nv = static_cast<double>(members_[W].size());
+        const double dm = mean_[K] - mean_[W];
+        const double ss = currentSS_ + nk * nv / (nk + nv) * dm * dm;
+        const double df = static_cast<double>(n_ - (u_ - 1));
+        return -df / 2 - n_ / 2.0 * std::log(ss / df) - n_ * HalfLogTwoPi();
+    }
+    case ClusterModel::Binary: {
+        auto part = [&](std::size_t r) {
+            return static_cast<double>(hits_[r]) * table_[2 * r + 1] + static_cast<double>(misses_[r]) * table_[2 * r];
+        };
+        return current_ - part(K) - part(W) +
+               BestBinomial(static_cast<double>(hits_[K] + hits_[W]), static_cast<double>(misses_[K] + misses_[W]));
+    }
+    case ClusterModel::HitsTrials: {
+        auto part = [&](std::size_t r) { return sumY_[r] * logP_[r] + sumRest_[r] * logQ_[r]; };
+        return current_ - part(K) - part(W) + BestBinomial(sumY_[K] + sumY_[W], sumRest_[K] + sumRest_[W]);
+    }
+    }
+    return 0;
+}
+
+double PatternMerge::boundMargin() const {
+    // Far above the rounding of the sums over n figures, far below the
+    // differences that decide.
+    double scale = std::fabs(current_);
+    if (s_.model == ClusterModel::HitsTrials) scale += 2 * sumC_;
+    if (s_.model == ClusterModel::Normal) {
+        const double df = static_cast<double>(n_ - (u_ - 1));
+        scale = df + n_ * (std::fabs(std::log(currentSS_ / df)) + 2);
+    }
+    return 1e-7 * (scale + 1);
 }
 
 }  // namespace
@@ -525,6 +724,8 @@ ClusterSearchResult ClusterSearch(const ClusterData& data, const std::vector<Clu
     ProgressTicker ticker(feedback, "", "%", static_cast<double>(C));
     std::vector<int> e(static_cast<std::size_t>(V) + 1, 0);
     std::vector<int> d(static_cast<std::size_t>(V));
+    std::vector<long long> meshes;
+    std::vector<int> numbers;
     long long k = 0;
     while (e[static_cast<std::size_t>(V)] == 0) {
         ++k;
@@ -536,29 +737,8 @@ ClusterSearchResult ClusterSearch(const ClusterData& data, const std::vector<Clu
             M *= d[static_cast<std::size_t>(j)];
         }
         if (s.S <= static_cast<double>(n) / static_cast<double>(M)) {
-            auto pattern = std::make_shared<ClusterPattern>();
-            pattern->d = d;
-            pattern->cells.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(V));
-            std::vector<std::pair<long long, int>> mesh(static_cast<std::size_t>(n));
-            for (int i = 0; i < n; ++i) {
-                long long index = 0, place = 1;
-                for (int j = 0; j < V; ++j) {
-                    const ClusterAxis& a = axes[static_cast<std::size_t>(j)];
-                    const int c = MeshCell(a.rank[static_cast<std::size_t>(i)], a.nd(), d[static_cast<std::size_t>(j)]);
-                    pattern->cells[static_cast<std::size_t>(i) * static_cast<std::size_t>(V) + static_cast<std::size_t>(j)] = c;
-                    index += (c - 1) * place;
-                    place *= d[static_cast<std::size_t>(j)];
-                }
-                mesh[static_cast<std::size_t>(i)] = {index, i};
-            }
-            std::sort(mesh.begin(), mesh.end());
-            pattern->region0.resize(static_cast<std::size_t>(n));
-            int u = 0;
-            for (std::size_t q = 0; q < mesh.size(); ++q) {
-                if (q == 0 || mesh[q].first != mesh[q - 1].first) ++u;
-                pattern->region0[static_cast<std::size_t>(mesh[q].second)] = u - 1;
-            }
-            pattern->regions0 = u;
+            std::shared_ptr<const ClusterPattern> pattern = MakePattern(axes, d, M, n, meshes, numbers);
+            const int u = pattern->regions0;
             std::uint64_t subset = 0;
             bool subsetKept = true;
             for (int j = 0; j < V; ++j) {
