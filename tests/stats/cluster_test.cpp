@@ -734,10 +734,101 @@ ClusterData RandomData(std::mt19937& gen, const RandomCase& c, int n) {
     return d;
 }
 
+// Runs the search and its report on `data` and holds records, labels, report
+// lines, the polygon file and the region variables to the reference. A set in
+// which two candidates come within 1e-12 of each other without being equal
+// is passed over (false): the two searches would have to decide between them
+// alike.
+bool SameAsReference(const ClusterData& data, const ClusterSettings& s, bool coordinates) {
+    const RefResult ref = ReferenceSearch(data, s);
+    if (ref.nearTie) return false;
+    [&] {
+        ClusterReportContext ctx;
+        ctx.fileName = "data.csv";
+        ctx.dependent = "y";
+        ctx.coordinates = coordinates;
+        ctx.rule = s.rule;
+        ctx.model = s.model;
+        const ClusterRunResult run = ClusterRun(data, s, ctx, Feedback());
+        ASSERT_EQ(ref.stopped, !run);
+        if (ref.stopped) return;
+        ASSERT_EQ(run.C, ref.C);
+
+        // Records: region counts with their likelihoods and labels.
+        for (long long r = 1; r <= ref.C; ++r) {
+            const RegionCountRecord* mine = run.records.count(r);
+            ASSERT_EQ(mine != nullptr, ref.byCount.count(r) == 1) << r;
+            if (!mine) continue;
+            const RefRecord& want = ref.byCount.at(r);
+            EXPECT_EQ(mine->G, want.G) << r;
+            EXPECT_EQ(mine->partition.pattern->d, want.d) << r;
+            for (int i = 0; i < data.n(); ++i) {
+                ASSERT_EQ(mine->partition.label(i), want.labels[static_cast<std::size_t>(i)]) << r << " " << i;
+                for (int j = 0; j < data.V(); ++j)
+                    ASSERT_EQ(mine->partition.pattern->cell(i, j), want.cells[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
+            }
+        }
+        auto sameAic = [&](const AicRecord& mine, const RefRecord& want) {
+            ASSERT_EQ(mine.filled, want.filled);
+            if (!want.filled) return;
+            EXPECT_EQ(mine.G, want.G);
+            EXPECT_EQ(mine.aic, want.aic);
+            EXPECT_EQ(mine.partition.pattern->d, want.d);
+            ASSERT_EQ(mine.r, want.r);
+            for (int i = 0; i < data.n(); ++i) ASSERT_EQ(mine.partition.label(i), want.labels[static_cast<std::size_t>(i)]);
+            for (int a = 1; a <= want.r; ++a)
+                for (int b = 1; b <= want.r; ++b)
+                    ASSERT_EQ(mine.code(a, b), want.codes[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)]);
+        };
+        sameAic(run.records.overall, ref.overall);
+        ASSERT_EQ(run.records.bySubset.size(), ref.bySubset.size());
+        for (const auto& [B, want] : ref.bySubset) {
+            const AicRecord* mine = run.records.subset(static_cast<std::uint64_t>(B));
+            ASSERT_NE(mine, nullptr) << B;
+            sameAic(*mine, want);
+        }
+
+        // The report, line by line, and the polygon file.
+        std::vector<std::string> poly;
+        const std::vector<std::string> want = ReferenceReport(data, ref, ctx, poly);
+        ASSERT_EQ(run.log.size(), want.size());
+        for (std::size_t l = 0; l < want.size(); ++l) ASSERT_EQ(run.log[l], want[l]) << "line " << l;
+        EXPECT_EQ(run.polygon, poly);
+
+        // The region variables.
+        VectorData file;
+        VectorSize vs;
+        vs.valn = 1;
+        vs.objn = data.n();
+        vs.maxline = 5;
+        file.dimension(vs);
+        for (int i = 0; i < data.n(); ++i) {
+            file.addFigure("point", "p" + std::to_string(i + 1));
+            file.setVal(i + 1, 1, "a");
+            file.addPart("");
+            file.addNode(i, i);
+        }
+        file.setHeader(VectorData::StandardHeader({"keep"}, 5), 1);
+        AddRegionVariables(file, run.records, run.C);
+        ASSERT_EQ(file.valn(), 1 + run.C);
+        EXPECT_EQ(file.valname(1), "keep");
+        EXPECT_EQ(file.valname(static_cast<int>(run.C) + 2), "type$");
+        for (long long r = 1; r <= run.C; ++r) {
+            EXPECT_EQ(file.valname(static_cast<int>(r) + 1), "領域数" + std::to_string(r));
+            for (int i = 0; i < data.n(); ++i) {
+                const std::string v(file.val(i + 1, static_cast<int>(r) + 1));
+                const auto it = ref.byCount.find(r);
+                EXPECT_EQ(v, S(it == ref.byCount.end() ? 0 : it->second.labels[static_cast<std::size_t>(i)]));
+            }
+        }
+        EXPECT_EQ(file.val(3, 1), "a");
+        EXPECT_EQ(file.nodex(3, 1, 1), 2);
+    }();
+    return true;
+}
+
 // The fast search and its report against the reference, on random sets of
-// 20 to 60 figures, for every model and rule. A set in which two candidates
-// come within 1e-12 of each other without being equal is passed over: the
-// two searches would have to decide between them alike.
+// 20 to 60 figures, for every model and rule.
 TEST(ClusterReference, SameRecordsLabelsAndReport) {
     std::mt19937 gen(20240501);
     std::uniform_int_distribution<int> size(20, 60);
@@ -752,94 +843,38 @@ TEST(ClusterReference, SameRecordsLabelsAndReport) {
                 s.rule = rule;
                 s.L = 2 + round % 4;
                 s.S = round % 2 ? 1.5 : 2;
-                const RefResult ref = ReferenceSearch(data, s);
-                if (ref.nearTie) continue;
-                ++compared[static_cast<int>(model)];
                 SCOPED_TRACE("model " + std::to_string(static_cast<int>(model)) + " rule " +
                              std::to_string(static_cast<int>(rule)) + " round " + std::to_string(round));
-                ClusterReportContext ctx;
-                ctx.fileName = "data.csv";
-                ctx.dependent = "y";
-                ctx.coordinates = c.coordinates;
-                ctx.rule = rule;
-                ctx.model = model;
-                const ClusterRunResult run = ClusterRun(data, s, ctx, Feedback());
-                ASSERT_EQ(ref.stopped, !run);
-                if (ref.stopped) continue;
-                ASSERT_EQ(run.C, ref.C);
-
-                // Records: region counts with their likelihoods and labels.
-                for (long long r = 1; r <= ref.C; ++r) {
-                    const RegionCountRecord* mine = run.records.count(r);
-                    ASSERT_EQ(mine != nullptr, ref.byCount.count(r) == 1) << r;
-                    if (!mine) continue;
-                    const RefRecord& want = ref.byCount.at(r);
-                    EXPECT_EQ(mine->G, want.G) << r;
-                    EXPECT_EQ(mine->partition.pattern->d, want.d) << r;
-                    for (int i = 0; i < data.n(); ++i) {
-                        ASSERT_EQ(mine->partition.label(i), want.labels[static_cast<std::size_t>(i)]) << r << " " << i;
-                        for (int j = 0; j < data.V(); ++j)
-                            ASSERT_EQ(mine->partition.pattern->cell(i, j), want.cells[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
-                    }
-                }
-                auto sameAic = [&](const AicRecord& mine, const RefRecord& want) {
-                    ASSERT_EQ(mine.filled, want.filled);
-                    if (!want.filled) return;
-                    EXPECT_EQ(mine.G, want.G);
-                    EXPECT_EQ(mine.aic, want.aic);
-                    EXPECT_EQ(mine.partition.pattern->d, want.d);
-                    ASSERT_EQ(mine.r, want.r);
-                    for (int i = 0; i < data.n(); ++i) ASSERT_EQ(mine.partition.label(i), want.labels[static_cast<std::size_t>(i)]);
-                    for (int a = 1; a <= want.r; ++a)
-                        for (int b = 1; b <= want.r; ++b)
-                            ASSERT_EQ(mine.code(a, b), want.codes[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)]);
-                };
-                sameAic(run.records.overall, ref.overall);
-                ASSERT_EQ(run.records.bySubset.size(), ref.bySubset.size());
-                for (const auto& [B, want] : ref.bySubset) {
-                    const AicRecord* mine = run.records.subset(static_cast<std::uint64_t>(B));
-                    ASSERT_NE(mine, nullptr) << B;
-                    sameAic(*mine, want);
-                }
-
-                // The report, line by line, and the polygon file.
-                std::vector<std::string> poly;
-                const std::vector<std::string> want = ReferenceReport(data, ref, ctx, poly);
-                ASSERT_EQ(run.log.size(), want.size());
-                for (std::size_t l = 0; l < want.size(); ++l) ASSERT_EQ(run.log[l], want[l]) << "line " << l;
-                EXPECT_EQ(run.polygon, poly);
-
-                // The region variables.
-                VectorData file;
-                VectorSize vs;
-                vs.valn = 1;
-                vs.objn = data.n();
-                vs.maxline = 5;
-                file.dimension(vs);
-                for (int i = 0; i < data.n(); ++i) {
-                    file.addFigure("point", "p" + std::to_string(i + 1));
-                    file.setVal(i + 1, 1, "a");
-                    file.addPart("");
-                    file.addNode(i, i);
-                }
-                file.setHeader(VectorData::StandardHeader({"keep"}, 5), 1);
-                AddRegionVariables(file, run.records, run.C);
-                ASSERT_EQ(file.valn(), 1 + run.C);
-                EXPECT_EQ(file.valname(1), "keep");
-                EXPECT_EQ(file.valname(static_cast<int>(run.C) + 2), "type$");
-                for (long long r = 1; r <= run.C; ++r) {
-                    EXPECT_EQ(file.valname(static_cast<int>(r) + 1), "領域数" + std::to_string(r));
-                    for (int i = 0; i < data.n(); ++i) {
-                        const std::string v(file.val(i + 1, static_cast<int>(r) + 1));
-                        const auto it = ref.byCount.find(r);
-                        EXPECT_EQ(v, S(it == ref.byCount.end() ? 0 : it->second.labels[static_cast<std::size_t>(i)]));
-                    }
-                }
-                EXPECT_EQ(file.val(3, 1), "a");
-                EXPECT_EQ(file.nodex(3, 1, 1), 2);
+                if (SameAsReference(data, s, c.coordinates)) ++compared[static_cast<int>(model)];
             }
     // Every model is compared on several sets; the test means nothing otherwise.
     for (int model = 0; model < 3; ++model) EXPECT_GE(compared[model], 6) << model;
+}
+
+// Larger sets, where most candidates of a step are never evaluated: the
+// same choices as the reference, which evaluates every one. (Sets of 0/1
+// data this large nearly always hold candidates within 1e-12 of each other;
+// the benchmark holds them to a python search of its own.)
+TEST(ClusterReference, LargerSets) {
+    struct Case {
+        ClusterModel model;
+        int n, L;
+    };
+    for (const Case& c : {Case{ClusterModel::Normal, 219, 6}, Case{ClusterModel::HitsTrials, 111, 5}}) {
+        std::mt19937 gen(7 + c.n);
+        bool compared = false;
+        for (int attempt = 0; attempt < 12 && !compared; ++attempt) {
+            const RandomCase rc{c.model, attempt % 2 ? MergeRule::Corner : MergeRule::Edge, 2, true};
+            ClusterData data = RandomData(gen, rc, c.n);
+            ClusterSettings s;
+            s.model = c.model;
+            s.rule = rc.rule;
+            s.L = c.L;
+            SCOPED_TRACE("model " + std::to_string(static_cast<int>(c.model)) + " attempt " + std::to_string(attempt));
+            compared = SameAsReference(data, s, true);
+        }
+        EXPECT_TRUE(compared) << static_cast<int>(c.model);
+    }
 }
 
 // ------------------------------------------------------------ the report
