@@ -102,16 +102,10 @@ Likelihood PartitionLikelihood(ClusterModel model, int R, const std::vector<int>
         }
         for (std::size_t r = 1; r < regions; ++r)
             if (count[r] >= 2) df += count[r] - 1;
-        if (df == 0) return {LikelihoodOutcome::NoDegrees, 0};
-        if (ss == 0) return {LikelihoodOutcome::ZeroDeviation, 0};
-        const double sigma = std::sqrt(ss / static_cast<double>(df));
-        const double twiceVariance = 2 * sigma * sigma;
-        const double logSigma = std::log(sigma);
-        const double half = HalfLogTwoPi();
-        for (std::size_t i = 0; i < n; ++i) {
+        return NormalLikelihood(ss, df, n, [&](std::size_t i) {
             const double d = y[i] - mean[static_cast<std::size_t>(label[i])];
-            G += NormalTerm(d * d, twiceVariance, logSigma, half);
-        }
+            return d * d;
+        });
     } else if (model == ClusterModel::Binary) {
         std::vector<long long> a(regions, 0), b(regions, 0);
         for (std::size_t i = 0; i < n; ++i) {

@@ -8,6 +8,8 @@
 // same doubles bit for bit.
 #pragma once
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -47,13 +49,26 @@ struct Likelihood {
 Likelihood PartitionLikelihood(ClusterModel model, int R, const std::vector<int>& label, const std::vector<double>& y,
                                const std::vector<double>& t);
 
-// The term of one figure in the normal model's sum, with its squared
-// deviation from its region mean and the pooled deviation sigma.
-inline double NormalTerm(double squared, double twiceVariance, double logSigma, double halfLog2Pi) {
-    return -squared / twiceVariance - logSigma - halfLog2Pi;
-}
 // The normal model's constant: half the logarithm of 6.2831853.
 double HalfLogTwoPi();
+
+// The normal model's log-likelihood from the pooled sum of squares ss of
+// the regions of two or more figures, its degrees of freedom df, and the
+// squared deviation of each figure from its region mean, squared(i) for
+// i = 0..n-1, added in that order.
+template <typename Squared>
+Likelihood NormalLikelihood(double ss, long long df, std::size_t n, Squared squared) {
+    if (df == 0) return {LikelihoodOutcome::NoDegrees, 0};
+    if (ss == 0) return {LikelihoodOutcome::ZeroDeviation, 0};
+    const double sigma = std::sqrt(ss / static_cast<double>(df));
+    const double twiceVariance = 2 * sigma * sigma;
+    const double logSigma = std::log(sigma);
+    const double half = HalfLogTwoPi();
+    double G = 0;
+    for (std::size_t i = 0; i < n; ++i) G += -squared(i) / twiceVariance - logSigma - half;
+    if (!std::isfinite(G)) return {LikelihoodOutcome::NotFinite, 0};
+    return {LikelihoodOutcome::Value, G};
+}
 
 // LogFactorial with the partial sums kept: every value is the plain sum's
 // double, found without summing again.

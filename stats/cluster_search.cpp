@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <tuple>
+#include <utility>
 
 #include "core/numform.h"
 #include "core/progress_ticker.h"
@@ -162,6 +164,10 @@ private:
     // The figures of k and v in figure order.
     template <typename F>
     void walkJoined(int k, int v, F f) const;
+    // The sum of y over the figures of k and v, in figure order.
+    double joinedSum(int k, int v) const;
+    // Hits and trials: the whole-number sums of hits and misses of k and v.
+    std::pair<double, double> joinedCounts(int k, int v) const;
 
     // ---- the candidates of a step
     struct Candidate {
@@ -234,6 +240,21 @@ void PatternMerge::walkJoined(int k, int v, F f) const {
         if (q == b.size() || (p < a.size() && a[p] < b[q])) f(a[p++]);
         else f(b[q++]);
     }
+}
+
+double PatternMerge::joinedSum(int k, int v) const {
+    double s = 0;
+    walkJoined(k, v, [&](int i) { s += y_[static_cast<std::size_t>(i)]; });
+    return s;
+}
+
+std::pair<double, double> PatternMerge::joinedCounts(int k, int v) const {
+    double a = 0, b = 0;
+    walkJoined(k, v, [&](int i) {
+        a = RoundHalfEven(a + y_[static_cast<std::size_t>(i)]);
+        b = RoundHalfEven(b + rest_[static_cast<std::size_t>(i)]);
+    });
+    return {a, b};
 }
 
 void PatternMerge::start(const ClusterPattern& p) {
@@ -346,9 +367,7 @@ Likelihood PatternMerge::evaluate(int k, int v) {
     double G = 0;
     switch (s_.model) {
     case ClusterModel::Normal: {
-        double s = 0;
-        walkJoined(k, v, [&](int i) { s += y_[static_cast<std::size_t>(i)]; });
-        const double m = s / static_cast<double>(members_[K].size() + members_[W].size());
+        const double m = joinedSum(k, v) / static_cast<double>(members_[K].size() + members_[W].size());
         std::memcpy(scratch_.data(), sq_.data(), n * sizeof(double));
         for (std::size_t r : {K, W})
             for (int i : members_[r]) {
@@ -361,14 +380,7 @@ Likelihood PatternMerge::evaluate(int k, int v) {
         for (std::size_t i = 0; i < n; ++i) ss += scratch_[i];
         ss_ = ss;
         const long long df = static_cast<long long>(n_) - (u_ - 1);
-        if (df == 0) return {LikelihoodOutcome::NoDegrees, 0};
-        if (ss == 0) return {LikelihoodOutcome::ZeroDeviation, 0};
-        const double sigma = std::sqrt(ss / static_cast<double>(df));
-        const double twiceVariance = 2 * sigma * sigma;
-        const double logSigma = std::log(sigma);
-        const double half = HalfLogTwoPi();
-        for (std::size_t i = 0; i < n; ++i) G += NormalTerm(scratch_[i], twiceVariance, logSigma, half);
-        break;
+        return NormalLikelihood(ss, df, n, [&](std::size_t i) { return scratch_[i]; });
     }
     case ClusterModel::Binary: {
         const double p = prob_(hits_[K] + hits_[W], misses_[K] + misses_[W]);
@@ -386,11 +398,7 @@ Likelihood PatternMerge::evaluate(int k, int v) {
         break;
     }
     case ClusterModel::HitsTrials: {
-        double a = 0, b = 0;
-        walkJoined(k, v, [&](int i) {
-            a = RoundHalfEven(a + y_[static_cast<std::size_t>(i)]);
-            b = RoundHalfEven(b + rest_[static_cast<std::size_t>(i)]);
-        });
+        const auto [a, b] = joinedCounts(k, v);
         const double p = prob_(RoundHalfEvenInt(a), RoundHalfEvenInt(b));
         const double lp = std::log(p), lq = std::log(1 - p);
         const double keep[4] = {logP_[K], logQ_[K], logP_[W], logQ_[W]};
@@ -416,10 +424,8 @@ void PatternMerge::merge(int k, int v) {
     // Model figures of the joined region, before its members change.
     switch (s_.model) {
     case ClusterModel::Normal: {
-        double s = 0;
-        walkJoined(k, v, [&](int i) { s += y_[static_cast<std::size_t>(i)]; });
-        sum_[K] = s;
-        mean_[K] = s / static_cast<double>(members_[K].size() + members_[W].size());
+        sum_[K] = joinedSum(k, v);
+        mean_[K] = sum_[K] / static_cast<double>(members_[K].size() + members_[W].size());
         sum_.erase(sum_.begin() + v);
         mean_.erase(mean_.begin() + v);
         break;
@@ -436,14 +442,8 @@ void PatternMerge::merge(int k, int v) {
         break;
     }
     case ClusterModel::HitsTrials: {
-        double a = 0, b = 0;
-        walkJoined(k, v, [&](int i) {
-            a = RoundHalfEven(a + y_[static_cast<std::size_t>(i)]);
-            b = RoundHalfEven(b + rest_[static_cast<std::size_t>(i)]);
-        });
-        ha_[K] = a;
-        hb_[K] = b;
-        const double p = prob_(RoundHalfEvenInt(a), RoundHalfEvenInt(b));
+        std::tie(ha_[K], hb_[K]) = joinedCounts(k, v);
+        const double p = prob_(RoundHalfEvenInt(ha_[K]), RoundHalfEvenInt(hb_[K]));
         logP_[K] = std::log(p);
         logQ_[K] = std::log(1 - p);
         sumY_[K] += sumY_[W];
