@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "core/minimize_dfp.h"
 #include "core/numform.h"
+#include "platform/parallel.h"
 
 namespace tv {
 
@@ -29,15 +31,12 @@ void LogiRegObjective(const LogitData& d, double& f, std::span<const double> bet
         double z = b0;
         for (int i = 0; i < n; ++i) z += x[i] * beta[static_cast<std::size_t>(i)];
         if (std::fabs(z) > 700) z = z > 0 ? 700 : -700;
-        const double e = std::exp(z);
-        double w;
-        if (d.y[static_cast<std::size_t>(j)] != 0) {
-            sum += std::log(e / (e + 1));
-            w = 1 / (e + 1);
-        } else {
-            sum -= std::log(e + 1);
-            w = -e / (e + 1);
-        }
+        // ln(e / (e + 1)) for a presence and -ln(e + 1) for an absence, both
+        // as the logarithm of one share, with one division a row.
+        const double e = std::exp(z), p = 1 / (e + 1);
+        const bool presence = d.y[static_cast<std::size_t>(j)] != 0;
+        sum += std::log(presence ? e * p : p);
+        const double w = presence ? p : -e * p;
         for (int i = 0; i < n; ++i) g[static_cast<std::size_t>(i)] -= x[i] * w;
         g0 -= w;
     }
@@ -101,6 +100,8 @@ LogitFit FitLogistic(const LogitData& d, const Feedback& feedback) {
         feedback);
     fit.loglik = -r.f;
     fit.status = r.status;
+    fit.iterations = r.iterations;
+    fit.evaluations = r.evaluations;
     return fit;
 }
 
@@ -131,20 +132,45 @@ SizeResult BestOfSize(const RepetitionData& data, int K, int n, bool split, cons
     SizeResult out;
     if (split) out.test = -1e300;
     if (data.model.rows == 0) return out;
-    LogitData model;
+    std::vector<std::vector<int>> combinations;
+    std::vector<int> c(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) c[static_cast<std::size_t>(i)] = i;
+    do combinations.push_back(c);
+    while (NextColex(c, K));
+    // The fits are independent: they run side by side, and the best is
+    // chosen on this thread in the order of the combinations, so the result
+    // does not depend on the number of threads. The window yields between
+    // fits instead of inside them.
+    const int count = static_cast<int>(combinations.size());
+    std::vector<LogitFit> fits(static_cast<std::size_t>(count));
     LogitFit best;
     int bestStatus = 2;
-    std::vector<int> c(static_cast<std::size_t>(n)), bestColumns;
-    for (int i = 0; i < n; ++i) c[static_cast<std::size_t>(i)] = i;
-    do {
-        SelectColumns(data.model, c, model);
-        LogitFit fit = FitLogistic(model, progress);
-        if (fit.loglik > best.loglik) {
-            best = std::move(fit);
-            bestStatus = best.status;
-            bestColumns = c;
-        }
-    } while (NextColex(c, K));
+    std::vector<int> bestColumns;
+    std::exception_ptr stopped;
+    const double work = 100.0 * count * data.model.rows * (n + 1);
+    ParallelOrdered(
+        0, count - 1, WorkerThreads(work),
+        [&](int k) {
+            LogitData model;
+            SelectColumns(data.model, combinations[static_cast<std::size_t>(k)], model);
+            fits[static_cast<std::size_t>(k)] = FitLogistic(model);
+        },
+        [&](int k) {
+            LogitFit& fit = fits[static_cast<std::size_t>(k)];
+            if (fit.loglik > best.loglik) {
+                best = std::move(fit);
+                bestStatus = best.status;
+                bestColumns = combinations[static_cast<std::size_t>(k)];
+            }
+            try {
+                progress.yield();
+            } catch (...) {
+                stopped = std::current_exception();
+                return false;
+            }
+            return true;
+        });
+    if (stopped) std::rethrow_exception(stopped);
     // A best fit that reached the cap is shown without coefficients.
     if (bestColumns.empty() || bestStatus == 2) return out;
     out.columns = bestColumns;

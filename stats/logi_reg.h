@@ -40,6 +40,7 @@ struct LogitFit {
     double loglik = -1e300;
     int status = 0;
     std::vector<double> params;
+    int iterations = 0, evaluations = 0;  // of the minimiser
 };
 
 // One fit from the start rule, with the cap of 1000 iterations.
