@@ -41,7 +41,7 @@ LikelihoodFitForm::LikelihoodFitForm(const std::string& name, Texts texts) : For
 }
 
 void LikelihoodFitForm::layout() {
-    setSize(13500, 10200);
+    setSize(13500, 9900);
     Label1.move(120, 60, 3000, 360);
     Label16.move(3300, 60, 9900, 600);
     Label8.move(120, 780, 1500, 255);
@@ -78,7 +78,7 @@ void LikelihoodFitForm::layout() {
     Text5.move(6300, 8950, 2800, 300);
     Command10.move(9200, 8920, 1000, 375);
     Command11.move(10300, 8920, 1000, 375);
-    Command5.move(12000, 9400, 1200, 375);
+    Command5.move(12000, 8920, 1200, 375);
 }
 
 void LikelihoodFitForm::Form_Load() {
