@@ -108,6 +108,43 @@ TEST(LogiReg, SingleVariableFitsAgainstIrls) {
     }
 }
 
+TEST(LogiReg, ModelSizes) {
+    // Three variables and no maximum: sizes 1, 2 and 3, the last with every
+    // coefficient; a maximum above the number of variables counts as it.
+    std::vector<testdata::Fig> figs;
+    for (std::size_t i = 0; i < kY.size(); ++i)
+        figs.push_back(Point("s" + std::to_string(i + 1), {kY[i], kX1[i], kX2[i], std::to_string((i * 7) % 5)}));
+    VectorData d = Make({"y", "x1", "x2", "x3"}, figs);
+    for (int maxVars : {3, 9}) {
+        LogiRegSettings s = Settings({2, 3, 4}, maxVars);
+        s.explanatoryNames = {"x1", "x2", "x3"};
+        UniformSource u;
+        LogiRegResult r = LogiRegRun(d, s, u);
+        ASSERT_TRUE(r.ok);
+        ASSERT_EQ(r.lines.size(), 7u + 3 + 2);
+        for (int n = 1; n <= 3; ++n) {
+            std::vector<std::string> cells = Cells(r.lines[static_cast<std::size_t>(6 + n)]);
+            ASSERT_EQ(cells.size(), 8u);
+            EXPECT_EQ(cells[0], " " + std::to_string(n));
+            int blank = 0;
+            for (int k = 2; k <= 4; ++k) blank += cells[static_cast<std::size_t>(k)] == "     ";
+            EXPECT_EQ(blank, 3 - n);
+            EXPECT_NE(cells[5], "     ");
+        }
+    }
+}
+
+TEST(LogiReg, RepetitionWithoutUsableRowsIsShownWithoutAResult) {
+    UniformSource u;
+    LogiRegResult r = LogiRegRun(Sites(std::vector<std::string>(10, "null")), Settings({2, 3}, 1), u);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.lines[7], " 1,  1,     ,     ,     ,-1E+300, 0");
+    LogiRegSettings s = Settings({2, 3}, 1);
+    s.resampling.scheme = SampleScheme::Split;
+    r = LogiRegRun(Sites(std::vector<std::string>(10, "null")), s, u);
+    EXPECT_EQ(r.lines[7], " 1,  1,     ,     ,     ,-1E+300,-1E+300");
+}
+
 TEST(LogiReg, ColexOrder) {
     std::vector<int> c = {0, 1};
     std::vector<std::vector<int>> seen = {c};
