@@ -130,6 +130,24 @@ RunStatus ReadFigureValues(const VectorData& d, int response, const std::vector<
     return RunStatus::Done();
 }
 
+ResampledRun StartResampledRun(const VectorData& d, int response, const std::vector<int>& explanatory,
+                               const ResampleChoice& choice, UniformSource& uniform, const Feedback& progress) {
+    ResampledRun run;
+    if (RunStatus r = ReadFigureValues(d, response, explanatory, run.values); !r) {
+        run.ok = false;
+        run.message = r.message;
+        return run;
+    }
+    run.counts = SampleCounts(d, choice, uniform, progress);
+    if (!run.counts) {
+        run.ok = false;
+        run.message = run.counts.message;
+        return run;
+    }
+    if (choice.byGroup) progress.on(1, "カテゴリ数： " + NumberText(run.counts.groups));
+    return run;
+}
+
 namespace {
 
 void AddRow(ModelData& m, const double* row) {

@@ -97,6 +97,25 @@ struct FigureValues {
 // the run with a message naming the figure, the variable and the text.
 RunStatus ReadFigureValues(const VectorData& d, int response, const std::vector<int>& explanatory, FigureValues& out);
 
+// What a likelihood run holds once its checks have passed: the values of
+// its variables and the sample counts of every repetition.
+struct ResampledRun : RunStatus {
+    FigureValues values;
+    SampleCountsResult counts;
+};
+
+// Reads the values (ReadFigureValues) and draws the counts (SampleCounts);
+// in group mode the group count "カテゴリ数： G" goes to channel 1 of the
+// feedback. Stops with the message of either.
+ResampledRun StartResampledRun(const VectorData& d, int response, const std::vector<int>& explanatory,
+                               const ResampleChoice& choice, UniformSource& uniform, const Feedback& progress);
+
+// What a likelihood run gives its window: the lines of its log, or the
+// message that stopped it before anything was fitted.
+struct FitLogResult : RunStatus {
+    std::vector<std::string> lines;
+};
+
 // The model data of one repetition: rows of a response y and `columns`
 // explanatory values.
 struct ModelData {

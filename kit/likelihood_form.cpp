@@ -1,10 +1,13 @@
 #include "kit/likelihood_form.h"
 
 #include "core/variables.h"
+#include "kit/label_feedback.h"
 #include "kit/load.h"
 #include "kit/log_list.h"
 #include "kit/run_write.h"
+#include "platform/app.h"
 #include "platform/pickers.h"
+#include "platform/run_button.h"
 #include "platform/textfile.h"
 
 namespace tv {
@@ -146,5 +149,27 @@ std::vector<std::string> LikelihoodFitForm::ExplanatoryNames() const {
 }
 
 std::string LikelihoodFitForm::DataFileText() const { return JoinPath(Dir2.path(), Text11.text()); }
+
+bool LikelihoodFitForm::ResampleChoiceOf(const VectorData& d, ResampleChoice& out) const {
+    const std::string m = block.choice(d.objn(), out);
+    if (!m.empty()) WarningBox(m);
+    return m.empty();
+}
+
+void LikelihoodFitForm::RunFit(const std::function<FitLogResult(UniformSource&, const Feedback&)>& fit,
+                               bool clearLog) {
+    RunButtonScope busy(Command4, "実行中", "実行");
+    Label11.setCaption(" ");
+    UniformSource uniform;
+    FitLogResult r = fit(uniform, LabelFeedback({&Label11, &block.Label5}));
+    if (!r) {
+        WarningBox(r.message);
+        Label11.setCaption("");
+        return;
+    }
+    if (clearLog) List3.clear();
+    AppendLog(List3, r.lines);
+    Label11.setCaption("終 了");
+}
 
 }  // namespace tv

@@ -7,10 +7,14 @@
 // derives from it, sets its own captions and defaults, and writes its run.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/feedback.h"
+#include "core/sample_counts.h"
+#include "core/uniform.h"
 #include "core/vector_data.h"
 #include "kit/resample_block.h"
 #include "platform/controls.h"
@@ -80,6 +84,14 @@ protected:
     std::vector<std::string> ExplanatoryNames() const;
     // The data file as the log names it.
     std::string DataFileText() const;
+    // The resampling of a run: false, after its message, for a box that
+    // cannot be used.
+    bool ResampleChoiceOf(const VectorData& d, ResampleChoice& out) const;
+    // The run itself: the run button busy, Label11 " ", the fit with the
+    // process-wide uniform numbers and the feedback of Label11 (and Label5 for
+    // the group count); then its message, or its lines appended to the log
+    // (after emptying it when `clearLog`) and "終 了".
+    void RunFit(const std::function<FitLogResult(UniformSource&, const Feedback&)>& fit, bool clearLog);
 
     // The data set of the last read; a run keeps its own reference, so a
     // read during the run's yields does not change what it works on.

@@ -91,21 +91,11 @@ KernelFit FitKernel(const KernelTraps& t, UniformSource& uniform, const Feedback
 DispKernelResult DispKernelRun(const VectorData& d, const DispKernelSettings& s, UniformSource& uniform,
                                const Feedback& progress) {
     DispKernelResult out;
-    FigureValues values;
-    if (RunStatus r = ReadFigureValues(d, s.count, s.distances, values); !r) {
+    ResampledRun run = StartResampledRun(d, s.count, s.distances, s.resampling, uniform, progress);
+    if (!run) {
         out.ok = false;
-        out.message = r.message;
+        out.message = run.message;
         return out;
-    }
-    SampleCountsResult counts = SampleCounts(d, s.resampling, uniform, progress);
-    if (!counts) {
-        out.ok = false;
-        out.message = counts.message;
-        return out;
-    }
-    if (s.resampling.byGroup) {
-        out.groups = counts.groups;
-        progress.on(1, "カテゴリ数： " + NumberText(counts.groups));
     }
     std::vector<std::string>& L = out.lines;
     L.push_back("散布カーネル(最尤法)  ");
@@ -122,7 +112,7 @@ DispKernelResult DispKernelRun(const VectorData& d, const DispKernelSettings& s,
     const double lnArea = std::log(s.area);
     RepetitionData data;
     for (int r = 1; r <= s.resampling.repetitions; ++r) {
-        AssembleModelData(values, counts.counts, r, split, data);
+        AssembleModelData(run.values, run.counts.counts, r, split, data);
         progress.yield();
         std::string row = NumberText(r);
         double test = 0;

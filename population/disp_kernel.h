@@ -55,10 +55,7 @@ struct DispKernelSettings {
     double area = 1;                   // Text4, above 0
 };
 
-struct DispKernelResult : RunStatus {
-    std::vector<std::string> lines;  // the log of the run
-    int groups = -1;                 // the key groups (group mode)
-};
+using DispKernelResult = FitLogResult;
 
 // The run: sample counts, then per repetition the best of ten fits, one log
 // row "r,a,b - ln A,loglik[*],N',test,N_test". Stops, with nothing done, on a

@@ -3,11 +3,8 @@
 #include <cmath>
 
 #include "core/numform.h"
-#include "kit/label_feedback.h"
-#include "kit/log_list.h"
 #include "platform/app.h"
 #include "platform/random.h"
-#include "platform/run_button.h"
 #include "population/disp_kernel.h"
 
 namespace tv {
@@ -42,10 +39,7 @@ void DispKernel::Command4_Click() {
     std::shared_ptr<const VectorData> data = data_;
     DispKernelSettings s;
     if (!ChosenVariables(*data, s.count, s.distances)) return;
-    if (std::string m = block.choice(data->objn(), s.resampling); !m.empty()) {
-        WarningBox(m);
-        return;
-    }
+    if (!ResampleChoiceOf(*data, s.resampling)) return;
     if (!StrictNumber(Text4.text(), s.area) || !std::isfinite(s.area) || s.area <= 0) {
         WarningBox("トラップ・コドラート面積は正の数値で指定してください");
         return;
@@ -54,19 +48,8 @@ void DispKernel::Command4_Click() {
     s.countName = List4.list(0);
     s.distanceNames = ExplanatoryNames();
 
-    RunButtonScope busy(Command4, "実行中", "実行");
-    Label11.setCaption(" ");
-    UniformSource uniform;
-    DispKernelResult r = DispKernelRun(*data, s, uniform, LabelFeedback({&Label11, &block.Label5}));
-    if (!r) {
-        WarningBox(r.message);
-        Label11.setCaption("");
-        return;
-    }
     // Every run that gets this far shows only its own lines.
-    List3.clear();
-    AppendLog(List3, r.lines);
-    Label11.setCaption("終 了");
+    RunFit([&](UniformSource& uniform, const Feedback& f) { return DispKernelRun(*data, s, uniform, f); }, true);
 }
 
 }  // namespace tv

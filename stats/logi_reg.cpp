@@ -206,21 +206,11 @@ std::string JoinNames(const std::vector<std::string>& names, const char* between
 LogiRegResult LogiRegRun(const VectorData& d, const LogiRegSettings& s, UniformSource& uniform,
                          const Feedback& progress) {
     LogiRegResult out;
-    FigureValues values;
-    if (RunStatus r = ReadFigureValues(d, s.response, s.explanatory, values); !r) {
+    ResampledRun run = StartResampledRun(d, s.response, s.explanatory, s.resampling, uniform, progress);
+    if (!run) {
         out.ok = false;
-        out.message = r.message;
+        out.message = run.message;
         return out;
-    }
-    SampleCountsResult counts = SampleCounts(d, s.resampling, uniform, progress);
-    if (!counts) {
-        out.ok = false;
-        out.message = counts.message;
-        return out;
-    }
-    if (s.resampling.byGroup) {
-        out.groups = counts.groups;
-        progress.on(1, "カテゴリ数： " + NumberText(counts.groups));
     }
     const int K = static_cast<int>(s.explanatory.size());
     const int sizes = std::min(s.maxVars, K);
@@ -232,7 +222,7 @@ LogiRegResult LogiRegRun(const VectorData& d, const LogiRegSettings& s, UniformS
     };
     RepetitionData data;
     for (int r = 1; r <= R; ++r) {
-        AssembleModelData(values, counts.counts, r, split, data);
+        AssembleModelData(run.values, run.counts.counts, r, split, data);
         for (int n = 1; n <= sizes; ++n) {
             progress("繰返：" + NumberText(r) + "  変数：" + NumberText(n));
             result(n, r) = BestOfSize(data, K, n, split, progress);

@@ -61,10 +61,7 @@ struct LogiRegSettings {
     int maxVars = 0;                       // Text4; 0 and below fit nothing, above K counts as K
 };
 
-struct LogiRegResult : RunStatus {
-    std::vector<std::string> lines;  // the log block of the run
-    int groups = -1;                 // the key groups (group mode)
-};
+using LogiRegResult = FitLogResult;
 
 // The run: sample counts, then every repetition and model size. Stops, with
 // nothing done, on a value that is not a number or a key that is no

@@ -4,10 +4,7 @@
 #include <cmath>
 
 #include "core/numform.h"
-#include "kit/label_feedback.h"
-#include "kit/log_list.h"
 #include "platform/app.h"
-#include "platform/run_button.h"
 #include "stats/logi_reg.h"
 
 namespace tv {
@@ -33,10 +30,7 @@ void LogiReg::Command4_Click() {
     std::shared_ptr<const VectorData> data = data_;
     LogiRegSettings s;
     if (!ChosenVariables(*data, s.response, s.explanatory)) return;
-    if (std::string m = block.choice(data->objn(), s.resampling); !m.empty()) {
-        WarningBox(m);
-        return;
-    }
+    if (!ResampleChoiceOf(*data, s.resampling)) return;
     s.maxVars = static_cast<int>(s.explanatory.size());
     if (!Text4.text().empty()) {
         double v = 0;
@@ -51,17 +45,7 @@ void LogiReg::Command4_Click() {
     s.responseName = List4.list(0);
     s.explanatoryNames = ExplanatoryNames();
 
-    RunButtonScope busy(Command4, "実行中", "実行");
-    Label11.setCaption(" ");
-    UniformSource uniform;
-    LogiRegResult r = LogiRegRun(*data, s, uniform, LabelFeedback({&Label11, &block.Label5}));
-    if (!r) {
-        WarningBox(r.message);
-        Label11.setCaption("");
-        return;
-    }
-    AppendLog(List3, r.lines);
-    Label11.setCaption("終 了");
+    RunFit([&](UniformSource& uniform, const Feedback& f) { return LogiRegRun(*data, s, uniform, f); }, false);
 }
 
 }  // namespace tv

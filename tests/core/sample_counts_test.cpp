@@ -41,9 +41,9 @@ TEST(SampleCounts, SchemesOverUnits) {
         {SampleScheme::All, 0, {}, {1, 1, 1, 1}},
         // Two of four: the largest draw, then the first of two equal ones.
         {SampleScheme::Split, .5, {.3, .9, .3, .1}, {1, 1, 0, 0}},
-        // m = 4 x .625 = 2.5 goes to the even 2.
+        // m = 4 x .625 = 2.5 goes to the even 2, 4 x .875 = 3.5 to 4.
         {SampleScheme::Split, .625, {.3, .9, .3, .1}, {1, 1, 0, 0}},
-        {SampleScheme::Split, .875, {.3, .9, .3, .1}, {1, 1, 1, 0}},
+        {SampleScheme::Split, .875, {.3, .9, .3, .1}, {1, 1, 1, 1}},
     };
     for (const Case& c : cases) {
         UniformSource u(c.draws);

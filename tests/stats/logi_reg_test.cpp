@@ -113,7 +113,7 @@ TEST(LogiReg, ModelSizes) {
     // coefficient; a maximum above the number of variables counts as it.
     std::vector<testdata::Fig> figs;
     for (std::size_t i = 0; i < kY.size(); ++i)
-        figs.push_back(Point("s" + std::to_string(i + 1), {kY[i], kX1[i], kX2[i], std::to_string((i * 7) % 5)}));
+        figs.push_back(Point("s" + std::to_string(i + 1), {kY[i], kX1[i], kX2[i], std::to_string((i * 3) % 4)}));
     VectorData d = Make({"y", "x1", "x2", "x3"}, figs);
     for (int maxVars : {3, 9}) {
         LogiRegSettings s = Settings({2, 3, 4}, maxVars);
