@@ -6,54 +6,68 @@
 
 #include "core/minimize_dfp.h"
 #include "core/numform.h"
+#include "stats/logit_kernel.h"
 #include "platform/parallel.h"
 
 namespace tv {
 
+namespace {
+
+// Sizes the padded columns and flags of d for `rows` rows of n columns.
+void Shape(LogitData& d, int rows, int n) {
+    d.rows = rows;
+    d.n = n;
+    d.padded = (rows + 3) / 4 * 4;
+    d.X.assign(static_cast<std::size_t>(d.padded) * static_cast<std::size_t>(n), 0.0);
+    d.presence.assign(static_cast<std::size_t>(d.padded), 0.0);
+    d.live.assign(static_cast<std::size_t>(d.padded), 0.0);
+}
+
+void SetResponses(LogitData& d, const std::vector<double>& y) {
+    d.y = y;
+    for (int j = 0; j < d.rows; ++j) {
+        d.presence[static_cast<std::size_t>(j)] = y[static_cast<std::size_t>(j)] != 0 ? 1 : 0;
+        d.live[static_cast<std::size_t>(j)] = 1;
+    }
+}
+
+}  // namespace
+
+LogitData MakeLogitData(int rows, int n, const std::vector<double>& rowMajorX, const std::vector<double>& y) {
+    LogitData d;
+    Shape(d, rows, n);
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < n; ++i)
+            d.X[static_cast<std::size_t>(i) * static_cast<std::size_t>(d.padded) + static_cast<std::size_t>(j)] =
+                rowMajorX[static_cast<std::size_t>(j) * static_cast<std::size_t>(n) + static_cast<std::size_t>(i)];
+    SetResponses(d, y);
+    return d;
+}
+
 void SelectColumns(const ModelData& m, const std::vector<int>& columns, LogitData& out) {
     const int n = static_cast<int>(columns.size());
-    out.rows = m.rows;
-    out.n = n;
-    out.y = m.y;
-    out.X.resize(static_cast<std::size_t>(m.rows) * static_cast<std::size_t>(n));
-    double* to = out.X.data();
-    for (int j = 0; j < m.rows; ++j)
-        for (int c : columns) *to++ = m.x(j, c);
+    Shape(out, m.rows, n);
+    for (int i = 0; i < n; ++i) {
+        double* to = out.X.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(out.padded);
+        for (int j = 0; j < m.rows; ++j) to[j] = m.x(j, columns[static_cast<std::size_t>(i)]);
+    }
+    SetResponses(out, m.y);
 }
 
 void LogiRegObjective(const LogitData& d, double& f, std::span<const double> beta, std::span<double> g) {
-    const int n = d.n;
-    const double b0 = beta[static_cast<std::size_t>(n)];
-    double sum = 0, g0 = 0;
-    std::fill(g.begin(), g.end(), 0.0);
-    const double* x = d.X.data();
-    for (int j = 0; j < d.rows; ++j, x += n) {
-        double z = b0;
-        for (int i = 0; i < n; ++i) z += x[i] * beta[static_cast<std::size_t>(i)];
-        if (std::fabs(z) > 700) z = z > 0 ? 700 : -700;
-        // ln(e / (e + 1)) for a presence and -ln(e + 1) for an absence, both
-        // as the logarithm of one share, with one division a row.
-        const double e = std::exp(z), p = 1 / (e + 1);
-        const bool presence = d.y[static_cast<std::size_t>(j)] != 0;
-        sum += std::log(presence ? e * p : p);
-        const double w = presence ? p : -e * p;
-        for (int i = 0; i < n; ++i) g[static_cast<std::size_t>(i)] -= x[i] * w;
-        g0 -= w;
-    }
-    f = -sum;
-    g[static_cast<std::size_t>(n)] = g0;
+    LogitObjectiveSums(d, beta.data(), f, g.data());
 }
 
 namespace {
 
-// Mean and standard deviation (divisor count - 1) of count values a stride apart.
-void MeanSd(const double* v, int count, int stride, double& mean, double& sd) {
+// Mean and standard deviation (divisor count - 1) of count values.
+void MeanSd(const double* v, int count, double& mean, double& sd) {
     double s = 0;
-    for (int j = 0; j < count; ++j) s += v[static_cast<std::ptrdiff_t>(j) * stride];
+    for (int j = 0; j < count; ++j) s += v[j];
     mean = s / count;
     double ss = 0;
     for (int j = 0; j < count; ++j) {
-        const double e = v[static_cast<std::ptrdiff_t>(j) * stride] - mean;
+        const double e = v[j] - mean;
         ss += e * e;
     }
     sd = std::sqrt(ss / (count - 1));
@@ -66,19 +80,19 @@ std::vector<double> LogiRegStart(const LogitData& d) {
     std::vector<double> start(static_cast<std::size_t>(n) + 1, 0.0);
     if (N == 0) return start;
     double my, sy;
-    MeanSd(d.y.data(), N, 1, my, sy);
+    MeanSd(d.y.data(), N, my, sy);
     double constant = 0;
     for (int i = 0; i < n; ++i) {
         double mi, si;
-        MeanSd(d.X.data() + i, N, n, mi, si);
+        const double* column = d.X.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(d.padded);
+        MeanSd(column, N, mi, si);
         double coefficient = 0;
         // A variable or a response without spread (or with fewer than two
         // rows) starts at 0, where the rule would divide by zero.
         if (si > 0 && sy > 0) {
             double r = 0;
             for (int j = 0; j < N; ++j)
-                r += (d.X[static_cast<std::size_t>(j) * static_cast<std::size_t>(n) + static_cast<std::size_t>(i)] - mi) *
-                     (d.y[static_cast<std::size_t>(j)] - my) / si / sy;
+                r += (column[j] - mi) * (d.y[static_cast<std::size_t>(j)] - my) / si / sy;
             coefficient = r > 0 ? sy / si : -sy / si;
         }
         start[static_cast<std::size_t>(i)] = coefficient;

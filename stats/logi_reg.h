@@ -17,18 +17,30 @@
 namespace tv {
 
 // The data of one model: the rows of its chosen explanatory columns and the
-// response (any value but 0 is a presence).
+// response (any value but 0 is a presence). The columns are stored one after
+// another, each padded to a multiple of four rows with rows that add nothing.
 struct LogitData {
     int rows = 0, n = 0;
-    std::vector<double> X;  // rows x n, row-major
-    std::vector<double> y;
+    int padded = 0;                // rows rounded up to a multiple of 4
+    std::vector<double> X;         // column i at X[i * padded], 0 on padding
+    std::vector<double> y;         // the responses (rows)
+    std::vector<double> presence;  // 1 where y is not 0 (padded)
+    std::vector<double> live;      // 1 for a row, 0 for padding (padded)
+    double x(int row, int column) const {
+        return X[static_cast<std::size_t>(column) * static_cast<std::size_t>(padded) + static_cast<std::size_t>(row)];
+    }
 };
+
+// A model's data from its rows (row-major, rows x n) and responses.
+LogitData MakeLogitData(int rows, int n, const std::vector<double>& rowMajorX, const std::vector<double>& y);
 
 // The columns (0-based, increasing) of the model data.
 void SelectColumns(const ModelData& m, const std::vector<int>& columns, LogitData& out);
 
 // The objective: f = -log likelihood, z = b0 + sum x b clamped to +-700, and
-// its gradient. Parameters: the n coefficients, then the constant.
+// its gradient. Parameters: the n coefficients, then the constant. Each row
+// adds ln(e / (e + 1)) for a presence and -ln(e + 1) for an absence, both
+// taken as the logarithm of one share with e = exp(z) (stats/logit_kernel.h).
 void LogiRegObjective(const LogitData& d, double& f, std::span<const double> beta, std::span<double> g);
 
 // The start of a fit: coefficient i is +-SD_y / SD_i by the sign of the

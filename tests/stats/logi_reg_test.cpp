@@ -157,14 +157,11 @@ TEST(LogiReg, ColexOrder) {
 TEST(LogiReg, StartRule) {
     // Coefficients +-SD_y / SD_i by the sign of the covariance; the constant
     // -sum mean_i b_i. Zero spread (of x or of y) starts at 0.
-    LogitData d;
-    d.rows = 4;
-    d.n = 3;
-    d.y = {0, 1, 0, 1};
-    d.X = {1, 4, 7,  //
-           2, 3, 7,  //
-           3, 2, 7,  //
-           4, 1, 7};
+    const std::vector<double> rows = {1, 4, 7,  //
+                                      2, 3, 7,  //
+                                      3, 2, 7,  //
+                                      4, 1, 7};
+    LogitData d = MakeLogitData(4, 3, rows, {0, 1, 0, 1});
     std::vector<double> s = LogiRegStart(d);
     const double sy = std::sqrt(1.0 / 3), sx = std::sqrt(5.0 / 3);
     ASSERT_EQ(s.size(), 4u);
@@ -172,33 +169,24 @@ TEST(LogiReg, StartRule) {
     EXPECT_DOUBLE_EQ(s[1], -sy / sx);
     EXPECT_EQ(s[2], 0);
     EXPECT_DOUBLE_EQ(s[3], -(2.5 * sy / sx - 2.5 * sy / sx));
-    d.y = {1, 1, 1, 1};
-    for (double v : LogiRegStart(d)) EXPECT_EQ(v, 0);
-    d.rows = 1;
-    d.X.resize(3);
-    d.y.resize(1);
-    for (double v : LogiRegStart(d)) EXPECT_EQ(v, 0);
+    for (double v : LogiRegStart(MakeLogitData(4, 3, rows, {1, 1, 1, 1}))) EXPECT_EQ(v, 0);
+    for (double v : LogiRegStart(MakeLogitData(1, 3, {1, 4, 7}, {1}))) EXPECT_EQ(v, 0);
 }
 
 TEST(LogiReg, ObjectiveClampsAndCountsAnyNonZeroAsPresence) {
-    LogitData d;
-    d.rows = 4;
-    d.n = 1;
-    d.X = {1, 1, 1000, -1000};
-    d.y = {2, -1, 1, 0};
+    LogitData d = MakeLogitData(4, 1, {1, 1, 1000, -1000}, {2, -1, 1, 0});
     std::vector<double> beta = {1, 0}, g(2);
     double f;
     LogiRegObjective(d, f, beta, g);
     // Rows 1 and 2 are presences at z = 1; rows 3 and 4 clamp to +-700.
     const double e = std::exp(1.0), big = std::exp(700.0);
     const double want = -(2 * std::log(e / (e + 1)) + std::log(big / (big + 1)) - std::log(std::exp(-700.0) + 1));
-    EXPECT_DOUBLE_EQ(f, want);
+    EXPECT_NEAR(f, want, 1e-13);
     EXPECT_TRUE(std::isfinite(g[0]) && std::isfinite(g[1]));
-    EXPECT_DOUBLE_EQ(g[1], -(2 / (e + 1) + 1 / (big + 1) - std::exp(-700.0) / (std::exp(-700.0) + 1)));
+    EXPECT_NEAR(g[1], -(2 / (e + 1) + 1 / (big + 1) - std::exp(-700.0) / (std::exp(-700.0) + 1)), 1e-15);
 
     // The same data with 1 for each presence give the same value.
-    LogitData ones = d;
-    ones.y = {1, 1, 1, 0};
+    LogitData ones = MakeLogitData(4, 1, {1, 1, 1000, -1000}, {1, 1, 1, 0});
     double f1;
     LogiRegObjective(ones, f1, beta, g);
     EXPECT_EQ(f, f1);
