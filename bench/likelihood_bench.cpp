@@ -4,9 +4,12 @@
 //             2,000 rows, one repetition of all data: the whole LogiReg run.
 //             The peer fits the same 255 models with scipy.optimize BFGS and
 //             analytic gradients from the same start rule, and the figures
-//             compare the best log-likelihood of every size.
+//             compare the best log-likelihood of every size. Wall and
+//             processor times are both printed: on a loaded machine the
+//             threads of our run find no free core.
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -85,6 +88,7 @@ def fg(p, Xs):
     w = np.where(pres, 1 / (e + 1), -e / (e + 1))
     return f, np.append(-(Xs * w[:, None]).sum(0), -w.sum())
 t0 = time.time()
+c0 = time.process_time()
 best = {}
 for n in range(1, K + 1):
     for c in itertools.combinations(range(K), n):
@@ -92,7 +96,7 @@ for n in range(1, K + 1):
         r = minimize(fg, start(Xs), args=(Xs,), jac=True, method='BFGS')
         best[n] = max(best.get(n, -1e300), -r.fun)
 t = time.time() - t0
-print('%.4f' % t)
+print('%.4f %.4f' % (t, time.process_time() - c0))
 for n in range(1, K + 1): print('%.15g' % (best[n] / N))
 )";
 
@@ -117,10 +121,12 @@ int main() {
     s.resampling.repetitions = 1;
     UniformSource uniform;
     const auto t0 = bench::Clock::now();
+    const std::clock_t c0 = std::clock();
     LogiRegResult r = LogiRegRun(d, s, uniform);
     const double ours = bench::seconds(t0);
+    const double oursCpu = static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
     std::printf("logistic regression, 255 subsets of %d variables over %d rows\n", kVars, kRows);
-    std::printf("  Tovelari LogiReg run: %.3f s\n", ours);
+    std::printf("  Tovelari LogiReg run: %.3f s (processor time of all its threads %.3f s)\n", ours, oursCpu);
     std::vector<double> ourBest;
     for (int n = 1; n <= kVars; ++n) {
         const std::string& row = r.lines[static_cast<std::size_t>(6 + n)];
@@ -147,12 +153,13 @@ int main() {
     }
     fs::remove_all(dir);
     std::istringstream peer(out);
-    double theirs = 0;
-    if (!(peer >> theirs)) {
+    double theirs = 0, theirsCpu = 0;
+    if (!(peer >> theirs >> theirsCpu)) {
         std::printf("  scipy BFGS peer: not run (no scipy)\n");
         return 0;
     }
-    std::printf("  scipy BFGS peer:      %.3f s   ratio %.2f\n", theirs, ours / theirs);
+    std::printf("  scipy BFGS peer:      %.3f s (processor time %.3f s)   ratio %.2f (processor time %.2f)\n", theirs,
+                theirsCpu, ours / theirs, oursCpu / theirsCpu);
     std::printf("  best log-likelihood per row by size (ours, scipy, difference):\n");
     for (int n = 1; n <= kVars; ++n) {
         double b = 0;

@@ -17,7 +17,7 @@ namespace {
 void Shape(LogitData& d, int rows, int n) {
     d.rows = rows;
     d.n = n;
-    d.padded = (rows + 3) / 4 * 4;
+    d.padded = (rows + 7) / 8 * 8;
     d.X.assign(static_cast<std::size_t>(d.padded) * static_cast<std::size_t>(n), 0.0);
     d.presence.assign(static_cast<std::size_t>(d.padded), 0.0);
     d.live.assign(static_cast<std::size_t>(d.padded), 0.0);

@@ -18,10 +18,10 @@ namespace tv {
 
 // The data of one model: the rows of its chosen explanatory columns and the
 // response (any value but 0 is a presence). The columns are stored one after
-// another, each padded to a multiple of four rows with rows that add nothing.
+// another, each padded to a multiple of eight rows with rows that add nothing.
 struct LogitData {
     int rows = 0, n = 0;
-    int padded = 0;                // rows rounded up to a multiple of 4
+    int padded = 0;                // rows rounded up to a multiple of 8
     std::vector<double> X;         // column i at X[i * padded], 0 on padding
     std::vector<double> y;         // the responses (rows)
     std::vector<double> presence;  // 1 where y is not 0 (padded)

@@ -90,22 +90,23 @@ double KernelLog(double x) {
 
 namespace {
 
-// Room for the lane sums of a model of up to 64 variables on the stack.
+// Room for the lane sums of a model of up to 64 variables on the stack (the
+// four-lane path); larger models take the plain path.
 constexpr int kLocalVariables = 64;
+
+// Lanes of the sums: two streams of four rows.
+constexpr int kLanes = 8;
+
+// The sums of the lanes, in the order of the two streams of four.
+inline double LanesSum(const double* a) { return ((a[0] + a[1]) + (a[2] + a[3])) + ((a[4] + a[5]) + (a[6] + a[7])); }
 
 void SumsPlain(const LogitData& d, const double* beta, double& f, double* g) {
     const int n = d.n, P = d.padded;
-    double local[4 * kLocalVariables] = {};
-    std::vector<double> heap;
-    double* accG = local;
-    if (n > kLocalVariables) {
-        heap.assign(static_cast<std::size_t>(4 * n), 0.0);
-        accG = heap.data();
-    }
-    double accS[4] = {0, 0, 0, 0}, accG0[4] = {0, 0, 0, 0};
+    std::vector<double> accG(static_cast<std::size_t>(kLanes * n), 0.0);
+    double accS[kLanes] = {}, accG0[kLanes] = {};
     const double* X = d.X.data();
-    for (int j0 = 0; j0 < P; j0 += 4) {
-        for (int l = 0; l < 4; ++l) {
+    for (int j0 = 0; j0 < P; j0 += kLanes) {
+        for (int l = 0; l < kLanes; ++l) {
             const int j = j0 + l;
             double z = beta[n];
             for (int i = 0; i < n; ++i) z = z + X[static_cast<std::ptrdiff_t>(i) * P + j] * beta[i];
@@ -120,14 +121,16 @@ void SumsPlain(const LogitData& d, const double* beta, double& f, double* g) {
             double w = presence ? p : -ep;
             w = live ? w : 0;
             accS[l] = accS[l] + KernelLog(share);
-            for (int i = 0; i < n; ++i)
-                accG[4 * i + l] = accG[4 * i + l] - X[static_cast<std::ptrdiff_t>(i) * P + j] * w;
+            for (int i = 0; i < n; ++i) {
+                double& a = accG[static_cast<std::size_t>(kLanes * i + l)];
+                a = a - X[static_cast<std::ptrdiff_t>(i) * P + j] * w;
+            }
             accG0[l] = accG0[l] - w;
         }
     }
-    f = -((accS[0] + accS[1]) + (accS[2] + accS[3]));
-    for (int i = 0; i < n; ++i) g[i] = (accG[4 * i] + accG[4 * i + 1]) + (accG[4 * i + 2] + accG[4 * i + 3]);
-    g[n] = (accG0[0] + accG0[1]) + (accG0[2] + accG0[3]);
+    f = -LanesSum(accS);
+    for (int i = 0; i < n; ++i) g[i] = LanesSum(accG.data() + static_cast<std::ptrdiff_t>(kLanes) * i);
+    g[n] = LanesSum(accG0);
 }
 
 #if defined(__x86_64__)
@@ -185,37 +188,47 @@ TV_AVX2 double LaneSum(__m256d v) {
     return (a[0] + a[1]) + (a[2] + a[3]);
 }
 
+// The rows j..j+3 of one stream into its sums.
+TV_AVX2 inline void FourRows(const LogitData& d, const double* beta, int j, __m256d& accS, __m256d* accG,
+                             __m256d& accG0) {
+    const int n = d.n;
+    const std::ptrdiff_t P = d.padded;
+    const __m256d zero = _mm256_setzero_pd(), limit = Set(700), sign = Set(-0.0), one = Set(1);
+    const double* X = d.X.data();
+    __m256d z = Set(beta[n]);
+    for (int i = 0; i < n; ++i) z = Add(z, Mul(_mm256_loadu_pd(X + i * P + j), Set(beta[i])));
+    // |z| > 700 takes 700 with the sign of z; a NaN stays.
+    const __m256d over = _mm256_cmp_pd(_mm256_andnot_pd(sign, z), limit, _CMP_GT_OQ);
+    z = _mm256_blendv_pd(z, _mm256_or_pd(_mm256_and_pd(sign, z), limit), over);
+    const __m256d e = ExpFour(z);
+    const __m256d p = _mm256_div_pd(one, Add(e, one));
+    const __m256d ep = Mul(e, p);
+    const __m256d presence = _mm256_cmp_pd(_mm256_loadu_pd(d.presence.data() + j), zero, _CMP_NEQ_UQ);
+    const __m256d live = _mm256_cmp_pd(_mm256_loadu_pd(d.live.data() + j), zero, _CMP_NEQ_UQ);
+    __m256d share = _mm256_blendv_pd(p, ep, presence);
+    share = _mm256_blendv_pd(one, share, live);
+    __m256d w = _mm256_blendv_pd(_mm256_xor_pd(ep, sign), p, presence);
+    w = _mm256_blendv_pd(zero, w, live);
+    accS = Add(accS, LogFour(share));
+    for (int i = 0; i < n; ++i) accG[2 * i] = _mm256_sub_pd(accG[2 * i], Mul(_mm256_loadu_pd(X + i * P + j), w));
+    accG0 = _mm256_sub_pd(accG0, w);
+}
+
+// Two independent streams of four rows, so that the long chains of the
+// exponential and the logarithm of one overlap those of the other.
 TV_AVX2 void SumsFour(const LogitData& d, const double* beta, double& f, double* g) {
     const int n = d.n, P = d.padded;
-    __m256d accG[kLocalVariables];
+    __m256d accG[2 * kLocalVariables];
     const __m256d zero = _mm256_setzero_pd();
-    for (int i = 0; i < n; ++i) accG[i] = zero;
-    __m256d accS = zero, accG0 = zero;
-    const __m256d limit = Set(700), sign = Set(-0.0), one = Set(1);
-    const double* X = d.X.data();
-    for (int j = 0; j < P; j += 4) {
-        __m256d z = Set(beta[n]);
-        for (int i = 0; i < n; ++i) z = Add(z, Mul(_mm256_loadu_pd(X + static_cast<std::ptrdiff_t>(i) * P + j), Set(beta[i])));
-        // |z| > 700 takes 700 with the sign of z; a NaN stays.
-        const __m256d over = _mm256_cmp_pd(_mm256_andnot_pd(sign, z), limit, _CMP_GT_OQ);
-        z = _mm256_blendv_pd(z, _mm256_or_pd(_mm256_and_pd(sign, z), limit), over);
-        const __m256d e = ExpFour(z);
-        const __m256d p = _mm256_div_pd(one, Add(e, one));
-        const __m256d ep = Mul(e, p);
-        const __m256d presence = _mm256_cmp_pd(_mm256_loadu_pd(d.presence.data() + j), zero, _CMP_NEQ_UQ);
-        const __m256d live = _mm256_cmp_pd(_mm256_loadu_pd(d.live.data() + j), zero, _CMP_NEQ_UQ);
-        __m256d share = _mm256_blendv_pd(p, ep, presence);
-        share = _mm256_blendv_pd(one, share, live);
-        __m256d w = _mm256_blendv_pd(_mm256_xor_pd(ep, sign), p, presence);
-        w = _mm256_blendv_pd(zero, w, live);
-        accS = Add(accS, LogFour(share));
-        for (int i = 0; i < n; ++i)
-            accG[i] = _mm256_sub_pd(accG[i], Mul(_mm256_loadu_pd(X + static_cast<std::ptrdiff_t>(i) * P + j), w));
-        accG0 = _mm256_sub_pd(accG0, w);
+    for (int i = 0; i < 2 * n; ++i) accG[i] = zero;
+    __m256d accS[2] = {zero, zero}, accG0[2] = {zero, zero};
+    for (int j = 0; j < P; j += kLanes) {
+        FourRows(d, beta, j, accS[0], accG, accG0[0]);
+        FourRows(d, beta, j + 4, accS[1], accG + 1, accG0[1]);
     }
-    f = -LaneSum(accS);
-    for (int i = 0; i < n; ++i) g[i] = LaneSum(accG[i]);
-    g[n] = LaneSum(accG0);
+    f = -(LaneSum(accS[0]) + LaneSum(accS[1]));
+    for (int i = 0; i < n; ++i) g[i] = LaneSum(accG[2 * i]) + LaneSum(accG[2 * i + 1]);
+    g[n] = LaneSum(accG0[0]) + LaneSum(accG0[1]);
 }
 
 #endif

@@ -1,6 +1,6 @@
-// The sums of the logistic objective over the rows of a model, four rows at a
-// time. The rows are taken in blocks of four lanes, each lane with its own
-// sums, added up at the end as (lane 1 + lane 2) + (lane 3 + lane 4); the
+// The sums of the logistic objective over the rows of a model, eight rows at
+// a time. The rows are taken in blocks of eight lanes, each lane with its own
+// sums, added up at the end as ((1 + 2) + (3 + 4)) + ((5 + 6) + (7 + 8)); the
 // exponential and the logarithm are this file's own, written with plain
 // additions, multiplications and divisions. The four-lane AVX2 path and the
 // plain path do the same operations in the same order, so they give the same
