@@ -28,7 +28,7 @@ PatternCast::PatternCast(const std::string& className, const PatternTexts& texts
 }
 
 void PatternCast::layout() {
-    setSize(15720, 10320);
+    setSize(15720, 8300);
     // The file and its read.
     Label1.move(120, 60, 5700, 360);
     Label15.move(120, 480, 5700, 255);
@@ -55,7 +55,7 @@ void PatternCast::layout() {
     Command7.move(6000, 3600, 500, 375);
     Frame4.move(6000, 4060, 4500, 720);
     Text1.move(120, 300, 4260, 300);
-    Check2.move(6000, 4900, 4500, 300);
+    Check2.move(6000, 4900, 4680, 300);
     // The weights and the trials.
     Label12.move(6000, 5340, 2600, 255);
     Text2.move(8700, 5300, 900, 300);
@@ -84,17 +84,17 @@ void PatternCast::layout() {
     Label11.move(12300, 2680, 3200, 255);
     Label7.move(10700, 3120, 4800, 510);
     Label14.move(10700, 3680, 4800, 255);
-    List3.move(10700, 3980, 4800, 4300);
-    Command8.move(10700, 8380, 900, 375);
-    Label17.move(11700, 8440, 1500, 255);
-    Text3.move(13300, 8400, 2200, 300);
-    Command6.move(13700, 8800, 1800, 375);
+    List3.move(10700, 3980, 4800, 2400);
+    Command8.move(10700, 6460, 900, 375);
+    Label17.move(11700, 6520, 1500, 255);
+    Text3.move(13300, 6480, 2200, 300);
+    Command6.move(13700, 6880, 1800, 375);
     // The exclusion, the other window and the end.
-    Check1.move(120, 8860, 6700, 300);
-    Text5.move(6900, 8820, 700, 300);
-    Label8.move(7700, 8860, 1300, 255);
-    Command9.move(10700, 9300, 2000, 375);
-    Command5.move(14300, 9300, 1200, 375);
+    Check1.move(120, 6900, 6300, 300);
+    Text5.move(6500, 6860, 700, 300);
+    Label8.move(7300, 6900, 1300, 255);
+    Command9.move(10700, 7300, 2000, 375);
+    Command5.move(14300, 7300, 1200, 375);
 }
 
 void PatternCast::Form_Load() {
