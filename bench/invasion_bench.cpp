@@ -140,17 +140,6 @@ for i in range(100):
 print("%.6f" % ((time.time() - t0) / 100))
 )";
 
-std::string RunPython(const fs::path& script, const fs::path& data, int target) {
-    std::string cmd = "/usr/bin/python3 " + script.string() + " " + data.string() + " " + std::to_string(target) + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return "";
-    std::string out;
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-    return out;
-}
-
 }  // namespace
 
 int main() {
@@ -228,7 +217,8 @@ int main() {
         }
     }
     std::ofstream(dir / "peer.py") << kPeer;
-    const std::string out = RunPython(dir / "peer.py", dir / "values.csv", target - 1);
+    const std::string out =
+        bench::runPython((dir / "peer.py").string() + " " + (dir / "values.csv").string() + " " + std::to_string(target - 1));
     double peer = 0;
     if (std::sscanf(out.c_str(), "%lf", &peer) == 1 && peer > 0) {
         std::printf("numpy peer: %.3f ms an evaluation, so %.1f s for the 40,000 of the search\n", peer * 1000,

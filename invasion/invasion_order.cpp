@@ -75,46 +75,46 @@ struct RunData {
     std::vector<int> kept;        // region numbers that the exclusion keeps
 };
 
-// One scoring of the kept regions.
-struct Scoring {
-    bool linked = false;
+// The work space of one scoring, kept from one evaluation to the next: the
+// pair sums and the kept regions' matrix.
+struct Workspace {
+    PairSums sums;
     RegionMatrix matrix;
-    std::vector<double> score;  // per kept position
 };
 
-Scoring ScoreRegions(const RunData& run, const std::vector<double>& weights, bool rowMeans, PairSums& work,
-                     const std::string& connectivityText, const Feedback& feedback) {
-    Scoring s;
-    BuildOrderMatrix(run.codes, weights, run.kept, s.matrix, work);
-    s.linked = RegionsLinked(s.matrix, connectivityText, feedback);
-    if (!s.linked) return s;
-    FillGaps(s.matrix, rowMeans);
-    s.score = ScoresOf(s.matrix, feedback);
-    return s;
+// One scoring of the kept regions: false when they are not linked; the
+// filled matrix stays in the work space.
+bool ScoreRegions(const RunData& run, const std::vector<double>& weights, bool rowMeans, Workspace& work,
+                  std::vector<double>& score, const std::string& connectivityText, const Feedback& feedback) {
+    BuildOrderMatrix(run.codes, weights, run.kept, work.matrix, work.sums);
+    if (!RegionsLinked(work.matrix, connectivityText, feedback)) return false;
+    FillGaps(work.matrix, rowMeans);
+    score = ScoresOf(work.matrix, feedback);
+    return true;
 }
 
 // Work spaces of the search's threads, handed out one per evaluation.
 class WorkPool {
 public:
-    PairSums* take() {
+    Workspace* take() {
         std::lock_guard<std::mutex> lock(m_);
         if (free_.empty()) {
-            all_.push_back(std::make_unique<PairSums>());
+            all_.push_back(std::make_unique<Workspace>());
             return all_.back().get();
         }
-        PairSums* w = free_.back();
+        Workspace* w = free_.back();
         free_.pop_back();
         return w;
     }
-    void give(PairSums* w) {
+    void give(Workspace* w) {
         std::lock_guard<std::mutex> lock(m_);
         free_.push_back(w);
     }
 
 private:
     std::mutex m_;
-    std::vector<std::unique_ptr<PairSums>> all_;
-    std::vector<PairSums*> free_;
+    std::vector<std::unique_ptr<Workspace>> all_;
+    std::vector<Workspace*> free_;
 };
 
 // The weights of one evaluation with their progress (species name on the
@@ -149,20 +149,21 @@ double SampleSd(std::size_t n, At at) {
 // The extended copy of the data set: the count, the score and the forecast
 // of every species after the attributes; a region the exclusion left out
 // keeps its count and has no score or forecasts.
-VectorData ExtendedCopy(const RunData& run, const Scoring& sc, const std::vector<SpeciesForecast>& forecasts,
-                        const PatternTexts& texts, const std::string& missvalue) {
+VectorData ExtendedCopy(const RunData& run, const std::vector<double>& score,
+                        const std::vector<SpeciesForecast>& forecasts, const PatternTexts& texts,
+                        const std::string& missvalue) {
     VectorData out = *run.d;
     const int count = out.addVariable(texts.countVariable, missvalue);
-    const int score = out.addVariable(texts.scoreVariable, missvalue);
+    const int scoreColumn = out.addVariable(texts.scoreVariable, missvalue);
     std::vector<int> forecast;
     for (const std::string& name : run.names) forecast.push_back(out.addVariable(texts.forecastPrefix + name, missvalue));
     for (int j = 1; j <= out.objn(); ++j) out.setVal(j, count, std::to_string(run.validCount[static_cast<std::size_t>(j - 1)]));
     for (std::size_t p = 0; p < run.kept.size(); ++p) {
         const int j = run.kept[p];
-        out.setVal(j, score, PlainText(sc.score[p]));
+        out.setVal(j, scoreColumn, PlainText(score[p]));
         for (std::size_t k = 0; k < forecasts.size(); ++k)
             out.setVal(j, forecast[k],
-                       forecasts[k].estimable ? NumberText(forecasts[k].yearAt(sc.score[p])) : texts.unpredictable);
+                       forecasts[k].estimable ? NumberText(forecasts[k].yearAt(score[p])) : texts.unpredictable);
     }
     return out;
 }
@@ -197,6 +198,7 @@ InvasionOrderResult InvasionOrderRun(const VectorData& d, const InvasionOrderSet
     run.target = TargetOf(s.species, s.targetBox);
     if (logOn) log.species(run.names, run.target != 0, s.targetBox, s.reproducibility);
 
+    if (d.objn() == 0) return stop(texts.noRegions);
     if (RunStatus c = CodeValues(d, columns, run.names, run.target, texts, run.values, feedback); !c)
         return stop(c.message);
     if (run.target != 0) ValidationSplit(run.values, s.ratio);
@@ -206,7 +208,8 @@ InvasionOrderResult InvasionOrderRun(const VectorData& d, const InvasionOrderSet
     for (int m = 1; m <= d.objn(); ++m)
         if (!s.exclusion || !(s.threshold >= run.validCount[static_cast<std::size_t>(m - 1)])) run.kept.push_back(m);
 
-    PairSums work;
+    Workspace work;
+    std::vector<double> score;
 
     if (s.search) {
         searchLine(texts.searchFileLine + s.fileName + texts.searchDateLine + s.date);
@@ -216,7 +219,7 @@ InvasionOrderResult InvasionOrderRun(const VectorData& d, const InvasionOrderSet
             // alike and the table takes no records: one scoring tells
             // whether the regions are linked.
             const std::vector<double> w = WeightsWithProgress(run, s, texts, feedback);
-            if (!ScoreRegions(run, w, s.rowMeans, work, texts.connectivity, feedback).linked)
+            if (!ScoreRegions(run, w, s.rowMeans, work, score, texts.connectivity, feedback))
                 return stop(texts.connectivityFailed, texts.connectivityTitle);
             return r;
         }
@@ -235,19 +238,22 @@ InvasionOrderResult InvasionOrderRun(const VectorData& d, const InvasionOrderSet
         ProgressTicker ticker(feedback, "", " %", total, true);
         bool failed = false;
         std::exception_ptr thrown;
+        // Threads work at most a few hundred pairs of exponents ahead of the
+        // table, so a run that stops early has not computed the rest.
+        const unsigned threads = WorkerThreads(s.threads, effort);
         ParallelOrdered(
-            0, total - 1, WorkerThreads(s.threads, effort),
+            0, total - 1, threads,
             [&](int item) {
                 const double x = xs[static_cast<std::size_t>(item / steps)];
                 const double y = xs[static_cast<std::size_t>(item % steps)];
-                PairSums* space = pool.take();
-                const Scoring sc = ScoreRegions(run, TargetWeights(run.agreement, run.target, x, y), s.rowMeans,
-                                                *space, texts.connectivity, Feedback());
-                pool.give(space);
+                Workspace* space = pool.take();
+                std::vector<double> scores;
                 Point& p = points[static_cast<std::size_t>(item)];
-                p.linked = sc.linked;
-                if (!sc.linked) return;
-                const SpeciesForecast f = ForecastSpecies(run.values, run.target, run.kept, sc.score);
+                p.linked = ScoreRegions(run, TargetWeights(run.agreement, run.target, x, y), s.rowMeans, *space, scores,
+                                        texts.connectivity, Feedback());
+                pool.give(space);
+                if (!p.linked) return;
+                const SpeciesForecast f = ForecastSpecies(run.values, run.target, run.kept, scores);
                 p.rt = f.rt;
                 p.rv = f.rv;
                 p.rall = f.rall;
@@ -271,7 +277,8 @@ InvasionOrderResult InvasionOrderRun(const VectorData& d, const InvasionOrderSet
                     return false;
                 }
                 return !feedback.stopRequested();
-            });
+            },
+            threads > 1 ? 256 : 0);
         if (thrown) std::rethrow_exception(thrown);
         if (failed) return stop(texts.connectivityFailed, texts.connectivityTitle);
         if (feedback.stopRequested()) return stop("");
@@ -297,12 +304,12 @@ InvasionOrderResult InvasionOrderRun(const VectorData& d, const InvasionOrderSet
     }
     if (logOn && s.exclusion) log.exclusion(d.objn(), static_cast<int>(run.kept.size()));
     if (run.kept.empty()) return stop(texts.allExcluded);
-    const Scoring sc = ScoreRegions(run, weights, s.rowMeans, work, texts.connectivity, feedback);
-    if (!sc.linked) return stop(texts.connectivityFailed, texts.connectivityTitle);
+    if (!ScoreRegions(run, weights, s.rowMeans, work, score, texts.connectivity, feedback))
+        return stop(texts.connectivityFailed, texts.connectivityTitle);
 
     std::vector<SpeciesForecast> forecasts;
     for (int k = 1; k <= static_cast<int>(run.names.size()); ++k)
-        forecasts.push_back(ForecastSpecies(run.values, k, run.kept, sc.score));
+        forecasts.push_back(ForecastSpecies(run.values, k, run.kept, score));
 
     if (logOn) {
         // The trials' spread in years needs the spread of the trial means
@@ -312,7 +319,7 @@ InvasionOrderResult InvasionOrderRun(const VectorData& d, const InvasionOrderSet
         if (trials && trials->present()) {
             spread.values = trials;
             if (kept >= 2) {
-                spread.scoreSd = SampleSd(kept, [&](std::size_t p) { return sc.score[p]; });
+                spread.scoreSd = SampleSd(kept, [&](std::size_t p) { return score[p]; });
                 spread.meanSd = SampleSd(kept, [&](std::size_t p) {
                     return trials->eigenmean[static_cast<std::size_t>(run.kept[p] - 1)];
                 });
@@ -320,22 +327,22 @@ InvasionOrderResult InvasionOrderRun(const VectorData& d, const InvasionOrderSet
         }
         std::vector<std::string> keptNames;
         for (int j : run.kept) keptNames.emplace_back(d.objname(j));
-        log.scores(keptNames, run.kept, sc.score, RankOrder(sc.score), spread.values);
+        log.scores(keptNames, run.kept, score, RankOrder(score), spread.values);
         log.forecastHeading();
         for (int k = 1; k <= static_cast<int>(run.names.size()); ++k) {
             if (run.target != 0 && k != run.target) continue;
             log.forecast(run.names[static_cast<std::size_t>(k - 1)], k == run.target, run.values, k, keptNames,
-                         run.kept, sc.score, forecasts[static_cast<std::size_t>(k - 1)], spread);
+                         run.kept, score, forecasts[static_cast<std::size_t>(k - 1)], spread);
         }
         log.closingRemark();
     }
     if (s.detailedMatrix) {
         std::vector<std::string> keptNames;
         for (int j : run.kept) keptNames.emplace_back(d.objname(j));
-        log.detailedMatrix(keptNames, RankOrder(sc.score), sc.matrix);
+        log.detailedMatrix(keptNames, RankOrder(score), work.matrix);
     }
     if (s.vectorOutput) {
-        r.output = ExtendedCopy(run, sc, forecasts, texts, s.missvalue);
+        r.output = ExtendedCopy(run, score, forecasts, texts, s.missvalue);
         r.hasOutput = true;
     }
     return r;

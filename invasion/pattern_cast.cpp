@@ -122,16 +122,7 @@ void PatternCast::Form_Load() {
 void PatternCast::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    LoadVectorRequest request;
-    request.button = &Command1;
-    request.progress = &Label18;
-    request.clear = {&List1, &List2};
-    request.names = &List1;
-    request.folder = Dir1.path();
-    request.name = Text7.text();
-    request.workFile = "temp1.tmp";
-    request.check100 = &Check100;
-    request.missvalue = missvalue;
+    LoadVectorRequest request = ColumnLoadRequest(input_, {&List1, &List2}, &List1, "temp1.tmp", missvalue);
     request.busyCaption = texts_.readBusy;
     request.idleCaption = texts_.readIdle;
     request.doneText = texts_.readDone;

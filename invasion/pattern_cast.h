@@ -15,6 +15,7 @@
 #include "platform/declare.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
+#include "platform/input_column.h"
 
 namespace tv {
 
@@ -76,6 +77,7 @@ public:
     TV_CONTROLS(TextBox, Text5)
     TV_CONTROLS(Label, Label8)
     TV_CONTROLS(CommandButton, Command9, Command5)
+    InputColumn input_{Label6, trio_, Label2, Command1, Check100, Label18};
 
 protected:
     // The window of the texts `texts`, known to the application as className.

@@ -73,6 +73,7 @@ PatternTexts MakeJapanese() {
     t.badNumberBox = "「%1」には数値を入れてください";
     t.badTrials = "「繰り返し数」は1以上にしてください";
     t.allExcluded = "除外の条件ですべての地域が除かれました";
+    t.noRegions = "ファイルに地域（図形）がありません";
     t.badSearchName = "探索結果のファイル名 %1 にはフォルダが含まれています";
     t.searchFileFailed = "ファイル %1 を作成できません";
     t.boxHitRatio = "Weight指数：当たり比率";

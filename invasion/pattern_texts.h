@@ -42,6 +42,7 @@ struct PatternTexts {
     std::string badNumberBox;     // %1 the box's label
     std::string badTrials;        // the trial count is below 1
     std::string allExcluded;      // the exclusion keeps no region
+    std::string noRegions;        // the file holds no figure
     std::string badSearchName;    // %1 the file name of the search table
     std::string searchFileFailed; // %1 the file name
     // Labels that name the boxes in badNumberBox.

@@ -181,6 +181,10 @@ TEST(InvasionOrderRun, RefusalsBeforeAnythingIsWritten) {
     EXPECT_EQ(o.result.message, "地域 R2 の種 a の値「一九九五」は年でもキーワード（未分布，分布，不明）でもありません");
     EXPECT_EQ(Count(o.result.log, "種名"), 0);
 
+    o = RunOrder(Regions({"a"}, {}), Plain({"a"}));
+    EXPECT_FALSE(o.result);
+    EXPECT_EQ(o.result.message, "ファイルに地域（図形）がありません");
+
     // A name the file does not hold: abandoned without a word.
     o = RunOrder(bad, Plain({"a", "gone"}));
     EXPECT_FALSE(o.result);
