@@ -176,17 +176,10 @@ void Case(const fs::path& dir, const char* title, int n, int L, unsigned seed, b
         std::ofstream py(dir / "peer.py");
         py << kPeer;
     }
-    const std::string cmd = "/usr/bin/python3 " + (dir / "peer.py").string() + " " + file.string() + " 2>&1";
     double secs = 1e300, aic = 0;
     long long cands = 0;
     for (int k = 0; k < 2; ++k) {
-        FILE* p = popen(cmd.c_str(), "r");
-        std::string out;
-        if (p) {
-            char buf[256];
-            while (fgets(buf, sizeof buf, p)) out += buf;
-            pclose(p);
-        }
+        const std::string out = bench::runPython((dir / "peer.py").string() + " " + file.string());
         double t = 0;
         if (std::sscanf(out.c_str(), "%lf %lld %lf", &t, &cands, &aic) != 3) {
             std::printf("%s peer: not run (%s)\n", title, out.c_str());
