@@ -1,11 +1,12 @@
 #include "population/register.h"
 
 #include "platform/app.h"
+#include "population/disp_sim2.h"
 
 namespace tv {
 
 void RegisterPopulationForms(App& app) {
-    (void)app;
+    app.registerForm<DispSim2>("DispSim2");
 }
 
 }  // namespace tv

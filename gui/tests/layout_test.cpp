@@ -170,6 +170,7 @@ const std::vector<ReadCase>& ReadCases() {
         {"MediumDistance", {{"File1", "points.csv"}, {"File2", "points.csv"}, {"File3", "grid.csv"}}, {"Command1"}, ""},
         {"Topog", {{"File2", "grid.csv"}}, {"Command1"}, ""},
         {"TopoLight", {{"File2", "grid.csv"}}, {"Command1"}, "", {{"List1", "Command2"}}},
+        {"DispSim2", {{"File2", "points.csv"}}, {"Command1"}, ""},
     };
     return cases;
 }
