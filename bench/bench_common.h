@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -27,6 +28,20 @@ inline double timeCommand(const std::string& cmd) {
     const auto t = Clock::now();
     const int rc = std::system((cmd + " > /dev/null 2>&1").c_str());
     return rc == 0 ? seconds(t) : -1;
+}
+
+// Runs a peer's python script with /usr/bin/python3 (where numpy and the
+// other peers are installed) and one argument: its standard output and
+// errors, "" when it could not start.
+inline std::string RunPython(const std::string& script, const std::string& arg) {
+    const std::string cmd = "/usr/bin/python3 " + script + " " + arg + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return "";
+    std::string out;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+    return out;
 }
 
 }  // namespace bench

@@ -58,17 +58,6 @@ for m in range(trials):
 print("%.3f %.1f" % (time.time() - t0, sum(last) / len(last)))
 )";
 
-std::string RunPython(const fs::path& script, const fs::path& data) {
-    std::string cmd = "/usr/bin/python3 " + script.string() + " " + data.string() + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return "";
-    std::string out;
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-    return out;
-}
-
 }  // namespace
 
 int main() {
@@ -149,7 +138,7 @@ int main() {
         std::ofstream py(dir / "spread.py");
         py << kPeer;
     }
-    const std::string peer = RunPython(dir / "spread.py", dir / "patches.txt");
+    const std::string peer = bench::RunPython(dir / "spread.py", dir / "patches.txt");
     double secs = 0, present = 0;
     if (peer.empty() || std::sscanf(peer.c_str(), "%lf %lf", &secs, &present) != 2) {
         std::printf("spread peer: not run (python3 with numpy not available)\n");

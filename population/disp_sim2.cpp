@@ -1,5 +1,7 @@
 #include "population/disp_sim2.h"
 
+#include <initializer_list>
+
 #include "core/field_reader.h"
 #include "core/file_common.h"
 #include "core/geometry.h"
@@ -96,7 +98,7 @@ DispSim2::DispSim2() : Form("DispSim2") {
 }
 
 void DispSim2::layout() {
-    setSize(16400, 10500);
+    setSize(17200, 10500);
     // The three files across the top.
     const int slot = 3500;
     struct Slot {
@@ -124,22 +126,6 @@ void DispSim2::layout() {
     }
     Label8.move(3740, 400, 2 * slot + 120, 255);
 
-    // The model form and its formulas on the right.
-    Frame3.move(11000, 120, 5200, 1560);
-    Option8.move(120, 280, 4960, 300);
-    Option7.move(120, 600, 4960, 300);
-    Check4.move(120, 920, 4960, 300);
-    Check5.move(120, 1200, 4960, 300);
-    Label9.move(11000, 1780, 5200, 255);
-    Label10.move(11400, 2040, 4800, 255);
-    Label11.move(11000, 2300, 2500, 255);
-    Label12.move(13600, 2300, 2600, 255);
-    Label13.move(11000, 2560, 2500, 255);
-    Label14.move(13600, 2560, 2600, 255);
-    Label15.move(11000, 2980, 360, 255);
-    Label16.move(11400, 2840, 4800, 255);
-    Label19.move(11400, 3100, 4800, 255);
-
     // Read, variable list and the variable boxes.
     Command1.move(120, 3100, 1200, 375);
     Label18.move(1440, 3160, 1500, 255);
@@ -147,16 +133,18 @@ void DispSim2::layout() {
     Label20.move(120, 3940, 2800, 255);
     List1.move(120, 4220, 2800, 5600);
     const int vars = 3060;
-    Label21.move(vars, 3100, 3900, 255);
-    Command2.move(vars, 3380, 500, 330);
-    Text4.move(vars + 600, 3390, 3300, 300);
-    Label22.move(vars, 3800, 3900, 255);
-    Command7.move(vars, 4080, 500, 330);
-    Text13.move(vars + 600, 4090, 3300, 300);
-    Label23.move(vars, 4500, 3900, 255);
-    Command10.move(vars, 4780, 500, 330);
-    Text18.move(vars + 600, 4790, 3300, 300);
-
+    struct Pick {
+        Label& label;
+        CommandButton& button;
+        TextBox& box;
+    };
+    int top = 3100;
+    for (const Pick& p : {Pick{Label21, Command2, Text4}, Pick{Label22, Command7, Text13}, Pick{Label23, Command10, Text18}}) {
+        p.label.move(vars, top, 3900, 255);
+        p.button.move(vars, top + 280, 500, 330);
+        p.box.move(vars + 600, top + 290, 3300, 300);
+        top += 700;
+    }
     Frame1.move(vars, 5280, 3900, 2160);
     Option1.move(120, 280, 3600, 300);
     Option2.move(120, 600, 3600, 300);
@@ -170,17 +158,19 @@ void DispSim2::layout() {
     Option6.move(120, 600, 3600, 300);
 
     // Parameters, steps and trials.
-    const int pars = 7080;
+    const int pars = 7080, wide = 4500;
     Label24.move(pars, 3100, 1500, 255);
     Label25.move(pars + 1600, 3100, 2200, 255);
-    Label26.move(pars, 3440, 300, 255);
-    Text1.move(pars + 320, 3400, 1500, 300);
-    Label27.move(pars + 1960, 3440, 300, 255);
-    Text2.move(pars + 2280, 3400, 1500, 300);
-    Label28.move(pars, 3800, 300, 255);
-    Text15.move(pars + 320, 3760, 1500, 300);
-    Label29.move(pars + 1960, 3800, 300, 255);
-    Text14.move(pars + 2280, 3760, 1500, 300);
+    struct Pair {
+        Label& label;
+        TextBox& box;
+    };
+    const Pair parameters[] = {{Label26, Text1}, {Label27, Text2}, {Label28, Text15}, {Label29, Text14}};
+    for (int i = 0; i < 4; ++i) {
+        const int x = pars + (i % 2) * 1960, y = 3400 + (i / 2) * 360;
+        parameters[i].label.move(x, y + 40, 300, 255);
+        parameters[i].box.move(x + 320, y, 1500, 300);
+    }
     Label30.move(pars, 4200, 2200, 255);
     Command8.move(pars + 2280, 4150, 720, 360);
     Command9.move(pars + 3060, 4150, 720, 360);
@@ -191,23 +181,40 @@ void DispSim2::layout() {
     Label33.move(pars + 2500, 5020, 1300, 255);
     Label34.move(pars, 5380, 2200, 255);
     Text5.move(pars + 2280, 5340, 1500, 300);
-    Check6.move(pars, 5760, 3800, 300);
-    Check2.move(pars, 6120, 3800, 300);
-    Check3.move(pars, 6480, 3800, 300);
-    Text17.move(pars + 320, 6820, 3480, 300);
-    Check1.move(pars, 7240, 3800, 300);
+    top = 5760;
+    for (CheckBox* c : {&Check6, &Check2, &Check3}) {
+        c->move(pars, top, wide, 300);
+        top += 360;
+    }
+    Text17.move(pars + 320, 6820, wide - 320, 300);
+    Check1.move(pars, 7240, wide, 300);
     Label35.move(pars + 320, 7620, 1400, 255);
-    Text16.move(pars + 1760, 7580, 2040, 300);
-    Label36.move(pars, 7980, 3800, 560);
+    Text16.move(pars + 1760, 7580, wide - 1760, 300);
+    Label36.move(pars, 7980, wide, 620);
 
-    // Run and log.
-    const int log = 11000;
-    Command4.move(log, 3500, 1500, 450);
-    Label17.move(log + 1620, 3600, 3580, 255);
-    List2.move(log, 4060, 5200, 4900);
-    Text7.move(log, 9080, 2600, 300);
-    Command3.move(log + 2700, 9050, 900, 360);
-    Command5.move(log + 4000, 9050, 1200, 360);
+    // The model form with its formulas, the run and the log on the right.
+    const int right = 11760, width = 5280;
+    Frame3.move(right, 120, width, 1560);
+    top = 280;
+    for (Control* c : std::initializer_list<Control*>{&Option8, &Option7, &Check4, &Check5}) {
+        c->move(120, top, width - 240, 300);
+        top += 310;
+    }
+    Label9.move(right, 1780, width, 255);
+    Label10.move(right + 400, 2040, width - 400, 255);
+    Label11.move(right, 2300, 2500, 255);
+    Label12.move(right + 2600, 2300, width - 2600, 255);
+    Label13.move(right, 2560, 2500, 255);
+    Label14.move(right + 2600, 2560, width - 2600, 255);
+    Label15.move(right, 2980, 360, 255);
+    Label16.move(right + 400, 2840, width - 400, 255);
+    Label19.move(right + 400, 3100, width - 400, 255);
+    Command4.move(right, 3500, 1500, 450);
+    Label17.move(right + 1620, 3600, width - 1620, 255);
+    List2.move(right, 4060, width, 4900);
+    Text7.move(right, 9080, 2600, 300);
+    Command3.move(right + 2700, 9050, 900, 360);
+    Command5.move(right + width - 1200, 9050, 1200, 360);
 }
 
 void DispSim2::Form_Load() {

@@ -15,6 +15,26 @@ constexpr double kNoSource = -1e300;
 
 double Logistic(double z) { return 1 / (1 + std::exp(-z)); }
 
+// Tells found(j, k) the first source k in the neighbour order of each patch
+// j = 0, 1, ... (there is one: the caller has sources) until the entries read
+// exceed `budget`; returns the patch the plain scan is to go on from (n when
+// the orders served every patch).
+template <class Found>
+int ScanOrders(const std::vector<std::int32_t>& order, const std::vector<std::uint8_t>& state, double budget,
+               Found found) {
+    const int n = static_cast<int>(state.size());
+    double read = 0;
+    for (int j = 0; j < n; ++j) {
+        const std::int32_t* o = order.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(n);
+        int i = 0;
+        while (state[static_cast<std::size_t>(o[i])] != 1) ++i;
+        found(j, o[i]);
+        read += i + 1;
+        if (read > budget) return j + 1;
+    }
+    return n;
+}
+
 }  // namespace
 
 double InvasionProbability(int j, const RouteTerms& t, const SpreadPatches& p, const SpreadParams& q,
@@ -75,23 +95,11 @@ bool SpreadWork::ordersFor(const SquareTable& d, bool backward) {
 void SpreadWork::nearestForward(const SquareTable& d, const std::vector<std::uint8_t>& state) {
     const int n = d.size();
     int from = 0;
-    if (ordersFor(d, false)) {
-        const double budget = plan_.budget * static_cast<double>(sources_.size()) * n;
-        double read = 0;
-        from = n;
-        for (int j = 0; j < n; ++j) {
-            const std::int32_t* o = order_.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(n);
-            int i = 0;
-            while (state[static_cast<std::size_t>(o[i])] != 1) ++i;
-            const double v = d(o[i] + 1, j + 1);
+    if (ordersFor(d, false))
+        from = ScanOrders(order_, state, plan_.budget * static_cast<double>(sources_.size()) * n, [&](int j, int k) {
+            const double v = d(k + 1, j + 1);
             terms_[static_cast<std::size_t>(j)].x = v < kNoDistance ? v : kNoDistance;
-            read += i + 1;
-            if (read > budget) {
-                from = j + 1;
-                break;
-            }
-        }
-    }
+        });
     if (from >= n) return;
     std::vector<double> x(static_cast<std::size_t>(n - from), kNoDistance);
     for (int k : sources_) {
@@ -107,30 +115,13 @@ void SpreadWork::nearestForward(const SquareTable& d, const std::vector<std::uin
 void SpreadWork::nearestBackward(const SquareTable& d, const std::vector<std::uint8_t>& state) {
     const int n = d.size();
     int from = 0;
-    if (ordersFor(d, true)) {
-        const double budget = plan_.budget * static_cast<double>(sources_.size()) * n;
-        double read = 0;
-        from = n;
-        for (int j = 0; j < n; ++j) {
-            const std::int32_t* o = order_.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(n);
-            int i = 0;
-            while (state[static_cast<std::size_t>(o[i])] != 1) ++i;
-            const double v = d(j + 1, o[i] + 1);
+    if (ordersFor(d, true))
+        from = ScanOrders(order_, state, plan_.budget * static_cast<double>(sources_.size()) * n, [&](int j, int k) {
+            const double v = d(j + 1, k + 1);
             RouteTerms& t = terms_[static_cast<std::size_t>(j)];
-            if (v <= kNoDistance) {
-                t.x = v;
-                t.nearest = o[i];
-            } else {
-                t.x = kNoDistance;
-                t.nearest = -1;
-            }
-            read += i + 1;
-            if (read > budget) {
-                from = j + 1;
-                break;
-            }
-        }
-    }
+            t.x = v <= kNoDistance ? v : kNoDistance;
+            t.nearest = v <= kNoDistance ? k : -1;
+        });
     for (int j = from; j < n; ++j) {
         const double* row = d.row(j + 1);
         double x = kNoDistance;

@@ -170,7 +170,8 @@ const std::vector<ReadCase>& ReadCases() {
         {"MediumDistance", {{"File1", "points.csv"}, {"File2", "points.csv"}, {"File3", "grid.csv"}}, {"Command1"}, ""},
         {"Topog", {{"File2", "grid.csv"}}, {"Command1"}, ""},
         {"TopoLight", {{"File2", "grid.csv"}}, {"Command1"}, "", {{"List1", "Command2"}}},
-        {"DispSim2", {{"File2", "points.csv"}}, {"Command1"}, ""},
+        // The table as both matrices: a matrix whose headings name no figure.
+        {"DispSim2", {{"File2", "points.csv"}, {"File1", "table.csv"}, {"File3", "table.csv"}}, {"Command1"}, ""},
     };
     return cases;
 }
