@@ -6,7 +6,8 @@
 // same model: the distance table by broadcasting, then per step the masked
 // minimum over the rows of the present patches. Both figures include the
 // distance table. The mean count of present patches after the last step
-// shows that both run the same process (their draws differ).
+// shows that both run the same process (their draws differ). The neighbour
+// orders are built on the cores there are.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -129,6 +130,21 @@ int main() {
     std::printf("spread: %d patches, %d steps x %d trials, distance table included: %.3f s, mean present %.1f, "
                 "peak %ld MB\n",
                 kPatches, kSteps, kTrials, ours, last, bench::peakMB());
+    // Its parts: the distance table, and the first step, which orders every
+    // patch's neighbours.
+    {
+        auto t = bench::Clock::now();
+        SquareTable table;
+        HabitatDistances(*in.habitat.first, *in.habitat.second, TableRows::Second, table, Feedback(), "");
+        const double tableSecs = bench::seconds(t);
+        std::vector<std::uint8_t> state(static_cast<std::size_t>(kPatches), 0);
+        for (int j = 0; j < kPatches; ++j) state[static_cast<std::size_t>(j)] = init[static_cast<std::size_t>(j)] ? 1 : 0;
+        SpreadWork work;
+        t = bench::Clock::now();
+        SpreadStep({&table, nullptr}, plan.patches, plan.params, plan.switches, state, work, uniform);
+        std::printf("  of which the distance table %.3f s, the neighbour orders (first step) %.3f s\n", tableSecs,
+                    bench::seconds(t));
+    }
 
     {
         std::ofstream f(dir / "patches.txt");

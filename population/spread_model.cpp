@@ -6,6 +6,7 @@
 
 #include "core/geometry.h"
 #include "core/memory_fit.h"
+#include "platform/parallel.h"
 
 namespace tv {
 
@@ -74,19 +75,28 @@ bool SpreadWork::ordersFor(const SquareTable& d, bool backward) {
     }
     orderRefused_ = false;
     order_.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
-    std::vector<std::pair<double, std::int32_t>> row(static_cast<std::size_t>(n));
-    for (int j = 0; j < n; ++j) {
-        for (int k = 0; k < n; ++k)
-            row[static_cast<std::size_t>(k)] = {backward ? d(j + 1, k + 1) : d(k + 1, j + 1), k};
-        if (backward)
-            std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) {
-                return a.first < b.first || (a.first == b.first && a.second > b.second);
-            });
-        else
-            std::sort(row.begin(), row.end());
-        std::int32_t* out = order_.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(n);
-        for (int k = 0; k < n; ++k) out[k] = row[static_cast<std::size_t>(k)].second;
-    }
+    // Blocks of patches, each ordered on its own, on the cores there are.
+    constexpr int kBlock = 64;
+    const int blocks = (n + kBlock - 1) / kBlock;
+    const double work = static_cast<double>(n) * n * std::log2(n + 1.0);
+    ParallelOrdered(
+        0, blocks - 1, WorkerThreads(work),
+        [&](int b) {
+            std::vector<std::pair<double, std::int32_t>> row(static_cast<std::size_t>(n));
+            for (int j = b * kBlock; j < std::min(n, (b + 1) * kBlock); ++j) {
+                for (int k = 0; k < n; ++k)
+                    row[static_cast<std::size_t>(k)] = {backward ? d(j + 1, k + 1) : d(k + 1, j + 1), k};
+                if (backward)
+                    std::sort(row.begin(), row.end(), [](const auto& x, const auto& y) {
+                        return x.first < y.first || (x.first == y.first && x.second > y.second);
+                    });
+                else
+                    std::sort(row.begin(), row.end());
+                std::int32_t* out = order_.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(n);
+                for (int k = 0; k < n; ++k) out[k] = row[static_cast<std::size_t>(k)].second;
+            }
+        },
+        [](int) { return true; });
     return true;
 }
 

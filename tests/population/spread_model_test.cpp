@@ -364,6 +364,47 @@ TEST(SpreadModel, AgreesWithThePlainLoops) {
     }
 }
 
+// A table large enough to be ordered on several threads gives the terms and
+// states of the plain scan, in both directions.
+TEST(SpreadModel, LargeTableOrderedInParallel) {
+    const int n = 700;
+    std::mt19937 gen(9);
+    std::uniform_int_distribution<int> dist(0, 40);
+    SquareTable d(n, 0);
+    for (int r = 1; r <= n; ++r)
+        for (int c = 1; c <= n; ++c) d(r, c) = r == c ? 0 : dist(gen) * 0.25;
+    SpreadPatches p = Patches(n, 0, 0.9, 0.1);
+    for (bool backward : {false, true}) {
+        SpreadSwitches s;
+        s.backward = backward;
+        State start(static_cast<std::size_t>(n), 0);
+        for (int j = 0; j < n; j += 37) start[static_cast<std::size_t>(j)] = 1;
+        std::vector<double> draws = Ramp(997, 0.0005, 0.001);
+        std::vector<std::vector<RouteTerms>> got[2];
+        State end[2];
+        for (int orders = 0; orders < 2; ++orders) {
+            State state = start;
+            UniformSource u(draws);
+            SpreadWork work(SpreadWork::Plan{orders == 1, 1e9});
+            for (int step = 0; step < 3; ++step) {
+                std::vector<RouteTerms> seen;
+                TermsObserver observe = [&](int, const RouteTerms& t) { seen.push_back(t); };
+                SpreadStep({&d, nullptr}, p, {-1, 0, 1, 0}, s, state, work, u, &observe);
+                got[orders].push_back(seen);
+            }
+            end[orders] = state;
+        }
+        EXPECT_EQ(end[0], end[1]) << backward;
+        for (int step = 0; step < 3; ++step)
+            for (int j = 0; j < n; ++j) {
+                const RouteTerms& a = got[0][static_cast<std::size_t>(step)][static_cast<std::size_t>(j)];
+                const RouteTerms& b = got[1][static_cast<std::size_t>(step)][static_cast<std::size_t>(j)];
+                ASSERT_EQ(a.x, b.x) << backward << " " << step << " " << j;
+                ASSERT_EQ(a.nearest, b.nearest) << backward << " " << step << " " << j;
+            }
+    }
+}
+
 // The step draws one number per patch in every branch: absent patches,
 // present ones with extinction, and the own-patch marker.
 TEST(SpreadModel, OneDrawPerPatchAndStep) {
