@@ -79,7 +79,9 @@ using TermsObserver = std::function<void(int j, const RouteTerms& t)>;
 // What the steps of one run keep between them: the patches in state 1, the
 // terms, and, built on first use, each patch's neighbours ordered by distance
 // (the nearest first; among equal distances the patch the plain scan keeps
-// comes first), so that a step stops at the first neighbour in state 1.
+// comes first), so that a step stops at the first neighbour in state 1. A
+// work serves the steps over one set of tables, which must not change while
+// it does.
 class SpreadWork {
 public:
     // How a step finds the nearest patches; the tests compare the ways.
