@@ -1,11 +1,13 @@
 #include "population/register.h"
 
 #include "platform/app.h"
+#include "population/disp_kernel_window.h"
 #include "population/disp_sim2.h"
 
 namespace tv {
 
 void RegisterPopulationForms(App& app) {
+    app.registerForm<DispKernel>("DispKernel");
     app.registerForm<DispSim2>("DispSim2");
 }
 
