@@ -30,16 +30,16 @@ inline double timeCommand(const std::string& cmd) {
     return rc == 0 ? seconds(t) : -1;
 }
 
-// Runs a peer's python script with /usr/bin/python3 (where numpy and the
-// other peers are installed) and one argument: its standard output and
-// errors, "" when it could not start.
-inline std::string RunPython(const std::string& script, const std::string& arg) {
-    const std::string cmd = "/usr/bin/python3 " + script + " " + arg + " 2>&1";
+// Runs a python peer with /usr/bin/python3 (where numpy is installed): the
+// script and its arguments; its standard output and errors ("" when it
+// could not start).
+inline std::string runPython(const std::string& scriptAndArguments) {
+    const std::string cmd = "/usr/bin/python3 " + scriptAndArguments + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return "";
     std::string out;
     char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    while (fgets(buf, sizeof buf, p)) out += buf;
     pclose(p);
     return out;
 }

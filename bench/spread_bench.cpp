@@ -154,7 +154,7 @@ int main() {
         std::ofstream py(dir / "spread.py");
         py << kPeer;
     }
-    const std::string peer = bench::RunPython(dir / "spread.py", dir / "patches.txt");
+    const std::string peer = bench::runPython((dir / "spread.py").string() + " " + (dir / "patches.txt").string());
     double secs = 0, present = 0;
     if (peer.empty() || std::sscanf(peer.c_str(), "%lf %lf", &secs, &present) != 2) {
         std::printf("spread peer: not run (python3 with numpy not available)\n");

@@ -43,7 +43,10 @@ double Seconds(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-using bench::RunPython;
+// Runs a python script; returns its standard output ("" when it failed).
+std::string RunPython(const fs::path& script, const fs::path& data) {
+    return bench::runPython(script.string() + " " + data.string());
+}
 
 const char* const kDivisionPeer = R"(
 import sys, time
