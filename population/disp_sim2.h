@@ -46,9 +46,8 @@ public:
     TV_CONTROLS(Label, Label9, Label10, Label11, Label12, Label13, Label14, Label15, Label16, Label19)
     // Read and variables.
     TV_CONTROLS(CommandButton, Command1)
-    TV_CONTROLS(Label, Label18)
+    TV_CONTROLS(Label, Label18, Label20)
     TV_CONTROLS(CheckBox, Check100)
-    TV_CONTROLS(Label, Label20)
     TV_CONTROLS(ListBox, List1)
     TV_CONTROLS(Label, Label21)
     TV_CONTROLS(CommandButton, Command2)
