@@ -2,11 +2,13 @@
 
 #include "platform/app.h"
 #include "population/disp_kernel_window.h"
+#include "population/disp_sim2.h"
 
 namespace tv {
 
 void RegisterPopulationForms(App& app) {
     app.registerForm<DispKernel>("DispKernel");
+    app.registerForm<DispSim2>("DispSim2");
 }
 
 }  // namespace tv
