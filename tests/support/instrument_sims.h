@@ -47,17 +47,18 @@ public:
     double slowRate = 1.5;
     bool blocked = false;  // moves change nothing
     bool silent = false;   // no replies
+    std::string altitudeReply;          // given for ":GA#" instead of the position's
     std::vector<std::string> commands;  // every command received
 
     static std::string AltitudeReply(double alt) {
         const long long m = std::llround(std::abs(alt) * 60);
-        char b[16];
+        char b[48];
         std::snprintf(b, sizeof b, "%c%02lld\xDF%02lld#", alt < 0 && m > 0 ? '-' : '+', m / 60, m % 60);
         return b;
     }
     static std::string AzimuthReply(double azm) {
         long long m = std::llround(std::fmod(std::fmod(azm, 360) + 360, 360) * 60) % 21600;
-        char b[16];
+        char b[48];
         std::snprintf(b, sizeof b, "%03lld\xDF%02lld#", m / 60, m % 60);
         return b;
     }
@@ -94,7 +95,7 @@ public:
 
 private:
     void act(const std::string& cmd) {
-        if (cmd == ":GA#") reply(AltitudeReply(alt));
+        if (cmd == ":GA#") reply(altitudeReply.empty() ? AltitudeReply(alt) : altitudeReply);
         else if (cmd == ":GZ#") reply(AzimuthReply(azm));
         else if (cmd == ":RS#") fast_ = true;
         else if (cmd == ":RM#") fast_ = false;
