@@ -67,6 +67,12 @@ public:
     void receive(const std::string& bytes, double t) {
         advance(t);
         for (char c : bytes) {
+            if (c == '\x06' && pending_.empty()) {
+                // ACK: the alignment, altitude-azimuth.
+                commands.push_back("\x06");
+                reply("A");
+                continue;
+            }
             pending_ += c;
             if (c != '#') continue;
             std::string cmd;
