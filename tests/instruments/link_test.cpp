@@ -293,18 +293,6 @@ TEST_F(LinkTest, SlewsAcrossTheFoldThroughAzimuthZero) {
     fake.mount.alt = 20;
     double azmobj = 170;
     SlewEnd s = SlewEnd::Failed;
-    double turned = 0, last = fake.mount.azm;
-    // Follows the mount's turning while the link waits.
-    App::instance().setIdleHook([&](long long left) {
-        App::instance().advanceClock(std::clamp<long long>(left, 1, 10));
-        fake.mount.advance(static_cast<double>(App::instance().clockMs()));
-        double step = fake.mount.azm - last;
-        if (step > 180) step -= 360;
-        if (step < -180) step += 360;
-        turned += step;
-        last = fake.mount.azm;
-        return true;
-    });
     Run([&] { s = w->link->slew(30, azmobj); });
     EXPECT_EQ(s, SlewEnd::Reached);
     EXPECT_EQ(w->statuses.front(), "Slewing");
@@ -312,7 +300,7 @@ TEST_F(LinkTest, SlewsAcrossTheFoldThroughAzimuthZero) {
     EXPECT_NEAR(fake.mount.azm, 170, 1);
     EXPECT_NEAR(fake.mount.alt, 30, 1);
     // Through 0: about 340 degrees up, not 20 down.
-    EXPECT_GT(turned, 330);
+    EXPECT_GT(fake.mount.turned, 330);
     EXPECT_EQ(w->targets.front(), "30 170");
 }
 

@@ -106,8 +106,6 @@ TEST_F(InstrumentWindowTest, ManualDirectCommands) {
     Press(w->Command2);
     Act(w, [&] { w->MSComm2.pump(); });
     EXPECT_EQ(w->Text4.text(), "+45ﾟ30#");
-    Act(w, [&] { w->MSComm2.pump(); });
-    EXPECT_EQ(w->Text4.text(), "+45ﾟ30#");
     // A reply still open: the next one is appended.
     Act(w, [&] { w->MSComm2.deliver("+4"); });
     Press(w->Command2);

@@ -46,6 +46,7 @@ public:
     double fastRate = 10;  // degrees a second
     double slowRate = 1.5;
     bool blocked = false;  // moves change nothing
+    double turned = 0;     // degrees of azimuth turned in all, up positive
     bool silent = false;   // no replies
     std::string altitudeReply;          // given for ":GA#" instead of the position's
     std::vector<std::string> commands;  // every command received
@@ -95,6 +96,7 @@ public:
         t_ = t;
         if (blocked) return;
         const double rate = fast_ ? fastRate : slowRate;
+        turned += azmDir_ * rate * dt;
         azm = std::fmod(std::fmod(azm + azmDir_ * rate * dt, 360) + 360, 360);
         alt = std::clamp(alt + altDir_ * rate * dt, -90.0, 90.0);
     }
@@ -270,6 +272,13 @@ public:
         fn(mount_, rangefinder_);
     }
 
+    // Bytes the serving thread writes to the port as they are (the mount's
+    // side or the rangefinder's).
+    void push(bool mount, std::string bytes) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        (mount ? mountPushed_ : rangefinderPushed_) += bytes;
+    }
+
     // Stops serving; afterwards the terminals can be tested for a hang-up.
     void stop() {
         stop_ = true;
@@ -321,7 +330,10 @@ private:
                 } else if (n > 0 && (p[i].revents & POLLHUP)) {
                     idle = true;  // nobody on the port's side yet, or any more
                 }
-                const std::string out = i == 0 ? mount_.take(t) : rangefinder_.take(t);
+                std::string out = i == 0 ? mount_.take(t) : rangefinder_.take(t);
+                std::string& pushed = i == 0 ? mountPushed_ : rangefinderPushed_;
+                out += pushed;
+                pushed.clear();
                 for (std::size_t at = 0; at < out.size();) {
                     const ssize_t w = ::write(s.master, out.data() + at, out.size() - at);
                     if (w <= 0) break;
@@ -337,6 +349,7 @@ private:
     Side mountSide_, rangefinderSide_;
     MountModel mount_;
     RangefinderModel rangefinder_;
+    std::string mountPushed_, rangefinderPushed_;
     std::mutex mutex_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
