@@ -100,13 +100,6 @@ namespace {
 
 // One searched quantity: its range, span and centre, and the grid of the
 // iteration in progress.
-FitResult Stopped(std::string message) {
-    FitResult f;
-    f.ok = false;
-    f.message = std::move(message);
-    return f;
-}
-
 struct Axis {
     Axis(double lo_, double hi_, double span_, double centre_, bool isR_ = false)
         : lo(lo_), hi(hi_), span(span_), centre(centre_), isR(isR_) {}
@@ -198,7 +191,7 @@ FitResult FitTranslAzm(const std::vector<FitPoint>& points, const Feedback& feed
     tz /= f.n;
     Radii b = RadiusBounds(points);
     if (b.rmin < std::abs(tz)) b.rmin = std::abs(tz);
-    if (b.rmax < b.rmin) return Stopped("Error (rmax < rmin)");
+    if (b.rmax < b.rmin) return StopAs<FitResult>("Error (rmax < rmin)");
     feedback(PlainText(b.rmax - b.rmin));
 
     Axis r{b.rmin, b.rmax, b.rmax - b.rmin, (b.rmax + b.rmin) / 2, true};
@@ -247,7 +240,7 @@ FitResult FitTrnAzmAlt(const std::vector<FitPoint>& points, const Feedback& feed
     FitResult f;
     f.n = static_cast<int>(points.size());
     const Radii b = RadiusBounds(points);
-    if (b.rmax < b.rmin) return Stopped("Error (rmax < rmin)");
+    if (b.rmax < b.rmin) return StopAs<FitResult>("Error (rmax < rmin)");
 
     Axis r{b.rmin, b.rmax, b.rmax - b.rmin, (b.rmax + b.rmin) / 2, true};
     Axis A{0, 360, 360, 180}, E{0, 180, 180, 90}, alt1{0, 180, 180, 90}, alt2{0, 180, 180, 90}, W{0, 360, 360, 180};
@@ -336,11 +329,11 @@ FitResult DirectInput(const StationTransform& current, const std::array<std::str
     f.transform = current;
     for (int i = 0; i < 3; ++i)
         if (!StrictNumber(position[i], f.transform.translation[i])) {
-            return Stopped("The machine position " + std::string(kAxisNames[i]) + " (\"" + position[i] +
+            return StopAs<FitResult>("The machine position " + std::string(kAxisNames[i]) + " (\"" + position[i] +
                            "\") is not a number.");
         }
     double w = 0;
-    if (!StrictNumber(azimuth, w)) return Stopped("The rotation +azm (\"" + azimuth + "\") is not a number.");
+    if (!StrictNumber(azimuth, w)) return StopAs<FitResult>("The rotation +azm (\"" + azimuth + "\") is not a number.");
     f.transform.translationTexts = position;
     f.transform.tmuv = Rz(w);
     f.result = "ok";

@@ -214,21 +214,17 @@ InstrumentLink::Claim InstrumentLink::claim(int devices) {
     return c;
 }
 
-void InstrumentLink::MSComm1_OnComm() {
-    if (rangefinder_.commEvent() != SerialPort::comEvReceive) return;
-    const std::string bb = rangefinder_.input();
+void InstrumentLink::receive(SerialPort& port, std::string& buffer,
+                             const std::function<void(const std::string&)>& hook) {
+    if (port.commEvent() != SerialPort::comEvReceive) return;
+    const std::string bb = port.input();
     if (bb.empty()) return;
-    a += bb;
-    show(display_.rangefinderReply, ReplyText(a));
+    buffer += bb;
+    show(hook, ReplyText(buffer));
 }
 
-void InstrumentLink::MSComm2_OnComm() {
-    if (mount_.commEvent() != SerialPort::comEvReceive) return;
-    const std::string bb = mount_.input();
-    if (bb.empty()) return;
-    b += bb;
-    show(display_.mountReply, ReplyText(b));
-}
+void InstrumentLink::MSComm1_OnComm() { receive(rangefinder_, a, display_.rangefinderReply); }
+void InstrumentLink::MSComm2_OnComm() { receive(mount_, b, display_.mountReply); }
 
 Reading InstrumentLink::mountReply(const char* cmd, double& value, bool (*parse)(std::string_view, double&)) {
     b.clear();

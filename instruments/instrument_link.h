@@ -210,6 +210,8 @@ private:
     // Waits for the rangefinder's exact acknowledgement "?" CR LF.
     WaitEnd acknowledged();
     Reading mountReply(const char* cmd, double& value, bool (*parse)(std::string_view, double&));
+    // A receive event: the waiting bytes appended to the buffer and shown.
+    void receive(SerialPort& port, std::string& buffer, const std::function<void(const std::string&)>& hook);
     void show(const std::function<void(const std::string&)>& hook, const std::string& text) {
         if (hook) hook(text);
     }

@@ -4,6 +4,14 @@
 
 namespace tv {
 
+std::function<void(const std::string&)> ShowIn(Label& label) {
+    return [&label](const std::string& t) { label.setCaption(t); };
+}
+
+std::function<void(const std::string&)> ShowIn(TextBox& box) {
+    return [&box](const std::string& t) { box.setText(t); };
+}
+
 void OpenInstrumentPorts(InstrumentLink& link) {
     if (std::string m = link.open(); !m.empty()) WarningBox(m);
 }

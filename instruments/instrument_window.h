@@ -3,10 +3,18 @@
 // operation whose device is in use, the "Laser on" box and the jog buttons.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "instruments/instrument_link.h"
 #include "platform/controls.h"
 
 namespace tv {
+
+// The hooks of a LinkDisplay: a text shown as a label's caption or a text
+// box's text.
+std::function<void(const std::string&)> ShowIn(Label& label);
+std::function<void(const std::string&)> ShowIn(TextBox& box);
 
 // Opens the link's ports; a message when they cannot be opened (the window
 // stays open, and its device buttons are refused).

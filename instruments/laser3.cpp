@@ -64,13 +64,13 @@ Laser3::Laser3() : Form("Laser3"), link_(LinkWindow::TotalStation, MSComm1, MSCo
 
 LinkDisplay Laser3::display() {
     LinkDisplay d;
-    d.rangefinderReply = [this](const std::string& t) { Label45.setCaption(t); };
-    d.mountReply = [this](const std::string& t) { Label46.setCaption(t); };
-    d.altitude = [this](const std::string& t) { Text8.setText(t); };
-    d.azimuth = [this](const std::string& t) { Text9.setText(t); };
-    d.mountFailure = [this](const std::string& t) { Label46.setCaption(t); };
-    d.slewStatus = [this](const std::string& t) { Label46.setCaption(t); };
-    d.distance = [this](const std::string& t) { Text10.setText(t); };
+    d.rangefinderReply = ShowIn(Label45);
+    d.mountReply = ShowIn(Label46);
+    d.altitude = ShowIn(Text8);
+    d.azimuth = ShowIn(Text9);
+    d.mountFailure = ShowIn(Label46);
+    d.slewStatus = ShowIn(Label46);
+    d.distance = ShowIn(Text10);
     return d;
 }
 
@@ -293,29 +293,23 @@ void Laser3::Command12_Click() {
     TakeFit(f);
 }
 
-bool Laser3::SearchStart(int required, FitPoints& points) {
+void Laser3::Search(int required, CommandButton& button, FitFunction fit) {
+    if (searching()) return;
+    auto run = beginRun();
     const std::array<bool, 4> has = hasData();
-    points = TakeFitPoints(table_, has);
+    const FitPoints points = TakeFitPoints(table_, has);
     if (!points) {
         WarningBox(points.message);
-        return false;
+        return;
     }
     for (TextBox* t : {&Text1, &Text2, &Text3, &Text20, &Text21, &Text22}) t->setText("0");
     for (int k = 0; k < required; ++k)
         if (!has[k]) {
             Label44.setCaption("insufficient data");
-            return false;
+            return;
         }
-    return true;
-}
-
-void Laser3::Command13_Click() {
-    if (searching()) return;
-    auto run = beginRun();
-    FitPoints points;
-    if (!SearchStart(2, points)) return;
-    RunButtonScope busy(Command13, "transl+azm");
-    const FitResult f = FitTranslAzm(points.points, LabelFeedback(Label44));
+    RunButtonScope busy(button, button.caption());
+    const FitResult f = fit(points.points, LabelFeedback(Label44));
     if (!f) {
         Label44.setCaption(f.message);
         return;
@@ -323,19 +317,8 @@ void Laser3::Command13_Click() {
     TakeFit(f);
 }
 
-void Laser3::Command14_Click() {
-    if (searching()) return;
-    auto run = beginRun();
-    FitPoints points;
-    if (!SearchStart(3, points)) return;
-    RunButtonScope busy(Command14, "trn+azm+alt");
-    const FitResult f = FitTrnAzmAlt(points.points, LabelFeedback(Label44));
-    if (!f) {
-        Label44.setCaption(f.message);
-        return;
-    }
-    TakeFit(f);
-}
+void Laser3::Command13_Click() { Search(2, Command13, FitTranslAzm); }
+void Laser3::Command14_Click() { Search(3, Command14, FitTrnAzmAlt); }
 
 void Laser3::Command15_Click() {
     if (searching()) return;

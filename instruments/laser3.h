@@ -123,9 +123,10 @@ private:
     // True (after a message) while a fit searches.
     bool searching();
     void MeasurePoint(int k);
-    // The start of both searching fits: the boxes at "0" and the points;
-    // false when the fit does not run.
-    bool SearchStart(int required, FitPoints& points);
+    // A searching fit over the points with data, points 1 to `required`
+    // among them; the boxes of its results start at "0".
+    using FitFunction = FitResult (*)(const std::vector<FitPoint>&, const Feedback&);
+    void Search(int required, CommandButton& button, FitFunction fit);
     void TakeFit(const FitResult& f);
 
     InstrumentLink link_;

@@ -44,17 +44,17 @@ Laser4::Laser4() : Form("Laser4"), link_(LinkWindow::Manual, MSComm1, MSComm2, T
 
 LinkDisplay Laser4::display() {
     LinkDisplay d;
-    d.rangefinderReply = [this](const std::string& t) { Text2.setText(t); };
-    d.mountReply = [this](const std::string& t) { Text4.setText(t); };
-    d.altitude = [this](const std::string& t) { Text8.setText(t); };
-    d.azimuth = [this](const std::string& t) { Text9.setText(t); };
-    d.mountFailure = [this](const std::string& t) { Text4.setText(t); };
-    d.slewStatus = [this](const std::string& t) { Text14.setText(t); };
+    d.rangefinderReply = ShowIn(Text2);
+    d.mountReply = ShowIn(Text4);
+    d.altitude = ShowIn(Text8);
+    d.azimuth = ShowIn(Text9);
+    d.mountFailure = ShowIn(Text4);
+    d.slewStatus = ShowIn(Text14);
     d.slewTarget = [this](const std::string& alt, const std::string& azm) {
         Text5.setText(alt);
         Text6.setText(azm);
     };
-    d.distance = [this](const std::string& t) { Text10.setText(t); };
+    d.distance = ShowIn(Text10);
     return d;
 }
 
