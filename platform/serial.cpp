@@ -100,9 +100,11 @@ SerialBackendFactory& Factory() {
 }
 
 // The ports open now, so that a port number is held by one port at a time.
+// Never destroyed: windows still open when the program exits close their
+// ports after the other statics have gone.
 std::vector<SerialPort*>& OpenPorts() {
-    static std::vector<SerialPort*> open;
-    return open;
+    static auto* open = new std::vector<SerialPort*>;
+    return *open;
 }
 
 void Release(SerialPort* p) {
