@@ -6,6 +6,7 @@
 //
 // Usage: frame_fit_bench [runs] (default 5).
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -38,14 +39,10 @@ int main(int argc, char** argv) {
         std::printf("/usr/bin/python3 with numpy not found: no comparison\n");
         return 0;
     }
-    const std::string cmd = "/usr/bin/python3 " TOVELARI_BENCH_DIR "/frame_fit_peer.py " + std::to_string(runs);
-    FILE* peer = popen(cmd.c_str(), "r");
-    char line[512] = {};
-    const bool got = peer && std::fgets(line, sizeof line, peer);
-    if (peer) pclose(peer);
+    const std::string line = bench::runPython(TOVELARI_BENCH_DIR "/frame_fit_peer.py " + std::to_string(runs));
     double seconds = 0, misfit = 0, r = 0, A = 0, E = 0, alt1 = 0, alt2 = 0, W = 0;
-    if (!got || std::sscanf(line, "%lf %lf %lf %lf %lf %lf %lf %lf", &seconds, &misfit, &r, &A, &E, &alt1, &alt2,
-                            &W) != 8) {
+    if (std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf", &seconds, &misfit, &r, &A, &E, &alt1, &alt2,
+                    &W) != 8) {
         std::printf("the NumPy search did not run\n");
         return 0;
     }
