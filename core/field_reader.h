@@ -82,6 +82,9 @@ public:
     // end, or the file ended after it (a quoted line end inside it does not
     // count). The raster reader holds each row to one line with this.
     bool endedLine() const { return lineEnd_; }
+    // Whether the field read last was quoted (it began with a double quote):
+    // readers that tell a text from a number by its quotes ask this.
+    bool quoted() const { return quoted_; }
     // Skips one field; false at the end.
     bool skip() {
         std::string_view raw;
@@ -141,6 +144,7 @@ private:
     bool fileDone_ = true;
     bool pendingLf_ = false;    // a CR ended the data: skip an LF that follows
     bool lineEnd_ = false;      // endedLine()
+    bool quoted_ = false;       // quoted()
 };
 
 // The common case inline: an unquoted field whole in the buffer.
@@ -156,6 +160,7 @@ inline bool FieldReader::nextRaw(std::string_view& raw) {
                 while (t > s && (t[-1] == ' ' || t[-1] == '\t')) --t;
                 raw = std::string_view(s, static_cast<std::size_t>(t - s));
                 lineEnd_ = *p != ',';
+                quoted_ = false;
                 cur_ = (p[0] == '\r' && p[1] == '\n') ? p + 2 : p + 1;
                 return true;
             }

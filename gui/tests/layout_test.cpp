@@ -35,6 +35,8 @@
 #include "display/bmp_write.h"
 #include "display/rgb_image.h"
 #include "gui/tests/desktop_fixture.h"
+#include "platform/serial.h"
+#include "tests/support/pty_receiver.h"
 
 namespace tv {
 namespace {
@@ -194,6 +196,14 @@ protected:
         DesktopTest::SetUp();
         fs::create_directories(shots);
         WriteFixtures();
+        // The instrument windows open their ports when they load: here no
+        // port opens, so their check boxes and buttons never wait on a device
+        // of the machine the test runs on.
+        SetSerialBackendFactory([] { return std::make_unique<testing::RefusingSerialDevice>(); });
+    }
+    void TearDown() override {
+        SetSerialBackendFactory({});
+        DesktopTest::TearDown();
     }
 
     // Small files of each kind a read takes: points with numbers and a text,
