@@ -1,6 +1,7 @@
 #include "core/large_pages.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,13 @@
 #endif
 
 namespace tv {
+
+bool FitsInMemory(double bytes) {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page = sysconf(_SC_PAGESIZE);
+    const double physical = pages > 0 && page > 0 ? static_cast<double>(pages) * static_cast<double>(page) : 4e9;
+    return bytes <= physical / 2;
+}
 
 namespace {
 
