@@ -501,7 +501,7 @@ DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& un
             for (int k = 0; k < dims; ++k) draw[static_cast<std::size_t>(k)] = -range + 2 * range * uniform();
             if (placed.rejected > 0) continue;
             double sum = 0;
-            if (!conf.moved(m, draw.data(), m + 1, placed.sum, slack, best, sum)) continue;
+            if (!conf.moved(m, draw.data(), m + 1, placed.sum, slack, s.screened ? best : kRejected, sum)) continue;
             const double v = conf.full(m + 1, m);
             if (v > best) {
                 best = v;
@@ -538,7 +538,7 @@ DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& un
                     cand[static_cast<std::size_t>(q)] += o * w;
                     if (otherRejected > 0) continue;
                     double sum = 0;
-                    if (!conf.moved(p, cand.data(), n, others, slack, best, sum)) continue;
+                    if (!conf.moved(p, cand.data(), n, others, slack, s.screened ? best : kRejected, sum)) continue;
                     const double v = conf.full(n, p);
                     if (v > best) {
                         best = v;

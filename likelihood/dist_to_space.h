@@ -34,6 +34,10 @@ struct DistToSpaceSettings {
     std::string vectorFile;       // Text4
     std::string mapFile;          // Label22
     double memoryLimit = 0;       // bytes the likelihood table may take; 0: half of the machine's memory
+    // true: a try or a move is evaluated in full only when the pairs it
+    // changes can lift the configuration above the best; false: every one
+    // is (the plain search, which the tests hold the screened one to).
+    bool screened = true;
 };
 
 // The boxes Text3, Text5, Text6 and Text7 into s (dims and its text,

@@ -313,6 +313,50 @@ TEST_F(DistToSpaceRunTest, PointsOnALineAreRebuilt) {
     for (std::size_t k = 0; k < truth.size(); ++k) EXPECT_NEAR(got[k] - shift, truth[k], 0.2) << k;
 }
 
+// The screens pass over tries and moves only where the full sum could not
+// win: the plain search, every try and move summed in full, makes the same
+// choices to the last digit, in two dimensions and in one undirected.
+TEST_F(DistToSpaceRunTest, ScreeningKeepsTheChoices) {
+    std::mt19937 g(21);
+    std::uniform_real_distribution<double> at(-4, 4);
+    std::vector<std::pair<double, double>> truth(8);
+    for (auto& p : truth) p = {at(g), at(g)};
+    std::string head = "a$,b$";
+    for (int t = 0; t <= 120; ++t) head += "," + PlainText(t * 0.1);
+    std::vector<std::string> table = {head};
+    for (std::size_t f = 0; f < truth.size(); ++f)
+        for (std::size_t s = 0; s < truth.size(); ++s) {
+            std::string l = "P" + std::to_string(f) + ",P" + std::to_string(s);
+            const double dist = std::hypot(truth[s].first - truth[f].first, truth[s].second - truth[f].second);
+            for (int t = 0; t <= 120; ++t) {
+                const double d = t * 0.1 - dist;
+                l += "," + PlainText(std::exp(-d * d / 2) + (t % 7 == 0 ? 0 : 1e-3));
+            }
+            table.push_back(l);
+        }
+    Write("pairs.csv", table);
+    for (const std::string dims : {"2", "1"}) {
+        std::vector<std::string> lists[2], files[2];
+        for (int plain = 0; plain < 2; ++plain) {
+            DistToSpaceSettings s;
+            ASSERT_EQ(DistToSpaceBoxes(dims, "60", "5", "0", s), "");
+            s.input = "pairs.csv";
+            s.directed = false;
+            s.vectorFile = "MapVector.csv";
+            s.mapFile = "LikelihoodMapVector.csv";
+            s.screened = plain == 0;
+            SeedRandom(8);
+            UniformSource u;
+            const DistToSpaceResult r = DistToSpaceRun(s, u, Feedback());
+            ASSERT_TRUE(r.ok) << r.message;
+            lists[plain] = r.list;
+            files[plain] = {ReadRaw("MapVector.csv"), ReadRaw("LikelihoodMapVector.csv")};
+        }
+        EXPECT_EQ(lists[0], lists[1]) << dims;
+        EXPECT_EQ(files[0], files[1]) << dims;
+    }
+}
+
 TEST_F(DistToSpaceRunTest, RefusalsWriteNothing) {
     struct Case {
         std::vector<std::string> lines;  // empty: no input file
