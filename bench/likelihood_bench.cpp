@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "bench_common.h"
+#include "core/field_reader.h"
 #include "core/numform.h"
 #include "likelihood/dist_to_space.h"
 #include "likelihood/occurrence_distance.h"
@@ -68,6 +69,12 @@ for k, (f, s) in enumerate(pairs):
     out[k] = np.correlate(curves[s], curves[f], 'full')[:2000] / npairs
 secs = time.perf_counter() - t
 out.tofile(sys.argv[4])
+# the geometric mean over the sites of each ordered pair (pairs come site by site)
+sites = int(sys.argv[5])
+per = len(pairs) // sites
+with np.errstate(divide='ignore'):
+    gm = np.exp(np.log(out.reshape(sites, per, 2000)).mean(axis=0))
+gm.tofile(sys.argv[6])
 print(secs)
 )";
 
@@ -138,7 +145,8 @@ void SiteBench(const fs::path& dir) {
     }
     const std::string peer = RunPeer(dir / "correlate.py", kCorrelatePeer,
                                      (dir / "curves.bin").string() + " " + (dir / "pairs.bin").string() + " " +
-                                         std::to_string(np) + " " + (dir / "peer.bin").string());
+                                         std::to_string(np) + " " + (dir / "peer.bin").string() + " " +
+                                         std::to_string(sites) + " " + (dir / "gm.bin").string());
     double secs = -1;
     if (peer.empty() || std::sscanf(peer.c_str(), "%lf", &secs) != 1) {
         std::printf("site step peer: not run (python3 with numpy not available)\n");
@@ -165,6 +173,34 @@ void SiteBench(const fs::path& dir) {
     std::printf("site step peer (numpy.correlate): %.3f s; ratio ours/peer %.2f on one thread, %.2f on %u; "
                 "largest relative difference %.2e over %ld values\n",
                 secs, one / secs, many / secs, threads, worst, compared);
+
+    // The combined values of the run's pair file against numpy's geometric
+    // mean of its own site values, where those are normal doubles.
+    std::vector<double> gm(static_cast<std::size_t>(species) * species * kDistanceClasses);
+    std::ifstream gin(dir / "gm.bin", std::ios::binary);
+    gin.read(reinterpret_cast<char*>(gm.data()), static_cast<std::streamsize>(gm.size() * sizeof(double)));
+    TextReader pairFile((dir / kPairFile).string());
+    std::string line;
+    pairFile.readLine(line);
+    double gworst = 0;
+    long gcompared = 0;
+    for (int p = 0; p < species * species && pairFile.readLine(line); ++p) {
+        const std::vector<std::string> f = SplitLine(line);
+        for (int t0 = 0; t0 < kDistanceClasses; ++t0) {
+            bool normal = true;
+            for (int k = 0; k < sites && normal; ++k)
+                normal = theirs[(static_cast<std::size_t>(k) * species * species + static_cast<std::size_t>(p)) * kDistanceClasses +
+                                static_cast<std::size_t>(t0)] > 1e-290;
+            if (!normal) continue;
+            double v = 0;
+            StrictNumber(f[static_cast<std::size_t>(t0) + 2], v);
+            const double want = gm[static_cast<std::size_t>(p) * kDistanceClasses + static_cast<std::size_t>(t0)];
+            gworst = std::max(gworst, std::fabs(v - want) / want);
+            ++gcompared;
+        }
+    }
+    std::printf("combined values against numpy's geometric mean: largest relative difference %.2e over %ld values\n", gworst,
+                gcompared);
 }
 
 const char* const kPlacementPeer = R"(

@@ -54,31 +54,18 @@ void FillMissingClasses(std::vector<double>& row) {
     }
 }
 
-namespace {
-
-// A box's whole number: rounded half to even; false for a text that is not
-// a number.
-bool WholeBox(const std::string& text, long long& v) {
-    double d = 0;
-    if (!StrictNumber(text, d) || !std::isfinite(d) || std::fabs(d) > 9e15) return false;
-    v = static_cast<long long>(RoundHalfEven(d));
-    return true;
-}
-
-}  // namespace
-
 std::string DistToSpaceBoxes(const std::string& text3, const std::string& text5, const std::string& text6,
                              const std::string& text7, DistToSpaceSettings& s) {
     long long d = 0, res = 0, k = 0;
     double h = 0;
-    if (!WholeBox(text3, d)) return "再構成する空間の次元数を数値で指定してください";
+    if (!RoundedWholeNumber(text3, d)) return "再構成する空間の次元数を数値で指定してください";
     if (d < 1) return "再構成する空間の次元数は1以上にしてください";
-    if (!WholeBox(text5, res)) return "座標計算の精度を数値で指定してください";
+    if (!RoundedWholeNumber(text5, res)) return "座標計算の精度を数値で指定してください";
     if (res < 10) return "座標計算の精度は10以上にしてください（尤度マップの刻みが精度／10です）";
     double tries = 1;
     for (long long i = 0; i < d && tries <= 2147483647.0; ++i) tries *= static_cast<double>(res);
     if (tries > 2147483647.0) return "探索の回数（精度の次元数乗）が多すぎます．精度か次元数を小さくしてください";
-    if (!WholeBox(text6, k)) return "探索回数の上限を数値で指定してください";
+    if (!RoundedWholeNumber(text6, k)) return "探索回数の上限を数値で指定してください";
     if (!StrictNumber(text7, h) || !std::isfinite(h)) return "尤度向上幅を数値で指定してください";
     s.dims = static_cast<int>(d);
     s.dimsText = text3;
@@ -188,6 +175,10 @@ ReadOutcome ReadPairTable(const DistToSpaceSettings& s, PairTable& tab, const Fe
         pairNames.push_back(std::move(f[1]));
     }
     out.records = static_cast<long long>(informative.size());
+    if (out.records == 0) {
+        out.message = "入力ファイルに距離の尤度のデータがありません";
+        return out;
+    }
 
     Categories cat;
     const CategoryResult c = category(
@@ -255,7 +246,10 @@ public:
         : tab_(tab), order_(std::move(order)), n_(tab.n), dims_(dims), directed_(directed && dims == 1),
           x_(static_cast<std::size_t>(n_) * dims, 0.0), terms_(static_cast<std::size_t>(n_) * n_, kRejected) {
         for (double v : tab.rows)
-            if (v != kRejected) top_ = std::max(top_, v);
+            if (v != kRejected) {
+                top_ = std::max(top_, v);
+                largest_ = std::max(largest_, std::fabs(v));
+            }
     }
 
     int n() const { return n_; }
@@ -365,7 +359,9 @@ public:
     static double Slack(int m, double magnitude) {
         return 4.0 * (static_cast<double>(m) * m + 16) * std::ldexp(1.0, -52) * magnitude + 1e-300;
     }
+    // The largest term and the largest magnitude of a term.
     double top() const { return top_; }
+    double largest() const { return largest_; }
 
 private:
     std::size_t idx(int p, int q) const { return static_cast<std::size_t>(p) * n_ + q; }
@@ -378,6 +374,7 @@ private:
     std::vector<double> terms_;  // (p, q) of the configuration as placed
     std::vector<double> row_, col_;
     double top_ = kRejected;
+    double largest_ = 0;
 };
 
 std::string CoordinatesLine(const std::string& name, const Configuration& c, int p) {
@@ -395,11 +392,7 @@ DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& un
     DistToSpaceResult res;
     std::vector<std::string>& list = res.list;
     list = {"距離の尤度分布から地図を再構築", " ", "データファイル： " + s.input};
-    auto fail = [&res](std::string m) {
-        res.ok = false;
-        res.message = std::move(m);
-        return res;
-    };
+    auto fail = [&res](std::string m) { return Stopped(res, std::move(m)); };
     const bool directed = s.directed && s.dims == 1;
     if (SameFile(s.input, s.vectorFile) || SameFile(s.input, s.mapFile)) return fail(OutputOverInputMessage(s.input));
     feedback("読み込み中");
@@ -495,7 +488,7 @@ DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& un
     for (int m = 1; m < n; ++m) {
         best = kNone;
         const Configuration::Totals placed = conf.totals(m);
-        const double slack = Configuration::Slack(m + 1, placed.magnitude + (2.0 * m + 1) * std::fabs(conf.top()));
+        const double slack = Configuration::Slack(m + 1, placed.magnitude + (2.0 * m + 1) * conf.largest());
         for (long long tr = 0; tr < tries; ++tr) {
             if ((tr & 63) == 0) feedback.yield();
             for (int k = 0; k < dims; ++k) draw[static_cast<std::size_t>(k)] = -range + 2 * range * uniform();
@@ -524,7 +517,7 @@ DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& un
         feedback("局地探索： 繰返 " + NumberText(static_cast<double>(pass)));
         const double start = best;
         const Configuration::Totals all = conf.totals(n);
-        const double slack = Configuration::Slack(n, all.magnitude + (2.0 * n + 1) * std::fabs(conf.top()));
+        const double slack = Configuration::Slack(n, all.magnitude + (2.0 * n + 1) * conf.largest());
         int bestP = -1;
         std::vector<double> bestAt;
         std::vector<double> cand(static_cast<std::size_t>(dims));
@@ -591,15 +584,17 @@ DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& un
 
     map.writeLine("vector");
     map.writeLine("多次元空間のpoint");
+    // A point has two coordinates: the map of one dimension gets 0 as its
+    // second, as the vector file does, so that it reads as a vector file.
     line = "種名$, 対数尤度, type$, objname$, NodeNum";
-    for (int q = 1; q <= dims; ++q) line += ", x" + PlainText(q);
+    for (int q = 1; q <= std::max(dims, 2); ++q) line += ", x" + PlainText(q);
     map.writeLine(line);
     const long long steps = static_cast<long long>(Int(static_cast<double>(s.resolution) / 10));
     std::vector<double> grid(static_cast<std::size_t>(steps + 1));
     for (long long g = 0; g <= steps; ++g)
         grid[static_cast<std::size_t>(g)] = -range + 2 * range * static_cast<double>(g) / static_cast<double>(steps);
     const Configuration::Totals all = conf.totals(n);
-    const double slack = Configuration::Slack(n, all.magnitude + (2.0 * n + 1) * std::fabs(conf.top()));
+    const double slack = Configuration::Slack(n, all.magnitude + (2.0 * n + 1) * conf.largest());
     std::vector<long long> at(static_cast<std::size_t>(dims));
     std::vector<double> c(static_cast<std::size_t>(dims));
     for (int p = 0; p < n; ++p) {
@@ -619,6 +614,7 @@ DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& un
                     line += ", ";
                     AppendNumberPrint(line, c[static_cast<std::size_t>(q)]);
                 }
+                if (dims == 1) line += ", 0";
                 map.writeLine(line);
             }
             if ((number & 1023) == 1023) feedback.yield();

@@ -1,12 +1,22 @@
-// Messages the likelihood tools share about their files and tables.
+// What the likelihood tools share: the end of a stopped run and the messages
+// about their files and tables.
 #pragma once
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "core/numform.h"
 
 namespace tv {
+
+// Marks a run's result as stopped with its message, and gives it back.
+template <class Result>
+Result Stopped(Result& r, std::string message) {
+    r.ok = false;
+    r.message = std::move(message);
+    return r;
+}
 
 // A result file of a run would replace its input.
 inline std::string OutputOverInputMessage(const std::string& input) {

@@ -41,7 +41,7 @@ OccurenceToDistance::OccurenceToDistance() : Form("OccurenceToDistance") {
     Command2.setCaption("保存");
     Command4.setCaption("終了");
 
-    setSize(12780, 9300);
+    setSize(13300, 9300);
     Label1.move(120, 120, 6100, 300);
     Label24.move(120, 480, 6100, 300);
     Label16.move(120, 840, 6100, 1700);
@@ -59,25 +59,25 @@ OccurenceToDistance::OccurenceToDistance() : Form("OccurenceToDistance") {
     Label13.move(240, 6760, 5980, 255);
     Label21.move(240, 7040, 5980, 255);
     Check1.move(120, 7440, 3000, 300);
-    Label20.move(6480, 120, 6100, 255);
-    Label4.move(6480, 420, 2800, 255);
-    Label5.move(9360, 420, 3220, 255);
-    Label9.move(6600, 700, 5980, 255);
-    Label7.move(6480, 1000, 2800, 255);
-    Label10.move(9360, 1000, 3220, 255);
-    Label12.move(6600, 1280, 5980, 255);
-    Label15.move(6480, 1580, 2800, 255);
-    Label14.move(9360, 1580, 3220, 255);
-    Label17.move(6600, 1860, 5980, 480);
+    Label20.move(6480, 120, 6600, 255);
+    Label4.move(6480, 420, 2700, 255);
+    Label5.move(9240, 420, 3860, 255);
+    Label9.move(6600, 700, 6500, 255);
+    Label7.move(6480, 1000, 2700, 255);
+    Label10.move(9240, 1000, 3860, 255);
+    Label12.move(6600, 1280, 6500, 255);
+    Label15.move(6480, 1580, 2700, 255);
+    Label14.move(9240, 1580, 3860, 255);
+    Label17.move(6600, 1860, 6500, 480);
     Command1.move(6480, 2460, 1300, 400);
-    Label11.move(7900, 2530, 2200, 255);
-    Label6.move(10200, 2530, 2380, 255);
-    Label25.move(6480, 2960, 3000, 255);
-    Label26.move(9580, 2960, 3000, 255);
-    List1.move(6480, 3300, 6100, 4300);
-    Text2.move(6480, 7780, 3700, 300);
-    Command2.move(10280, 7740, 1100, 375);
-    Command4.move(11480, 7740, 1100, 375);
+    Label11.move(7900, 2530, 2400, 255);
+    Label6.move(10400, 2530, 2700, 255);
+    Label25.move(6480, 2960, 3240, 255);
+    Label26.move(9840, 2960, 3260, 255);
+    List1.move(6480, 3300, 6620, 4300);
+    Text2.move(6480, 7780, 4200, 300);
+    Command2.move(10780, 7740, 1100, 375);
+    Command4.move(12000, 7740, 1100, 375);
 
     TV_CLICKS(Command1, Command2, Command4)
 }

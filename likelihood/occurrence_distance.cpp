@@ -376,11 +376,7 @@ OccurrenceResult OccurrenceToDistanceRun(const OccurrenceSettings& s, const Feed
     OccurrenceResult res;
     std::vector<std::string>& list = res.list;
     list = {"シカ食害調査の解析(被食個体数)", " ", "データファイル： " + s.input};
-    auto fail = [&res](std::string m) {
-        res.ok = false;
-        res.message = std::move(m);
-        return res;
-    };
+    auto fail = [&res](std::string m) { return Stopped(res, std::move(m)); };
 
     CountTable tab;
     if (std::string m = ReadCountTable(s.input, tab, feedback); !m.empty()) return fail(m);

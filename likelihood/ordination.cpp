@@ -27,12 +27,7 @@ ComparisonSize ComparisonTableSize(const std::string& file, const Feedback& feed
     std::string header;
     if (r.open(file) && r.restOfLine(header)) {
         header = AsciiLower(header);
-        if (OwnWorkFile(kHeaderWork)) {
-            TextWriter w(kHeaderWork);
-            w.writeLine(header);
-            w.commit();
-            RemoveFile(kHeaderWork);
-        }
+        PassThroughHeaderWork(header);
         const std::vector<std::string> names = SplitLine(header);
         for (std::size_t i = 0; i < names.size(); ++i)
             log.push_back(NumberPrint(static_cast<double>(i + 1)) + "番目の変数名：　" + names[i]);
@@ -166,11 +161,7 @@ int LinkSteps(const std::vector<std::uint64_t>& adj, int n, int h) {
 
 ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSettings& s, const Feedback& feedback) {
     ComparisonResult res;
-    auto fail = [&res](std::string m) {
-        res.ok = false;
-        res.message = std::move(m);
-        return res;
-    };
+    auto fail = [&res](std::string m) { return Stopped(res, std::move(m)); };
     if (s.logFile.empty()) return fail("ログ保存のファイル名を指定してください");
     if (IsWorkFile(s.logFile, kComparisonWork)) return fail(WorkFileOutputMessage(s.logFile));
     if (!t.source.empty() && SameFile(s.logFile, t.source)) return fail(OutputOverInputMessage(t.source));

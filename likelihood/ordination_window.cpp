@@ -37,8 +37,8 @@ OrdinationByComparison::OrdinationByComparison() : Form("OrdinationByComparison"
     Command5.setCaption("終了");
     File1.setPattern("*.csv");
 
-    setSize(12300, 8700);
-    Label1.move(120, 120, 11900, 300);
+    setSize(12500, 8700);
+    Label1.move(120, 120, 12100, 300);
     Label6.move(120, 520, 2600, 255);
     Label9.move(2800, 520, 3200, 255);
     Drive1.move(120, 820, 2800, 300);
@@ -60,18 +60,18 @@ OrdinationByComparison::OrdinationByComparison() : Form("OrdinationByComparison"
     Label7.move(3360, 5480, 2640, 255);
     Command7.move(2640, 5740, 600, 375);
     Text4.move(3360, 5760, 2640, 300);
-    Check1.move(2640, 6300, 3360, 300);
+    Check1.move(2640, 6300, 3700, 300);
     Text5.move(2760, 6700, 700, 300);
     Label8.move(3560, 6740, 1800, 255);
-    Command4.move(6240, 520, 1500, 450);
-    Label11.move(7860, 600, 4200, 255);
-    Label14.move(7860, 900, 4200, 255);
-    List3.move(6240, 1260, 5820, 5400);
-    Text3.move(6240, 6820, 3000, 300);
-    Command6.move(9360, 6780, 1800, 375);
-    Label15.move(6240, 7300, 1100, 255);
-    Text6.move(7400, 7260, 3000, 300);
-    Command5.move(10860, 7740, 1200, 375);
+    Command4.move(6480, 520, 1500, 450);
+    Label11.move(8100, 600, 4160, 255);
+    Label14.move(8100, 900, 4160, 255);
+    List3.move(6480, 1260, 5780, 5400);
+    Text3.move(6480, 6820, 3000, 300);
+    Command6.move(9600, 6780, 1800, 375);
+    Label15.move(6480, 7300, 1100, 255);
+    Text6.move(7640, 7260, 3000, 300);
+    Command5.move(11060, 7740, 1200, 375);
 
     TV_CLICKS(Command1, Command2, Command3, Command7, Command4, Command6, Command5)
 }

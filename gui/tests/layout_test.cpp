@@ -170,6 +170,8 @@ const std::vector<ReadCase>& ReadCases() {
         {"MediumDistance", {{"File1", "points.csv"}, {"File2", "points.csv"}, {"File3", "grid.csv"}}, {"Command1"}, ""},
         {"Topog", {{"File2", "grid.csv"}}, {"Command1"}, ""},
         {"TopoLight", {{"File2", "grid.csv"}}, {"Command1"}, "", {{"List1", "Command2"}}},
+        {"OrdinationByComparison", {{"File1", "table.csv"}}, {"Command1"}, "",
+         {{"List1", "Command2"}, {"List1", "Command3"}, {"List1", "Command7"}}},
     };
     return cases;
 }

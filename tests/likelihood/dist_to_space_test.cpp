@@ -163,12 +163,13 @@ TEST_F(DistToSpaceRunTest, PlacementFollowsTheScriptedNumbers) {
         EXPECT_EQ(f, (std::vector<std::string>{n, "", x, "point", n, "1", x, "0"}));
     }
     // The map: one step (-2 and 2) for each sample, the rejected points
-    // numbered but not written: A at -2 puts B 3 above it, out of range.
+    // numbered but not written (A at -2 puts B 3 above it, out of range),
+    // the second coordinate of a point 0.
     const std::string v = NumberPrint(((l6 + l1) + l1) + l6);
     EXPECT_EQ(Lines("LikelihoodMapVector.csv"),
-              (std::vector<std::string>{"vector", "多次元空間のpoint", "種名$, 対数尤度, type$, objname$, NodeNum, x1",
-                                        "A, " + v + ", point, A1, 1,  2 ", "B, " + v + ", point, B0, 1, -2 ",
-                                        "B, " + v + ", point, B1, 1,  2 "}));
+              (std::vector<std::string>{"vector", "多次元空間のpoint", "種名$, 対数尤度, type$, objname$, NodeNum, x1, x2",
+                                        "A, " + v + ", point, A1, 1,  2 , 0", "B, " + v + ", point, B0, 1, -2 , 0",
+                                        "B, " + v + ", point, B1, 1,  2 , 0"}));
 }
 
 // A pass whose gain stays within h n D ends the moves without its move; a
@@ -274,8 +275,8 @@ TEST_F(DistToSpaceRunTest, DefaultsOfTheSearch) {
     ASSERT_TRUE(one.ok) << one.message;
     const std::vector<std::string> map = Lines("LikelihoodMapVector.csv");
     ASSERT_EQ(map.size(), 3u + 101u);
-    EXPECT_EQ(map[3], "A, " + NumberPrint(std::log(0.1)) + ", point, A0, 1, -20 ");
-    EXPECT_EQ(map[103], "A, " + NumberPrint(std::log(0.1)) + ", point, A100, 1,  20 ");
+    EXPECT_EQ(map[3], "A, " + NumberPrint(std::log(0.1)) + ", point, A0, 1, -20 , 0");
+    EXPECT_EQ(map[103], "A, " + NumberPrint(std::log(0.1)) + ", point, A100, 1,  20 , 0");
 }
 
 // Samples on a line, with directed likelihoods that fall off around their
@@ -370,6 +371,7 @@ TEST_F(DistToSpaceRunTest, RefusalsWriteNothing) {
         {{"a$,b$,0"}, "入力ファイルの第1行にはサンプル名の見出し2個と距離の区分の値が2個以上必要です"},
         {{"a$,b$,0,x"}, "入力ファイルの第1行の距離の値が数値ではありません：x"},
         {{"a$,b$,1,1"}, "入力ファイルの第1行の距離の値は小さい順に並べてください"},
+        {{"a$,b$,0,1"}, "入力ファイルに距離の尤度のデータがありません"},
         {{"a$,b$,0,1", "A,B,1"}, "入力ファイルの2行目の項目数が第1行と違います（空の行も1件のデータです）"},
         {{"a$,b$,0,1", "A,B,1,1", ""}, "入力ファイルの3行目の項目数が第1行と違います（空の行も1件のデータです）"},
         {{"a$,b$,0,1", "A,B,1,null"}, "入力ファイルの2行目の尤度値が数値ではありません：null"},
