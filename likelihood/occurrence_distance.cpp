@@ -468,10 +468,12 @@ OccurrenceResult OccurrenceToDistanceRun(const OccurrenceSettings& s, const Feed
         for (int r = 0; r < ni; ++r) {
             feedback.on(1, NumberText(r + 1) + " サンプル");
             curve(r, c.data());
-            line = FieldText(tab.species[static_cast<std::size_t>(r)]) + ", " +
-                   FieldText(tab.sites[static_cast<std::size_t>(r)]);
+            w.write(FieldText(tab.species[static_cast<std::size_t>(r)]) + ", " +
+                    FieldText(tab.sites[static_cast<std::size_t>(r)]));
+            line.clear();
             AppendPrints(line, c.data(), kAxisPoints, ",");
-            w.writeLine(line);
+            line += TextWriter::kLineEnd;
+            w.writeRaw(line);
         }
         if (!w.commit()) return fail(CannotWriteMessage(kLogisticFile));
     }
@@ -528,6 +530,7 @@ OccurrenceResult OccurrenceToDistanceRun(const OccurrenceSettings& s, const Feed
                     for (int t = 0; t < kDistanceClasses; ++t) sl.logs[static_cast<std::size_t>(t)] = std::log(sl.m[static_cast<std::size_t>(t)]);
                     sl.text.clear();
                     AppendPrints(sl.text, sl.m.data(), kDistanceClasses, ",");
+                    sl.text += TextWriter::kLineEnd;
                 },
                 [&](int item) {
                     return deferred.run([&] {
@@ -538,9 +541,8 @@ OccurrenceResult OccurrenceToDistanceRun(const OccurrenceSettings& s, const Feed
                         feedback.on(1, site);
                         feedback.on(2, spc.categtype(f + 1));
                         feedback.on(3, spc.categtype(g + 1));
-                        std::string line = siteField + FieldText(spc.categtype(f + 1)) + ", " + FieldText(spc.categtype(g + 1));
-                        line += sl.text;
-                        w.writeLine(line);
+                        w.write(siteField + FieldText(spc.categtype(f + 1)) + ", " + FieldText(spc.categtype(g + 1)));
+                        w.writeRaw(sl.text);
                         const int row = pairRow[static_cast<std::size_t>(f) * nsp + g];
                         double* sum = logSums.data() + static_cast<std::size_t>(row) * kDistanceClasses;
                         for (int t = 0; t < kDistanceClasses; ++t) sum[t] += sl.logs[static_cast<std::size_t>(t)];
@@ -593,10 +595,11 @@ OccurrenceResult OccurrenceToDistanceRun(const OccurrenceSettings& s, const Feed
                 Row& out = slots[static_cast<std::size_t>(f % (ahead + 1))];
                 out.text.clear();
                 out.list.clear();
-                const std::string ff = FieldText(spc.categtype(f + 1)) + ", ";
+                // The names as the file holds them (Shift_JIS), the numbers as they are.
+                const std::string ff = Utf8ToSjis(FieldText(spc.categtype(f + 1)) + ", ");
                 for (int g = 0; g < nsp; ++g) {
                     const int row = pairRow[static_cast<std::size_t>(f) * nsp + g];
-                    const std::string gg = FieldText(spc.categtype(g + 1));
+                    const std::string gg = Utf8ToSjis(FieldText(spc.categtype(g + 1)));
                     out.text += ff;
                     out.text += gg;
                     std::string best = "同所で未観察";
@@ -633,7 +636,7 @@ OccurrenceResult OccurrenceToDistanceRun(const OccurrenceSettings& s, const Feed
             [&](int f) {
                 return deferred.run([&] {
                     Row& out = slots[static_cast<std::size_t>(f % (ahead + 1))];
-                    w.write(out.text);
+                    w.writeRaw(out.text);
                     for (std::string& l : out.list) list.push_back(std::move(l));
                     feedback.yield();
                     return true;
