@@ -1,11 +1,12 @@
 #include "population/register.h"
 
 #include "platform/app.h"
+#include "population/disp_kernel_window.h"
 
 namespace tv {
 
 void RegisterPopulationForms(App& app) {
-    (void)app;
+    app.registerForm<DispKernel>("DispKernel");
 }
 
 }  // namespace tv

@@ -163,6 +163,10 @@ const std::vector<ReadCase>& ReadCases() {
         {"ra", {{"File1", "points.csv"}}, {"Command1"}, ""},
         {"ChiSquare", {{"File1", "points.csv"}}, {"Command1"}, ""},
         {"resample", {{"File2", "points.csv"}}, {"Command1"}, ""},
+        {"LogiReg", {{"File2", "points.csv"}}, {"Command1"}, "",
+         {{"List1", "Command6"}, {"List1", "Command8"}, {"List1", "Command2"}}},
+        {"DispKernel", {{"File2", "points.csv"}}, {"Command1"}, "",
+         {{"List1", "Command6"}, {"List1", "Command8"}, {"List1", "Command2"}}},
         {"MaxReg", {{"File1", "points.csv"}}, {"Command2"}, "",
          {{"List1", "Command1"}, {"List1", "Command3"}, {"List1", "Command11"}}},
         {"PointToRaster", {{"File1", "points.csv"}, {"File2", "grid.csv"}}, {"Command1"}, ""},
@@ -172,6 +176,7 @@ const std::vector<ReadCase>& ReadCases() {
         {"TopoLight", {{"File2", "grid.csv"}}, {"Command1"}, "", {{"List1", "Command2"}}},
         {"OrdinationByComparison", {{"File1", "table.csv"}}, {"Command1"}, "",
          {{"List1", "Command2"}, {"List1", "Command3"}, {"List1", "Command7"}}},
+        {"PatternCast", {{"File1", "points.csv"}}, {"Command1"}, "", {{"List1", "Command2"}, {"List1", "Command7"}}},
     };
     return cases;
 }
