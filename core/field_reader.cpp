@@ -236,4 +236,14 @@ bool FieldReader::restOfLine(std::string& utf8) {
     return true;
 }
 
+bool NextRecord(FieldReader& r, std::vector<std::string>& fields) {
+    fields.clear();
+    std::string f;
+    while (r.next(f)) {
+        fields.push_back(std::move(f));
+        if (r.endedLine()) return true;
+    }
+    return !fields.empty();
+}
+
 }  // namespace tv

@@ -18,6 +18,12 @@ namespace tv {
 // "a,b," gives a, b and an empty field, "" gives one empty field.
 std::vector<std::string> SplitLine(std::string_view line);
 
+class FieldReader;
+// The fields of the next line of a file read by `r` (a line end inside double
+// quotes does not end it; a blank line gives one empty field), as UTF-8;
+// false at the end of the file.
+bool NextRecord(FieldReader& r, std::vector<std::string>& fields);
+
 // Reads a text file of the system as a sequence of comma-separated fields:
 //  - a field ends at a comma or a line end (CR LF, LF or a lone CR); the
 //    separator is consumed;

@@ -179,6 +179,8 @@ const std::vector<ReadCase>& ReadCases() {
         {"TopoLight", {{"File2", "grid.csv"}}, {"Command1"}, "", {{"List1", "Command2"}}},
         // The table as both matrices: a matrix whose headings name no figure.
         {"DispSim2", {{"File2", "points.csv"}, {"File1", "table.csv"}, {"File3", "table.csv"}}, {"Command1"}, ""},
+        {"OrdinationByComparison", {{"File1", "table.csv"}}, {"Command1"}, "",
+         {{"List1", "Command2"}, {"List1", "Command3"}, {"List1", "Command7"}}},
         {"PatternCast", {{"File1", "points.csv"}}, {"Command1"}, "", {{"List1", "Command2"}, {"List1", "Command7"}}},
     };
     return cases;
