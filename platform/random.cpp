@@ -14,11 +14,15 @@ Generator& gen() {
     static Generator g;
     return g;
 }
+// 24 random bits give every single-precision value step in [0, 1).
+inline float Unit(std::uint32_t bits) { return static_cast<float>(bits >> 8) * (1.0f / 16777216.0f); }
 }  // namespace
 
-float Rnd() {
-    // 24 random bits give every single-precision value step in [0, 1).
-    return static_cast<float>(gen().engine() >> 8) * (1.0f / 16777216.0f);
+float Rnd() { return Unit(gen().engine()); }
+
+void RndFill(float* out, std::size_t n) {
+    std::mt19937& e = gen().engine;
+    for (std::size_t i = 0; i < n; ++i) out[i] = Unit(static_cast<std::uint32_t>(e()));
 }
 
 void Randomize() {

@@ -1,6 +1,7 @@
 // The one process-wide uniform generator of the tools.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <random>
 
@@ -8,6 +9,9 @@ namespace tv {
 
 // Next value, single precision, in [0, 1).
 float Rnd();
+// The next n values into out, as n calls of Rnd() give them, without a call
+// per value.
+void RndFill(float* out, std::size_t n);
 // Seeds the generator from the clock (the tools that start afresh each run).
 void Randomize();
 // Seeds it with a fixed value (tests, the driver's --seed). A seeded generator

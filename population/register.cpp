@@ -2,11 +2,13 @@
 
 #include "platform/app.h"
 #include "population/disp_kernel_window.h"
+#include "population/settler_window.h"
 
 namespace tv {
 
 void RegisterPopulationForms(App& app) {
     app.registerForm<DispKernel>("DispKernel");
+    app.registerForm<Settler>("Settler");
 }
 
 }  // namespace tv
