@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <random>
 
 namespace tv {
 
@@ -19,8 +18,15 @@ void Randomize();
 void SeedRandom(std::uint64_t seed, bool fixed = true);
 
 // The generator's state, for a caller that draws ahead of what it uses and
-// then puts back the state its use would have left.
-using RandomState = std::mt19937;
+// then puts back the state its use would have left: the 624 words of the
+// Mersenne twister MT19937 (the numbers of std::mt19937) and the position of
+// the next one.
+struct RandomState {
+    static constexpr int kWords = 624;
+    std::uint32_t x[kWords];
+    int p = kWords;
+    bool operator==(const RandomState&) const = default;
+};
 RandomState SaveRandom();
 void RestoreRandom(const RandomState& state);
 
