@@ -182,6 +182,8 @@ const std::vector<ReadCase>& ReadCases() {
         {"OrdinationByComparison", {{"File1", "table.csv"}}, {"Command1"}, "",
          {{"List1", "Command2"}, {"List1", "Command3"}, {"List1", "Command7"}}},
         {"PatternCast", {{"File1", "points.csv"}}, {"Command1"}, "", {{"List1", "Command2"}, {"List1", "Command7"}}},
+        // The run reads the table and fills the list.
+        {"Settler", {{"File1", "alleles.csv"}}, {"Command1"}, ""},
     };
     return cases;
 }
@@ -220,6 +222,8 @@ protected:
                                                 "200,100", "50,0", "green", "10,20", "30,40", "blue", "90,90",
                                                 "90,90"}));
         WriteSjis("table.csv", testing::Crlf({"id,d,s,line$,Name$", "1,4,2,A,a1", "2,4,-2,A,a2"}));
+        WriteSjis("alleles.csv", testing::Crlf({"個体あたりゲノム数,遺伝子座名$,ハプロタイプ名$,母集団発見数,移住先発見数",
+                                                "1,16SrRNA,タイプA,54,59", "1,16SrRNA,タイプB,46,41"}));
         RgbImage picture(12, 8);
         for (int y = 1; y <= 8; ++y)
             for (int x = 1; x <= 12; ++x) picture.set(x, y, static_cast<std::uint8_t>(20 * x), 128, 64);
