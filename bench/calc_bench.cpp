@@ -167,9 +167,8 @@ int main() {
                     std::filesystem::file_size("grid.csv") / 1e6, erf);
     }
     {
-        int erf = 0;
         FileContext ctx;
-        erf = RasterFileWrite("coarse.csv", v, ctx) ? 0 : 1;
+        if (!RasterFileWrite("coarse.csv", v, ctx)) std::fprintf(stderr, "coarse.csv not written\n");
         u.clear();
         v.clear();
         // The whole window: read the four files, run, write, read again.

@@ -8,6 +8,7 @@
 #include "core/pi.h"
 #include "platform/app.h"
 #include "platform/random.h"
+#include "platform/today.h"
 #include "kit/label_feedback.h"
 #include "kit/run_write.h"
 #include "platform/run_button.h"
@@ -175,7 +176,7 @@ void GridGenerator::Form_Load() {
     Text19.setText("2");
     Text7.setText(points_ ? "NewPoint.csv" : "NewRaster.csv");
     Text8.setText("view");
-    Text10.setText(DateText());
+    Text10.setText(TodayText());
     Value.setDefaults();
     Label18.setCaption("");
     RecomputeX();
@@ -283,7 +284,7 @@ void Form8::Form_Load() {
     Text7.setText("NewPolygon.csv");
     Text8.setText("view");
     Text9.setText("1");
-    Text10.setText(DateText());
+    Text10.setText(TodayText());
     Label19.setCaption("");
     Label20.setCaption("");
     Label18.setCaption("");
@@ -410,7 +411,7 @@ void NewCircle::Form_Load() {
     Text7.setText("NewPolygon.csv");
     Text8.setText("view");
     Text9.setText("1");
-    Text10.setText(DateText());
+    Text10.setText(TodayText());
     Label19.setCaption("");
     Label18.setCaption("");
 }
@@ -507,7 +508,7 @@ void RandPoint::Form_Load() {
     Text5.setText("1");
     Text7.setText("RandPoint.csv");
     Text8.setText("view");
-    Text10.setText(DateText());
+    Text10.setText(TodayText());
     Value.setDefaults();
     Label18.setCaption("");
 }

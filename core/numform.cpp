@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <limits>
 #include <system_error>
 #include <vector>
@@ -385,13 +383,11 @@ bool WholeNumberText(const std::string& text, long long& value) {
     return true;
 }
 
-std::string DateText() {
-    std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
-    return buf;
+bool RoundedWholeNumber(const std::string& text, long long& value, double limit) {
+    double v = 0;
+    if (!StrictNumber(text, v) || !std::isfinite(v) || std::fabs(v) > limit) return false;
+    value = static_cast<long long>(RoundHalfEven(v));
+    return true;
 }
 
 }  // namespace tv

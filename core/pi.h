@@ -11,7 +11,8 @@ namespace tv {
 // projection, the whole-file turn, the census lines and the terrain tools.
 inline constexpr double kPi = 3.14159265358979;
 // 9 significant digits: the circle builders (circles from attributes, the
-// circle generator) and the per-figure turns.
+// circle generator), the per-figure turns and the sun and sky model of the
+// terrain light.
 inline constexpr double kPi9 = 3.14159265;
 // 7 significant digits: the geometric measures of figures.
 inline constexpr double kPi7 = 3.141592;

@@ -77,14 +77,7 @@ RunStatus TableImport(const std::string& filename, VectorData& d, const TableRea
         if (!r.open(filename)) return fail(CannotOpenMessage(shown));
         if (!r.restOfLine(header)) return fail("テーブルファイルが空です：" + shown);
     }
-    if (OwnWorkFile(kHeaderWork)) {
-        {
-            TextWriter w(kHeaderWork);
-            w.writeLine(header);
-            w.commit();
-        }
-        RemoveFile(kHeaderWork);
-    }
+    PassThroughHeaderWork(header);
     const std::vector<std::string> names = SplitLine(header);
     const int j = static_cast<int>(names.size());
     int c = 0;

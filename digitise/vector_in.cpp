@@ -17,6 +17,7 @@
 #include "digitise/vector_in1.h"
 #include "platform/app.h"
 #include "platform/textfile.h"
+#include "platform/today.h"
 #include "kit/label_feedback.h"
 #include "kit/load.h"
 #include "kit/show_status.h"
@@ -494,7 +495,7 @@ bool VectorIn::load() {
         // 5. New file.
         Label18.setCaption("新規ファイル");
         store.filetype = "vector";
-        store.comment = "新規作成  " + DateText();
+        store.comment = "新規作成  " + TodayText();
         ObjCap = ObjLimit;
         PartCap = PartLimit;
         NodeCap = NodeLimit;

@@ -9,8 +9,8 @@
 #   - a subsystem folder includes no other subsystem folder (only itself,
 #     kit/, core/ and platform/), nor app/ or gui/;
 #   - a file of a subsystem whose pair (the .h and .cpp of one stem) names
-#     no control type (a window, label, box, list, button, picture, file
-#     list or serial port) is a plain-function file: it includes nothing of
+#     no control type (a window or a kit base of windows, label, box, list,
+#     button, picture, file list or serial port) is a plain-function file: it includes nothing of
 #     the window layer and no kit/ header. register.cpp, which registers the
 #     windows, is window code.
 # app/ and gui/ may include everything.
@@ -19,7 +19,7 @@ cd "$(dirname "$0")/.."
 
 SUBSYSTEMS="display attributes spatial shapes digitise mapimages coords importers surfaces terrain stats population invasion likelihood instruments"
 WINDOW='platform/(app|controls|form|picture|declare|filelist_trio|input_column|pickers|run_button|serial)\.h'
-CONTROLS='\b(Form|Label|TextBox|CommandButton|ListBox|ComboBox|CheckBox|OptionButton|Frame|PictureBox|DirListBox|FileListBox|DriveListBox|FileListTrio|InputColumn|SerialPort)\b'
+CONTROLS='\b([A-Za-z]*Form|Label|TextBox|CommandButton|ListBox|ComboBox|CheckBox|OptionButton|Frame|PictureBox|DirListBox|FileListBox|DriveListBox|FileListTrio|InputColumn|SerialPort)\b'
 
 fail=0
 report() {

@@ -100,8 +100,7 @@ TEST_F(RasterFileTest, ExtentsAndMissingValues) {
     d.setValname(1, "v");
     FileContext ctx;
     ctx.missvalue = "missing";
-    int erf = 0;
-    erf = Told(RasterFileWrite("r.csv", d, ctx));
+    ASSERT_EQ(Told(RasterFileWrite("r.csv", d, ctx)), 0);
     std::string text = ReadRaw("r.csv");
     EXPECT_NE(text.find("\r\nx, 100 , 0 , 1000 \r\ny, 1 ,-.5 , 1E+15 \r\n"), std::string::npos);
     EXPECT_NE(text.find("\r\nnull,7,null,7,"), std::string::npos);

@@ -86,15 +86,13 @@ protected:
         return erf;
     }
     std::string VectorBytes(VectorData& d) {
-        int erf = 0;
         FileContext ctx;
-        erf = Told(VectorFileWrite("back.csv", d, ctx));
+        EXPECT_EQ(Told(VectorFileWrite("back.csv", d, ctx)), 0);
         return ReadRaw("back.csv");
     }
     std::string RasterBytes(RasterData& d) {
-        int erf = 0;
         FileContext ctx;
-        erf = Told(RasterFileWrite("back.csv", d, ctx));
+        EXPECT_EQ(Told(RasterFileWrite("back.csv", d, ctx)), 0);
         return ReadRaw("back.csv");
     }
     std::vector<std::string> progress;
