@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/large_pages.h"
+#include "core/memory_fit.h"
 #include "core/variables.h"
 #include "core/vector_data.h"
 

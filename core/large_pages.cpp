@@ -48,13 +48,6 @@ void* MapAligned(std::size_t size, int prot, int flags) {
 
 }  // namespace
 
-bool FitsInMemory(double bytes) {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long page = sysconf(_SC_PAGESIZE);
-    double physical = pages > 0 && page > 0 ? static_cast<double>(pages) * static_cast<double>(page) : 4e9;
-    return bytes <= physical / 2;
-}
-
 void* AllocateZeroed(std::size_t bytes) {
     if (bytes < kMapped) return std::calloc(bytes ? bytes : 1, 1);
     const std::size_t size = RoundUp(bytes);

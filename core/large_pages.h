@@ -12,10 +12,6 @@
 
 namespace tv {
 
-// True when a data set of about `bytes` bytes may be built in memory: at most
-// half of the machine's physical memory.
-bool FitsInMemory(double bytes);
-
 // Zeroed memory for a table of `bytes`. One of 1 MB or more is mapped on its
 // own, aligned to 2 MB and rounded up to whole 2 MB pages, the whole pages it
 // fills advised as large pages (an unaligned block would take 4 kB faults at

@@ -12,7 +12,7 @@
 
 #include "core/missing_value.h"
 #include "core/numform.h"
-#include "core/large_pages.h"
+#include "core/memory_fit.h"
 #include "core/progress_ticker.h"
 #include "core/variables.h"
 #include "likelihood/binomial_terms.h"

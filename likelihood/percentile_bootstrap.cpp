@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "core/field_reader.h"
-#include "core/large_pages.h"
+#include "core/memory_fit.h"
 #include "core/numform.h"
 
 namespace tv {

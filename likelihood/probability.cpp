@@ -7,7 +7,7 @@
 #include <map>
 
 #include "core/field_reader.h"
-#include "core/large_pages.h"
+#include "core/memory_fit.h"
 #include "core/numform.h"
 #include "likelihood/binomial_terms.h"
 

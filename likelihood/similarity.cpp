@@ -4,7 +4,7 @@
 #include <exception>
 #include <functional>
 
-#include "core/large_pages.h"
+#include "core/memory_fit.h"
 #include "core/numform.h"
 #include "core/progress_ticker.h"
 #include "core/variables.h"
