@@ -184,6 +184,10 @@ const std::vector<ReadCase>& ReadCases() {
         {"PatternCast", {{"File1", "points.csv"}}, {"Command1"}, "", {{"List1", "Command2"}, {"List1", "Command7"}}},
         // The run reads the table and fills the list.
         {"Settler", {{"File1", "alleles.csv"}}, {"Command1"}, ""},
+        {"LikeliDist", {{"File1", "points.csv"}}, {"Command1"}, "",
+         {{"List1", "Command2"}, {"List1", "Command7"}, {"List1", "Command10"}, {"List1", "Command12"}}},
+        {"Similarity", {{"File1", "points.csv"}}, {"Command1"}, "",
+         {{"List1", "Command2"}, {"List1", "Command7"}, {"List1", "Command9"}}},
     };
     return cases;
 }
