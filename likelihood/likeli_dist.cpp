@@ -81,7 +81,7 @@ void LikeliDist::layout() {
     Text6.move(7500, 4360, 1000, 300);
     Command4.move(6100, 5000, 1500, 450);
     Label11.move(7700, 5100, 3000, 255);
-    Command5.move(10300, 7300, 1200, 375);
+    Command5.move(10300, 7000, 1200, 375);
 }
 
 void LikeliDist::Form_Load() {
