@@ -187,6 +187,10 @@ const std::vector<ReadCase>& ReadCases() {
         // A short run (three founder numbers, ten repetitions): the walk of the
         // choices leaves the report of every combination ticked.
         {"Settler", {{"File1", "alleles.csv"}}, {"Command1"}, "", {}, {}, {}, {{"Text5", "3"}, {"Text7", "10"}}},
+        {"LikeliDist", {{"File1", "points.csv"}}, {"Command1"}, "",
+         {{"List1", "Command2"}, {"List1", "Command7"}, {"List1", "Command10"}, {"List1", "Command12"}}},
+        {"Similarity", {{"File1", "points.csv"}}, {"Command1"}, "",
+         {{"List1", "Command2"}, {"List1", "Command7"}, {"List1", "Command9"}}},
     };
     return cases;
 }
