@@ -123,8 +123,7 @@ RunStatus ReadFigureValues(const VectorData& d, int response, const std::vector<
                 continue;
             }
             if (!StrictNumber(text, row[c]) || !std::isfinite(row[c]))
-                return RunStatus::Stop("図形 " + std::string(d.objname(f)) + " の変数 " + d.valname(k) +
-                                       " の値が数値ではありません：" + std::string(text));
+                return RunStatus::Stop(NotNumberMessage(d, f, k));
         }
     }
     return RunStatus::Done();

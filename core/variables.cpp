@@ -21,6 +21,11 @@ int FirstAttributeIndex(const VectorData& d, std::string_view name) {
     return 0;
 }
 
+std::string NotNumberMessage(const VectorData& d, int figure, int k) {
+    return "図形 " + std::string(d.objname(figure)) + " の変数 " + d.valname(k) + " の値が数値ではありません：" +
+           std::string(d.val(figure, k));
+}
+
 // An open-addressed table of views into the names: a power-of-two number of
 // slots, at most half of them used, probed one after another from the slot
 // the hash picks. Each slot holds half of the name's hash, so that most

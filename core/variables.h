@@ -24,6 +24,9 @@ int AttributeIndex(const VectorData& d, std::string_view name);
 // The first attribute (1..valn) named `name` exactly, 0 when none is: the
 // windows that take the first of two equal names.
 int FirstAttributeIndex(const VectorData& d, std::string_view name);
+// The refusal of a value that is no number: "図形 <figure's name> の変数
+// <attribute k's name> の値が数値ではありません：<the value>".
+std::string NotNumberMessage(const VectorData& d, int figure, int k);
 
 // Many lookups in one list of names, each in constant time. Built from a
 // list, it answers as LastIndexOf. It also grows name by name (add), keeping

@@ -1,11 +1,12 @@
 #include "invasion/register.h"
 
+#include "invasion/assignment_window.h"
 #include "platform/app.h"
 
 namespace tv {
 
 void RegisterInvasionForms(App& app) {
-    (void)app;
+    app.registerForm<assignment>("assignment");
 }
 
 }  // namespace tv
