@@ -47,7 +47,7 @@ PresenceTable MakeTable() {
 }
 
 const char* const kPeer = R"(
-import sys, time
+import math, sys, time
 try:
     import numpy as np
 except ImportError:
@@ -65,8 +65,8 @@ counts = np.zeros((P ** N, P), dtype=np.int8)
 for i in range(N):
     counts[index, pi[:, i]] += 1
 fits = (counts <= U).all(axis=1)
-with np.errstate(divide='ignore'):
-    terms = w[:, None] * np.log(q)
+# The 48 terms through the C library's logarithm, as the search takes them.
+terms = np.array([[w[i] * math.log(x) if x > 0 else -math.inf for x in q[i]] for i in range(N)])
 total = np.zeros(P ** N)
 worst = np.full(P ** N, 1e300)
 for i in range(N):
@@ -97,7 +97,19 @@ int main() {
         CombinationSearch(t, b, kRanks, r, Feedback());
         ours = std::min(ours, bench::seconds(t0));
     }
-    std::printf("  Tovelari CombinationSearch: %.4f s (best of 5)\n", ours);
+    std::printf("  Tovelari CombinationSearch: %.6f s (best of 5)\n", ours);
+    // Every probability equal: all totals tie, so no branch can be cut by the
+    // rankings and every assignment within the bounds is scored.
+    PresenceTable flat = t;
+    flat.q.assign(flat.q.size(), 1.0 / kPlaces);
+    Rankings ties;
+    double tied = 1e300;
+    for (int rep = 0; rep < 5; ++rep) {
+        const auto t0 = bench::Clock::now();
+        CombinationSearch(flat, b, kRanks, ties, Feedback());
+        tied = std::min(tied, bench::seconds(t0));
+    }
+    std::printf("  the same with every probability equal (nothing cut by the rankings): %.6f s\n", tied);
 
     const fs::path dir = fs::temp_directory_path() / ("tovelari_assignment_bench_" + std::to_string(getpid()));
     fs::create_directories(dir);
@@ -128,7 +140,8 @@ int main() {
     }
     std::printf("  NumPy brute force peer:     %.4f s (processor time %.4f s, %.0f admissible)\n", theirs, theirsCpu,
                 admissible);
-    std::printf("  ratio peer / ours: %.1f (target at least 20)\n", theirs / ours);
+    std::printf("  ratio peer / ours: %.0f, with equal probabilities %.1f (target at least 20)\n", theirs / ours,
+                theirs / tied);
     int same = 0, entries = 0;
     for (const auto* ranking : {&r.byTotal, &r.byWorst})
         for (const RankedAssignment& e : *ranking) {
