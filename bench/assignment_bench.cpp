@@ -90,25 +90,25 @@ int main() {
     std::printf("combination search, %d individuals over %d places, upper bound %d, %d ranks\n", kIndividuals, kPlaces,
                 kUpper, kRanks);
     std::printf("  assignments within the bounds: %.0f\n", AssignmentsWithinBounds(b, kIndividuals));
+    // The best of five searches.
+    auto timed = [&b](const PresenceTable& table, Rankings& out) {
+        double best = 1e300;
+        for (int rep = 0; rep < 5; ++rep) {
+            const auto t0 = bench::Clock::now();
+            CombinationSearch(table, b, kRanks, out, Feedback());
+            best = std::min(best, bench::seconds(t0));
+        }
+        return best;
+    };
     Rankings r;
-    double ours = 1e300;
-    for (int rep = 0; rep < 5; ++rep) {
-        const auto t0 = bench::Clock::now();
-        CombinationSearch(t, b, kRanks, r, Feedback());
-        ours = std::min(ours, bench::seconds(t0));
-    }
+    const double ours = timed(t, r);
     std::printf("  Tovelari CombinationSearch: %.6f s (best of 5)\n", ours);
     // Every probability equal: all totals tie, so no branch can be cut by the
     // rankings and every assignment within the bounds is scored.
     PresenceTable flat = t;
     flat.q.assign(flat.q.size(), 1.0 / kPlaces);
     Rankings ties;
-    double tied = 1e300;
-    for (int rep = 0; rep < 5; ++rep) {
-        const auto t0 = bench::Clock::now();
-        CombinationSearch(flat, b, kRanks, ties, Feedback());
-        tied = std::min(tied, bench::seconds(t0));
-    }
+    const double tied = timed(flat, ties);
     std::printf("  the same with every probability equal (nothing cut by the rankings): %.6f s\n", tied);
 
     const fs::path dir = fs::temp_directory_path() / ("tovelari_assignment_bench_" + std::to_string(getpid()));
@@ -125,14 +125,8 @@ int main() {
     }
     const std::string cmd =
         "/usr/bin/python3 " + (dir / "peer.py").string() + " " + (dir / "table.txt").string() + " 2>/dev/null";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[512];
-        while (fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
+    std::istringstream peer(bench::commandOutput(cmd));
     fs::remove_all(dir);
-    std::istringstream peer(out);
     double theirs = 0, theirsCpu = 0, admissible = 0;
     if (!(peer >> theirs >> theirsCpu >> admissible)) {
         std::printf("  NumPy brute force peer: not run (no numpy)\n");

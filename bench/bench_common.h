@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -27,6 +28,18 @@ inline double timeCommand(const std::string& cmd) {
     const auto t = Clock::now();
     const int rc = std::system((cmd + " > /dev/null 2>&1").c_str());
     return rc == 0 ? seconds(t) : -1;
+}
+
+// Runs a command line and gives what it wrote on its standard output (empty
+// when it could not start).
+inline std::string commandOutput(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    return out;
 }
 
 }  // namespace bench

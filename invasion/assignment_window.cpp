@@ -1,7 +1,6 @@
 #include "invasion/assignment_window.h"
 
 #include "core/numform.h"
-#include "core/read_file.h"
 #include "kit/label_feedback.h"
 #include "kit/load.h"
 #include "kit/log_list.h"
@@ -163,32 +162,21 @@ void assignment::Form_Load() {
 void assignment::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    WorkFileReadLock reading;
-    if (!reading.ok()) {
-        WarnReadBusy();
-        return;
-    }
-    RunButtonScope busy(Command1, "読込中", "ファイル読込");
-    Label18.setCaption(PercentText(0));
+    FilesRead read(Command1, "ファイル読込", Label18, &Check100, missvalue);
+    if (!read) return;
     List1.clear();
     List2.clear();
-    FileReadOptions o;
-    o.missvalue = missvalue;
-    o.progress = LabelFeedback(Label18);
-    o.skipFigureChecks = SkipChecksOf(&Check100);
-    o.path = data_in_.path();
-    o.workFile = "temp1.tmp";
     data_.reset();
     auto data = std::make_shared<VectorData>();
-    if (ReadVectorFile(reading, *data, o) != FileReadResult::Read) return;
+    if (ReadVectorFile(read.lock, *data, read.file(data_in_.path(), "temp1.tmp")) != FileReadResult::Read) return;
     for (int k = 1; k <= data->valn(); ++k) List1.addItem(data->valname(k));
     data_ = std::move(data);
     // The weights are read only with Check1 ticked; otherwise the last ones read stay.
     if (Check1.checked()) {
-        o.path = weight_in_.path();
         weights_.reset();
         auto weights = std::make_shared<VectorData>();
-        if (ReadVectorFile(reading, *weights, o) != FileReadResult::Read) return;
+        if (ReadVectorFile(read.lock, *weights, read.file(weight_in_.path(), "temp1.tmp")) != FileReadResult::Read)
+            return;
         weights_ = std::move(weights);
     }
     Label18.setCaption("100 % 完了");

@@ -5,17 +5,12 @@
 #include <algorithm>
 #include <numeric>
 
+#include "tests/invasion/assignment_fixtures.h"
+
 namespace tv {
 namespace {
 
-PresenceTable Table(int n, int p, std::vector<double> q, std::vector<double> w = {}) {
-    PresenceTable t;
-    t.individuals = n;
-    t.places = p;
-    t.q = std::move(q);
-    t.w = w.empty() ? std::vector<double>(static_cast<std::size_t>(n), 1.0) : std::move(w);
-    return t;
-}
+using testdata::Table;
 
 struct Placed {
     RunStatus status;

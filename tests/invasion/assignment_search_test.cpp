@@ -10,18 +10,12 @@
 #include <sstream>
 
 #include "core/numform.h"
+#include "tests/invasion/assignment_fixtures.h"
 
 namespace tv {
 namespace {
 
-PresenceTable Table(int n, int p, std::vector<double> q, std::vector<double> w = {}) {
-    PresenceTable t;
-    t.individuals = n;
-    t.places = p;
-    t.q = std::move(q);
-    t.w = w.empty() ? std::vector<double>(static_cast<std::size_t>(n), 1.0) : std::move(w);
-    return t;
-}
+using testdata::Table;
 
 PlaceBounds Bounds(std::vector<int> lower, std::vector<int> upper) { return {std::move(lower), std::move(upper)}; }
 
