@@ -123,9 +123,7 @@ int main() {
         data << '\n';
         std::ofstream(dir / "peer.py") << kPeer;
     }
-    const std::string cmd =
-        "/usr/bin/python3 " + (dir / "peer.py").string() + " " + (dir / "table.txt").string() + " 2>/dev/null";
-    std::istringstream peer(bench::commandOutput(cmd));
+    std::istringstream peer(bench::runPython((dir / "peer.py").string() + " " + (dir / "table.txt").string()));
     fs::remove_all(dir);
     double theirs = 0, theirsCpu = 0, admissible = 0;
     if (!(peer >> theirs >> theirsCpu >> admissible)) {

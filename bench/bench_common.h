@@ -30,15 +30,17 @@ inline double timeCommand(const std::string& cmd) {
     return rc == 0 ? seconds(t) : -1;
 }
 
-// Runs a command line and gives what it wrote on its standard output (empty
-// when it could not start).
-inline std::string commandOutput(const std::string& cmd) {
+// Runs a python peer with /usr/bin/python3 (where numpy is installed): the
+// script and its arguments; its standard output and errors ("" when it
+// could not start).
+inline std::string runPython(const std::string& scriptAndArguments) {
+    const std::string cmd = "/usr/bin/python3 " + scriptAndArguments + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return "";
     std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[512];
-        while (fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
     return out;
 }
 
