@@ -24,7 +24,6 @@ int AttributeIndex(const VectorData& d, std::string_view name);
 // The first attribute (1..valn) named `name` exactly, 0 when none is: the
 // windows that take the first of two equal names.
 int FirstAttributeIndex(const VectorData& d, std::string_view name);
-
 // The value of attribute k of figure j as a finite number (StrictNumber);
 // false for a missing value, a text that is not a number, or one beyond the
 // range of doubles.

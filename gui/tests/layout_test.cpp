@@ -172,6 +172,7 @@ const std::vector<ReadCase>& ReadCases() {
          {{"List1", "Command6"}, {"List1", "Command8"}, {"List1", "Command2"}}},
         {"MaxReg", {{"File1", "points.csv"}}, {"Command2"}, "",
          {{"List1", "Command1"}, {"List1", "Command3"}, {"List1", "Command11"}}},
+        {"assignment", {{"File1", "points.csv"}, {"File2", "points.csv"}}, {"Command1"}, ""},
         {"Cluster", {{"File1", "points.csv"}}, {"Command1"}, ""},
         {"PointToRaster", {{"File1", "points.csv"}, {"File2", "grid.csv"}}, {"Command1"}, ""},
         {"Contour", {{"File2", "grid.csv"}}, {"Command1"}, "", {{"List1", "Command2"}}},
