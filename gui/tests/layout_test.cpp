@@ -178,6 +178,7 @@ const std::vector<ReadCase>& ReadCases() {
         // The table as both matrices: a matrix whose headings name no figure.
         {"DispSim2", {{"File2", "points.csv"}, {"File1", "table.csv"}, {"File3", "table.csv"}}, {"Command1"}, ""},
         {"PatternCast", {{"File1", "points.csv"}}, {"Command1"}, "", {{"List1", "Command2"}, {"List1", "Command7"}}},
+        {"EradSim", {{"File2", "points.csv"}}, {"Command1"}, "", {{"List1", "Command2"}, {"List1", "Command6"}}},
     };
     return cases;
 }
