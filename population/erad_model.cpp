@@ -29,16 +29,19 @@ double Key(double d) { return std::isnan(d) ? kNoDistance : d; }
 
 OccupancyModel::OccupancyModel(const SquareTable& d, std::vector<double> extinction, double a, double b)
     : n_(d.size()), d_(d), e_(std::move(extinction)), a_(a), b_(b) {
-    const std::size_t n = Z(n_), width = n > 0 ? n - 1 : 0;
-    near_.resize(n * width);
-    std::vector<std::pair<double, std::int32_t>> row(width);
+    const std::size_t n = Z(n_);
+    width_ = std::min<std::size_t>(n > 0 ? n - 1 : 0, kNearest);
+    near_.resize(n * width_);
+    std::vector<std::pair<double, std::int32_t>> row(n > 0 ? n - 1 : 0);
     for (std::size_t k = 0; k < n; ++k) {
         const double* dk = d.row(static_cast<int>(k) + 1);
         std::size_t i = 0;
         for (std::size_t l = 0; l < n; ++l)
             if (l != k) row[i++] = {Key(dk[l]), static_cast<std::int32_t>(l)};
-        std::sort(row.begin(), row.end());
-        for (std::size_t i2 = 0; i2 < width; ++i2) near_[k * width + i2] = row[i2].second;
+        const auto end = row.begin() + static_cast<std::ptrdiff_t>(width_);
+        std::nth_element(row.begin(), end, row.end());
+        std::sort(row.begin(), end);
+        for (std::size_t i2 = 0; i2 < width_; ++i2) near_[k * width_ + i2] = row[i2].second;
     }
 }
 
@@ -52,7 +55,7 @@ double OccupancyModel::colonisation(double d) const {
 void OccupancyModel::simulate(std::vector<int>& hbt0, std::vector<int>& hbt1, long long iteration,
                               long long generation, double& occpatch, UniformSource& uniform,
                               const Feedback& feedback) const {
-    const std::size_t n = Z(n_), width = n > 0 ? n - 1 : 0;
+    const std::size_t n = Z(n_);
     const std::vector<int> start = hbt0;
     double sum = 0;
     for (long long it = 1; it <= iteration; ++it) {
@@ -66,15 +69,20 @@ void OccupancyModel::simulate(std::vector<int>& hbt0, std::vector<int>& hbt1, lo
                     else hbt1[k] = 1;
                     continue;
                 }
-                // Only the nearest occupied patch counts.
+                // Only the nearest occupied patch counts: among the nearest
+                // patches when one of them is occupied, else over the row.
                 double p = 0;
-                const std::int32_t* near = near_.data() + k * width;
-                for (std::size_t i = 0; i < width; ++i) {
-                    const std::size_t l = static_cast<std::size_t>(near[i]);
-                    if (hbt0[l] == 1) {
-                        p = colonisation(d_.row(static_cast<int>(k) + 1)[l]);
-                        break;
-                    }
+                const double* dk = d_.row(static_cast<int>(k) + 1);
+                const std::int32_t* near = near_.data() + k * width_;
+                std::size_t i = 0;
+                while (i < width_ && hbt0[static_cast<std::size_t>(near[i])] != 1) ++i;
+                if (i < width_) {
+                    p = colonisation(dk[near[i]]);
+                } else if (width_ + 1 < n) {
+                    double dmin = kNoDistance;
+                    for (std::size_t l = 0; l < n; ++l)
+                        if (hbt0[l] == 1 && Key(dk[l]) < dmin) dmin = Key(dk[l]);
+                    p = colonisation(dmin);
                 }
                 const double r = uniform();
                 hbt1[k] = p > 0 && r <= p ? 1 : 0;

@@ -5,6 +5,7 @@
 // eradicated.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ public:
 
     int patches() const { return n_; }
     // Bytes the model holds beside the distance table for n patches.
-    static double Bytes(int n) { return 4.0 * n * n + 8.0 * n; }
+    static double Bytes(int n) { return (4.0 * kNearest + 16) * n + 16.0 * n; }
 
     // Runs `iteration` repetitions of `generation` generations from the
     // occupancy in hbt0 (1 = occupied, 0 = empty, 0-based) and gives the mean
@@ -46,7 +47,10 @@ private:
     const SquareTable& d_;
     std::vector<double> e_;
     double a_, b_;
-    // Per patch k, the other patches in order of distance from k (0-based).
+    // Per patch k, its nearest kNearest other patches in order of distance
+    // (0-based); a patch none of whose nearest is occupied looks over its row.
+    static constexpr std::size_t kNearest = 48;
+    std::size_t width_ = 0;
     std::vector<std::int32_t> near_;
 };
 

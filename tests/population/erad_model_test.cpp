@@ -78,7 +78,16 @@ TEST(OccupancySimulate, DrawRules) {
         {"0 generations", {0, 7}, {0.5, 0.5}, 0, 0, {1, 0}, 3, 0, {0.0}, {1, 0}, 1},
         {"mean of repetitions", {0}, {0.5}, 0, 0, {1}, 2, 1, {0.9, 0.1}, {0}, 0.5},
     };
-    for (const SimCase& c : cases) {
+    // Sixty patches, the last one occupied: with a = 0 every empty patch has
+    // p = .5 however far its nearest occupied patch lies, the farthest ones
+    // too.
+    std::vector<SimCase> all(std::begin(cases), std::end(cases));
+    SimCase far{"a source far down the row", {}, std::vector<double>(60, 0), 0, 0, std::vector<int>(60, 0), 1, 1,
+                {0.4}, std::vector<int>(60, 1), 60};
+    for (int i = 0; i < 60; ++i) far.xs.push_back(i);
+    far.start.back() = 1;
+    all.push_back(far);
+    for (const SimCase& c : all) {
         SCOPED_TRACE(c.what);
         const SquareTable d = Distances(OnLine(c.xs));
         const OccupancyModel model(d, c.extinction, c.a, c.b);
