@@ -1,5 +1,6 @@
 #include "population/erad_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -58,9 +59,30 @@ std::string NameNumber(double v) {
     return t;
 }
 
-void AddColumn(VectorData& d, const std::string& name, const std::vector<int>& values) {
-    const int k = d.addVariable(name, "0");
-    for (int j = 1; j <= d.objn(); ++j) d.setVal(j, k, PlainText(values[Z(j - 1)]));
+struct Column {
+    std::string name;
+    std::vector<int> values;  // per figure, 0-based
+};
+
+// The second data set with the columns after its attributes, built at once.
+VectorData Extended(const VectorData& second, const std::vector<Column>& columns) {
+    VectorData e;
+    VectorSize size = second.size();
+    const int base = second.valn();
+    size.valn = base + static_cast<int>(columns.size());
+    e.dimension(size);
+    e.filetype = second.filetype;
+    e.comment = second.comment;
+    for (int j = 1; j <= second.objn(); ++j) {
+        e.addFigureFrom(second, j, true);
+        int k = base;
+        for (const Column& c : columns) e.setVal(j, ++k, PlainText(c.values[Z(j - 1)]));
+    }
+    std::vector<std::string> names(second.valnames().begin(), second.valnames().begin() + base);
+    for (const Column& c : columns) names.push_back(c.name);
+    names.insert(names.end(), second.valnames().begin() + base, second.valnames().end());
+    e.setHeader(std::move(names), size.valn);
+    return e;
 }
 
 }  // namespace
@@ -187,8 +209,8 @@ EradOutcome EradRun(const EradSettings& s, const EradPlan& plan, const Habitat& 
 
     // What the columns take.
     const double listed = static_cast<double>(std::min<long long>(plan.keep, 1LL << G));
-    const double columns = static_cast<double>(grouping.recorded.size()) + listed;
-    if (!FitsInMemory(8.0 * n * (first.valn() + columns) + 48.0 * listed))
+    const double added = static_cast<double>(grouping.recorded.size()) + listed;
+    if (!FitsInMemory(8.0 * n * first.valn() + 16.0 * n * added + 48.0 * listed))
         return stop("保存する戦略の数が多すぎて計算できません．「最適eradication保存」を小さくしてください");
 
     const OccupancyModel model(d, plan.extinction, plan.a, plan.b);
@@ -198,8 +220,8 @@ EradOutcome EradRun(const EradSettings& s, const EradPlan& plan, const Habitat& 
     l.push_back("");
     l.push_back("全く駆除しないときのパッチ数：" + NumberText(found.baseline));
 
-    out.extended = *habitat.second;
-    for (const Grouping& g : grouping.recorded) AddColumn(out.extended, "結合距離:" + NameNumber(g.distance), g.groups);
+    std::vector<Column> columns;
+    for (const Grouping& g : grouping.recorded) columns.push_back({"結合距離:" + NameNumber(g.distance), g.groups});
     std::vector<int> flags(Z(n));
     for (const StrategySlot& slot : found.slots) {
         l.push_back("");
@@ -218,8 +240,9 @@ EradOutcome EradRun(const EradSettings& s, const EradPlan& plan, const Habitat& 
             }
             l.push_back(names);
         }
-        AddColumn(out.extended, "駆除パッチ:" + NameNumber(slot.score), flags);
+        columns.push_back({"駆除パッチ:" + NameNumber(slot.score), flags});
     }
+    out.extended = Extended(*habitat.second, columns);
     return out;
 }
 
