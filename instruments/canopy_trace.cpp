@@ -350,6 +350,19 @@ private:
     long long record_ = 0;
 };
 
+}  // namespace
+
+RawRecord RecordAsWritten(const RawRecord& r) {
+    RawRecord w = r;
+    double v = 0;
+    for (int i = 0; i < 3; ++i)
+        if (StrictNumber(RecordNumberSingle(r.origin[i]), v)) w.origin[i] = static_cast<float>(v);
+    if (StrictNumber(RecordNumber(r.E), v)) w.E = v;
+    if (StrictNumber(RecordNumber(r.A), v)) w.A = v;
+    if (StrictNumber(RecordNumber(r.d), v)) w.d = v;
+    return w;
+}
+
 Beam BeamOf(const RawRecord& r, const Mat3f& tmuv) {
     Beam b;
     b.o = {r.origin[0], r.origin[1], r.origin[2]};
@@ -357,6 +370,8 @@ Beam BeamOf(const RawRecord& r, const Mat3f& tmuv) {
     b.d = r.d;
     return b;
 }
+
+namespace {
 
 // The ground pass of one beam: the lowest height of its path in every
 // ground column it reaches.
@@ -491,11 +506,9 @@ ScanResult Scan(CanopyTrace& t, const Vec3& P, const CanopyFrame& frame, const s
     }
     s.end = ScanEnd::Recorded;
     if (!UsableDistance(d, t.MaxDist, true)) return s;
-    Beam b;
-    b.o = {origin[0], origin[1], origin[2]};
-    b.u = TrueDirection(aim.u, frame.tmuv);
-    b.d = d;
-    TraceBeam(t.grid, t.counters, b);
+    // The beam as its record gives it back, so that rereading the raw data
+    // counts exactly what the scan counted.
+    TraceBeam(t.grid, t.counters, BeamOf(RecordAsWritten(rec), frame.tmuv));
     s.end = ScanEnd::Traced;
     return s;
 }

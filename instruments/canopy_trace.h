@@ -157,6 +157,11 @@ struct RawRecord {
 // The record's line (without its line end): #date#,#time#,x,y,z,"Azmset",E,A,d
 // with numbers in the record form (".5", "1E+25").
 std::string RawRecordLine(const RawRecord& r);
+// The record's numbers as they read back from its line.
+RawRecord RecordAsWritten(const RawRecord& r);
+// The beam of a record: its origin, its direction turned into the true
+// frame by tmuv, its distance.
+Beam BeamOf(const RawRecord& r, const Mat3f& tmuv);
 // The date and time of now (the day fixed by the driver's --date).
 void RawRecordNow(RawRecord& r);
 
