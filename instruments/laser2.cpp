@@ -249,6 +249,8 @@ void Laser2::Command1_Click() {
 }
 
 void Laser2::Run(const CanopyArea& area, double maxDist, double grCancel, const ScanSettings& scanTexts) {
+    // The four boxes as the run starts: a box changed during the run counts
+    // from the next one, so the result file says what was used.
     const CanopyChecks atStart = checks();
     if (atStart.groundCancellation && !atStart.fileDataOnly) Text15.setText("File data only for ground cancell");
     const std::string RawData = Text13.text();
@@ -267,7 +269,7 @@ void Laser2::Run(const CanopyArea& area, double maxDist, double grCancel, const 
 
     Text15.setText("Reading old data");
     const RawDataRead read = FileRead(
-        *t, RawData, frame.tmuv, [this] { return checks(); },
+        *t, RawData, frame.tmuv, [&atStart] { return atStart; },
         [this](long long n) { Text20.setText(PlainText(static_cast<double>(n))); }, feedback);
     if (!read) {
         Text15.setText(read.message);
@@ -316,7 +318,7 @@ void Laser2::Run(const CanopyArea& area, double maxDist, double grCancel, const 
 
     Text15.setText("Calculating foliage density");
     const CanopyDensities f = FoliageDensities(t->grid, t->counters);
-    CanopyResultInfo info{TodayText(), RawData, maxDistText, grCancelText, checks()};
+    CanopyResultInfo info{TodayText(), RawData, maxDistText, grCancelText, atStart};
     if (RunStatus r = WriteCanopyResult(resultPath, t->grid, f, info, t->GroundZ); !r) {
         Text15.setText(r.message);
         return;
