@@ -144,6 +144,14 @@ TEST_F(CanopyOracle, DensitiesOfATurbidMediumCanopy) {
             sums[5] += t.counters.stop(v, i);
         }
     }
+    // The NumPy tracer's sums over the same records (its counters equal
+    // ours value for value).
+    EXPECT_NEAR(sums[0], 1456936.69, 0.01);
+    EXPECT_EQ(sums[1], 2318686);
+    EXPECT_EQ(sums[2], 12072);
+    EXPECT_EQ(sums[3], 7684044);
+    EXPECT_EQ(sums[4], 7282929);
+    EXPECT_EQ(sums[5], 11725);
     if (const char* dir = std::getenv("TV_CANOPY_ORACLE_DIR")) {
         std::filesystem::copy_file("RawData.csv", std::string(dir) + "/RawData.csv",
                                    std::filesystem::copy_options::overwrite_existing);
