@@ -11,13 +11,6 @@ constexpr int kGridPoints = 100000;
 // Yields while a curve is computed: every this many grid points.
 constexpr int kYieldEvery = 4096;
 
-// ln C(n, k) as the sum of ln(k + i) - ln i over i = 1..n-k.
-double LogBinomialCoefficient(int n, int k) {
-    double c = 0;
-    for (int i = 1; i <= n - k; ++i) c += std::log(static_cast<double>(k) + i) - std::log(static_cast<double>(i));
-    return c;
-}
-
 // The likelihood from ln p, ln(1 - p) and ln C(n, k). With n = k the term of
 // 1 - p is 0 also at p = 1, where ln(1 - p) is minus infinity.
 double LikelihoodOf(int n, int k, double lnP, double lnQ, double lnC) {
@@ -63,9 +56,18 @@ std::vector<double> Curve(int h, int t, const Feedback& feedback) {
 
 }  // namespace
 
-double BinomLikelihood(int n, int k, double p) {
+// ln C(n, k) as the sum of ln(k + i) - ln i over i = 1..n-k.
+double LogBinomialCoefficient(int n, int k) {
+    double c = 0;
+    for (int i = 1; i <= n - k; ++i) c += std::log(static_cast<double>(k) + i) - std::log(static_cast<double>(i));
+    return c;
+}
+
+double BinomLikelihood(int n, int k, double p) { return BinomLikelihood(n, k, p, LogBinomialCoefficient(n, k)); }
+
+double BinomLikelihood(int n, int k, double p, double lnC) {
     if (p == 0) return 0;
-    return LikelihoodOf(n, k, std::log(p), std::log(1 - p), LogBinomialCoefficient(n, k));
+    return LikelihoodOf(n, k, std::log(p), std::log(1 - p), lnC);
 }
 
 bool BinomOverlap(int h1, int t1, int h2, int t2, double& r, const Feedback& feedback) {

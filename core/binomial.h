@@ -11,6 +11,12 @@ namespace tv {
 // k ln p + (n - k) ln(1 - p) + sum over i = 1..n-k of (ln(k + i) - ln i).
 // 0 when p is 0 (whatever k is).
 double BinomLikelihood(int n, int k, double p);
+// ln C(n, k) as BinomLikelihood takes it, for a caller that evaluates one
+// (n, k) at many p.
+double LogBinomialCoefficient(int n, int k);
+// BinomLikelihood(n, k, p) with lnC = LogBinomialCoefficient(n, k) given:
+// the same doubles without summing the coefficient again.
+double BinomLikelihood(int n, int k, double p, double lnC);
 
 // The two likelihood curves of (h1 successes in t1 trials) and (h2 in t2)
 // over the grid p = (i - 0.5) / 100000, i = 1..100000, each divided by its
