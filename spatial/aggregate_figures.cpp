@@ -6,6 +6,7 @@
 
 #include "core/geometry.h"
 #include "core/large_pages.h"
+#include "core/memory_fit.h"
 #include "core/numform.h"
 #include "spatial/box_index.h"
 #include "spatial/source_items.h"
