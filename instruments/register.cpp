@@ -1,5 +1,6 @@
 #include "instruments/register.h"
 
+#include "instruments/glovebrightness.h"
 #include "instruments/glovedv.h"
 #include "instruments/laser3.h"
 #include "instruments/laser4.h"
@@ -11,6 +12,7 @@ void RegisterInstrumentsForms(App& app) {
     app.registerForm<Laser3>("Laser3");
     app.registerForm<Laser4>("Laser4");
     app.registerForm<glovedv>("glovedv");
+    app.registerForm<glovebrightness>("glovebrightness");
 }
 
 }  // namespace tv
