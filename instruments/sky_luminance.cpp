@@ -283,7 +283,8 @@ LuminanceFit FitLuminanceFactors(const std::vector<double>& m, int j, int k, con
         return fit;
     }
     fit.haveR = true;
-    fit.r = (kd * sfy - sf * sy) / std::sqrt(varF * varY);
+    // Rounding can carry a perfect fit just past 1.
+    fit.r = std::clamp((kd * sfy - sf * sy) / std::sqrt(varF * varY), -1.0, 1.0);
     return fit;
 }
 
