@@ -191,3 +191,37 @@ TEST_F(GlovedvRunTest, UnwritableFileIsToldAndNothingListed) {
 
 }  // namespace
 }  // namespace tv
+
+namespace tv {
+namespace {
+
+class GlovedvWindowTest : public testing::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        App::instance().registerForm<glovedv>("glovedv");
+        w = Show<glovedv>("glovedv");
+    }
+    glovedv* w = nullptr;
+};
+
+TEST_F(GlovedvWindowTest, APressDuringTheRunStartsNoSecondRun) {
+    int yields = 0;
+    App::instance().setYieldHook([&] {
+        if (++yields == 2) Press(w->Command1);  // while the run yields after a ring
+    });
+    Press(w->Command1);
+    App::instance().setYieldHook({});
+    EXPECT_GT(yields, 2);
+    EXPECT_EQ(w->List1.listCount(), 50);
+    EXPECT_EQ(w->Label3.caption(), " 50 個");
+    EXPECT_TRUE(Shown().empty());
+    // A refused box leaves the list of the last run.
+    Act(w, [&] { w->Text2.setText("-2"); });
+    Press(w->Command1);
+    EXPECT_EQ(w->List1.listCount(), 50);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"球の半径は正の数値で入力してください"}));
+}
+
+}  // namespace
+}  // namespace tv
