@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "core/geometry.h"
-#include "core/large_pages.h"
 #include "core/memory_fit.h"
 #include "core/numform.h"
 #include "spatial/box_index.h"
