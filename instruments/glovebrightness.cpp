@@ -55,6 +55,7 @@ void glovebrightness::Command1_Click() {
     }
     const LuminanceFit fit = FitSkyLuminance(cells, readings);
     if (!fit.haveR) {
+        // The fit or the coefficient could not be formed.
         Label7.setCaption("相関係数＝");
         WarningBox(fit.message);
         return;

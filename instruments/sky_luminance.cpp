@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/field_reader.h"
+#include "core/memory_fit.h"
 #include "core/numform.h"
 
 namespace tv {
@@ -289,6 +290,14 @@ LuminanceFit FitLuminanceFactors(const std::vector<double>& m, int j, int k, con
 }
 
 LuminanceFit FitSkyLuminance(const std::vector<SkyRecord>& cells, const std::vector<SkyRecord>& readings) {
+    // The factors, the normal matrix and the two halves of its elimination.
+    const double jd = static_cast<double>(cells.size()), kd = static_cast<double>(readings.size());
+    if (!FitsInMemory(8 * (jd * kd + 3 * jd * jd))) {
+        LuminanceFit tooLarge;
+        tooLarge.ok = false;
+        tooLarge.message = "方向と日射量の数が多すぎて計算できません";
+        return tooLarge;
+    }
     const int j = static_cast<int>(cells.size()), k = static_cast<int>(readings.size());
     const std::size_t K = readings.size();
     std::vector<double> m(cells.size() * K);
