@@ -17,18 +17,18 @@ glovebrightness::glovebrightness() : Form("glovebrightness") {
         "天球の分割方法を「天球上の方向分布のファイル名」に記述する．結果は方向分布ファイルに追記される．方位は北から時計回りで東に．");
     Label2.move(240, 600, 9000, 600);
     Label3.setCaption("天球上の方向分布のファイル名");
-    Label3.move(240, 1380, 4200, 255);
+    Label3.move(240, 1380, 4200, 300);
     Label4.setCaption("方位（度），仰角（度），代表面積（ステラジアン）");
-    Label4.move(4560, 1380, 4800, 255);
+    Label4.move(4560, 1380, 4800, 300);
     Text1.move(240, 1700, 4200, 300);
     Label5.setCaption("平面日射量ファイル名");
-    Label5.move(240, 2340, 4200, 255);
+    Label5.move(240, 2340, 4200, 300);
     Label6.setCaption("法線の方位（度），仰角（度），平面日射");
-    Label6.move(4560, 2340, 4800, 255);
+    Label6.move(4560, 2340, 4800, 300);
     Text2.move(240, 2660, 4200, 300);
     Command1.setCaption("実行");
     Command1.move(240, 3360, 1500, 450);
-    Label7.move(1920, 3460, 5000, 255);
+    Label7.move(1920, 3460, 5000, 300);
     Command2.setCaption("終了");
     Command2.move(7800, 4740, 1440, 450);
     TV_CLICKS(Command1, Command2)
