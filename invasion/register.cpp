@@ -7,6 +7,7 @@ namespace tv {
 
 void RegisterInvasionForms(App& app) {
     app.registerForm<PatternCast>("PatternCast");
+    app.registerForm<PatternCastE>("PatternCastE");
 }
 
 }  // namespace tv

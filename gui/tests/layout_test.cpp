@@ -182,6 +182,7 @@ const std::vector<ReadCase>& ReadCases() {
         {"OrdinationByComparison", {{"File1", "table.csv"}}, {"Command1"}, "",
          {{"List1", "Command2"}, {"List1", "Command3"}, {"List1", "Command7"}}},
         {"PatternCast", {{"File1", "points.csv"}}, {"Command1"}, "", {{"List1", "Command2"}, {"List1", "Command7"}}},
+        {"PatternCastE", {{"File1", "points.csv"}}, {"Command1"}, "", {{"List1", "Command2"}, {"List1", "Command7"}}},
         // The run reads the table and fills the list.
         {"Settler", {{"File1", "alleles.csv"}}, {"Command1"}, ""},
     };
