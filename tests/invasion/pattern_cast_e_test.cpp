@@ -29,11 +29,13 @@ const std::vector<std::string> kRegions = {
     "2010,Null,2015,2013,point,R8,1,7,0",
 };
 
-// The same with a species "u" that has a year in one region only.
+// The same with a species "u" that has a year in one region only (and
+// arrivals without a year, and regions not reached).
 std::vector<std::string> WithU() {
     std::vector<std::string> lines = kRegions;
     lines[2] = "a,b,c,t,u,type$,name$,NodeNum,x1,y1";
-    for (std::size_t i = 3; i < lines.size(); ++i) lines[i].insert(lines[i].find(",point"), i == 3 ? ",1999" : ",不明");
+    for (std::size_t i = 3; i < lines.size(); ++i)
+        lines[i].insert(lines[i].find(",point"), i == 3 ? ",1999" : i < 7 ? ",Arrived" : ",未分布");
     return lines;
 }
 
@@ -206,9 +208,24 @@ TEST_F(PatternCastETest, ThePartsCases) {
          [&](PatternCastE* f, const std::vector<std::string>& log, const std::vector<std::string>&) {
              EXPECT_EQ(f->Text6.text(), "1");
              EXPECT_TRUE(Has(log, validationR + "-10   Number of regions: 0"));
-             // Six regions hold a year of t.
-             EXPECT_TRUE(Has(log, combinedR + "-10   Number of regions: 6"));
-             EXPECT_TRUE(Has(log, "R8,  2013,  2013, 2013, " + std::string())) << "no region held out";
+             // Seven regions hold a year of t.
+             EXPECT_TRUE(Has(log, combinedR + "-10   Number of regions: 7"));
+             // No region held out: each row's training value is its value.
+             const auto at = std::find(log.begin(), log.end(),
+                                       "Region, Training data, Estimated infestation date, Actual infestation "
+                                       "date, SD of fluctuation trial");
+             ASSERT_NE(at, log.end());
+             for (auto it = at + 1; it != at + 9; ++it) {
+                 std::vector<std::string> fields;
+                 for (std::size_t from = 0;;) {
+                     const std::size_t comma = it->find(", ", from);
+                     fields.push_back(it->substr(from, comma - from));
+                     if (comma == std::string::npos) break;
+                     from = comma + 2;
+                 }
+                 ASSERT_EQ(fields.size(), 5u) << *it;
+                 EXPECT_EQ(fields[1], fields[3]) << *it;
+             }
          }},
         {"a target box naming no chosen species, weights alike: no weighting line",
          [](PatternCastE* f) {
@@ -289,9 +306,12 @@ TEST_F(PatternCastETest, ThePartsCases) {
              Press(f->Command4);
          },
          [&](PatternCastE*, const std::vector<std::string>& log, const std::vector<std::string>&) {
+             const auto table = std::find(log.begin(), log.end(),
+                                          "Region, Training data, Estimated infestation date, Actual infestation "
+                                          "date, SD of fluctuation trial");
              auto row = [&](const std::string& region) {
-                 for (const std::string& l : log)
-                     if (l.rfind(region + ", ", 0) == 0 && l.find("null") != std::string::npos) return l;
+                 for (auto it = table; it != log.end(); ++it)
+                     if (it->rfind(region + ", ", 0) == 0) return *it;
                  return std::string();
              };
              EXPECT_EQ(row("R8").rfind("R8, 未分布, ", 0), 0u) << row("R8");
@@ -351,7 +371,7 @@ TEST_F(PatternCastETest, ThePartsCases) {
          [](PatternCastE* f, const std::vector<std::string>& log, const std::vector<std::string>& shown) {
              EXPECT_EQ(shown, std::vector<std::string>{"Enter a number in \"Training regions / all (1-0)\""});
              EXPECT_TRUE(log.empty());
-             EXPECT_EQ(ReadUtf8("vector.csv"), Crlf(kRegions));
+             EXPECT_EQ(ReadUtf8("vector.csv"), Crlf(WithU()));
              EXPECT_EQ(f->Command4.caption(), "G  O");
              EXPECT_TRUE(f->Command4.enabled());
          }},
@@ -411,7 +431,9 @@ TEST_F(PatternCastETest, WithoutTrialsTheColumnsShowNull) {
 std::string InEnglish(std::string line) {
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const PatternTextRow& row : PatternTextRows())
-        if (*row.japanese) pairs.emplace_back(row.japanese, row.english);
+        // The title of a message box ("  ") is no text of the log.
+        if (std::string(row.japanese).find_first_not_of(' ') != std::string::npos)
+            pairs.emplace_back(row.japanese, row.english);
     std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
     for (const auto& [ja, en] : pairs)
         for (std::size_t at = line.find(ja); at != std::string::npos; at = line.find(ja, at + en.size()))
@@ -424,8 +446,13 @@ std::string InEnglish(std::string line) {
 // by record.
 TEST_F(PatternCastETest, BothWindowsRunTheSameComputation) {
     auto* ja = Show<PatternCast>("PatternCast");
-    auto run = [&](PatternCast* f, const std::string& file) {
-        Read(f, file);
+    // The same file name in two folders.
+    auto run = [&](PatternCast* f, const std::string& folder) {
+        std::filesystem::create_directory(folder);
+        WriteSjis(folder + "/regions.csv", Crlf(kRegions));
+        Act(f, [&] { f->Dir1.setPath((dir_ / folder).string()); });
+        Act(f, [&] { f->Text7.setText("regions.csv"); });
+        Press(f->Command1);
         Choose(f, {"a", "b", "c", "t"});
         Set(f, f->Text1, "t");
         Set(f, f->Text6, "0.6");
@@ -437,12 +464,12 @@ TEST_F(PatternCastETest, BothWindowsRunTheSameComputation) {
         Press(f->Command4);
         return Lines(f->List3);
     };
-    const std::vector<std::string> jaLog = run(ja, "ja.csv");
-    const std::vector<std::string> enLog = run(w, "en.csv");
+    const std::vector<std::string> jaLog = run(ja, "ja");
+    const std::vector<std::string> enLog = run(w, "en");
     ASSERT_EQ(jaLog.size(), enLog.size());
     for (std::size_t i = 0; i < jaLog.size(); ++i) EXPECT_EQ(InEnglish(jaLog[i]), enLog[i]) << i;
-    std::string jaFile = ReadUtf8("ja.csv");
-    const std::string enFile = ReadUtf8("en.csv");
+    std::string jaFile = ReadUtf8("ja/regions.csv");
+    const std::string enFile = ReadUtf8("en/regions.csv");
     EXPECT_NE(jaFile, Crlf(kRegions));
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
              {"星取行列の非欠損値数", "Number of viable pairs of early-late relation"},
@@ -472,7 +499,7 @@ TEST_F(PatternCastETest, BothWindowsRunTheSameComputation) {
     for (std::size_t i = 1; i < search.size(); ++i)
         ASSERT_EQ(jaSearch[i].substr(jaLabel), search[i].substr(enLabel)) << i;
     ASSERT_EQ(search.size(), 40001u);
-    EXPECT_EQ(search[0].rfind("File name: en.csv  Date of calculation: ", 0), 0u);
+    EXPECT_EQ(search[0].rfind("File name: regions.csv  Date of calculation: ", 0), 0u);
     const std::string label = EnglishTexts().searchRecordLabel + ",t,";
     EXPECT_EQ(search[1].rfind(label + " 0, 0,", 0), 0u) << search[1];
     EXPECT_EQ(search[2].rfind(label + " 0, .1,", 0), 0u) << search[2];
