@@ -236,11 +236,14 @@ void Bench(const PatternTexts& texts, bool plainRuns, const fs::path& dir) {
 
 }  // namespace
 
-int main() {
+// "invasion_bench english" runs the English window's part only.
+int main(int argc, char** argv) {
     const fs::path dir = fs::temp_directory_path() / ("tovelari_invasion_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    std::printf("Japanese window, %d regions x %d species\n", nRegions, nSpecies);
-    Bench(JapaneseTexts(), true, dir);
+    if (argc < 2 || std::string(argv[1]) != "english") {
+        std::printf("Japanese window, %d regions x %d species\n", nRegions, nSpecies);
+        Bench(JapaneseTexts(), true, dir);
+    }
     nRegions = 50;
     nSpecies = 10;
     std::printf("English window, %d regions x %d species (peer quoted at 5.46 s)\n", nRegions, nSpecies);
