@@ -245,11 +245,16 @@ PatternCastE::PatternCastE() : PatternCast("PatternCastE", EnglishTexts()) {
     // The English labels are longer: the heading takes two lines, the power
     // label takes the place the Japanese window gives its description, the
     // buttons and labels widen.
+    // The outputs and the log move right to give the middle column room.
+    constexpr int kWider = 1500;
+    setSize(width() + kWider, height());
+    for (Control* c : controls())
+        if (!c->container() && c->left() >= 10700) c->move(c->left() + kWider, c->top());
     Label1.move(120, 60, 5700, 600);
     Label15.move(120, 720, 5700, 255);
-    Label4.move(8600, 360, 2000, 255);
+    Label4.move(8600, 360, 3000, 255);
     Command7.move(6000, 3600, 2200, 375);
-    Check2.move(6000, 4800, 4680, 300);
+    Check2.move(6000, 4800, 6100, 300);
     Label16.move(6000, 5100, 3500, 255);
     Label12.move(6000, 5400, 3500, 255);
     Text2.move(9600, 5360, 900, 300);
