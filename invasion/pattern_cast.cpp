@@ -242,10 +242,10 @@ void PatternCast::Command9_Click() {
 }
 
 PatternCastE::PatternCastE() : PatternCast("PatternCastE", EnglishTexts()) {
-    // The English labels are longer: the heading takes two lines, the power
-    // label takes the place the Japanese window gives its description, the
-    // buttons and labels widen.
-    // The outputs and the log move right to give the middle column room.
+    // The English captions are longer: the outputs and the log move right to
+    // give the middle column room, the heading takes two lines, the power
+    // label takes the place the Japanese window gives its description, and
+    // the buttons and labels widen.
     constexpr int kWider = 1500;
     setSize(width() + kWider, height());
     for (Control* c : controls())
@@ -264,8 +264,8 @@ PatternCastE::PatternCastE() : PatternCast("PatternCastE", EnglishTexts()) {
     Text6.move(9600, 6040, 900, 300);
     Check4.move(6000, 7300, 2400, 300);
     Label8.move(7300, 6900, 2000, 255);
-    Label17.move(11700, 6520, 1900, 255);
-    Text3.move(13700, 6480, 1800, 300);
+    Label17.move(11700 + kWider, 6520, 1980, 255);
+    Text3.move(13700 + kWider, 6480, 1800, 300);
 }
 
 }  // namespace tv
