@@ -9,6 +9,7 @@ namespace tv {
 void RegisterInvasionForms(App& app) {
     app.registerForm<assignment>("assignment");
     app.registerForm<PatternCast>("PatternCast");
+    app.registerForm<PatternCastE>("PatternCastE");
 }
 
 }  // namespace tv

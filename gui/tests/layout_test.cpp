@@ -185,6 +185,7 @@ const std::vector<ReadCase>& ReadCases() {
          {{"List1", "Command2"}, {"List1", "Command3"}, {"List1", "Command7"}}},
         {"PatternCast", {{"File1", "points.csv"}}, {"Command1"}, "", {{"List1", "Command2"}, {"List1", "Command7"}}},
         {"EradSim", {{"File2", "points.csv"}}, {"Command1"}, "", {{"List1", "Command2"}, {"List1", "Command6"}}},
+        {"PatternCastE", {{"File1", "points.csv"}}, {"Command1"}, "", {{"List1", "Command2"}, {"List1", "Command7"}}},
         // The run reads the table and fills the list.
         // A short run (three founder numbers, ten repetitions): the walk of the
         // choices leaves the report of every combination ticked.
