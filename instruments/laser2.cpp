@@ -363,7 +363,7 @@ void Laser2::Command4_Click() {
 
 Laser5::Laser5() : Form("Laser5") {
     setCaption("CT files");
-    setSize(8400, 5200);
+    setSize(8400, 5600);
     Label1.setCaption("RAWDATA  FILE ");
     Label2.setCaption("RESULT  FILE ");
     Command1.setCaption("OK");

@@ -60,7 +60,7 @@ EradSim::EradSim() : Form("EradSim") {
 }
 
 void EradSim::layout() {
-    setSize(12600, 9600);
+    setSize(12900, 9600);
     Label1.move(120, 120, 3600, 300);
     Label2.move(120, 480, 12240, 760);
 
