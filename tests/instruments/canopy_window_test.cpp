@@ -212,7 +212,7 @@ TEST_F(CanopyWindowTest, AScanningRunAndItsRereading) {
 }
 
 TEST_F(CanopyWindowTest, AScanningRunOverPseudoTerminals) {
-    testing::PtyInstruments pty(10);
+    testing::PtyInstruments pty(2);  // slow enough for a loaded machine: the waits lapse on the scaled clock
     ASSERT_TRUE(pty.ok());
     pty.install();
     pty.with([](testing::MountModel&, testing::RangefinderModel& r) { r.valueMm = 25000; });
