@@ -1,8 +1,10 @@
 #include "core/variables.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "core/raster_data.h"
+#include "core/numform.h"
 #include "core/vector_data.h"
 
 namespace tv {
@@ -31,6 +33,18 @@ int FirstAttributeIndex(const VectorData& d, std::string_view name) {
 
 int FirstRasterVariableIndex(const RasterData& d, std::string_view name) {
     return FirstIndexOf(d.valnames(), d.valn(), name);
+}
+
+bool FiniteValue(const VectorData& d, int j, int k, double& v) {
+    double x = 0;
+    if (!StrictNumber(d.val(j, k), x) || !std::isfinite(x)) return false;
+    v = x;
+    return true;
+}
+
+std::string ValueNotNumberMessage(const VectorData& d, int j, int k) {
+    return "図形 " + std::string(d.objname(j)) + " の変数 " + d.valname(k) + " の値が数値ではありません：" +
+           std::string(d.val(j, k));
 }
 
 // An open-addressed table of views into the names: a power-of-two number of

@@ -10,7 +10,7 @@
 #include "core/raster_file.h"
 #include "core/vector_file.h"
 #include "core/bmp_write.h"
-#include "display/picture_window.h"
+#include "kit/picture_window.h"
 #include "display/render.h"
 #include "platform/app.h"
 #include "platform/pickers.h"

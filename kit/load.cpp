@@ -152,6 +152,33 @@ bool LoadRasterShown(const RasterData& read, const LoadRasterRequest& request) {
     return LoadRasterWith(read, request, [](WorkFileReadLock&) { return true; });
 }
 
+FilesRead::FilesRead(CommandButton& button, const std::string& idleCaption, Label& progress, const CheckBox* check100,
+                     const std::string& missvalue)
+    : button_(button), idle_(idleCaption) {
+    if (!lock.ok()) {
+        WarnReadBusy();
+        return;
+    }
+    button_.setCaption("読込中");
+    button_.setEnabled(false);
+    progress.setCaption(PercentText(0));
+    options.missvalue = missvalue;
+    options.progress = LabelFeedback(progress);
+    options.skipFigureChecks = SkipChecksOf(check100);
+}
+
+FilesRead::~FilesRead() {
+    if (!lock.ok()) return;
+    button_.setEnabled(true);
+    button_.setCaption(idle_);
+}
+
+const FileReadOptions& FilesRead::file(const std::string& path, const std::string& workFile) {
+    options.path = path;
+    options.workFile = workFile;
+    return options;
+}
+
 StatsRead StatsReadOf(const FileListTrio& files, CommandButton& button, Label& progress, std::vector<ListBox*> lists,
                       const CheckBox& check100, const std::string& missvalue) {
     StatsRead read;

@@ -104,6 +104,36 @@ LoadRasterRequest RasterColumnRequest(const FileListTrio& files, CommandButton& 
 // still fails as it does there.
 bool LoadRasterShown(const RasterData& read, const LoadRasterRequest& request);
 
+// A read button that reads its files itself, several under one lock:
+//
+//   FilesRead read(Command1, "ファイル読込", Label18, &Check100, missvalue);
+//   if (!read) return;
+//   if (ReadVectorFile(read.lock, *d, read.file(trio1_.path(), "temp1.tmp")) != FileReadResult::Read) return;
+//
+// A read under way in another window refuses this one with its message;
+// otherwise the button shows "読込中" and is disabled until the object goes
+// (given back with `idleCaption`), and the label shows " 0 %". `options`
+// holds what every file of the read shares: the window's missing value, the
+// label's progress and the figure checks that Check100 skips.
+class FilesRead {
+public:
+    FilesRead(CommandButton& button, const std::string& idleCaption, Label& progress, const CheckBox* check100,
+              const std::string& missvalue);
+    ~FilesRead();
+    FilesRead(const FilesRead&) = delete;
+    FilesRead& operator=(const FilesRead&) = delete;
+    explicit operator bool() const { return lock.ok(); }
+    // The options with the file and its work file.
+    const FileReadOptions& file(const std::string& path, const std::string& workFile);
+
+    WorkFileReadLock lock;
+    FileReadOptions options;
+
+private:
+    CommandButton& button_;
+    std::string idle_;
+};
+
 // The read of a statistics window: the window's button, progress label, the
 // lists it clears (the first one gets the attribute names), its file and
 // work file, its completion text, and whether it takes the guarded form.

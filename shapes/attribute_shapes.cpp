@@ -6,6 +6,7 @@
 #include "core/missing_value.h"
 #include "core/file_common.h"
 #include "core/numform.h"
+#include "core/variables.h"
 #include "platform/textfile.h"
 
 namespace tv {
@@ -17,11 +18,6 @@ namespace {
 void Join(std::string& line, std::string_view text) {
     if (!line.empty()) line.push_back(',');
     AppendFieldText(line, text);
-}
-
-std::string NotNumber(const VectorData& d, int j, int k, std::string_view value) {
-    return "図形 " + std::string(d.objname(j)) + " の変数 " + d.valname(k) + " の値が数値ではありません：" +
-           std::string(value);
 }
 
 std::string Written(TextWriter& w, const std::string& output) {
@@ -93,7 +89,7 @@ std::string Val2CircleRun(const VectorData& d, const CirclePlan& plan, const std
             if (missing(j)) continue;
             double v = 0;
             for (int k : {plan.kx, plan.ky, plan.kr})
-                if (!number(j, k, v)) return NotNumber(d, j, k, d.val(j, k));
+                if (!number(j, k, v)) return ValueNotNumberMessage(d, j, k);
             const double n = std::max(1.0, CircleVertices(plan, v));
             if (n > kMaxCircleVertices)
                 return "精度が細かすぎます：図形 " + std::string(d.objname(j)) + " の円の頂点数が" + NumberText(n) +
@@ -198,7 +194,7 @@ std::string ObjShiftRun(VectorData& d, const ShiftJob& job, const Feedback& prog
     for (int j = 1; j <= d.objn(); ++j)
         for (std::size_t c = 0; c < cols.size(); ++c)
             if (!Amount(d, j, cols[c], amounts[static_cast<std::size_t>(j - 1) * cols.size() + c]))
-                return NotNumber(d, j, cols[c], d.val(j, cols[c]));
+                return ValueNotNumberMessage(d, j, cols[c]);
     ProgressTicker ticker(progress, "", "%");
     for (int j = 1; j <= d.objn(); ++j) {
         ticker.tick(Percent(j, d.objn()));

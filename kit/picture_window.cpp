@@ -1,4 +1,4 @@
-#include "display/picture_window.h"
+#include "kit/picture_window.h"
 
 #include "platform/app.h"
 
@@ -14,7 +14,7 @@ BMP::BMP() : Form("BMP") {
 
 void BMP::Form_Load() {}
 
-bool ShowPictureWindow(const std::string& path, int pixelx, int pixely) {
+bool ShowPictureWindow(const std::string& path, int pixelx, int pixely, const std::string& caption) {
     App& app = App::instance();
     Form* f = app.show("BMP");
     if (!f) return false;
@@ -23,7 +23,7 @@ bool ShowPictureWindow(const std::string& path, int pixelx, int pixely) {
         const int ty = app.screen.twipsPerPixelY;
         f->setSize(pixelx * tx + app.screen.frameTwipsX, pixely * ty + app.screen.frameTwipsY);
     }
-    f->setCaption(path);
+    f->setCaption(caption.empty() ? path : caption);
     return f->loadPicture(path);
 }
 

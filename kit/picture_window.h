@@ -18,8 +18,9 @@ public:
 // Shows the picture window modeless with the BMP file `path`: while the window
 // is in its normal state it is sized to a picture of pixelx × pixely (the
 // screen's twips per pixel, plus 150 twips of borders across and 450 down for
-// the borders and title bar), its caption becomes the path and its picture the
-// file. False when the file cannot be shown as a picture.
-bool ShowPictureWindow(const std::string& path, int pixelx, int pixely);
+// the borders and title bar), its caption becomes `caption` (the path when
+// empty) and its picture the file. False when the file cannot be shown as a
+// picture.
+bool ShowPictureWindow(const std::string& path, int pixelx, int pixely, const std::string& caption = {});
 
 }  // namespace tv
