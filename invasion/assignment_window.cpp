@@ -3,6 +3,7 @@
 #include "core/numform.h"
 #include "kit/label_feedback.h"
 #include "kit/load.h"
+#include "kit/show_status.h"
 #include "kit/log_list.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
@@ -168,15 +169,14 @@ void assignment::Command1_Click() {
     List2.clear();
     data_.reset();
     auto data = std::make_shared<VectorData>();
-    if (ReadVectorFile(read.lock, *data, read.file(data_in_.path(), "temp1.tmp")) != FileReadResult::Read) return;
+    if (ShowIfStopped(ReadVectorFile(read.lock, *data, read.file(data_in_.path(), "temp1.tmp")))) return;
     for (int k = 1; k <= data->valn(); ++k) List1.addItem(data->valname(k));
     data_ = std::move(data);
     // The weights are read only with Check1 ticked; otherwise the last ones read stay.
     if (Check1.checked()) {
         weights_.reset();
         auto weights = std::make_shared<VectorData>();
-        if (ReadVectorFile(read.lock, *weights, read.file(weight_in_.path(), "temp1.tmp")) != FileReadResult::Read)
-            return;
+        if (ShowIfStopped(ReadVectorFile(read.lock, *weights, read.file(weight_in_.path(), "temp1.tmp")))) return;
         weights_ = std::move(weights);
     }
     Label18.setCaption("100 % 完了");

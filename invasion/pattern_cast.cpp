@@ -225,6 +225,7 @@ void PatternCast::Command4_Click() {
     if (r.hasOutput) {
         FileContext ctx;
         ctx.missvalue = missvalue;
+        ctx.progress = WindowFeedback();
         if (ShowIfStopped(TrimmedCopy(r.output, path, ctx, "temp3.csv"))) return;
     }
     Label11.setCaption(texts_.runDone);

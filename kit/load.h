@@ -108,7 +108,7 @@ bool LoadRasterShown(const RasterData& read, const LoadRasterRequest& request);
 //
 //   FilesRead read(Command1, "ファイル読込", Label18, &Check100, missvalue);
 //   if (!read) return;
-//   if (ReadVectorFile(read.lock, *d, read.file(trio1_.path(), "temp1.tmp")) != FileReadResult::Read) return;
+//   if (ShowIfStopped(ReadVectorFile(read.lock, *d, read.file(trio1_.path(), "temp1.tmp")))) return;
 //
 // A read under way in another window refuses this one with its message;
 // otherwise the button shows "読込中" and is disabled until the object goes

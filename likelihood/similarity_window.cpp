@@ -4,6 +4,7 @@
 #include "core/vector_file.h"
 #include "kit/label_feedback.h"
 #include "kit/load.h"
+#include "kit/show_status.h"
 #include "kit/log_list.h"
 #include "likelihood/similarity.h"
 #include "platform/app.h"
@@ -157,9 +158,8 @@ void Similarity::Command4_Click() {
     if (s.append) {
         FileContext ctx;
         ctx.missvalue = missvalue;
-        int erf = 0;
-        TrimmedCopy(erf, r.extended, trio1_.path(), ctx);
-        if (erf != 0) return;
+        ctx.progress = WindowFeedback();
+        if (ShowIfStopped(TrimmedCopy(r.extended, trio1_.path(), ctx))) return;
         // The window's data set takes the extension over: a further
         // appending run adds its variables after these.
         data_ = std::make_shared<const VectorData>(std::move(r.extended));

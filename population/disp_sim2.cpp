@@ -393,6 +393,7 @@ void DispSim2::Command4_Click() {
     // The file the boxes name now, at the end of the run.
     FileContext ctx;
     ctx.missvalue = missvalue;
+    ctx.progress = WindowFeedback();
     if (ShowIfStopped(TrimmedCopy(out.extended, habitat_.path(), ctx))) return;
     Label17.setCaption(kDoneShort);
 }

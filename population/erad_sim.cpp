@@ -7,6 +7,7 @@
 #include "core/vector_file.h"
 #include "kit/label_feedback.h"
 #include "kit/load.h"
+#include "kit/show_status.h"
 #include "kit/log_list.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
@@ -218,9 +219,8 @@ void EradSim::Command4_Click() {
     }
     FileContext ctx;
     ctx.missvalue = missvalue;
-    int erf = 0;
-    TrimmedCopy(erf, out.extended, target, ctx);
-    if (erf == 1) return;
+    ctx.progress = WindowFeedback();
+    if (ShowIfStopped(TrimmedCopy(out.extended, target, ctx))) return;
     for (const char* work : {"temp1.tmp", "temp2.tmp", "temp3.tmp"}) RemoveFile(work);
     Label17.setCaption("100% 終了");
 }

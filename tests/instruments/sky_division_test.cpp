@@ -163,7 +163,7 @@ TEST_F(GlovedvRunTest, VectorFileReadsBackAsFourNodePolygons) {
     FileReadOptions o;
     o.path = "cells.csv";
     o.skipFigureChecks = [] { return true; };
-    ASSERT_EQ(ReadVectorFile(lock, d, o), FileReadResult::Read);
+    ASSERT_EQ(ReadVectorFile(lock, d, o).result, FileReadResult::Read);
     ASSERT_EQ(d.objn(), 50);
     EXPECT_EQ(d.valn(), 3);
     for (int j = 1; j <= d.objn(); ++j) {
