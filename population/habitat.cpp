@@ -50,7 +50,7 @@ RunStatus HabitatDistances(const VectorData& first, const VectorData& second, Ta
                                                                 : a[static_cast<std::size_t>(c - 1)];
             const PreparedFigure& f2 = rows == TableRows::First ? b[static_cast<std::size_t>(c - 1)]
                                                                 : b[static_cast<std::size_t>(r - 1)];
-            if (GeoFault f = dist_f1f2(row[c - 1], f1, f2); Failed(f)) return RunStatus::Stop(GeoFaultText(f));
+            if (GeoFault f = dist_f1f2(row[c - 1], f1, f2); Failed(f)) return GeoFaultStop(f);
         }
     }
     return RunStatus::Done();

@@ -67,10 +67,10 @@ std::string TableSizeMessage(int n, double extra = 0);
 
 // Fills t (n x n, n the figures of both sets, which hold the same figures)
 // with the least distances between figures (dist_f1f2). Before each row r it
-// shows `prefix` + Int(r / n * 100) in number text + "%". Stops with the
-// kernel's fault text when a figure cannot be measured (nothing to tell after
-// a vertical run, which has told it), or with the size message when the table
-// does not fit in memory.
+// shows `prefix` + Int(r / n * 100) in number text + "%". Stops with
+// GeoFaultStop when a figure cannot be measured (the dump file of a vertical
+// run written), or with the size message when the table does not fit in
+// memory.
 RunStatus HabitatDistances(const VectorData& first, const VectorData& second, TableRows rows, SquareTable& t,
                            const Feedback& feedback, const std::string& prefix);
 
