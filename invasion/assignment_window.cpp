@@ -3,8 +3,9 @@
 #include "core/numform.h"
 #include "kit/label_feedback.h"
 #include "kit/load.h"
-#include "kit/show_status.h"
 #include "kit/log_list.h"
+#include "kit/run_write.h"
+#include "kit/show_status.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "platform/run_button.h"
@@ -179,7 +180,7 @@ void assignment::Command1_Click() {
         if (ShowIfStopped(ReadVectorFile(read.lock, *weights, read.file(weight_in_.path(), "temp1.tmp")))) return;
         weights_ = std::move(weights);
     }
-    Label18.setCaption("100 % 完了");
+    Label18.setCaption(kDoneComplete);
 }
 
 void assignment::Command2_Click() { MoveNumericToList(List1, List2); }
@@ -232,7 +233,7 @@ void assignment::Command4_Click() {
         Label11.setCaption("異常終了");
         return;
     }
-    Label11.setCaption("100% 終了");
+    Label11.setCaption(kDoneShort);
 }
 
 void assignment::Command6_Click() { LogListSave(List3, Text3.text()); }

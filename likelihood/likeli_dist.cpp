@@ -4,6 +4,7 @@
 #include "core/vector_file.h"
 #include "kit/label_feedback.h"
 #include "kit/load.h"
+#include "kit/run_write.h"
 #include "kit/show_status.h"
 #include "likelihood/occurrence_likelihood.h"
 #include "platform/app.h"
@@ -151,7 +152,7 @@ void LikeliDist::Command4_Click() {
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
     if (ShowIfStopped(TrimmedCopy(out, trio1_.path(), ctx))) return;
-    Label11.setCaption("100% 終了");
+    Label11.setCaption(kDoneShort);
 }
 
 void LikeliDist::Command5_Click() { CloseTool(*this); }

@@ -4,8 +4,9 @@
 #include "core/vector_file.h"
 #include "kit/label_feedback.h"
 #include "kit/load.h"
-#include "kit/show_status.h"
 #include "kit/log_list.h"
+#include "kit/run_write.h"
+#include "kit/show_status.h"
 #include "likelihood/similarity.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
@@ -164,7 +165,7 @@ void Similarity::Command4_Click() {
         // appending run adds its variables after these.
         data_ = std::make_shared<const VectorData>(std::move(r.extended));
     }
-    Label11.setCaption("100% 終了");
+    Label11.setCaption(kDoneShort);
 }
 
 void Similarity::Command6_Click() { LogListSave(List3, Text3.text()); }

@@ -7,8 +7,9 @@
 #include "core/vector_file.h"
 #include "kit/label_feedback.h"
 #include "kit/load.h"
-#include "kit/show_status.h"
 #include "kit/log_list.h"
+#include "kit/run_write.h"
+#include "kit/show_status.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "platform/run_button.h"
@@ -161,7 +162,7 @@ void EradSim::Command1_Click() {
     o.progress = LabelFeedback(Label18);
     o.skipFigureChecks = SkipChecksOf(&Check100);
     auto h = std::make_shared<Habitat>();
-    if (!ReadHabitat(lock, o, *h)) return;
+    if (ShowIfStopped(ReadHabitat(lock, o, *h))) return;
     for (int k = 1; k <= h->first->valn(); ++k) List1.addItem(h->first->valname(k));
     habitat_data_ = std::move(h);
     read_path_ = o.path;
@@ -222,7 +223,7 @@ void EradSim::Command4_Click() {
     ctx.progress = WindowFeedback();
     if (ShowIfStopped(TrimmedCopy(out.extended, target, ctx))) return;
     for (const char* work : {"temp1.tmp", "temp2.tmp", "temp3.tmp"}) RemoveFile(work);
-    Label17.setCaption("100% 終了");
+    Label17.setCaption(kDoneShort);
 }
 
 void EradSim::Command3_Click() { LogListSave(List2, Text7.text()); }
