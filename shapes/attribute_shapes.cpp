@@ -45,7 +45,7 @@ int NamedAttribute(const VectorData& d, const std::string& name) {
 
 // ---------------------------------------------------------------- circles
 
-std::string Val2CircleCheck(const VectorData& d, const CircleJob& job, CirclePlan& plan) {
+std::string Val2CircleCheck(const VectorData& d, const AttributeCircleJob& job, CirclePlan& plan) {
     plan = CirclePlan{};
     plan.kx = NamedAttribute(d, job.x);
     if (plan.kx == 0) return "中心座標(x)の変数名が正しくありません";
