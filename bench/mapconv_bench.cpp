@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
         const MapFitResult fit = MapFit(pts, FitState{}, fs, Feedback());
         if (!fit.ok) return 1;
         std::string boxes[5] = {fit.boxes[0], fit.boxes[1], fit.boxes[2], fit.boxes[3], "1"};
-        ResampleSettings rs;
+        BmpResampleSettings rs;
         if (!readSizecalc(boxes, fit.state, rs.grid)) return 1;
         rs.comment = "BMP file map.bmp";
         ResampledImage d;

@@ -530,7 +530,7 @@ void BmpRead::Command6_Click() {
         return;
     }
     if (!readGrid()) return;
-    ResampleSettings s;
+    BmpResampleSettings s;
     s.grid = grid;
     s.imageType = ImageType;
     if (ImageType == 1) {

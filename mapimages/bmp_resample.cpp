@@ -48,7 +48,7 @@ private:
 
 }  // namespace
 
-RunStatus ResampleGrids(const RgbImage& image, const FitState& fit, const ResampleSettings& settings,
+RunStatus ResampleGrids(const RgbImage& image, const FitState& fit, const BmpResampleSettings& settings,
                         ResampledImage& out, const std::function<void(int)>& column) {
     const OutputGrid& g = settings.grid;
     if (static_cast<long long>(g.pixelx) * g.pixely > kMaxResampleCells)
@@ -170,7 +170,7 @@ namespace {
 const char* const kChannelNames[3] = {"red", "green", "blue"};
 }  // namespace
 
-RunStatus ResampleImage(const RgbImage& image, const FitState& fit, const ResampleSettings& settings,
+RunStatus ResampleImage(const RgbImage& image, const FitState& fit, const BmpResampleSettings& settings,
                         RasterData& out, const std::function<void(int)>& column) {
     ResampledImage r;
     const RunStatus status = ResampleGrids(image, fit, settings, r, column);

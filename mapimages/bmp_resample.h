@@ -17,7 +17,7 @@ namespace tv {
 // Option1..Option5: "間引", "平均", "最頻", "最大", "最小".
 enum class ResampleMethod { Thin = 1, Mean, Mode, Max, Min };
 
-struct ResampleSettings {
+struct BmpResampleSettings {
     OutputGrid grid;  // fit frame, from readSizecalc
     int imageType = 0;
     double groundZ = 0;  // camera branch: ground height in the fit frame
@@ -39,7 +39,7 @@ struct ResampledImage {
 };
 
 // Samples the image into `out`; the same refusal as ResampleImage.
-RunStatus ResampleGrids(const RgbImage& image, const FitState& fit, const ResampleSettings& settings,
+RunStatus ResampleGrids(const RgbImage& image, const FitState& fit, const BmpResampleSettings& settings,
                         ResampledImage& out, const std::function<void(int)>& column = {});
 
 // Writes a resampled image as a raster file (the file ResampleImage's data
@@ -49,7 +49,7 @@ RunStatus ResampledFileWrite(const std::string& filename, const ResampledImage& 
 // Samples the image into `out` ("red", "green", "blue", edges in real units).
 // `column` is called before each output column e (1..pixelx). Refuses a grid
 // with more than kMaxResampleCells cells.
-RunStatus ResampleImage(const RgbImage& image, const FitState& fit, const ResampleSettings& settings,
+RunStatus ResampleImage(const RgbImage& image, const FitState& fit, const BmpResampleSettings& settings,
                         RasterData& out, const std::function<void(int)>& column = {});
 
 }  // namespace tv

@@ -330,10 +330,7 @@ SpreadSettings DispSim2::settings() const {
     s.initial = Text4.text();
     s.external = Text13.text();
     s.suitability = Text18.text();
-    s.extinction = Option2.value()   ? ExtinctionMode::OwnPatch
-                   : Option3.value() ? ExtinctionMode::Fixed
-                   : Option4.value() ? ExtinctionMode::Variable
-                                     : ExtinctionMode::None;
+    s.extinction = ExtinctionModeOf(Option2.value(), Option3.value(), Option4.value());
     s.fixedExtinction = Text8.text();
     s.extinctionVariable = Text9.text();
     s.additive = Option7.value();

@@ -120,15 +120,15 @@ RunStatus EradPrepare(EradSettings& s, const Habitat& habitat, EradPlan& plan) {
 
     // Extinction.
     switch (s.extinction) {
-        case EradExtinction::None: plan.extinction.assign(n, 0); break;
-        case EradExtinction::OwnPatch: plan.extinction.assign(n, 1 - OwnPatchStay(plan.b)); break;
-        case EradExtinction::Fixed: {
+        case ExtinctionMode::None: plan.extinction.assign(n, 0); break;
+        case ExtinctionMode::OwnPatch: plan.extinction.assign(n, 1 - OwnPatchStay(plan.b)); break;
+        case ExtinctionMode::Fixed: {
             if (!Finite(s.fixedExtinction, plan.fixedExtinction)) return RunStatus::Stop(NotNumber("指定"));
             if (plan.fixedExtinction < 0 || plan.fixedExtinction > 1) return RunStatus::Stop("");
             plan.extinction.assign(n, plan.fixedExtinction);
             break;
         }
-        case EradExtinction::Variable: {
+        case ExtinctionMode::Variable: {
             const int k = AttributeIndex(d, s.extinctionVariable);
             if (k == 0) return RunStatus::Stop("絶滅確率の変数名が正しくありません");
             if (RunStatus r = FigureNumbers(d, k, "絶滅確率", plan.extinction); !r) return r;
@@ -161,14 +161,14 @@ EradOutcome EradRun(const EradSettings& s, const EradPlan& plan, const Habitat& 
     l.push_back("パラメータ　ａ：" + NumberText(plan.a));
     l.push_back("パラメータ　ｂ：" + NumberText(plan.b));
     switch (s.extinction) {
-        case EradExtinction::None: l.push_back("パッチからの絶滅確率： パッチからの絶滅はないと仮定"); break;
-        case EradExtinction::OwnPatch:
+        case ExtinctionMode::None: l.push_back("パッチからの絶滅確率： パッチからの絶滅はないと仮定"); break;
+        case ExtinctionMode::OwnPatch:
             l.push_back("パッチからの絶滅確率： パッチからの絶滅確率は自パッチに定着できなかった場合");
             break;
-        case EradExtinction::Fixed:
+        case ExtinctionMode::Fixed:
             l.push_back("パッチからの絶滅確率： パッチからの絶滅確率を指定（固定値）: " + NumberText(plan.fixedExtinction));
             break;
-        case EradExtinction::Variable:
+        case ExtinctionMode::Variable:
             l.push_back("パッチからの絶滅確率： パッチからの絶滅確率を属性変数で指定: " + s.extinctionVariable);
             break;
     }

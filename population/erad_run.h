@@ -15,13 +15,6 @@
 
 namespace tv {
 
-enum class EradExtinction {
-    None,      // "絶滅なし"
-    OwnPatch,  // "自パッチ定着失敗確率"
-    Fixed,     // "指定": the value in its box
-    Variable,  // "絶滅確率は属性変数"
-};
-
 // What a run reads from the window, once, at its start: the texts of the
 // boxes as typed and the choices.
 struct EradSettings {
@@ -31,9 +24,9 @@ struct EradSettings {
     std::string repetitions;  // repetitions averaged
     std::string keep;         // K, the strategies kept
     std::string initial;      // initial-state variable
-    EradExtinction extinction = EradExtinction::None;
-    std::string fixedExtinction;     // the value of EradExtinction::Fixed
-    std::string extinctionVariable;  // the variable of EradExtinction::Variable
+    ExtinctionMode extinction = ExtinctionMode::None;
+    std::string fixedExtinction;     // the value of ExtinctionMode::Fixed
+    std::string extinctionVariable;  // the variable of ExtinctionMode::Variable
     bool everyStep = false;          // record every merge of the grouping
     std::string patternFile = "erpattern.temp.csv";
 };
@@ -42,7 +35,7 @@ struct EradSettings {
 struct EradPlan {
     double a = 0, b = 0, cut = 0;
     long long generations = 0, repetitions = 0, keep = 0;
-    double fixedExtinction = 0;  // EradExtinction::Fixed
+    double fixedExtinction = 0;  // ExtinctionMode::Fixed
     std::vector<char> occupied;        // per patch, 0-based
     std::vector<double> extinction;    // per patch, 0-based
 };

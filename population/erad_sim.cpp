@@ -191,10 +191,7 @@ void EradSim::Command4_Click() {
     s.repetitions = Text5.text();
     s.keep = Text3.text();
     s.initial = Text4.text();
-    s.extinction = Option2.value()   ? EradExtinction::OwnPatch
-                   : Option3.value() ? EradExtinction::Fixed
-                   : Option4.value() ? EradExtinction::Variable
-                                     : EradExtinction::None;
+    s.extinction = ExtinctionModeOf(Option2.value(), Option3.value(), Option4.value());
     s.fixedExtinction = Text8.text();
     s.extinctionVariable = Text9.text();
     s.everyStep = Check1.checked();

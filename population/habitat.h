@@ -17,6 +17,24 @@
 
 namespace tv {
 
+// How the population of a patch dies out in a simulated generation: the four
+// choices of the spread and eradication windows.
+enum class ExtinctionMode {
+    None,      // "絶滅なし"
+    OwnPatch,  // "自パッチ定着失敗確率"
+    Fixed,     // "指定": the value in its box
+    Variable,  // "絶滅確率は属性変数"
+};
+
+// The choice of the windows' option buttons for the last three modes; none
+// of them ticked is no extinction.
+inline ExtinctionMode ExtinctionModeOf(bool ownPatch, bool fixed, bool variable) {
+    return ownPatch ? ExtinctionMode::OwnPatch
+           : fixed  ? ExtinctionMode::Fixed
+           : variable ? ExtinctionMode::Variable
+                      : ExtinctionMode::None;
+}
+
 // An n x n table of doubles over the patches in file order, held once, row
 // after row. Entry (r, c) is row r, column c, both 1..n.
 class SquareTable {

@@ -151,7 +151,7 @@ void Val2Circle::Command4_Click() {
     if (!run) return;
     // The run keeps the data set it starts with, whatever a read does meanwhile.
     std::shared_ptr<const VectorData> d = data_ ? data_ : std::make_shared<const VectorData>();
-    CircleJob job;
+    AttributeCircleJob job;
     job.x = Text1.text();
     job.y = Text2.text();
     job.r = Text3.text();

@@ -41,7 +41,7 @@ bool Amount(const VectorData& d, int j, int k, double& v) {
 
 // ---------------------------------------------------------------- circles
 
-std::string Val2CircleCheck(const VectorData& d, const CircleJob& job, CirclePlan& plan) {
+std::string Val2CircleCheck(const VectorData& d, const AttributeCircleJob& job, CirclePlan& plan) {
     plan = CirclePlan{};
     plan.kx = AttributeIndex(d, job.x);
     if (plan.kx == 0) return "中心座標(x)の変数名が正しくありません";

@@ -18,7 +18,7 @@ namespace tv {
 
 // ---------------------------------------------------------------- circles
 
-struct CircleJob {
+struct AttributeCircleJob {
     std::string x, y, r;        // Text1, Text2, Text3: variable names
     bool byAngle = false;       // Option1 (else Option2, chord length)
     std::string angle, chord;   // Text4 (degrees), Text5
@@ -32,7 +32,7 @@ struct CirclePlan {
 };
 
 // The run's checks in the window's order; fills the plan.
-std::string Val2CircleCheck(const VectorData& d, const CircleJob& job, CirclePlan& plan);
+std::string Val2CircleCheck(const VectorData& d, const AttributeCircleJob& job, CirclePlan& plan);
 
 // The vertex count of a circle of radius r (0 when the circle is a point),
 // as a double so that a tiny precision cannot overflow it.

@@ -189,7 +189,7 @@ TEST(Resample, Methods) {
     // transform maps the sub-samples at 1/6, 1/2, 5/6 of a 2-pixel cell to
     // the pixels rounded from 0.33, 1, 1.67: columns 1, 2, 3 of the image.
     RgbImage img = Ramp(4, 4);
-    ResampleSettings set;
+    BmpResampleSettings set;
     set.grid = {2, 2, 0, 4, 0, 4};
     RasterData d;
     for (auto m : {ResampleMethod::Thin, ResampleMethod::Mean, ResampleMethod::Mode, ResampleMethod::Max,
@@ -220,7 +220,7 @@ TEST(Resample, Methods) {
 TEST(Resample, MeanMaxModeOfChosenSamples) {
     // A 3 × 3 image whose pixels are the nine sub-samples of one 3-pixel cell.
     auto run = [](const RgbImage& img, ResampleMethod m) {
-        ResampleSettings set;
+        BmpResampleSettings set;
         set.grid = {1, 1, 0, 3, 0, 3};
         set.method = m;
         RasterData d;
@@ -256,7 +256,7 @@ TEST(Resample, MeanMaxModeOfChosenSamples) {
     RgbImage halves(3, 3);
     for (int y = 1; y <= 3; ++y)
         for (int x = 1; x <= 3; ++x) halves.set(x, y, x == 3 ? 101 : 100, 0, 0);
-    ResampleSettings one;
+    BmpResampleSettings one;
     one.grid = {1, 1, 0, 3, 1.4, 1.6};  // one row of samples on image row 2; columns 2, 3, 3
     one.method = ResampleMethod::Mean;
     RasterData d;
@@ -267,7 +267,7 @@ TEST(Resample, MeanMaxModeOfChosenSamples) {
 TEST_F(MapFitTest, GridsWriteTheFileOfTheDataSet) {
     // Means with fractions, cells off the image ("null") and a comment: the
     // file written from the grids is byte for byte the data set's file.
-    ResampleSettings set;
+    BmpResampleSettings set;
     set.grid = {5, 3, -2.5, 5.5, 0.2, 4.7};
     set.method = ResampleMethod::Mean;
     set.comment = "BMP file ramp.bmp";
@@ -289,7 +289,7 @@ TEST_F(MapFitTest, GridsWriteTheFileOfTheDataSet) {
 }
 
 TEST(Resample, RefusesHugeGrid) {
-    ResampleSettings set;
+    BmpResampleSettings set;
     set.grid = {100000, 100000, 0, 1, 0, 1};
     RasterData d;
     const RunStatus r = ResampleImage(Ramp(2, 2), Identity(), set, d);

@@ -183,7 +183,7 @@ TEST(SplitWork, ResamplingEqualsOneBandAfterTheOther) {
     fit.MapRotation = 0.3;
     fit.ShiftX = 40;
     fit.ShiftY = -30;
-    ResampleSettings set;
+    BmpResampleSettings set;
     set.grid = {150, 37, -20.3, 480.1, 10.7, 390.2};
     for (auto m : {ResampleMethod::Thin, ResampleMethod::Mean, ResampleMethod::Mode, ResampleMethod::Max,
                    ResampleMethod::Min}) {

@@ -60,7 +60,7 @@ const Habitat kHabitat = Both(Habitat1({"init", "e", "init", "e", "kind$"}, {0, 
 TEST(EradPrepare, ExtinctionModes) {
     struct Case {
         const char* what;
-        EradExtinction mode;
+        ExtinctionMode mode;
         std::string b, fixed, variable;
         bool ok;
         std::string message;
@@ -68,19 +68,19 @@ TEST(EradPrepare, ExtinctionModes) {
     };
     const double ln3 = std::log(3.0);
     const Case cases[] = {
-        {"none", EradExtinction::None, "500", "", "", true, "", {0, 0, 0, 0}},
+        {"none", ExtinctionMode::None, "500", "", "", true, "", {0, 0, 0, 0}},
         // 1 - exp(b) / (1 + exp(b)): .25 for b = ln 3, 0 where exp overflows.
-        {"own patch", EradExtinction::OwnPatch, std::to_string(ln3), "", "", true, "", {.25, .25, .25, .25}},
-        {"own patch, overflow", EradExtinction::OwnPatch, "1000", "", "", true, "", {0, 0, 0, 0}},
-        {"fixed", EradExtinction::Fixed, "500", "0.3", "", true, "", {.3, .3, .3, .3}},
-        {"fixed 1", EradExtinction::Fixed, "500", "1", "", true, "", {1, 1, 1, 1}},
-        {"fixed above 1 ends silently", EradExtinction::Fixed, "500", "1.5", "", false, "", {}},
-        {"fixed below 0 ends silently", EradExtinction::Fixed, "500", "-0.1", "", false, "", {}},
-        {"fixed not a number", EradExtinction::Fixed, "500", "half", "", false, "「指定」が数値ではありません", {}},
-        {"variable not found", EradExtinction::Variable, "500", "", "E", false, "絶滅確率の変数名が正しくありません", {}},
-        {"variable with a missing value", EradExtinction::Variable, "500", "", "e", false,
+        {"own patch", ExtinctionMode::OwnPatch, std::to_string(ln3), "", "", true, "", {.25, .25, .25, .25}},
+        {"own patch, overflow", ExtinctionMode::OwnPatch, "1000", "", "", true, "", {0, 0, 0, 0}},
+        {"fixed", ExtinctionMode::Fixed, "500", "0.3", "", true, "", {.3, .3, .3, .3}},
+        {"fixed 1", ExtinctionMode::Fixed, "500", "1", "", true, "", {1, 1, 1, 1}},
+        {"fixed above 1 ends silently", ExtinctionMode::Fixed, "500", "1.5", "", false, "", {}},
+        {"fixed below 0 ends silently", ExtinctionMode::Fixed, "500", "-0.1", "", false, "", {}},
+        {"fixed not a number", ExtinctionMode::Fixed, "500", "half", "", false, "「指定」が数値ではありません", {}},
+        {"variable not found", ExtinctionMode::Variable, "500", "", "E", false, "絶滅確率の変数名が正しくありません", {}},
+        {"variable with a missing value", ExtinctionMode::Variable, "500", "", "e", false,
          "絶滅確率の変数 e の 4番目の図形 p4 の値が数値ではありません：null", {}},
-        {"variable of text", EradExtinction::Variable, "500", "", "kind$", false,
+        {"variable of text", ExtinctionMode::Variable, "500", "", "kind$", false,
          "絶滅確率の変数 kind$ の 1番目の図形 p1 の値が数値ではありません：x", {}},
     };
     for (const Case& c : cases) {
@@ -105,7 +105,7 @@ TEST(EradPrepare, ExtinctionModes) {
 TEST(EradPrepare, VariableClampedAndTheLastOfTheName) {
     const Habitat h = Both(Habitat1({"e", "init", "e"}, {0, 1, 2}, {{"1", "1", "-0.5"}, {"1", "1", "0.5"}, {"1", "1", "2"}}));
     EradSettings s = Typical();
-    s.extinction = EradExtinction::Variable;
+    s.extinction = ExtinctionMode::Variable;
     s.extinctionVariable = "e";
     EradPlan plan;
     ASSERT_TRUE(EradPrepare(s, h, plan).ok);
