@@ -4,8 +4,10 @@
 // (FakeInstruments) and one on pseudo-terminals (PtyInstruments).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "instruments/laser2.h"
@@ -233,8 +235,13 @@ TEST_F(CanopyWindowTest, AScanningRunOverPseudoTerminals) {
     EXPECT_EQ(w->trace()->counters.VoxelSum, scanned.VoxelSum);
     EXPECT_EQ(w->trace()->counters.SegReach, scanned.SegReach);
     EXPECT_EQ(w->trace()->counters.SegStop, scanned.SegStop);
+    // The serving thread reads the switching-off command on its own time:
+    // give it a moment after the port closed.
     std::string commands;
-    pty.with([&](testing::MountModel&, testing::RangefinderModel& r) { commands = r.commands.back(); });
+    for (int i = 0; i < 500 && commands != "b"; ++i) {
+        pty.with([&](testing::MountModel&, testing::RangefinderModel& r) { commands = r.commands.back(); });
+        if (commands != "b") std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_EQ(commands, "b");
 }
 
