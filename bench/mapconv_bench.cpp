@@ -21,7 +21,7 @@
 #include "bench/bench_common.h"
 #include "core/raster_file.h"
 #include "core/bmp_write.h"
-#include "mapimages/bmp_file_read.h"
+#include "core/bmp_file_read.h"
 #include "mapimages/bmp_resample.h"
 #include "mapimages/map_fit.h"
 #include "core/feedback.h"

@@ -22,7 +22,7 @@
 #include "core/coord_systems.h"
 #include "core/numform.h"
 #include "core/bmp_write.h"
-#include "mapimages/bmp_file_read.h"
+#include "core/bmp_file_read.h"
 #include "mapimages/four_corners.h"
 #include "core/feedback.h"
 

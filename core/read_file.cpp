@@ -29,6 +29,7 @@ FileContext ContextOf(const FileReadOptions& o) {
     ctx.missvalue = o.missvalue;
     ctx.progress = o.progress;
     ctx.skipChecks = o.skipFigureChecks;
+    ctx.texts = o.vectorTexts;
     return ctx;
 }
 
@@ -60,7 +61,7 @@ FileReadStatus TrimIntoWork(const FileReadOptions& o, std::string& first, bool w
 
 FileReadStatus CheckAndRead(VectorData& d, const FileReadOptions& o) {
     VectorSize size;
-    const RunStatus checked = o.vectorCheck ? o.vectorCheck(o.workFile, size) : VectorFileSize(o.workFile, size, o.progress);
+    const RunStatus checked = o.vectorCheck ? o.vectorCheck(o.workFile, size) : VectorFileSize(o.workFile, size, o.progress, o.vectorTexts);
     if (!checked) return Stopped(FileReadResult::CheckFailed, checked);
     if (RunStatus read = VectorFileRead(o.workFile, d, size, ContextOf(o)); !read)
         return Stopped(FileReadResult::Failed, read);
@@ -167,7 +168,7 @@ std::optional<FileReadStatus> ReadDirect(Data& d, FileReadOptions& o) {
     std::string fault, readFault;
     // A raster is read as it is checked; a vector is read in a second pass.
     if constexpr (kVector)
-        fault = VectorCheckText(r, o.workFile, size, o.progress);
+        fault = VectorCheckText(r, o.workFile, size, o.progress, o.vectorTexts);
     else
         fault = RasterCheckReadText(r, o.workFile, size, d, readFault, ctx);
     if (!fault.empty() || text.failed()) {

@@ -15,6 +15,7 @@
 #include "core/raster_data.h"
 #include "core/run_status.h"
 #include "core/vector_data.h"
+#include "core/vector_texts.h"
 
 namespace tv {
 
@@ -58,6 +59,9 @@ struct FileReadOptions {
     // The check of a vector file in place of VectorFileSize, when set: it
     // stops with its message, or fills the sizes the reader needs.
     std::function<RunStatus(const std::string& workFile, VectorSize& size)> vectorCheck;
+    // The words of the vector checker and reader (FileContext::texts); null:
+    // the Japanese ones.
+    const VectorFileTexts* vectorTexts = nullptr;
 };
 
 // A typeRefusal that lets only the first field `type` (compared exactly)

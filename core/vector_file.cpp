@@ -18,24 +18,21 @@ namespace tv {
 
 namespace {
 
-constexpr std::string_view kBadType = "ファイルのタイプが正しくありません";
-constexpr std::string_view kBadNames = "ベクトルファイルの変数名が正しくありません";
-constexpr std::string_view kBadNamesLog = "図形構造関係の変数名が不正です";
-constexpr std::string_view kNoAttribute = "属性変数が最低１個は必要です";
+using Texts = VectorFileTexts;
 
-std::string FigureFault(int n, std::string_view what, std::string_view text) {
-    std::string s = "ベクトルファイルの";
+std::string FigureFault(const Texts& tx, int n, std::string_view what, std::string_view text) {
+    std::string s = tx.figureBefore;
     AppendNumberText(s, n);
-    s += "番目のデータが正しくありません．";
+    s += tx.figureAfter;
     s += what;
     s += text;
     return s;
 }
 
-std::string FigureCutShort(int n) {
-    std::string s = "ベクトルファイルの";
+std::string FigureCutShort(const Texts& tx, int n) {
+    std::string s = tx.cutBefore;
     AppendNumberText(s, n);
-    s += "番目のデータが途中で終わっています";
+    s += tx.cutAfter;
     return s;
 }
 
@@ -71,7 +68,8 @@ private:
 
 // The check of the header line (lower-cased): the attribute count (s.valn)
 // and the number of columns. Returns the failure message ("" when it passes).
-std::string CheckHeader(const std::string& header, VectorSize& s, CheckLog& log, bool firstPass, long long& headerCount) {
+std::string CheckHeader(const Texts& tx, const std::string& header, VectorSize& s, CheckLog& log, bool firstPass,
+                        long long& headerCount) {
     const bool headerWork = firstPass && OwnWorkFile(kHeaderWork);
     if (headerWork) {
         TextWriter w(kHeaderWork);
@@ -83,22 +81,22 @@ std::string CheckHeader(const std::string& header, VectorSize& s, CheckLog& log,
     for (std::size_t i = 0; i < fields.size(); ++i) {
         ++pos;
         std::string l = NumberPrint(static_cast<double>(pos));
-        l += "番目の変数名：　";
+        l += tx.logName;
         l += fields[i];
         log.line(l);
         if (fields[i] != "type$") continue;
         s.valn = static_cast<int>(std::min<long long>(pos - 1, std::numeric_limits<int>::max()));
         if (i + 2 >= fields.size()) {
             // The header ends before the name and count columns.
-            log.line(kBadNamesLog);
-            return std::string(kBadNames);
+            log.line(tx.logBadNames);
+            return tx.badNames;
         }
         const std::string& nameCol = fields[i + 1];
         const std::string& countCol = fields[i + 2];
-        log.line("図形構造関係の変数名：　type$," + nameCol + "," + countCol);
+        log.line(tx.logStructural + "type$," + nameCol + "," + countCol);
         if (nameCol.find("name$") == std::string::npos) {
-            log.line(kBadNamesLog);
-            return std::string(kBadNames);
+            log.line(tx.logBadNames);
+            return tx.badNames;
         }
         pos += 2;
         i += 2;
@@ -110,9 +108,9 @@ std::string CheckHeader(const std::string& header, VectorSize& s, CheckLog& log,
 
 // The check proper. Returns the failure message ("" when the file passes).
 // With logging, writes the log lines up to the failure.
-std::string CheckVector(FieldReader& r, const std::string& filename, VectorSize& s, CheckLog& log, bool firstPass,
-                        const Feedback& feedback) {
-    log.line("Filename: " + filename);
+std::string CheckVector(const Texts& tx, FieldReader& r, const std::string& filename, VectorSize& s, CheckLog& log,
+                        bool firstPass, const Feedback& feedback) {
+    log.line(tx.logFile + filename);
     s = VectorSize{};
 
     if (!r.isOpen()) {
@@ -123,34 +121,34 @@ std::string CheckVector(FieldReader& r, const std::string& filename, VectorSize&
     std::string type, comment;
     r.next(type);
     r.next(comment);
-    log.line("File type: " + type);
-    log.line("Comment: " + comment);
+    log.line(tx.logType + type);
+    log.line(tx.logComment + comment);
     if (type != "vector") {
-        log.line(kBadType);
-        return std::string(kBadType);
+        log.line(tx.badType);
+        return tx.badType;
     }
 
     // The header line, lower-cased and split through the work file.
     std::string header;
     r.restOfLine(header);
     long long headerCount = 0;
-    if (std::string m = CheckHeader(AsciiLower(header), s, log, firstPass, headerCount); !m.empty()) return m;
-    log.line("属性変数の数：　" + NumberPrint(s.valn));
+    if (std::string m = CheckHeader(tx, AsciiLower(header), s, log, firstPass, headerCount); !m.empty()) return m;
+    log.line(tx.logAttributes + NumberPrint(s.valn));
     if (s.valn == 0) {
-        log.line(kNoAttribute);
-        return std::string(kNoAttribute);
+        log.line(tx.noAttribute);
+        return tx.noAttribute;
     }
 
     long long maxline = 3;
     auto cutShort = [&](int n) {
         std::string l = NumberPrint(n);
-        l += "番目のデータが途中で終わっています";
+        l += tx.logCutShort;
         log.line(l);
-        return FigureCutShort(n);
+        return FigureCutShort(tx, n);
     };
     auto badFigureLog = [&](int n) {
         std::string l = NumberPrint(n);
-        l += "番目のデータが正しくありません";
+        l += tx.logFigureBad;
         log.line(l);
     };
     std::string_view raw;
@@ -172,17 +170,17 @@ std::string CheckVector(FieldReader& r, const std::string& filename, VectorSize&
         const bool countOk = ParseCount(countText, count);
         if (log.on()) {
             std::string l = NumberPrint(s.objn);
-            l += "番目の図形　タイプ：";
+            l += tx.logFigureType;
             l += SjisToUtf8(type);
-            l += "  固有名：";
+            l += tx.logFigureName;
             l += name;
-            l += "  ノード数：";
+            l += tx.logFigureNodes;
             AppendNumberPrint(l, countOk ? static_cast<double>(count) : FieldNumber(countText));
             log.line(l);
         }
         if (FigureKindOf(type) == FigureKind::Unknown) {
             badFigureLog(s.objn);
-            return FigureFault(s.objn, "図形タイプ", SjisToUtf8(type));
+            return FigureFault(tx, s.objn, tx.whatType, SjisToUtf8(type));
         }
         // A count that is not a whole number from 0 up cannot say how many
         // fields follow; a point has exactly one node (the data set keeps
@@ -190,7 +188,7 @@ std::string CheckVector(FieldReader& r, const std::string& filename, VectorSize&
         // longer fit its header).
         if (!countOk || (type == "point" && count != 1)) {
             badFigureLog(s.objn);
-            return FigureFault(s.objn, "ノード数", SjisToUtf8(countText));
+            return FigureFault(tx, s.objn, tx.whatNodes, SjisToUtf8(countText));
         }
         if (type == "area" || type == "tree") {
             s.maxpolygon = std::max<long long>(s.maxpolygon, count);
@@ -201,7 +199,7 @@ std::string CheckVector(FieldReader& r, const std::string& filename, VectorSize&
                 long long n = 0;
                 if (!ParseCount(raw, n)) {
                     badFigureLog(s.objn);
-                    return FigureFault(s.objn, "ノード数", SjisToUtf8(raw));
+                    return FigureFault(tx, s.objn, tx.whatNodes, SjisToUtf8(raw));
                 }
                 s.maxnode = static_cast<int>(std::max<long long>(s.maxnode, n));
                 for (long long k = 0; k < 2 * n; ++k)
@@ -222,18 +220,18 @@ std::string CheckVector(FieldReader& r, const std::string& filename, VectorSize&
         }
         if (maxline > std::numeric_limits<int>::max() - s.valn) {
             badFigureLog(s.objn);
-            return FigureFault(s.objn, "ノード数", SjisToUtf8(countText));
+            return FigureFault(tx, s.objn, tx.whatNodes, SjisToUtf8(countText));
         }
         s.maxline = static_cast<int>(maxline);
     }
 
     const long long required = static_cast<long long>(s.valn) + s.maxline;
-    log.line("ヘッダ中の全変数の数（属性＋図形構造＋座標）：　" + NumberPrint(static_cast<double>(headerCount)));
-    log.line("必要な全変数の数（属性＋図形構造＋座標）：　" + NumberPrint(static_cast<double>(required)));
+    log.line(tx.logTotal + NumberPrint(static_cast<double>(headerCount)));
+    log.line(tx.logRequired + NumberPrint(static_cast<double>(required)));
     if (headerCount == required) return std::string();
-    std::string m = "ヘッダ中の全変数の数が正しくありません（属性＋図形構造＋座標）．";
+    std::string m = tx.headerCount;
     AppendNumberText(m, static_cast<double>(required));
-    m += "個必要です";
+    m += tx.headerNeed;
     log.line(NumberPrint(s.objn) + m);
     return m;
 }
@@ -279,21 +277,21 @@ inline bool ReadCount(std::string_view raw, long long& n) {
 
 // The next node of figure j (jj in d): false with the fault when the file
 // ends or a coordinate stands for no finite number.
-bool ReadNode(FieldReader& r, VectorData& d, int j, int jj, std::string& fault) {
+bool ReadNode(const Texts& tx, FieldReader& r, VectorData& d, int j, int jj, std::string& fault) {
     std::string_view raw;
     double xy[2];
     for (double& v : xy) {
         if (!r.nextRaw(raw)) {
-            fault = FigureCutShort(j);
+            fault = FigureCutShort(tx, j);
             return false;
         }
         // A plain decimal is what CoordinateNumber takes it for.
         if (!detail::ShortDecimal(raw, v) && !CoordinateNumber(raw, v)) {
-            fault = "ベクトルファイルの";
+            fault = tx.coordBefore;
             AppendNumberText(fault, j);
-            fault += "番目のデータ（";
+            fault += tx.coordName;
             fault += d.objname(jj);
-            fault += "）の座標が正しくありません：";
+            fault += tx.coordAfter;
             fault += SjisToUtf8(raw);
             return false;
         }
@@ -308,62 +306,62 @@ struct FigureRead {
     long long parts = 0, nodes = 0, width = 3;
 };
 
-bool ReadFigure(FieldReader& r, VectorData& d, int j, int valn, const std::string& missvalue, std::string& fault,
-                FigureRead& got) {
+bool ReadFigure(const Texts& tx, FieldReader& r, VectorData& d, int j, int valn, const std::string& missvalue,
+                std::string& fault, FigureRead& got) {
     std::string_view raw;
     FieldText8 conv;
     const int jj = d.addFigure({}, {});
     for (int k = 1; k <= valn; ++k) {
         if (!r.nextRaw(raw)) {
-            fault = FigureCutShort(j);
+            fault = FigureCutShort(tx, j);
             return false;
         }
         d.setVal(jj, k, raw.empty() ? std::string_view(missvalue) : conv.convert(raw));
     }
     if (!r.nextRaw(raw)) {
-        fault = FigureCutShort(j);
+        fault = FigureCutShort(tx, j);
         return false;
     }
     const std::string_view typeText = conv.convert(raw);
     d.setObjtype(jj, typeText);
     const FigureKind kind = FigureKindOf(typeText);
     if (!r.nextRaw(raw)) {
-        fault = FigureCutShort(j);
+        fault = FigureCutShort(tx, j);
         return false;
     }
     d.setObjname(jj, conv.convert(raw));
     if (!r.nextRaw(raw)) {
-        fault = FigureCutShort(j);
+        fault = FigureCutShort(tx, j);
         return false;
     }
     long long count = 0;
     if (kind == FigureKind::Unknown) {
-        fault = FigureFault(j, "図形タイプ", d.objtype(jj));
+        fault = FigureFault(tx, j, tx.whatType, d.objtype(jj));
         return false;
     }
     if (!ReadCount(raw, count) || (kind == FigureKind::Point && count != 1)) {
-        fault = FigureFault(j, "ノード数", SjisToUtf8(raw));
+        fault = FigureFault(tx, j, tx.whatNodes, SjisToUtf8(raw));
         return false;
     }
     got = FigureRead{};
     if (kind == FigureKind::Area || kind == FigureKind::Tree) {
         for (long long i = 0; i < count; ++i) {
             if (!r.nextRaw(raw)) {
-                fault = FigureCutShort(j);
+                fault = FigureCutShort(tx, j);
                 return false;
             }
             d.addPart(conv.convert(raw));
             long long n = 0;
             if (!r.nextRaw(raw)) {
-                fault = FigureCutShort(j);
+                fault = FigureCutShort(tx, j);
                 return false;
             }
             if (!ReadCount(raw, n)) {
-                fault = FigureFault(j, "ノード数", SjisToUtf8(raw));
+                fault = FigureFault(tx, j, tx.whatNodes, SjisToUtf8(raw));
                 return false;
             }
             for (long long k = 0; k < n; ++k)
-                if (!ReadNode(r, d, j, jj, fault)) return false;
+                if (!ReadNode(tx, r, d, j, jj, fault)) return false;
             got.width += 2 + 2 * n;
             got.nodes += n;
         }
@@ -372,7 +370,7 @@ bool ReadFigure(FieldReader& r, VectorData& d, int j, int valn, const std::strin
     }
     d.addPart(kind == FigureKind::Polygon ? "out" : kind == FigureKind::Line ? "root" : "");
     for (long long k = 0; k < count; ++k)
-        if (!ReadNode(r, d, j, jj, fault)) return false;
+        if (!ReadNode(tx, r, d, j, jj, fault)) return false;
     got.parts = 1;
     got.nodes = count;
     got.width += 2 * count;
@@ -447,8 +445,9 @@ bool RingsCross(const VectorData& d, int j) {
 }  // namespace
 
 void VectorFigureChecks(VectorData& d, const FileContext& ctx) {
+    const Texts& tx = TextsOrJapanese(ctx.texts);
     const int objn = d.objn();
-    ProgressTicker ticker(ctx.progress, "Checking ", " %");
+    ProgressTicker ticker(ctx.progress, tx.checking, " %");
     // Checks skipped from the start need neither the names nor the set.
     if (objn >= 1 && ctx.skipChecks && ctx.skipChecks()) return;
     // The names are copied so that the set's keys stay put whatever happens
@@ -467,11 +466,11 @@ void VectorFigureChecks(VectorData& d, const FileContext& ctx) {
         if (!seen.insert(name).second) {
             std::string m;
             AppendNumberText(m, j);
-            m += "番目の ";
+            m += tx.duplicateOf;
             m += d.objtype(j);
             m += " ";
             m += name;
-            m += " の図形名が重複しています";
+            m += tx.duplicated;
             ctx.progress.notice(m);
         }
         if (d.objn() < j) break;
@@ -480,23 +479,25 @@ void VectorFigureChecks(VectorData& d, const FileContext& ctx) {
             std::string m(t);
             m += " ";
             m += d.objname(j);
-            m += " の辺が交叉しています";
+            m += tx.crossing;
             ctx.progress.notice(m);
         }
     }
 }
 
-std::string VectorCheckText(FieldReader& r, const std::string& filename, VectorSize& size, const Feedback& feedback) {
+std::string VectorCheckText(FieldReader& r, const std::string& filename, VectorSize& size, const Feedback& feedback,
+                            const VectorFileTexts* texts) {
     CheckLog none(false);
-    std::string message = CheckVector(r, filename, size, none, true, feedback);
+    std::string message = CheckVector(TextsOrJapanese(texts), r, filename, size, none, true, feedback);
     if (message.empty()) RemoveFile(kVectorLog);
     return message;
 }
 
-RunStatus VectorFileSize(const std::string& filename, VectorSize& size, const Feedback& feedback) {
+RunStatus VectorFileSize(const std::string& filename, VectorSize& size, const Feedback& feedback,
+                         const VectorFileTexts* texts) {
     FieldReader r;
     r.open(filename);
-    std::string message = VectorCheckText(r, filename, size, feedback);
+    std::string message = VectorCheckText(r, filename, size, feedback, texts);
     if (message.empty()) return RunStatus::Done();
     // Second pass over the failed file with the log on, up to the failure.
     {
@@ -504,7 +505,7 @@ RunStatus VectorFileSize(const std::string& filename, VectorSize& size, const Fe
         CheckLog log(true);
         FieldReader again_r;
         again_r.open(filename);
-        CheckVector(again_r, filename, again, log, false, feedback);
+        CheckVector(TextsOrJapanese(texts), again_r, filename, again, log, false, feedback);
         log.keep();
     }
     return RunStatus::Stop(std::move(message));
@@ -537,10 +538,11 @@ std::string VectorReadText(FieldReader& r, VectorData& d, const VectorSize& size
     d.filetype = s;
     r.next(s);
     d.comment = s;
-    if (d.filetype != "vector") return std::string(kBadType);
+    const Texts& tx = TextsOrJapanese(ctx.texts);
+    if (d.filetype != "vector") return tx.badType;
     const int columns = dim.valn + dim.maxline;
     for (int i = 1; i <= columns; ++i) {
-        if (!r.next(s)) return std::string(kBadNames);
+        if (!r.next(s)) return tx.badNames;
         d.setValname(i, s);
     }
     ProgressTicker ticker(ctx.progress, "", " %");
@@ -548,7 +550,7 @@ std::string VectorReadText(FieldReader& r, VectorData& d, const VectorSize& size
     FigureRead got;
     for (int j = 1; j <= size.objn; ++j) {
         ticker.tick(Percent(j, size.objn));
-        if (!ReadFigure(r, d, j, dim.valn, ctx.missvalue, fault, got)) return fault;
+        if (!ReadFigure(tx, r, d, j, dim.valn, ctx.missvalue, fault, got)) return fault;
     }
     return {};
 }
@@ -567,7 +569,7 @@ bool VectorCheckAndReadText(FieldReader& r, const TrimmedFile& text, VectorData&
     VectorSize s;
     CheckLog none(false);
     long long headerCount = 0;
-    if (!CheckHeader(AsciiLower(header), s, none, true, headerCount).empty() || s.valn == 0) return false;
+    if (!CheckHeader(JapaneseVectorTexts(), AsciiLower(header), s, none, true, headerCount).empty() || s.valn == 0) return false;
     // The read's limits (VectorReadText): a file that passes both fits them.
     const long long cap = std::min<long long>(r.size() + 1, 1 << 30);
     const long long maxline = headerCount - s.valn;
@@ -610,7 +612,7 @@ bool VectorCheckAndReadText(FieldReader& r, const TrimmedFile& text, VectorData&
             }
         }
         progress.at(pos);
-        if (!ReadFigure(r, d, j, s.valn, ctx.missvalue, fault, got)) return false;
+        if (!ReadFigure(TextsOrJapanese(ctx.texts), r, d, j, s.valn, ctx.missvalue, fault, got)) return false;
         width = std::max(width, got.width);
         if (width > std::numeric_limits<int>::max() - s.valn) return false;
         parts += got.parts;

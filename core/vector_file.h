@@ -16,6 +16,7 @@
 #include "core/feedback.h"
 #include "core/run_status.h"
 #include "core/vector_data.h"
+#include "core/vector_texts.h"
 
 namespace tv {
 
@@ -30,7 +31,15 @@ struct FileContext {
     // (a window's Check100, which the user may tick while they run); empty:
     // the checks run.
     std::function<bool()> skipChecks;
+    // The words of the checker's and the reader's messages and log lines;
+    // null: the Japanese ones.
+    const VectorFileTexts* texts = nullptr;
 };
+
+// The table a context or an option names: the Japanese one when null.
+inline const VectorFileTexts& TextsOrJapanese(const VectorFileTexts* texts) {
+    return texts ? *texts : JapaneseVectorTexts();
+}
 
 // Work files and logs of the system, in the current directory.
 inline constexpr const char* kVectorLog = "VectorFileSize.log";
@@ -40,8 +49,10 @@ inline constexpr const char* kTrimWork = "temp3.tmp";
 
 // Checks a (trailing-comma free) vector file and returns its size figures.
 // Keeps the log "VectorFileSize.log" after a failure, deletes it when the
-// file passes. Yields once per figure through `feedback`.
-RunStatus VectorFileSize(const std::string& filename, VectorSize& size, const Feedback& feedback);
+// file passes. Yields once per figure through `feedback`. Its messages and
+// log lines are in the words of `texts` (Japanese when null).
+RunStatus VectorFileSize(const std::string& filename, VectorSize& size, const Feedback& feedback,
+                         const VectorFileTexts* texts = nullptr);
 
 // Reads a checked file into d (dimensioned here from size), then, unless
 // ctx.skipChecks says so, warns of repeated figure names and crossing edges
@@ -56,7 +67,7 @@ RunStatus VectorFileRead(const std::string& filename, VectorData& d, const Vecto
 // The figure checks warn as VectorFileRead does.
 class FieldReader;
 std::string VectorCheckText(FieldReader& r, const std::string& filename, VectorSize& size,
-                            const Feedback& feedback = {});
+                            const Feedback& feedback = {}, const VectorFileTexts* texts = nullptr);
 std::string VectorReadText(FieldReader& r, VectorData& d, const VectorSize& size, const FileContext& ctx);
 void VectorFigureChecks(VectorData& d, const FileContext& ctx);
 // The check and the read in one pass over the reader, for a text that passes

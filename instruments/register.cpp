@@ -5,6 +5,7 @@
 #include "instruments/laser2.h"
 #include "instruments/laser3.h"
 #include "instruments/laser4.h"
+#include "instruments/pelunor.h"
 #include "platform/app.h"
 
 namespace tv {
@@ -17,6 +18,7 @@ void RegisterInstrumentsForms(App& app) {
     app.registerForm<Laser5>("Laser5");
     app.registerForm<glovedv>("glovedv");
     app.registerForm<glovebrightness>("glovebrightness");
+    app.registerForm<Pelunor>("Pelunor");
 }
 
 }  // namespace tv

@@ -129,6 +129,7 @@ void PatternCast::Command1_Click() {
     request.busyCaption = texts_.readBusy;
     request.idleCaption = texts_.readIdle;
     request.doneText = texts_.readDone;
+    request.vectorTexts = texts_.fileTexts;
     data_.reset();
     trials_.reset();
     auto d = std::make_shared<VectorData>();

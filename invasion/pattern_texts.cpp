@@ -173,6 +173,7 @@ PatternTexts MakeTexts(PatternLanguage language) {
         if (const char* c = pick(row.japanese, row.english)) t.*row.field = c;
     t.combinedNeedsValidation = english;
     t.keepsEarlierTrials = !english;
+    t.fileTexts = english ? &EnglishVectorTexts() : &JapaneseVectorTexts();
     return t;
 }
 

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/vector_texts.h"
+
 namespace tv {
 
 struct PatternTexts {
@@ -95,6 +97,8 @@ struct PatternTexts {
     // Whether a run without trials shows the trial values of an earlier run
     // on the same data set, or noTrialValue.
     bool keepsEarlierTrials = true;
+    // The words of the file checker and reader when the window reads.
+    const VectorFileTexts* fileTexts = nullptr;
 };
 
 enum class PatternLanguage { Japanese, English };

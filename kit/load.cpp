@@ -43,6 +43,7 @@ bool LoadVectorFile(VectorData& d, const LoadVectorRequest& request) {
     o.workFile = request.workFile;
     o.missvalue = request.missvalue;
     o.skipFigureChecks = SkipChecksOf(request.check100);
+    o.vectorTexts = request.vectorTexts;
     o.progress = request.progress ? LabelFeedback(*request.progress) : WindowFeedback();
     // The windows that test the type themselves leave the label at " 0 %".
     if (request.guarded) o.typeRefusal = OnlyType("vector");

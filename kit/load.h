@@ -39,6 +39,8 @@ struct LoadVectorRequest {
     std::string workFile = "temp1.tmp";
     const CheckBox* check100 = nullptr;  // SkipVectorCheck
     std::string missvalue = "null";
+    // The words of the vector checker and reader; null: the Japanese ones.
+    const VectorFileTexts* vectorTexts = nullptr;
     std::string busyCaption = "読込中";
     // Caption after the read; empty: the caption the button had when pressed.
     std::string idleCaption;

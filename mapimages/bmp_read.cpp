@@ -5,7 +5,7 @@
 #include "core/raster_file.h"
 #include "core/vector_file.h"
 #include "kit/close_pair.h"
-#include "mapimages/bmp_file_read.h"
+#include "core/bmp_file_read.h"
 #include "mapimages/bmp_read1.h"
 #include "mapimages/bmp_resample.h"
 #include "mapimages/map_marks.h"

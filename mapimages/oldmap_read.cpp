@@ -4,7 +4,7 @@
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "kit/close_pair.h"
-#include "mapimages/bmp_file_read.h"
+#include "core/bmp_file_read.h"
 #include "mapimages/map_marks.h"
 #include "mapimages/map_messages.h"
 #include "mapimages/oldmap_read1.h"

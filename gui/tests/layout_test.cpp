@@ -186,6 +186,10 @@ const std::vector<ReadCase>& ReadCases() {
         {"PatternCast", {{"File1", "points.csv"}}, {"Command1"}, "", {{"List1", "Command2"}, {"List1", "Command7"}}},
         {"EradSim", {{"File2", "points.csv"}}, {"Command1"}, "", {{"List1", "Command2"}, {"List1", "Command6"}}},
         {"PatternCastE", {{"File1", "points.csv"}}, {"Command1"}, "", {{"List1", "Command2"}, {"List1", "Command7"}}},
+        // A run over a photo list of the small picture: the log fills and the
+        // picture window shows the black-and-white image.
+        {"Pelunor", {}, {"Command1"}, "", {}, {}, {{"PhotoFile.csv", "map.bmp,a\r\nmap.bmp,100\r\n"}},
+         {{"Text3", "6"}, {"Text4", "4"}, {"Text5", "4"}, {"Text6", "50"}}},
         // The run reads the table and fills the list.
         // A short run (three founder numbers, ten repetitions): the walk of the
         // choices leaves the report of every combination ticked.

@@ -242,6 +242,20 @@ TEST_F(MenusTest, ButtonsOfWindowsNotBuiltAreDisabledAndDoNothing) {
     }
 }
 
+TEST_F(MenusTest, EveryButtonOfTheProgramIsEnabled) {
+    // The program's own registration: every window a menu names is built.
+    RegisterAllForms(App::instance());
+    for (const auto& m : menus()) {
+        SCOPED_TRACE(m.form);
+        Form* menu = show(m.form);
+        ASSERT_NE(menu, nullptr);
+        for (const auto& r : m.rows) {
+            EXPECT_TRUE(App::instance().hasForm(r.target)) << r.target;
+            EXPECT_TRUE(menu->control(r.button)->enabled()) << r.button;
+        }
+    }
+}
+
 TEST_F(MenusTest, AWindowRegisteredLaterIsOfferedWhenTheMenuLoadsAgain) {
     show("Form1");
     Form* menu = show("Form4");

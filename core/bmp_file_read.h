@@ -1,5 +1,6 @@
-// The BMP reader of the two map converters: a 24-bit, uncompressed image with
-// the plain 54-byte header, bottom row first, no colour table.
+// The BMP reader of the map converters and the photograph analysis: a
+// 24-bit, uncompressed image with the plain 54-byte header, bottom row
+// first, no colour table.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "mapimages/bmp_file_read.h"
+#include "core/bmp_file_read.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/bmp_write.h"
-#include "mapimages/bmp_file_read.h"
+#include "core/bmp_file_read.h"
 #include "tests/core/file_fixture.h"
 
 namespace tv {
