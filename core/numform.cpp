@@ -132,7 +132,13 @@ void AppendDouble(std::string& out, double v, bool leadingBlank, bool leadingZer
     } else if (leadingBlank) {
         out.push_back(' ');
     }
-    AppendDecimal(out, ToDecimal(v, 15), 15, leadingZero);
+    Decimal d = ToDecimal(v, 15);
+    // Doubles above 1.797693134862315E+308 round up to 15 digits beyond the
+    // largest double, a text every reader takes for an overflow: such a value
+    // is written as the 15-digit text just below, the nearest that reads back.
+    if (d.exp10 == 308 && d.ndigits == 15 && std::memcmp(d.digits, "179769313486232", 15) >= 0)
+        std::memcpy(d.digits, "179769313486231", 15);
+    AppendDecimal(out, d, 15, leadingZero);
 }
 
 void AppendSingle(std::string& out, float f, bool leadingBlank, bool leadingZero) {

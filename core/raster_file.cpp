@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #if defined(__SSE2__)
@@ -465,6 +466,29 @@ std::string RasterReadText(FieldReader& r, RasterData& d, const FileContext& ctx
     return CheckEnd(r, valn);
 }
 
+namespace {
+
+// The extents of a header that the reader would refuse: one that is not a
+// finite number. "" when they are all numbers.
+std::string ExtentFault(const RasterSize& s) {
+    const double extents[] = {s.xfrom, s.xto, s.yfrom, s.yto};
+    for (double e : extents)
+        if (!std::isfinite(e)) {
+            std::string m = "ラスタの範囲が数値になりません：x";
+            for (double v : {s.xfrom, s.xto}) m += "," + NumberText(v);
+            m += "　y";
+            for (double v : {s.yfrom, s.yto}) m += "," + NumberText(v);
+            m += "　ファイルは書き出していません";
+            return m;
+        }
+    return {};
+}
+
+// The number texts of a value that is not finite, as NumberText writes them.
+bool NonFiniteText(std::string_view t) { return t == " Inf" || t == "-Inf" || t == " NaN"; }
+
+}  // namespace
+
 RunStatus RasterFileWrite(const std::string& filename, RasterData& d, const FileContext& ctx) {
     if (d.filetype != "raster") return RunStatus::Stop(std::string(kBadType));
     TextWriter w;
@@ -508,11 +532,14 @@ RunStatus RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx
     size.yto = d.yto;
     std::string out;
     out.reserve(1 << 20);
+    if (std::string fault = ExtentFault(size); !fault.empty()) return RunStatus::Stop(std::move(fault));
     AppendRasterHeader(out, d.filetype, d.comment, valn, size);
     std::vector<std::string> names;
     for (int i = 1; i <= valn; ++i) names.emplace_back(d.valname(i));
     // Missing values are set to "null" in d as they are written, so the rows
-    // are made one after the other on this thread.
+    // are made one after the other on this thread. A value that is the text
+    // of no finite number stops the write (the caller does not commit it).
+    std::string fault;
     const bool written = WriteRasterRows(
         w, out, size, names,
         [&](int i, int row, std::string& t) {
@@ -521,6 +548,12 @@ RunStatus RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx
                 if (v.empty() || v == "null" || v == ctx.missvalue) {
                     if (v != "null") d.setVal(i, row, c, "null");
                     t += "null,";
+                } else if (NonFiniteText(v)) {
+                    if (fault.empty()) {
+                        fault = "変数" + NumberText(i) + "　行" + NumberText(row) + "　列" + NumberText(c) +
+                                " の値が数値になりません：" + std::string(v) + "　ファイルは書き出していません";
+                    }
+                    t += "null,";
                 } else {
                     AppendFieldText(t, v);
                     t.push_back(',');
@@ -528,6 +561,7 @@ RunStatus RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx
             }
         },
         ctx.progress, 1);
+    if (!fault.empty()) return RunStatus::Stop(std::move(fault));
     if (!written) return RunStatus::Stop(CannotWriteMessage(w.path()));
     return RunStatus::Done();
 }
@@ -585,6 +619,7 @@ bool WriteRasterRows(TextWriter& w, std::string& out, const RasterSize& size,
 RunStatus RasterGridFileWrite(const std::string& filename, const std::string& comment,
                          const RasterSize& size, const std::vector<std::string>& names,
                               const std::vector<const RasterGrid*>& grids, const FileContext& ctx, int threads) {
+    if (std::string fault = ExtentFault(size); !fault.empty()) return RunStatus::Stop(std::move(fault));
     TextWriter w;
     bool ok = w.open(filename);
     if (ok) {

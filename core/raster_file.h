@@ -58,13 +58,16 @@ std::string RasterCheckReadText(FieldReader& r, const std::string& filename, Ras
 // is refused with a message and leaves no file. Feedback: "RasterWrite n %".
 RunStatus RasterFileWrite(const std::string& filename, RasterData& d, const FileContext& ctx);
 // The same into an open writer, which the caller commits (or abandons);
-// stopped when d is not a raster or a write failed (the writer's file named).
+// stopped when d is not a raster, when its extents or a value hold the text
+// of no finite number (" Inf", "-Inf", " NaN": the cell named; the caller
+// then must not commit), or when a write failed (the writer's file named).
 RunStatus RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx);
 
 // A raster file written straight from number grids, one per variable, each
 // size.pixelx × size.pixely (size.valn is taken from the grids): the same
 // bytes RasterFileWrite writes for a data set holding their number texts,
-// missing cells "null". For tools whose result is numbers only, it spares
+// missing cells "null"; extents that are not finite numbers are refused
+// before anything is written. For tools whose result is numbers only, it spares
 // the texts of the data set. The number texts are made on `threads` threads
 // (0: as the size and the cores allow); the bytes do not depend on it.
 RunStatus RasterGridFileWrite(const std::string& filename, const std::string& comment, const RasterSize& size,

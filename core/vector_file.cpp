@@ -682,7 +682,71 @@ void AppendFigureRecord(std::string& out, const VectorData& d, int j) {
     }
 }
 
+namespace {
+
+std::string StructureNameRefusal(std::string_view name) {
+    std::string m = "変数名 ";
+    m += name;
+    m += " は図形構造の変数名と同じなので使えません";
+    return m;
+}
+
+}  // namespace
+
+std::string StructureNameMessage(std::string_view name) {
+    const std::string low = AsciiLower(name);
+    bool clash = low == "type$" || low == "name$" || low == "nodenum";
+    if (!clash && low.size() >= 2 && (low[0] == 'x' || low[0] == 'y') && low[1] >= '1' && low[1] <= '9')
+        clash = std::all_of(low.begin() + 1, low.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return clash ? StructureNameRefusal(name) : std::string();
+}
+
+namespace {
+
+// The number texts of a value that is not finite, as NumberText writes them.
+bool NonFiniteText(std::string_view t) { return t == " Inf" || t == "-Inf" || t == " NaN"; }
+
+std::string FigureNotFinite(const VectorData& d, int j, std::string_view what, std::string_view text) {
+    return FigureNotFiniteMessage(j, d.objname(j), what, text);
+}
+
+}  // namespace
+
+std::string FigureNotFiniteMessage(int j, std::string_view name, std::string_view what, std::string_view text) {
+    std::string m = "図形";
+    AppendNumberText(m, j);
+    m += "（";
+    m += name;
+    m += "）の";
+    m += what;
+    m += "が数値になりません：";
+    m += text;
+    m += "　ファイルは書き出していません";
+    return m;
+}
+
+std::string VectorWriteFault(const VectorData& d) {
+    const int valn = d.valn();
+    // The reader takes the first "type$" of the header, in any letter case,
+    // for the start of the figure structure.
+    for (int k = 1; k <= valn; ++k)
+        if (AsciiLower(d.valname(k)) == "type$") return StructureNameRefusal(d.valname(k));
+    for (int j = 1, objn = d.objn(); j <= objn; ++j) {
+        for (int k = 1; k <= valn; ++k)
+            if (NonFiniteText(d.val(j, k))) return FigureNotFinite(d, j, d.valname(k), d.val(j, k));
+        for (int i = 1, parts = d.noden(j); i <= parts; ++i) {
+            auto xs = d.partX(j, i);
+            auto ys = d.partY(j, i);
+            for (std::size_t n = 0; n < xs.size(); ++n)
+                if (!std::isfinite(xs[n]) || !std::isfinite(ys[n]))
+                    return FigureNotFinite(d, j, "座標", NumberText(xs[n]) + "," + NumberText(ys[n]));
+        }
+    }
+    return {};
+}
+
 RunStatus VectorFileWrite(const std::string& filename, VectorData& d, const FileContext& ctx) {
+    if (std::string fault = VectorWriteFault(d); !fault.empty()) return RunStatus::Stop(std::move(fault));
     TextWriter w;
     if (!w.open(filename)) return RunStatus::Stop(CannotWriteMessage(filename));
     std::string out;

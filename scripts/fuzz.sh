@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of the vector, raster and table readers with
-# clang and runs each for a bounded time (FUZZ_SECONDS, default 30). A crash
+# Builds the libFuzzer targets of the vector, raster and table readers and of
+# the number texts with clang and runs each for a bounded time (FUZZ_SECONDS,
+# default 30). A crash
 # fails the run and leaves its input as build-fuzz/run-<kind>/crash-*.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-30}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTOVELARI_GUI=OFF -DTOVELARI_FUZZ=ON \
   -DTOVELARI_SANITIZE=ON -DTOVELARI_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ninja -C build-fuzz fuzz_vector fuzz_raster fuzz_table
-for t in vector raster table; do
+ninja -C build-fuzz fuzz_vector fuzz_raster fuzz_table fuzz_number
+for t in vector raster table number; do
   mkdir -p build-fuzz/run-$t/corpus
   # The targets write their work files in the current folder: one folder each.
   (cd build-fuzz/run-$t && ../fuzz/fuzz_$t -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \

@@ -6,6 +6,7 @@
 #include "core/missing_value.h"
 #include "core/file_common.h"
 #include "core/numform.h"
+#include "core/vector_file.h"
 #include "core/variables.h"
 #include "platform/textfile.h"
 
@@ -70,7 +71,13 @@ double CircleVertices(const CirclePlan& plan, double r) {
     }
     if (r * std::sqrt(3.0) / 2 < plan.l) return 0;
     const double h = plan.l / 2;
-    const double theta = 2 * std::atan(h / std::sqrt(r * r - h * h));
+    double theta = 2 * std::atan(h / std::sqrt(r * r - h * h));
+    // Near the top of the double range r * r overflows: the same angle from
+    // the ratio of chord and radius.
+    if (!std::isfinite(r * r)) {
+        const double q = h / r;
+        theta = 2 * std::atan(q / std::sqrt(1 - q * q));
+    }
     return std::floor(full / theta) + 1;
 }
 
@@ -90,7 +97,17 @@ std::string Val2CircleRun(const VectorData& d, const CirclePlan& plan, const std
             double v = 0;
             for (int k : {plan.kx, plan.ky, plan.kr})
                 if (!number(j, k, v)) return ValueNotNumberMessage(d, j, k);
-            const double n = std::max(1.0, CircleVertices(plan, v));
+            const double vertices = CircleVertices(plan, v);
+            const double n = std::max(1.0, vertices);
+            // Every vertex lies within |centre| + radius of the origin: a sum
+            // beyond the double range would write vertices that no reader takes.
+            double cx = 0, cy = 0;
+            number(j, plan.kx, cx);
+            number(j, plan.ky, cy);
+            for (double c : {cx, cy})
+                if (vertices > 0 && !std::isfinite(std::fabs(c) + v))
+                    return FigureNotFiniteMessage(j, d.objname(j), "円の頂点座標",
+                                                  NumberText(c) + " +" + NumberText(v));
             if (n > kMaxCircleVertices)
                 return "精度が細かすぎます：図形 " + std::string(d.objname(j)) + " の円の頂点数が" + NumberText(n) +
                        "になります（" + NumberText(kMaxCircleVertices) + "まで）";

@@ -120,9 +120,13 @@ void Form41::Command4_Click() {
     const SpatialSet source = sourceSet_;
     const std::shared_ptr<const VectorData> points = pointSet_;
     if (!source.present() || !points) return;
+    Text1.setText(RecordVariableName(Text1.text()));
+    if (std::string m = StructureNameMessage(Text1.text()); !m.empty()) {
+        WarningBox(m);
+        return;
+    }
     RunButtonScope busy(Command4, "実行中", "実行");
     Label11.setCaption(PercentText(0));
-    Text1.setText(RecordVariableName(Text1.text()));
     PointValuesSettings s;
     for (int i = 0; i < List2.listCount(); ++i) s.variables.push_back(List2.list(i));
     s.recordName = Text1.text();

@@ -14,9 +14,32 @@ std::string DistanceText(double d) {
 
 // ---------------------------------------------------------------- summary
 
-double SampleDeviation(std::span<const double> values) {
+namespace {
+
+// The largest magnitude of the values (0 for none).
+double LargestMagnitude(std::span<const double> values) {
+    double m = 0;
+    for (double x : values) m = std::max(m, std::fabs(x));
+    return m;
+}
+
+// Mean of the values. Values near the top of the double range overflow the
+// sum: the mean is then taken of the values divided by the largest
+// magnitude and multiplied back. Not finite when the mean itself is not.
+double Mean(std::span<const double> values) {
+    const double n = static_cast<double>(values.size());
+    double s = 0;
+    for (double x : values) s += x;
+    if (std::isfinite(s)) return s / n;
+    const double m = LargestMagnitude(values);
+    if (!std::isfinite(m)) return s / n;
+    double t = 0;
+    for (double x : values) t += x / m;
+    return t / n * m;
+}
+
+double DirectDeviation(std::span<const double> values) {
     const std::size_t n = values.size();
-    if (n < 2) return 0;
     double s = 0;
     for (double x : values) s += x;
     const double mean = s / static_cast<double>(n);
@@ -28,28 +51,31 @@ double SampleDeviation(std::span<const double> values) {
     return q > 0 ? std::sqrt(q / static_cast<double>(n - 1)) : 0;
 }
 
+}  // namespace
+
+double SampleDeviation(std::span<const double> values) {
+    const std::size_t n = values.size();
+    if (n < 2) return 0;
+    const double direct = DirectDeviation(values);
+    if (std::isfinite(direct)) return direct;
+    // Values whose sum or squared deviations overflow: the deviation of the
+    // values divided by the largest magnitude, multiplied back.
+    const double m = LargestMagnitude(values);
+    if (!std::isfinite(m)) return direct;
+    std::vector<double> scaled(values.begin(), values.end());
+    for (double& x : scaled) x /= m;
+    return DirectDeviation(scaled) * m;
+}
+
 std::string SummaryText(std::span<const double> values, int which, const std::string& missvalue) {
     const std::size_t n = values.size();
+    // A statistic beyond the double range is written as missing.
+    auto text = [&](double v) { return std::isfinite(v) ? NumberText(v) : missvalue; };
     switch (which) {
-        case 0: {
-            if (n == 0) return missvalue;
-            double s = 0;
-            for (double x : values) s += x;
-            return NumberText(s / static_cast<double>(n));
-        }
-        case 1: {
-            double mx = -1e300;
-            for (double x : values)
-                if (x > mx) mx = x;
-            return mx > -1e299 ? NumberText(mx) : missvalue;
-        }
-        case 2: {
-            double mn = 1e300;
-            for (double x : values)
-                if (x < mn) mn = x;
-            return mn < 1e299 ? NumberText(mn) : missvalue;
-        }
-        case 3: return n > 1 ? NumberText(SampleDeviation(values)) : missvalue;
+        case 0: return n == 0 ? missvalue : text(Mean(values));
+        case 1: return n == 0 ? missvalue : text(*std::max_element(values.begin(), values.end()));
+        case 2: return n == 0 ? missvalue : text(*std::min_element(values.begin(), values.end()));
+        case 3: return n > 1 ? text(SampleDeviation(values)) : missvalue;
         default: return NumberText(static_cast<double>(n));
     }
 }

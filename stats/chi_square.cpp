@@ -75,6 +75,13 @@ std::string ChiSquareRun(const VectorData& d, const ChiSquareSettings& settings,
     const long long n = static_cast<long long>(total);
     double W = 0;
     for (double x : w) W += x;
+    if (!std::isfinite(W)) {
+        // Weights near the top of the double range overflow their sum: the
+        // shares are taken of the weights divided by the largest one.
+        const double top = *std::max_element(w.begin(), w.end());
+        W = 0;
+        for (double& x : w) W += (x /= top);
+    }
     std::vector<double> C(static_cast<std::size_t>(K)), E(static_cast<std::size_t>(K));
     double cum = 0;
     for (int k = 0; k < K; ++k) {

@@ -327,6 +327,14 @@ std::string InterPol(const VectorData& points, RasterData& raster, const PointFi
             StrictNumber(points.val(q.figure, k), v);
             samples.push_back({q.x, q.y, v});
         }
+        // The surface is linear in the values: values near the top of the
+        // double range, whose sums and squares would overflow, are fitted
+        // divided by a power of two (exactly) and multiplied back.
+        double top = 0;
+        for (const Sample& s : samples) top = std::max(top, std::fabs(s.v));
+        const int shift = top > 0x1p500 ? std::ilogb(top) : 0;
+        if (shift != 0)
+            for (Sample& s : samples) s.v = std::ldexp(s.v, -shift);
         // Spread of the values whose point lies in the closed extent.
         double sum = 0;
         long long n = 0;
@@ -348,7 +356,7 @@ std::string InterPol(const VectorData& points, RasterData& raster, const PointFi
         if (spread == 0) {
             // Every value the same: the surface is that value.
             p.run(PercentText(Percent(e + 1, entries)));
-            WriteRasterGrid(raster, v, RasterGrid(raster.pixelx(), raster.pixely(), mean));
+            WriteRasterGrid(raster, v, RasterGrid(raster.pixelx(), raster.pixely(), std::ldexp(mean, shift)));
             trace.flat = true;
             if (traces) traces->push_back(trace);
             continue;
@@ -360,7 +368,11 @@ std::string InterPol(const VectorData& points, RasterData& raster, const PointFi
         RasterGrid out(raster.pixelx(), raster.pixely());
         for (int r = 1; r <= raster.pixely(); ++r) {
             p.run.yield();
-            for (int c = 1; c <= raster.pixelx(); ++c) out.at(r, c) = t(c, r);
+            for (int c = 1; c <= raster.pixelx(); ++c) {
+                out.at(r, c) = std::ldexp(t(c, r), shift);
+                if (!std::isfinite(out.at(r, c)))
+                    return "補間した値が数値の範囲を超えます　" + entry;
+            }
         }
         WriteRasterGrid(raster, v, out);
         if (traces) traces->push_back(trace);

@@ -8,6 +8,7 @@
 
 #include "file_fixture.h"
 #include "fuzz/file_harness.h"
+#include "fuzz/number_harness.h"
 
 namespace tv {
 namespace {
@@ -33,6 +34,7 @@ protected:
 TEST_F(FuzzRegressionTest, Vector) { ReplayAll("vector", fuzz::VectorOnce); }
 TEST_F(FuzzRegressionTest, Raster) { ReplayAll("raster", fuzz::RasterOnce); }
 TEST_F(FuzzRegressionTest, Table) { ReplayAll("table", fuzz::TableOnce); }
+TEST_F(FuzzRegressionTest, Number) { ReplayAll("number", fuzz::NumberOnce); }
 
 }  // namespace
 }  // namespace tv

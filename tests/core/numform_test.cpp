@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -94,6 +95,33 @@ TEST(NumberTextTest, WriteReadWriteIsStable) {
         double again = 0;
         ASSERT_TRUE(StrictNumber(NumberText(back), again));
         ASSERT_EQ(again, back);
+    }
+}
+
+// The ends of the double range: a value whose 15 rounded digits would lie
+// above the largest double is written as the text just below, which reads
+// back; the smallest magnitudes read back as themselves.
+TEST(NumberTextTest, EndsOfTheRangeReadBack) {
+    const double top = std::numeric_limits<double>::max();
+    const FormCase cases[] = {
+        {top, " 1.79769313486231E+308"},
+        {-top, "-1.79769313486231E+308"},
+        {std::nextafter(top, 0.0), " 1.79769313486231E+308"},
+        {1.79769313486231e308, " 1.79769313486231E+308"},
+        {1.7976931348623e308, " 1.7976931348623E+308"},
+        {1.79769313486229e308, " 1.79769313486229E+308"},
+        {std::numeric_limits<double>::denorm_min(), " 5E-324"},
+        {1e-310, " 1E-310"},
+    };
+    for (const FormCase& c : cases) {
+        EXPECT_EQ(NumberText(c.v), c.text) << c.v;
+        for (const std::string& t : {NumberText(c.v), NumberPrint(c.v), PlainText(c.v)}) {
+            double back = 0;
+            ASSERT_TRUE(StrictNumber(t, back)) << t;
+            EXPECT_TRUE(std::isfinite(back)) << t;
+            EXPECT_NE(back, 0) << t;
+            EXPECT_TRUE(CoordinateNumber(t, back)) << t;
+        }
     }
 }
 

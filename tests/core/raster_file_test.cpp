@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "core/field_reader.h"
 #include "core/file_common.h"
 #include "core/raster_data.h"
+#include "core/raster_grid.h"
 #include "core/read_file.h"
 #include "platform/textfile.h"
 #include "file_fixture.h"
@@ -281,6 +285,48 @@ TEST_F(RasterFileTest, WriterRefusesOtherTypes) {
     erf = Told(RasterFileWrite("no/folder/r.csv", d, FileContext{}));
     EXPECT_EQ(erf, 1);
     EXPECT_EQ(Shown(), std::vector<std::string>{"ファイルに書き込めません：no/folder/r.csv"});
+}
+
+// Extents or values that hold no finite number are refused before the target
+// is replaced, by the writer of texts and by the writer of number grids.
+TEST_F(RasterFileTest, WritersRefuseWhatCannotBeReadBack) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::function<void(RasterData&)> spoil;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"xto overflowed", [&](RasterData& d) { d.xto = inf; },
+         "ラスタの範囲が数値になりません：x, 0, Inf　y, 0, 20　ファイルは書き出していません"},
+        {"yfrom NaN", [](RasterData& d) { d.yfrom = std::nan(""); },
+         "ラスタの範囲が数値になりません：x, 0, 30　y, NaN, 20　ファイルは書き出していません"},
+        {"cell Inf", [](RasterData& d) { d.setVal(2, 1, 3, "-Inf"); },
+         "変数 2　行 1　列 3 の値が数値になりません：-Inf　ファイルは書き出していません"},
+        {"cell NaN", [](RasterData& d) { d.setVal(1, 2, 1, " NaN"); },
+         "変数 1　行 2　列 1 の値が数値になりません： NaN　ファイルは書き出していません"},
+    };
+    for (const Case& c : cases) {
+        messages.shown.clear();
+        RasterData d = Small();
+        c.spoil(d);
+        WriteRaw("r.csv", "keep");
+        EXPECT_EQ(Told(RasterFileWrite("r.csv", d, FileContext{})), 1) << c.name;
+        EXPECT_EQ(Shown(), std::vector<std::string>{c.message}) << c.name;
+        EXPECT_EQ(ReadRaw("r.csv"), "keep") << c.name;
+    }
+    RasterSize size;
+    size.pixelx = 1;
+    size.pixely = 1;
+    size.xto = 1;
+    size.yfrom = -inf;
+    size.yto = 1;
+    RasterGrid g(1, 1);
+    messages.shown.clear();
+    EXPECT_EQ(Told(RasterGridFileWrite("r.csv", "c", size, {"v"}, {&g}, FileContext{})), 1);
+    EXPECT_EQ(Shown(), std::vector<std::string>{
+                           "ラスタの範囲が数値になりません：x, 0, 1　y,-Inf, 1　ファイルは書き出していません"});
+    EXPECT_EQ(ReadRaw("r.csv"), "keep");
 }
 
 // Everything a read leaves: its messages, the header fields, the names and

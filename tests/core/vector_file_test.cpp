@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -615,6 +618,79 @@ TEST_F(VectorFileTest, WriteFailuresLeaveTheTargetAlone) {
                                       "A,12.5,point,P1, 1 , 100 , 200 ", "B,,polygon,Q1, 3 , 0 , 0 , 10.5 , 0 ,-5 , 10 "}));
     for (const auto& e : fs::directory_iterator("."))
         EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
+}
+
+// What the readers would refuse or misread is refused before the target is
+// touched: a coordinate that is no finite number, an attribute holding the
+// text of one, an attribute named as a structure column in any letter case.
+// The largest doubles are written in a form that reads back.
+TEST_F(VectorFileTest, WriterRefusesWhatCannotBeReadBack) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::function<void(VectorData&)> spoil;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"x overflowed", [&](VectorData& d) { d.nodex(2, 1, 2) = inf; },
+         "図形 2（Q1）の座標が数値になりません： Inf, 0　ファイルは書き出していません"},
+        {"y not a number", [](VectorData& d) { d.nodey(1, 1, 1) = std::nan(""); },
+         "図形 1（P1）の座標が数値になりません： 100, NaN　ファイルは書き出していません"},
+        {"x below the range", [&](VectorData& d) { d.nodex(2, 1, 3) = -inf; },
+         "図形 2（Q1）の座標が数値になりません：-Inf, 10　ファイルは書き出していません"},
+        {"value Inf", [](VectorData& d) { d.setVal(2, 2, NumberText(1e308 * 10)); },
+         "図形 2（Q1）のhが数値になりません： Inf　ファイルは書き出していません"},
+        {"value NaN", [](VectorData& d) { d.setVal(1, 2, NumberText(std::nan(""))); },
+         "図形 1（P1）のhが数値になりません： NaN　ファイルは書き出していません"},
+        {"Type$", [](VectorData& d) { d.setValname(1, "Type$"); },
+         "変数名 Type$ は図形構造の変数名と同じなので使えません"},
+        {"TYPE$", [](VectorData& d) { d.addVariable("TYPE$"); },
+         "変数名 TYPE$ は図形構造の変数名と同じなので使えません"},
+        {"type$", [](VectorData& d) { d.addVariable("type$"); },
+         "変数名 type$ は図形構造の変数名と同じなので使えません"},
+    };
+    for (const Case& c : cases) {
+        messages.shown.clear();
+        VectorData d = ExampleData();
+        c.spoil(d);
+        WriteRaw("keep.csv", "user's file");
+        FileContext ctx;
+        EXPECT_EQ(Told(VectorFileWrite("keep.csv", d, ctx)), 1) << c.name;
+        EXPECT_EQ(Shown(), std::vector<std::string>{c.message}) << c.name;
+        EXPECT_EQ(ReadRaw("keep.csv"), "user's file") << c.name;
+        messages.shown.clear();
+        EXPECT_EQ(Told(TrimmedCopy(d, "keep.csv", ctx)), 1) << c.name;
+        EXPECT_EQ(ReadRaw("keep.csv"), "user's file") << c.name;
+        EXPECT_FALSE(Exists(kTrimWork)) << c.name;
+    }
+    // A new variable may not take a structure column's name in any case;
+    // names that only begin like one are attributes as any.
+    for (const char* name : {"Type$", "NAME$", "nodenum", "X12", "y1"})
+        EXPECT_EQ(StructureNameMessage(name), std::string("変数名 ") + name + " は図形構造の変数名と同じなので使えません")
+            << name;
+    for (const char* name : {"x", "Y", "x0", "x1a", "types$", "name", "NodeNum2", "x01"})
+        EXPECT_EQ(StructureNameMessage(name), "") << name;
+
+    // An attribute named as a structure column other than "type$" reads
+    // back as it was, so files that hold one are written.
+    VectorData named = ExampleData();
+    named.setValname(1, "name$");
+    named.setValname(2, "x1");
+    FileContext plain;
+    EXPECT_EQ(Told(VectorFileWrite("named.csv", named, plain)), 0);
+
+    // The largest double and its neighbours read back as finite numbers.
+    VectorData d = ExampleData();
+    const double top = std::numeric_limits<double>::max();
+    d.nodex(1, 1, 1) = top;
+    d.nodey(1, 1, 1) = -top;
+    FileContext ctx;
+    ASSERT_EQ(Told(VectorFileWrite("top.csv", d, ctx)), 0);
+    EXPECT_NE(ReadRaw("top.csv").find(", 1 , 1.79769313486231E+308 ,-1.79769313486231E+308 ,"), std::string::npos);
+    VectorData back;
+    ASSERT_EQ(Load("top.csv", back), 0);
+    EXPECT_EQ(back.nodex(1, 1, 1), 1.79769313486231e308);
+    EXPECT_EQ(back.nodey(1, 1, 1), -1.79769313486231e308);
 }
 
 TEST_F(VectorFileTest, Filecomma) {

@@ -59,6 +59,26 @@ TEST(SpatialStatistics, DeviationKeepsItsDigitsForLargeCloseValues) {
     EXPECT_EQ(SummaryTexts(b, "null")[3], " .0129099444871702");
 }
 
+// Values near the top of the double range: the sum and the squared
+// deviations overflow, yet mean and deviation exist and are written; a
+// deviation beyond the range is written as the missing value.
+TEST(SpatialStatistics, SummaryOfValuesNearTheTopOfTheRange) {
+    struct Case {
+        std::vector<double> values;
+        std::array<std::string, 5> summary;
+    };
+    const Case cases[] = {
+        {{1e308, 1e308}, {" 1E+308", " 1E+308", " 1E+308", " 0", " 2"}},
+        {{1e308, 1.7e308}, {" 1.35E+308", " 1.7E+308", " 1E+308", " 4.94974746830583E+307", " 2"}},
+        {{-1e308, -1.7e308, -1.3e308}, {"-1.33333333333333E+308", "-1E+308", "-1.7E+308", " 3.51188458428425E+307", " 3"}},
+        {{-1.7e308, 1.7e308}, {" 0", " 1.7E+308", "-1.7E+308", "null", " 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.values));
+        EXPECT_EQ(SummaryTexts(c.values, "null"), c.summary);
+    }
+}
+
 TEST(SpatialStatistics, TextModeTakesTheFirstOfTheListOnATie) {
     // The source met "a" before "b"; this target collected b, a, b, a.
     CategoryList list = ListOf({"a", "b", "b"}, false);

@@ -136,6 +136,13 @@ TEST(ChiSquare, WeightsActThroughTheirShares) {
     ASSERT_EQ(ChiSquareRun(d2, Settings(), b, ub), "");
     EXPECT_EQ(a, b);
     EXPECT_EQ(a[10], "実測：  0");
+    // Weights whose sum overflows the double range act through their shares
+    // as well: no line of the log is "Inf" or "NaN".
+    std::vector<std::string> c;
+    UniformSource uc(draws);
+    VectorData d3 = Counts({{"2", "5E+307"}, {"6", "1.5E+308"}});
+    ASSERT_EQ(ChiSquareRun(d3, Settings(), c, uc), "");
+    EXPECT_EQ(c, a);
 }
 
 }  // namespace

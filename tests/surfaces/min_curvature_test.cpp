@@ -126,6 +126,49 @@ TEST(Curvature, DataCellsKeepTheirMeansAndEveryCellHoldsANumber) {
     }
 }
 
+// Values near the top of the double range overflow the sums and squares of
+// the fit unless it is scaled: every cell still holds a number, and the
+// surface is that of the small values scaled alike. A surface that itself
+// leaves the range is refused, naming the variable.
+TEST(Curvature, ValuesNearTheTopOfTheRangeGiveNumbersInEveryCell) {
+    struct Case {
+        std::vector<double> values;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{1, 1e308, 4, 2}, ""},
+        {{-1e308, 1e308, 0, 1.7e308}, "補間した値が数値の範囲を超えます　v"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.values));
+        std::vector<PointRow> rows;
+        const double at[4][2] = {{0.5, 0.5}, {3.5, 3.5}, {2.5, 0.5}, {0.5, 2.5}};
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            rows.push_back({at[i][0], at[i][1], {NumberText(c.values[i])}});
+        Outcome run = Interpolate(MakePoints({"v"}, rows), MakeRaster(4, 4, 0, 4, 0, 4), {"v"});
+        ASSERT_EQ(run.message, c.message);
+        if (!c.message.empty()) continue;
+        for (int y = 1; y <= 4; ++y)
+            for (int x = 1; x <= 4; ++x) EXPECT_TRUE(std::isfinite(Cell(run.raster, 2, y, x)));
+        EXPECT_EQ(run.raster.val(2, 4, 4), NumberText(c.values[1]));
+    }
+    const double small[] = {1, 3, 10, -4};
+    std::vector<PointRow> a, b;
+    const double at[4][2] = {{1.2, 2.5}, {1.8, 6.2}, {6.5, 6.5}, {7.5, 0.5}};
+    for (int i = 0; i < 4; ++i) {
+        a.push_back({at[i][0], at[i][1], {NumberText(small[i])}});
+        b.push_back({at[i][0], at[i][1], {NumberText(small[i] * 1e300)}});
+    }
+    Outcome ra = Interpolate(MakePoints({"v"}, a), MakeRaster(8, 8, 0, 8, 0, 8), {"v"});
+    Outcome rb = Interpolate(MakePoints({"v"}, b), MakeRaster(8, 8, 0, 8, 0, 8), {"v"});
+    ASSERT_EQ(rb.message, "");
+    for (int y = 1; y <= 8; ++y)
+        for (int x = 1; x <= 8; ++x) {
+            const double want = Cell(ra.raster, 2, y, x) * 1e300;
+            EXPECT_NEAR(Cell(rb.raster, 2, y, x), want, 1e-9 * std::fabs(want) + 1e291) << y << "," << x;
+        }
+}
+
 TEST(Curvature, PointInEveryCellGivesTheCellMeans) {
     std::vector<PointRow> rows;
     for (int x = 0; x < 5; ++x)
