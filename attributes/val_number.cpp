@@ -210,7 +210,7 @@ void valNumber::Command2_Click() {
             Label20.setCaption("終了");
             break;
         case ValueRowsStatus::SameFile:
-            WarningBox("書き出すファイルが読み込むファイルと同じです");
+            WarningBox(kOutputOverInputMessage);
             break;
         case ValueRowsStatus::InputUnreadable:
             WarningBox(CannotOpenMessage(Text7.text()));

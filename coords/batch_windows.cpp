@@ -2,6 +2,7 @@
 
 #include "coords/batch_convert.h"
 #include "coords/vector_or_table.h"
+#include "core/file_common.h"
 #include "core/numform.h"
 #include "core/variables.h"
 #include "core/vector_file.h"
@@ -16,12 +17,19 @@ namespace tv {
 
 namespace {
 
-// The trimmed copy of a converted data set over the output file.
-bool WriteConverted(VectorData& out, const std::string& path, const std::string& missvalue) {
+// The trimmed copy of a converted data set over the output file, never over
+// the file the data came from; a failure leaves its mark in the progress label.
+bool WriteConverted(VectorData& out, const std::string& path, const std::string& readFrom,
+                    const std::string& missvalue, Label& progress) {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
-    return !ShowIfStopped(TrimmedCopy(out, path, ctx));
+    RunStatus st = OutputOverInput(path, {readFrom});
+    if (st) st = TrimmedCopy(out, path, ctx);
+    if (st) return true;
+    progress.setCaption(kNotWritten);
+    ShowIfStopped(st);
+    return false;
 }
 
 }  // namespace
@@ -117,6 +125,7 @@ void IdoPoint::Form_Load() {
 void IdoPoint::Command2_Click() {
     auto run = beginRun();
     if (!run) return;
+    readFrom_ = in_.path();
     VectorOrTableRead(data_, {Command2, Label18, List1, in_, Check100, missvalue});
 }
 
@@ -136,7 +145,7 @@ void IdoPoint::Command1_Click() {
     VectorData out;
     GeoPointsToPlane(data_, at, origin, block.ellipsoid(), out, LabelFeedback(Label11));
     out.comment = "外部ファイル　" + ProjectionComment(block.ellipsoid(), origin);
-    if (!WriteConverted(out, out_.path(), missvalue)) return;
+    if (!WriteConverted(out, out_.path(), readFrom_, missvalue, Label11)) return;
     Label11.setCaption(kDoneComplete);
 }
 
@@ -220,6 +229,7 @@ void PubGrid::File1_Click() {
 void PubGrid::Command2_Click() {
     auto run = beginRun();
     if (!run) return;
+    readFrom_ = in_.path();
     VectorOrTableRead(data_, {Command2, Label18, List1, in_, Check100, missvalue});
 }
 
@@ -244,7 +254,7 @@ void PubGrid::Command1_Click() {
     VectorData out;
     MeshCellsToPlane(data_, column, cells, polygons, origin, block.ellipsoid(), out, LabelFeedback(Label11));
     out.comment = "外部ファイル[" + Text7.text() + "] " + ProjectionComment(block.ellipsoid(), origin);
-    if (!WriteConverted(out, out_.path(), missvalue)) return;
+    if (!WriteConverted(out, out_.path(), readFrom_, missvalue, Label11)) return;
     Label11.setCaption(kDoneComplete);
 }
 

@@ -50,6 +50,7 @@ public:
 private:
     void layout();
     VectorData data_;
+    std::string readFrom_;  // the file data_ was read from
 };
 
 class PubGrid : public Form {
@@ -84,6 +85,7 @@ public:
 private:
     void layout();
     VectorData data_;
+    std::string readFrom_;  // the file data_ was read from
 };
 
 }  // namespace tv

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "core/vector_file.h"
 #include "platform/textfile.h"
 
@@ -22,6 +24,12 @@ bool SameFile(const std::string& a, const std::string& b) {
         return e ? fs::absolute(p, e).lexically_normal() : q;
     };
     return norm(a) == norm(b);
+}
+
+RunStatus OutputOverInput(const std::string& output, std::initializer_list<std::string> inputs) {
+    for (const std::string& in : inputs)
+        if (!in.empty() && !output.empty() && SameFile(output, in)) return RunStatus::Stop(kOutputOverInputMessage);
+    return RunStatus::Done();
 }
 
 bool IsWorkFile(const std::string& path, const std::string& work) {
@@ -50,6 +58,23 @@ bool OwnWorkFile(const std::string& name) {
     if (fs::exists(fs::symlink_status(full, ec))) return false;
     ours.push_back(full);
     return true;
+}
+
+std::string WorkPath(const std::string& name) {
+    if (OwnWorkFile(name)) return name;
+    namespace fs = std::filesystem;
+    const fs::path p(name);
+    static int serial = 0;
+    for (;;) {
+        fs::path q = p;
+        q.replace_filename(p.stem().string() + "-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) +
+                           p.extension().string());
+        if (OwnWorkFile(q.string())) return q.string();
+    }
+}
+
+void RemoveWorkFile(const std::string& name) {
+    if (OwnWorkFile(name)) RemoveFile(name);
 }
 
 void PassThroughHeaderWork(const std::string& header) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/numform.h"
 #include "core/progress_ticker.h"
 #include "core/feedback.h"
+#include "core/run_status.h"
 
 namespace tv {
 
@@ -20,6 +22,15 @@ std::string CannotWriteMessage(const std::string& path);
 // Whether two paths name one file (links followed; the files need not
 // exist).
 bool SameFile(const std::string& a, const std::string& b);
+
+// The refusal of a run whose output names a file it reads.
+inline constexpr const char* kOutputOverInputMessage = "書き出すファイルが読み込むファイルと同じです";
+
+// Stops (with the message above) when `output` names one of `inputs`, links
+// followed; empty input paths are passed over. Every run that writes a file
+// asks this before it opens the output, so a source is never replaced by the
+// result made from it.
+RunStatus OutputOverInput(const std::string& output, std::initializer_list<std::string> inputs);
 
 // Whether a path names one of the work files and logs that the windows write
 // in the current folder ("temp1.tmp" to "temp4.tmp", the checkers' logs) or
@@ -33,6 +44,14 @@ std::string WorkFileOutputMessage(const std::string& path);
 // not there, or this run of the program wrote it. A file of that name that
 // was there before is a user's and is left alone.
 bool OwnWorkFile(const std::string& name);
+
+// The path a routine writes and deletes for the work file `name`: the name
+// itself while it is ours (OwnWorkFile), otherwise a private name beside it
+// that no file holds, so that a user's file of the work name stays as it is.
+// Every write and delete of a work name goes through here.
+std::string WorkPath(const std::string& name);
+// Deletes the work file `name` when it is ours; a user's file stays.
+void RemoveWorkFile(const std::string& name);
 
 // The header line of a table as the readers pass it through the work file
 // "temp4.tmp": written there and deleted again, when the work file is ours.

@@ -645,8 +645,9 @@ RunStatus RasterGridFileWrite(const std::string& filename, const std::string& co
 
 RunStatus TrimmedCopy(RasterData& d, const std::string& target, const FileContext& ctx, const std::string& work) {
     if (RunStatus refused = CheckWorkTarget(work, target); !refused) return refused;
-    if (RunStatus written = RasterFileWrite(work, d, ctx); !written) return written;
-    return TrimmedCopy(work, target, ctx.progress);
+    const std::string staging = WorkPath(work);
+    if (RunStatus written = RasterFileWrite(staging, d, ctx); !written) return written;
+    return TrimmedCopy(staging, target, ctx.progress);
 }
 
 }  // namespace tv

@@ -210,6 +210,7 @@ template <class Data>
 FileReadStatus ReadThrough(const WorkFileReadLock& lock, Data& d, const FileReadOptions& given) {
     RequireHeld(lock);
     FileReadOptions o = given;
+    o.workFile = WorkPath(o.workFile);
     std::string first;
     if (DirectAllowed(o) && (!o.typeRefusal || DirectFirstField(o.path, first))) {
         if (o.typeRefusal) {
@@ -266,6 +267,7 @@ FileReadStatus ReadVectorOrRasterFile(const WorkFileReadLock& lock, VectorData& 
     r.clear();
     type.clear();
     FileReadOptions o = given;
+    o.workFile = WorkPath(o.workFile);
     std::string first;
     if (DirectAllowed(o) && DirectFirstField(o.path, first)) {
         std::optional<std::string> refusal;
@@ -293,8 +295,10 @@ FileReadStatus ReadVectorOrRasterFile(const WorkFileReadLock& lock, VectorData& 
     return Finish(r, o, type, CheckAndRead(r, o));
 }
 
-FileReadStatus StreamRasterFile(const WorkFileReadLock& lock, const FileReadOptions& o, const RasterStream& read) {
+FileReadStatus StreamRasterFile(const WorkFileReadLock& lock, const FileReadOptions& given, const RasterStream& read) {
     RequireHeld(lock);
+    FileReadOptions o = given;
+    o.workFile = WorkPath(o.workFile);
     std::string first;
     FileReadStatus result = TrimIntoWork(o, first);
     RasterSize size;

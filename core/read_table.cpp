@@ -9,8 +9,10 @@
 
 namespace tv {
 
-FileReadStatus ReadTableFile(const WorkFileReadLock& lock, VectorData& d, const TableFileReadOptions& o) {
+FileReadStatus ReadTableFile(const WorkFileReadLock& lock, VectorData& d, const TableFileReadOptions& given) {
     if (!lock.ok()) throw std::logic_error("a file read without the work-file lock");
+    TableFileReadOptions o = given;
+    o.workFile = WorkPath(o.workFile);
     RunStatus r;
     if (o.trimCommas) r = filecomma(o.path, o.workFile);
     else if (!CopyFileAtomic(o.path, o.workFile)) r = RunStatus::Stop(CannotWriteMessage(o.workFile));

@@ -832,8 +832,9 @@ RunStatus TrimmedCopy(const std::string& work, const std::string& target, const 
 
 RunStatus TrimmedCopy(VectorData& d, const std::string& target, const FileContext& ctx, const std::string& work) {
     if (RunStatus refused = CheckWorkTarget(work, target); !refused) return refused;
-    if (RunStatus written = VectorFileWrite(work, d, ctx); !written) return written;
-    return TrimmedCopy(work, target, ctx.progress);
+    const std::string staging = WorkPath(work);
+    if (RunStatus written = VectorFileWrite(staging, d, ctx); !written) return written;
+    return TrimmedCopy(staging, target, ctx.progress);
 }
 
 bool ReadFirstField(const std::string& filename, std::string& field) {

@@ -156,6 +156,7 @@ std::string DxfConvert(const std::string& input, const std::string& output, cons
         if (!message.empty()) return message;
     }
 
+    if (RunStatus st = OutputOverInput(output, {input}); !st) return st.message;
     PairReader in;
     if (!in.open(input)) return CannotOpenMessage(input);
     TextWriter out;

@@ -216,8 +216,9 @@ RunStatus VectorFileWrite2(const std::string& filename, VectorData& d, std::vect
         n = "xy" + std::to_string(k);
         used.insert(n);
     }
+    const std::string work = WorkPath(kTrimWork);
     TextWriter w;
-    if (!w.open(kTrimWork)) return RunStatus::Stop(CannotOpenMessage(kTrimWork));
+    if (!w.open(work)) return RunStatus::Stop(CannotOpenMessage(work));
     w.writeLine(d.filetype);
     // The comment is read back as one field: one holding a comma goes in
     // quotes, as the shared writer writes it.
@@ -235,8 +236,8 @@ RunStatus VectorFileWrite2(const std::string& filename, VectorData& d, std::vect
         w.writeLine(line);
         if (j % 256 == 0) feedback.yield();
     }
-    if (!w.commit()) return RunStatus::Stop(CannotOpenMessage(kTrimWork));
-    return TrimmedCopy(kTrimWork, filename, feedback);
+    if (!w.commit()) return RunStatus::Stop(CannotOpenMessage(work));
+    return TrimmedCopy(work, filename, feedback);
 }
 
 // ------------------------------------------------------------------ window

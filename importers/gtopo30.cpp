@@ -158,7 +158,7 @@ private:
 RunStatus GtopoConvert(const GtopoJob& job, const Feedback& progress) {
     const GtopoHeader& h = job.header;
     const std::string sampleName = FileNameOf(job.samplePath);
-    if (SameFile(job.samplePath, job.outPath)) return RunStatus::Stop("書き出すファイルが読み込むファイルと同じです");
+    if (RunStatus st = OutputOverInput(job.outPath, {job.samplePath}); !st) return st;
     SampleFile in;
     if (!in.open(job.samplePath)) return RunStatus::Stop(CannotOpenMessage(sampleName));
     const bool cells = h.nrows > 0 && h.ncols > 0;

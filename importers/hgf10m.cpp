@@ -112,7 +112,7 @@ RunStatus ReadHgfGrid(const std::string& path, HgfGrid& grid, const Feedback& pr
 }
 
 RunStatus WriteHgfPoints(const HgfGrid& grid, const HgfWriteJob& job, const Feedback& progress) {
-    if (SameFile(job.inputPath, job.outPath)) return RunStatus::Stop("書き出すファイルが読み込むファイルと同じです");
+    if (RunStatus st = OutputOverInput(job.outPath, {job.inputPath}); !st) return st;
     TextWriter out;
     if (!out.open(job.outPath)) return RunStatus::Stop(CannotWriteMessage(job.outPath));
     const TransverseMercator tm = MakeProjection(job.origin, job.ellipsoid);

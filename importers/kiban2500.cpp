@@ -19,6 +19,9 @@ namespace tv {
 
 namespace {
 
+// The most attributes a record holds; more are read past and told.
+constexpr long long kMaxAttributes = 11;
+
 std::string Upper(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -166,10 +169,16 @@ public:
         if (!r.open(folderFile(file))) return "ファイルが開けません：" + file;
         if (!ReadHeader(r, h)) return Short(file);
         out.clear();
+        long long beyond = 0;  // records with more attributes than a record holds
         for (long long i = 0; i < h.count; ++i) {
             AttributeRecord a;
             long long n = 0;
-            if (!r.text(a.code) || !r.text(a.id) || !r.integer(n)) return Short(file);
+            std::string count;
+            if (!r.text(a.code) || !r.text(a.id) || !r.text(count)) return Short(file);
+            if (!WholeNumberText(count, n) || n < 0)
+                return "属性の数が0以上の整数ではありません：" + file + "　" + std::to_string(i + 1) + "番目のレコード「" +
+                       count + "」";
+            if (n > kMaxAttributes) ++beyond;
             a.idNumber = static_cast<long long>(std::nearbyint(FieldNumber(a.id)));
             for (long long k = 0; k < n; ++k) {
                 std::string v;
@@ -178,6 +187,9 @@ public:
             }
             out.push_back(std::move(a));
         }
+        if (beyond > 0)
+            notices_.push_back(file + "：" + std::to_string(beyond) + "件のレコードで" + std::to_string(kMaxAttributes) +
+                               "を超える属性を読み飛ばしました");
         return {};
     }
 
@@ -438,6 +450,7 @@ public:
         const std::string frame = JoinPath(s_.outFolder, "図郭_" + last.mapName + ".csv");
         res.message = writeFrame(frame, last);
         if (res.message.empty()) res.written.push_back(frame);
+        for (const std::string& n : notices_) res.notice += (res.notice.empty() ? "" : "\n") + n;
         return res;
     }
 
@@ -445,6 +458,7 @@ private:
     const Kiban2500Settings& s_;
     const Feedback& progress_;
     std::string filesText_;
+    std::vector<std::string> notices_;
 };
 
 }  // namespace
@@ -588,6 +602,7 @@ void Kiban2500::Command1_Click() {
         return;
     }
     Label18.setCaption(kDoneShort);
+    if (!r.notice.empty()) WarningBox(r.notice);
 }
 
 }  // namespace tv

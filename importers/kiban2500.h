@@ -38,6 +38,7 @@ struct Kiban2500Settings {
 struct Kiban2500Result {
     std::string message;                  // empty when the run completed
     std::vector<std::string> written;     // files written, in order
+    std::string notice;                   // what a finished run left out, to be told
 };
 
 // The run: every attribute file of the list, in list order, into its layer

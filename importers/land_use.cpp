@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/file_common.h"
 #include "core/numform.h"
 #include "importers/cell_grid_output.h"
 #include "importers/land_use_tiles.h"
@@ -102,6 +103,7 @@ std::string ConvertLandUseTile(const LandUseSettings& s, const Feedback& progres
     if (!TwoDigits(s.name.aa, aa) || !TwoDigits(s.name.bb, bb))
         return "ファイル名のファイルコードが数字ではありません：" + s.tileName;
     std::vector<int> codes;
+    if (RunStatus st = OutputOverInput(s.outputPath, {s.tilePath, s.useListPath}); !st) return st.message;
     progress("Read" + NumberText(0) + "%");
     if (std::string m = ReadLandUseTile(s.tilePath, codes); !m.empty()) return m;
     for (std::size_t k = 0; k < codes.size(); ++k) {

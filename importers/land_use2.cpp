@@ -135,8 +135,7 @@ void LandUse2::Command1_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
-    if (ShowIfStopped(RasterFileWrite(kWriteWork, raster, ctx))) return;
-    if (ShowIfStopped(TrimmedCopy(kWriteWork, target, ctx.progress))) return;
+    if (ShowIfStopped(TrimmedCopy(raster, target, ctx, kWriteWork))) return;
     Label18.setCaption(kDoneShort);
 }
 

@@ -205,7 +205,7 @@ void MemCellCentre(const MemSheet& s, bool worldPath, int c, int r, double& lat,
 }
 
 RunStatus WriteMemPoints(const MemSheet& s, const MemWriteJob& job, const Feedback& progress) {
-    if (SameFile(job.readPath, job.outPath)) return RunStatus::Stop("書き出すファイルが読み込むファイルと同じです");
+    if (RunStatus st = OutputOverInput(job.outPath, {job.readPath}); !st) return st;
     TextWriter out;
     if (!out.open(job.outPath)) return RunStatus::Stop(CannotWriteMessage(job.outPath));
     const TransverseMercator tm = MakeProjection(job.origin, job.ellipsoid);

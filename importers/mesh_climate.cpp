@@ -140,6 +140,11 @@ ClimateResult ClimateRun(const ClimateSettings& s, const Feedback& read, const F
         res.message = CannotOpenMessage(inName);
         return res;
     }
+    if (RunStatus st = OutputOverInput(s.output, {s.input}); !st) {
+        res.ok = false;
+        res.message = st.message;
+        return res;
+    }
     std::string outName = std::filesystem::path(s.output).filename().string();
     if (outName.empty()) outName = s.output;
     TextWriter out;

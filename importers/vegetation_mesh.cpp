@@ -139,6 +139,11 @@ VegetationResult VegetationRun(const VegetationSettings& s, const Feedback& prog
     const std::string dataName = VegetationDataFile(s.survey);
     FieldReader in;
     if (!in.open(JoinPath(s.folder, dataName))) return stop(CannotOpenMessage(dataName));
+    if (RunStatus st = OutputOverInput(s.output, {JoinPath(s.folder, dataName), JoinPath(s.folder, kVegKubun),
+                                                  JoinPath(s.folder, kVegSyuyaku), JoinPath(s.folder, kVegSizendo),
+                                                  JoinPath(s.folder, kVegGunraku)});
+        !st)
+        return stop(st.message);
     std::string outName = std::filesystem::path(s.output).filename().string();
     if (outName.empty()) outName = s.output;
     TextWriter out;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/field_reader.h"
+#include "core/file_common.h"
 #include "core/numform.h"
 #include "core/projection.h"
 #include "core/text_cells.h"
@@ -12,6 +13,7 @@
 #include "platform/run_button.h"
 #include "platform/textfile.h"
 #include "kit/run_write.h"
+#include "kit/show_status.h"
 
 namespace tv {
 
@@ -359,6 +361,7 @@ void XMLgrid::Command1_Click() {
     scan.context = {Text1a.text(), Text2a.text(), Text3.text(), Text4.text(), Text5.text(), Text6.text()};
     scan.tag = Text9.text();
     scan.log = Check1.checked();
+    if (scan.kind != XmlDataKind::TagRegion && ShowIfStopped(OutputOverInput(out_.path(), {scan.xmlPath}))) return;
     XmlScanResult found = XmlTagScan(scan);
     if (!found.message.empty()) {
         WarningBox(found.message);

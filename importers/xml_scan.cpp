@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/file_common.h"
 #include "platform/textfile.h"
 
 namespace tv {
@@ -33,6 +34,11 @@ public:
     XmlScanResult run() {
         TextReader in;
         if (!in.open(s_.xmlPath)) return fail("ファイルが開けません：" + s_.xmlPath);
+        // The scan's files hold what the user reads afterwards: a source of
+        // that name is refused rather than replaced.
+        for (const char* name : {kXmlWorkFile, kXmlLogFile})
+            if (!OutputOverInput(JoinPath(s_.outFolder, name), {s_.xmlPath}))
+                return fail(std::string(kOutputOverInputMessage) + "：" + name);
         if (!work_.open(JoinPath(s_.outFolder, kXmlWorkFile))) return fail("ファイルに書き出せません：" + std::string(kXmlWorkFile));
         if (s_.log && !log_.open(JoinPath(s_.outFolder, kXmlLogFile)))
             return fail("ファイルに書き出せません：" + std::string(kXmlLogFile));

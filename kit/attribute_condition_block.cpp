@@ -6,8 +6,8 @@ namespace tv {
 
 AttributeConditionBlock::AttributeConditionBlock(Form* form, const Names& names, Control* container)
     : form_(form), box_(container), missingBox(form, names.missingBox, container) {
-    FrameUpper.setCaption("上限条件");
-    FrameLower.setCaption("下限条件");
+    Frame2.setCaption("上限条件");
+    Frame4.setCaption("下限条件");
     Option20.setCaption("全ケース");
     Option41.setCaption("全ケース");
     if (names.compactCaptions) {
@@ -43,13 +43,13 @@ void AttributeConditionBlock::setDefaults() {
 
 void AttributeConditionBlock::placeNarrow(int left, int top) {
     place(left, top);
-    FrameJoin.move(left + 2700, top + 1560, 1000, 900);
+    Frame6.move(left + 2700, top + 1560, 1000, 900);
     missingBox.move(left, top + 2260, 1500, 280);
 }
 
 void AttributeConditionBlock::place(int left, int top) {
-    FrameUpper.move(left, top, 1900, 1500);
-    FrameLower.move(left + 2000, top, 1900, 1500);
+    Frame2.move(left, top, 1900, 1500);
+    Frame4.move(left + 2000, top, 1900, 1500);
     int y = 240;
     for (OptionButton* o : {&Option20, &Option21, &Option22, &Option23}) {
         o->move(120, y, 1660, 280);
@@ -60,7 +60,7 @@ void AttributeConditionBlock::place(int left, int top) {
         o->move(120, y, 1660, 280);
         y += 300;
     }
-    FrameJoin.move(left + 4000, top, 1000, 900);
+    Frame6.move(left + 4000, top, 1000, 900);
     Option49.move(120, 240, 800, 280);
     Option48.move(120, 540, 800, 280);
     LabelT1.move(left, top + 1560, 1400, 280);

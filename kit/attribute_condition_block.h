@@ -50,11 +50,11 @@ public:
     // window's own box (Text4, Text9).
     ConditionSettings settings(const std::string& selectorName) const;
 
-    // Frames: "上限条件", "下限条件", and the frame of the AND/OR pair.
-    TV_BLOCK_CONTROLS(Frame, FrameUpper, FrameLower, FrameJoin)
-    TV_BLOCK_CONTROLS_IN(FrameUpper, OptionButton, Option20, Option21, Option22, Option23)
-    TV_BLOCK_CONTROLS_IN(FrameLower, OptionButton, Option41, Option36, Option37, Option38)
-    TV_BLOCK_CONTROLS_IN(FrameJoin, OptionButton, Option49, Option48)
+    // Frames: Frame2 "上限条件", Frame4 "下限条件", and Frame6 of the AND/OR pair.
+    TV_BLOCK_CONTROLS(Frame, Frame2, Frame4, Frame6)
+    TV_BLOCK_CONTROLS_IN(Frame2, OptionButton, Option20, Option21, Option22, Option23)
+    TV_BLOCK_CONTROLS_IN(Frame4, OptionButton, Option41, Option36, Option37, Option38)
+    TV_BLOCK_CONTROLS_IN(Frame6, OptionButton, Option49, Option48)
     // The labels of the bound boxes.
     TV_BLOCK_CONTROLS(Label, LabelT1, LabelT2)
     TV_BLOCK_CONTROLS(TextBox, Text5, Text6)

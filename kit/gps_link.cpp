@@ -17,14 +17,17 @@ int HexDigit(char c) {
 
 // Degrees of a ddmm.mmmm (digits = 2) or dddmm.mmmm (digits = 3) field: the
 // first digits as degrees plus the rest as minutes; false when either part is
-// not a number.
-bool DegreesMinutes(const std::string& field, std::size_t digits, double& v) {
+// not a number, the minutes are not below 60, or the angle is beyond `most`
+// degrees (90 for a latitude, 180 for a longitude): a sentence without a
+// checksum can bring any text, and no such position is on the earth.
+bool DegreesMinutes(const std::string& field, std::size_t digits, double most, double& v) {
     if (field.size() <= digits) return false;
     double d = 0, m = 0;
     if (!StrictNumber(std::string_view(field).substr(0, digits), d)) return false;
     if (!StrictNumber(std::string_view(field).substr(digits), m)) return false;
+    if (!(d >= 0 && m >= 0 && m < 60)) return false;
     v = d + m / 60;
-    return std::isfinite(v);
+    return v <= most;
 }
 
 // The sign of a hemisphere letter: +1, -1, or 0 for any other text.
@@ -110,7 +113,7 @@ GgaFix DecodeGga(std::string ain) {
     const int ns = Hemisphere(f[3], "N", "S");
     const int ew = Hemisphere(f[5], "E", "W");
     double lat = 0, lon = 0;
-    if (ns == 0 || ew == 0 || !DegreesMinutes(f[2], 2, lat) || !DegreesMinutes(f[4], 3, lon)) {
+    if (ns == 0 || ew == 0 || !DegreesMinutes(f[2], 2, 90, lat) || !DegreesMinutes(f[4], 3, 180, lon)) {
         fix.kind = GgaFix::Kind::NoPosition;
         return fix;
     }

@@ -55,8 +55,10 @@ struct GgaFix {
     enum class Kind {
         Other,        // not "$GPGGA", or its checksum does not match: ignored
         NoFix,        // quality "0": no position
-        NoPosition,   // a position field empty or not a number, or a hemisphere
-                      // letter other than N, S, E, W: no position
+        NoPosition,   // a position field empty, not a number or off the earth
+                      // (minutes of 60 or more, a latitude beyond 90 or a
+                      // longitude beyond 180 degrees), or a hemisphere letter
+                      // other than N, S, E, W: no position
         Fix,          // a usable position
     };
     Kind kind = Kind::Other;

@@ -1,5 +1,6 @@
 #include "likelihood/ordination_window.h"
 
+#include "core/file_common.h"
 #include "core/numform.h"
 #include "core/read_file.h"
 #include "core/vector_file.h"
@@ -107,17 +108,18 @@ void OrdinationByComparison::Command1_Click() {
         WarnReadBusy();
         return;
     }
-    if (ShowIfStopped(filecomma(in_.path(), kWork))) return;
-    const ComparisonSize size = ComparisonTableSize(kWork, WindowFeedback());
+    const std::string work = WorkPath(kWork);
+    if (ShowIfStopped(filecomma(in_.path(), work))) return;
+    const ComparisonSize size = ComparisonTableSize(work, WindowFeedback());
     if (!size) {
         WarningBox(size.message, "  ");
         return;
     }
     auto t = std::make_shared<ComparisonTable>();
-    ComparisonTableRead(kWork, size.valn, size.objn, *t, LabelFeedback(Label18));
+    ComparisonTableRead(work, size.valn, size.objn, *t, LabelFeedback(Label18));
     t->source = in_.path();
     for (const std::string& n : t->names) List1.addItem(n);
-    RemoveFile(kWork);
+    RemoveFile(work);
     table_ = std::move(t);
     Label18.setCaption(kDoneComplete);
 }

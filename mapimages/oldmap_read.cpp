@@ -392,6 +392,7 @@ void OldmapRead::Command6_Click() {
         CornerRasterSettings set{sampling, EdgePixels, Grid, Text1.text(), comment};
         const CornerRasterResult r = FourCornerRaster(image, set, path, LabelFeedback(Label11));
         if (!r) {
+            Label11.setCaption(kNotWritten);
             WarningBox(r.message);
             return;
         }
@@ -400,6 +401,7 @@ void OldmapRead::Command6_Click() {
     if (Option1.value()) {
         CornerPointSettings set{sampling, Text2.text(), Text4.text(), comment};
         if (RunStatus r = FourCornerPoints(image, set, path, LabelFeedback(Label11)); !r) {
+            Label11.setCaption(kNotWritten);
             WarningBox(r.message);
             return;
         }

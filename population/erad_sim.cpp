@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "core/file_common.h"
 #include "core/numform.h"
 #include "core/read_file.h"
 #include "core/vector_file.h"
@@ -219,7 +220,7 @@ void EradSim::Command4_Click() {
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
     if (ShowIfStopped(TrimmedCopy(out.extended, target, ctx))) return;
-    for (const char* work : {"temp1.tmp", "temp2.tmp", "temp3.tmp"}) RemoveFile(work);
+    for (const char* work : {"temp1.tmp", "temp2.tmp", "temp3.tmp"}) RemoveWorkFile(work);
     Label17.setCaption(kDoneShort);
 }
 

@@ -104,10 +104,9 @@ void AddNodes(VectorData& out, const VectorData& in, int j, int i) {
 bool Selected(const std::vector<char>& sel, int j) { return sel[static_cast<std::size_t>(j - 1)] != 0; }
 
 // Refuses an output that could not be held in memory; "" when it fits.
-std::string CheckOutputSize(long long figures, double bytes) {
+std::string CheckOutputSize(double figures, double bytes) {
     if (figures <= std::numeric_limits<int>::max() && FitsInMemory(bytes)) return {};
-    return "作成する図形が多すぎます（" + NumberText(static_cast<double>(figures)) +
-           "）．間隔や長さを大きくしてください";
+    return "作成する図形が多すぎます（" + NumberText(figures) + "）．間隔や長さを大きくしてください";
 }
 
 // Estimated bytes of a figure of one part with `nodes` nodes.
@@ -124,7 +123,7 @@ bool SelectedLine(const VectorData& in, const std::vector<char>& sel, int j) {
 // The counting pass of those options: one figure per kept figure and
 // `pieces(j, i)` per part of a taken one, with the bytes they will take.
 struct OutputCount {
-    long long objn = 0;
+    double objn = 0;  // counted in full: a refusal states the real figure
     double bytes = 0;
 };
 OutputCount CountPieces(const VectorData& in, const std::vector<char>& sel, int valn, int nodesPerPiece,
@@ -143,7 +142,7 @@ OutputCount CountPieces(const VectorData& in, const std::vector<char>& sel, int 
             n += pieces(j, i);
             nodes += in.Polygonnode(j, i);
         }
-        c.objn += static_cast<long long>(std::min(n, 1e18));
+        c.objn += n;
         c.bytes += n * NewFigureBytes(valn, nodesPerPiece, in.objname(j).size() + 12) + 16.0 * nodes;
     }
     return c;
@@ -300,13 +299,12 @@ TypeConversionResult LinesToPoints(const VectorData& in, const std::vector<char>
     const OutputCount count = CountPieces(in, sel, valn, 1, progress, [&](int j, int i) {
         return Int(Length(in.partX(j, i), in.partY(j, i)) / d) + 1;
     });
-    const long long objn = count.objn;
-    if (std::string m = CheckOutputSize(objn, count.bytes); !m.empty()) {
+    if (std::string m = CheckOutputSize(count.objn, count.bytes); !m.empty()) {
         result.ok = false;
         result.message = m;
         return result;
     }
-    StartOutput(out, in, std::move(names), objn);
+    StartOutput(out, in, std::move(names), static_cast<long long>(count.objn));
     Pass pass(progress, kFigurePass, in.objn());
     long long o = 1;
     for (int j = 1; j <= in.objn(); ++j) {
@@ -536,13 +534,12 @@ TypeConversionResult CutLines(const VectorData& in, const std::vector<char>& sel
     const OutputCount count = CountPieces(in, sel, valn, 2, progress, [&](int j, int i) {
         return equal ? Int(Length(in.partX(j, i), in.partY(j, i)) / w) : std::max(0, in.Polygonnode(j, i) - 1);
     });
-    const long long objn = count.objn;
-    if (std::string m = CheckOutputSize(objn, count.bytes); !m.empty()) {
+    if (std::string m = CheckOutputSize(count.objn, count.bytes); !m.empty()) {
         result.ok = false;
         result.message = m;
         return result;
     }
-    StartOutput(out, in, std::move(names), objn);
+    StartOutput(out, in, std::move(names), static_cast<long long>(count.objn));
     Pass pass(progress, kFigurePass, in.objn());
     for (int j = 1; j <= in.objn(); ++j) {
         pass.at(j);

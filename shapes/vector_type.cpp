@@ -1,5 +1,7 @@
 #include "shapes/vector_type.h"
 
+#include <new>
+
 #include "core/picker_summary.h"
 #include "core/figure_copies.h"
 #include "platform/run_button.h"
@@ -229,7 +231,13 @@ void VectorType::Command4_Click() {
         }
         // The read-back needs neither the output nor the data set it came from.
         data.reset();
-        if (Check3.checked()) readFile(folder, name);
+        try {
+            if (Check3.checked()) readFile(folder, name);
+        } catch (const std::bad_alloc&) {
+            // The file is whole; only its copy in the window could not be made.
+            Label18.setCaption("読込エラー");
+            WarningBox("ファイルは書き出しましたが、読み戻すメモリが足りません：" + name);
+        }
     }
     Label11.setCaption(kDoneCompleteShort);
 }

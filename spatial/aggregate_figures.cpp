@@ -181,8 +181,13 @@ FigureAggregationResult AggregateAroundFigures(const SpatialSet& source, const V
         } else if (!m.empty()) {
             r.message = m;
             return r;
+        } else if (g.list.size() == 0) {
+            // No source item means no group: a grouped output would hold no
+            // figure at all and the region file would lose every figure.
+            r.message = "集計元ファイルに図形やセルがないため、" + s.group + " で分けて集計できません";
+            return r;
         } else {
-            groups = std::max(1, g.list.size());
+            groups = g.list.size();
             groupList = std::move(g.list);
             itemGroup = std::move(g.category);
             groupName = s.group;

@@ -204,11 +204,12 @@ void MediumDistance::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = LabelFeedback(Label11);
-    if (s.maps && ShowIfStopped(RasterFileWrite("temp5.tmp", raster, ctx))) return;
-    if (ShowIfStopped(VectorFileWrite("temp4.tmp", receivers, ctx))) return;
-    if (s.maps && ShowIfStopped(TrimmedCopy("temp5.tmp", trio3_.path(), ctx.progress))) return;
-    if (ShowIfStopped(TrimmedCopy("temp4.tmp", trio2_.path(), ctx.progress))) return;
-    for (const char* f : {kCounterpartWork, kReceiverWork, kRasterWork}) RemoveFile(f);
+    const std::string rasterStage = WorkPath("temp5.tmp"), vectorStage = WorkPath("temp4.tmp");
+    if (s.maps && ShowIfStopped(RasterFileWrite(rasterStage, raster, ctx))) return;
+    if (ShowIfStopped(VectorFileWrite(vectorStage, receivers, ctx))) return;
+    if (s.maps && ShowIfStopped(TrimmedCopy(rasterStage, trio3_.path(), ctx.progress))) return;
+    if (ShowIfStopped(TrimmedCopy(vectorStage, trio2_.path(), ctx.progress))) return;
+    for (const char* f : {kCounterpartWork, kReceiverWork, kRasterWork}) RemoveWorkFile(f);
     inputs_.reset();
     Label11.setCaption(kDoneShort);
 }

@@ -207,6 +207,11 @@ void PointToRaster::Command4_Click() {
     PointFillSettings s = fillSettings();
     CurvatureSettings cs;
     if (s.kind == FillKind::Curvature) {
+        double damper = 0;
+        if (!StrictNumber(Text1.text(), damper)) {
+            WarningBox("ダンパの値が数値ではありません：" + Text1.text());
+            return;
+        }
         cs = curvatureSettings();
         if (std::string m = CheckCurvatureSettings(cs); !m.empty()) {
             WarningBox(m);
@@ -220,10 +225,11 @@ void PointToRaster::Command4_Click() {
     for (const std::string& name : s.names) extended->addVariable(name, "null");
     FillProgress p = progress();
     std::string m;
+    std::vector<CurvatureTrace> traces;
     switch (s.kind) {
     case FillKind::Missing: m = Kesson(*points, *extended, s, p); break;
     case FillKind::Nearest: m = NearestPoint(*points, *extended, s, p); break;
-    case FillKind::Curvature: m = InterPol(*points, *extended, s, cs, p); break;
+    case FillKind::Curvature: m = InterPol(*points, *extended, s, cs, p, &traces); break;
     }
     if (!m.empty()) {
         WarningBox(m);
@@ -233,10 +239,18 @@ void PointToRaster::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = LabelFeedback(Label11);
-    if (ShowIfStopped(TrimmedCopy(*extended, trio2_.path(), ctx))) return;
+    if (ShowIfStopped(TrimmedCopy(*extended, trio2_.path(), ctx))) {
+        Label11.setCaption(kNotWritten);
+        return;
+    }
     Label11.setCaption(kDoneSpaced);
     Label12.setCaption("");
-    Label15.setCaption("");
+    // A level that stopped at the pass cap has not settled: that stays in
+    // view after the run.
+    bool capped = false;
+    for (const CurvatureTrace& t : traces)
+        for (const CurvatureTrace::Level& l : t.levels) capped = capped || l.capped;
+    Label15.setCaption(capped ? "反復上限で打ち切りました（収束していません）" : "");
 }
 
 }  // namespace tv

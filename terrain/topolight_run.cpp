@@ -259,6 +259,7 @@ TopoLightResult TopoLightRun(const RasterData& in, const TopoLightSettings& s, R
             q.sun.d = d / 100;
             if (!(q.sun.p > 0 && q.sun.p <= 1)) return fail("大気透過率は0より大きく100以下の％で指定してください");
             if (!(q.sun.pc > 0 && q.sun.pc <= 1)) return fail("曇雨天大気透過率は0より大きく100以下の％で指定してください");
+            if (!(q.sun.d >= 0 && q.sun.d <= 1)) return fail("曇雨天確率は0以上100以下の％で指定してください");
         }
     }
     Dem dem;

@@ -172,7 +172,8 @@ TEST_F(DirectReadTest, DirectReadIsTheReadThroughTheWorkFile) {
         EXPECT_EQ(ReadVector("in.csv", direct), FileReadResult::Read) << (Shown().empty() ? "" : Shown()[0]);
         ASSERT_EQ(VectorThroughWork("in.csv", work), 0);
         EXPECT_EQ(VectorBytes(direct), VectorBytes(work)) << text;
-        EXPECT_FALSE(Exists("temp1.tmp"));
+        // A file of the work name that the program did not write stays.
+        EXPECT_EQ(ReadRaw("temp1.tmp"), "left over");
         EXPECT_FALSE(Exists(kVectorLog));
         EXPECT_FALSE(Exists(kHeaderWork));
         EXPECT_EQ(Shown(), std::vector<std::string>{}) << text;
@@ -186,7 +187,7 @@ TEST_F(DirectReadTest, DirectReadIsTheReadThroughTheWorkFile) {
     EXPECT_EQ(ReadRaster("in.csv", direct), FileReadResult::Read);
     ASSERT_EQ(RasterThroughWork("in.csv", work), 0);
     EXPECT_EQ(RasterBytes(direct), RasterBytes(work));
-    EXPECT_FALSE(Exists("temp1.tmp"));
+    EXPECT_EQ(ReadRaw("temp1.tmp"), "left over");
     EXPECT_FALSE(Exists(kRasterLog));
     EXPECT_EQ(Shown(), std::vector<std::string>{});
 }

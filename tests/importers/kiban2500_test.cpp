@@ -215,6 +215,10 @@ TEST_F(Kiban2500Files, FaultsAreToldAndEarlierFilesKept) {
         {"TYOME.ATR", "B1,5,0\r\n", "データが見つかりません：tyome.pgn　識別番号 5", false},
         {"ZZZ.ATR", "", "知らないデータです", false},
         {"TYOME.ATR", "B1,3", "ファイルが途中で終わっています：TYOME.ATR", false},
+        // The count of the file's last record is not a whole number.
+        {"TYOME.ATR", "B1,1,x,13101\r\n", "属性の数が0以上の整数ではありません：TYOME.ATR　1番目のレコード「x」", false},
+        {"TYOME.ATR", "B1,1,1.5,13101\r\n", "属性の数が0以上の整数ではありません：TYOME.ATR　1番目のレコード「1.5」", false},
+        {"TYOME.ATR", "B1,1,-1\r\n", "属性の数が0以上の整数ではありません：TYOME.ATR　1番目のレコード「-1」", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -237,6 +241,16 @@ TEST_F(Kiban2500Files, FaultsAreToldAndEarlierFilesKept) {
         EXPECT_FALSE(exists("町丁目_5339.csv"));
         EXPECT_FALSE(exists("図郭_5339.csv"));
     }
+}
+
+TEST_F(Kiban2500Files, AttributesBeyondElevenAreToldAfterTheRun) {
+    write("OTHERS", "eki.pnt", header(1) + "s,11,5.5,6\r\n");
+    write("OTHERS", "EKI.ATR", header(1) + "E1,11,12,a,b,c,d,e,f,g,h,i,j,k,l\r\n");
+    Kiban2500Result r = run("OTHERS");
+    EXPECT_EQ(r.message, "");
+    EXPECT_EQ(r.notice, "EKI.ATR：1件のレコードで11を超える属性を読み飛ばしました");
+    ASSERT_TRUE(exists("駅_5339.csv"));
+    EXPECT_EQ(lines("駅_5339.csv")[3], "1,E1,a,point,5339_11,1, 2006,-994.5,");
 }
 
 TEST_F(Kiban2500Files, PolygonWithoutAnyArcIsRefused) {

@@ -186,6 +186,10 @@ TEST(LinesToPoints, OutputTooLargeIsRefusedBeforeBuilding) {
     EXPECT_FALSE(r.result.ok);
     EXPECT_NE(r.result.message.find("多すぎます"), std::string::npos);
     EXPECT_EQ(r.out.objn(), 0);
+    // The refusal states the count in full, however large.
+    VectorData far = MakeData({"v"}, {{"line", "A", {"1"}, {Part("root", {{0, 0}, {1e300, 0}})}}});
+    r = Convert(far, kLinesToPoints, {}, 1e-4);
+    EXPECT_NE(r.result.message.find("（ 1E+304）"), std::string::npos) << r.result.message;
 }
 
 // ---------------------------------------------------------------- options 6 and 7

@@ -148,6 +148,35 @@ TEST(Aggregation, NumericVariableWithTextStopsTheRun) {
     EXPECT_NE(r.message.find("12abc"), std::string::npos);
 }
 
+TEST(Aggregation, EmptySourceWithAGroupIsRefusedForEveryStatistic) {
+    auto src = std::make_shared<VectorData>();
+    src->setHeader(VectorData::StandardHeader({"h", "g"}, 1), 2);
+    auto region = std::make_shared<VectorData>();
+    region->setHeader(VectorData::StandardHeader({"w"}, 1), 1);
+    region->addFigure("point", "q");
+    region->setVal(1, 1, "7");
+    region->addPart("");
+    region->addNode(1, 0);
+    SpatialSet source;
+    source.vector = src;
+    for (NumericStat stat : {NumericStat::Summary, NumericStat::Frequencies, NumericStat::Order}) {
+        FigureAggregationSettings s;
+        s.distance = "1";
+        s.variables = {"h"};
+        s.numeric = stat;
+        s.group = "g";
+        s.missvalue = "null";
+        FigureAggregationResult r = AggregateAroundFigures(source, *region, s, Feedback());
+        EXPECT_FALSE(r.ok) << static_cast<int>(stat);
+        EXPECT_NE(r.message.find("g で分けて"), std::string::npos) << r.message;
+        // Without a group the empty source still runs: every figure kept.
+        s.group.clear();
+        r = AggregateAroundFigures(source, *region, s, Feedback());
+        EXPECT_TRUE(r.ok) << static_cast<int>(stat);
+        EXPECT_EQ(r.output.objn(), 1);
+    }
+}
+
 TEST(PointDistance, FiguresAgainstPoints) {
     VectorData d;
     d.setHeader(VectorData::StandardHeader({"v"}, 3), 1);
