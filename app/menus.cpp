@@ -407,7 +407,7 @@ Form5::Form5() : MenuForm("Form5") {
     left.note(Label13, "入力：　中心や半径を属性に持つベクトルファイル");
     left.note(Label14, "出力：　円形polygonをもつ新規ベクトルファイル");
 
-    Column right(*this, left.right() + kColumnGap, kColumnTop, 5400);
+    Column right(*this, left.right() + kColumnGap, kColumnTop, 5800);
     right.heading(Label15, "ベクトルとラスタのあいだの高速な変換");
     right.button(Command1, "point地点のラスタ情報収集", "Form41");
     right.note(Label16, "（ラスタ→point）");
