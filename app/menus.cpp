@@ -384,7 +384,8 @@ Form5::Form5() : MenuForm("Form5") {
     setCaption("形の情報の変換と計算");
     placeTitle(Label1, "かたちの情報の変換と計算");
 
-    Column left(*this, kMargin, kColumnTop, 4800);
+    // Columns wide enough that the menu fits a screen of 740 pixels' height.
+    Column left(*this, kMargin, kColumnTop, 5400);
     left.heading(Label2, "図形と座標の操作");
     left.button(Command15, "等値線作成と領域取得", "Contour");
     left.note(Label3, "（ラスタ→折線，多角形）");
@@ -406,7 +407,7 @@ Form5::Form5() : MenuForm("Form5") {
     left.note(Label13, "入力：　中心や半径を属性に持つベクトルファイル");
     left.note(Label14, "出力：　円形polygonをもつ新規ベクトルファイル");
 
-    Column right(*this, left.right() + kColumnGap, kColumnTop, 4800);
+    Column right(*this, left.right() + kColumnGap, kColumnTop, 5800);
     right.heading(Label15, "ベクトルとラスタのあいだの高速な変換");
     right.button(Command1, "point地点のラスタ情報収集", "Form41");
     right.note(Label16, "（ラスタ→point）");

@@ -89,7 +89,7 @@ int RasterCalc::operationCode() const {
 }
 
 void RasterCalc::layout() {
-    setSize(16200, 11400);
+    setSize(16200, 11100);
     Label6.move(120, 60, 5000, 360);
     Label23.move(5300, 60, 10700, 600);
     struct Group {
@@ -115,36 +115,36 @@ void RasterCalc::layout() {
         Group& G = groups[g];
         G.head->move(x, 720, 2800, 255);
         G.drive->move(x, 1000, 2800, 300);
-        G.dir->move(x, 1340, 2800, 1300);
-        G.file->move(x, 2680, 2800, 1300);
-        G.name->move(x, 4020, 2800, 300);
-        G.read->move(x, 4360, 1000, 375);
-        G.list->move(x, 4780, 2800, 1500);
-        G.pick->move(x, 6320, 1000, 375);
-        G.box->move(x + 1100, 6340, 1700, 300);
-        for (int k = 0; k < 3; ++k) G.info[k]->move(x, 6760 + k * 240, 2800, 240);
+        G.dir->move(x, 1340, 2800, 1150);
+        G.file->move(x, 2530, 2800, 1150);
+        G.name->move(x, 3720, 2800, 300);
+        G.read->move(x, 4060, 1000, 375);
+        G.list->move(x, 4480, 2800, 1500);
+        G.pick->move(x, 6020, 1000, 375);
+        G.box->move(x + 1100, 6040, 1700, 300);
+        for (int k = 0; k < 3; ++k) G.info[k]->move(x, 6460 + k * 240, 2800, 240);
     }
-    Check1.move(3120, 7520, 2500, 300);
-    Check2.move(6120, 7520, 2500, 300);
-    Label22.move(11940, 6340, 240, 255);
-    Label21.move(120, 7880, 2000, 255);
-    List5.move(120, 8140, 1800, 1200);
-    Command12.move(2000, 8140, 900, 375);
-    Command13.move(2000, 8580, 900, 375);
+    Check1.move(3120, 7220, 2500, 300);
+    Check2.move(6120, 7220, 2500, 300);
+    Label22.move(11940, 6040, 240, 255);
+    Label21.move(120, 7580, 2000, 255);
+    List5.move(120, 7840, 1800, 1200);
+    Command12.move(2000, 7840, 900, 375);
+    Command13.move(2000, 8280, 900, 375);
     Frame1.move(12200, 720, 3800, 5200);
     for (int n = 0; n < 22; ++n) {
         OptionButton* o = option(kCodes[n]);
         o->move(60 + (n / 11) * 1870, 260 + (n % 11) * 440, 1860, 300);
     }
-    Label8.move(3120, 7900, 300, 255);
-    condition.place(3120, 8200);
+    Label8.move(3120, 7600, 300, 255);
+    condition.place(3120, 7900);
     Label24.move(12200, 6000, 3800, 900);
     Command1.move(12200, 7000, 1200, 375);
     Label18.move(13500, 7060, 2500, 255);
     Check3.move(12200, 7500, 2900, 300);
     Command4.move(12200, 7900, 1500, 450);
     Label11.move(13800, 7980, 2200, 255);
-    Command5.move(15000, 10500, 1000, 375);
+    Command5.move(15000, 10200, 1000, 375);
 }
 
 void RasterCalc::Form_Load() {

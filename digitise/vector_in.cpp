@@ -376,9 +376,14 @@ void VectorIn::Form_Load() {
     if (!load()) abandon();
 }
 
+// A load that failed has told its reason: the editor closes again and the
+// settings window, its progress line cleared, is ready for another try.
 void VectorIn::abandon() {
     ready = false;
     disableInputsExcept(Command2);
+    App& app = App::instance();
+    if (VectorIn1* settings = app.find<VectorIn1>("VectorIn1")) settings->Label19.setCaption("");
+    app.unload(*this);
 }
 
 bool VectorIn::load() {

@@ -135,7 +135,7 @@ public:
     int StartFigure = 1, StartPart = 1;
     double xfrom = 0, xto = 0, yfrom = 0, yto = 0;
     double MouseRealX = 0, MouseRealY = 0;
-    // False after an abandoned load: only the end button works then.
+    // False until the load has finished.
     bool ready = false;
 
     ImageView view{{*this, Picture1, Text7, Command15, Label18}, 2, [this] { PictureRedraw2(); }};

@@ -273,7 +273,12 @@ void VectorIn1::Command2_Click() {
     DoEvents();
 }
 
-void VectorIn1::Command1_Click() { App::instance().show("VectorIn"); }
+// The editor's load yields: a second press meanwhile does nothing.
+void VectorIn1::Command1_Click() {
+    auto run = beginRun();
+    if (!run) return;
+    App::instance().show("VectorIn");
+}
 
 void VectorIn1::Command5_Click() { ClosePairDialog(*this, "VectorIn"); }
 

@@ -328,28 +328,34 @@ bool VectorOut::readFiles(const WorkFileReadLock& reading) {
 void VectorOut::listNames() {
     auto fill = [](const std::vector<std::string>& names, int count, ListBox& list, TextBox& red,
                    TextBox& green, TextBox& blue, TextBox* order, CheckBox& intensity) {
+        auto take = [&list](TextBox& box, const std::string& n) {
+            box.setText(n);
+            NoteChoice(list, box);
+        };
         for (int i = 0; i < count; ++i) {
             const std::string& n = names[static_cast<std::size_t>(i)];
             list.addItem(n);
             if (n == "red" || n == "赤") {
-                red.setText(n);
+                take(red, n);
                 intensity.setValue(1);
             } else if (n == "green" || n == "緑") {
-                green.setText(n);
+                take(green, n);
                 intensity.setValue(1);
             } else if (n == "blue" || n == "青") {
-                blue.setText(n);
+                take(blue, n);
                 intensity.setValue(1);
             } else if (order && n == "order") {
-                order->setText(n);
+                take(*order, n);
             }
         }
+        DropStaleChoices(list);
     };
     if (filetype_ == "vector")
         fill(vector_.valnames(), vector_.valn(), List1, Text12, Text13, Text14, &Text15, Check4);
     else
         fill(raster_.valnames(), raster_.valn(), List1, Text12, Text13, Text14, &Text15, Check4);
     if (bgRead_) fill(background_.valnames(), background_.valn(), List2, Text16, Text17, Text18, nullptr, Check5);
+    else DropStaleChoices(List2);
 }
 
 // ------------------------------------------------------------ extent and size

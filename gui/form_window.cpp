@@ -16,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTimer>
@@ -1211,6 +1213,17 @@ void FormWindow::orderFocus() {
     std::stable_sort(stops.begin(), stops.end(),
                      [](const Stop& a, const Stop& b) { return a.row != b.row ? a.row < b.row : a.left < b.left; });
     for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1].widget, stops[i].widget);
+    tabStops_.clear();
+    for (const Stop& s : stops) tabStops_.push_back(s.widget);
+}
+
+void FormWindow::focusFirst() {
+    if (!form_) return;
+    for (QWidget* w : tabStops_)
+        if (w->isEnabled() && w->isVisibleTo(this)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }
 
 ControlView* FormWindow::ensureView(Control* c) {
@@ -1274,10 +1287,56 @@ void FormWindow::pollSerialPorts() {
 
 void FormWindow::applyGeometry() {
     if (!form_) return;
-    int w = pxX(std::max(0, form_->width() - App::instance().screen.frameTwipsX));
-    int h = pxY(std::max(0, form_->height() - App::instance().screen.frameTwipsY));
+    const Screen& s = App::instance().screen;
+    int w = pxX(std::max(0, form_->width() - s.frameTwipsX));
+    int h = pxY(std::max(0, form_->height() - s.frameTwipsY));
+    if (!form_->picture().empty())
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            // The picture window fits the screen, and as every window a
+            // screen of 1366 x 740; a larger picture scrolls.
+            const QRect room = screen->availableGeometry();
+            w = std::min({w, room.width() - pxX(s.frameTwipsX), 1366 - pxX(s.frameTwipsX)});
+            h = std::min({h, room.height() - pxY(s.frameTwipsY), 740 - pxY(s.frameTwipsY)});
+        }
     resize(std::max(1, w), std::max(1, h));
     if (form_->left() != 0 || form_->top() != 0) move(pxX(form_->left()), pxY(form_->top()));
+    placePictureBars();
+}
+
+void FormWindow::placePictureBars() {
+    const bool wide0 = !picture_.isNull() && picture_.width() > width();
+    const bool tall = !picture_.isNull() && (picture_.height() > height() ||
+                                             (wide0 && picture_.height() > height() - 16));
+    const bool wide = !picture_.isNull() && (wide0 || (tall && picture_.width() > width() - 16));
+    auto bar = [this](QScrollBar*& b, Qt::Orientation o) {
+        if (!b) {
+            b = new QScrollBar(o, this);
+            QObject::connect(b, &QScrollBar::valueChanged, this, [this] { update(); });
+        }
+        return b;
+    };
+    const int across = wide ? bar(hbar_, Qt::Horizontal)->sizeHint().height() : 0;
+    const int down = tall ? bar(vbar_, Qt::Vertical)->sizeHint().width() : 0;
+    if (hbar_) {
+        hbar_->setVisible(wide);
+        if (wide) {
+            hbar_->setGeometry(0, height() - across, width() - down, across);
+            hbar_->setRange(0, picture_.width() - (width() - down));
+            hbar_->setPageStep(width() - down);
+        } else {
+            hbar_->setValue(0);
+        }
+    }
+    if (vbar_) {
+        vbar_->setVisible(tall);
+        if (tall) {
+            vbar_->setGeometry(width() - down, 0, down, height() - across);
+            vbar_->setRange(0, picture_.height() - (height() - across));
+            vbar_->setPageStep(height() - across);
+        } else {
+            vbar_->setValue(0);
+        }
+    }
 }
 
 void FormWindow::showAsModel() {
@@ -1300,6 +1359,7 @@ void FormWindow::loadPicture() {
         if (ReadBmp24(form_->picture(), s))
             picture_ = QImage(s.pixels.data(), s.width, s.height, s.width * 3, QImage::Format_RGB888).copy();
     }
+    placePictureBars();
     update();
 }
 
@@ -1317,7 +1377,13 @@ void FormWindow::formChanged(Form& f, Prop what) {
             if (isVisible()) showAsModel();
             syncing_ = false;
             break;
-        case Prop::Picture: loadPicture(); break;
+        case Prop::Picture:
+            loadPicture();
+            // A picture larger than the screen holds the window within it.
+            syncing_ = true;
+            applyGeometry();
+            syncing_ = false;
+            break;
         default: break;
     }
 }
@@ -1333,12 +1399,16 @@ void FormWindow::closeEvent(QCloseEvent* e) {
 void FormWindow::paintEvent(QPaintEvent*) {
     if (picture_.isNull()) return;
     QPainter p(this);
-    p.drawImage(0, 0, picture_);
+    p.drawImage(hbar_ && hbar_->isVisible() ? -hbar_->value() : 0, vbar_ && vbar_->isVisible() ? -vbar_->value() : 0,
+                picture_);
 }
 
 void FormWindow::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
+    placePictureBars();
     if (syncing_ || !form_ || isMinimized()) return;
+    // A picture window held within the screen keeps the form's size.
+    if (!form_->picture().empty() && (hbar_ || vbar_)) return;
     int w = pxX(std::max(0, form_->width() - App::instance().screen.frameTwipsX));
     int h = pxY(std::max(0, form_->height() - App::instance().screen.frameTwipsY));
     if (width() == w && height() == h) return;
@@ -1361,6 +1431,12 @@ void FormWindow::moveEvent(QMoveEvent* e) {
 
 void FormWindow::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && form_ && isActiveWindow()) {
+        // A window that gets the focus shows its folders as they are now.
+        Form* f = form_;
+        fire([f] { f->refreshFileLists(true); });
+        return;
+    }
     if (e->type() != QEvent::WindowStateChange || syncing_ || !form_) return;
     int state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
     if (state == form_->windowState()) return;

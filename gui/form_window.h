@@ -12,6 +12,7 @@
 
 #include "platform/form.h"
 
+class QScrollBar;
 class QTimer;
 
 namespace tv {
@@ -39,6 +40,9 @@ public:
     void watch(QObject* o, ControlView* v);
     void touchPictures();
     void showAsModel();
+    // A window that opens gives the focus to its first control in tab order
+    // that can take it.
+    void focusFirst();
 
     void formChanged(Form& f, Prop what) override;
 
@@ -56,6 +60,8 @@ private:
     void orderFocus();
     void applyGeometry();
     void loadPicture();
+    // A picture larger than the window scrolls inside it.
+    void placePictureBars();
     void pollSerialPorts();
 
     Form* form_;
@@ -63,8 +69,11 @@ private:
     std::vector<std::unique_ptr<ControlView>> views_;
     std::unordered_map<const Control*, ControlView*> byControl_;
     QHash<QObject*, ControlView*> byObject_;
+    std::vector<QWidget*> tabStops_;
     QImage picture_;
     QTimer* serialPoll_ = nullptr;
+    QScrollBar* hbar_ = nullptr;
+    QScrollBar* vbar_ = nullptr;
     bool syncing_ = false;
 };
 

@@ -150,6 +150,7 @@ void QtMirror::formShown(Form& f) {
     windows_[&f] = w;
     w->showAsModel();
     bringForward(w);
+    w->focusFirst();
 }
 
 void QtMirror::formRaised(Form& f) {

@@ -10,6 +10,7 @@
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
 #include "platform/input_column.h"
+#include "platform/pickers.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
 #include "kit/run_write.h"
@@ -59,8 +60,10 @@ bool LoadVectorFile(VectorData& d, const LoadVectorRequest& request) {
     case FileReadResult::Read:
         break;
     }
-    if (request.names)
+    if (request.names) {
         for (int k = 1; k <= d.valn(); ++k) request.names->addItem(d.valname(k));
+        DropStaleChoices(*request.names);
+    }
     SetLabel(request.progress, request.doneText);
     return true;
 }
@@ -126,8 +129,10 @@ bool LoadRasterWith(const RasterData& d, const LoadRasterRequest& request, Read 
         return false;
     }
     if (!read(reading)) return false;
-    if (request.names)
+    if (request.names) {
         for (int v = 1; v <= d.valn(); ++v) request.names->addItem(d.valname(v));
+        DropStaleChoices(*request.names);
+    }
     SetLabel(request.resolution, "解像度:" + NumberText(d.pixelx()) + " X" + NumberText(d.pixely()));
     SetLabel(request.xrange, "x:" + NumberText(d.xfrom) + " ～" + NumberText(d.xto));
     SetLabel(request.yrange, "y:" + NumberText(d.yfrom) + " ～" + NumberText(d.yto));

@@ -49,10 +49,17 @@ Form* App::load(const std::string& className) {
     return raw;
 }
 
+void App::refreshFileLists() {
+    const std::vector<Form*> forms = shown_;
+    for (Form* f : forms)
+        if (find(f->className()) == f) f->refreshFileLists();
+}
+
 Form* App::show(const std::string& className) {
     if (ending_) return nullptr;
     Form* f = find(className);
     if (f && isShown(*f)) {
+        f->refreshFileLists(true);
         if (observer_) observer_->formRaised(*f);
         return f;
     }
@@ -173,6 +180,7 @@ void App::dispatch(Form* f, const std::function<void()>& handler) {
     }
     if (depth_ == 0) {
         graveyard_.clear();
+        if (!ending_ && !ended_) refreshFileLists();
         if (ending_ && !ended_) finishEnd();
         else if (shown_.empty() && loaded_.empty() && !ended_ && !factories_.empty() && !ending_) {
             ending_ = true;

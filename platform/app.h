@@ -75,6 +75,9 @@ public:
     bool isShown(const Form& f) const;
     // The shown windows in the order they were opened.
     std::vector<Form*> openForms() const;
+    // Every shown window's file lists show their folders as they are now;
+    // done after every outside event, which may have written into them.
+    void refreshFileLists();
 
     // Unload a window (its Form_Unload runs; deferred while its handler runs).
     void unload(Form& f);

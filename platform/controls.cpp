@@ -460,19 +460,51 @@ FileListBox::FileListBox(Form* form, std::string name, Control* container)
     refresh();
 }
 
-void FileListBox::refresh() {
-    items_.clear();
+std::vector<std::string> FileListBox::readFolder() {
+    std::vector<std::string> names;
     std::error_code ec;
+    seen_ = fs::last_write_time(path_, ec);
+    if (ec) seen_ = {};
     for (fs::directory_iterator it(path_, fs::directory_options::skip_permission_denied, ec), end;
          !ec && it != end; it.increment(ec)) {
         std::error_code ec2;
         if (it->is_directory(ec2)) continue;
         std::string n = it->path().filename().string();
-        if (matchesPattern(n, pattern_)) items_.push_back(n);
+        if (matchesPattern(n, pattern_)) names.push_back(n);
     }
-    std::sort(items_.begin(), items_.end());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void FileListBox::refresh() {
+    items_ = readFolder();
     selected_.assign(items_.size(), 0);
     listIndex_ = -1;
+    notify(Prop::Items);
+}
+
+void FileListBox::update(bool always) {
+    if (!always) {
+        std::error_code ec;
+        const fs::file_time_type now = fs::last_write_time(path_, ec);
+        if (!ec && now == seen_) return;
+    }
+    std::vector<std::string> now = readFolder();
+    if (now == items_) return;
+    const std::vector<std::string> before = std::move(items_);
+    const std::vector<char> marks = selected_;
+    const std::string chosen =
+        listIndex_ >= 0 && listIndex_ < static_cast<int>(before.size()) ? before[static_cast<std::size_t>(listIndex_)] : "";
+    items_ = std::move(now);
+    auto at = [this](const std::string& n) {
+        auto it = std::lower_bound(items_.begin(), items_.end(), n);
+        return it != items_.end() && *it == n ? static_cast<int>(it - items_.begin()) : -1;
+    };
+    selected_.assign(items_.size(), 0);
+    for (std::size_t i = 0; i < before.size() && i < marks.size(); ++i)
+        if (int k = marks[i] ? at(before[i]) : -1; k >= 0) selected_[static_cast<std::size_t>(k)] = 1;
+    listIndex_ = chosen.empty() ? -1 : at(chosen);
+    if (topIndex_ >= listCount()) topIndex_ = listCount() > 0 ? listCount() - 1 : 0;
     notify(Prop::Items);
 }
 

@@ -10,10 +10,12 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+#include <utility>
 
 namespace tv {
 
@@ -269,6 +271,10 @@ public:
     Event<> Click;
     Event<> DblClick;
 
+    // Name boxes of the window that were given a name of this list, with the
+    // name they were given (pickers.h NoteChoice, DropStaleChoices).
+    std::vector<std::pair<TextBox*, std::string>> choices;
+
 protected:
     std::vector<std::string> items_;
     std::vector<char> selected_;
@@ -340,11 +346,19 @@ public:
     // The selected file's name (no folder), or empty.
     std::string fileName() const;
     void refresh();
+    // Re-reads the folder and, only when its files differ from the list,
+    // shows them; the selected file stays selected while it is there (no
+    // Click is raised). Unless `always`, a folder whose modification time
+    // has not moved since the list was read is not read again.
+    void update(bool always = false);
     Event<> PathChange;
 
 private:
+    std::vector<std::string> readFolder();
+
     std::string path_;
     std::string pattern_ = "*.*";
+    std::filesystem::file_time_type seen_{};
 };
 
 class Line : public Control {

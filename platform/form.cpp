@@ -82,6 +82,11 @@ Form::RunToken::~RunToken() {
     if (form_) form_->running_ = false;
 }
 
+void Form::refreshFileLists(bool always) {
+    for (Control* c : controls_)
+        if (auto* files = dynamic_cast<FileListBox*>(c)) files->update(always);
+}
+
 Form::RunToken Form::beginRun() {
     if (running_) return RunToken();
     running_ = true;

@@ -67,6 +67,9 @@ public:
     // check boxes, pictures) except `keep`: a window that could not load
     // leaves only its way out.
     void disableInputsExcept(const Control& keep);
+    // The window's file lists show their folders as they are now
+    // (FileListBox::update; `always`: read every folder again).
+    void refreshFileLists(bool always = false);
 
     // Shows the window (loading it first if needed); brings an open window
     // forward unchanged.

@@ -21,16 +21,35 @@ void RemoveFromList(ListBox& picked) {
 void PickToText(ListBox& source, TextBox& nameBox) {
     int i = source.listIndex();
     nameBox.setText(i >= 0 && i < source.listCount() ? source.list(i) : std::string());
+    NoteChoice(source, nameBox);
 }
 
 void PickToTextGuarded(ListBox& source, TextBox& nameBox) {
     int i = source.listIndex();
-    if (i >= 0 && i < source.listCount()) nameBox.setText(source.list(i));
+    if (i >= 0 && i < source.listCount()) {
+        nameBox.setText(source.list(i));
+        NoteChoice(source, nameBox);
+    }
 }
 
 void PickToTextUncheck(ListBox& source, TextBox& nameBox, CheckBox& companion, int value) {
     PickToText(source, nameBox);
     companion.setValue(value);
+}
+
+void NoteChoice(ListBox& list, TextBox& nameBox) {
+    if (nameBox.text().empty()) return;
+    for (auto& [box, name] : list.choices)
+        if (box == &nameBox) {
+            name = nameBox.text();
+            return;
+        }
+    list.choices.emplace_back(&nameBox, nameBox.text());
+}
+
+void DropStaleChoices(ListBox& list) {
+    for (const auto& [box, name] : list.choices)
+        if (box->text() == name && list.find(name) < 0) box->setText("");
 }
 
 void ClearText(TextBox& nameBox) { nameBox.setText(""); }
@@ -106,7 +125,9 @@ void MoveSlotBack(ListBox& slot, ListBox& names) {
 
 void PickNumericToText(ListBox& names, TextBox& box) {
     std::string name;
-    if (SelectedNumeric(names, name)) box.setText(name);
+    if (!SelectedNumeric(names, name)) return;
+    box.setText(name);
+    NoteChoice(names, box);
 }
 
 void MoveNumericToText(ListBox& names, TextBox& box) {
@@ -114,6 +135,7 @@ void MoveNumericToText(ListBox& names, TextBox& box) {
     if (!SelectedNumeric(names, name)) return;
     const int i = names.listIndex();
     box.setText(name);
+    NoteChoice(names, box);
     names.removeItem(i);
 }
 

@@ -47,6 +47,13 @@ void MoveTextBack(TextBox& box, ListBox& names);
 // The selected name, unless it ends in "$", is added to the end of the chosen
 // list (again if it is there already).
 void PickNumericToList(ListBox& names, ListBox& chosen);
+// The name box has just been given a name of the list (its present text).
+void NoteChoice(ListBox& list, TextBox& nameBox);
+// After the list has been filled with the names of a newly read file: every
+// name box that still holds a name it was given from this list, and that name
+// is not in the list now, is emptied, so that no run uses a variable of the
+// file read before.
+void DropStaleChoices(ListBox& list);
 // Empties the name box.
 void ClearText(TextBox& nameBox);
 // A double-click on the list does what the button's click does.

@@ -1,7 +1,8 @@
 // Every registered window, opened in the desktop program with the Japanese
 // font it uses: no two visible sibling controls may overlap (controls inside a
 // frame or picture box are its children, not its siblings), every control lies
-// inside the window and every caption fits its control. A screenshot of each
+// inside the window, every caption fits its control and the window fits a
+// screen of 1366 x 740 pixels. A screenshot of each
 // window is saved in <build>/screenshots/windows/<class>.png.
 //
 // Windows show, hide, move and recaption controls as options change, list
@@ -251,6 +252,11 @@ protected:
         QWidget* w = f ? mirror->window(*f) : nullptr;
         if (!w) return {"not shown"};
         const QRect client = w->rect();
+        // A screen of 1366 x 768 with a panel leaves 740 pixels' height.
+        const Screen& screen = App::instance().screen;
+        if (f->width() > 1366 * screen.twipsPerPixelX || f->height() > 740 * screen.twipsPerPixelY)
+            out.push_back("the window (" + std::to_string(f->width() / screen.twipsPerPixelX) + "x" +
+                          std::to_string(f->height() / screen.twipsPerPixelY) + " px) does not fit 1366x740");
         std::map<QWidget*, std::vector<std::pair<const Control*, QWidget*>>> siblings;
         for (Control* c : f->controls()) {
             if (!takesPart(*c)) continue;
@@ -596,6 +602,15 @@ public:
     TV_CONTROLS(CommandButton, Command1)
     TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2)
 };
+
+TEST_F(LayoutTest, FindsAWindowTooLargeForTheScreen) {
+    App::instance().registerForm("Tall", [] { return std::make_unique<Headed>("Tall", 4000, 12000); });
+    App::instance().registerForm("Fitting", [] { return std::make_unique<Headed>("Fitting", 20490, 11100); });
+    Open("Tall");
+    Open("Fitting");
+    EXPECT_EQ(faults("Tall"), std::vector<std::string>{"the window (266x800 px) does not fit 1366x740"});
+    EXPECT_EQ(faults("Fitting"), std::vector<std::string>{});
+}
 
 TEST_F(LayoutTest, FindsFaultsOfTheStatesThatChoicesReveal) {
     App::instance().registerForm<Revealing>("Revealing");

@@ -352,11 +352,15 @@ TEST_F(EditorTest, BadLimitsAndFewerNamesThanCounted) {
     EXPECT_EQ(e->valname[1], "");
     Act(e, [&] { e->Unsaved = 0; });
     Press(e->Command2);
-    VectorIn* bad = open("names.csv", "many");
-    ASSERT_NE(bad, nullptr);
-    EXPECT_FALSE(bad->ready);
-    EXPECT_FALSE(bad->Command6.enabled());
-    EXPECT_TRUE(bad->Command2.enabled());
+    // A limit that is not a number: told, and the editor closes again while
+    // the settings window stays ready for another try.
+    EXPECT_EQ(open("names.csv", "many"), nullptr);
+    EXPECT_EQ(settings->Label19.caption(), "");
+    EXPECT_TRUE(settings->Command1.enabled());
+    EXPECT_FALSE(settings->running());
+    VectorIn* again = open("names.csv");
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->ready);
 }
 
 TEST_F(EditorTest, ANameHoldingACommaSurvivesSaveAndReload) {

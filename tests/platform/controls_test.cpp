@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
@@ -169,9 +171,65 @@ TEST_F(TrioTest, FolderSetsFilesClickSetsNameJoinUsesTheBox) {
     EXPECT_EQ(w.trio.path(), root.string() + "/c.txt");
     w.Dir1.setPath((root / "sub").string());
     EXPECT_EQ(w.File1.listCount(), 1);
-    // A file written later is not listed until the folder changes.
+    // A file written later is not listed until the list looks again.
     std::ofstream(root / "sub" / "e.csv") << "x";
     EXPECT_EQ(w.File1.listCount(), 1);
+}
+
+TEST_F(TrioTest, AnUpdateShowsNewAndGoneFilesAndKeepsTheChosenOne) {
+    Win w;
+    w.File1.setPattern("*.csv");
+    w.Dir1.setPath(root.string());
+    w.File1.setListIndex(w.File1.find("a.csv"));
+    int clicks = 0;
+    w.File1.Click = [&] { ++clicks; };
+    // The folder unchanged: the list and its choice stay as they are.
+    w.File1.update();
+    EXPECT_EQ(w.File1.listCount(), 2);
+    EXPECT_EQ(w.File1.fileName(), "a.csv");
+    // Files that come and go move the folder's modification time.
+    std::ofstream(root / "0first.csv") << "x";
+    std::filesystem::remove(root / "B.CSV");
+    std::ofstream(root / "skip.txt") << "x";
+    w.File1.update();
+    ASSERT_EQ(w.File1.listCount(), 2);
+    EXPECT_EQ(w.File1.list(0), "0first.csv");
+    EXPECT_EQ(w.File1.fileName(), "a.csv");
+    EXPECT_EQ(clicks, 0);
+    // The chosen file gone: nothing is chosen.
+    std::filesystem::remove(root / "a.csv");
+    w.File1.update(true);
+    EXPECT_EQ(w.File1.listCount(), 1);
+    EXPECT_EQ(w.File1.fileName(), "");
+}
+
+TEST(Pickers, ANewFileDropsTheChoicesItLacks) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> second;  // the names of the file read next
+        std::string typed;                // typed over the picked name, if any
+        std::string left;                 // the box after the second read
+    };
+    const Case cases[] = {
+        {"name still there", {"b", "a"}, "", "a"},
+        {"name gone", {"b", "c"}, "", ""},
+        {"typed over by the user", {"b"}, "3.5", "3.5"},
+        {"nothing read next", {}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Win w;
+        for (const char* n : {"a", "b"}) w.List1.addItem(n);
+        w.List1.setListIndex(0);
+        PickToText(w.List1, w.Text1);
+        w.Text2.setText("a");  // never picked: not a choice of the list
+        if (!c.typed.empty()) w.Text1.setText(c.typed);
+        w.List1.clear();
+        for (const std::string& n : c.second) w.List1.addItem(n);
+        DropStaleChoices(w.List1);
+        EXPECT_EQ(w.Text1.text(), c.left);
+        EXPECT_EQ(w.Text2.text(), "a");
+    }
 }
 
 TEST_F(TrioTest, ADriveChangeMovesFolderAndFilesButNotTheNameBox) {

@@ -1,0 +1,227 @@
+// The desktop program as a user meets it: a failed background load of the
+// digitising editor leaves the settings window ready for another try, file
+// lists show what a run has written and what appeared meanwhile once their
+// window gets the focus, a second read drops the choices of the first file,
+// a picture larger than the screen scrolls inside a window that fits, and
+// every window opens with its first control focused.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <fstream>
+
+#include "core/bmp_write.h"
+#include "core/rgb_image.h"
+#include "digitise/vector_in.h"
+#include "digitise/vector_in1.h"
+#include "display/vector_out.h"
+#include "gui/tests/desktop_fixture.h"
+#include "kit/picture_window.h"
+#include "terrain/topog.h"
+
+namespace tv {
+namespace {
+
+// A 4 x 3 raster of the variables given, each cell v + column.
+void WriteRaster(const std::string& path, std::initializer_list<const char*> names) {
+    std::ofstream f(path, std::ios::binary);
+    f << "raster\r\ngrid\r\nvariables, " << names.size() << "\r\nx, 4, 0, 40\r\ny, 3, 0, 30\r\n";
+    int v = 60;
+    for (const char* name : names) {
+        f << name << "\r\n";
+        for (int r = 0; r < 3; ++r)
+            for (int c = 1; c <= 4; ++c) f << v + c + r << (c < 4 ? "," : "\r\n");
+        v += 20;
+    }
+}
+
+class UsabilityTest : public testing::DesktopTest {};
+
+TEST_F(UsabilityTest, AFailedBackgroundLoadLeavesTheSettingsReady) {
+    App& app = App::instance();
+    WriteRaster("noblue.csv", {"red", "green"});
+    WriteRaster("rgb.csv", {"red", "green", "blue"});
+    auto* settings = Open<VectorIn1>("VectorIn1");
+    ASSERT_NE(settings, nullptr);
+    Type("VectorIn1", "Text7", "figures.csv");
+    Click(settings->Command2);
+    ASSERT_TRUE(Widget(settings->Command1)->isEnabled());
+    for (const char* background : {"noblue.csv", "nothing.csv"}) {
+        SCOPED_TRACE(background);
+        messages.shown.clear();
+        Type("VectorIn1", "Text11", background);
+        Click(settings->Command1);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(app.find("VectorIn"), nullptr);
+        EXPECT_EQ(settings->Label19.caption(), "");
+        EXPECT_TRUE(Widget(settings->Command1)->isEnabled());
+        EXPECT_FALSE(settings->running());
+    }
+    // The next try with a proper background opens a working editor.
+    messages.shown.clear();
+    Type("VectorIn1", "Text11", "rgb.csv");
+    Click(settings->Command1);
+    EXPECT_TRUE(messages.shown.empty());
+    auto* e = app.find<VectorIn>("VectorIn");
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->ready);
+    EXPECT_TRUE(Widget(e->Option1)->isEnabled());
+    EXPECT_EQ(settings->Label19.caption(), "準備完了");
+}
+
+bool Lists(FileListBox& files, const std::string& name) { return files.find(name) >= 0; }
+
+TEST_F(UsabilityTest, FileListsShowWhatARunWroteAndWhatAppearedMeanwhile) {
+    Form* grid = Open("Form6");
+    ASSERT_NE(grid, nullptr);
+    auto* files = grid->controlAs<FileListBox>("File1");
+    ASSERT_NE(files, nullptr);
+    ASSERT_FALSE(Lists(*files, "made.csv"));
+    Type("Form6", "Text7", "made.csv");
+    Click("Form6", "Command1");
+    ASSERT_TRUE(std::filesystem::exists("made.csv"));
+    EXPECT_TRUE(Lists(*files, "made.csv"));
+
+    // A file that a run of another window writes into the folder shows too,
+    // and the file chosen in the list stays chosen.
+    ActAndSettle(grid, [&] { files->setListIndex(files->find("made.csv")); });
+    Form* other = Open("Form7");
+    ASSERT_NE(other, nullptr);
+    Type("Form7", "Text7", "another.csv");
+    Click("Form7", "Command1");
+    ASSERT_TRUE(std::filesystem::exists("another.csv"));
+    EXPECT_TRUE(Lists(*files, "another.csv"));
+    EXPECT_EQ(files->fileName(), "made.csv");
+
+    // Written from outside the program: shown once the window has the focus.
+    std::ofstream("outside.csv") << "x\r\n";
+    QWidget* w = mirror->window(*grid);
+    ASSERT_NE(w, nullptr);
+    QApplication::setActiveWindow(mirror->window(*other));
+    Settle();
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    Settle();
+    EXPECT_TRUE(Lists(*files, "outside.csv"));
+}
+
+TEST_F(UsabilityTest, ASecondReadDropsTheChoicesTheNewFileLacks) {
+    WriteRaster("dem.csv", {"elev", "rain"});
+    WriteRaster("other.csv", {"height", "rain"});
+    auto* t = Open<Topog>("Topog");
+    ASSERT_NE(t, nullptr);
+    auto read = [&](const char* file) {
+        ActAndSettle(t, [&] { t->Text11.setText(file); });
+        Click(t->Command1);
+        ASSERT_TRUE(messages.shown.empty()) << messages.shown[0];
+    };
+    auto pick = [&](const char* name, CommandButton& button) {
+        ActAndSettle(t, [&] { t->List1.setListIndex(t->List1.find(name)); });
+        Click(button);
+    };
+    read("dem.csv");
+    pick("elev", t->Command2);
+    pick("rain", t->Command6);
+    ASSERT_EQ(t->Text1.text(), "elev");
+    // A name typed by the user is the user's and stays.
+    ActAndSettle(t, [&] { t->Text4.setText("10"); });
+    read("other.csv");
+    EXPECT_EQ(t->Text1.text(), "");
+    EXPECT_EQ(t->Text3.text(), "rain");
+    EXPECT_EQ(t->Text4.text(), "10");
+    EXPECT_EQ(Widget<QLineEdit>(t->Text1)->text(), "");
+
+    // The colour boxes of the display window: red, green and blue taken from
+    // the first file go when the second has none of them.
+    WriteRaster("colours.csv", {"red", "green", "blue"});
+    auto* out = Open<VectorOut>("VectorOut");
+    ASSERT_NE(out, nullptr);
+    for (auto [file, red] : {std::pair{"colours.csv", "red"}, {"dem.csv", ""}}) {
+        SCOPED_TRACE(file);
+        ActAndSettle(out, [&] { out->Text7.setText(file); });
+        Click(out->Command1);
+        ASSERT_TRUE(messages.shown.empty()) << messages.shown[0];
+        EXPECT_EQ(out->Text12.text(), red);
+        EXPECT_EQ(out->Text14.text(), red[0] ? "blue" : "");
+    }
+}
+
+TEST_F(UsabilityTest, ALargePictureScrollsInAWindowThatFitsTheScreen) {
+    RgbImage picture(3000, 2000);
+    for (int x = 1; x <= 3000; ++x)
+        for (int y = 1; y <= 2000; ++y) picture.set(x, y, x == 3000 ? 255 : 10, 20, y == 1 ? 255 : 30);  // y from the bottom
+    std::ofstream("big.bmp", std::ios::binary) << BmpBytes(picture, 2835, 2835);
+    bool shown = false;
+    Act(nullptr, [&] { shown = ShowPictureWindow("big.bmp", 3000, 2000); });
+    Settle();
+    ASSERT_TRUE(shown);
+    QWidget* w = ShownWindow("BMP");
+    ASSERT_NE(w, nullptr);
+    const QRect frame = w->frameGeometry();
+    EXPECT_LE(frame.width(), 1366);
+    EXPECT_LE(frame.height(), 740);
+    QList<QScrollBar*> bars = w->findChildren<QScrollBar*>();
+    QScrollBar* across = nullptr;
+    QScrollBar* down = nullptr;
+    for (QScrollBar* b : bars)
+        if (b->isVisible()) (b->orientation() == Qt::Horizontal ? across : down) = b;
+    ASSERT_NE(across, nullptr);
+    ASSERT_NE(down, nullptr);
+    // Scrolled to the far corner, the last column and row of the picture show.
+    across->setValue(across->maximum());
+    down->setValue(down->maximum());
+    Settle();
+    const QImage shot = w->grab().toImage();
+    const qreal dpr = shot.devicePixelRatio();
+    const int right = static_cast<int>((down->x() - 1) * dpr);
+    const int bottom = static_cast<int>((across->y() - 1) * dpr);
+    EXPECT_EQ(shot.pixelColor(right, 5), QColor(255, 20, 30));
+    EXPECT_EQ(shot.pixelColor(5, bottom), QColor(10, 20, 255));
+    SaveShot(w, "BMP-large");
+    // The form keeps the picture's size: the drawing is unchanged.
+    EXPECT_EQ(App::instance().find("BMP")->pictureWidth(), 3000);
+}
+
+// Whether control c lies before d in reading order (rows of 120 twips, then
+// from the left), in the window's coordinates.
+std::pair<int, int> ReadingPlace(const Control& c) {
+    int top = c.top(), left = c.left();
+    for (Control* box = c.container(); box; box = box->container()) {
+        top += box->top();
+        left += box->left();
+    }
+    return {top / 120, left};
+}
+
+TEST_F(UsabilityTest, EveryWindowOpensWithItsFirstControlFocused) {
+    App& app = App::instance();
+    for (const std::string& cls : app.formClasses()) {
+        if (cls == "BMP") continue;  // no controls
+        SCOPED_TRACE(cls);
+        Form* f = Open(cls);
+        if (!f) continue;  // a window that refuses to open without its parent
+        QWidget* w = mirror->window(*f);
+        ASSERT_NE(w, nullptr);
+        QWidget* focused = w->focusWidget();
+        const Control* first = nullptr;
+        for (Control* c : f->controls()) {
+            QWidget* cw = mirror->widget(*c);
+            if (!cw || cw->focusPolicy() == Qt::NoFocus || !cw->isEnabled() || !cw->isVisibleTo(w)) continue;
+            if (!first || ReadingPlace(*c) < ReadingPlace(*first)) first = c;
+        }
+        if (!first) {
+            EXPECT_EQ(focused, nullptr);
+        } else {
+            ASSERT_NE(focused, nullptr);
+            EXPECT_EQ(focused, mirror->widget(*first)) << "expected " << first->name();
+        }
+        ActAndSettle(nullptr, [&] {
+            if (app.find(cls) == f) app.unload(*f);
+        });
+        messages.shown.clear();
+    }
+}
+
+}  // namespace
+}  // namespace tv
