@@ -153,10 +153,19 @@ std::string WriteGridPolygons(const GridJob& job, const std::function<std::strin
 
 namespace {
 
-bool Finish(double r, double sides, CircleDivision& d) {
-    if (!(sides >= 1) || sides > static_cast<double>(kMaxCircleSides)) return false;
+bool Refuse(std::string* why, std::string message) {
+    if (why) *why = std::move(message);
+    return false;
+}
+
+bool Finish(double r, double sides, CircleDivision& d, std::string* why) {
+    if (sides > static_cast<double>(kMaxCircleSides))
+        return Refuse(why, "分割数が" + NumberText(sides) + " になり，多すぎます（" +
+                               NumberText(static_cast<double>(kMaxCircleSides)) +
+                               " まで）．線分の中心角か線分長を大きくしてください");
     const double g = kCircleTwoPi / sides;
-    if (!(g > 0 && g < kPi9 / 2)) return false;
+    if (!(sides >= 1) || !(g > 0 && g < kPi9 / 2))
+        return Refuse(why, "分割数が少なすぎます（5 以上）．線分の中心角か線分長を小さくしてください");
     d.sides = static_cast<std::int64_t>(sides);
     d.angle = g;
     d.chord = 2 * r * std::sin(g / 2);
@@ -165,16 +174,18 @@ bool Finish(double r, double sides, CircleDivision& d) {
 
 }  // namespace
 
-bool DivideByAngle(double r, double degrees, CircleDivision& d) {
+bool DivideByAngle(double r, double degrees, CircleDivision& d, std::string* why) {
     const double a = degrees / 180 * kPi9;
-    if (!(r > 0) || !(a > 0)) return false;
-    return Finish(r, Int(kCircleTwoPi / a) + 1, d);
+    if (!(r > 0)) return Refuse(why, "半径は0より大きい値を指定してください");
+    if (!(a > 0)) return Refuse(why, "線分の中心角は0より大きい値を指定してください");
+    return Finish(r, Int(kCircleTwoPi / a) + 1, d, why);
 }
 
-bool DivideByChord(double r, double h, CircleDivision& d) {
-    if (!(r > 0 && h > 0 && h < r)) return false;
+bool DivideByChord(double r, double h, CircleDivision& d, std::string* why) {
+    if (!(r > 0)) return Refuse(why, "半径は0より大きい値を指定してください");
+    if (!(h > 0 && h < r)) return Refuse(why, "線分長は0より大きく半径より小さい値を指定してください");
     const double alpha = 2 * std::atan((h / 2) / std::sqrt(r * r - (h / 2) * (h / 2)));
-    return Finish(r, Int(kCircleTwoPi / alpha) + 1, d);
+    return Finish(r, Int(kCircleTwoPi / alpha) + 1, d, why);
 }
 
 std::string WriteCircle(const CircleJob& job, const std::string& path) {

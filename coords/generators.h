@@ -45,10 +45,11 @@ struct CircleDivision {
     double chord = 0;  // 2 r sin(g / 2)
 };
 // From the central angle of a side in degrees; false when it leaves fewer
-// than 5 sides or the radius is not above 0.
-bool DivideByAngle(double r, double degrees, CircleDivision& d);
+// than 5 sides or the radius is not above 0. On false, why (when given)
+// receives the message that says which.
+bool DivideByAngle(double r, double degrees, CircleDivision& d, std::string* why = nullptr);
 // From the length of a side; false unless 0 < h < r.
-bool DivideByChord(double r, double h, CircleDivision& d);
+bool DivideByChord(double r, double h, CircleDivision& d, std::string* why = nullptr);
 // Sides a circle may have.
 inline constexpr std::int64_t kMaxCircleSides = 10'000'000;
 

@@ -237,6 +237,42 @@ TEST(CircleDivision, SidesFromAngleAndChord) {
     CircleDivision d;
     ASSERT_TRUE(DivideByChord(100, 1, d));
     EXPECT_NEAR(d.chord, 0.99891, 1e-5);
+    ASSERT_TRUE(DivideByChord(100, 50, d));
+    EXPECT_NEAR(d.chord, 47.863, 1e-3);
+}
+
+TEST(CircleDivision, ADivisionThatCannotBeMadeSaysWhy) {
+    const std::string tooMany = "．線分の中心角か線分長を大きくしてください";
+    const std::string tooFew = "分割数が少なすぎます（5 以上）．線分の中心角か線分長を小さくしてください";
+    struct {
+        bool byAngle;
+        double r, v;
+        std::string why;
+    } cases[] = {
+        {true, 100, 0.00001, "分割数が 36000000 になり，多すぎます（ 10000000 まで）" + tooMany},
+        {true, 100, 120, tooFew},
+        {true, 100, -5, "線分の中心角は0より大きい値を指定してください"},
+        {true, 0, 10, "半径は0より大きい値を指定してください"},
+        {false, 100, 1e-5, "分割数が 62831853 になり，多すぎます（ 10000000 まで）" + tooMany},
+        {false, 100, 100, "線分長は0より大きく半径より小さい値を指定してください"},
+        {false, -1, 1, "半径は0より大きい値を指定してください"},
+    };
+    for (const auto& c : cases) {
+        CircleDivision d;
+        std::string why;
+        EXPECT_FALSE(c.byAngle ? DivideByAngle(c.r, c.v, d, &why) : DivideByChord(c.r, c.v, d, &why));
+        EXPECT_EQ(why, c.why) << c.r << " " << c.v;
+        EXPECT_EQ(d.sides, 0);
+    }
+}
+
+TEST(CircleDivision, TheLargestDivisionIsMade) {
+    CircleDivision d;
+    ASSERT_TRUE(DivideByAngle(100, 0.000036000002, d));
+    EXPECT_EQ(d.sides, kMaxCircleSides);
+    std::string why;
+    EXPECT_FALSE(DivideByAngle(100, 0.000036, d, &why));
+    EXPECT_EQ(why.rfind("分割数が 10000001 になり", 0), 0u) << why;
     EXPECT_NEAR(d.angle / kPi9 * 180, 0.57234, 1e-5);
     ASSERT_TRUE(DivideByChord(100, 50, d));
     EXPECT_NEAR(d.chord, 47.863, 1e-3);
