@@ -1,6 +1,8 @@
 #include "coords/generators.h"
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "core/file_common.h"
 #include "core/numform.h"
@@ -43,10 +45,30 @@ void PointRecord(std::string& line, const ValueDrawer& values, const UniformFn& 
 
 std::string PercentOf(double v) { return NumberText(RoundHalfEven(v)) + " %"; }
 
+// Bytes of a row held before they go to the file.
+constexpr std::size_t kRowPiece = 1 << 16;
+
+// A message when a file of at least `least` bytes cannot fit into the free
+// space of the folder that is to hold path; empty when it can or the free
+// space is unknown.
+std::string BeyondFreeSpace(const std::string& path, double least) {
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::absolute(std::filesystem::path(path), ec).parent_path();
+    if (ec) return {};
+    const std::filesystem::space_info space = std::filesystem::space(folder, ec);
+    if (ec || space.available == static_cast<std::uintmax_t>(-1)) return {};
+    const double free = static_cast<double>(space.available);
+    if (least <= free) return {};
+    return "ファイルが大きすぎて書き出せません：少なくとも" + NumberText(least) + " バイトになり，空き" +
+           NumberText(free) + " バイトに収まりません";
+}
+
 }  // namespace
 
 std::string WriteGeneratedRaster(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
                                  const std::string& path, const Feedback& progress, const YieldFn& yield) {
+    const double nx = static_cast<double>(job.nx), ny = static_cast<double>(job.ny);
+    if (std::string m = BeyondFreeSpace(path, ny * (2 * (nx - 1) + 2)); !m.empty()) return m;
     TextWriter w;
     if (!w.open(path)) return CannotWriteMessage(path);
     w.writeLine("raster");
@@ -64,6 +86,12 @@ std::string WriteGeneratedRaster(const GridJob& job, const ValueDrawer& values, 
             if (++count % kYieldEvery == 0 && yield) yield();
             if (c > 1) line += ", ";
             values.appendDraw(line, uniform);
+            if (line.size() >= kRowPiece) {
+                // Whole values only, so a piece never splits a character.
+                w.write(line);
+                line.clear();
+                if (w.failed()) break;
+            }
         }
         w.writeLine(line);
         if (w.failed()) break;

@@ -23,7 +23,10 @@ struct GridJob {
     std::string comment, name;
 };
 
-// The raster file of Form6: rows north first, nx values each.
+// The raster file of Form6: rows north first, nx values each. A row goes
+// out in pieces, so the memory of a run does not grow with the grid; a grid
+// whose file cannot fit into the free space of the target's folder (at least
+// ", " between values and a line end per row) is refused before writing.
 std::string WriteGeneratedRaster(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
                                  const std::string& path, const Feedback& progress, const YieldFn& yield);
 // The point lattice of Form7: column by column, nx by ny points, both ends included.

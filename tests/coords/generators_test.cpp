@@ -237,6 +237,7 @@ TEST(CircleDivision, SidesFromAngleAndChord) {
     CircleDivision d;
     ASSERT_TRUE(DivideByChord(100, 1, d));
     EXPECT_NEAR(d.chord, 0.99891, 1e-5);
+    EXPECT_NEAR(d.angle / kPi9 * 180, 0.57234, 1e-5);
     ASSERT_TRUE(DivideByChord(100, 50, d));
     EXPECT_NEAR(d.chord, 47.863, 1e-3);
 }
@@ -273,9 +274,6 @@ TEST(CircleDivision, TheLargestDivisionIsMade) {
     std::string why;
     EXPECT_FALSE(DivideByAngle(100, 0.000036, d, &why));
     EXPECT_EQ(why.rfind("分割数が 10000001 になり", 0), 0u) << why;
-    EXPECT_NEAR(d.angle / kPi9 * 180, 0.57234, 1e-5);
-    ASSERT_TRUE(DivideByChord(100, 50, d));
-    EXPECT_NEAR(d.chord, 47.863, 1e-3);
 }
 
 class GeneratorRuns : public ::testing::Test {
@@ -391,6 +389,33 @@ TEST_F(GeneratorRuns, PointGridAndCircleReadBack) {
         EXPECT_EQ(c.objn(), lines ? 13 : 1);
         EXPECT_DOUBLE_EQ(c.figureX(1)[0], 100);
     }
+}
+
+TEST_F(GeneratorRuns, RasterRowsLongerThanAPieceComeOutWhole) {
+    GridJob job;
+    job.nx = 70000;  // a row of 70000 "1, " pieces spans several pieces
+    job.ny = 2;
+    job.xLine = "x, 70000 , 0 , 1 ";
+    job.yLine = "y, 2 , 0 , 1 ";
+    job.comment = "c";
+    job.name = "view";
+    ValueDrawer values = Prepared({ValueKind::Constant, "1"});
+    ASSERT_EQ(WriteGeneratedRaster(job, values, Script({0.5}), "r.csv", progress(), {}), "");
+    std::ifstream in("r.csv", std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string row = "1";
+    for (int c = 1; c < 70000; ++c) row += ", 1";
+    EXPECT_EQ(all, "raster\r\nc\r\nvariables, 1\r\nx, 70000 , 0 , 1 \r\ny, 2 , 0 , 1 \r\nview\r\n" + row + "\r\n" + row + "\r\n");
+}
+
+TEST_F(GeneratorRuns, ARasterBeyondTheFreeSpaceIsRefusedBeforeWriting) {
+    GridJob job;
+    job.nx = job.ny = 2147483647;
+    ValueDrawer values = Prepared({ValueKind::Constant});
+    const std::string m = WriteGeneratedRaster(job, values, Script({0.5}), "huge.csv", progress(), {});
+    EXPECT_EQ(m.rfind("ファイルが大きすぎて書き出せません：少なくとも 9.223372E+18 バイトになり，空き", 0), 0u) << m;
+    EXPECT_TRUE(labels.empty());
+    EXPECT_FALSE(fs::exists("huge.csv"));
 }
 
 TEST_F(GeneratorRuns, UnwritableTargetGivesAMessage) {
