@@ -659,7 +659,7 @@ TEST(FlowBounds, LevelGroundAndSeaStayLinearInTheCells) {
     struct Case {
         const char* what;
         int n;
-        CellFn h;
+        test::CellFn h;
     };
     const Case cases[] = {
         {"flat 300 x 300", 300, [](int, int) { return 5.0; }},
