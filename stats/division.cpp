@@ -8,6 +8,13 @@
 
 namespace tv {
 
+double CutSetCount(int cuts) {
+    if (cuts < 0 || cuts > 100) return 0;
+    double count = 1;
+    for (int f = 0; f < cuts; ++f) count = count * (100 - f) / (f + 1);
+    return std::round(count);
+}
+
 namespace {
 
 // Eigenvalues within this relative distance of the largest one count as the
@@ -52,13 +59,6 @@ void Jacobi(std::vector<double>& a, std::vector<double>& v, int p) {
 }
 
 // Iterates the cut sets 1 <= c1 < ... < cK <= 100 in lexicographic order.
-double CutSetCount(int cuts) {
-    if (cuts < 0 || cuts > 100) return 0;
-    double count = 1;
-    for (int f = 0; f < cuts; ++f) count = count * (100 - f) / (f + 1);
-    return std::round(count);
-}
-
 bool NextCutSet(std::vector<int>& c) {
     int k = static_cast<int>(c.size());
     for (int i = k - 1; i >= 0; --i) {
