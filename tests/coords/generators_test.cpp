@@ -413,7 +413,7 @@ TEST_F(GeneratorRuns, ARasterBeyondTheFreeSpaceIsRefusedBeforeWriting) {
     job.nx = job.ny = 2147483647;
     ValueDrawer values = Prepared({ValueKind::Constant});
     const std::string m = WriteGeneratedRaster(job, values, Script({0.5}), "huge.csv", progress(), {});
-    EXPECT_EQ(m.rfind("ファイルが大きすぎて書き出せません：少なくとも 9.223372E+18 バイトになり，空き", 0), 0u) << m;
+    EXPECT_EQ(m.rfind("ファイルが大きすぎて書き出せません：少なくとも 9.22337202826484E+18 バイトになり，空き", 0), 0u) << m;
     EXPECT_TRUE(labels.empty());
     EXPECT_FALSE(fs::exists("huge.csv"));
 }

@@ -186,7 +186,7 @@ TEST(TopoLight, ManyAzimuthsStoredEachGrowLinearly) {
     EXPECT_EQ(out.valname(3), "ElevAngle_.0018");
     EXPECT_EQ(out.valname(200001), "ElevAngle_359.9982");
     EXPECT_EQ(out.valname(200002), "SkyLine");
-    EXPECT_EQ(out.val(200002, 3, 3), " 1");
+    EXPECT_NEAR(CellNumber(out, "SkyLine", 3, 3), 1, 1e-9);  // the highest cell, open all round
 }
 
 TEST(TopoLight, AzimuthsWhoseAnglesCannotBeHeldAreRefused) {
