@@ -8,8 +8,10 @@
 //             the peer draws the same number of uniforms per trial and uses
 //             searchsorted and bincount.
 //   regression: two variables, D = 1,000 cases a draw, B = 1,000 (N = 100):
-//             the whole run (both model sizes, 45,700 draws); the peer does
-//             the search of the pair alone (399 points x 100 draws).
+//             the whole run (both model sizes, 45,700 draws), and the search
+//             of the pair alone (399 points x 100 draws) timed within it from
+//             the run's texts; the peer does the pair's search, and the
+//             ratio compares the two searches.
 //   resampling: 100,000 figures x 100 bootstrap repetitions, file to file.
 #include <algorithm>
 #include <chrono>
@@ -281,14 +283,25 @@ void RegressionBench(const fs::path& dir) {
     std::vector<std::string> log;
     SeedRandom(2);
     UniformSource uniform;
-    auto t0 = std::chrono::steady_clock::now();
-    std::string m = MaxRegRun(in, log, uniform);
+    // The pair's search runs from the first text of the two-variable model
+    // to the first text of its reliability stage.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point pairStart{}, pairEnd{};
+    Feedback run([&](const std::string& text) {
+        if (pairStart == Clock::time_point{} && text.rfind(NumberText(2) + "変数", 0) == 0) pairStart = Clock::now();
+        if (pairStart != Clock::time_point{} && pairEnd == Clock::time_point{} && text.rfind("信頼性計算", 0) == 0)
+            pairEnd = Clock::now();
+    });
+    auto t0 = Clock::now();
+    std::string m = MaxRegRun(in, log, uniform, run);
     double ours = Seconds(t0);
+    const double pair = std::chrono::duration<double>(pairEnd - pairStart).count();
     std::string best;
     for (const std::string& l : log)
         if (l.rfind("最大ｒ２", 0) == 0) best = l;
-    std::printf("regression: n = 1,000, D = 1,000, B = 1,000, two variables: %.3f s, %s%s\n", ours, best.c_str(),
-                m.empty() ? "" : " (FAILED)");
+    std::printf("regression: n = 1,000, D = 1,000, B = 1,000, two variables: whole run %.3f s, %s%s\n", ours,
+                best.c_str(), m.empty() ? "" : " (FAILED)");
+    std::printf("regression: the pair's search alone (399 points x 100 draws): %.3f s\n", pair);
     {
         std::ofstream py(dir / "regression.py");
         py << kRegressionPeer;
@@ -300,6 +313,7 @@ void RegressionBench(const fs::path& dir) {
         return;
     }
     std::printf("regression peer (numpy, the pair's search only): %.3f s, largest r2 %.6g\n", secs, r2);
+    std::printf("regression: pair search ratio ours / peer %.2f\n", secs > 0 ? pair / secs : 0.0);
 }
 
 void ResampleBench(const fs::path& dir) {

@@ -208,6 +208,35 @@ int main(int argc, char** argv) {
         std::printf("  peer scipy spsolve    %6.2f s\n", peer);
         std::printf("  target: the three <= %.2f s\n", 3 * peer);
     }
+    // Level ground and sea: one wide still-water area with many outlets.
+    std::printf("Flow routing and catchment on level ground, 1000 x 1000\n");
+    for (int coast = 0; coast <= 1; ++coast) {
+        Dem g;
+        g.nx = g.ny = 1000;
+        g.dx = g.dy = 10;
+        g.h.resize(1000000);
+        for (int c = 1; c <= 1000; ++c)
+            for (int r = 1; r <= 1000; ++r) {
+                double h = 0;
+                if (coast && c > 300) {
+                    const double hills = (c - 300) * 0.05 + 8 * std::sin(r / 37.0) * std::cos(c / 53.0) +
+                                         static_cast<double>((r * 7919 + c * 104729) % 13) * 0.1;
+                    h = std::max(0.5, std::round(hills * 4) / 4);
+                }
+                g.h[g.idx(r, c)] = h;
+            }
+        auto t = std::chrono::steady_clock::now();
+        FlowRouting fr;
+        FlowStatus st = RouteFlow(g, StillAreaLimit(1000, 1000, 10), fr);
+        const double route = seconds(t);
+        t = std::chrono::steady_clock::now();
+        Catchment w;
+        if (st.ok) st = AccumulateWater(g, fr, CatchmentSettings{}, w);
+        const double acc = seconds(t);
+        std::printf("  %-22s routing %6.2f s, catchment %6.2f s, moves %zu + %zu %s (target: both <= 5 s)\n",
+                    coast ? "30 % sea at 0, hills" : "all level", route, acc, fr.moves.size(), fr.areaMoves.size(),
+                    st.message.c_str());
+    }
     std::printf("peak memory %ld MB\n", peakMB());
     return 0;
 }

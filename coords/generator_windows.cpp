@@ -416,7 +416,7 @@ void NewCircle::Form_Load() {
     Label18.setCaption("");
 }
 
-bool NewCircle::divide(bool byAngle, CircleDivision& d, std::string& message) {
+bool NewCircle::divide(bool byAngle, CircleDivision& d, std::string& message, bool explain) {
     double r = 0, v = 0;
     if (!BoxNumbers({{&Text3, &r}, {byAngle ? &Text4 : &Text5, &v}}, {"半径", byAngle ? "線分の中心角" : "線分長"},
                  message))
@@ -425,7 +425,8 @@ bool NewCircle::divide(bool byAngle, CircleDivision& d, std::string& message) {
         message = "線分の中心角に0は指定できません";
         return false;
     }
-    return byAngle ? DivideByAngle(r, v, d) : DivideByChord(r, v, d);
+    std::string* why = explain ? &message : nullptr;
+    return byAngle ? DivideByAngle(r, v, d, why) : DivideByChord(r, v, d, why);
 }
 
 void NewCircle::show(const CircleDivision& d) {
@@ -458,7 +459,7 @@ void NewCircle::Command1_Click() {
         WarningBox(m);
         return;
     }
-    if (!divide(Option1.value(), job.division, m)) {
+    if (!divide(Option1.value(), job.division, m, true)) {
         if (!m.empty()) WarningBox(m);
         return;
     }

@@ -95,8 +95,9 @@ public:
 
 private:
     // The division from the angle or the side; false (nothing changed) when
-    // it stops; message set when a box holds no number.
-    bool divide(bool byAngle, CircleDivision& d, std::string& message);
+    // it stops; message set when a box holds no number and, with explain,
+    // when the division cannot be made (why not).
+    bool divide(bool byAngle, CircleDivision& d, std::string& message, bool explain = false);
     void show(const CircleDivision& d);
 };
 

@@ -1,6 +1,8 @@
 #include "coords/generators.h"
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "core/file_common.h"
 #include "core/numform.h"
@@ -43,10 +45,30 @@ void PointRecord(std::string& line, const ValueDrawer& values, const UniformFn& 
 
 std::string PercentOf(double v) { return NumberText(RoundHalfEven(v)) + " %"; }
 
+// Bytes of a row held before they go to the file.
+constexpr std::size_t kRowPiece = 1 << 16;
+
+// A message when a file of at least `least` bytes cannot fit into the free
+// space of the folder that is to hold path; empty when it can or the free
+// space is unknown.
+std::string BeyondFreeSpace(const std::string& path, double least) {
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::absolute(std::filesystem::path(path), ec).parent_path();
+    if (ec) return {};
+    const std::filesystem::space_info space = std::filesystem::space(folder, ec);
+    if (ec || space.available == static_cast<std::uintmax_t>(-1)) return {};
+    const double free = static_cast<double>(space.available);
+    if (least <= free) return {};
+    return "ファイルが大きすぎて書き出せません：少なくとも" + NumberText(least) + " バイトになり，空き" +
+           NumberText(free) + " バイトに収まりません";
+}
+
 }  // namespace
 
 std::string WriteGeneratedRaster(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
                                  const std::string& path, const Feedback& progress, const YieldFn& yield) {
+    const double nx = static_cast<double>(job.nx), ny = static_cast<double>(job.ny);
+    if (std::string m = BeyondFreeSpace(path, ny * (2 * (nx - 1) + 2)); !m.empty()) return m;
     TextWriter w;
     if (!w.open(path)) return CannotWriteMessage(path);
     w.writeLine("raster");
@@ -64,6 +86,12 @@ std::string WriteGeneratedRaster(const GridJob& job, const ValueDrawer& values, 
             if (++count % kYieldEvery == 0 && yield) yield();
             if (c > 1) line += ", ";
             values.appendDraw(line, uniform);
+            if (line.size() >= kRowPiece) {
+                // Whole values only, so a piece never splits a character.
+                w.write(line);
+                line.clear();
+                if (w.failed()) break;
+            }
         }
         w.writeLine(line);
         if (w.failed()) break;
@@ -153,10 +181,19 @@ std::string WriteGridPolygons(const GridJob& job, const std::function<std::strin
 
 namespace {
 
-bool Finish(double r, double sides, CircleDivision& d) {
-    if (!(sides >= 1) || sides > static_cast<double>(kMaxCircleSides)) return false;
+bool Refuse(std::string* why, std::string message) {
+    if (why) *why = std::move(message);
+    return false;
+}
+
+bool Finish(double r, double sides, CircleDivision& d, std::string* why) {
+    if (sides > static_cast<double>(kMaxCircleSides))
+        return Refuse(why, "分割数が" + NumberText(sides) + " になり，多すぎます（" +
+                               NumberText(static_cast<double>(kMaxCircleSides)) +
+                               " まで）．線分の中心角か線分長を大きくしてください");
     const double g = kCircleTwoPi / sides;
-    if (!(g > 0 && g < kPi9 / 2)) return false;
+    if (!(sides >= 1) || !(g > 0 && g < kPi9 / 2))
+        return Refuse(why, "分割数が少なすぎます（5 以上）．線分の中心角か線分長を小さくしてください");
     d.sides = static_cast<std::int64_t>(sides);
     d.angle = g;
     d.chord = 2 * r * std::sin(g / 2);
@@ -165,16 +202,18 @@ bool Finish(double r, double sides, CircleDivision& d) {
 
 }  // namespace
 
-bool DivideByAngle(double r, double degrees, CircleDivision& d) {
+bool DivideByAngle(double r, double degrees, CircleDivision& d, std::string* why) {
     const double a = degrees / 180 * kPi9;
-    if (!(r > 0) || !(a > 0)) return false;
-    return Finish(r, Int(kCircleTwoPi / a) + 1, d);
+    if (!(r > 0)) return Refuse(why, "半径は0より大きい値を指定してください");
+    if (!(a > 0)) return Refuse(why, "線分の中心角は0より大きい値を指定してください");
+    return Finish(r, Int(kCircleTwoPi / a) + 1, d, why);
 }
 
-bool DivideByChord(double r, double h, CircleDivision& d) {
-    if (!(r > 0 && h > 0 && h < r)) return false;
+bool DivideByChord(double r, double h, CircleDivision& d, std::string* why) {
+    if (!(r > 0)) return Refuse(why, "半径は0より大きい値を指定してください");
+    if (!(h > 0 && h < r)) return Refuse(why, "線分長は0より大きく半径より小さい値を指定してください");
     const double alpha = 2 * std::atan((h / 2) / std::sqrt(r * r - (h / 2) * (h / 2)));
-    return Finish(r, Int(kCircleTwoPi / alpha) + 1, d);
+    return Finish(r, Int(kCircleTwoPi / alpha) + 1, d, why);
 }
 
 std::string WriteCircle(const CircleJob& job, const std::string& path) {

@@ -23,7 +23,10 @@ struct GridJob {
     std::string comment, name;
 };
 
-// The raster file of Form6: rows north first, nx values each.
+// The raster file of Form6: rows north first, nx values each. A row goes
+// out in pieces, so the memory of a run does not grow with the grid; a grid
+// whose file cannot fit into the free space of the target's folder (at least
+// ", " between values and a line end per row) is refused before writing.
 std::string WriteGeneratedRaster(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
                                  const std::string& path, const Feedback& progress, const YieldFn& yield);
 // The point lattice of Form7: column by column, nx by ny points, both ends included.
@@ -45,10 +48,11 @@ struct CircleDivision {
     double chord = 0;  // 2 r sin(g / 2)
 };
 // From the central angle of a side in degrees; false when it leaves fewer
-// than 5 sides or the radius is not above 0.
-bool DivideByAngle(double r, double degrees, CircleDivision& d);
+// than 5 sides or the radius is not above 0. On false, why (when given)
+// receives the message that says which.
+bool DivideByAngle(double r, double degrees, CircleDivision& d, std::string* why = nullptr);
 // From the length of a side; false unless 0 < h < r.
-bool DivideByChord(double r, double h, CircleDivision& d);
+bool DivideByChord(double r, double h, CircleDivision& d, std::string* why = nullptr);
 // Sides a circle may have.
 inline constexpr std::int64_t kMaxCircleSides = 10'000'000;
 

@@ -36,9 +36,11 @@ bool TwoNumbers(const std::string& text, double& a, double& b) {
     return true;
 }
 
+// Grid indices, rounded to whole numbers; beyond +-1e15 a double no longer
+// holds every whole number and the sums of the limits would overflow.
 bool TwoWhole(const std::string& text, long long& a, long long& b) {
     double x = 0, y = 0;
-    if (!TwoNumbers(text, x, y)) return false;
+    if (!TwoNumbers(text, x, y) || !(std::fabs(x) <= 1e15) || !(std::fabs(y) <= 1e15)) return false;
     a = RoundHalfEvenInt(x);
     b = RoundHalfEvenInt(y);
     return true;
@@ -130,8 +132,9 @@ std::string XmlGridWrite(const XmlGridSettings& s) {
     const XmlGridLimits& g = s.limits;
     const std::size_t cols = static_cast<std::size_t>(g.lastCol - g.firstCol + 1);
     const std::size_t rows = static_cast<std::size_t>(g.topRow - g.lowRow + 1);
+    // The grid grows with the values read, never ahead of them: a grid the
+    // work file cannot fill is told from its tuples, whatever gml:high claims.
     TextCells grid;  // row 0 is the top row
-    grid.resize(cols * rows);
     const std::string work = JoinPath(s.workFolder, kXmlWorkFile);
     if (s.kind == XmlDataKind::LandUse) {
         TextReader in;
@@ -144,17 +147,17 @@ std::string XmlGridWrite(const XmlGridSettings& s) {
             if (pieces.size() < static_cast<std::size_t>(g.lastCol))
                 return "temp.txtの" + std::to_string(r + 1) + "行目が最後の列 " + std::to_string(g.lastCol) +
                        " に足りません";
-            for (std::size_t c = 0; c < cols; ++c)
-                grid.set(r * cols + c, pieces[static_cast<std::size_t>(g.firstCol - 1) + c]);
+            for (std::size_t c = 0; c < cols; ++c) grid.push_back(pieces[static_cast<std::size_t>(g.firstCol - 1) + c]);
         }
     } else {
         FieldReader in;
         if (!in.open(work)) return "ファイルが開けません：temp.txt";
         std::string value;
-        for (std::size_t k = 0; k < rows * cols; ++k) {
-            if (!in.skip() || !in.next(value)) return kShort;
-            grid.set(k, value);
-        }
+        for (std::size_t r = 0; r < rows; ++r)
+            for (std::size_t c = 0; c < cols; ++c) {
+                if (!in.skip() || !in.next(value)) return kShort;
+                grid.push_back(value);
+            }
     }
 
     std::string var = s.kind == XmlDataKind::LandUse ? "土地利用" : "標高";

@@ -236,6 +236,7 @@ bool SerialPort::setPortOpen(bool on) {
     if (!backend_) backend_ = MakeSerialBackend();
     if (!backend_->open(commPort, settings)) return false;
     buffer_.clear();
+    head_ = 0;
     open_ = true;
     OpenPorts().push_back(this);
     return true;
@@ -243,17 +244,29 @@ bool SerialPort::setPortOpen(bool on) {
 
 int SerialPort::inBufferCount() {
     if (open_ && backend_) buffer_ += backend_->poll();
-    return static_cast<int>(buffer_.size());
+    return static_cast<int>(pending());
+}
+
+void SerialPort::take(std::size_t n) {
+    head_ += n;
+    if (head_ == buffer_.size()) {
+        buffer_.clear();
+        head_ = 0;
+    } else if (head_ > buffer_.size() / 2) {
+        buffer_.erase(0, head_);
+        head_ = 0;
+    }
 }
 
 std::string SerialPort::input() {
     inBufferCount();
     std::string out;
-    if (inputLen <= 0 || static_cast<std::size_t>(inputLen) >= buffer_.size()) {
+    if (head_ == 0 && (inputLen <= 0 || static_cast<std::size_t>(inputLen) >= buffer_.size())) {
         out.swap(buffer_);
     } else {
-        out = buffer_.substr(0, static_cast<std::size_t>(inputLen));
-        buffer_.erase(0, static_cast<std::size_t>(inputLen));
+        const std::size_t n = inputLen <= 0 ? pending() : std::min(pending(), static_cast<std::size_t>(inputLen));
+        out.assign(buffer_, head_, n);
+        take(n);
     }
     taken_ += out.size();
     return out;
@@ -284,7 +297,7 @@ void SerialPort::raiseReceive() {
         int& n;
         ~Depth() { --n; }
     } depth{raising_};
-    while (open_ && rThreshold > 0 && static_cast<int>(buffer_.size()) >= rThreshold) {
+    while (open_ && rThreshold > 0 && static_cast<int>(pending()) >= rThreshold) {
         const unsigned long long before = taken_;
         commEvent_ = comEvReceive;
         OnComm();

@@ -120,7 +120,13 @@ private:
     void raiseReceive();
 
     std::unique_ptr<SerialBackend> backend_;
+    // Received bytes not yet taken are buffer_[head_..]: input() moves head_
+    // and the taken front is dropped only once it outweighs the rest, so a
+    // burst read a few bytes at a time stays linear in its length.
+    std::size_t pending() const { return buffer_.size() - head_; }
+    void take(std::size_t n);
     std::string buffer_;
+    std::size_t head_ = 0;
     bool open_ = false;
     int commEvent_ = 0;
     unsigned long long taken_ = 0;  // bytes taken by input() so far

@@ -10,12 +10,21 @@
 
 namespace tv {
 
+std::string classification_text::TooManyCutSets(double count) {
+    return "分割の組み合わせが" + NumberText(count) +
+           " 通りあり，多すぎて計算できません（10億通りまで）．最大同時分割を減らしてください";
+}
+
 std::string ClassifyFigures(VectorData& d, const ClassificationSettings& settings, std::vector<std::string>& log,
                             const Feedback& progress) {
     long long nlev = 0, parts = 0;
     if (!WholeNumberText(settings.levels, nlev) || nlev < 0) return classification_text::kBadLevels;
     if (!WholeNumberText(settings.subgroups, parts) || parts < 1 || parts > 1000000) return classification_text::kBadSubgroups;
     const int K = static_cast<int>(parts - 1);
+    // Every divided group searches all cut sets: refuse before starting a
+    // search that cannot end in reasonable time.
+    if (const double sets = CutSetCount(K); nlev > 0 && sets > kCutSetLimit)
+        return classification_text::TooManyCutSets(sets);
     const int n = d.objn();
 
     // Columns of the chosen variables (the last exact match) and their values.

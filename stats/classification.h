@@ -25,6 +25,7 @@ struct ClassificationSettings {
 namespace classification_text {
 inline constexpr const char* kBadLevels = "分割階数は０以上の整数で指定してください";
 inline constexpr const char* kBadSubgroups = "最大同時分割は１以上の整数で指定してください";
+std::string TooManyCutSets(double count);
 }  // namespace classification_text
 
 // Runs the classification on d (levels must not be empty). On success d has

@@ -8,6 +8,13 @@
 
 namespace tv {
 
+double CutSetCount(int cuts) {
+    if (cuts < 0 || cuts > 100) return 0;
+    double count = 1;
+    for (int f = 0; f < cuts; ++f) count = count * (100 - f) / (f + 1);
+    return std::round(count);
+}
+
 namespace {
 
 // Eigenvalues within this relative distance of the largest one count as the

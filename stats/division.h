@@ -43,6 +43,13 @@ struct PrincipalAxis {
 };
 PrincipalAxis FirstPrincipalAxis(const std::vector<double>& matrix, int p);
 
+// Number of cut sets one pass examines for the given number of cuts: the
+// ways of choosing them among the 100 inner positions (0 beyond 100). A
+// double, since it overflows every integer type long before it is refused.
+double CutSetCount(int cuts);
+// The most cut sets a search is allowed to start.
+inline constexpr double kCutSetLimit = 1e9;
+
 // Divides the group into at most cuts + 1 subgroups. Returns the subgroup
 // number (0 .. cuts, in order of increasing score) of every figure; all 0 when
 // no cut set could be scored or all scores are equal. Appends the report to

@@ -522,16 +522,21 @@ FlowStatus RouteFlow(const Dem& dem, long long amax, FlowRouting& out, const Fee
                     const double f = sh[i * 8 + static_cast<std::size_t>(d)];
                     if (f > 0) out.moves.push_back({static_cast<int>(i), destination(static_cast<int>(i) + off[d]), f});
                 }
-            } else if (k > 0) {
-                const std::vector<int>& outs = out.outlets[static_cast<std::size_t>(k)];
-                const double q = static_cast<double>(outs.size());
-                const double a = static_cast<double>(out.areaCells[static_cast<std::size_t>(k)].size());
-                const double f = 1 / (q * a);
-                for (int o : outs) out.moves.push_back({static_cast<int>(i), destination(o), f});
             }
         }
     }
     out.fromStart[n] = out.moves.size();
+    out.areaMoves.clear();
+    out.areaStart.assign(static_cast<std::size_t>(out.areas) + 2, 0);
+    for (int k = 1; k <= out.areas; ++k) {
+        out.areaStart[static_cast<std::size_t>(k)] = out.areaMoves.size();
+        const std::vector<int>& outs = out.outlets[static_cast<std::size_t>(k)];
+        const double q = static_cast<double>(outs.size());
+        const double a = static_cast<double>(out.areaCells[static_cast<std::size_t>(k)].size());
+        const double f = 1 / (q * a);
+        for (int o : outs) out.areaMoves.push_back({-k, destination(o), f});
+    }
+    out.areaStart[static_cast<std::size_t>(out.areas) + 1] = out.areaMoves.size();
     return {};
 }
 
@@ -552,6 +557,8 @@ public:
         nextBits_.assign(words_, 0);
         areaNext_.assign(static_cast<std::size_t>(fr.areas) + 1, 0.0);
         areaTouched_.assign(static_cast<std::size_t>(fr.areas) + 1, 0);
+        areaOut_.assign(static_cast<std::size_t>(fr.areas) + 1, 0.0);
+        areaOutHit_.assign(static_cast<std::size_t>(fr.areas) + 1, 0);
         interiorCells_ = 0;
         for (char c : inside) interiorCells_ += c;
     }
@@ -565,26 +572,45 @@ public:
         long long pass = 0;
         while (count > 0) {
             if (++pass > interiorCells_) return finish(current, false);
+            auto send = [&](const FlowMove& m, double water) {
+                if (m.to >= 0) {
+                    const std::size_t t = static_cast<std::size_t>(m.to);
+                    if (!inside_[t]) return;
+                    touch(t);
+                    next_[t] += water;
+                } else {
+                    const std::size_t a = static_cast<std::size_t>(-m.to);
+                    if (!areaTouched_[a]) {
+                        areaTouched_[a] = 1;
+                        areasHit_.push_back(static_cast<int>(a));
+                    }
+                    areaNext_[a] += water;
+                }
+            };
             forEachActive([&](std::size_t x) {
                 const double cx = current[x];
-                const std::size_t e = fr_.fromStart[x + 1];
-                for (std::size_t k = fr_.fromStart[x]; k < e; ++k) {
-                    const FlowMove& m = fr_.moves[k];
-                    if (m.to >= 0) {
-                        const std::size_t t = static_cast<std::size_t>(m.to);
-                        if (!inside_[t]) continue;
-                        touch(t);
-                        next_[t] += cx * m.f;
-                    } else {
-                        const std::size_t a = static_cast<std::size_t>(-m.to);
-                        if (!areaTouched_[a]) {
-                            areaTouched_[a] = 1;
-                            areasHit_.push_back(static_cast<int>(a));
-                        }
-                        areaNext_[a] += cx * m.f;
+                if (const int k = fr_.still[x]; k > 0) {
+                    // The cell's share for each outlet, gathered over the area.
+                    const std::size_t b = fr_.areaStart[static_cast<std::size_t>(k)];
+                    if (b == fr_.areaStart[static_cast<std::size_t>(k) + 1]) return;
+                    if (!areaOutHit_[static_cast<std::size_t>(k)]) {
+                        areaOutHit_[static_cast<std::size_t>(k)] = 1;
+                        areasOut_.push_back(k);
                     }
+                    areaOut_[static_cast<std::size_t>(k)] += cx * fr_.areaMoves[b].f;
+                    return;
                 }
+                const std::size_t e = fr_.fromStart[x + 1];
+                for (std::size_t k = fr_.fromStart[x]; k < e; ++k) send(fr_.moves[k], cx * fr_.moves[k].f);
             });
+            for (int k : areasOut_) {
+                const double water = areaOut_[static_cast<std::size_t>(k)];
+                for (std::size_t r = fr_.areaStart[static_cast<std::size_t>(k)]; r < fr_.areaStart[static_cast<std::size_t>(k) + 1]; ++r)
+                    send(fr_.areaMoves[r], water);
+                areaOut_[static_cast<std::size_t>(k)] = 0;
+                areaOutHit_[static_cast<std::size_t>(k)] = 0;
+            }
+            areasOut_.clear();
             for (int a : areasHit_) {
                 const double v = areaNext_[static_cast<std::size_t>(a)];
                 for (int z : fr_.areaCells[static_cast<std::size_t>(a)]) {
@@ -615,13 +641,13 @@ public:
             forEachActive([&](std::size_t z) {
                 const double cz = current[z];
                 const std::size_t key = keyOfCell(z);
-                for (std::size_t k = inStart_[key]; k < inStart_[key + 1]; ++k) {
-                    const FlowMove& m = fr_.moves[inRec_[k]];
-                    double w;
-                    if (!weight(m, static_cast<int>(z), w)) continue;
-                    touch(static_cast<std::size_t>(m.from));
-                    next_[static_cast<std::size_t>(m.from)] += cz * w;
-                }
+                for (std::size_t k = inStart_[key]; k < inStart_[key + 1]; ++k)
+                    forEachSource(record(inRec_[k]), [&](const FlowMove& m) {
+                        double w;
+                        if (!weight(m, static_cast<int>(z), w)) return;
+                        touch(static_cast<std::size_t>(m.from));
+                        next_[static_cast<std::size_t>(m.from)] += cz * w;
+                    });
             });
             count = settle(current, acc);
             if (progress) progress(phase + NumberText(static_cast<double>(pass)) + "回　有水セル" + NumberText(static_cast<double>(count)));
@@ -629,15 +655,31 @@ public:
         return finish(current, true);
     }
 
-    // Incoming records of cell z (or of its area), in record order.
+    // Incoming records of cell z (or of its area), in record order, a move
+    // of an area's cells given once per cell of the area.
     template <class Fn>
     void forEachIncoming(int z, Fn fn) {
         buildIncoming();
         const std::size_t key = keyOfCell(static_cast<std::size_t>(z));
-        for (std::size_t k = inStart_[key]; k < inStart_[key + 1]; ++k) fn(fr_.moves[inRec_[k]]);
+        for (std::size_t k = inStart_[key]; k < inStart_[key + 1]; ++k) forEachSource(record(inRec_[k]), fn);
+    }
+
+    // The move m itself, or for a move of an area's cells the same move from
+    // each of them in cell order.
+    template <class Fn>
+    void forEachSource(const FlowMove& m, Fn&& fn) const {
+        if (m.from >= 0) {
+            fn(m);
+            return;
+        }
+        for (int x : fr_.areaCells[static_cast<std::size_t>(-m.from)]) fn(FlowMove{x, m.to, m.f});
     }
 
 private:
+    const FlowMove& record(std::size_t r) const {
+        return r < fr_.moves.size() ? fr_.moves[r] : fr_.areaMoves[r - fr_.moves.size()];
+    }
+
     std::size_t cellCount() const { return fr_.still.size(); }
     std::size_t keyOfCell(std::size_t z) const {
         const int a = fr_.still[z];
@@ -705,11 +747,12 @@ private:
         auto keyOf = [&](const FlowMove& m) {
             return m.to >= 0 ? static_cast<std::size_t>(m.to) : cellCount() + static_cast<std::size_t>(-m.to);
         };
-        for (const FlowMove& m : fr_.moves) ++inStart_[keyOf(m) + 1];
+        const std::size_t records = fr_.moves.size() + fr_.areaMoves.size();
+        for (std::size_t r = 0; r < records; ++r) ++inStart_[keyOf(record(r)) + 1];
         for (std::size_t k = 0; k < keys; ++k) inStart_[k + 1] += inStart_[k];
-        inRec_.assign(fr_.moves.size(), 0);
+        inRec_.assign(records, 0);
         std::vector<std::size_t> fill(inStart_.begin(), inStart_.end() - 1);
-        for (std::size_t r = 0; r < fr_.moves.size(); ++r) inRec_[fill[keyOf(fr_.moves[r])]++] = r;
+        for (std::size_t r = 0; r < records; ++r) inRec_[fill[keyOf(record(r))]++] = r;
     }
 
     const FlowRouting& fr_;
@@ -721,6 +764,11 @@ private:
     std::vector<double> areaNext_;
     std::vector<char> areaTouched_;
     std::vector<int> areasHit_;
+    std::vector<double> areaOut_;
+    std::vector<char> areaOutHit_;
+    std::vector<int> areasOut_;
+    // Records into each key: index r < moves.size() for moves[r], else
+    // areaMoves[r - moves.size()].
     std::vector<std::size_t> inStart_, inRec_;
 };
 
@@ -814,19 +862,32 @@ FlowStatus ImportanceOfCells(const Dem& dem, const FlowRouting& fr, const Catchm
         return !isTarget[static_cast<std::size_t>(m.from)] && range[static_cast<std::size_t>(m.from)] > 0 &&
                range[static_cast<std::size_t>(z)] > 0;
     };
-    bool anyKept = false;
-    for (const FlowMove& m : fr.moves) {
-        if (anyKept) break;
-        if (m.to >= 0) {
-            anyKept = kept(m, m.to);
-        } else {
-            for (int z : fr.areaCells[static_cast<std::size_t>(-m.to)])
-                if (kept(m, z)) {
-                    anyKept = true;
+    // A record is kept when its source may be and its destination may be;
+    // the two are looked at apart, so a move between two areas costs the
+    // sum of their cells, not the product.
+    // An area's answer is found once.
+    auto anyCell = [&](int at, std::vector<signed char>& memo, auto&& test) {
+        if (at >= 0) return test(static_cast<std::size_t>(at));
+        signed char& known = memo[static_cast<std::size_t>(-at)];
+        if (known < 0) {
+            known = 0;
+            for (int z : fr.areaCells[static_cast<std::size_t>(-at)])
+                if (test(static_cast<std::size_t>(z))) {
+                    known = 1;
                     break;
                 }
         }
-    }
+        return known == 1;
+    };
+    auto source = [&](std::size_t x) { return !isTarget[x] && range[x] > 0; };
+    auto destination = [&](std::size_t z) { return range[z] > 0; };
+    std::vector<signed char> areaSource(static_cast<std::size_t>(fr.areas) + 1, -1), areaDestination = areaSource;
+    bool anyKept = false;
+    for (const std::vector<FlowMove>* list : {&fr.moves, &fr.areaMoves})
+        for (const FlowMove& m : *list) {
+            if (anyKept) break;
+            anyKept = anyCell(m.from, areaSource, source) && anyCell(m.to, areaDestination, destination);
+        }
     if (progress) progress("流動リストチェック３");
 
     std::vector<double> imp(n, 0.0);

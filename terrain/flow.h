@@ -13,7 +13,11 @@
 // Moves into a still-water area go to every cell of the area alike; such a
 // move is held once, with the area in place of the destination cell, and the
 // passes add it to the area's cells in the order of the records, so every sum
-// comes out as if it were held once per cell.
+// comes out as if it were held once per cell. Likewise every cell of an area
+// passes the same share of its water to each of the area's outlets: those
+// moves are held once per area and outlet, not once per cell and outlet, so
+// the routing of a wide level area (a flat, the sea) stays linear in the
+// cells; the water of the area's cells is gathered before it moves on.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +30,7 @@
 namespace tv {
 
 struct FlowMove {
-    int from = 0;  // cell index
+    int from = 0;  // cell index (>= 0), or -k for every cell of still-water area k
     int to = 0;    // cell index (>= 0), or -k for every cell of still-water area k
     double f = 0;  // share of the from-cell's water
 };
@@ -41,9 +45,15 @@ struct FlowRouting {
     // Outlets of area k in the order found (for tests and the record count).
     std::vector<std::vector<int>> outlets;
     std::vector<double> spill;
+    // Moves of the flowing cells, in cell order.
     std::vector<FlowMove> moves;
-    // Moves of cell i are moves[fromStart[i] .. fromStart[i + 1]).
+    // Moves of cell i are moves[fromStart[i] .. fromStart[i + 1]) (none for
+    // the cells of an area).
     std::vector<std::size_t> fromStart;
+    // Moves of the cells of area k, one per outlet (from = -k), are
+    // areaMoves[areaStart[k] .. areaStart[k + 1]).
+    std::vector<FlowMove> areaMoves;
+    std::vector<std::size_t> areaStart;
     // Shares per cell and direction (E, W, N, S, NE, SW, SE, NW), kept for tests.
     std::vector<double> shares;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/memory_fit.h"
 #include "core/variables.h"
 #include "core/numform.h"
 #include "terrain/columns.h"
@@ -41,6 +42,10 @@ void ColumnProgress(const Feedback& progress, const std::string& label, int c, i
 }
 
 const double kSlotEnergy = 30.0 * 100 * 100 / 1000000;  // J/cm^2/min over 30 minutes, as MJ/m^2
+
+// Bytes a stored result cell takes in a raster data set: its slot and a
+// number text of up to 7 digits in the text arena.
+constexpr double kStoredCellBytes = 16;
 
 }  // namespace
 
@@ -269,7 +274,18 @@ TopoLightResult TopoLightRun(const RasterData& in, const TopoLightSettings& s, R
     if (any && (!(dem.dx != 0) || !(dem.dy != 0) || !std::isfinite(dem.dx) || !std::isfinite(dem.dy)))
         return fail("ラスタの範囲が0なので計算できません");
 
+    // Every new variable is reserved at once: adding them one by one would
+    // move the whole table each time, quadratic in the azimuth count.
+    const double cells = static_cast<double>(dem.size());
+    const double added = (s.horizon ? 1.0 + (s.eachAzimuth ? azimuths : 0) : 0.0) + (s.aspect ? 1 : 0) +
+                         (s.slope ? 1 : 0) + (s.horizontal ? 1 : 0) + (s.onSlope ? 1 : 0) + (s.perMapArea ? 1 : 0);
+    if (!FitsInMemory(static_cast<double>(in.memoryBytes()) + added * cells * kStoredCellBytes))
+        return fail(s.horizon && s.eachAzimuth
+                        ? "方位数（" + WithoutLeadingBlank(NumberText(azimuths)) +
+                              "）が多すぎて方位ごとの仰角をメモリに置けません．方位数を減らすか「方位ごとに仰角を保存」を外してください"
+                        : std::string("結果のラスタが大きすぎてメモリに置けません"));
     out = in;
+    out.reserveVariables(static_cast<int>(added));
     if (s.horizon) {
         std::vector<double> open(dem.size(), 0.0), angle(dem.size());
         HorizonRule rule;

@@ -242,6 +242,40 @@ TEST(CircleDivision, SidesFromAngleAndChord) {
     EXPECT_NEAR(d.chord, 47.863, 1e-3);
 }
 
+TEST(CircleDivision, ADivisionThatCannotBeMadeSaysWhy) {
+    const std::string tooMany = "．線分の中心角か線分長を大きくしてください";
+    const std::string tooFew = "分割数が少なすぎます（5 以上）．線分の中心角か線分長を小さくしてください";
+    struct {
+        bool byAngle;
+        double r, v;
+        std::string why;
+    } cases[] = {
+        {true, 100, 0.00001, "分割数が 36000000 になり，多すぎます（ 10000000 まで）" + tooMany},
+        {true, 100, 120, tooFew},
+        {true, 100, -5, "線分の中心角は0より大きい値を指定してください"},
+        {true, 0, 10, "半径は0より大きい値を指定してください"},
+        {false, 100, 1e-5, "分割数が 62831853 になり，多すぎます（ 10000000 まで）" + tooMany},
+        {false, 100, 100, "線分長は0より大きく半径より小さい値を指定してください"},
+        {false, -1, 1, "半径は0より大きい値を指定してください"},
+    };
+    for (const auto& c : cases) {
+        CircleDivision d;
+        std::string why;
+        EXPECT_FALSE(c.byAngle ? DivideByAngle(c.r, c.v, d, &why) : DivideByChord(c.r, c.v, d, &why));
+        EXPECT_EQ(why, c.why) << c.r << " " << c.v;
+        EXPECT_EQ(d.sides, 0);
+    }
+}
+
+TEST(CircleDivision, TheLargestDivisionIsMade) {
+    CircleDivision d;
+    ASSERT_TRUE(DivideByAngle(100, 0.000036000002, d));
+    EXPECT_EQ(d.sides, kMaxCircleSides);
+    std::string why;
+    EXPECT_FALSE(DivideByAngle(100, 0.000036, d, &why));
+    EXPECT_EQ(why.rfind("分割数が 10000001 になり", 0), 0u) << why;
+}
+
 class GeneratorRuns : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -355,6 +389,33 @@ TEST_F(GeneratorRuns, PointGridAndCircleReadBack) {
         EXPECT_EQ(c.objn(), lines ? 13 : 1);
         EXPECT_DOUBLE_EQ(c.figureX(1)[0], 100);
     }
+}
+
+TEST_F(GeneratorRuns, RasterRowsLongerThanAPieceComeOutWhole) {
+    GridJob job;
+    job.nx = 70000;  // a row of 70000 "1, " pieces spans several pieces
+    job.ny = 2;
+    job.xLine = "x, 70000 , 0 , 1 ";
+    job.yLine = "y, 2 , 0 , 1 ";
+    job.comment = "c";
+    job.name = "view";
+    ValueDrawer values = Prepared({ValueKind::Constant, "1"});
+    ASSERT_EQ(WriteGeneratedRaster(job, values, Script({0.5}), "r.csv", progress(), {}), "");
+    std::ifstream in("r.csv", std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string row = "1";
+    for (int c = 1; c < 70000; ++c) row += ", 1";
+    EXPECT_EQ(all, "raster\r\nc\r\nvariables, 1\r\nx, 70000 , 0 , 1 \r\ny, 2 , 0 , 1 \r\nview\r\n" + row + "\r\n" + row + "\r\n");
+}
+
+TEST_F(GeneratorRuns, ARasterBeyondTheFreeSpaceIsRefusedBeforeWriting) {
+    GridJob job;
+    job.nx = job.ny = 2147483647;
+    ValueDrawer values = Prepared({ValueKind::Constant});
+    const std::string m = WriteGeneratedRaster(job, values, Script({0.5}), "huge.csv", progress(), {});
+    EXPECT_EQ(m.rfind("ファイルが大きすぎて書き出せません：少なくとも 9.22337202826484E+18 バイトになり，空き", 0), 0u) << m;
+    EXPECT_TRUE(labels.empty());
+    EXPECT_FALSE(fs::exists("huge.csv"));
 }
 
 TEST_F(GeneratorRuns, UnwritableTargetGivesAMessage) {

@@ -247,6 +247,7 @@ TEST(XmlGridGeometry, LimitsFromLowHighStartAndBoxes) {
         {"one box only", "35 139", "0 0", "2 1", "3", "", "解像度（X, Y）は1以上の整数で指定してください"},
         {"boxes differ", "35 139", "0 0", "2 1", "4", "2", "解像度がファイルの列数 3，行数 2 と違います"},
         {"high below low", "35 139", "3 0", "2 1", "", "", "グリッドの範囲が正しくありません：gml:low=3 0 gml:high=2 1"},
+        {"high beyond whole doubles", "35 139", "0 0", "1e16 1", "", "", "gml:highが読めません：1e16 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -332,6 +333,22 @@ TEST_F(XmlMesh, FillAndOutputs) {
         std::ofstream(dir_ / "temp.txt", std::ios::binary) << c.temp;
         s.kind = c.kind;
         EXPECT_EQ(XmlGridWrite(s), c.message);
+        EXPECT_EQ(lines("out.csv"), before);
+    }
+    // A grid far beyond its six tuples is told as such, and nothing is set
+    // aside for the cells the file does not hold.
+    std::ofstream(dir_ / "temp.txt", std::ios::binary) << "g,1\ng,2\ng,3\ng,4\ng,5\ng,6\n";
+    for (long long high : {99999LL, 2147483646LL}) {
+        SCOPED_TRACE(high);
+        XmlScanResult t;
+        t.lowerCorner = "35 139";
+        t.upperCorner = "35.1 139.1";
+        t.low = "0 0";
+        t.high = std::to_string(high) + " " + std::to_string(high);
+        ASSERT_EQ(XmlGridGeometry(t, "", "", s.limits), "");
+        EXPECT_EQ(s.limits.pixelx, high + 1);
+        s.kind = XmlDataKind::Elevation;
+        EXPECT_EQ(XmlGridWrite(s), "temp.txtのデータがグリッドの大きさに足りません");
         EXPECT_EQ(lines("out.csv"), before);
     }
 }

@@ -189,5 +189,35 @@ TEST(SerialPortHolder, APortNumberBelongsToOnePortAtATime) {
     SetSerialBackendFactory({});
 }
 
+TEST(SerialPortInput, ABurstTakenByteByByteComesOutWholeAndInOrder) {
+    App::instance().reset();
+    SetSerialBackendFactory([] { return std::make_unique<ScriptedSerialDevice>(); });
+    {
+        Form f("Burst");
+        SerialPort port(&f, "Port");
+        ASSERT_TRUE(port.setPortOpen(true));
+        // Eight megabytes: a read that shifted the whole buffer per byte
+        // would take hours here.
+        std::string burst(8u << 20, '\0');
+        for (std::size_t i = 0; i < burst.size(); ++i) burst[i] = static_cast<char>('a' + i % 26);
+        port.deliver(burst.substr(0, burst.size() / 2));
+        port.inputLen = 1;
+        std::string got;
+        got.reserve(burst.size());
+        while (got.size() < burst.size() / 4) got += port.input();
+        port.deliver(burst.substr(burst.size() / 2));
+        EXPECT_EQ(port.inBufferCount(), static_cast<int>(burst.size() - got.size()));
+        port.inputLen = 3;
+        got += port.input();
+        while (port.inBufferCount() > 0) {
+            port.inputLen = port.inBufferCount() > 1000 ? 1 : 0;
+            got += port.input();
+        }
+        EXPECT_TRUE(got == burst);
+        EXPECT_EQ(port.input(), "");
+    }
+    SetSerialBackendFactory({});
+}
+
 }  // namespace
 }  // namespace tv

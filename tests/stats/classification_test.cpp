@@ -137,6 +137,22 @@ TEST(Classification, ColourNamesAreKeptFreeForTheNewColours) {
     EXPECT_EQ(Names(d)[8], "red");
 }
 
+TEST(Classification, CutSetCountIsTheBinomialOfTheInnerPositions) {
+    EXPECT_EQ(CutSetCount(0), 1);
+    EXPECT_EQ(CutSetCount(1), 100);
+    EXPECT_EQ(CutSetCount(5), 75287520);
+    EXPECT_EQ(CutSetCount(6), 1192052400);
+    EXPECT_EQ(CutSetCount(99), 100);
+    EXPECT_EQ(CutSetCount(101), 0);
+    // With no level to divide nothing is searched, so nothing is refused.
+    VectorData d = TwoClusters();
+    ClassificationSettings s = Defaults();
+    s.levels = "0";
+    s.subgroups = "8";
+    std::vector<std::string> log;
+    EXPECT_EQ(ClassifyFigures(d, s, log), "");
+}
+
 TEST(Classification, RefusedRunsChangeNothing) {
     struct Case {
         std::string levels, subgroups;
@@ -150,6 +166,9 @@ TEST(Classification, RefusedRunsChangeNothing) {
         {"1.5", "2", {"a"}, "", classification_text::kBadLevels},
         {"3", "0", {"a"}, "", classification_text::kBadSubgroups},
         {"3", "", {"a"}, "", classification_text::kBadSubgroups},
+        // C(100, 7) and C(100, 6) cut sets: refused before any search starts.
+        {"3", "8", {"a"}, "", classification_text::TooManyCutSets(16007560800.0)},
+        {"1", "7", {"a"}, "", classification_text::TooManyCutSets(1192052400.0)},
         {"3", "2", {"c"}, "", "変数 c がファイルにありません"},
         {"3", "2", {"a"}, "abc", "変数 a の値 abc は数値ではありません"},
     };

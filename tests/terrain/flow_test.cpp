@@ -459,6 +459,21 @@ Dem RandomTerrain(unsigned seed, int nx, int ny) {
     return d;
 }
 
+// The moves of every cell in cell order, a cell of an area with one move per
+// outlet of its area.
+std::vector<FlowMove> PerCell(const FlowRouting& fr) {
+    std::vector<FlowMove> list;
+    for (std::size_t i = 0; i < fr.still.size(); ++i) {
+        if (const int k = fr.still[i]; k > 0) {
+            for (std::size_t r = fr.areaStart[static_cast<std::size_t>(k)]; r < fr.areaStart[static_cast<std::size_t>(k) + 1]; ++r)
+                list.push_back({static_cast<int>(i), fr.areaMoves[r].to, fr.areaMoves[r].f});
+        } else {
+            for (std::size_t r = fr.fromStart[i]; r < fr.fromStart[i + 1]; ++r) list.push_back(fr.moves[r]);
+        }
+    }
+    return list;
+}
+
 TEST(FlowProperties, PassesEndAndWaterIsAccountedFor) {
     for (unsigned seed = 1; seed <= 60; ++seed) {
         const int nx = 8 + static_cast<int>(seed % 17), ny = 6 + static_cast<int>(seed * 7 % 19);
@@ -475,7 +490,7 @@ TEST(FlowProperties, PassesEndAndWaterIsAccountedFor) {
         std::vector<double> areaIn(static_cast<std::size_t>(fr.areas) + 1, 0.0), areaOut = areaIn;
         for (int c = 2; c <= nx - 1; ++c)
             for (int r = 2; r <= ny - 1; ++r) rain += cell;
-        for (const FlowMove& m : fr.moves) {
+        for (const FlowMove& m : PerCell(fr)) {
             const double v = w.total[static_cast<std::size_t>(m.from)] * m.f;
             const int from = fr.still[static_cast<std::size_t>(m.from)];
             if (from > 0) areaOut[static_cast<std::size_t>(from)] += v;
@@ -533,7 +548,7 @@ struct Expanded {
 };
 std::vector<Expanded> Expand(const FlowRouting& fr) {
     std::vector<Expanded> list;
-    for (const FlowMove& m : fr.moves) {
+    for (const FlowMove& m : PerCell(fr)) {
         if (m.to >= 0) {
             list.push_back({m.from, m.to, m.f});
         } else {
@@ -632,7 +647,67 @@ std::vector<double> PlainImportance(const Dem& d, const FlowRouting& fr, const s
     return imp;
 }
 
-TEST(FlowProperties, CompactPassesGiveTheSameDoublesAsTheFullList) {
+// Bytes the routing holds per cell beyond its grids: the moves of flowing
+// cells, the moves of the areas and the lists of their cells.
+double RoutingBytesPerCell(const FlowRouting& fr) {
+    double bytes = static_cast<double>(fr.moves.size() + fr.areaMoves.size()) * sizeof(FlowMove);
+    for (const std::vector<int>& cells : fr.areaCells) bytes += static_cast<double>(cells.size()) * sizeof(int);
+    return bytes / static_cast<double>(fr.still.size());
+}
+
+TEST(FlowBounds, LevelGroundAndSeaStayLinearInTheCells) {
+    struct Case {
+        const char* what;
+        int n;
+        test::CellFn h;
+    };
+    const Case cases[] = {
+        {"flat 300 x 300", 300, [](int, int) { return 5.0; }},
+        {"flat 1000 x 1000", 1000, [](int, int) { return 0.0; }},
+        // A coast: the western 30 % sea at 0, hills with pits inland.
+        {"coast 1000 x 1000", 1000,
+         [](int r, int c) {
+             if (c <= 300) return 0.0;
+             const double hills = (c - 300) * 0.05 + 8 * std::sin(r / 37.0) * std::cos(c / 53.0) +
+                                  static_cast<double>((r * 7919 + c * 104729) % 13) * 0.1;
+             return std::max(0.5, std::round(hills * 4) / 4);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Dem d = MakeDem(k.n, k.n, 10, 10, k.h);
+        FlowRouting fr;
+        ASSERT_TRUE(RouteFlow(d, StillAreaLimit(k.n, k.n, 10), fr).ok);
+        EXPECT_LT(RoutingBytesPerCell(fr), 20);
+        Catchment w;
+        ASSERT_TRUE(AccumulateWater(d, fr, CatchmentSettings{}, w).ok);
+        // All the rain of the interior reaches the outer ring or stays in the
+        // areas: each area passes on one cell's worth of its own rain.
+        const double cell = d.dx * d.dy;
+        double out = 0, kept = 0;
+        std::vector<double> gathered(static_cast<std::size_t>(fr.areas) + 1, 0.0);
+        for (std::size_t i = 0; i < fr.still.size(); ++i)
+            if (fr.still[i] > 0) gathered[static_cast<std::size_t>(fr.still[i])] += w.total[i];
+        auto onRing = [&](int to) { return to >= 0 && !d.interior(to % k.n + 1, to / k.n + 1); };
+        for (const FlowMove& m : fr.moves)
+            if (onRing(m.to)) out += w.total[static_cast<std::size_t>(m.from)] * m.f;
+        for (const FlowMove& m : fr.areaMoves)
+            if (onRing(m.to)) out += gathered[static_cast<std::size_t>(-m.from)] * m.f;
+        for (int a = 1; a <= fr.areas; ++a)
+            if (!fr.areaCells[static_cast<std::size_t>(a)].empty())
+                kept += (static_cast<double>(fr.areaCells[static_cast<std::size_t>(a)].size()) - 1) * cell;
+        const double rain = cell * (k.n - 2) * (k.n - 2);
+        EXPECT_NEAR(out + kept, rain, 1e-9 * rain);
+    }
+}
+
+// Equal up to the order of the additions: the water of an area's cells is
+// gathered before it moves on.
+void ExpectClose(double got, double want, const std::string& where) {
+    EXPECT_NEAR(got, want, 1e-12 * std::fabs(want)) << where;
+}
+
+TEST(FlowProperties, CompactPassesGiveTheDoublesOfTheFullList) {
     for (unsigned seed = 200; seed <= 240; ++seed) {
         const int nx = 9 + static_cast<int>(seed % 13), ny = 8 + static_cast<int>(seed % 11);
         Dem d = RandomTerrain(seed, nx, ny);
@@ -643,7 +718,7 @@ TEST(FlowProperties, CompactPassesGiveTheSameDoublesAsTheFullList) {
         const std::vector<double> plain = PlainCatchment(d, fr);
         for (int c = 2; c <= nx - 1; ++c)
             for (int r = 2; r <= ny - 1; ++r)
-                ASSERT_EQ(w.total[d.idx(r, c)], plain[d.idx(r, c)]) << "seed " << seed << " " << r << "," << c;
+                ExpectClose(w.total[d.idx(r, c)], plain[d.idx(r, c)], "seed " + std::to_string(seed) + " " + std::to_string(r) + "," + std::to_string(c));
 
         std::vector<double> t(d.size(), 0.0);
         std::vector<int> targets;
@@ -659,7 +734,7 @@ TEST(FlowProperties, CompactPassesGiveTheSameDoublesAsTheFullList) {
         const std::vector<double> want = PlainImportance(d, fr, w.total, targets);
         for (int c = 2; c <= nx - 1; ++c)
             for (int r = 2; r <= ny - 1; ++r)
-                ASSERT_EQ(imp.value[d.idx(r, c)], want[d.idx(r, c)]) << "seed " << seed << " " << r << "," << c;
+                ExpectClose(imp.value[d.idx(r, c)], want[d.idx(r, c)], "seed " + std::to_string(seed) + " " + std::to_string(r) + "," + std::to_string(c));
     }
 }
 

@@ -172,6 +172,36 @@ TEST(TopoLight, AzimuthVariablesAndSkyLine) {
     EXPECT_EQ(out.val(2, 5, 6), " 0");
 }
 
+TEST(TopoLight, ManyAzimuthsStoredEachGrowLinearly) {
+    // Two hundred thousand variables on a tiny grid: a table moved whole for
+    // every added variable would take many minutes here.
+    RasterData in = MakeRaster(3, 3, 10, 10, [](int r, int c) { return r * 3.0 + c; });
+    TopoLightSettings s = LightSettings();
+    s.horizon = s.eachAzimuth = true;
+    s.azimuths = "200000";
+    s.distance = "10";
+    RasterData out;
+    ASSERT_TRUE(TopoLightRun(in, s, out).ok);
+    ASSERT_EQ(out.valn(), 1 + 200000 + 1);
+    EXPECT_EQ(out.valname(3), "ElevAngle_.0018");
+    EXPECT_EQ(out.valname(200001), "ElevAngle_359.9982");
+    EXPECT_EQ(out.valname(200002), "SkyLine");
+    EXPECT_NEAR(CellNumber(out, "SkyLine", 3, 3), 1, 1e-9);  // the highest cell, open all round
+}
+
+TEST(TopoLight, AzimuthsWhoseAnglesCannotBeHeldAreRefused) {
+    RasterData in = MakeRaster(100, 100, 10, 10, [](int, int) { return 1.0; });
+    TopoLightSettings s = LightSettings();
+    s.horizon = s.eachAzimuth = true;
+    s.azimuths = "1000000000";
+    RasterData out;
+    const TopoLightResult r = TopoLightRun(in, s, out);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message,
+              "方位数（1000000000）が多すぎて方位ごとの仰角をメモリに置けません．方位数を減らすか「方位ごとに仰角を保存」を外してください");
+    EXPECT_EQ(out.valn(), 0);
+}
+
 TEST(TopoLight, AspectAndSlope) {
     struct Case {
         const char* name;
