@@ -99,29 +99,45 @@ public:
         // Serial ports open on scripted devices: what a window sends is kept
         // for "print FORM.PORT.Output", what it receives comes from "serial".
         SetSerialBackendFactory([] { return std::make_unique<ScriptedSerialDevice>(); });
+        // A handler that waits on a device or a pause runs the script's next
+        // lines meanwhile (their "serial" bytes and "tick"s end the wait); a
+        // script that ends during the wait lapses it.
+        app.setIdleHook([this, &in](long long) { return nextLine(in); });
         RegisterAllForms(app);
         app.dispatch(nullptr, [&] { app.show("Form1"); });
+        while (nextLine(in)) {
+        }
+        app.setIdleHook(nullptr);
+        out_.flush();
+        if (!error_.empty()) {
+            err_ << error_;
+            return 2;
+        }
+        return 0;
+    }
+
+private:
+    // Runs the next action of the script; false once the script has ended,
+    // the program has ended or an action was wrong (the error is kept).
+    bool nextLine(std::istream& in) {
+        App& app = App::instance();
         std::string line;
-        int lineNo = 0;
-        while (!app.ended() && std::getline(in, line)) {
-            ++lineNo;
+        while (error_.empty() && !app.ended() && std::getline(in, line)) {
+            ++lineNo_;
             line = trimRight(line);
             std::size_t first = line.find_first_not_of(" \t");
             if (first == std::string::npos || line[first] == '#') continue;
             try {
                 step(line.substr(first));
             } catch (const ScriptError& e) {
-                err_ << "tovelari-script: line " << lineNo << ": " << e.text << '\n';
-                out_.flush();
-                return 2;
+                error_ = "tovelari-script: line " + std::to_string(lineNo_) + ": " + e.text + "\n";
             }
             out_.flush();
+            return error_.empty();
         }
-        out_.flush();
-        return 0;
+        return false;
     }
 
-private:
     Form& form(const std::string& cls) {
         App& app = App::instance();
         if (!app.hasForm(cls)) throw ScriptError{"unknown window " + cls};
@@ -538,6 +554,8 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     RecordingMessages messages_;
+    int lineNo_ = 0;
+    std::string error_;
 };
 
 }  // namespace

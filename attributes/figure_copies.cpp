@@ -1,7 +1,5 @@
 #include "attributes/figure_copies.h"
 
-#include <unistd.h>
-
 namespace tv {
 
 std::vector<std::string> CopiedHeader(const VectorData& in, std::vector<std::string> attributes, int maxline) {
@@ -13,13 +11,6 @@ std::vector<std::string> CopiedHeader(const VectorData& in, std::vector<std::str
         h.push_back(from < names.size() ? names[from] : standard[static_cast<std::size_t>(i)]);
     }
     return h;
-}
-
-bool FitsInMemory(double bytes) {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long page = sysconf(_SC_PAGESIZE);
-    double physical = pages > 0 && page > 0 ? static_cast<double>(pages) * static_cast<double>(page) : 4e9;
-    return bytes <= physical / 2;
 }
 
 double FigureCopyBytes(const VectorData& d, int j, int valn) {

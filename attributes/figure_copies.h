@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/memory_fit.h"
 #include "core/variables.h"
 #include "core/vector_data.h"
 
@@ -21,10 +22,6 @@ std::vector<std::string> CopiedHeader(const VectorData& in, std::vector<std::str
 // 2 x nodes + 1 for a point, line or polygon and 1 + the sum of
 // (2 x nodes + 2) over the parts of an area or tree.
 inline int CopiesMaxline(const VectorData& d) { return d.requiredMaxline(); }
-
-// True when a data set of about `bytes` bytes may be built in memory: at most
-// half of the machine's physical memory.
-bool FitsInMemory(double bytes);
 
 // Estimated bytes of one copy of figure j of d carrying `valn` attribute values.
 double FigureCopyBytes(const VectorData& d, int j, int valn);

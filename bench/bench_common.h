@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -27,6 +28,20 @@ inline double timeCommand(const std::string& cmd) {
     const auto t = Clock::now();
     const int rc = std::system((cmd + " > /dev/null 2>&1").c_str());
     return rc == 0 ? seconds(t) : -1;
+}
+
+// Runs a python peer with /usr/bin/python3 (where numpy is installed): the
+// script and its arguments; its standard output and errors ("" when it
+// could not start).
+inline std::string runPython(const std::string& scriptAndArguments) {
+    const std::string cmd = "/usr/bin/python3 " + scriptAndArguments + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return "";
+    std::string out;
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+    return out;
 }
 
 }  // namespace bench

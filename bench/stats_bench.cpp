@@ -24,6 +24,7 @@
 
 #include <unistd.h>
 
+#include "bench/bench_common.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "platform/random.h"
@@ -44,14 +45,7 @@ double Seconds(std::chrono::steady_clock::time_point t0) {
 
 // Runs a python script; returns its standard output ("" when it failed).
 std::string RunPython(const fs::path& script, const fs::path& data) {
-    std::string cmd = "/usr/bin/python3 " + script.string() + " " + data.string() + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return "";
-    std::string out;
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-    return out;
+    return bench::runPython(script.string() + " " + data.string());
 }
 
 const char* const kDivisionPeer = R"(

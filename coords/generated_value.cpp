@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/numform.h"
+#include "platform/today.h"
 
 namespace tv {
 
@@ -296,13 +297,6 @@ void GeneratedValue::refresh(ValueDrawer& drawer) const {
     if (read(s, message)) drawer.refresh(s);
 }
 
-std::string DateComment() {
-    std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
-    return buf;
-}
+std::string DateComment() { return TodayText(); }
 
 }  // namespace tv

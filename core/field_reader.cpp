@@ -180,6 +180,7 @@ bool FieldReader::nextRawSlow(std::string_view& out) {
     settle();
     if (cur_ >= lim_ && !refill()) {
         out = {};
+        quoted_ = false;
         return false;
     }
     std::size_t i = 0;
@@ -188,7 +189,8 @@ bool FieldReader::nextRawSlow(std::string_view& out) {
         if (cur_ + i < lim_ || !refill()) break;
     }
     std::size_t s, t, sep;
-    if (cur_ + i < lim_ && cur_[i] == '"') {
+    quoted_ = cur_ + i < lim_ && cur_[i] == '"';
+    if (quoted_) {
         s = i + 1;
         t = findFrom(s, true);
         const std::size_t len = static_cast<std::size_t>(lim_ - cur_);
@@ -232,6 +234,16 @@ bool FieldReader::restOfLine(std::string& utf8) {
     }
     utf8 = SjisToUtf8(raw);
     return true;
+}
+
+bool NextRecord(FieldReader& r, std::vector<std::string>& fields) {
+    fields.clear();
+    std::string f;
+    while (r.next(f)) {
+        fields.push_back(std::move(f));
+        if (r.endedLine()) return true;
+    }
+    return !fields.empty();
 }
 
 }  // namespace tv

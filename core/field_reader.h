@@ -18,6 +18,12 @@ namespace tv {
 // "a,b," gives a, b and an empty field, "" gives one empty field.
 std::vector<std::string> SplitLine(std::string_view line);
 
+class FieldReader;
+// The fields of the next line of a file read by `r` (a line end inside double
+// quotes does not end it; a blank line gives one empty field), as UTF-8;
+// false at the end of the file.
+bool NextRecord(FieldReader& r, std::vector<std::string>& fields);
+
 // Reads a text file of the system as a sequence of comma-separated fields:
 //  - a field ends at a comma or a line end (CR LF, LF or a lone CR); the
 //    separator is consumed;
@@ -82,6 +88,9 @@ public:
     // end, or the file ended after it (a quoted line end inside it does not
     // count). The raster reader holds each row to one line with this.
     bool endedLine() const { return lineEnd_; }
+    // Whether the field read last was quoted (it began with a double quote):
+    // readers that tell a text from a number by its quotes ask this.
+    bool quoted() const { return quoted_; }
     // Skips one field; false at the end.
     bool skip() {
         std::string_view raw;
@@ -141,6 +150,7 @@ private:
     bool fileDone_ = true;
     bool pendingLf_ = false;    // a CR ended the data: skip an LF that follows
     bool lineEnd_ = false;      // endedLine()
+    bool quoted_ = false;       // quoted()
 };
 
 // The common case inline: an unquoted field whole in the buffer.
@@ -156,6 +166,7 @@ inline bool FieldReader::nextRaw(std::string_view& raw) {
                 while (t > s && (t[-1] == ' ' || t[-1] == '\t')) --t;
                 raw = std::string_view(s, static_cast<std::size_t>(t - s));
                 lineEnd_ = *p != ',';
+                quoted_ = false;
                 cur_ = (p[0] == '\r' && p[1] == '\n') ? p + 2 : p + 1;
                 return true;
             }

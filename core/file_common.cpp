@@ -53,6 +53,16 @@ bool OwnWorkFile(const std::string& name) {
     return true;
 }
 
+void PassThroughHeaderWork(const std::string& header) {
+    if (!OwnWorkFile(kHeaderWork)) return;
+    {
+        TextWriter w(kHeaderWork);
+        w.writeLine(header);
+        w.commit();
+    }
+    RemoveFile(kHeaderWork);
+}
+
 std::string OneLine(std::string_view name) {
     std::string s(name);
     for (char& c : s)

@@ -34,6 +34,10 @@ std::string WorkFileOutputMessage(const std::string& path);
 // was there before is a user's and is left alone.
 bool OwnWorkFile(const std::string& name);
 
+// The header line of a table as the readers pass it through the work file
+// "temp4.tmp": written there and deleted again, when the work file is ours.
+void PassThroughHeaderWork(const std::string& header);
+
 // A text file read as its copy without trailing commas: each line (ended by
 // CR LF, LF or a lone CR, the last one needing no line end) comes without the
 // commas at its end and ends with CR LF; the bytes are unchanged otherwise.

@@ -383,4 +383,11 @@ bool WholeNumberText(const std::string& text, long long& value) {
     return true;
 }
 
+bool RoundedWholeNumber(const std::string& text, long long& value, double limit) {
+    double v = 0;
+    if (!StrictNumber(text, v) || !std::isfinite(v) || std::fabs(v) > limit) return false;
+    value = static_cast<long long>(RoundHalfEven(v));
+    return true;
+}
+
 }  // namespace tv

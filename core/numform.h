@@ -133,6 +133,10 @@ bool IsTextVariable(std::string_view name);
 // A text that reads as a whole number (blanks around it allowed) of at most
 // 9e15 in magnitude.
 bool WholeNumberText(const std::string& text, long long& value);
+// A box's number taken as a whole number: the nearest one, a half to the
+// even neighbour; false for a text that is not a number or one beyond
+// `limit` in magnitude.
+bool RoundedWholeNumber(const std::string& text, long long& value, double limit = 9e15);
 
 // Lower-cases ASCII letters only (other bytes, Japanese included, unchanged).
 std::string AsciiLower(std::string_view s);

@@ -24,4 +24,14 @@ struct RunStatus {
     explicit operator bool() const { return ok; }
 };
 
+// A result of a type deriving from RunStatus that stops with `message`
+// (empty: nothing to tell), everything else as the type starts.
+template <typename R>
+R StopAs(std::string message) {
+    R r;
+    r.ok = false;
+    r.message = std::move(message);
+    return r;
+}
+
 }  // namespace tv

@@ -82,14 +82,7 @@ void TableImport(int& erf, const std::string& filename, VectorData& d, const Tab
         if (!r.open(filename)) return fail(CannotOpenMessage(shown));
         if (!r.restOfLine(header)) return fail("テーブルファイルが空です：" + shown);
     }
-    if (OwnWorkFile(kHeaderWork)) {
-        {
-            TextWriter w(kHeaderWork);
-            w.writeLine(header);
-            w.commit();
-        }
-        RemoveFile(kHeaderWork);
-    }
+    PassThroughHeaderWork(header);
     const std::vector<std::string> names = SplitLine(header);
     const int j = static_cast<int>(names.size());
     int c = 0;

@@ -23,6 +23,10 @@ public:
         return r;
     }
 
+    // True when the numbers come from the process-wide generator, so that a
+    // caller may take many at once with RndFill.
+    bool processWide() const { return scripted_.empty(); }
+
 private:
     std::vector<double> scripted_;
     std::size_t next_ = 0;

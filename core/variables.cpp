@@ -15,6 +15,12 @@ int LastIndexOf(const std::vector<std::string>& names, int count, std::string_vi
 
 int AttributeIndex(const VectorData& d, std::string_view name) { return LastIndexOf(d.valnames(), d.valn(), name); }
 
+int FirstAttributeIndex(const VectorData& d, std::string_view name) {
+    for (int k = 1; k <= d.valn(); ++k)
+        if (d.valname(k) == name) return k;
+    return 0;
+}
+
 // An open-addressed table of views into the names: a power-of-two number of
 // slots, at most half of them used, probed one after another from the slot
 // the hash picks. Each slot holds half of the name's hash, so that most

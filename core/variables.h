@@ -21,6 +21,9 @@ int LastIndexOf(const std::vector<std::string>& names, int count, std::string_vi
 
 // The attribute (1..valn) of a vector data set named `name`, by LastIndexOf.
 int AttributeIndex(const VectorData& d, std::string_view name);
+// The first attribute (1..valn) named `name` exactly, 0 when none is: the
+// windows that take the first of two equal names.
+int FirstAttributeIndex(const VectorData& d, std::string_view name);
 
 // Many lookups in one list of names, each in constant time. Built from a
 // list, it answers as LastIndexOf. It also grows name by name (add), keeping

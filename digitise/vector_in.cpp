@@ -18,6 +18,7 @@
 #include "digitise/vector_in1.h"
 #include "platform/app.h"
 #include "platform/textfile.h"
+#include "platform/today.h"
 #include "kit/label_feedback.h"
 
 namespace tv {
@@ -58,14 +59,7 @@ int LimitOf(const std::string& text) {
     return static_cast<int>(v);
 }
 
-std::string Today() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
-    return buf;
-}
+std::string Today() { return TodayText(); }
 
 int MinimumNodes(const std::string& type) {
     if (type == "point") return 1;

@@ -4,6 +4,9 @@
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
 
 #include "gui/form_window.h"
 
@@ -106,6 +109,18 @@ void QtMirror::install(App& app) {
     app.setObserver(this);
     app.setMessageService(&messages_);
     app.setYieldHook([this] { yield_(); });
+    // A wait on a device sleeps until the next event (a received byte
+    // polled, the window's timer), woken at least every 50 ms.
+    app.setIdleHook([this](long long maxMs) {
+        syncClock();
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.start(static_cast<int>(std::clamp<long long>(maxMs, 1, 50)));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        syncClock();
+        touchPictures();
+        return !ended_;
+    });
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         QRect g = s->geometry();
         if (g.width() > 0 && g.height() > 0) {
@@ -121,6 +136,7 @@ void QtMirror::uninstall() {
     app_->setObserver(nullptr);
     app_->setMessageService(nullptr);
     app_->setYieldHook(nullptr);
+    app_->setIdleHook(nullptr);
     app_ = nullptr;
 }
 

@@ -15,17 +15,6 @@ namespace tv {
 
 namespace {
 
-// The fields of the next record (one line); false at the end of the file.
-bool NextRecord(FieldReader& r, std::vector<std::string>& fields) {
-    fields.clear();
-    std::string f;
-    while (r.next(f)) {
-        fields.push_back(std::move(f));
-        if (r.endedLine()) return true;
-    }
-    return !fields.empty();
-}
-
 bool BlankRecord(const std::vector<std::string>& fields) { return fields.size() == 1 && fields[0].empty(); }
 
 const std::string& FieldAt(const std::vector<std::string>& fields, std::size_t n) {

@@ -293,8 +293,8 @@ CameraFitResult CameraFit(const std::vector<ControlPoint>& points, const FitStat
     CameraFitResult res;
     const std::size_t n = points.size();
     FitState s = previous;
-    if (n < 5) return FitRefused<CameraFitResult>("");
-    if (!FitFrameOf(points, s)) return FitRefused<CameraFitResult>("ポイントが重なっています");
+    if (n < 5) return StopAs<CameraFitResult>("");
+    if (!FitFrameOf(points, s)) return StopAs<CameraFitResult>("ポイントが重なっています");
     s.RealMinZ = points[0].realZ;
     for (const auto& p : points) s.RealMinZ = std::min(s.RealMinZ, p.realZ);
     std::vector<ControlPoint> pts = points;

@@ -283,9 +283,9 @@ MapFitResult MapFit(const std::vector<ControlPoint>& points, const FitState& pre
                     const MapFitSettings& settings, const Feedback& progress) {
     MapFitResult res;
     const std::size_t n = points.size();
-    if (n < 3) return FitRefused<MapFitResult>("");
+    if (n < 3) return StopAs<MapFitResult>("");
     FitState s = previous;
-    if (!FitFrameOf(points, s)) return FitRefused<MapFitResult>("ポイントが重なっています");
+    if (!FitFrameOf(points, s)) return StopAs<MapFitResult>("ポイントが重なっています");
     std::vector<ControlPoint> frame = points;
     for (auto& p : frame) {
         p.realX = s.toFrameX(p.realX);
@@ -410,7 +410,7 @@ MapFitResult MapFit(const std::vector<ControlPoint>& points, const FitState& pre
                 if (!r.ok) {
                     RestoreRandom(start);
                     for (long long d = draws[static_cast<std::size_t>(t)]; d > 0; --d) Rnd();
-                    return FitRefused<MapFitResult>("ポイントが重なっています");
+                    return StopAs<MapFitResult>("ポイントが重なっています");
                 }
                 if (best > r.error) {
                     best = r.error;

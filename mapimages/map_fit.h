@@ -18,15 +18,6 @@ namespace tv {
 
 class Feedback;
 
-// A fit result that stops with `message` (empty: nothing to tell).
-template <typename R>
-R FitRefused(std::string message) {
-    R r;
-    r.ok = false;
-    r.message = std::move(message);
-    return r;
-}
-
 struct ControlPoint {
     double pixelX = 0, pixelY = 0;  // image pixels, y upwards from the bottom row
     double realX = 0, realY = 0, realZ = 0;

@@ -1,8 +1,10 @@
 #include "platform/app.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <new>
+#include <thread>
 
 namespace tv {
 
@@ -185,6 +187,16 @@ void App::doEvents() {
     if (ending_) throw EndProgram{};
 }
 
+bool App::idle(long long maxMs) {
+    if (idleHook_) return idleHook_(maxMs);
+    using Clock = std::chrono::steady_clock;
+    const auto before = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(maxMs > 0 ? 1 : 0));
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - before).count();
+    advanceClock(std::max<long long>(1, ms));
+    return true;
+}
+
 void App::end() {
     if (ending_) return;
     ending_ = true;
@@ -213,6 +225,7 @@ void App::reset() {
     ending_ = false;
     ended_ = false;
     yieldHook_ = nullptr;
+    idleHook_ = nullptr;
     messages_ = nullptr;
     observer_ = nullptr;
     clockMs_ = 0;

@@ -101,6 +101,16 @@ public:
     void doEvents();
     void setYieldHook(std::function<void()> hook) { yieldHook_ = std::move(hook); }
 
+    // What a routine that waits on the outside world (a device's reply, a
+    // pause) does while nothing it waits for has happened: the desktop
+    // program sleeps until its next event (at most maxMs) and handles it; the
+    // headless driver runs the script's next line. False when nothing more
+    // can come (the script has ended): the wait then gives up. Without a hook
+    // the process sleeps a millisecond and the clock follows the real time.
+    using IdleHook = std::function<bool(long long maxMs)>;
+    void setIdleHook(IdleHook hook) { idleHook_ = std::move(hook); }
+    bool idle(long long maxMs);
+
     // The main window's "終了": every window closes without its own close
     // handling and the program ends once the running handlers have unwound.
     void end();
@@ -133,6 +143,7 @@ private:
     bool ending_ = false;
     bool ended_ = false;
     std::function<void()> yieldHook_;
+    IdleHook idleHook_;
     MessageService* messages_ = nullptr;
     AppObserver* observer_ = nullptr;
     long long clockMs_ = 0;

@@ -14,4 +14,15 @@ inline bool HasAvx() {
 #endif
 }
 
+// Whether the processor runs AVX2 instructions (four-lane paths that need
+// integer operations on the lanes as well).
+inline bool HasAvx2() {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+#else
+    return false;
+#endif
+}
+
 }  // namespace tv

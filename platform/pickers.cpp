@@ -89,6 +89,21 @@ void MoveBack(ListBox& chosen, ListBox& names) {
     chosen.removeItem(i);
 }
 
+void MoveNumericToSlot(ListBox& names, ListBox& slot) {
+    std::string name;
+    if (!SelectedNumeric(names, name)) return;
+    const int i = names.listIndex();
+    MoveSlotBack(slot, names);
+    names.removeItem(i);
+    slot.addItem(name);
+}
+
+void MoveSlotBack(ListBox& slot, ListBox& names) {
+    if (slot.listCount() == 0) return;
+    names.addItem(slot.list(0));
+    slot.clear();
+}
+
 void PickNumericToText(ListBox& names, TextBox& box) {
     std::string name;
     if (SelectedNumeric(names, name)) box.setText(name);

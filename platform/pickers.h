@@ -28,6 +28,13 @@ void PickToTextUncheck(ListBox& source, TextBox& nameBox, CheckBox& companion, i
 void MoveNumericToList(ListBox& names, ListBox& chosen);
 // "←": the selected chosen name goes back to the end of the attribute-name list.
 void MoveBack(ListBox& chosen, ListBox& names);
+// "→" to a list that holds one name: the selected name, unless it ends in
+// "$", leaves the attribute-name list for the slot; a name the slot held goes
+// back to the end of the attribute-name list first.
+void MoveNumericToSlot(ListBox& names, ListBox& slot);
+// "←" of such a slot: its name, if any, goes back to the end of the
+// attribute-name list (no selection needed).
+void MoveSlotBack(ListBox& slot, ListBox& names);
 // The selected name, unless it ends in "$", replaces the box's text.
 void PickNumericToText(ListBox& names, TextBox& box);
 // The selected name, unless it ends in "$", is added to the end of the chosen

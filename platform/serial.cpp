@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -96,6 +97,19 @@ std::map<int, std::string>& DevicePaths() {
 SerialBackendFactory& Factory() {
     static SerialBackendFactory factory;
     return factory;
+}
+
+// The ports open now, so that a port number is held by one port at a time.
+// Never destroyed: windows still open when the program exits close their
+// ports after the other statics have gone.
+std::vector<SerialPort*>& OpenPorts() {
+    static auto* open = new std::vector<SerialPort*>;
+    return *open;
+}
+
+void Release(SerialPort* p) {
+    auto& v = OpenPorts();
+    v.erase(std::remove(v.begin(), v.end(), p), v.end());
 }
 
 }  // namespace
@@ -201,6 +215,13 @@ SerialPort::SerialPort(Form* form, std::string name, Control* container)
 
 SerialPort::~SerialPort() {
     if (open_ && backend_) backend_->close();
+    Release(this);
+}
+
+SerialPort* SerialPort::holderOf(int portNumber) {
+    for (SerialPort* p : OpenPorts())
+        if (p->commPort == portNumber) return p;
+    return nullptr;
 }
 
 bool SerialPort::setPortOpen(bool on) {
@@ -208,12 +229,15 @@ bool SerialPort::setPortOpen(bool on) {
     if (!on) {
         if (backend_) backend_->close();
         open_ = false;
+        Release(this);
         return true;
     }
+    if (holderOf(commPort)) return false;
     if (!backend_) backend_ = MakeSerialBackend();
     if (!backend_->open(commPort, settings)) return false;
     buffer_.clear();
     open_ = true;
+    OpenPorts().push_back(this);
     return true;
 }
 
@@ -271,6 +295,7 @@ void SerialPort::raiseReceive() {
 void SerialPort::setBackend(std::unique_ptr<SerialBackend> b) {
     if (open_ && backend_) backend_->close();
     open_ = false;
+    Release(this);
     backend_ = std::move(b);
 }
 

@@ -90,8 +90,12 @@ public:
     int inputLen = 0;    // bytes taken by input() (0: all)
 
     bool portOpen() const { return open_; }
-    // Opening fails (false, port stays closed) when the device cannot be opened.
+    // Opening fails (false, port stays closed) when the device cannot be
+    // opened, or when another port of the program holds the same port number
+    // open: a port belongs to one window at a time.
     bool setPortOpen(bool on);
+    // The open port of that number, or null.
+    static SerialPort* holderOf(int portNumber);
     int inBufferCount();
     std::string input();
     void output(const std::string& bytes);

@@ -1,12 +1,11 @@
 #include "spatial/aggregate_figures.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "core/geometry.h"
+#include "core/memory_fit.h"
 #include "core/numform.h"
 #include "spatial/box_index.h"
 #include "spatial/source_items.h"
@@ -14,14 +13,7 @@
 
 namespace tv {
 
-bool OutputFits(double bytes, double limit) {
-    if (limit <= 0) {
-        const long pages = sysconf(_SC_PHYS_PAGES);
-        const long size = sysconf(_SC_PAGE_SIZE);
-        limit = pages > 0 && size > 0 ? static_cast<double>(pages) * static_cast<double>(size) / 2 : 4e9;
-    }
-    return bytes <= limit;
-}
+bool OutputFits(double bytes, double limit) { return limit > 0 ? bytes <= limit : FitsInMemory(bytes); }
 
 std::string TooLargeMessage(double rows, double columns) {
     return "結果が大きすぎて作成できません（" + NumberText(rows) + " 行 ×" + NumberText(columns) + " 列）";

@@ -11,18 +11,6 @@
 
 namespace tv {
 
-namespace {
-
-// A box taken as an integer: the nearest whole number, halves to even.
-bool IntegerBox(const std::string& text, long long& v) {
-    double x = 0;
-    if (!StrictNumber(text, x) || !std::isfinite(x) || std::fabs(x) > 2e9) return false;
-    v = static_cast<long long>(RoundHalfEven(x));
-    return true;
-}
-
-}  // namespace
-
 std::string MaxRegCheck(const VectorData& d, const MaxRegSettings& s, MaxRegInput& in, AttributeCondition& condition) {
     if (d.objn() == 0) return "ファイルを読み込んでおいてください";
     if (s.dependent.empty()) return "従属変数が必要です";
@@ -37,9 +25,9 @@ std::string MaxRegCheck(const VectorData& d, const MaxRegSettings& s, MaxRegInpu
     for (const std::string& name : s.independents)
         if (AttributeIndex(d, name) == 0) return "独立変数 " + name + " はファイルにありません";
     long long G = 0, B = 0, C = 0;
-    if (!IntegerBox(s.groupSize, G) || G < 1) return "ｸﾞﾙｰﾌﾟのｻﾝﾌﾟﾙ数は１以上です";
-    if (!IntegerBox(s.bootstrap, B) || B < 1) return "ﾌﾞｰﾄｽﾄﾗｯﾌﾟ回数は１以上です";
-    if (!IntegerBox(s.largestModel, C)) return "変数組合せの上限は数値で指定してください";
+    if (!RoundedWholeNumber(s.groupSize, G, 2e9) || G < 1) return "ｸﾞﾙｰﾌﾟのｻﾝﾌﾟﾙ数は１以上です";
+    if (!RoundedWholeNumber(s.bootstrap, B, 2e9) || B < 1) return "ﾌﾞｰﾄｽﾄﾗｯﾌﾟ回数は１以上です";
+    if (!RoundedWholeNumber(s.largestModel, C, 2e9)) return "変数組合せの上限は数値で指定してください";
     // The bounds as numbers (the block's own messages).
     std::vector<std::string> names(d.valnames().begin(), d.valnames().begin() + d.valn());
     if (std::string m = condition.checkMerge(names); !m.empty()) return m;

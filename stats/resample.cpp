@@ -20,41 +20,6 @@ namespace tv {
 
 namespace {
 
-// Draws of the scheme over `units` units for every repetition into
-// unitCounts (unit-major).
-void DrawUnits(ResampleScheme scheme, int units, int R, double b, UniformSource& uniform, std::vector<int>& unitCounts) {
-    unitCounts.assign(static_cast<std::size_t>(units) * static_cast<std::size_t>(R), 0);
-    auto cell = [&](int u, int k) -> int& {
-        return unitCounts[static_cast<std::size_t>(u) * static_cast<std::size_t>(R) + static_cast<std::size_t>(k)];
-    };
-    // The split takes the same number of units in every repetition.
-    const int m = static_cast<int>(RoundHalfEven(units * b));
-    std::vector<double> keys(static_cast<std::size_t>(units));
-    std::vector<int> order(static_cast<std::size_t>(units));
-    for (int k = 0; k < R; ++k) {
-        switch (scheme) {
-            case ResampleScheme::Bootstrap:
-                for (int i = 0; i < units; ++i) {
-                    double r = uniform();
-                    int u = std::min(units, static_cast<int>(Int(units * r + 1)));
-                    ++cell(u - 1, k);
-                }
-                break;
-            case ResampleScheme::Probability:
-                for (int u = 0; u < units; ++u) cell(u, k) = uniform() <= b ? 1 : 0;
-                break;
-            case ResampleScheme::Split:
-                for (int u = 0; u < units; ++u) keys[static_cast<std::size_t>(u)] = uniform();
-                // The m largest keys, the first in order among equal ones.
-                std::iota(order.begin(), order.end(), 0);
-                std::stable_sort(order.begin(), order.end(),
-                                 [&](int a, int c) { return keys[static_cast<std::size_t>(a)] > keys[static_cast<std::size_t>(c)]; });
-                for (int t = 0; t < m; ++t) cell(order[static_cast<std::size_t>(t)], k) = 1;
-                break;
-        }
-    }
-}
-
 // Structure and coordinate fields of a figure's record: type, name, count and
 // the coordinates (and a role and count per part of an area or tree).
 int StructureFields(const VectorData& d, int j) {
@@ -121,23 +86,14 @@ std::string WriteRepetitionFile(const VectorData& d, const ResampleSettings& s, 
 
 std::string ResampleDraw(const VectorData& d, const ResampleSettings& s, UniformSource& uniform, ResampleDraws& out) {
     out = ResampleDraws{};
-    double rv = 0;
-    if (!StrictNumber(s.repetitions, rv) || !std::isfinite(rv) || RoundHalfEven(rv) < 1)
-        return "くりかえし回数は１以上の整数で指定してください";
-    const double R = RoundHalfEven(rv);
-    if (R * std::max(1, d.objn()) > 1e9) return "くりかえし回数が大きすぎます";
+    int R = 0;
     double b = 0;
-    if (s.scheme != ResampleScheme::Bootstrap) {
-        if (!StrictNumber(s.rate, b) || !std::isfinite(b)) return "確率・比率は数値で指定してください";
-        b /= 100;
-        if (s.scheme == ResampleScheme::Split && (b < 0 || b > 1)) return "比率は０～１００％の範囲で指定してください";
-    }
+    if (std::string m = ResampleTexts(s.repetitions, s.rate, s.scheme, d.objn(), R, b); !m.empty()) return m;
     out.figures = d.objn();
-    out.repetitions = static_cast<int>(R);
+    out.repetitions = R;
     const int n = d.objn();
-    std::vector<int> unitCounts;
     if (!s.byKey) {
-        DrawUnits(s.scheme, n, out.repetitions, b, uniform, out.counts);
+        out.counts = DrawUnitCounts(s.scheme, n, out.repetitions, b, uniform).counts;
         return "";
     }
     const int col = AttributeIndex(d, s.key);
@@ -162,13 +118,9 @@ std::string ResampleDraw(const VectorData& d, const ResampleSettings& s, Uniform
     out.groups = groups;
     std::unordered_map<std::string, int> groupOf;
     for (int g = 0; g < groups; ++g) groupOf.emplace(cats.types[static_cast<std::size_t>(order[static_cast<std::size_t>(g)])], g);
-    DrawUnits(s.scheme, groups, out.repetitions, b, uniform, unitCounts);
-    out.counts.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(out.repetitions), 0);
-    for (int j = 1; j <= n; ++j) {
-        int g = groupOf.at(std::string(d.val(j, col)));
-        std::copy_n(unitCounts.begin() + static_cast<std::ptrdiff_t>(g) * out.repetitions, out.repetitions,
-                    out.counts.begin() + static_cast<std::ptrdiff_t>(j - 1) * out.repetitions);
-    }
+    std::vector<int> figureGroup(static_cast<std::size_t>(n));
+    for (int j = 1; j <= n; ++j) figureGroup[static_cast<std::size_t>(j - 1)] = groupOf.at(std::string(d.val(j, col)));
+    out.counts = SpreadGroupCounts(DrawUnitCounts(s.scheme, groups, out.repetitions, b, uniform), figureGroup).counts;
     return "";
 }
 

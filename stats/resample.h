@@ -9,12 +9,13 @@
 
 #include "core/vector_data.h"
 #include "core/feedback.h"
+#include "core/sample_counts.h"
 #include "core/uniform.h"
 
 namespace tv {
 
-// "再サンプリング方法": Option1, Option2, Option3.
-enum class ResampleScheme { Bootstrap, Probability, Split };
+// "再サンプリング方法": Option1 Bootstrap, Option2 Probability, Option3 Split.
+using ResampleScheme = SampleScheme;
 
 struct ResampleSettings {
     ResampleScheme scheme = ResampleScheme::Bootstrap;

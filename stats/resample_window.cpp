@@ -45,6 +45,9 @@ resample::resample() : Form("resample") {
     Label2.setCaption("n_出力ファイル名.csv");
     Command4.setCaption("実行");
     Command5.setCaption("終了");
+    Label16.setCaption(
+        "ブートストラップ・サンプリングと任意の比率での再サンプリングを主ないます．１行１サンプルとするだけでなく，"
+        "変数の値ごとにまとめて再サンプリングできます．");
 
     Command1.Click = [this] { Command1_Click(); };
     Command2.Click = [this] { Command2_Click(); };
@@ -102,6 +105,7 @@ void resample::layout() {
     Label11.move(7900, 7500, 2600, 255);
     Label5.move(10600, 7500, 2400, 255);
     Command5.move(11800, 8200, 1200, 375);
+    Label16.move(120, 7500, 6000, 1000);
 }
 
 void resample::Form_Load() {

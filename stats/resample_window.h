@@ -47,6 +47,7 @@ public:
     TV_CONTROLS(CommandButton, Command4)
     TV_CONTROLS(Label, Label11, Label5)
     TV_CONTROLS(CommandButton, Command5)
+    TV_CONTROLS(Label, Label16)
 
 private:
     void layout();

@@ -1,5 +1,5 @@
-// tovelari-script [--seed N] [SCRIPT]: runs the windows headless from a script
-// of user actions (standard input without SCRIPT).
+// tovelari-script [--seed N] [--date MM-DD-YYYY] [SCRIPT]: runs the windows
+// headless from a script of user actions (standard input without SCRIPT).
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -7,6 +7,19 @@
 
 #include "app/script_driver.h"
 #include "platform/random.h"
+#include "platform/today.h"
+
+namespace {
+
+// Two digits, "-", two digits, "-", four digits.
+bool ValidDay(const std::string& day) {
+    if (day.size() != 10 || day[2] != '-' || day[5] != '-') return false;
+    for (std::size_t i = 0; i < day.size(); ++i)
+        if (i != 2 && i != 5 && (day[i] < '0' || day[i] > '9')) return false;
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string path;
@@ -20,13 +33,20 @@ int main(int argc, char** argv) {
                 return 2;
             }
             tv::SeedRandom(s);
+        } else if (a == "--date" && i + 1 < argc) {
+            const std::string day = argv[++i];
+            if (!ValidDay(day)) {
+                std::cerr << "tovelari-script: --date takes MM-DD-YYYY\n";
+                return 2;
+            }
+            tv::FixToday(day);
         } else if (a == "--help" || a == "-h") {
-            std::cout << "usage: tovelari-script [--seed N] [SCRIPT]\n";
+            std::cout << "usage: tovelari-script [--seed N] [--date MM-DD-YYYY] [SCRIPT]\n";
             return 0;
         } else if (path.empty()) {
             path = a;
         } else {
-            std::cerr << "usage: tovelari-script [--seed N] [SCRIPT]\n";
+            std::cerr << "usage: tovelari-script [--seed N] [--date MM-DD-YYYY] [SCRIPT]\n";
             return 2;
         }
     }

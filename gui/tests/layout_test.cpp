@@ -35,6 +35,8 @@
 #include "display/bmp_write.h"
 #include "display/rgb_image.h"
 #include "gui/tests/desktop_fixture.h"
+#include "platform/serial.h"
+#include "tests/support/pty_receiver.h"
 
 namespace tv {
 namespace {
@@ -163,13 +165,25 @@ const std::vector<ReadCase>& ReadCases() {
         {"ra", {{"File1", "points.csv"}}, {"Command1"}, ""},
         {"ChiSquare", {{"File1", "points.csv"}}, {"Command1"}, ""},
         {"resample", {{"File2", "points.csv"}}, {"Command1"}, ""},
+        {"LogiReg", {{"File2", "points.csv"}}, {"Command1"}, "",
+         {{"List1", "Command6"}, {"List1", "Command8"}, {"List1", "Command2"}}},
+        {"DispKernel", {{"File2", "points.csv"}}, {"Command1"}, "",
+         {{"List1", "Command6"}, {"List1", "Command8"}, {"List1", "Command2"}}},
         {"MaxReg", {{"File1", "points.csv"}}, {"Command2"}, "",
          {{"List1", "Command1"}, {"List1", "Command3"}, {"List1", "Command11"}}},
+        {"Cluster", {{"File1", "points.csv"}}, {"Command1"}, ""},
         {"PointToRaster", {{"File1", "points.csv"}, {"File2", "grid.csv"}}, {"Command1"}, ""},
         {"Contour", {{"File2", "grid.csv"}}, {"Command1"}, "", {{"List1", "Command2"}}},
         {"MediumDistance", {{"File1", "points.csv"}, {"File2", "points.csv"}, {"File3", "grid.csv"}}, {"Command1"}, ""},
         {"Topog", {{"File2", "grid.csv"}}, {"Command1"}, ""},
         {"TopoLight", {{"File2", "grid.csv"}}, {"Command1"}, "", {{"List1", "Command2"}}},
+        // The table as both matrices: a matrix whose headings name no figure.
+        {"DispSim2", {{"File2", "points.csv"}, {"File1", "table.csv"}, {"File3", "table.csv"}}, {"Command1"}, ""},
+        {"OrdinationByComparison", {{"File1", "table.csv"}}, {"Command1"}, "",
+         {{"List1", "Command2"}, {"List1", "Command3"}, {"List1", "Command7"}}},
+        {"PatternCast", {{"File1", "points.csv"}}, {"Command1"}, "", {{"List1", "Command2"}, {"List1", "Command7"}}},
+        // The run reads the table and fills the list.
+        {"Settler", {{"File1", "alleles.csv"}}, {"Command1"}, ""},
     };
     return cases;
 }
@@ -186,6 +200,14 @@ protected:
         DesktopTest::SetUp();
         fs::create_directories(shots);
         WriteFixtures();
+        // The instrument windows open their ports when they load: here no
+        // port opens, so their check boxes and buttons never wait on a device
+        // of the machine the test runs on.
+        SetSerialBackendFactory([] { return std::make_unique<testing::RefusingSerialDevice>(); });
+    }
+    void TearDown() override {
+        SetSerialBackendFactory({});
+        DesktopTest::TearDown();
     }
 
     // Small files of each kind a read takes: points with numbers and a text,
@@ -200,6 +222,8 @@ protected:
                                                 "200,100", "50,0", "green", "10,20", "30,40", "blue", "90,90",
                                                 "90,90"}));
         WriteSjis("table.csv", testing::Crlf({"id,d,s,line$,Name$", "1,4,2,A,a1", "2,4,-2,A,a2"}));
+        WriteSjis("alleles.csv", testing::Crlf({"個体あたりゲノム数,遺伝子座名$,ハプロタイプ名$,母集団発見数,移住先発見数",
+                                                "1,16SrRNA,タイプA,54,59", "1,16SrRNA,タイプB,46,41"}));
         RgbImage picture(12, 8);
         for (int y = 1; y <= 8; ++y)
             for (int x = 1; x <= 12; ++x) picture.set(x, y, static_cast<std::uint8_t>(20 * x), 128, 64);

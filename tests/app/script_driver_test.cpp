@@ -8,6 +8,7 @@
 #include "app/script_driver.h"
 #include "platform/app.h"
 #include "platform/controls.h"
+#include "platform/device_wait.h"
 #include "platform/form.h"
 #include "tests/support/window_test.h"
 #include "platform/serial.h"
@@ -56,6 +57,28 @@ public:
     TV_CONTROLS(Timer, Timer1)
     TV_CONTROLS(SerialPort, Serial1)
     TV_CONTROLS_IN(Frame1, TextBox, Text3)
+};
+
+// A window whose button waits up to 5 s for a reply ended by "#" and then
+// tells how the wait ended.
+class Asker : public Form {
+public:
+    Asker() : Form("Asker") {
+        Serial1.rThreshold = 1;
+        Serial1.OnComm = [this] { reply += Serial1.input(); };
+        Command1.Click = [this] {
+            Serial1.setPortOpen(true);
+            reply.clear();
+            const WaitEnd end = waits.until([this] { return !reply.empty() && reply.back() == '#'; }, 5000);
+            const char* how[] = {"answered ", "time up at ", "lapsed at "};
+            MsgBox(how[static_cast<int>(end)] + (end == WaitEnd::Met ? reply : std::to_string(App::instance().clockMs())));
+        };
+    }
+    TV_CONTROLS(CommandButton, Command1)
+    TV_CONTROLS(SerialPort, Serial1)
+    TV_CONTROLS(Timer, Timer1)
+    DeviceWaits waits{Timer1, {&Serial1}};
+    std::string reply;
 };
 
 struct Case {
@@ -111,6 +134,21 @@ const Case kCases[] = {
     {"bytes at a serial port, with escapes; a broken escape stays as typed",
      "show Probe\nserial Probe.Serial1 A\\r\\n\\x41\\x\\xZZ\\\\\nclick Probe.Command1\n",
      "msgbox Tovelari: bytes 410D0A415C785C785A5A5C\n", 0, ""},
+    {"a wait runs the next lines: they print, and bytes answer it",
+     "show Asker\nclick Asker.Command1\nprint Asker.Timer1\nprint Asker.Timer1.Enabled\n"
+     "serial Asker.Serial1 +45\nserial Asker.Serial1 \\xDF30#\nprint Asker.Timer1.Enabled\n",
+     "Asker.Timer1 = 5000\nAsker.Timer1.Enabled = True\nmsgbox Tovelari: answered +45\xDF" "30#\n"
+     "Asker.Timer1.Enabled = False\n",
+     0, ""},
+    {"a tick of the waiting window's timer lets its time pass",
+     "show Asker\nclick Asker.Command1\ntick Asker.Timer1\nclick Asker.Command1\nserial Asker.Serial1 #\n",
+     "msgbox Tovelari: time up at 5000\nmsgbox Tovelari: answered #\n", 0, ""},
+    {"a script that ends during a wait lapses it",
+     "show Asker\nclick Asker.Command1\nserial Asker.Serial1 +45\n",
+     "msgbox Tovelari: lapsed at 0\n", 0, ""},
+    {"a wrong line during a wait lapses it and stops the script",
+     "show Asker\nclick Asker.Command1\nbogus\nwindows\n",
+     "msgbox Tovelari: lapsed at 0\n", 2, "tovelari-script: line 3: "},
     {"an unknown command stops the script", "windows\nopen Form2\nwindows\n", "Form1\n", 2,
      "tovelari-script: line 2: "},
     {"an unknown window stops the script", "show Form77\nwindows\n", "", 2, "tovelari-script: line 1: "},
@@ -137,6 +175,7 @@ TEST_F(ScriptDriverTest, Cases) {
         SCOPED_TRACE(c.name);
         App::instance().reset();
         App::instance().registerForm<Probe>("Probe");
+        App::instance().registerForm<Asker>("Asker");
         std::istringstream in(c.script);
         std::ostringstream out, err;
         int status = RunScript(in, out, err);

@@ -212,37 +212,41 @@ TEST_F(FieldReaderTest, SplitsFilesByTheFieldRules) {
     struct Case {
         std::string bytes;
         std::vector<std::string> fields;
-        std::string ends;  // per field: 'L' when it ended its line, ',' otherwise
+        std::string ends;    // per field: 'L' when it ended its line, ',' otherwise
+        std::string quotes;  // per field: 'Q' when it was quoted, '-' otherwise
     };
     const Case cases[] = {
-        {"a,b\r\nc", {"a", "b", "c"}, ",LL"},
-        {"a,b,\r\nc", {"a", "b", "", "c"}, ",,LL"},
-        {"a\r\n\r\nb", {"a", "", "b"}, "LLL"},
-        {"a\nb\rc\r\n", {"a", "b", "c"}, "LLL"},
-        {"\"x,\r\ny\",z", {"x,\r\ny", "z"}, ",L"},
-        {"\"x\r\n\"\r\nz", {"x\r\n", "z"}, "LL"},
-        {"a,", {"a"}, ","},
-        {"", {}, ""},
-        {"a\r\n", {"a"}, "L"},
-        {"a\r\n\r\n", {"a", ""}, "LL"},
-        {"  \"q\" , r ", {"q", "r"}, ",L"},
-        {" 12 , .5 ,-3", {"12", ".5", "-3"}, ",,L"},
+        {"a,b\r\nc", {"a", "b", "c"}, ",LL", "---"},
+        {"a,b,\r\nc", {"a", "b", "", "c"}, ",,LL", "----"},
+        {"a\r\n\r\nb", {"a", "", "b"}, "LLL", "---"},
+        {"a\nb\rc\r\n", {"a", "b", "c"}, "LLL", "---"},
+        {"\"x,\r\ny\",z", {"x,\r\ny", "z"}, ",L", "Q-"},
+        {"\"x\r\n\"\r\nz", {"x\r\n", "z"}, "LL", "Q-"},
+        {"a,", {"a"}, ",", "-"},
+        {"", {}, "", ""},
+        {"a\r\n", {"a"}, "L", "-"},
+        {"a\r\n\r\n", {"a", ""}, "LL", "--"},
+        {"  \"q\" , r ", {"q", "r"}, ",L", "Q-"},
+        {" 12 , .5 ,-3", {"12", ".5", "-3"}, ",,L", "---"},
+        {"\"\",,\"12\"", {"", "", "12"}, ",,L", "Q-Q"},
     };
     for (const Case& c : cases) {
         WriteRaw("f.txt", c.bytes);
         FieldReader r;
         ASSERT_TRUE(r.open("f.txt"));
         std::vector<std::string> got;
-        std::string ends;
+        std::string ends, quotes;
         std::string f;
         while (!r.eof()) {
             ASSERT_TRUE(r.next(f));
             got.push_back(f);
             ends += r.endedLine() ? 'L' : ',';
+            quotes += r.quoted() ? 'Q' : '-';
         }
         EXPECT_FALSE(r.next(f));
         EXPECT_EQ(got, c.fields) << c.bytes;
         EXPECT_EQ(ends, c.ends) << c.bytes;
+        EXPECT_EQ(quotes, c.quotes) << c.bytes;
     }
 }
 
@@ -297,7 +301,9 @@ TEST_F(FieldReaderTest, ChunkBoundaries) {
     for (int i = 0; i < 400000; ++i) {
         std::string f = std::to_string(i * 7);
         want.push_back(f);
-        bytes += f;
+        // Every 1000th field quoted: whichever path reads a field tells
+        // whether it was.
+        bytes += i % 1000 == 999 ? "\"" + f + "\"" : f;
         bytes += (i % 3 == 0) ? "\r\n" : (i % 3 == 1 ? "," : "\n");
     }
     std::string big(3 << 20, 'x');
@@ -318,6 +324,7 @@ TEST_F(FieldReaderTest, ChunkBoundaries) {
         // Field i of the generated ones ended its line unless i % 3 == 1.
         if (i > 0 && i <= 400000) {
             ASSERT_EQ(r.endedLine(), (i - 1) % 3 != 1) << i;
+            ASSERT_EQ(r.quoted(), (i - 1) % 1000 == 999) << i;
         }
         ++i;
     }

@@ -1,0 +1,90 @@
+// Every text of the invasion-order window and its run: captions, box
+// defaults, progress and status texts, messages, log lines, the weight-search
+// table and the names of the variables written back. The window, the run and
+// the log writer take all their words from one of these tables, so a window
+// in another language is the same window with another table.
+//
+// Log lines are built from the fragments in the order the log shows them,
+// with the numbers in between; a fragment that a language does not write
+// (no line at all) is empty and optional. Messages that carry names hold
+// "%1", "%2", ... in their place (Fill).
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tv {
+
+struct PatternTexts {
+    // ------------------------------------------------------------ window
+    // Caption of each control by its name; "" names the window itself.
+    std::vector<std::pair<std::string, std::string>> captions;
+    std::string logFileDefault;  // Text3 at load
+
+    // ------------------------------------------------------------ read button
+    std::string readBusy, readIdle, readDone;
+
+    // ------------------------------------------------------------ run button and labels
+    std::string runBusy, runIdle, runDone;
+    std::string weightProgress;    // + species name (Label7)
+    std::string weightDone;        // Label7 after the weights
+    std::string reliabilityTrial;  // + trial number (Label11)
+    std::string connectivity;      // + region number (Label11)
+
+    // ------------------------------------------------------------ messages
+    std::string missingValue;  // one notice per missing cell
+    std::string connectivityFailed;
+    std::string connectivityTitle;
+    std::string badValue;         // %1 region, %2 species, %3 the value
+    std::string badNumberBox;     // %1 the box's label
+    std::string badTrials;        // the trial count is below 1
+    std::string allExcluded;      // the exclusion keeps no region
+    std::string noRegions;        // the file holds no figure
+    std::string badSearchName;    // %1 the file name of the search table
+    std::string searchFileFailed; // %1 the file name
+    // Labels that name the boxes in badNumberBox.
+    std::string boxHitRatio, boxSamples, boxTraining, boxThreshold, boxTrials;
+
+    // ------------------------------------------------------------ log
+    std::string title;
+    std::string fileLine;  // + Text7
+    std::string dateLine;  // + date
+    std::string speciesHeading;
+    std::string targetLine;  // + Text1
+    std::string reproducibilityLine;
+    std::optional<std::string> noWeightLine;
+    std::string exponentsX, exponentsY;  // + x, + y
+    std::string targetWeightHeading;     // + Text1
+    std::string targetWeightColumns;
+    std::string reproducibilityColumns;
+    std::string distanceHeading, similarityHeading, validPairsHeading;
+    std::string regionsBefore, regionsKept;  // + counts
+    std::string scoreHeading, scoreColumns;
+    std::string forecastHeading;
+    std::string speciesName;  // + name
+    std::string meanSpread;   // + spread in years
+    std::string trainingR, validationR, combinedR, regionCount;
+    std::string lineStart, lineScore, linePlus;  // "year = b x score + a"
+    std::string targetColumnsFitted, targetColumnsUnfitted, otherColumns;
+    std::optional<std::string> notEstimableLine;
+    std::string closingRemark;
+    std::string matrixHeading, matrixCorner;
+
+    // ------------------------------------------------------------ outputs
+    std::string unpredictable;  // forecast of a species that cannot be fitted
+    std::string countVariable, scoreVariable, forecastPrefix;
+    std::string searchFileLine, searchDateLine;  // + Text7, + date
+    std::string searchRecordLabel, searchStatusLabel;
+    std::string searchSuffix;  // after the target's name: "WeightTest" ".csv"
+};
+
+// The window's own language.
+const PatternTexts& JapaneseTexts();
+
+// `pattern` with "%1", "%2", ... replaced by the arguments in order.
+std::string Fill(const std::string& pattern, std::initializer_list<std::string> args);
+
+}  // namespace tv

@@ -1,0 +1,403 @@
+#include "likelihood/ordination.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+
+#include "core/category.h"
+#include "core/field_reader.h"
+#include "core/file_common.h"
+#include "core/memory_fit.h"
+#include "core/numform.h"
+#include "core/progress_ticker.h"
+#include "core/variables.h"
+#include "core/vector_file.h"
+#include "likelihood/likelihood_files.h"
+#include "platform/textfile.h"
+
+namespace tv {
+
+ComparisonSize ComparisonTableSize(const std::string& file, const Feedback& feedback) {
+    ComparisonSize out;
+    std::vector<std::string>& log = out.log;
+    log.push_back("Filename: " + file);
+    FieldReader r;
+    std::string header;
+    if (r.open(file) && r.restOfLine(header)) {
+        header = AsciiLower(header);
+        PassThroughHeaderWork(header);
+        const std::vector<std::string> names = SplitLine(header);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            log.push_back(NumberPrint(static_cast<double>(i + 1)) + "番目の変数名：　" + names[i]);
+        out.valn = static_cast<int>(names.size());
+    }
+    log.push_back("属性変数の数：　" + NumberPrint(out.valn));
+    if (out.valn == 0) {
+        out.ok = false;
+        out.message = "変数が最低１個は必要です";
+        log.push_back(out.message);
+        TextWriter w;
+        if (w.open(kVectorLog)) {
+            for (const std::string& l : log) w.writeLine(l);
+            w.commit();
+        }
+        return out;
+    }
+    long long fields = 0;
+    std::string_view raw;
+    while (r.nextRaw(raw)) {
+        if (fields++ % out.valn == 0) {
+            ++out.objn;
+            if ((out.objn & 1023) == 0) feedback.yield();
+        }
+    }
+    log.push_back("データ数" + NumberPrint(static_cast<double>(out.objn)));
+    RemoveFile(kVectorLog);
+    return out;
+}
+
+void ComparisonTableRead(const std::string& file, int valn, long long objn, ComparisonTable& t,
+                         const Feedback& feedback) {
+    t = ComparisonTable{};
+    t.objn = objn;
+    FieldReader r;
+    r.open(file);
+    std::string f;
+    for (int c = 0; c < valn; ++c) {
+        r.next(f);
+        t.names.push_back(f);
+    }
+    t.cells.reserve(static_cast<std::size_t>(objn) * static_cast<std::size_t>(valn));
+    ProgressTicker ticker(feedback, "", " %", static_cast<double>(objn));
+    for (long long rec = 1; rec <= objn; ++rec) {
+        ticker.at(static_cast<double>(rec));
+        for (int c = 0; c < valn; ++c) {
+            r.next(f);
+            t.cells.push_back(f.empty() ? std::string("null") : f);
+        }
+    }
+}
+
+namespace {
+
+// The log file of a run: replaced at the start, and kept with the lines
+// written so far however the run ends.
+class RunLog {
+public:
+    explicit RunLog(const std::string& path) : ok_(w_.open(path)) {}
+    ~RunLog() {
+        if (ok_) w_.commit();
+    }
+    RunLog(const RunLog&) = delete;
+    RunLog& operator=(const RunLog&) = delete;
+    bool ok() const { return ok_; }
+    void line(const std::string& l) {
+        if (ok_) w_.writeLine(l);
+    }
+
+private:
+    TextWriter w_;
+    bool ok_;
+};
+
+// The comparison lines of "temp5.tmp", gathered into large writes.
+class ComparisonFile {
+public:
+    explicit ComparisonFile(bool on) : on_(on && w_.open(kComparisonWork)) {}
+    bool on() const { return on_; }
+    void add(std::string_view group, std::string_view a, std::string_view b, std::string_view code) {
+        if (!on_) return;
+        buf_.append(group).append(1, ',').append(a).append(1, ',').append(b).append(1, ',').append(code).append("\r\n");
+        if (buf_.size() >= (1u << 20)) {
+            w_.writeRaw(buf_);
+            buf_.clear();
+        }
+    }
+    void finish() {
+        if (!on_) return;
+        w_.writeRaw(buf_);
+        buf_.clear();
+        w_.commit();
+    }
+
+private:
+    TextWriter w_;
+    bool on_;
+    std::string buf_;
+};
+
+// steps(h) of the linking: the iteration in which the items within that
+// many links of h are all the items (at least 1), 1001 when 1000 do not
+// reach them all. adj holds one bit row per item, symmetric, the diagonal
+// set.
+int LinkSteps(const std::vector<std::uint64_t>& adj, int n, int h) {
+    const std::size_t words = static_cast<std::size_t>((n + 63) / 64);
+    std::vector<std::uint64_t> reached(words, 0), frontier(words, 0), next(words);
+    reached[static_cast<std::size_t>(h) / 64] |= std::uint64_t{1} << (h % 64);
+    frontier = reached;
+    long long count = 1;
+    for (int t = 1; t <= 1000; ++t) {
+        std::fill(next.begin(), next.end(), 0);
+        for (std::size_t w = 0; w < words; ++w)
+            for (std::uint64_t bits = frontier[w]; bits; bits &= bits - 1) {
+                const std::size_t v = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+                const std::uint64_t* row = adj.data() + v * words;
+                for (std::size_t k = 0; k < words; ++k) next[k] |= row[k];
+            }
+        for (std::size_t w = 0; w < words; ++w) {
+            next[w] &= ~reached[w];
+            reached[w] |= next[w];
+            count += std::popcount(next[w]);
+        }
+        if (count == n) return t;
+        frontier.swap(next);
+    }
+    return 1001;
+}
+
+}  // namespace
+
+ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSettings& s, const Feedback& feedback) {
+    ComparisonResult res;
+    auto fail = [&res](std::string m) { return Stopped(res, std::move(m)); };
+    if (s.logFile.empty()) return fail("ログ保存のファイル名を指定してください");
+    if (IsWorkFile(s.logFile, kComparisonWork)) return fail(WorkFileOutputMessage(s.logFile));
+    if (!t.source.empty() && SameFile(s.logFile, t.source)) return fail(OutputOverInputMessage(t.source));
+    RunLog log(s.logFile);
+    if (!log.ok()) return fail(CannotWriteMessage(s.logFile));
+    feedback(" 0 %");
+    if (s.group.empty() || s.item.empty() || s.strength.empty()) return fail({});
+
+    const int gcol = LastIndexOf(t.names, t.valn(), s.group);
+    const int icol = LastIndexOf(t.names, t.valn(), s.item);
+    const int scol = LastIndexOf(t.names, t.valn(), s.strength);
+    for (auto [col, name] : {std::pair{gcol, &s.group}, std::pair{icol, &s.item}, std::pair{scol, &s.strength}})
+        if (col == 0) return fail("変数名が見つかりません：" + *name);
+    double threshold = 0;
+    if (s.exclude && !StrictNumber(s.threshold, threshold))
+        return fail("除外するアイテムの出現グループ数を数値で指定してください");
+    const long long objn = t.objn;
+    if (objn < 1) return fail("比較するデータがありません");
+    std::vector<double> strength(static_cast<std::size_t>(objn));
+    for (long long r = 1; r <= objn; ++r) {
+        const std::string& v = t.at(r, scol);
+        if (!StrictNumber(v, strength[static_cast<std::size_t>(r - 1)]))
+            return fail("嗜好強度が数値ではありません：" + v + "（" + PlainText(static_cast<double>(r)) + "番目のデータ）");
+    }
+
+    // Groups and items in order of first appearance.
+    const int nrec = static_cast<int>(std::min<long long>(objn, 0x7fffffff));
+    Categories groups, items;
+    for (auto [col, out] : {std::pair{gcol, &groups}, std::pair{icol, &items}}) {
+        const int c = col;
+        const CategoryResult cr = category(
+            "$", nrec, [&t, c](int r) { return std::string_view(t.at(r, c)); }, *out, nrec, feedback);
+        if (!cr) return fail(cr.message);
+    }
+    const int G = groups.categnum, n = items.categnum;
+    const NameLookup groupOf(groups.types, G), itemOf(items.types, n);
+    std::vector<int> recGroup(static_cast<std::size_t>(objn)), recItem(static_cast<std::size_t>(objn));
+    for (long long r = 1; r <= objn; ++r) {
+        recGroup[static_cast<std::size_t>(r - 1)] = groupOf(t.at(r, gcol)) - 1;
+        recItem[static_cast<std::size_t>(r - 1)] = itemOf(t.at(r, icol)) - 1;
+    }
+    const double bytes = 4.0 * G * n + 16.0 * n * n + 24.0 * static_cast<double>(objn);
+    if (s.memoryLimit > 0 ? bytes > s.memoryLimit : !FitsInMemory(bytes))
+        return fail(TooLargeTableMessage("アイテムと調査グループ", bytes));
+
+    // Cross table of records per group and item, and the groups of each item.
+    std::vector<int> cnt(static_cast<std::size_t>(G) * n, 0);
+    for (long long r = 0; r < objn; ++r)
+        ++cnt[static_cast<std::size_t>(recItem[static_cast<std::size_t>(r)]) * G + recGroup[static_cast<std::size_t>(r)]];
+    std::vector<int> occ(static_cast<std::size_t>(n), 0);
+    for (int i = 0; i < n; ++i)
+        for (int g = 0; g < G; ++g) occ[static_cast<std::size_t>(i)] += cnt[static_cast<std::size_t>(i) * G + g] >= 1;
+    std::vector<int> kept;
+    for (int i = 0; i < n; ++i)
+        if (!s.exclude || occ[static_cast<std::size_t>(i)] > threshold) kept.push_back(i);
+    if (kept.empty()) return fail("除外の条件に合うアイテムがありません．出現グループ数の条件を小さくしてください");
+
+    res.list.push_back(" ");
+    {
+        std::string head = " Item";
+        for (int g = 0; g < G; ++g) head += ", " + groups.categtype(g + 1);
+        res.list.push_back(head + ", 出現回数");
+    }
+    for (int i = 0; i < n; ++i) {
+        std::string l = items.categtype(i + 1);
+        for (int g = 0; g < G; ++g) {
+            l += ", ";
+            AppendNumberText(l, cnt[static_cast<std::size_t>(i) * G + g]);
+        }
+        l += ", ";
+        AppendNumberText(l, occ[static_cast<std::size_t>(i)]);
+        res.list.push_back(std::move(l));
+    }
+    std::vector<int>().swap(cnt);
+
+    // Comparisons of every ordered pair of records within each group, into
+    // "temp5.tmp" and, as they are written, into S and N.
+    std::vector<double> S(static_cast<std::size_t>(n) * n, 0.0), N(static_cast<std::size_t>(n) * n, 0.0);
+    bool wroteWork = false;
+    {
+        std::vector<std::vector<int>> members(static_cast<std::size_t>(G));
+        for (long long r = 0; r < objn; ++r)
+            members[static_cast<std::size_t>(recGroup[static_cast<std::size_t>(r)])].push_back(static_cast<int>(r));
+        std::vector<std::string> itemField(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) itemField[static_cast<std::size_t>(i)] = Utf8ToSjis(FieldText(items.categtype(i + 1)));
+        static const std::string code[4] = {"", NumberPrint(1), NumberPrint(2), NumberPrint(3)};
+        ComparisonFile work(OwnWorkFile(kComparisonWork));
+        wroteWork = work.on();
+        feedback("行列作成中");
+        long long lines = 0, nextYield = 1 << 16;
+        for (int g = 0; g < G; ++g) {
+            const std::vector<int>& m = members[static_cast<std::size_t>(g)];
+            const std::string groupField = Utf8ToSjis(FieldText(groups.categtype(g + 1)));
+            for (int a : m) {
+                const int ia = recItem[static_cast<std::size_t>(a)];
+                const double sa = strength[static_cast<std::size_t>(a)];
+                double* srow = S.data() + static_cast<std::size_t>(ia) * n;
+                double* nrow = N.data() + static_cast<std::size_t>(ia) * n;
+                for (int b : m) {
+                    const int ib = recItem[static_cast<std::size_t>(b)];
+                    const double sb = strength[static_cast<std::size_t>(b)];
+                    const int c = sa > sb ? 3 : sa == sb ? 2 : 1;
+                    work.add(groupField, itemField[static_cast<std::size_t>(ia)], itemField[static_cast<std::size_t>(ib)],
+                             code[c]);
+                    srow[ib] += c;
+                    nrow[ib] += 1;
+                }
+                lines += static_cast<long long>(m.size());
+                if (lines >= nextYield) {
+                    feedback.yield();
+                    nextYield = lines + (1 << 16);
+                }
+            }
+        }
+        work.finish();
+    }
+
+    // Exclusion of items found in few groups.
+    if (s.exclude) {
+        for (int i = 0; i < n; ++i) {
+            feedback.yield();
+            if (!(occ[static_cast<std::size_t>(i)] > threshold)) log.line(items.categtype(i + 1) + "削除");
+        }
+        log.line("");
+        log.line("当初対象アイテム数：" + NumberPrint(n));
+        log.line("条件合致アイテム数：" + NumberPrint(static_cast<double>(kept.size())));
+    }
+    const int k = static_cast<int>(kept.size());
+    auto name = [&](int a) -> const std::string& { return items.categtype(kept[static_cast<std::size_t>(a)] + 1); };
+    auto cell = [&](std::vector<double>& m, int a, int b) -> double& {
+        return m[static_cast<std::size_t>(kept[static_cast<std::size_t>(a)]) * n + kept[static_cast<std::size_t>(b)]];
+    };
+
+    // Linking through shared groups.
+    log.line("");
+    log.line("最小連結ステップ数（大きいと調査グループ間の共通種が少ない）");
+    {
+        const std::size_t words = static_cast<std::size_t>((k + 63) / 64);
+        std::vector<std::uint64_t> adj(static_cast<std::size_t>(k) * words, 0);
+        for (int a = 0; a < k; ++a)
+            for (int b = 0; b < k; ++b)
+                if (cell(N, a, b) > 0) adj[static_cast<std::size_t>(a) * words + static_cast<std::size_t>(b) / 64] |= std::uint64_t{1} << (b % 64);
+        for (int h = 0; h < k; ++h) {
+            feedback(NumberText(h + 1) + "連結性");
+            const int steps = LinkSteps(adj, k, h);
+            if (steps >= 1000) {
+                res.title = "  ";
+                return fail("調査グループ間に共通種がありません");
+            }
+            log.line(name(h) + NumberPrint(steps));
+        }
+    }
+
+    // Mean codes of the compared cells; the others get the mean of those in
+    // the log only.
+    std::vector<double> mean(static_cast<std::size_t>(k) * k, 0.0);
+    {
+        long long c = 0;
+        double total = 0;
+        for (int a = 0; a < k; ++a)
+            for (int b = 0; b < k; ++b) {
+                const double nab = cell(N, a, b);
+                if (nab > 0) {
+                    const double v = cell(S, a, b) / nab;
+                    mean[static_cast<std::size_t>(a) * k + b] = v;
+                    ++c;
+                    total += v;
+                }
+            }
+        std::vector<double> shown = mean;
+        if (c > 0)
+            for (int a = 0; a < k; ++a)
+                for (int b = 0; b < k; ++b)
+                    if (!(cell(N, a, b) > 0)) shown[static_cast<std::size_t>(a) * k + b] = total / static_cast<double>(c);
+        log.line("");
+        std::string head = "アイテム";
+        for (int a = 0; a < k; ++a) head += "," + name(a);
+        log.line(head + " ");
+        for (int a = 0; a < k; ++a) {
+            std::string l = name(a);
+            for (int b = 0; b < k; ++b) {
+                l += ',';
+                AppendNumberPrint(l, shown[static_cast<std::size_t>(a) * k + b]);
+            }
+            log.line(l + " ");
+        }
+    }
+
+    // The principal eigenvector, each item's row averaged over its compared
+    // cells.
+    std::vector<std::vector<std::pair<int, double>>> rows(static_cast<std::size_t>(k));
+    for (int a = 0; a < k; ++a)
+        for (int b = 0; b < k; ++b)
+            if (cell(N, a, b) != 0) rows[static_cast<std::size_t>(a)].push_back({b, mean[static_cast<std::size_t>(a) * k + b]});
+    std::vector<double>().swap(S);
+    std::vector<double>().swap(N);
+    std::vector<double> x(static_cast<std::size_t>(k), 0.0), y(static_cast<std::size_t>(k));
+    x[0] = 1;
+    double d = 0;
+    for (long long it = 1; it <= 1000000; ++it) {
+        feedback.yield();
+        if (it % 100 == 0) {
+            feedback(NumberText(static_cast<double>(it / 100)) + "固有ベクトル");
+            feedback.on(1, NumberText(Int(d * 1000000) / 1000000));
+        }
+        for (int a = 0; a < k; ++a) {
+            double sum = 0;
+            for (const auto& [b, v] : rows[static_cast<std::size_t>(a)]) sum += v * x[static_cast<std::size_t>(b)];
+            y[static_cast<std::size_t>(a)] = k * sum / static_cast<double>(rows[static_cast<std::size_t>(a)].size());
+        }
+        double len = 0;
+        for (double v : y) len += v * v;
+        len = std::sqrt(len);
+        for (double& v : y) v /= len;
+        d = 0;
+        for (int a = 0; a < k; ++a) d += std::fabs(y[static_cast<std::size_t>(a)] - x[static_cast<std::size_t>(a)]);
+        d /= k;
+        x.swap(y);
+        if (d < 0.0000001) break;
+    }
+    {
+        double len = 0;
+        for (double v : x) len += v * v;
+        len = std::sqrt(len);
+        for (double& v : x) v /= len;
+    }
+
+    // Ranking, the larger first, the earlier of equal values first.
+    res.list.push_back(" ");
+    res.list.push_back("アイテムの固有ベクトル");
+    std::vector<int> rank(static_cast<std::size_t>(k));
+    for (int a = 0; a < k; ++a) rank[static_cast<std::size_t>(a)] = a;
+    std::stable_sort(rank.begin(), rank.end(), [&x](int a, int b) { return x[static_cast<std::size_t>(a)] > x[static_cast<std::size_t>(b)]; });
+    for (int a : rank) res.list.push_back(name(a) + ", " + NumberText(x[static_cast<std::size_t>(a)]));
+    if (wroteWork) RemoveFile(kComparisonWork);
+    return res;
+}
+
+}  // namespace tv

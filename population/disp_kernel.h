@@ -1,0 +1,67 @@
+// The dispersal kernel of DispKernel: the seeds (or saplings) counted at each
+// trap are Poisson with mean sum_l exp(a d_l + b) over the trap's distances to
+// its candidate parent trees; a and b are fitted by maximum likelihood
+// (MinimizeDFP, ten random starts) on each repetition's resampled traps.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/feedback.h"
+#include "core/run_status.h"
+#include "core/sample_counts.h"
+#include "core/uniform.h"
+#include "core/vector_data.h"
+
+namespace tv {
+
+// The traps of one fit, with what every objective call needs of them.
+struct KernelTraps {
+    int traps = 0, K = 0;
+    std::vector<double> y;            // counts
+    std::vector<double> D;            // traps x K distances, row-major
+    std::vector<double> lnFactorial;  // sum of ln i for i = 1..Int(y)
+    std::vector<double> dmin;         // the trap's least distance
+};
+
+// The traps of model data (response: the count; columns: the distances).
+KernelTraps KernelTrapsOf(const ModelData& m);
+
+// The objective of the fit at (a, b): minus the Poisson log-likelihood. A
+// positive a is taken as -a with a^2 added. A trap whose terms all underflow
+// adds y (a d_min + b) - ln y!. The gradient is a hundredth of the central
+// difference with steps of x / 2^16, at least 2^-16.
+void DispKernelObjective(const KernelTraps& t, double& f, std::span<const double> x, std::span<double> g);
+
+struct KernelFit {
+    double a = 0, b = 0;
+    double loglik = -1e300;
+    int status = 0;
+};
+
+// The best of ten fits from a = -u1, b = u2 - .5 (two draws each), with the
+// cap of 10000 iterations; the earlier start stays on equal likelihoods.
+// Feedback: "初期値 s" before each start.
+KernelFit FitKernel(const KernelTraps& t, UniformSource& uniform, const Feedback& progress = {});
+
+struct DispKernelSettings {
+    ResampleChoice resampling;
+    std::string file;                  // the data file, as the log names it
+    int count = 0;                     // attribute of List4
+    std::vector<int> distances;        // attributes of List2, in list order
+    std::string countName;
+    std::vector<std::string> distanceNames;
+    double area = 1;                   // Text4, above 0
+};
+
+using DispKernelResult = FitLogResult;
+
+// The run: sample counts, then per repetition the best of ten fits, one log
+// row "r,a,b - ln A,loglik[*],N',test,N_test". Stops, with nothing done, on a
+// value that is not a number or a key that is no attribute. Feedback as in
+// LogiRegRun; the group count on channel 1.
+DispKernelResult DispKernelRun(const VectorData& d, const DispKernelSettings& s, UniformSource& uniform,
+                               const Feedback& progress = {});
+
+}  // namespace tv
