@@ -122,9 +122,7 @@ RunStatus ReadFigureValues(const VectorData& d, int response, const std::vector<
                 out.usable[static_cast<std::size_t>(f - 1)] = 0;
                 continue;
             }
-            if (!StrictNumber(text, row[c]) || !std::isfinite(row[c]))
-                return RunStatus::Stop("図形 " + std::string(d.objname(f)) + " の変数 " + d.valname(k) +
-                                       " の値が数値ではありません：" + std::string(text));
+            if (!FiniteValue(d, f, k, row[c])) return RunStatus::Stop(ValueNotNumberMessage(d, f, k));
         }
     }
     return RunStatus::Done();

@@ -1,7 +1,9 @@
 #include "core/variables.h"
 
+#include <cmath>
 #include <cstring>
 
+#include "core/numform.h"
 #include "core/vector_data.h"
 
 namespace tv {
@@ -19,6 +21,18 @@ int FirstAttributeIndex(const VectorData& d, std::string_view name) {
     for (int k = 1; k <= d.valn(); ++k)
         if (d.valname(k) == name) return k;
     return 0;
+}
+
+bool FiniteValue(const VectorData& d, int j, int k, double& v) {
+    double x = 0;
+    if (!StrictNumber(d.val(j, k), x) || !std::isfinite(x)) return false;
+    v = x;
+    return true;
+}
+
+std::string ValueNotNumberMessage(const VectorData& d, int j, int k) {
+    return "図形 " + std::string(d.objname(j)) + " の変数 " + d.valname(k) + " の値が数値ではありません：" +
+           std::string(d.val(j, k));
 }
 
 // An open-addressed table of views into the names: a power-of-two number of

@@ -25,6 +25,14 @@ int AttributeIndex(const VectorData& d, std::string_view name);
 // windows that take the first of two equal names.
 int FirstAttributeIndex(const VectorData& d, std::string_view name);
 
+// The value of attribute k of figure j as a finite number (StrictNumber);
+// false for a missing value, a text that is not a number, or one beyond the
+// range of doubles.
+bool FiniteValue(const VectorData& d, int j, int k, double& v);
+// The message of a value a tool needs as a number and cannot read as one:
+// "図形 <name> の変数 <variable> の値が数値ではありません：<value>".
+std::string ValueNotNumberMessage(const VectorData& d, int j, int k);
+
 // Many lookups in one list of names, each in constant time. Built from a
 // list, it answers as LastIndexOf. It also grows name by name (add), keeping
 // for a name given twice its first or its last position. The names' texts

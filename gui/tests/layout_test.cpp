@@ -126,6 +126,7 @@ struct ReadCase {
     std::vector<std::pair<std::string, std::string>> choose = {};  // list, button
     std::vector<std::string> then = {};
     std::vector<std::pair<std::string, std::string>> writes = {};
+    std::vector<std::pair<std::string, std::string>> texts = {};  // text box, value set before the buttons
 };
 
 // The windows whose lists fill, and whose controls show, move or change their
@@ -183,7 +184,13 @@ const std::vector<ReadCase>& ReadCases() {
          {{"List1", "Command2"}, {"List1", "Command3"}, {"List1", "Command7"}}},
         {"PatternCast", {{"File1", "points.csv"}}, {"Command1"}, "", {{"List1", "Command2"}, {"List1", "Command7"}}},
         // The run reads the table and fills the list.
-        {"Settler", {{"File1", "alleles.csv"}}, {"Command1"}, ""},
+        // A short run (three founder numbers, ten repetitions): the walk of the
+        // choices leaves the report of every combination ticked.
+        {"Settler", {{"File1", "alleles.csv"}}, {"Command1"}, "", {}, {}, {}, {{"Text5", "3"}, {"Text7", "10"}}},
+        {"LikeliDist", {{"File1", "points.csv"}}, {"Command1"}, "",
+         {{"List1", "Command2"}, {"List1", "Command7"}, {"List1", "Command10"}, {"List1", "Command12"}}},
+        {"Similarity", {{"File1", "points.csv"}}, {"Command1"}, "",
+         {{"List1", "Command2"}, {"List1", "Command7"}, {"List1", "Command9"}}},
     };
     return cases;
 }
@@ -405,6 +412,14 @@ protected:
                 return true;
             }
             app.dispatch(f, [files, i] { files->setListIndex(i); });
+        }
+        for (const auto& [name, value] : rc.texts) {
+            auto* box = dynamic_cast<TextBox*>(f->control(name));
+            if (!box) {
+                report << rc.cls << ": no text box " << name << "\n";
+                return true;
+            }
+            app.dispatch(f, [box, v = value] { box->setText(v); });
         }
         for (const std::string& name : rc.buttons) {
             auto* b = dynamic_cast<CommandButton*>(f->control(name));
