@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/registry.h"
-#include "display/bmp_write.h"
+#include "core/bmp_write.h"
 #include "platform/app.h"
 #include "platform/picture.h"
 #include "platform/serial.h"
@@ -304,9 +304,10 @@ private:
                 img.set(x + 1, s.height - y, static_cast<std::uint8_t>(bgr & 0xFF),
                         static_cast<std::uint8_t>((bgr >> 8) & 0xFF), static_cast<std::uint8_t>((bgr >> 16) & 0xFF));
             }
-        int erf = 0;
-        BmpWrite(erf, file, s.width, s.height, 0, 0, img);
-        if (erf != 0) throw ScriptError{"cannot write " + file};
+        if (RunStatus w = BmpWrite(file, s.width, s.height, 0, 0, img); !w) {
+            WarningBox(w.message);
+            throw ScriptError{"cannot write " + file};
+        }
     }
 
     static std::string unescape(const std::string& s) {

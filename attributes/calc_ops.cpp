@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/missing_value.h"
-#include "attributes/attribute_condition.h"
+#include "core/attribute_condition.h"
 #include "core/category.h"
 #include "core/numform.h"
 #include "platform/random.h"

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "attributes/attribute_condition.h"
+#include "core/attribute_condition.h"
+#include "core/picker_summary.h"
 #include "attributes/calc_ops.h"
 #include "core/raster_data.h"
 #include "core/vector_data.h"
@@ -47,15 +48,6 @@ std::string CheckResultName(const std::string& name, const std::vector<std::stri
 std::string ReadBackForm(std::string_view value);
 
 // ---------------------------------------------------------------- vector
-
-// The three summary labels of a vector calculator picker for attribute k
-// (0: no column; the labels stay empty). With statistics (Check5 ticked and a
-// numeric variable): "データ数" (for u followed by a blank) and the count,
-// "平　　均" and the mean when there is a value, "標準偏差" and the sample
-// standard deviation when there are two; values that are missing or not
-// numbers are left out. Otherwise the stored values of figures 1 to 3, as far
-// as they exist. Numbers are taken to single precision (7 digits).
-std::vector<std::string> PickerSummary(const VectorData& d, int k, bool statistics, bool forU);
 
 // Checks, in the window's order, from "結果を保存する変数を指定してください"
 // on (the window itself refuses a run while nothing is read). Fills plan.

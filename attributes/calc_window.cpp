@@ -4,6 +4,7 @@
 #include "platform/app.h"
 #include "platform/run_button.h"
 #include "kit/label_feedback.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -41,7 +42,7 @@ void CalcRunClick(Form& window, const CalcButtons& b, const CalcRunSteps& steps)
         }
         steps.afterRun();
     }
-    b.status.setCaption("100% 完了");
+    b.status.setCaption(kDoneCompleteShort);
 }
 
 void CalcDeleteClick(Form& window, const CalcButtons& b, const CalcDeleteSteps& steps) {

@@ -2,19 +2,23 @@
 
 #include <cmath>
 
-#include "attributes/figure_copies.h"
+#include "core/missing_value.h"
+#include "core/figure_copies.h"
 #include "platform/run_button.h"
 #include "kit/load.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
+#include "kit/show_status.h"
+#include "kit/label_feedback.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
 bool CopyCount(std::string_view text, long long& n) {
     n = 0;
-    if (text == "null") return true;
+    if (IsNullText(text)) return true;
     double v = 0;
     if (!StrictNumber(text, v)) return false;
     const double r = RoundHalfEven(v);
@@ -170,7 +174,7 @@ void CountSpread::Form_Load() {
 void CountSpread::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    LoadVectorFile(data_, ColumnLoadRequest(input_, {&List1}, &List1, "temp2.tmp", missvalue));
+    ReadButton(data_, ColumnLoadRequest(input_, {&List1}, &List1, "temp2.tmp", missvalue));
 }
 
 void CountSpread::Command4_Click() {
@@ -212,10 +216,9 @@ void CountSpread::Command4_Click() {
     }
     FileContext ctx;
     ctx.missvalue = missvalue;
-    int erf = 0;
-    VectorFileWrite(erf, out_.path(), out, ctx);
-    if (erf == 1) return;
-    Label11.setCaption("100% 終了");
+    ctx.progress = WindowFeedback();
+    if (ShowIfStopped(VectorFileWrite(out_.path(), out, ctx))) return;
+    Label11.setCaption(kDoneShort);
 }
 
 }  // namespace tv

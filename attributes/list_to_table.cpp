@@ -4,8 +4,7 @@
 #include <vector>
 
 #include "core/missing_value.h"
-#include "attributes/attribute_condition.h"
-#include "attributes/figure_copies.h"
+#include "core/figure_copies.h"
 #include "platform/declare.h"
 #include "platform/run_button.h"
 #include "kit/load.h"
@@ -16,6 +15,8 @@
 #include "platform/pickers.h"
 #include "core/feedback.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -154,7 +155,7 @@ void ListToTable::Form_Load() {
 void ListToTable::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    LoadVectorFile(data_, ColumnLoadRequest(input_, {&List1}, &List1, "temp1.tmp", missvalue));
+    ReadButton(data_, ColumnLoadRequest(input_, {&List1}, &List1, "temp1.tmp", missvalue));
 }
 
 void ListToTable::Command4_Click() {
@@ -187,10 +188,9 @@ void ListToTable::Command4_Click() {
     }
     FileContext ctx;
     ctx.missvalue = missvalue;
-    int erf = 0;
-    TrimmedCopy(erf, out, out_.path(), ctx);
-    if (erf == 1) return;
-    Label11.setCaption("100% 終了");
+    ctx.progress = WindowFeedback();
+    if (ShowIfStopped(TrimmedCopy(out, out_.path(), ctx))) return;
+    Label11.setCaption(kDoneShort);
 }
 
 }  // namespace tv

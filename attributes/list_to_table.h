@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "attributes/figure_copies.h"
+#include "core/figure_copies.h"
 #include "core/vector_data.h"
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"

@@ -6,9 +6,9 @@
 #include "kit/load.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
-#include "platform/app.h"
 #include "platform/pickers.h"
 #include "core/feedback.h"
+#include "kit/show_status.h"
 
 namespace tv {
 
@@ -326,8 +326,7 @@ int RasterCalc::writeBack(const Feedback& progress, int resultVariable) {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = progress;
-    int erf = 0;
-    RasterFileWrite(erf, slots_[0].path, ownU(), ctx);
+    const int erf = ShowIfStopped(RasterFileWrite(slots_[0].path, ownU(), ctx)) ? 1 : 0;
     afterWrite(erf, resultVariable);
     return erf;
 }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "attributes/attribute_condition.h"
+#include "kit/attribute_condition_block.h"
 #include "attributes/calc_window.h"
 #include "core/raster_data.h"
 #include "platform/controls.h"

@@ -3,8 +3,7 @@
 #include <unordered_set>
 
 #include "core/missing_value.h"
-#include "attributes/attribute_condition.h"
-#include "attributes/figure_copies.h"
+#include "core/figure_copies.h"
 #include "platform/run_button.h"
 #include "kit/load.h"
 #include "core/numform.h"
@@ -12,6 +11,9 @@
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
+#include "kit/show_status.h"
+#include "kit/label_feedback.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -163,7 +165,7 @@ void TableToList::Form_Load() {
 void TableToList::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    if (!LoadVectorFile(data_, ColumnLoadRequest(input_, {&List1, &List2}, nullptr, "temp1.tmp", missvalue))) return;
+    if (!ReadButton(data_, ColumnLoadRequest(input_, {&List1, &List2}, nullptr, "temp1.tmp", missvalue))) return;
     // The columns are chosen by name, so a name may occur only once.
     std::unordered_set<std::string> seen;
     for (int k = 1; k <= data_.valn(); ++k) {
@@ -224,10 +226,9 @@ void TableToList::Command4_Click() {
     }
     FileContext ctx;
     ctx.missvalue = missvalue;
-    int erf = 0;
-    TrimmedCopy(erf, out, out_.path(), ctx);
-    if (erf == 1) return;
-    Label11.setCaption("100% 終了");
+    ctx.progress = WindowFeedback();
+    if (ShowIfStopped(TrimmedCopy(out, out_.path(), ctx))) return;
+    Label11.setCaption(kDoneShort);
 }
 
 }  // namespace tv

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "attributes/figure_copies.h"
+#include "core/figure_copies.h"
 #include "attributes/list_to_table.h"
 #include "core/vector_data.h"
 #include "platform/controls.h"

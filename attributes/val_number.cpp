@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "attributes/map_sheet_index.h"
+#include "kit/map_sheet_list.h"
 #include "platform/run_button.h"
 #include "core/file_common.h"
 #include "core/numform.h"

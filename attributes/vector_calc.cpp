@@ -6,9 +6,9 @@
 #include "kit/load.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
-#include "platform/app.h"
 #include "platform/pickers.h"
 #include "core/feedback.h"
+#include "kit/show_status.h"
 
 namespace tv {
 
@@ -248,8 +248,7 @@ int VectorCalc::writeBack(const Feedback& progress, int resultColumn) {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = progress;
-    int erf = 0;
-    VectorFileWrite(erf, readPath_, data_, ctx);
+    const int erf = ShowIfStopped(VectorFileWrite(readPath_, data_, ctx)) ? 1 : 0;
     afterWrite(erf, resultColumn);
     return erf;
 }

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "attributes/attribute_condition.h"
+#include "kit/attribute_condition_block.h"
 #include "attributes/calc_window.h"
 #include "core/vector_data.h"
 #include "platform/controls.h"

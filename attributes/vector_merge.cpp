@@ -23,12 +23,6 @@ void ShowStep(const Feedback& p, const char* word, long long n) {
     for (long long i = 1; i <= n; ++i) step.at(i);
 }
 
-int FirstAttribute(const VectorData& d, std::string_view name) {
-    for (int k = 1; k <= d.valn(); ++k)
-        if (d.valname(k) == name) return k;
-    return 0;
-}
-
 }  // namespace
 
 std::string WithNameSuffix(const std::string& name) {
@@ -185,9 +179,9 @@ MergeRunResult VectorMergeRun(const VectorData* d1, const VectorData* d2, const 
         }
     }
     if (st.figures == MergeFigures::ByKey) {
-        const int k2 = d2 ? FirstAttribute(*d2, st.keyName) : 0;
+        const int k2 = d2 ? FirstAttributeIndex(*d2, st.keyName) : 0;
         if (k2 == 0) return stop(merge_text::kNoKey2);
-        const int k1 = d1 ? FirstAttribute(*d1, st.keyName) : 0;
+        const int k1 = d1 ? FirstAttributeIndex(*d1, st.keyName) : 0;
         if (k1 == 0) return stop(merge_text::kNoKey1);
         // The last row of file 2 with each key text, as exact text.
         NameLookup last(NameLookup::Keep::Last, static_cast<std::size_t>(d2->objn()));
@@ -257,7 +251,7 @@ MergeRunResult VectorMergeRun(const VectorData* d1, const VectorData* d2, const 
             if (!d) return stop("ファイルを読み込み直してください");
             double dist = kNoDistance;
             GeoFault f = dist_f1f2(dist, FigureOf(*d, j), rect);
-            if (Failed(f)) return stop(GeoFaultText(f));
+            if (Failed(f)) return stop(GeoFaultStop(f).message);
             if (dist > 0) keep[static_cast<std::size_t>(m)] = 0;
         }
     }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "attributes/attribute_condition.h"
+#include "core/attribute_condition.h"
 #include "core/table_file.h"
 #include "core/vector_data.h"
 #include "core/feedback.h"
@@ -71,7 +71,7 @@ struct MergeRunResult {
         NoneKept,  // every figure dropped: "すべての図形が削除対象になっています．処理は中止します"
     };
     Status status = Done;
-    std::string message;  // empty when a shared routine has told the user already
+    std::string message;  // why the run stopped, for the window to show
     VectorData out;
 };
 

@@ -7,13 +7,16 @@
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "core/read_file.h"
-#include "kit/read_table.h"
+#include "core/read_table.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "core/feedback.h"
 #include "platform/textfile.h"
 #include "kit/label_feedback.h"
+#include "kit/load.h"
+#include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -277,7 +280,7 @@ bool VectorMerge::readFile(int number, const WorkFileReadLock& reading, bool bui
         o.missvalue = missvalue;
         o.skipFigureChecks = [this] { return Check100.checked(); };
         o.progress = LabelFeedback(Label18);
-        if (ReadVectorFile(reading, *d, o) != FileReadResult::Read) return fail();
+        if (ShowIfStopped(ReadVectorFile(reading, *d, o))) return fail();
         s.marker.setCaption("");
     } else {
         // A raster file loses its trailing commas; anything else is taken as
@@ -288,7 +291,7 @@ bool VectorMerge::readFile(int number, const WorkFileReadLock& reading, bool bui
         o.trimCommas = first == "raster";
         o.table.missing = tableMissing();
         o.progress = LabelFeedback(Label18);
-        if (ReadTableFile(reading, *d, o) != FileReadResult::Read) return fail();
+        if (ShowIfStopped(ReadTableFile(reading, *d, o))) return fail();
         s.marker.setCaption("外部ファイル");
     }
 
@@ -453,19 +456,20 @@ void VectorMerge::Command4_Click() {
             Label11.setCaption("処理中止");
             return;
         }
-        int erf = 0;
         const std::string path = out_.path();
+        RunStatus written;
         if (Check2.value() == 1) {
-            TableExport(erf, path, r.out, tableMissing(), LabelFeedback(Label11));
+            written = TableExport(path, r.out, tableMissing(), LabelFeedback(Label11));
         } else {
             FileContext ctx;
             ctx.missvalue = missvalue;
-            VectorFileWrite(erf, path, r.out, ctx);
+            ctx.progress = WindowFeedback();
+            written = VectorFileWrite(path, r.out, ctx);
         }
-        if (erf == 1) return;
+        if (ShowIfStopped(written)) return;
         if (Check5.value() == 1) readBoth();
     }
-    Label11.setCaption("100% 完了");
+    Label11.setCaption(kDoneCompleteShort);
 }
 
 }  // namespace tv

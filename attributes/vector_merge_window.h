@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "attributes/attribute_condition.h"
+#include "kit/attribute_condition_block.h"
 #include "attributes/vector_merge.h"
 #include "core/read_file.h"
 #include "core/vector_data.h"

@@ -60,13 +60,13 @@ bool ReadTable(const std::string& path, VectorData& d) {
     WorkFileReadLock lock;
     VectorOrTableOptions o;
     o.path = path;
-    return ReadVectorOrTable(lock, d, o) == FileReadResult::Read;
+    return ReadVectorOrTable(lock, d, o).result == FileReadResult::Read;
 }
 
 bool Write(VectorData& out, const std::string& path) {
     FileContext ctx;
     int erf = 0;
-    TrimmedCopy(erf, out, path, ctx);
+    erf = TrimmedCopy(out, path, ctx) ? 0 : 1;
     return erf == 0;
 }
 
@@ -216,14 +216,14 @@ void Census(const fs::path& dir, bool python) {
     const double ours = Best(3, [&] {
         WorkFileReadLock lock;
         VectorData table, lines;
-        if (ReadIndividualsTable(lock, table, (dir / "census.csv").string(), "temp1.tmp", Feedback()) !=
+        if (ReadIndividualsTable(lock, table, (dir / "census.csv").string(), "temp1.tmp", Feedback()).result !=
             FileReadResult::Read)
             return false;
         FileReadOptions o;
         o.path = (dir / "lines.csv").string();
         o.workFile = "temp2.tmp";
         o.skipFigureChecks = [] { return true; };
-        if (ReadVectorFile(lock, lines, o) != FileReadResult::Read) return false;
+        if (ReadVectorFile(lock, lines, o).result != FileReadResult::Read) return false;
         CensusPlacement at;
         PlaceIndividuals(table, lines, 1, 2, 3, at, Feedback());
         return static_cast<bool>(

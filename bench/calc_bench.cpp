@@ -114,7 +114,7 @@ int main() {
         FileContext ctx;
         t = std::chrono::steady_clock::now();
         int erf = 0;
-        VectorFileWrite(erf, "points.csv", d, ctx);
+        erf = VectorFileWrite("points.csv", d, ctx) ? 0 : 1;
         std::printf("vector: write %.2f s (%.1f MB, erf %d)\n", seconds(t),
                     std::filesystem::file_size("points.csv") / 1e6, erf);
     }
@@ -162,14 +162,13 @@ int main() {
         FileContext ctx;
         int erf = 0;
         t = std::chrono::steady_clock::now();
-        RasterFileWrite(erf, "grid.csv", u, ctx);
+        erf = RasterFileWrite("grid.csv", u, ctx) ? 0 : 1;
         std::printf("raster: write %.2f s (%.1f MB, erf %d)\n", seconds(t),
                     std::filesystem::file_size("grid.csv") / 1e6, erf);
     }
     {
-        int erf = 0;
         FileContext ctx;
-        RasterFileWrite(erf, "coarse.csv", v, ctx);
+        if (!RasterFileWrite("coarse.csv", v, ctx)) std::fprintf(stderr, "coarse.csv not written\n");
         u.clear();
         v.clear();
         // The whole window: read the four files, run, write, read again.

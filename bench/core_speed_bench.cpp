@@ -54,7 +54,7 @@
 #include "core/read_file.h"
 #include "core/vector_data.h"
 #include "core/vector_file.h"
-#include "display/bmp_write.h"
+#include "core/bmp_write.h"
 #include "display/render.h"
 #include "platform/app.h"
 
@@ -76,7 +76,7 @@ int ChildVector(const std::string& path) {
     tv::FileReadOptions o;
     o.path = path;
     o.skipFigureChecks = [] { return true; };
-    const bool ok = tv::ReadVectorFile(lock, d, o) == tv::FileReadResult::Read;
+    const bool ok = tv::ReadVectorFile(lock, d, o).result == tv::FileReadResult::Read;
     return ok && d.objn() > 0 ? 0 : 1;
 }
 
@@ -85,7 +85,7 @@ int ChildRaster(const std::string& path) {
     tv::RasterData d;
     tv::FileReadOptions o;
     o.path = path;
-    const bool ok = tv::ReadRasterFile(lock, d, o) == tv::FileReadResult::Read;
+    const bool ok = tv::ReadRasterFile(lock, d, o).result == tv::FileReadResult::Read;
     return ok && d.pixelx() > 0 ? 0 : 1;
 }
 
@@ -96,7 +96,7 @@ int ChildRender(const std::string& path, const std::string& bmp) {
         tv::FileReadOptions o;
         o.path = path;
         o.skipFigureChecks = [] { return true; };
-        if (tv::ReadVectorFile(lock, d, o) != tv::FileReadResult::Read) return 1;
+        if (tv::ReadVectorFile(lock, d, o).result != tv::FileReadResult::Read) return 1;
     }
     tv::RenderSettings s;
     s.outxfrom = 0;
@@ -110,9 +110,7 @@ int ChildRender(const std::string& path, const std::string& bmp) {
     s.colour = {{"red", "green", "blue"}, true, false, false, 0, 0};
     tv::RenderResult r = tv::RenderLayers(s, {});
     if (!r.ok) return 1;
-    int erf = 0;
-    tv::BmpWrite(erf, bmp, kPixels, kPixels, 250, 250, r.image);
-    return erf;
+    return tv::BmpWrite(bmp, kPixels, kPixels, 250, 250, r.image) ? 0 : 1;
 }
 
 // The raster calculator window as a user drives it: u, w and s the fine
@@ -220,8 +218,7 @@ void WritePoints(long long n, const std::string& path, const std::string& csv) {
     }
     c << out;
     tv::FileContext ctx;
-    int erf = 0;
-    tv::VectorFileWrite(erf, path, d, ctx);
+    if (!tv::VectorFileWrite(path, d, ctx)) std::fprintf(stderr, "%s not written\n", path.c_str());
 }
 
 void WriteRaster(int side, int vars, const std::string& path) {
@@ -235,8 +232,7 @@ void WriteRaster(int side, int vars, const std::string& path) {
             for (int c = 1; c <= side; ++c)
                 d.setVal(v, r, c, (r + c) % 97 == 0 ? "null" : std::to_string(static_cast<int>(g.next() * 256)));
     tv::FileContext ctx;
-    int erf = 0;
-    tv::RasterFileWrite(erf, path, d, ctx);
+    if (!tv::RasterFileWrite(path, d, ctx)) std::fprintf(stderr, "%s not written\n", path.c_str());
 }
 
 // A star-shaped ring of n vertices with random radii, as a vector file and
@@ -267,8 +263,7 @@ void WriteStar(int n, const std::string& path, const std::string& geojson) {
     f << ",[" << x0 << "," << y0 << "]]]}}]}\n";
     d.fitHeader();
     tv::FileContext ctx;
-    int erf = 0;
-    tv::VectorFileWrite(erf, path, d, ctx);
+    if (!tv::VectorFileWrite(path, d, ctx)) std::fprintf(stderr, "%s not written\n", path.c_str());
 }
 
 // ------------------------------------------------------------ process runs
@@ -485,9 +480,8 @@ void CalcCase(int runs) {
         for (int r = 1; r <= 1000; ++r)
             for (int k = 1; k <= 1000; ++k) c.setVal(1, r, k, value());
         tv::FileContext ctx;
-        int erf = 0;
-        tv::RasterFileWrite(erf, grid, d, ctx);
-        tv::RasterFileWrite(erf, coarse, c, ctx);
+        if (!tv::RasterFileWrite(grid, d, ctx) || !tv::RasterFileWrite(coarse, c, ctx))
+            std::fprintf(stderr, "raster files not written\n");
         Spawn({Self(), "--raster-calc", folder.string()});  // sum2 as the runs write it
     }
     Warm(grid);

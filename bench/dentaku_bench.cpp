@@ -14,7 +14,7 @@
 
 #include "bench/bench_common.h"
 #include "coords/dentaku.h"
-#include "coords/mesh_code.h"
+#include "core/mesh_code.h"
 #include "core/coord_systems.h"
 
 using namespace tv;

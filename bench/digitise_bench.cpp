@@ -18,7 +18,7 @@
 #include "digitise/register.h"
 #include "digitise/vector_in.h"
 #include "digitise/vector_in1.h"
-#include "display/bmp_write.h"
+#include "core/bmp_write.h"
 #include "platform/app.h"
 
 using namespace tv;

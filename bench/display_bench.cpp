@@ -14,7 +14,7 @@
 #include <string>
 
 #include "core/vector_data.h"
-#include "display/bmp_write.h"
+#include "core/bmp_write.h"
 #include "display/render.h"
 #include "platform/app.h"
 
@@ -108,8 +108,7 @@ int main() {
     tv::RgbImage img;
     const double tPoly = Render(poly, &img);
     auto a = Clock::now();
-    int erf = 0;
-    tv::BmpWrite(erf, bmpPath, kPixels, kPixels, 250, 250, img);
+    if (!tv::BmpWrite(bmpPath, kPixels, kPixels, 250, 250, img)) std::fprintf(stderr, "BMP not written\n");
     const double tWrite = Seconds(a, Clock::now());
     std::printf("polygon of 10,000 vertices (fill):  %.3f s render, %.3f s BMP write, %.3f s in all\n", tPoly,
                 tWrite, tPoly + tWrite);

@@ -1,5 +1,7 @@
 // Benchmarks of the invasion-order run on 200 regions x 50 species, with the
-// numpy peer run in the same process run (skipped when python3 has no numpy).
+// numpy peer run in the same process run (skipped when python3 has no numpy),
+// and the weight search of the English window on 50 regions x 10 species
+// beside the same peer on that data.
 //   plain run with the reliability trials (100 trials), no target: seconds
 //             and the peak memory of the process;
 //   one evaluation (weights, matrix, link check, gap filling, eigenvector,
@@ -9,6 +11,7 @@
 //   the peer: one evaluation in numpy from precomputed codes (weighted
 //             matrix, filling, the same power iteration), averaged over 100
 //             evaluations; its search time is 40,000 times that.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +23,7 @@
 #include <unistd.h>
 
 #include "bench/bench_common.h"
+#include "core/binomial.h"
 #include "core/numform.h"
 #include "invasion/invasion_order.h"
 #include "invasion/order_codes.h"
@@ -29,8 +33,9 @@ using namespace tv;
 
 namespace {
 
-constexpr int kRegions = 200;
-constexpr int kSpecies = 50;
+// The size of the data of the benchmark being run.
+int nRegions = 200;
+int nSpecies = 50;
 
 // Each species spreads from a random region at a random speed; regions it
 // has not reached by 2020 hold "未分布", a few values are unknown or present
@@ -38,29 +43,29 @@ constexpr int kSpecies = 50;
 VectorData Expansions(std::vector<std::vector<int>>& kinds, std::vector<std::vector<double>>& years) {
     std::mt19937 rng(52);
     std::uniform_real_distribution<double> u(0, 1);
-    std::vector<double> x(kRegions), y(kRegions);
-    for (int i = 0; i < kRegions; ++i) {
+    std::vector<double> x(nRegions), y(nRegions);
+    for (int i = 0; i < nRegions; ++i) {
         x[static_cast<std::size_t>(i)] = u(rng);
         y[static_cast<std::size_t>(i)] = u(rng);
     }
     VectorData d;
     VectorSize size;
-    size.valn = kSpecies;
-    size.objn = kRegions;
+    size.valn = nSpecies;
+    size.objn = nRegions;
     d.dimension(size);
-    kinds.assign(kRegions, std::vector<int>(kSpecies));
-    years.assign(kRegions, std::vector<double>(kSpecies));
-    for (int i = 0; i < kRegions; ++i) {
+    kinds.assign(nRegions, std::vector<int>(nSpecies));
+    years.assign(nRegions, std::vector<double>(nSpecies));
+    for (int i = 0; i < nRegions; ++i) {
         d.addFigure("point", "region" + std::to_string(i + 1));
         d.addPart("");
         d.addNode(x[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)]);
     }
     std::vector<std::string> names;
-    for (int k = 0; k < kSpecies; ++k) {
+    for (int k = 0; k < nSpecies; ++k) {
         names.push_back("sp" + std::to_string(k + 1));
-        const int origin = static_cast<int>(rng() % kRegions);
+        const int origin = static_cast<int>(rng() % nRegions);
         const double start = 1950 + 50 * u(rng), speed = 40 + 80 * u(rng);
-        for (int i = 0; i < kRegions; ++i) {
+        for (int i = 0; i < nRegions; ++i) {
             const double dx = x[static_cast<std::size_t>(i)] - x[static_cast<std::size_t>(origin)];
             const double dy = y[static_cast<std::size_t>(i)] - y[static_cast<std::size_t>(origin)];
             const double year = std::floor(start + speed * std::hypot(dx, dy) + 8 * u(rng));
@@ -84,7 +89,7 @@ VectorData Expansions(std::vector<std::vector<int>>& kinds, std::vector<std::vec
             years[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = year;
         }
     }
-    d.setHeader(VectorData::StandardHeader(names, d.requiredMaxline()), kSpecies);
+    d.setHeader(VectorData::StandardHeader(names, d.requiredMaxline()), nSpecies);
     return d;
 }
 
@@ -140,51 +145,49 @@ for i in range(100):
 print("%.6f" % ((time.time() - t0) / 100))
 )";
 
-}  // namespace
-
-int main() {
-    const fs::path dir = fs::temp_directory_path() / ("tovelari_invasion_bench_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+// The runs on nRegions x nSpecies through the run of the window of `texts`;
+// the plain runs only when asked, the weight search and its peer always.
+void Bench(const PatternTexts& texts, bool plainRuns, const fs::path& dir) {
     std::vector<std::vector<int>> kinds;
     std::vector<std::vector<double>> years;
     const VectorData d = Expansions(kinds, years);
     const long before = bench::peakMB();
 
     // The plain run with the reliability trials.
-    {
+    if (plainRuns) {
         InvasionOrderSettings s = Settings(d);
         s.reliability = true;
         s.trials = 100;
         UniformSource uniform;
         const auto t0 = bench::Clock::now();
-        const InvasionOrderResult r = InvasionOrderRun(d, s, JapaneseTexts(), nullptr, uniform,
+        const InvasionOrderResult r = InvasionOrderRun(d, s, texts, nullptr, uniform,
                                                        [](const std::string&) {}, Feedback());
         const double sec = bench::seconds(t0);
         std::printf("plain run, %d regions x %d species, reliability 100 trials: %.2f s (target under 10 s: %s), "
                     "peak memory %ld MB (before the run %ld MB; target under 100 MB: %s)%s\n",
-                    kRegions, kSpecies, sec, sec < 10 ? "met" : "missed", bench::peakMB(), before,
+                    nRegions, nSpecies, sec, sec < 10 ? "met" : "missed", bench::peakMB(), before,
                     bench::peakMB() < 100 ? "met" : "missed", r ? "" : (" stopped: " + r.message).c_str());
     }
 
     // The target: the species with the most years.
     int target = 1, most = -1;
-    for (int k = 0; k < kSpecies; ++k) {
+    for (int k = 0; k < nSpecies; ++k) {
         int count = 0;
-        for (int i = 0; i < kRegions; ++i) count += kinds[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] == 3;
+        for (int i = 0; i < nRegions; ++i) count += kinds[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] == 3;
         if (count > most) {
             most = count;
             target = k + 1;
         }
     }
     double oneEvaluation = 0;
-    {
+    if (plainRuns) {
         InvasionOrderSettings s = Settings(d);
         s.targetBox = d.valname(target);
         UniformSource uniform;
         const int repeats = 20;
         const auto t0 = bench::Clock::now();
         for (int i = 0; i < repeats; ++i)
-            InvasionOrderRun(d, s, JapaneseTexts(), nullptr, uniform, [](const std::string&) {}, Feedback());
+            InvasionOrderRun(d, s, texts, nullptr, uniform, [](const std::string&) {}, Feedback());
         oneEvaluation = bench::seconds(t0) / repeats;
         std::printf("plain run with a target (coding, codes, one evaluation, log): %.2f ms\n", oneEvaluation * 1000);
     }
@@ -197,7 +200,7 @@ int main() {
         UniformSource uniform;
         long lines = 0;
         const auto t0 = bench::Clock::now();
-        const InvasionOrderResult r = InvasionOrderRun(d, s, JapaneseTexts(), nullptr, uniform,
+        const InvasionOrderResult r = InvasionOrderRun(d, s, texts, nullptr, uniform,
                                                        [&](const std::string&) { ++lines; }, Feedback());
         const double sec = bench::seconds(t0);
         (threads == 1 ? searchOne : searchAll) = sec;
@@ -209,8 +212,8 @@ int main() {
     // The peer.
     {
         std::ofstream f(dir / "values.csv");
-        for (int i = 0; i < kRegions; ++i) {
-            for (int k = 0; k < kSpecies; ++k)
+        for (int i = 0; i < nRegions; ++i) {
+            for (int k = 0; k < nSpecies; ++k)
                 f << (k ? "," : "") << kinds[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] << ","
                   << years[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
             f << "\n";
@@ -228,6 +231,43 @@ int main() {
                     peer * 40000 / searchOne, peer * 40000 / searchAll, searchAll <= peer * 40000 ? "met" : "missed");
     } else {
         std::printf("numpy peer skipped: %s\n", out.c_str());
+    }
+}
+
+}  // namespace
+
+// "invasion_bench english" runs the English window's part only.
+int main(int argc, char** argv) {
+    const fs::path dir = fs::temp_directory_path() / ("tovelari_invasion_bench_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    if (argc < 2 || std::string(argv[1]) != "english") {
+        std::printf("Japanese window, %d regions x %d species\n", nRegions, nSpecies);
+        Bench(JapaneseTexts(), true, dir);
+    }
+    nRegions = 50;
+    nSpecies = 10;
+    std::printf("English window, %d regions x %d species (peer quoted at 5.46 s)\n", nRegions, nSpecies);
+    Bench(EnglishTexts(), false, dir);
+    // The gaps between the yields of the likelihood curves of one
+    // reproducibility weight (two curves of 100,000 points).
+    {
+        Feedback::Hooks hooks;
+        auto last = bench::Clock::now();
+        double longest = 0;
+        long yields = 0;
+        hooks.yield = [&] {
+            longest = std::max(longest, bench::seconds(last));
+            last = bench::Clock::now();
+            ++yields;
+        };
+        double r = 0;
+        const auto t0 = bench::Clock::now();
+        last = t0;
+        BinomOverlap(120, 300, 120, 300, r, Feedback(hooks));
+        std::printf("BinomOverlap: %.2f ms, %ld yields, longest gap %.3f ms (target: at most 30 ms, not one "
+                    "yield per point: %s)\n",
+                    bench::seconds(t0) * 1000, yields, longest * 1000,
+                    longest <= 0.030 && yields < 200000 ? "met" : "missed");
     }
     fs::remove_all(dir);
     return 0;

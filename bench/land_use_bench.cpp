@@ -150,9 +150,8 @@ int main(int argc, char** argv) {
     t0 = bench::Clock::now();
     std::string m = AddLandUseShares(raster, (dir / "cd" / "LUDATA").string(), "", '5', names, Feedback());
     const double shares = bench::seconds(t0);
-    int erf = 0;
     FileContext ctx;
-    RasterFileWrite(erf, "shares.csv", raster, ctx);
+    if (!RasterFileWrite("shares.csv", raster, ctx)) std::fprintf(stderr, "shares.csv not written\n");
     std::printf("LandUse2 100 tiles into 400 x 300 cells:  %.2f s (shares %.2f s), peak %ld MB (%ld MB before) %s\n",
                 bench::seconds(t0), shares, bench::peakMB(), before, m.c_str());
     {

@@ -108,8 +108,7 @@ void OccurrenceBench(const fs::path& dir) {
     }
     const std::string file = (dir / "survey.csv").string();
     FileContext ctx;
-    int erf = 0;
-    VectorFileWrite(erf, file, d, ctx);
+    if (!VectorFileWrite(file, d, ctx)) return;
     std::ofstream(dir / "counts.csv") << counts;
 
     const auto t = bench::Clock::now();
@@ -120,7 +119,7 @@ void OccurrenceBench(const fs::path& dir) {
         o.path = file;
         o.workFile = (dir / "temp1.tmp").string();
         o.skipFigureChecks = [] { return true; };
-        if (ReadVectorFile(lock, in, o) != FileReadResult::Read) return;
+        if (ReadVectorFile(lock, in, o).result != FileReadResult::Read) return;
     }
     LikeliDistSettings s;
     s.trials = 1;
@@ -129,7 +128,7 @@ void OccurrenceBench(const fs::path& dir) {
     s.aboveName = "AboveExpected";
     s.intervals = 10;
     if (!LikeliDistRun(in, s, out, Feedback())) return;
-    TrimmedCopy(erf, out, file, ctx, (dir / "temp3.tmp").string());
+    if (!TrimmedCopy(out, file, ctx, (dir / "temp3.tmp").string())) return;
     const double ours = bench::seconds(t);
     PrintRatio("occurrence likelihood, 100,000 figures, G = 1000, file to file", ours,
                RunPeer(dir / "occurrence_peer.py", kOccurrencePeer, (dir / "counts.csv").string()));

@@ -20,18 +20,18 @@
 
 #include "bench/bench_common.h"
 #include "core/raster_file.h"
-#include "display/bmp_write.h"
+#include "core/bmp_write.h"
 #include "mapimages/bmp_file_read.h"
 #include "mapimages/bmp_resample.h"
 #include "mapimages/map_fit.h"
 #include "core/feedback.h"
+#include "core/pi.h"
 #include "platform/random.h"
 
 using namespace tv;
 
 namespace {
 
-const double kPi = 4 * std::atan(1.0);
 
 // FNV-1a of bytes: the results of two builds compared at a glance.
 std::uint64_t Digest(const void* data, std::size_t size, std::uint64_t h = 1469598103934665603ull) {
@@ -58,7 +58,7 @@ double RunPeer(const std::string& script, const std::string& path, const std::st
 
 // Real position of image position (px, py): 0.5 m pixels turned 10°.
 void PixelToReal(double px, double py, double& x, double& y) {
-    const double a = 10 * kPi / 180;
+    const double a = 10 * kPiNearest / 180;
     x = 100000 + 0.5 * (px * std::cos(a) - py * std::sin(a));
     y = 50000 + 0.5 * (px * std::sin(a) + py * std::cos(a));
 }
@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
         const MapFitResult fit = MapFit(pts, FitState{}, fs, Feedback());
         if (!fit.ok) return 1;
         std::string boxes[5] = {fit.boxes[0], fit.boxes[1], fit.boxes[2], fit.boxes[3], "1"};
-        ResampleSettings rs;
+        BmpResampleSettings rs;
         if (!readSizecalc(boxes, fit.state, rs.grid)) return 1;
         rs.comment = "BMP file map.bmp";
         ResampledImage d;
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
         const double tSample = bench::seconds(t);
         int erf = 0;
         FileContext ctx;
-        ResampledFileWrite(erf, "raster.csv", d, ctx);
+        erf = ResampledFileWrite("raster.csv", d, ctx) ? 0 : 1;
         const double ours = bench::seconds(t);
         std::printf("Resampling 4000 x 3000 with 平均 into %d x %d cells of 1 m\n  ours %6.2f s", rs.grid.pixelx,
                     rs.grid.pixely, ours);

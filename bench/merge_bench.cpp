@@ -68,7 +68,7 @@ void writeFiles(const std::string& vectorPath, const std::string& csvPath, const
     }
     int erf = 0;
     FileContext ctx;
-    VectorFileWrite(erf, vectorPath, d, ctx);
+    erf = VectorFileWrite(vectorPath, d, ctx) ? 0 : 1;
     if (erf) std::fprintf(stderr, "cannot write %s\n", vectorPath.c_str());
 }
 

@@ -21,7 +21,7 @@
 #include "bench/bench_common.h"
 #include "core/coord_systems.h"
 #include "core/numform.h"
-#include "display/bmp_write.h"
+#include "core/bmp_write.h"
 #include "mapimages/bmp_file_read.h"
 #include "mapimages/four_corners.h"
 #include "core/feedback.h"

@@ -118,14 +118,14 @@ int main(int argc, char** argv) {
     // The fills alone, on data sets read once.
     int erf = 0;
     VectorSize vs;
-    VectorFileSize(erf, "pts.csv", vs);
+    erf = VectorFileSize("pts.csv", vs, Feedback()) ? 0 : 1;
     VectorData points;
     FileContext ctx;
-    VectorFileRead(erf, "pts.csv", points, vs, ctx);
+    erf = VectorFileRead("pts.csv", points, vs, ctx) ? 0 : 1;
     RasterSize rs;
-    RasterFileSize(erf, "grid.csv", rs, ctx);
+    erf = RasterFileSize("grid.csv", rs, ctx) ? 0 : 1;
     RasterData grid;
-    RasterFileRead(erf, "grid.csv", grid, ctx);
+    erf = RasterFileRead("grid.csv", grid, ctx) ? 0 : 1;
     PointFillSettings s;
     s.names = {"h"};
     s.firstNew = 2;

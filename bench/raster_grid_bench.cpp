@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
     int erf = 0;
     {
         tv::RasterData d = MakeElevation(n);
-        tv::RasterFileWrite(erf, "elevation.csv", d, ctx);
-        tv::filecomma(erf, "elevation.csv", "trimmed.csv");
+        erf = tv::RasterFileWrite("elevation.csv", d, ctx) ? 0 : 1;
+        erf = tv::filecomma("elevation.csv", "trimmed.csv") ? 0 : 1;
     }
     if (erf) return 1;
     const double mb = static_cast<double>(fs::file_size("elevation.csv")) / (1024.0 * 1024.0);
@@ -101,14 +101,14 @@ int main(int argc, char** argv) {
     tv::RasterData d;
     const double fileRead = Best(kRuns, [&] {
         tv::RasterData r;
-        tv::RasterFileRead(erf, "trimmed.csv", r, ctx);
+        erf = tv::RasterFileRead("trimmed.csv", r, ctx) ? 0 : 1;
     });
     const double readButton = Best(kRuns, [&] {
         tv::RasterSize s;
-        tv::filecomma(erf, "elevation.csv", "temp1.tmp");
-        tv::RasterFileSize(erf, "temp1.tmp", s, ctx);
+        erf = tv::filecomma("elevation.csv", "temp1.tmp") ? 0 : 1;
+        erf = tv::RasterFileSize("temp1.tmp", s, ctx) ? 0 : 1;
         d = tv::RasterData();
-        tv::RasterFileRead(erf, "temp1.tmp", d, ctx);
+        erf = tv::RasterFileRead("temp1.tmp", d, ctx) ? 0 : 1;
     });
     if (erf) return 1;
 
@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     const int out = d.addVariable("copy");
     const double gridWrite = Best(kRuns, [&] { tv::WriteRasterGrid(d, out, g); });
     d.removeVariable(out);
-    const double fileWrite = Best(kRuns, [&] { tv::RasterFileWrite(erf, "written.csv", d, ctx); });
+    const double fileWrite = Best(kRuns, [&] { erf = tv::RasterFileWrite("written.csv", d, ctx) ? 0 : 1; });
 
     const double cells = static_cast<double>(n) * n;
     std::printf("raster %d x %d, one variable, %.1f MB%s\n", n, n, mb, fault ? " (fault!)" : "");

@@ -86,7 +86,7 @@ void writeVector(VectorData& d, const std::string& path) {
     d.fitHeader();
     int erf = 0;
     FileContext ctx;
-    VectorFileWrite(erf, path, d, ctx);
+    erf = VectorFileWrite(path, d, ctx) ? 0 : 1;
     if (erf) std::fprintf(stderr, "cannot write %s\n", path.c_str());
 }
 

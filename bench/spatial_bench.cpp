@@ -119,8 +119,8 @@ void FiguresFileToFile(double scale, std::mt19937& rng) {
     auto regions = Polygons(nregions, 20, extent, 30, rng);
     int erf = 0;
     FileContext ctx;
-    VectorFileWrite(erf, "points.csv", *pts, ctx);
-    VectorFileWrite(erf, "regions.csv", *regions, ctx);
+    erf = VectorFileWrite("points.csv", *pts, ctx) ? 0 : 1;
+    erf = VectorFileWrite("regions.csv", *regions, ctx) ? 0 : 1;
     const long before = peakMB();
     auto t0 = Clock::now();
     TwoFileReadSettings rs;
@@ -135,7 +135,7 @@ void FiguresFileToFile(double scale, std::mt19937& rng) {
     FigureAggregationResult r = AggregateAroundFigures(read.source, *read.region.vector, s, Feedback());
     const double tRun = seconds(t1);
     auto t2 = Clock::now();
-    TrimmedCopy(erf, r.output, "regions.csv", ctx, "temp3.csv");
+    erf = TrimmedCopy(r.output, "regions.csv", ctx, "temp3.csv") ? 0 : 1;
     const double tWrite = seconds(t2);
     std::printf("figures: %d points, %d 20-gons, D = 25: read %.2f s, aggregate %.2f s, write %.2f s, total %.2f s; peak %ld MB (before %ld)\n",
                 npoints, nregions, tRead, tRun, tWrite, seconds(t0), peakMB(), before);
@@ -275,8 +275,8 @@ void Distances(double scale, std::mt19937& rng) {
         auto t = Points(n, 10000, rng), st = Points(n, 10000, rng);
         int erf = 0;
         FileContext ctx;
-        VectorFileWrite(erf, "target.csv", *t, ctx);
-        VectorFileWrite(erf, "store.csv", *st, ctx);
+        erf = VectorFileWrite("target.csv", *t, ctx) ? 0 : 1;
+        erf = VectorFileWrite("store.csv", *st, ctx) ? 0 : 1;
         auto t0 = Clock::now();
         TwoFileReadSettings rs;
         rs.sourcePath = "target.csv";
@@ -289,7 +289,7 @@ void Distances(double scale, std::mt19937& rng) {
         FigureDistanceResult r = FigureDistances(*read.source.vector, *read.region.vector, s, Feedback());
         const double tRun = seconds(t1);
         auto t2 = Clock::now();
-        TrimmedCopy(erf, r.output, "store.csv", ctx);
+        erf = TrimmedCopy(r.output, "store.csv", ctx) ? 0 : 1;
         std::printf("every pair: %d x %d points, file to file: read %.2f s, distances %.2f s, write %.2f s, total %.2f s (%s); peak %ld MB\n",
                     n, n, tRead, tRun, seconds(t2), seconds(t0), r.ok ? "ok" : r.message.c_str(), peakMB());
     }

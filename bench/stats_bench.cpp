@@ -159,7 +159,7 @@ void ClassificationBench(const fs::path& dir) {
     double run = Seconds(t0);
     int erf = 0;
     FileContext ctx;
-    TrimmedCopy(erf, d, (dir / "classified.csv").string(), ctx, (dir / "temp3.tmp").string());
+    erf = TrimmedCopy(d, (dir / "classified.csv").string(), ctx, (dir / "temp3.tmp").string()) ? 0 : 1;
     std::printf("classification: 20,000 figures, 3 levels, K = 2: %.3f s run, %.3f s with the write%s\n", run,
                 Seconds(t0), m.empty() && erf == 0 ? "" : " (FAILED)");
 }
@@ -318,8 +318,8 @@ void ResampleBench(const fs::path& dir) {
     VectorData d;
     FileContext ctx;
     ctx.missvalue = "";
-    VectorFileSize(erf, (dir / "points.csv").string(), size);
-    if (erf == 0) VectorFileRead(erf, (dir / "points.csv").string(), d, size, ctx);
+    erf = VectorFileSize((dir / "points.csv").string(), size, Feedback()) ? 0 : 1;
+    if (erf == 0) erf = VectorFileRead((dir / "points.csv").string(), d, size, ctx) ? 0 : 1;
     double read = Seconds(t0);
     ResampleSettings s;
     s.repetitions = "100";

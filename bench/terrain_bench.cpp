@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
         d.removeVariable(2);
         FileContext ctx;
         int erf = 0;
-        RasterFileWrite(erf, dem, d, ctx);
+        erf = RasterFileWrite(dem, d, ctx) ? 0 : 1;
         WriteAsciiGrid(d, asc);
 
         Dem g;
@@ -141,15 +141,15 @@ int main(int argc, char** argv) {
 
         t = std::chrono::steady_clock::now();
         RasterSize size;
-        RasterFileSize(erf, dem, size, ctx);
+        erf = RasterFileSize(dem, size, ctx) ? 0 : 1;
         RasterData in;
-        RasterFileRead(erf, dem, in, ctx);
+        erf = RasterFileRead(dem, in, ctx) ? 0 : 1;
         TopogSettings s;
         s.elevation = "dem";
         s.inclination = s.laplacian = true;
         RasterData out;
         TopogRun(in, s, out);
-        TrimmedCopy(erf, out, dem, ctx, (dir / "temp3.tmp").string());
+        erf = TrimmedCopy(out, dem, ctx, (dir / "temp3.tmp").string()) ? 0 : 1;
         const double whole = seconds(t);
 
         const double slope = bench::timeCommand("gdaldem slope " + asc + " " + (dir / "slope.tif").string());

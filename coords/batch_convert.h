@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "coords/mesh_code.h"
+#include "core/mesh_code.h"
 #include "core/coord_systems.h"
 #include "core/run_status.h"
 #include "core/vector_data.h"

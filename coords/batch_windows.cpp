@@ -9,60 +9,19 @@
 #include "platform/pickers.h"
 #include "platform/run_button.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
 namespace {
 
-// A file column: heading labels, the lists, the name label and box.
-struct FileColumn {
-    int left, top, width;
-};
-
-void PlaceFileSlot(const FileColumn& at, DriveListBox& drive, DirListBox& dir, FileListBox& file, Label& nameLabel,
-                   TextBox& name) {
-    drive.move(at.left, at.top, at.width, 300);
-    dir.move(at.left, at.top + 360, at.width, 1400);
-    file.move(at.left, at.top + 1820, at.width, 1100);
-    file.setPattern("*.csv");
-    nameLabel.move(at.left, at.top + 2980, at.width, 270);
-    name.move(at.left, at.top + 3260, at.width, 300);
-}
-
-// The coordinate-system block and its labels in a column 3400 twips wide.
-void PlaceBlock(CoordSystemBlock& b, int left, int top, Label& heading, Label* origin, Label& latLabel,
-                Label& lonLabel, Label& latUnit, Label& lonUnit) {
-    heading.setCaption("座標系と原点");
-    heading.move(left, top, 3400, 270);
-    b.List2.move(left, top + 280, 3400, 1800);
-    b.Command3.move(left, top + 2140, 500, 300);
-    latLabel.setCaption("緯度（10進）");
-    latLabel.move(left + 580, top + 2170, 1200, 270);
-    b.Text1.move(left + 1820, top + 2140, 1300, 300);
-    latUnit.setCaption("度");
-    latUnit.move(left + 3160, top + 2170, 240, 270);
-    if (origin) {
-        origin->setCaption("原  点");
-        origin->move(left, top + 2530, 560, 270);
-    }
-    lonLabel.setCaption("経度（10進）");
-    lonLabel.move(left + 580, top + 2530, 1200, 270);
-    b.Text2.move(left + 1820, top + 2500, 1300, 300);
-    lonUnit.setCaption("度");
-    lonUnit.move(left + 3160, top + 2530, 240, 270);
-    b.Label17.move(left, top + 2880, 3400, 820);
-    b.Frame1000.move(left, top + 3740, 3400, 660);
-    b.Option1001.move(120, 260, 1500, 300);
-    b.Option1002.move(1740, 260, 1500, 300);
-}
-
 // The trimmed copy of a converted data set over the output file.
 bool WriteConverted(VectorData& out, const std::string& path, const std::string& missvalue) {
     FileContext ctx;
     ctx.missvalue = missvalue;
-    int erf = 0;
-    TrimmedCopy(erf, out, path, ctx);
-    return erf == 0;
+    ctx.progress = WindowFeedback();
+    return !ShowIfStopped(TrimmedCopy(out, path, ctx));
 }
 
 }  // namespace
@@ -97,9 +56,7 @@ IdoPoint::IdoPoint() : Form("IdoPoint") {
     Command5.setCaption("終了");
     layout();
 
-    Command1.Click = [this] { Command1_Click(); };
-    Command2.Click = [this] { Command2_Click(); };
-    Command5.Click = [this] { Command5_Click(); };
+    TV_CLICKS(Command1, Command2, Command5)
     DblClickForward(List1, Command2);
     for (auto [button, box] : {std::pair{&Command4, &Text3}, std::pair{&Command6, &Text4},
                                std::pair{&Command7, &Text5}, std::pair{&Command8, &Text6},
@@ -112,7 +69,8 @@ void IdoPoint::layout() {
     Label4.move(120, 60, 14600, 1100);
     Label1.move(120, 1300, 2700, 270);
     Label2.move(120, 1580, 2700, 270);
-    PlaceFileSlot({120, 1860, 2700}, Drive1, Dir1, File1, Label3, Text7);
+    File1.setPattern("*.csv");
+    inColumn_.placeStacked(120, 1860, 2700);
     Command2.move(120, 5520, 1200, 420);
     Label18.move(1400, 5600, 1420, 270);
     Check100.move(120, 6040, 2700, 300);
@@ -133,10 +91,12 @@ void IdoPoint::layout() {
         box->move(6040, y, 2240, 300);
         y += 340;
     }
-    PlaceBlock(block, 8460, 1300, Label9, &Label10, Label12, Label13, Label14, Label15);
+    block.placeColumn(8460, 1300, {.heading = &Label9, .latitude = &Label12, .latitudeUnit = &Label14,
+                                   .longitude = &Label13, .longitudeUnit = &Label15, .origin = &Label10});
     Label16.move(12060, 1300, 2700, 270);
     Label19.move(12060, 1580, 2700, 270);
-    PlaceFileSlot({12060, 1860, 2700}, Drive2, Dir2, File2, Label20, Text11);
+    File2.setPattern("*.csv");
+    outColumn_.placeStacked(12060, 1860, 2700);
     Command1.move(12060, 5520, 1400, 420);
     Label11.move(13540, 5600, 1220, 270);
     Command5.move(13560, 6600, 1200, 375);
@@ -177,7 +137,7 @@ void IdoPoint::Command1_Click() {
     GeoPointsToPlane(data_, at, origin, block.ellipsoid(), out, LabelFeedback(Label11));
     out.comment = "外部ファイル　" + ProjectionComment(block.ellipsoid(), origin);
     if (!WriteConverted(out, out_.path(), missvalue)) return;
-    Label11.setCaption("100 % 完了");
+    Label11.setCaption(kDoneComplete);
 }
 
 // ====================================================================== PubGrid
@@ -204,10 +164,7 @@ PubGrid::PubGrid() : Form("PubGrid") {
     Command5.setCaption("終了");
     layout();
 
-    Command1.Click = [this] { Command1_Click(); };
-    Command2.Click = [this] { Command2_Click(); };
-    Command4.Click = [this] { Command4_Click(); };
-    Command5.Click = [this] { Command5_Click(); };
+    TV_CLICKS(Command1, Command2, Command4, Command5)
     File1.Click = [this] { File1_Click(); };
     DblClickForward(List1, Command4);
 }
@@ -218,7 +175,8 @@ void PubGrid::layout() {
     Label6.move(120, 1000, 2700, 270);
     Label3.move(120, 1280, 2700, 270);
     Label4.move(120, 1560, 2700, 270);
-    PlaceFileSlot({120, 1840, 2700}, Drive1, Dir1, File1, Label2, Text7);
+    File1.setPattern("*.csv");
+    inColumn_.placeStacked(120, 1840, 2700);
     Command2.move(120, 5480, 1200, 420);
     Label18.move(1400, 5560, 1420, 270);
     Check100.move(120, 6000, 2700, 300);
@@ -226,12 +184,14 @@ void PubGrid::layout() {
     Label19.move(3000, 5000, 2400, 270);
     Command4.move(3000, 5300, 2400, 360);
     Text3.move(3000, 5720, 2400, 300);
-    PlaceBlock(block, 5600, 1000, Label9, nullptr, Label10, Label22, Label12, Label13);
+    block.placeColumn(5600, 1000, {.heading = &Label9, .latitude = &Label10, .latitudeUnit = &Label12,
+                                   .longitude = &Label22, .longitudeUnit = &Label13});
     Frame1.move(5600, 5500, 3400, 660);
     Option1.move(120, 260, 1500, 300);
     Option2.move(1740, 260, 1560, 300);
     Label8.move(9200, 1000, 2700, 270);
-    PlaceFileSlot({9200, 1300, 2700}, Drive2, Dir2, File2, Label7, Text11);
+    File2.setPattern("*.csv");
+    outColumn_.placeStacked(9200, 1300, 2700);
     Command1.move(9200, 5000, 1400, 420);
     Label11.move(10680, 5080, 1220, 270);
     Command5.move(10700, 6600, 1200, 375);
@@ -285,7 +245,7 @@ void PubGrid::Command1_Click() {
     MeshCellsToPlane(data_, column, cells, polygons, origin, block.ellipsoid(), out, LabelFeedback(Label11));
     out.comment = "外部ファイル[" + Text7.text() + "] " + ProjectionComment(block.ellipsoid(), origin);
     if (!WriteConverted(out, out_.path(), missvalue)) return;
-    Label11.setCaption("100 % 完了");
+    Label11.setCaption(kDoneComplete);
 }
 
 }  // namespace tv

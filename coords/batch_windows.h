@@ -8,6 +8,7 @@
 #include "core/vector_data.h"
 #include "platform/declare.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -43,6 +44,8 @@ public:
     CoordSystemBlock block{this};
     TV_FILE_SLOT(out_, Drive2, Dir2, File2, Text11)
     TV_CONTROLS(CommandButton, Command1, Command5)
+    OutputColumn inColumn_{nullptr, in_, &Label3};
+    OutputColumn outColumn_{nullptr, out_, &Label20};
 
 private:
     void layout();
@@ -75,6 +78,8 @@ public:
     TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2)
     TV_FILE_SLOT(out_, Drive2, Dir2, File2, Text11)
     TV_CONTROLS(CommandButton, Command1, Command5)
+    OutputColumn inColumn_{nullptr, in_, &Label2};
+    OutputColumn outColumn_{nullptr, out_, &Label7};
 
 private:
     void layout();

@@ -1,7 +1,7 @@
 #include "coords/dentaku.h"
 
 #include "coords/box_numbers.h"
-#include "coords/mesh_code.h"
+#include "core/mesh_code.h"
 #include "core/numform.h"
 #include "platform/app.h"
 

@@ -8,7 +8,7 @@
 
 #include "kit/coord_block.h"
 #include "core/projection.h"
-#include "digitise/gps_link.h"
+#include "kit/gps_link.h"
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/serial.h"

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <limits>
 
 #include "core/numform.h"
-#include "platform/today.h"
 
 namespace tv {
 
@@ -176,34 +174,7 @@ std::string ValueDrawer::draw(const std::function<double()>& uniform) const {
 
 // ---------------------------------------------------------------- GeneratedValue
 
-GeneratedValue::GeneratedValue(Form* form, int left, int top)
-    : Frame1(form, "Frame1"),
-      Option1(form, "Option1", &Frame1),
-      Option2(form, "Option2", &Frame1),
-      Option3(form, "Option3", &Frame1),
-      Option4(form, "Option4", &Frame1),
-      Option5(form, "Option5", &Frame1),
-      Option6(form, "Option6", &Frame1),
-      Label101(form, "Label101", &Frame1),
-      Label102(form, "Label102", &Frame1),
-      Label103(form, "Label103", &Frame1),
-      Label104(form, "Label104", &Frame1),
-      Label105(form, "Label105", &Frame1),
-      Label106(form, "Label106", &Frame1),
-      Label107(form, "Label107", &Frame1),
-      Label108(form, "Label108", &Frame1),
-      Label109(form, "Label109", &Frame1),
-      Label110(form, "Label110", &Frame1),
-      Text9(form, "Text9", &Frame1),
-      Text6(form, "Text6", &Frame1),
-      Text11(form, "Text11", &Frame1),
-      Text17(form, "Text17", &Frame1),
-      Text18(form, "Text18", &Frame1),
-      Text12(form, "Text12", &Frame1),
-      Text13(form, "Text13", &Frame1),
-      Text14(form, "Text14", &Frame1),
-      Text15(form, "Text15", &Frame1),
-      Text16(form, "Text16", &Frame1) {
+GeneratedValue::GeneratedValue(Form* form, int left, int top) : form_(form) {
     Frame1.setCaption("属性変数の値");
     struct Row {
         OptionButton* option;
@@ -297,6 +268,5 @@ void GeneratedValue::refresh(ValueDrawer& drawer) const {
     if (read(s, message)) drawer.refresh(s);
 }
 
-std::string DateComment() { return TodayText(); }
 
 }  // namespace tv

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/declare.h"
 
 namespace tv {
 
@@ -69,6 +70,9 @@ private:
 // The frame "属性変数の値" shared by the raster, point grid and random point
 // windows.
 class GeneratedValue {
+    Form* form_;
+    Control* box_ = nullptr;
+
 public:
     GeneratedValue(Form* form, int left, int top);
     void setDefaults();
@@ -81,13 +85,12 @@ public:
     // longer holds a number).
     void refresh(ValueDrawer& drawer) const;
 
-    Frame Frame1;
-    OptionButton Option1, Option2, Option3, Option4, Option5, Option6;
-    Label Label101, Label102, Label103, Label104, Label105, Label106, Label107, Label108, Label109, Label110;
-    TextBox Text9, Text6, Text11, Text17, Text18, Text12, Text13, Text14, Text15, Text16;
+    TV_BLOCK_CONTROLS(Frame, Frame1)
+    TV_BLOCK_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3, Option4, Option5, Option6)
+    TV_BLOCK_CONTROLS_IN(Frame1, Label, Label101, Label102, Label103, Label104, Label105, Label106, Label107,
+                         Label108, Label109, Label110)
+    TV_BLOCK_CONTROLS_IN(Frame1, TextBox, Text9, Text6, Text11, Text17, Text18, Text12, Text13, Text14, Text15,
+                         Text16)
 };
-
-// The current date as the windows' comment: "12-14-2026".
-std::string DateComment();
 
 }  // namespace tv

@@ -5,9 +5,13 @@
 
 #include "coords/box_numbers.h"
 #include "core/numform.h"
+#include "core/pi.h"
 #include "platform/app.h"
 #include "platform/random.h"
+#include "platform/today.h"
 #include "kit/label_feedback.h"
+#include "kit/run_write.h"
+#include "platform/run_button.h"
 
 namespace tv {
 
@@ -57,17 +61,6 @@ std::string AxisLine(const char* head, const TextBox& count, const TextBox& from
 
 // The run button reads "保存中" during a run and stays enabled; a second
 // press does nothing (the window's run token).
-class SavingCaption {
-public:
-    explicit SavingCaption(CommandButton& b) : b_(b) { b_.setCaption("保存中"); }
-    ~SavingCaption() { b_.setCaption("実行"); }
-    SavingCaption(const SavingCaption&) = delete;
-    SavingCaption& operator=(const SavingCaption&) = delete;
-
-private:
-    CommandButton& b_;
-};
-
 double Uniform() { return static_cast<double>(Rnd()); }
 
 // The run of a window that draws its values from the frame "属性変数の値":
@@ -81,7 +74,7 @@ bool RunDrawing(GeneratedValue& value, ValueDrawer& drawer, CommandButton& run, 
         WarningBox(m);
         return false;
     }
-    SavingCaption saving(run);
+    RunButtonScope busy(run, "保存中", "実行");
     label.setCaption(PercentText(0));
     const YieldFn yield = [&] {
         DoEvents();
@@ -96,7 +89,7 @@ bool RunDrawing(GeneratedValue& value, ValueDrawer& drawer, CommandButton& run, 
         WarningBox(m);
         return false;
     }
-    label.setCaption("100% 終了");
+    label.setCaption(kDoneShort);
     return true;
 }
 
@@ -130,19 +123,6 @@ void PlaceNameRow(int y, Label& attr, Label& nameL, TextBox& name, int boxLeft) 
     name.move(boxLeft, y, 2000, 300);
 }
 
-// The drive list at top, the folder and file lists under it, listHeight
-// high, and the name with its label below them.
-void PlaceOutput(int left, int top, int listHeight, DriveListBox& drive, DirListBox& dir, FileListBox& file,
-                 Label& nameL, TextBox& name) {
-    drive.move(left, top, 3700, 300);
-    dir.move(left, top + 340, 1800, listHeight);
-    file.move(left + 1900, top + 340, 1800, listHeight);
-    file.setPattern("*.csv");
-    nameL.setCaption("ファイル名");
-    nameL.move(left, 2700, 1500, 270);
-    name.move(left, 3000, 3700, 300);
-}
-
 // The run button, its progress label beside it and the closing button at
 // `closeTop`, under the output column; the closing button closes the window.
 void PlaceRunRow(Form& form, CommandButton& run, Label& progress, CommandButton& close, int closeTop) {
@@ -174,7 +154,9 @@ GridGenerator::GridGenerator(const std::string& cls, bool points) : Form(cls), p
     Label15.setCaption("コメント行");
     Label15.move(120, 2530, 1600, 270);
     Text10.move(1900, 2500, 3000, 300);
-    PlaceOutput(7700, 500, 1800, Drive1, Dir1, File1, Label12, Text7);
+    File1.setPattern("*.csv");
+    Label12.setCaption("ファイル名");
+    outColumn_.place(7700, 500, 3700, 1800);
     PlaceRunRow(*this, Command1, Label18, Command2, 5300);
     setSize(11700, 6300);
 
@@ -182,7 +164,7 @@ GridGenerator::GridGenerator(const std::string& cls, bool points) : Form(cls), p
     for (TextBox* t : {&Text4, &Text5, &Text19}) t->LostFocus = [this] { RecomputeY(); };
     Text20.LostFocus = [this] { Text20_LostFocus(); };
     Text21.LostFocus = [this] { Text21_LostFocus(); };
-    Command1.Click = [this] { Command1_Click(); };
+    TV_CLICKS(Command1)
 }
 
 void GridGenerator::Form_Load() {
@@ -194,7 +176,7 @@ void GridGenerator::Form_Load() {
     Text19.setText("2");
     Text7.setText(points_ ? "NewPoint.csv" : "NewRaster.csv");
     Text8.setText("view");
-    Text10.setText(DateComment());
+    Text10.setText(TodayText());
     Value.setDefaults();
     Label18.setCaption("");
     RecomputeX();
@@ -281,13 +263,15 @@ Form8::Form8() : Form("Form8") {
     Label15.setCaption("コメント");
     Label15.move(120, 3230, 1600, 270);
     Text10.move(1900, 3200, 3000, 300);
-    PlaceOutput(7700, 800, 1500, Drive1, Dir1, File1, Label11, Text7);
+    File1.setPattern("*.csv");
+    Label11.setCaption("ファイル名");
+    outColumn_.place(7700, 800, 3700, 1500);
     PlaceRunRow(*this, Command1, Label18, Command2, 4400);
     setSize(11700, 5400);
 
     for (TextBox* t : {&Text1, &Text2, &Text3}) t->LostFocus = [this] { GridSizeX(); };
     for (TextBox* t : {&Text4, &Text5, &Text6}) t->LostFocus = [this] { GridSizeY(); };
-    Command1.Click = [this] { Command1_Click(); };
+    TV_CLICKS(Command1)
 }
 
 void Form8::Form_Load() {
@@ -300,7 +284,7 @@ void Form8::Form_Load() {
     Text7.setText("NewPolygon.csv");
     Text8.setText("view");
     Text9.setText("1");
-    Text10.setText(DateComment());
+    Text10.setText(TodayText());
     Label19.setCaption("");
     Label20.setCaption("");
     Label18.setCaption("");
@@ -342,7 +326,7 @@ void Form8::Command1_Click() {
     }
     job.comment = Text10.text();
     job.name = Text8.text();
-    SavingCaption saving(Command1);
+    RunButtonScope busy(Command1, "保存中", "実行");
     Label18.setCaption(PercentText(0));
     m = WriteGridPolygons(job, [this] { return Text9.text(); }, output_.path(), LabelFeedback(Label18),
                           [] { DoEvents(); });
@@ -350,7 +334,7 @@ void Form8::Command1_Click() {
         WarningBox(m);
         return;
     }
-    Label18.setCaption("100 %　終了");
+    Label18.setCaption(kDoneSpacedWide);
 }
 
 // ====================================================================== NewCircle
@@ -404,13 +388,15 @@ NewCircle::NewCircle() : Form("NewCircle") {
     Label17.setCaption("コメント");
     Label17.move(120, 4430, 1600, 270);
     Text10.move(1800, 4400, 3000, 300);
-    PlaceOutput(7700, 800, 1500, Drive1, Dir1, File1, Label13, Text7);
+    File1.setPattern("*.csv");
+    Label13.setCaption("ファイル名");
+    outColumn_.place(7700, 800, 3700, 1500);
     PlaceRunRow(*this, Command1, Label18, Command2, 4600);
     setSize(11700, 5600);
 
     Text4.LostFocus = [this] { Text4_LostFocus(); };
     Text5.LostFocus = [this] { Text5_LostFocus(); };
-    Command1.Click = [this] { Command1_Click(); };
+    TV_CLICKS(Command1)
 }
 
 void NewCircle::Form_Load() {
@@ -425,7 +411,7 @@ void NewCircle::Form_Load() {
     Text7.setText("NewPolygon.csv");
     Text8.setText("view");
     Text9.setText("1");
-    Text10.setText(DateComment());
+    Text10.setText(TodayText());
     Label19.setCaption("");
     Label18.setCaption("");
 }
@@ -444,7 +430,7 @@ bool NewCircle::divide(bool byAngle, CircleDivision& d, std::string& message) {
 
 void NewCircle::show(const CircleDivision& d) {
     Text5.setText(NumberText(d.chord));
-    Text4.setText(NumberText(d.angle / kCirclePi * 180));
+    Text4.setText(NumberText(d.angle / kPi9 * 180));
     Label19.setCaption("分割数：" + NumberText(static_cast<double>(d.sides)));
 }
 
@@ -476,6 +462,7 @@ void NewCircle::Command1_Click() {
         if (!m.empty()) WarningBox(m);
         return;
     }
+    RunButtonScope busy(Command1, "保存中", "実行");
     show(job.division);
     DoEvents();
     job.lines = Check1.checked();
@@ -504,11 +491,13 @@ RandPoint::RandPoint() : Form("RandPoint") {
     Label15.setCaption("コメント行");
     Label15.move(4100, 2180, 1200, 270);
     Text10.move(5400, 2150, 2100, 300);
-    PlaceOutput(7700, 800, 1500, Drive1, Dir1, File1, Label12, Text7);
+    File1.setPattern("*.csv");
+    Label12.setCaption("ファイル名");
+    outColumn_.place(7700, 800, 3700, 1500);
     PlaceRunRow(*this, Command1, Label18, Command2, 5300);
     setSize(11700, 6300);
 
-    Command1.Click = [this] { Command1_Click(); };
+    TV_CLICKS(Command1)
 }
 
 void RandPoint::Form_Load() {
@@ -519,7 +508,7 @@ void RandPoint::Form_Load() {
     Text5.setText("1");
     Text7.setText("RandPoint.csv");
     Text8.setText("view");
-    Text10.setText(DateComment());
+    Text10.setText(TodayText());
     Value.setDefaults();
     Label18.setCaption("");
 }

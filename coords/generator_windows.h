@@ -10,6 +10,7 @@
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -27,6 +28,7 @@ public:
     TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
         Label11, Label12, Label13, Label14, Label15, Label18)
     TV_FILE_SLOT(output_, Drive1, Dir1, File1, Text7)
+    OutputColumn outColumn_{nullptr, output_, &Label12};
     TV_CONTROLS(TextBox, Text1, Text2, Text3, Text4, Text5, Text8, Text10, Text19, Text20, Text21)
     TV_CONTROLS(CommandButton, Command1, Command2)
     GeneratedValue Value{this, 120, 3000};
@@ -62,6 +64,7 @@ public:
     TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
         Label11, Label12, Label13, Label14, Label15, Label18, Label19, Label20)
     TV_FILE_SLOT(output_, Drive1, Dir1, File1, Text7)
+    OutputColumn outColumn_{nullptr, output_, &Label11};
     TV_CONTROLS(TextBox, Text1, Text2, Text3, Text4, Text5, Text6, Text8, Text9, Text10)
     TV_CONTROLS(CommandButton, Command1, Command2)
 
@@ -82,6 +85,7 @@ public:
     TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label12,
         Label13, Label14, Label15, Label16, Label17, Label18, Label19)
     TV_FILE_SLOT(output_, Drive1, Dir1, File1, Text7)
+    OutputColumn outColumn_{nullptr, output_, &Label13};
     TV_CONTROLS(TextBox, Text1, Text2, Text3, Text6, Text8, Text9, Text10)
     TV_CONTROLS(CheckBox, Check1)
     TV_CONTROLS(CommandButton, Command1, Command2)
@@ -106,6 +110,7 @@ public:
     TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label12,
         Label13, Label14, Label15, Label18)
     TV_FILE_SLOT(output_, Drive1, Dir1, File1, Text7)
+    OutputColumn outColumn_{nullptr, output_, &Label12};
     TV_CONTROLS(TextBox, Text1, Text2, Text3, Text4, Text5, Text8, Text10)
     TV_CONTROLS(CommandButton, Command1, Command2)
     GeneratedValue Value{this, 120, 3000};

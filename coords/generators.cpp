@@ -4,6 +4,7 @@
 
 #include "core/file_common.h"
 #include "core/numform.h"
+#include "core/pi.h"
 #include "platform/textfile.h"
 
 namespace tv {
@@ -155,7 +156,7 @@ namespace {
 bool Finish(double r, double sides, CircleDivision& d) {
     if (!(sides >= 1) || sides > static_cast<double>(kMaxCircleSides)) return false;
     const double g = kCircleTwoPi / sides;
-    if (!(g > 0 && g < kCirclePi / 2)) return false;
+    if (!(g > 0 && g < kPi9 / 2)) return false;
     d.sides = static_cast<std::int64_t>(sides);
     d.angle = g;
     d.chord = 2 * r * std::sin(g / 2);
@@ -165,7 +166,7 @@ bool Finish(double r, double sides, CircleDivision& d) {
 }  // namespace
 
 bool DivideByAngle(double r, double degrees, CircleDivision& d) {
-    const double a = degrees / 180 * kCirclePi;
+    const double a = degrees / 180 * kPi9;
     if (!(r > 0) || !(a > 0)) return false;
     return Finish(r, Int(kCircleTwoPi / a) + 1, d);
 }

@@ -38,7 +38,6 @@ std::string WriteGridPolygons(const GridJob& job, const std::function<std::strin
                               const std::string& path, const Feedback& progress, const YieldFn& yield);
 
 // The division of a circle.
-inline constexpr double kCirclePi = 3.14159265;
 inline constexpr double kCircleTwoPi = 6.2831853;
 struct CircleDivision {
     std::int64_t sides = 0;

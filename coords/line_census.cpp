@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/pi.h"
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "core/progress_ticker.h"
@@ -11,10 +12,6 @@
 namespace tv {
 
 namespace {
-
-// The half turn as the placement has always taken it, not M_PI: the across
-// direction keeps the same last bits.
-constexpr double kPi = 3.14159265358979;
 
 double NumberOr(std::string_view text, double otherwise) {
     double v = 0;

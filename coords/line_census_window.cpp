@@ -11,6 +11,8 @@
 #include "platform/run_button.h"
 #include "platform/textfile.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -122,8 +124,7 @@ void LineCensus::Command1_Click() {
         Label18.setCaption("読込エラー");
     };
     const Feedback progress = LabelFeedback(Label18);
-    if (ReadIndividualsTable(reading, table_, in_.path(), kTableWork, progress) != FileReadResult::Read)
-        return fail();
+    if (ShowIfStopped(ReadIndividualsTable(reading, table_, in_.path(), kTableWork, progress))) return fail();
     if (!FileExists(lines_in_.path())) {
         WarningBox(CannotOpenMessage(Text11.text()));
         return fail();
@@ -134,9 +135,9 @@ void LineCensus::Command1_Click() {
     o.missvalue = missvalue;
     o.skipFigureChecks = SkipChecksOf(&Check100);
     o.progress = progress;
-    if (ReadVectorFile(reading, lines_, o) != FileReadResult::Read) return fail();
+    if (ShowIfStopped(ReadVectorFile(reading, lines_, o))) return fail();
     for (int k = 1; k <= table_.valn(); ++k) List1.addItem(table_.valname(k));
-    Label18.setCaption("100%　終了");
+    Label18.setCaption(kDoneWide);
 }
 
 void LineCensus::Command4_Click() {
@@ -154,7 +155,7 @@ void LineCensus::Command4_Click() {
     PlaceIndividuals(table_, lines_, along, across, name, at, LabelFeedback(Label11));
     if (RunStatus r = WriteCensusPoints(CensusOutputPath(Dir1.path(), Text7.text()), table_, lines_.comment, at); !r)
         return WarningBox(r.message);
-    Label11.setCaption("100% 終了");
+    Label11.setCaption(kDoneShort);
 }
 
 }  // namespace tv

@@ -4,15 +4,17 @@
 #include <stdexcept>
 
 #include "core/file_common.h"
-#include "kit/read_table.h"
+#include "core/read_table.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
-#include "platform/app.h"
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
 #include "kit/label_feedback.h"
+#include "kit/load.h"
+#include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -20,24 +22,23 @@ namespace {
 
 std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
-// The first field of the file, after a message naming the file when it
-// cannot be opened.
-bool FirstField(const std::string& path, std::string& first) {
-    if (ReadFirstField(path, first)) return true;
-    WarningBox(CannotOpenMessage(FileNameOf(path)));
-    return false;
+// The first field of the file; stopped with a message naming the file when
+// it cannot be opened.
+FileReadStatus FirstField(const std::string& path, std::string& first) {
+    if (ReadFirstField(path, first)) return FileReadStatus::Read();
+    return FileReadStatus::Stop(FileReadResult::Failed, CannotOpenMessage(FileNameOf(path)));
 }
 
 }  // namespace
 
-FileReadResult ReadVectorOrTable(const WorkFileReadLock& lock, VectorData& d, const VectorOrTableOptions& o,
+FileReadStatus ReadVectorOrTable(const WorkFileReadLock& lock, VectorData& d, const VectorOrTableOptions& o,
                                  bool* vector) {
     if (!lock.ok()) throw std::logic_error("a file read without the work-file lock");
     if (vector) *vector = false;
     std::string first;
-    if (!FirstField(o.path, first)) {
+    if (FileReadStatus opened = FirstField(o.path, first); !opened) {
         d.clear();
-        return FileReadResult::Failed;
+        return opened;
     }
     if (first == "vector") {
         if (vector) *vector = true;
@@ -58,16 +59,14 @@ FileReadResult ReadVectorOrTable(const WorkFileReadLock& lock, VectorData& d, co
     return ReadTableFile(lock, d, table);
 }
 
-FileReadResult ReadIndividualsTable(const WorkFileReadLock& lock, VectorData& d, const std::string& path,
+FileReadStatus ReadIndividualsTable(const WorkFileReadLock& lock, VectorData& d, const std::string& path,
                                     const std::string& workFile, const Feedback& progress) {
     if (!lock.ok()) throw std::logic_error("a file read without the work-file lock");
     d.clear();
     std::string first;
-    if (!FirstField(path, first)) return FileReadResult::Failed;
-    if (first == "vector" || first == "raster") {
-        WarningBox("ファイルのタイプが正しくありません");
-        return FileReadResult::WrongType;
-    }
+    if (FileReadStatus opened = FirstField(path, first); !opened) return opened;
+    if (first == "vector" || first == "raster")
+        return FileReadStatus::Stop(FileReadResult::WrongType, "ファイルのタイプが正しくありません");
     TableFileReadOptions table;
     table.path = path;
     table.workFile = workFile;
@@ -92,25 +91,26 @@ bool VectorOrTableRead(VectorData& d, const VectorOrTableControls& c) {
     const CheckBox* check100 = &c.check100;
     o.skipFigureChecks = [check100] { return check100->checked(); };
     o.progress = LabelFeedback(c.progress);
-    FileReadResult result;
+    FileReadStatus result;
     bool vector = false;
     {
         RunButtonScope busy(c.button, "読込中", "読　込");
         c.progress.setCaption(PercentText(0));
         c.names.clear();
         result = ReadVectorOrTable(reading, d, o, &vector);
+        ShowIfStopped(result);
     }
-    if (result != FileReadResult::Read) {
+    if (!result) {
         // The vector reader's refusal leaves the button as the reader's own
         // read buttons have it.
-        if (vector && result == FileReadResult::Failed) c.button.setCaption("↓読込");
+        if (vector && result.result == FileReadResult::Failed) c.button.setCaption("↓読込");
         c.progress.setCaption("読込エラー");
         return false;
     }
     const int shown = d.valn() < kVariableListLimit ? d.valn() : kVariableListLimit;
     for (int k = 1; k <= shown; ++k) c.names.addItem(d.valname(k));
     if (d.valn() > kVariableListLimit) c.names.addItem("以下略");
-    c.progress.setCaption("100% 終了");
+    c.progress.setCaption(kDoneShort);
     return true;
 }
 

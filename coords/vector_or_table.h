@@ -34,18 +34,18 @@ struct VectorOrTableOptions {
 
 // A first field "vector" (exactly) reads the file as a vector file, anything
 // else as a table whose values stay as read and whose records are lines.
-// Read, CheckFailed (the checker refused a vector file) or Failed (told: the
-// file cannot be read, the reader or the table import refused it); after a
-// failure d is empty and the work file may stay. `vector` (when given) tells
+// Read, CheckFailed (the checker refused a vector file) or Failed (the file
+// cannot be read, the reader or the table import refused it), with the
+// message; after a failure d is empty and the work file may stay. `vector` (when given) tells
 // whether the file was taken as a vector file.
-FileReadResult ReadVectorOrTable(const WorkFileReadLock& lock, VectorData& d, const VectorOrTableOptions& o,
+FileReadStatus ReadVectorOrTable(const WorkFileReadLock& lock, VectorData& d, const VectorOrTableOptions& o,
                                  bool* vector = nullptr);
 
 // The individuals' table: a first field "vector" or "raster" is refused with
 // "ファイルのタイプが正しくありません" (WrongType); otherwise records are lines,
 // and with a name column empty values become "null". d is empty after a
 // failure.
-FileReadResult ReadIndividualsTable(const WorkFileReadLock& lock, VectorData& d, const std::string& path,
+FileReadStatus ReadIndividualsTable(const WorkFileReadLock& lock, VectorData& d, const std::string& path,
                                     const std::string& workFile, const Feedback& progress);
 
 // The controls of a converter's read button.

@@ -134,7 +134,7 @@ struct AreaFigure::Impl {
         if (!nested) nest();
         if (faultRing >= 0) {
             const PreparedRing& r = rings[static_cast<std::size_t>(faultRing)].ring;
-            ReportVerticalRun(r.count(), r.mergedX().data(), r.mergedY().data());
+            RecordVerticalRun(r.count(), r.mergedX().data(), r.mergedY().data());
             return GeoFault::VerticalRun;
         }
         int sum = 0;
@@ -143,7 +143,7 @@ struct AreaFigure::Impl {
             if (r.empty) continue;
             int h = 0;
             if (Failed(r.ring.test(x, y, h))) {
-                ReportVerticalRun(r.ring.count(), r.ring.mergedX().data(), r.ring.mergedY().data());
+                RecordVerticalRun(r.ring.count(), r.ring.mergedX().data(), r.ring.mergedY().data());
                 return GeoFault::VerticalRun;
             }
             if (h == 1) {

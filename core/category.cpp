@@ -7,6 +7,7 @@
 
 #include "core/file_common.h"
 #include "core/numform.h"
+#include "core/pi.h"
 #include "core/progress_ticker.h"
 
 namespace tv {
@@ -110,9 +111,9 @@ void atn2(double& direct, double slpx, double slpy) {
         const double a = std::atan(s / c);
         direct = a >= 0 ? a : a + 6.28318530717958;
     } else if (c < 0) {
-        direct = std::atan(s / c) + 3.14159265358979;
+        direct = std::atan(s / c) + kPi;
     } else {
-        direct = s > 0 ? 3.14159265358979 / 2 : 9.42477796076937 / 2;
+        direct = s > 0 ? kPi / 2 : 9.42477796076937 / 2;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/pi.h"
 #include "core/run_status.h"
 #include "core/vector_data.h"
 #include "core/feedback.h"
@@ -45,7 +46,5 @@ CategoryResult category(const VectorData& d, int k, Categories& out, int maxn, c
 // axis, in [0, 2π) with π taken as 3.14159265358979; (0, 0) gives 0.
 void atn2(double& direct, double slpx, double slpy);
 double atn2(double slpx, double slpy);
-
-inline constexpr double kPi = 3.14159265358979;
 
 }  // namespace tv

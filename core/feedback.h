@@ -69,6 +69,16 @@ public:
         h.shown = {};
         return Feedback(std::move(h));
     }
+    // The same feedback without progress texts (and without the text shown
+    // now): yields, notices and the stop request stay, for a routine whose
+    // texts the window does not show.
+    Feedback quiet() const {
+        Hooks h = h_;
+        h.show = {};
+        h.showOn = {};
+        h.shown = {};
+        return Feedback(std::move(h));
+    }
     void yield() const {
         if (h_.yield) h_.yield();
     }

@@ -8,7 +8,6 @@
 
 #include "core/geometry.h"
 #include "core/geometry_detail.h"
-#include "platform/app.h"
 
 namespace tv {
 
@@ -86,7 +85,6 @@ namespace {
 // figure, in node order. A failure stops at once; an inside node sets 0.
 GeoFault NodesInside(const PreparedFigure::Impl& nodes, const AreaFigure& area, double& dist) {
     for (std::size_t k = 0; k < nodes.nx.size(); ++k) {
-        DoEvents();
         int h = 0;
         if (GeoFault f = area.hit(nodes.nx[k], nodes.ny[k], h); Failed(f)) return f;
         if (h == 1) dist = 0;
@@ -138,7 +136,6 @@ GeoFault SettledPair(double& dist, const PreparedFigure::Impl& f1, const Prepare
 }  // namespace
 
 GeoFault dist_f1f2(double& dist, const PreparedFigure& pf1, const PreparedFigure& pf2) {
-    DoEvents();
     dist = kNoDistance;
     const PreparedFigure::Impl& f1 = pf1.impl();
     const PreparedFigure::Impl& f2 = pf2.impl();

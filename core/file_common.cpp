@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "core/vector_file.h"
-#include "platform/app.h"
 #include "platform/textfile.h"
 
 namespace tv {

@@ -19,8 +19,8 @@ std::string GeoFaultText(GeoFault f) {
         case GeoFault::UnknownRole: return "面図形の部分の種類が out, in ではありません";
         case GeoFault::NoParts: return "面図形に頂点がありません";
         case GeoFault::UnknownType: return "図形のタイプが正しくありません";
-        case GeoFault::None:
-        case GeoFault::VerticalRun: break;
+        case GeoFault::VerticalRun: return "垂直の辺が連続";
+        case GeoFault::None: break;
     }
     return {};
 }

@@ -11,9 +11,9 @@
 //
 // A routine that meets a figure it cannot judge returns a GeoFault instead of
 // a result; the caller abandons its operation (restores its buttons and
-// writes nothing further). Only the vertical-run fault has told the user
-// already (a message box and the dump file); for the others the caller may
-// show GeoFaultText.
+// writes nothing further) and gives back GeoFaultStop(fault), whose message
+// the window shows. The kernel shows nothing, writes nothing and never
+// yields: the loops that call it yield through their own Feedback.
 #pragma once
 
 #include <memory>
@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/run_status.h"
 #include "core/vector_data.h"
 
 namespace tv {
@@ -32,7 +33,8 @@ enum class [[nodiscard]] GeoFault {
     None = 0,
     // Two consecutive vertical edges met in a ring test (a ring of fewer than
     // three distinct vertices, or one standing on a vertical line). The test
-    // has written "垂直の辺が連続Error.csv" and shown "垂直の辺が連続".
+    // keeps the ring (LastVerticalRun) for the dump file that GeoFaultStop
+    // writes.
     VerticalRun,
     // A part role other than "out" or "in" where an areal figure needs one.
     UnknownRole,
@@ -44,9 +46,25 @@ enum class [[nodiscard]] GeoFault {
 
 inline bool Failed(GeoFault f) { return f != GeoFault::None; }
 
-// A message for faults that have not been told to the user yet (empty for
-// None and VerticalRun).
+// The message of a fault ("" for None).
 std::string GeoFaultText(GeoFault f);
+
+// The merged ring of the last vertical-run fault met on this thread, as the
+// failed test used it.
+struct FaultRing {
+    std::vector<double> x, y;
+};
+const FaultRing& LastVerticalRun();
+
+// The dump file of a ring whose test failed, replaced whole.
+inline constexpr const char* kVerticalRunDump = "垂直の辺が連続Error.csv";
+// Writes `ring` as kVerticalRunDump ("cnode&," and the count, "node,x,y",
+// then one line per vertex); false when it cannot be written.
+bool WriteVerticalRunDump(const FaultRing& ring);
+
+// What a run gives back when it abandons on fault f: stopped with
+// GeoFaultText(f), after the dump file of a vertical run's ring is written.
+RunStatus GeoFaultStop(GeoFault f);
 
 // ------------------------------------------------------------ point in ring
 
@@ -67,7 +85,6 @@ std::string GeoFaultText(GeoFault f);
 // edge, is decided by the upward-ray parity alone, so it may count as
 // outside: (1, 0) of the staircase (0,0) (1,0) (1,1) (2,1) (2,2) (0,2) does.
 //
-// Yields to the message loop before each edge and each merge deletion.
 GeoFault polygonhit(int& hit, double x, double y, int& cnode, std::span<double> polygonx,
                     std::span<double> polygony);
 
@@ -183,8 +200,7 @@ GeoFault areahit(int& hitall, int j2, double x, double y, const VectorData& d);
 // distance to its nearest ring, holes included.
 GeoFault dist_point_polygon(double& ddd, int j, double x, double y, const VectorData& d);
 // Minimum distance between figure j1 of d1 and figure j2 of d2 (any pair of
-// types); 0 when they cross, touch or one holds a node of the other. Yields
-// once on entry.
+// types); 0 when they cross, touch or one holds a node of the other.
 GeoFault dist_f1f2(double& dist, int j1, int j2, const VectorData& d1, const VectorData& d2);
 
 // The same routines on figure views and prepared figures.

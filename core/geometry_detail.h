@@ -14,9 +14,8 @@
 
 namespace tv::geometry_detail {
 
-// The dump of a ring on which a point test failed ("垂直の辺が連続Error.csv")
-// and the warning.
-void ReportVerticalRun(int n, const double* x, const double* y);
+// Keeps the ring on which a point test failed (LastVerticalRun).
+void RecordVerticalRun(int n, const double* x, const double* y);
 
 // The two measures of dist_point_line, shared by every distance so that all
 // paths give the same doubles.

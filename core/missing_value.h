@@ -19,4 +19,16 @@ inline bool IsMissingValue(std::string_view text) {
     return low(text[0]) == 'n' && low(text[1]) == 'u' && low(text[2]) == 'l' && low(text[3]) == 'l';
 }
 
+// The exact text "null" (lower case): the form in which the readers hold a
+// missing value. For the few tools whose rule counts only that form as
+// missing (the circle and point builders, the duplication count, the
+// regression's cases); "NULL" or an empty text is then a value like any
+// other.
+inline bool IsNullText(std::string_view text) { return text == "null"; }
+
+// The empty text or the exact text "null": the two held forms of a missing
+// value (after a write and after a read), for the classification, whose rule
+// takes no other letter case.
+inline bool IsEmptyOrNullText(std::string_view text) { return text.empty() || IsNullText(text); }
+
 }  // namespace tv

@@ -7,33 +7,51 @@
 #include "core/geometry.h"
 #include "core/geometry_detail.h"
 #include "core/numform.h"
-#include "platform/app.h"
 #include "platform/textfile.h"
 
 namespace tv {
 
-void geometry_detail::ReportVerticalRun(int n, const double* x, const double* y) {
-    TextWriter w("垂直の辺が連続Error.csv");
-    if (w.isOpen()) {
-        std::string line = "cnode&,";
-        AppendNumberPrint(line, n);
-        w.writeLine(line);
-        w.writeLine("node,x,y");
-        for (int i = 0; i < n; ++i) {
-            line.clear();
-            AppendNumberPrint(line, i + 1);
-            line += ',';
-            AppendNumberPrint(line, x[i]);
-            line += ',';
-            AppendNumberPrint(line, y[i]);
-            w.writeLine(line);
-        }
-        if (!w.commit()) w.abandon();
-    }
-    WarningBox("垂直の辺が連続");
+namespace {
+
+thread_local FaultRing g_lastVerticalRun;
+
+}  // namespace
+
+void geometry_detail::RecordVerticalRun(int n, const double* x, const double* y) {
+    g_lastVerticalRun.x.assign(x, x + n);
+    g_lastVerticalRun.y.assign(y, y + n);
 }
 
-using geometry_detail::ReportVerticalRun;
+const FaultRing& LastVerticalRun() { return g_lastVerticalRun; }
+
+bool WriteVerticalRunDump(const FaultRing& ring) {
+    TextWriter w(kVerticalRunDump);
+    if (!w.isOpen()) return false;
+    const std::size_t n = std::min(ring.x.size(), ring.y.size());
+    std::string line = "cnode&,";
+    AppendNumberPrint(line, static_cast<double>(n));
+    w.writeLine(line);
+    w.writeLine("node,x,y");
+    for (std::size_t i = 0; i < n; ++i) {
+        line.clear();
+        AppendNumberPrint(line, static_cast<double>(i + 1));
+        line += ',';
+        AppendNumberPrint(line, ring.x[i]);
+        line += ',';
+        AppendNumberPrint(line, ring.y[i]);
+        w.writeLine(line);
+    }
+    if (w.commit()) return true;
+    w.abandon();
+    return false;
+}
+
+RunStatus GeoFaultStop(GeoFault f) {
+    if (f == GeoFault::VerticalRun) WriteVerticalRunDump(LastVerticalRun());
+    return RunStatus::Stop(GeoFaultText(f));
+}
+
+using geometry_detail::RecordVerticalRun;
 
 namespace {
 
@@ -112,10 +130,7 @@ int MergeVerticalRuns(double* x, double* y, int n) {
     // pass keeps each run's first and last vertex.
     int w = 1;
     for (int r = 1; r < n; ++r) {
-        if (r + 1 < n && x[w - 1] == x[r] && x[r] == x[r + 1]) {
-            DoEvents();
-            continue;
-        }
+        if (r + 1 < n && x[w - 1] == x[r] && x[r] == x[r + 1]) continue;
         x[w] = x[r];
         y[w] = y[r];
         ++w;
@@ -139,13 +154,12 @@ GeoFault polygonhit(int& hit, double x, double y, int& cnode, std::span<double> 
     cnode = n;
     Heights h{y};
     for (int i = 0; i < n; ++i) {
-        DoEvents();
         switch (RingEdge(polygonx.data(), polygony.data(), n, i, x, y, h)) {
             case EdgeStep::Next: break;
             case EdgeStep::OnEdge: hit = 1; return GeoFault::None;
             case EdgeStep::Fail:
                 hit = 0;
-                ReportVerticalRun(n, polygonx.data(), polygony.data());
+                RecordVerticalRun(n, polygonx.data(), polygony.data());
                 return GeoFault::VerticalRun;
         }
     }

@@ -1,7 +1,6 @@
 #include "core/progress_ticker.h"
 
 #include "core/numform.h"
-#include "platform/app.h"
 
 namespace tv {
 
@@ -15,7 +14,7 @@ void ProgressTicker::show(long long steps) {
         p_(s);
         return;
     }
-    DoEvents();
+    p_.yield();
 }
 
 void ProgressTicker::tick(int pct) { show(tenths_ ? 10LL * pct : pct); }

@@ -1,7 +1,8 @@
 // The one throttle of progress texts: a long routine ticks once per item (a
 // record, a figure, a pixel row); the window's Feedback is told
-// "<prefix><percentage><suffix>" only when that text changes, and every tick
-// yields, so the window stays as responsive as with a new text per item.
+// "<prefix><percentage><suffix>" only when that text changes, and every other
+// tick yields through it, so the window stays as responsive as with a new
+// text per item.
 //
 //   ProgressTicker ticker(progress, "計算中", "%", n);
 //   for (int j = 1; j <= n; ++j) { ticker.at(j); ... }

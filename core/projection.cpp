@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/category.h"  // kPi, the system's 15-digit π
+#include "core/pi.h"
 
 namespace tv {
 

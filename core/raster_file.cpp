@@ -13,7 +13,7 @@
 #include "core/large_pages.h"
 #include "core/numform.h"
 #include "core/raster_grid.h"
-#include "platform/app.h"
+#include "core/run_status.h"
 #include "platform/parallel.h"
 #include "platform/textfile.h"
 
@@ -357,7 +357,7 @@ std::string CheckRaster(FieldReader& r, const std::string& filename, RasterSize&
         line(l);
         if (m = CheckNameLine(r, i); !m.empty()) return m;
         for (int row = size.pixely; row >= 1; --row) {
-            DoEvents();
+            ctx.progress.yield();
             if (into) {
                 ticker.tick(Percent(static_cast<double>(i) * size.pixely - row,
                                     static_cast<double>(size.pixely) * size.valn));
@@ -406,35 +406,27 @@ std::string RasterCheckReadText(FieldReader& r, const std::string& filename, Ras
     return {};
 }
 
-void RasterFileSize(int& erf, const std::string& filename, RasterSize& size, const FileContext& ctx) {
-    erf = 0;
+RunStatus RasterFileSize(const std::string& filename, RasterSize& size, const FileContext& ctx) {
     TextWriter log(kRasterLog);
     FieldReader r;
     r.open(filename);
-    const std::string m = CheckRaster(r, filename, size, ctx, &log);
+    std::string m = CheckRaster(r, filename, size, ctx, &log);
     if (m.empty()) {
         log.abandon();
         RemoveFile(kRasterLog);
-        return;
+        return RunStatus::Done();
     }
     log.writeLine(m);
     log.commit();
-    WarningBox(m);
-    erf = 1;
+    return RunStatus::Stop(std::move(m));
 }
 
-void RasterFileRead(int& erf, const std::string& filename, RasterData& d, const FileContext& ctx) {
-    erf = 0;
+RunStatus RasterFileRead(const std::string& filename, RasterData& d, const FileContext& ctx) {
     FieldReader r;
-    if (!r.open(filename)) {
-        WarningBox(CannotOpenMessage(filename));
-        erf = 1;
-        return;
-    }
-    const std::string m = RasterReadText(r, d, ctx);
-    if (m.empty()) return;
-    WarningBox(m);
-    erf = 1;
+    if (!r.open(filename)) return RunStatus::Stop(CannotOpenMessage(filename));
+    std::string m = RasterReadText(r, d, ctx);
+    if (m.empty()) return RunStatus::Done();
+    return RunStatus::Stop(std::move(m));
 }
 
 std::string RasterReadText(FieldReader& r, RasterData& d, const FileContext& ctx, const RasterReadLimits& limits) {
@@ -473,18 +465,13 @@ std::string RasterReadText(FieldReader& r, RasterData& d, const FileContext& ctx
     return CheckEnd(r, valn);
 }
 
-void RasterFileWrite(int& erf, const std::string& filename, RasterData& d, const FileContext& ctx) {
-    erf = 0;
-    if (d.filetype != "raster") {
-        WarningBox(std::string(kBadType));
-        erf = 1;
-        return;
-    }
+RunStatus RasterFileWrite(const std::string& filename, RasterData& d, const FileContext& ctx) {
+    if (d.filetype != "raster") return RunStatus::Stop(std::string(kBadType));
     TextWriter w;
-    if (!w.open(filename) || !RasterFileWriteTo(w, d, ctx) || !w.commit()) {
-        WarningBox(CannotWriteMessage(filename));
-        erf = 1;
-    }
+    if (!w.open(filename)) return RunStatus::Stop(CannotWriteMessage(filename));
+    if (RunStatus written = RasterFileWriteTo(w, d, ctx); !written) return written;
+    if (!w.commit()) return RunStatus::Stop(CannotWriteMessage(filename));
+    return RunStatus::Done();
 }
 
 void AppendRasterHeader(std::string& out, const std::string& filetype, const std::string& comment, int valn,
@@ -509,11 +496,8 @@ void AppendRasterHeader(std::string& out, const std::string& filetype, const std
     out += "\r\n";
 }
 
-bool RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx) {
-    if (d.filetype != "raster") {
-        WarningBox(std::string(kBadType));
-        return false;
-    }
+RunStatus RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx) {
+    if (d.filetype != "raster") return RunStatus::Stop(std::string(kBadType));
     const int valn = d.valn();
     RasterSize size;
     size.pixelx = d.pixelx();
@@ -529,7 +513,7 @@ bool RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx) {
     for (int i = 1; i <= valn; ++i) names.emplace_back(d.valname(i));
     // Missing values are set to "null" in d as they are written, so the rows
     // are made one after the other on this thread.
-    return WriteRasterRows(
+    const bool written = WriteRasterRows(
         w, out, size, names,
         [&](int i, int row, std::string& t) {
             for (int c = 1; c <= size.pixelx; ++c) {
@@ -544,6 +528,8 @@ bool RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx) {
             }
         },
         ctx.progress, 1);
+    if (!written) return RunStatus::Stop(CannotWriteMessage(w.path()));
+    return RunStatus::Done();
 }
 
 bool WriteRasterRows(TextWriter& w, std::string& out, const RasterSize& size,
@@ -596,10 +582,9 @@ bool WriteRasterRows(TextWriter& w, std::string& out, const RasterSize& size,
     return !w.failed();
 }
 
-void RasterGridFileWrite(int& erf, const std::string& filename, const std::string& comment,
+RunStatus RasterGridFileWrite(const std::string& filename, const std::string& comment,
                          const RasterSize& size, const std::vector<std::string>& names,
-                         const std::vector<const RasterGrid*>& grids, const FileContext& ctx, int threads) {
-    erf = 0;
+                              const std::vector<const RasterGrid*>& grids, const FileContext& ctx, int threads) {
     TextWriter w;
     bool ok = w.open(filename);
     if (ok) {
@@ -619,17 +604,14 @@ void RasterGridFileWrite(int& erf, const std::string& filename, const std::strin
             },
             ctx.progress, threads);
     }
-    if (!ok || !w.commit()) {
-        WarningBox(CannotWriteMessage(filename));
-        erf = 1;
-    }
+    if (!ok || !w.commit()) return RunStatus::Stop(CannotWriteMessage(filename));
+    return RunStatus::Done();
 }
 
-void TrimmedCopy(int& erf, RasterData& d, const std::string& target, const FileContext& ctx, const std::string& work) {
-    if (RefuseWorkTarget(erf, work, target)) return;
-    RasterFileWrite(erf, work, d, ctx);
-    if (erf == 1) return;
-    TrimmedCopy(erf, work, target);
+RunStatus TrimmedCopy(RasterData& d, const std::string& target, const FileContext& ctx, const std::string& work) {
+    if (RunStatus refused = CheckWorkTarget(work, target); !refused) return refused;
+    if (RunStatus written = RasterFileWrite(work, d, ctx); !written) return written;
+    return TrimmedCopy(work, target, ctx.progress);
 }
 
 }  // namespace tv

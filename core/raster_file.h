@@ -1,7 +1,8 @@
 // Raster files: the checker, the reader and the writer.
 //
-// erf is 0 on success and 1 after the routine has told the user why it failed
-// (WarningBox); the caller then abandons its operation.
+// Every routine returns a RunStatus: done, or stopped with the message the
+// window shows (the caller then abandons its operation). The routines show
+// nothing themselves and yield through the context's Feedback.
 #pragma once
 
 #include <functional>
@@ -18,13 +19,14 @@ class RasterGrid;
 
 // Checks a (trailing-comma free) raster file and returns its counts and
 // extents. Writes the log "RasterFileSize.log", deleted again when the file
-// passes and kept (ending with the message) when it fails. Yields once per row.
-void RasterFileSize(int& erf, const std::string& filename, RasterSize& size, const FileContext& ctx);
+// passes and kept (ending with the message) when it fails. Yields once per row
+// (ctx.progress).
+RunStatus RasterFileSize(const std::string& filename, RasterSize& size, const FileContext& ctx);
 
 // Reads a checked file into d, sizing d from the file's own counts (which
 // must be those that RasterFileSize returned). Empty and "null" values are
 // stored as "null". Feedback: " n %" per row.
-void RasterFileRead(int& erf, const std::string& filename, RasterData& d, const FileContext& ctx);
+RunStatus RasterFileRead(const std::string& filename, RasterData& d, const FileContext& ctx);
 
 // Working limits of the raster read, for tests: what is read and told does
 // not depend on them.
@@ -54,10 +56,10 @@ std::string RasterCheckReadText(FieldReader& r, const std::string& filename, Ras
 // Writes d as a raster file; values equal to ctx.missvalue, empty or "null"
 // are written "null" and set to "null" in d. A filetype other than "raster"
 // is refused with a message and leaves no file. Feedback: "RasterWrite n %".
-void RasterFileWrite(int& erf, const std::string& filename, RasterData& d, const FileContext& ctx);
+RunStatus RasterFileWrite(const std::string& filename, RasterData& d, const FileContext& ctx);
 // The same into an open writer, which the caller commits (or abandons);
-// false when d is not a raster (told) or a write failed (not told).
-bool RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx);
+// stopped when d is not a raster or a write failed (the writer's file named).
+RunStatus RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx);
 
 // A raster file written straight from number grids, one per variable, each
 // size.pixelx × size.pixely (size.valn is taken from the grids): the same
@@ -65,9 +67,9 @@ bool RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx);
 // missing cells "null". For tools whose result is numbers only, it spares
 // the texts of the data set. The number texts are made on `threads` threads
 // (0: as the size and the cores allow); the bytes do not depend on it.
-void RasterGridFileWrite(int& erf, const std::string& filename, const std::string& comment,
-                         const RasterSize& size, const std::vector<std::string>& names,
-                         const std::vector<const RasterGrid*>& grids, const FileContext& ctx, int threads = 0);
+RunStatus RasterGridFileWrite(const std::string& filename, const std::string& comment, const RasterSize& size,
+                              const std::vector<std::string>& names, const std::vector<const RasterGrid*>& grids,
+                              const FileContext& ctx, int threads = 0);
 
 // Streams what follows the header into w: for each variable its name, then
 // its rows from the top (row size.pixely) down, each made by
@@ -91,7 +93,7 @@ void AppendRasterHeader(std::string& out, const std::string& filetype, const std
                         const RasterSize& s);
 
 // The whole trimmed copy of a raster data set (through "temp3.tmp").
-void TrimmedCopy(int& erf, RasterData& d, const std::string& target, const FileContext& ctx,
-                 const std::string& work = kTrimWork);
+RunStatus TrimmedCopy(RasterData& d, const std::string& target, const FileContext& ctx,
+                      const std::string& work = kTrimWork);
 
 }  // namespace tv

@@ -6,7 +6,7 @@
 //
 //   CellFault fault;
 //   RasterGrid h = ReadRasterGrid(d, v, &fault);
-//   if (fault) { WarningBox(CellFaultMessage(d.valname(v), fault)); return; }
+//   if (fault) return RunStatus::Stop(CellFaultMessage(d.valname(v), fault));
 //   h.replaceMissing(0);                     // where a tool counts missing as 0
 //   ...
 //   WriteRasterGrid(d, d.addVariable("Inclination"), slope);

@@ -9,7 +9,6 @@
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "core/vector_file.h"
-#include "platform/app.h"
 #include "platform/textfile.h"
 
 namespace tv {
@@ -18,6 +17,8 @@ namespace {
 
 // Reads in progress (WorkFileReadLock).
 int g_reading = 0;
+
+constexpr const char* kNeitherType = "ファイルのタイプが vector でも raster でもありません";
 
 void RequireHeld(const WorkFileReadLock& lock) {
     if (!lock.ok()) throw std::logic_error("a file read without the work-file lock");
@@ -31,72 +32,70 @@ FileContext ContextOf(const FileReadOptions& o) {
     return ctx;
 }
 
-// The first field against the caller's rules, after the message of a refusal.
-bool TypeAccepted(const FileReadOptions& o, const std::string& first) {
+FileReadStatus Read() { return FileReadStatus::Read(); }
+FileReadStatus Stopped(FileReadResult result, std::string message) {
+    return FileReadStatus::Stop(result, std::move(message));
+}
+FileReadStatus Stopped(FileReadResult result, const RunStatus& why) { return Stopped(result, why.message); }
+
+// The first field against the caller's rules: WrongType with the refusal's
+// message (which may be empty), or Read.
+FileReadStatus TypeAccepted(const FileReadOptions& o, const std::string& first) {
     if (o.typeRefusal) {
-        if (std::optional<std::string> refusal = o.typeRefusal(first)) {
-            if (!refusal->empty()) WarningBox(*refusal);
-            return false;
-        }
+        if (std::optional<std::string> refusal = o.typeRefusal(first))
+            return Stopped(FileReadResult::WrongType, std::move(*refusal));
     }
-    return true;
+    return Read();
 }
 
 // The trailing-comma free copy and, when the caller has rules for the type or
-// asks for it (`wantFirst`), the test of its first field. Failed or WrongType
-// after a message; Read when the check may follow.
-FileReadResult TrimIntoWork(const FileReadOptions& o, std::string& first, bool wantFirst = false) {
-    int erf = 0;
-    filecomma(erf, o.path, o.workFile);
-    if (erf == 1) return FileReadResult::Failed;
-    if (!wantFirst && !o.typeRefusal) return FileReadResult::Read;
+// asks for it (`wantFirst`), the test of its first field. Failed or
+// WrongType; Read when the check may follow.
+FileReadStatus TrimIntoWork(const FileReadOptions& o, std::string& first, bool wantFirst = false) {
+    if (RunStatus copied = filecomma(o.path, o.workFile); !copied) return Stopped(FileReadResult::Failed, copied);
+    if (!wantFirst && !o.typeRefusal) return Read();
     ReadFirstField(o.workFile, first);
-    return TypeAccepted(o, first) ? FileReadResult::Read : FileReadResult::WrongType;
+    return TypeAccepted(o, first);
 }
 
-FileReadResult CheckAndRead(VectorData& d, const FileReadOptions& o) {
-    int erf = 0;
+FileReadStatus CheckAndRead(VectorData& d, const FileReadOptions& o) {
     VectorSize size;
-    if (o.vectorCheck) o.vectorCheck(erf, o.workFile, size);
-    else VectorFileSize(erf, o.workFile, size);
-    if (erf == 1) return FileReadResult::CheckFailed;
-    VectorFileRead(erf, o.workFile, d, size, ContextOf(o));
-    return erf == 1 ? FileReadResult::Failed : FileReadResult::Read;
+    const RunStatus checked = o.vectorCheck ? o.vectorCheck(o.workFile, size) : VectorFileSize(o.workFile, size, o.progress);
+    if (!checked) return Stopped(FileReadResult::CheckFailed, checked);
+    if (RunStatus read = VectorFileRead(o.workFile, d, size, ContextOf(o)); !read)
+        return Stopped(FileReadResult::Failed, read);
+    return Read();
 }
 
 // The check of a raster work file and the caller's refusal of its grid;
 // Read when the read may follow.
-FileReadResult CheckRaster(const FileReadOptions& o, const FileContext& ctx, RasterSize& size) {
-    int erf = 0;
-    RasterFileSize(erf, o.workFile, size, ctx);
-    if (erf == 1) return FileReadResult::CheckFailed;
+FileReadStatus CheckRaster(const FileReadOptions& o, const FileContext& ctx, RasterSize& size) {
+    if (RunStatus checked = RasterFileSize(o.workFile, size, ctx); !checked)
+        return Stopped(FileReadResult::CheckFailed, checked);
     if (o.rasterRefusal) {
-        if (std::string refusal = o.rasterRefusal(size); !refusal.empty()) {
-            WarningBox(refusal);
-            return FileReadResult::CheckFailed;
-        }
+        if (std::string refusal = o.rasterRefusal(size); !refusal.empty())
+            return Stopped(FileReadResult::CheckFailed, std::move(refusal));
     }
-    return FileReadResult::Read;
+    return Read();
 }
 
-FileReadResult CheckAndRead(RasterData& d, const FileReadOptions& o) {
+FileReadStatus CheckAndRead(RasterData& d, const FileReadOptions& o) {
     const FileContext ctx = ContextOf(o);
     RasterSize size;
-    if (const FileReadResult checked = CheckRaster(o, ctx, size); checked != FileReadResult::Read) return checked;
-    int erf = 0;
-    RasterFileRead(erf, o.workFile, d, ctx);
-    return erf == 1 ? FileReadResult::Failed : FileReadResult::Read;
+    if (FileReadStatus checked = CheckRaster(o, ctx, size); !checked) return checked;
+    if (RunStatus read = RasterFileRead(o.workFile, d, ctx); !read) return Stopped(FileReadResult::Failed, read);
+    return Read();
 }
 
 // After the read of either kind of file: d is emptied after a failure, and
 // the work file deleted after a read.
 template <class Data>
-FileReadResult Finish(Data& d, const FileReadOptions& o, const std::string& first, FileReadResult result) {
-    if (result != FileReadResult::Read) {
+FileReadStatus Finish(Data& d, const FileReadOptions& o, const std::string& first, FileReadStatus result) {
+    if (!result) {
         d.clear();
         // A raster of another type is never written back as a raster.
         if constexpr (std::is_same_v<Data, RasterData>)
-            if (result == FileReadResult::WrongType) d.filetype = first;
+            if (result.result == FileReadResult::WrongType) d.filetype = first;
         return result;
     }
     RemoveFile(o.workFile);
@@ -124,25 +123,23 @@ bool DirectAllowed(const FileReadOptions& o) {
 }
 
 // A refusal that the direct read met (of the type, or of a raster's grid),
-// told as the long way tells it: after the work file is written. Failed
-// when the work file could not be written after all (told).
-FileReadResult RefuseAfterWork(const FileReadOptions& o, const std::string& refusal, FileReadResult result) {
-    int erf = 0;
-    filecomma(erf, o.path, o.workFile);
-    if (erf == 1) return FileReadResult::Failed;
-    if (!refusal.empty()) WarningBox(refusal);
-    return result;
+// given back as the long way gives it: after the work file is written. Failed
+// when the work file could not be written after all.
+FileReadStatus RefuseAfterWork(const FileReadOptions& o, std::string refusal, FileReadResult result) {
+    if (RunStatus copied = filecomma(o.path, o.workFile); !copied) return Stopped(FileReadResult::Failed, copied);
+    return Stopped(result, std::move(refusal));
 }
 
 // The read straight from the file, without the work file: the check and the
 // read each go over the file's trimmed copy as it is made (TrimmedFile).
-// A failed check sends the read the long way instead (nullopt), which tells
-// it as always; so does a read error of the file. A fault of the read itself,
-// like a refused grid, is told after the work file is written, for the user
-// to look at as after any failed read. `o` loses the rules it has asked, so
+// A failed check sends the read the long way instead (nullopt), through the
+// work file, whose check then gives the message and keeps its log; so does a
+// read error of the file. A fault of the read itself, like a refused grid,
+// is given back after the work file is written, so that the user finds the
+// work file as after any failed read. `o` loses the rules it has asked, so
 // that the long way does not ask them again.
 template <class Data>
-std::optional<FileReadResult> ReadDirect(Data& d, FileReadOptions& o) {
+std::optional<FileReadStatus> ReadDirect(Data& d, FileReadOptions& o) {
     constexpr bool kVector = std::is_same_v<Data, VectorData>;
     if constexpr (kVector)
         if (o.vectorCheck) return std::nullopt;
@@ -159,7 +156,7 @@ std::optional<FileReadResult> ReadDirect(Data& d, FileReadOptions& o) {
             if (!text.failed()) {
                 VectorFigureChecks(d, ctx);
                 RemoveFile(o.workFile);
-                return FileReadResult::Read;
+                return Read();
             }
         }
         d.clear();
@@ -170,7 +167,7 @@ std::optional<FileReadResult> ReadDirect(Data& d, FileReadOptions& o) {
     std::string fault, readFault;
     // A raster is read as it is checked; a vector is read in a second pass.
     if constexpr (kVector)
-        fault = VectorCheckText(r, o.workFile, size);
+        fault = VectorCheckText(r, o.workFile, size, o.progress);
     else
         fault = RasterCheckReadText(r, o.workFile, size, d, readFault, ctx);
     if (!fault.empty() || text.failed()) {
@@ -201,18 +198,15 @@ std::optional<FileReadResult> ReadDirect(Data& d, FileReadOptions& o) {
     }
     if (!fault.empty()) {
         d.clear();
-        int erf = 0;
-        filecomma(erf, o.path, o.workFile);
-        if (erf == 0) WarningBox(fault);
-        return FileReadResult::Failed;
+        return RefuseAfterWork(o, std::move(fault), FileReadResult::Failed);
     }
     if constexpr (kVector) VectorFigureChecks(d, ctx);
     RemoveFile(o.workFile);
-    return FileReadResult::Read;
+    return Read();
 }
 
 template <class Data>
-FileReadResult ReadThrough(const WorkFileReadLock& lock, Data& d, const FileReadOptions& given) {
+FileReadStatus ReadThrough(const WorkFileReadLock& lock, Data& d, const FileReadOptions& given) {
     RequireHeld(lock);
     FileReadOptions o = given;
     std::string first;
@@ -221,16 +215,17 @@ FileReadResult ReadThrough(const WorkFileReadLock& lock, Data& d, const FileRead
             const std::optional<std::string> refusal = o.typeRefusal(first);
             o.typeRefusal = nullptr;
             if (refusal) {
-                const FileReadResult result = RefuseAfterWork(o, *refusal, FileReadResult::WrongType);
-                return Finish(d, o, result == FileReadResult::WrongType ? first : std::string(), result);
+                FileReadStatus result = RefuseAfterWork(o, std::move(*refusal), FileReadResult::WrongType);
+                const bool wrongType = result.result == FileReadResult::WrongType;
+                return Finish(d, o, wrongType ? first : std::string(), std::move(result));
             }
         }
-        if (const std::optional<FileReadResult> direct = ReadDirect(d, o)) return *direct;
+        if (std::optional<FileReadStatus> direct = ReadDirect(d, o)) return std::move(*direct);
     }
     first.clear();
-    FileReadResult result = TrimIntoWork(o, first);
-    if (result == FileReadResult::Read) result = CheckAndRead(d, o);
-    return Finish(d, o, first, result);
+    FileReadStatus result = TrimIntoWork(o, first);
+    if (result) result = CheckAndRead(d, o);
+    return Finish(d, o, first, std::move(result));
 }
 
 }  // namespace
@@ -255,17 +250,15 @@ TypeRule OnlyType(std::string type, std::string message) {
     };
 }
 
-void WarnReadBusy() { WarningBox("別のウィンドウでファイルを読込中です．終わってから読み込んでください"); }
-
-FileReadResult ReadVectorFile(const WorkFileReadLock& lock, VectorData& d, const FileReadOptions& o) {
+FileReadStatus ReadVectorFile(const WorkFileReadLock& lock, VectorData& d, const FileReadOptions& o) {
     return ReadThrough(lock, d, o);
 }
 
-FileReadResult ReadRasterFile(const WorkFileReadLock& lock, RasterData& d, const FileReadOptions& o) {
+FileReadStatus ReadRasterFile(const WorkFileReadLock& lock, RasterData& d, const FileReadOptions& o) {
     return ReadThrough(lock, d, o);
 }
 
-FileReadResult ReadVectorOrRasterFile(const WorkFileReadLock& lock, VectorData& v, RasterData& r,
+FileReadStatus ReadVectorOrRasterFile(const WorkFileReadLock& lock, VectorData& v, RasterData& r,
                                       const FileReadOptions& given, std::string& type) {
     RequireHeld(lock);
     v.clear();
@@ -277,48 +270,42 @@ FileReadResult ReadVectorOrRasterFile(const WorkFileReadLock& lock, VectorData& 
         std::optional<std::string> refusal;
         if (o.typeRefusal) refusal = o.typeRefusal(first);
         o.typeRefusal = nullptr;
-        if (!refusal && first != "vector" && first != "raster")
-            refusal = "ファイルのタイプが vector でも raster でもありません";
+        if (!refusal && first != "vector" && first != "raster") refusal = kNeitherType;
         if (refusal) {
-            const FileReadResult result = RefuseAfterWork(o, *refusal, FileReadResult::WrongType);
-            if (result == FileReadResult::WrongType) type = first;
+            FileReadStatus result = RefuseAfterWork(o, std::move(*refusal), FileReadResult::WrongType);
+            if (result.result == FileReadResult::WrongType) type = first;
             return result;
         }
-        const std::optional<FileReadResult> direct = first == "vector" ? ReadDirect(v, o) : ReadDirect(r, o);
+        std::optional<FileReadStatus> direct = first == "vector" ? ReadDirect(v, o) : ReadDirect(r, o);
         if (direct) {
             type = first;
-            return *direct;
+            return std::move(*direct);
         }
         v.clear();
         r.clear();
     }
-    FileReadResult result = TrimIntoWork(o, type, true);
-    if (result == FileReadResult::Read && type != "vector" && type != "raster") {
-        WarningBox("ファイルのタイプが vector でも raster でもありません");
-        result = FileReadResult::WrongType;
-    }
-    if (result != FileReadResult::Read) return result;
+    FileReadStatus result = TrimIntoWork(o, type, true);
+    if (result && type != "vector" && type != "raster")
+        result = Stopped(FileReadResult::WrongType, kNeitherType);
+    if (!result) return result;
     if (type == "vector") return Finish(v, o, type, CheckAndRead(v, o));
     return Finish(r, o, type, CheckAndRead(r, o));
 }
 
-FileReadResult StreamRasterFile(const WorkFileReadLock& lock, const FileReadOptions& o, const RasterStream& read) {
+FileReadStatus StreamRasterFile(const WorkFileReadLock& lock, const FileReadOptions& o, const RasterStream& read) {
     RequireHeld(lock);
     std::string first;
-    FileReadResult result = TrimIntoWork(o, first);
+    FileReadStatus result = TrimIntoWork(o, first);
     RasterSize size;
-    if (result == FileReadResult::Read) result = CheckRaster(o, ContextOf(o), size);
-    if (result != FileReadResult::Read) return result;
+    if (result) result = CheckRaster(o, ContextOf(o), size);
+    if (!result) return result;
     FieldReader r;
-    if (!r.open(o.workFile)) {
-        WarningBox(CannotOpenMessage(o.workFile));
-        return FileReadResult::Failed;
-    }
-    const bool ok = read(r, size);
+    if (!r.open(o.workFile)) return Stopped(FileReadResult::Failed, CannotOpenMessage(o.workFile));
+    RunStatus streamed = read(r, size);
     r.close();
-    if (!ok) return FileReadResult::Failed;
+    if (!streamed) return Stopped(FileReadResult::Failed, streamed);
     RemoveFile(o.workFile);
-    return FileReadResult::Read;
+    return Read();
 }
 
 }  // namespace tv

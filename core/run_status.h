@@ -4,8 +4,11 @@
 // settings in a struct and reports progress through a Feedback. A result that
 // needs more (the data set built, the way it stopped) derives from RunStatus.
 //
-//   RunStatus r = MyToolData(in, settings, out, progress);
-//   if (!r) { if (!r.message.empty()) WarningBox(r.message); return; }
+//   if (ShowIfStopped(MyToolData(in, settings, out, LabelFeedback(Label11)))) return;
+//
+// (ShowIfStopped in kit/show_status.h shows the message in a warning box.)
+// Every routine of core/ that can fail returns one: the file routines, the
+// reads (FileReadStatus), the geometry kernel's faults (GeoFaultStop).
 #pragma once
 
 #include <string>

@@ -4,7 +4,6 @@
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
-#include "platform/app.h"
 #include "platform/textfile.h"
 
 namespace tv {
@@ -59,21 +58,17 @@ void SkipHeader(FieldReader& r, int j, bool byLine) {
 
 }  // namespace
 
-void TableImport(int& erf, const std::string& filename, VectorData& d, const TableMissing& miss,
-                 const Feedback& progress, const std::string& shownName) {
+RunStatus TableImport(const std::string& filename, VectorData& d, const TableMissing& miss, const Feedback& progress,
+                      const std::string& shownName) {
     TableReadOptions o;
     o.missing = miss;
-    TableImport(erf, filename, d, o, progress, shownName);
+    return TableImport(filename, d, o, progress, shownName);
 }
 
-void TableImport(int& erf, const std::string& filename, VectorData& d, const TableReadOptions& options,
-                 const Feedback& progress, const std::string& shownName) {
-    erf = 0;
+RunStatus TableImport(const std::string& filename, VectorData& d, const TableReadOptions& options,
+                      const Feedback& progress, const std::string& shownName) {
     const std::string& shown = shownName.empty() ? filename : shownName;
-    auto fail = [&](const std::string& m) {
-        WarningBox(m);
-        erf = 1;
-    };
+    auto fail = [](std::string m) { return RunStatus::Stop(std::move(m)); };
     const bool byLine = options.recordPerLine;
     // The header: the first line, split through the work file.
     std::string header;
@@ -123,7 +118,7 @@ void TableImport(int& erf, const std::string& filename, VectorData& d, const Tab
                     }
             }
             ++n;
-            DoEvents();
+            progress.yield();
         }
     }
     if (n == 0) return fail("テーブルファイルにレコードがありません：" + shown);
@@ -156,7 +151,7 @@ void TableImport(int& erf, const std::string& filename, VectorData& d, const Tab
         std::string name;
         if (c == 0) {
             name = "dummy" + std::to_string(rec);
-            DoEvents();
+            progress.yield();
         } else {
             ticker.tick(Percent(static_cast<double>(rec), static_cast<double>(n)));
         }
@@ -197,17 +192,13 @@ void TableImport(int& erf, const std::string& filename, VectorData& d, const Tab
         d.addPart("");
         d.addNode(0, 0);
     }
+    return RunStatus::Done();
 }
 
-void TableExport(int& erf, const std::string& filename, const VectorData& d, const TableMissing& miss,
-                 const Feedback& progress) {
-    erf = 0;
+RunStatus TableExport(const std::string& filename, const VectorData& d, const TableMissing& miss,
+                      const Feedback& progress) {
     TextWriter w;
-    if (!w.open(filename)) {
-        WarningBox(CannotWriteMessage(filename));
-        erf = 1;
-        return;
-    }
+    if (!w.open(filename)) return RunStatus::Stop(CannotWriteMessage(filename));
     const int valn = d.valn(), objn = d.objn();
     const std::string code = miss.code();
     std::string out;
@@ -233,10 +224,8 @@ void TableExport(int& erf, const std::string& filename, const VectorData& d, con
         ticker.tick(Percent(j, objn));
     }
     w.write(out);
-    if (!w.commit()) {
-        WarningBox(CannotWriteMessage(filename));
-        erf = 1;
-    }
+    if (!w.commit()) return RunStatus::Stop(CannotWriteMessage(filename));
+    return RunStatus::Done();
 }
 
 }  // namespace tv

@@ -5,8 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "core/vector_data.h"
 #include "core/feedback.h"
+#include "core/run_status.h"
+#include "core/vector_data.h"
 
 namespace tv {
 
@@ -39,23 +40,23 @@ struct TableReadOptions {
 // named "name$" or "name" (any case; the last such) gives the figure names,
 // else figures are "dummy1", "dummy2", ...; every figure is a point at (0, 0);
 // filetype "vector", comment "外部ファイル". The header goes through
-// "temp4.tmp". Feedback " n %" per record when there is a name column. erf 1
-// with a message for an empty file, a table without records or without
+// "temp4.tmp". Feedback " n %" per record when there is a name column (a
+// yield per record otherwise). Stops with a message for an empty file, a table without records or without
 // variables, or a record that does not fit the header. The messages name the
 // file as shownName (the file itself when empty): a caller that reads a work
 // copy passes the name of the user's file.
-void TableImport(int& erf, const std::string& filename, VectorData& d, const TableReadOptions& options,
-                 const Feedback& progress, const std::string& shownName = {});
+RunStatus TableImport(const std::string& filename, VectorData& d, const TableReadOptions& options,
+                      const Feedback& progress, const std::string& shownName = {});
 // Records as groups of fields; with a name column, values equal to the
 // missing code become "null".
-void TableImport(int& erf, const std::string& filename, VectorData& d, const TableMissing& miss,
-                 const Feedback& progress, const std::string& shownName = {});
+RunStatus TableImport(const std::string& filename, VectorData& d, const TableMissing& miss,
+                      const Feedback& progress, const std::string& shownName = {});
 
 // Writes d as a table: the attribute names and "name$", then per figure its
 // values ("null" written as the missing code) and its name. Texts holding a
 // comma or a line end are quoted so that they read back as one field.
-// Feedback "書込中 n%" per figure. erf 1 when the file cannot be written.
-void TableExport(int& erf, const std::string& filename, const VectorData& d, const TableMissing& miss,
-                 const Feedback& progress);
+// Feedback "書込中 n%" per figure. Stops when the file cannot be written.
+RunStatus TableExport(const std::string& filename, const VectorData& d, const TableMissing& miss,
+                      const Feedback& progress);
 
 }  // namespace tv

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/raster_data.h"
 #include "core/numform.h"
 #include "core/vector_data.h"
 
@@ -17,10 +18,21 @@ int LastIndexOf(const std::vector<std::string>& names, int count, std::string_vi
 
 int AttributeIndex(const VectorData& d, std::string_view name) { return LastIndexOf(d.valnames(), d.valn(), name); }
 
-int FirstAttributeIndex(const VectorData& d, std::string_view name) {
-    for (int k = 1; k <= d.valn(); ++k)
-        if (d.valname(k) == name) return k;
+int RasterVariableIndex(const RasterData& d, std::string_view name) { return LastIndexOf(d.valnames(), d.valn(), name); }
+
+int FirstIndexOf(const std::vector<std::string>& names, int count, std::string_view name) {
+    if (count > static_cast<int>(names.size())) count = static_cast<int>(names.size());
+    for (int i = 1; i <= count; ++i)
+        if (names[static_cast<std::size_t>(i - 1)] == name) return i;
     return 0;
+}
+
+int FirstAttributeIndex(const VectorData& d, std::string_view name) {
+    return FirstIndexOf(d.valnames(), d.valn(), name);
+}
+
+int FirstRasterVariableIndex(const RasterData& d, std::string_view name) {
+    return FirstIndexOf(d.valnames(), d.valn(), name);
 }
 
 bool FiniteValue(const VectorData& d, int j, int k, double& v) {

@@ -12,6 +12,7 @@
 
 namespace tv {
 
+class RasterData;
 class VectorData;
 
 // Index (1..count) of the last of names[0 .. count) that equals `name`
@@ -21,10 +22,16 @@ int LastIndexOf(const std::vector<std::string>& names, int count, std::string_vi
 
 // The attribute (1..valn) of a vector data set named `name`, by LastIndexOf.
 int AttributeIndex(const VectorData& d, std::string_view name);
-// The first attribute (1..valn) named `name` exactly, 0 when none is: the
-// windows that take the first of two equal names.
-int FirstAttributeIndex(const VectorData& d, std::string_view name);
+// The variable (1..valn) of a raster data set named `name`, by LastIndexOf.
+int RasterVariableIndex(const RasterData& d, std::string_view name);
 
+// The first of several equal names instead, for the tools whose rule takes
+// it (the merge key, the elevation of the terrain tools, the speed of the
+// travel times): the index (1..count) of the first of names[0 .. count) that
+// equals `name` exactly, 0 when none does.
+int FirstIndexOf(const std::vector<std::string>& names, int count, std::string_view name);
+int FirstAttributeIndex(const VectorData& d, std::string_view name);
+int FirstRasterVariableIndex(const RasterData& d, std::string_view name);
 // The value of attribute k of figure j as a finite number (StrictNumber);
 // false for a missing value, a text that is not a number, or one beyond the
 // range of doubles.

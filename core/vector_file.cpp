@@ -10,9 +10,8 @@
 #include "core/file_common.h"
 #include "core/large_pages.h"
 #include "core/numform.h"
+#include "core/run_status.h"
 #include "core/xross.h"
-#include "platform/app.h"
-#include "platform/controls.h"
 #include "platform/textfile.h"
 
 namespace tv {
@@ -111,7 +110,8 @@ std::string CheckHeader(const std::string& header, VectorSize& s, CheckLog& log,
 
 // The check proper. Returns the failure message ("" when the file passes).
 // With logging, writes the log lines up to the failure.
-std::string CheckVector(FieldReader& r, const std::string& filename, VectorSize& s, CheckLog& log, bool firstPass) {
+std::string CheckVector(FieldReader& r, const std::string& filename, VectorSize& s, CheckLog& log, bool firstPass,
+                        const Feedback& feedback) {
     log.line("Filename: " + filename);
     s = VectorSize{};
 
@@ -156,7 +156,7 @@ std::string CheckVector(FieldReader& r, const std::string& filename, VectorSize&
     std::string_view raw;
     std::string name, countText;
     while (!r.eof()) {
-        if (firstPass) DoEvents();
+        if (firstPass) feedback.yield();
         if (s.objn == std::numeric_limits<int>::max()) return cutShort(s.objn);
         ++s.objn;
         for (int k = 0; k < s.valn; ++k)
@@ -472,7 +472,7 @@ void VectorFigureChecks(VectorData& d, const FileContext& ctx) {
             m += " ";
             m += name;
             m += " の図形名が重複しています";
-            WarningBox(m);
+            ctx.progress.notice(m);
         }
         if (d.objn() < j) break;
         std::string_view t = d.objtype(j);
@@ -481,54 +481,43 @@ void VectorFigureChecks(VectorData& d, const FileContext& ctx) {
             m += " ";
             m += d.objname(j);
             m += " の辺が交叉しています";
-            WarningBox(m);
+            ctx.progress.notice(m);
         }
     }
 }
 
-std::string VectorCheckText(FieldReader& r, const std::string& filename, VectorSize& size) {
+std::string VectorCheckText(FieldReader& r, const std::string& filename, VectorSize& size, const Feedback& feedback) {
     CheckLog none(false);
-    std::string message = CheckVector(r, filename, size, none, true);
+    std::string message = CheckVector(r, filename, size, none, true, feedback);
     if (message.empty()) RemoveFile(kVectorLog);
     return message;
 }
 
-void VectorFileSize(int& erf, const std::string& filename, VectorSize& size) {
-    erf = 0;
+RunStatus VectorFileSize(const std::string& filename, VectorSize& size, const Feedback& feedback) {
     FieldReader r;
     r.open(filename);
-    std::string message = VectorCheckText(r, filename, size);
-    if (message.empty()) return;
+    std::string message = VectorCheckText(r, filename, size, feedback);
+    if (message.empty()) return RunStatus::Done();
     // Second pass over the failed file with the log on, up to the failure.
     {
         VectorSize again;
         CheckLog log(true);
         FieldReader again_r;
         again_r.open(filename);
-        CheckVector(again_r, filename, again, log, false);
+        CheckVector(again_r, filename, again, log, false, feedback);
         log.keep();
     }
-    WarningBox(message);
-    erf = 1;
+    return RunStatus::Stop(std::move(message));
 }
 
-void VectorFileRead(int& erf, const std::string& filename, VectorData& d, const VectorSize& size,
-                    const FileContext& ctx) {
-    erf = 0;
+RunStatus VectorFileRead(const std::string& filename, VectorData& d, const VectorSize& size, const FileContext& ctx) {
     FieldReader r;
-    if (!r.open(filename)) {
-        WarningBox(CannotOpenMessage(filename));
-        erf = 1;
-        return;
-    }
-    const std::string fault = VectorReadText(r, d, size, ctx);
+    if (!r.open(filename)) return RunStatus::Stop(CannotOpenMessage(filename));
+    std::string fault = VectorReadText(r, d, size, ctx);
     r.close();
-    if (!fault.empty()) {
-        WarningBox(fault);
-        erf = 1;
-        return;
-    }
+    if (!fault.empty()) return RunStatus::Stop(std::move(fault));
     VectorFigureChecks(d, ctx);
+    return RunStatus::Done();
 }
 
 std::string VectorReadText(FieldReader& r, VectorData& d, const VectorSize& size, const FileContext& ctx) {
@@ -691,14 +680,9 @@ void AppendFigureRecord(std::string& out, const VectorData& d, int j) {
     }
 }
 
-void VectorFileWrite(int& erf, const std::string& filename, VectorData& d, const FileContext& ctx) {
-    erf = 0;
+RunStatus VectorFileWrite(const std::string& filename, VectorData& d, const FileContext& ctx) {
     TextWriter w;
-    if (!w.open(filename)) {
-        WarningBox(CannotWriteMessage(filename));
-        erf = 1;
-        return;
-    }
+    if (!w.open(filename)) return RunStatus::Stop(CannotWriteMessage(filename));
     std::string out;
     out.reserve(1 << 20);
     AppendFieldText(out, d.filetype);
@@ -726,33 +710,22 @@ void VectorFileWrite(int& erf, const std::string& filename, VectorData& d, const
             w.write(out);
             out.clear();
         }
-        DoEvents();
+        ctx.progress.yield();
     }
     w.write(out);
-    if (!w.commit()) {
-        WarningBox(CannotWriteMessage(filename));
-        erf = 1;
-    }
+    if (!w.commit()) return RunStatus::Stop(CannotWriteMessage(filename));
+    return RunStatus::Done();
 }
 
 namespace {
 
 // Copies lines with their trailing commas removed, each ended by CR LF
 // (TrimmedFile); with yieldPerLine, yields once for each line copied.
-void CopyTrimmed(int& erf, const std::string& from, const std::string& to, bool yieldPerLine) {
-    erf = 0;
+RunStatus CopyTrimmed(const std::string& from, const std::string& to, const Feedback* yieldPerLine) {
     TrimmedFile in;
-    if (!in.open(from)) {
-        WarningBox(CannotOpenMessage(from));
-        erf = 1;
-        return;
-    }
+    if (!in.open(from)) return RunStatus::Stop(CannotOpenMessage(from));
     TextWriter w;
-    if (!w.open(to)) {
-        WarningBox(CannotWriteMessage(to));
-        erf = 1;
-        return;
-    }
+    if (!w.open(to)) return RunStatus::Stop(CannotWriteMessage(to));
     std::string out(1 << 20, '\0');
     long long yielded = 0;
     for (;;) {
@@ -760,54 +733,41 @@ void CopyTrimmed(int& erf, const std::string& from, const std::string& to, bool 
         if (n == 0) break;
         w.writeRaw(std::string_view(out.data(), n));
         if (yieldPerLine)
-            for (; yielded < in.lines(); ++yielded) DoEvents();
+            for (; yielded < in.lines(); ++yielded) yieldPerLine->yield();
     }
     if (in.failed()) {
         w.abandon();
-        WarningBox(CannotOpenMessage(from));
-        erf = 1;
-        return;
+        return RunStatus::Stop(CannotOpenMessage(from));
     }
-    if (!w.commit()) {
-        WarningBox(CannotWriteMessage(to));
-        erf = 1;
-    }
+    if (!w.commit()) return RunStatus::Stop(CannotWriteMessage(to));
+    return RunStatus::Done();
 }
 
 }  // namespace
 
-void filecomma(int& erf, const std::string& filefrom, const std::string& fileto) {
+RunStatus filecomma(const std::string& filefrom, const std::string& fileto) {
     // The copy replaces its work file, which the read deletes at the end.
-    if (IsWorkFile(filefrom, fileto)) {
-        WarningBox(WorkFileInputMessage(filefrom));
-        erf = 1;
-        return;
-    }
-    CopyTrimmed(erf, filefrom, fileto, false);
+    if (IsWorkFile(filefrom, fileto)) return RunStatus::Stop(WorkFileInputMessage(filefrom));
+    return CopyTrimmed(filefrom, fileto, nullptr);
 }
 
-bool RefuseWorkTarget(int& erf, const std::string& work, const std::string& target) {
-    if (!IsWorkFile(target, work)) return false;
-    WarningBox(WorkFileOutputMessage(target));
-    erf = 1;
-    return true;
+RunStatus CheckWorkTarget(const std::string& work, const std::string& target) {
+    if (!IsWorkFile(target, work)) return RunStatus::Done();
+    return RunStatus::Stop(WorkFileOutputMessage(target));
 }
 
-void TrimmedCopy(int& erf, const std::string& work, const std::string& target) {
-    if (RefuseWorkTarget(erf, work, target)) return;
-    CopyTrimmed(erf, work, target, true);
+RunStatus TrimmedCopy(const std::string& work, const std::string& target, const Feedback& feedback) {
+    if (RunStatus refused = CheckWorkTarget(work, target); !refused) return refused;
+    RunStatus copied = CopyTrimmed(work, target, &feedback);
     RemoveFile(work);
-    if (erf == 0 && !FileExists(target)) {
-        WarningBox(CannotWriteMessage(target));
-        erf = 1;
-    }
+    if (copied && !FileExists(target)) return RunStatus::Stop(CannotWriteMessage(target));
+    return copied;
 }
 
-void TrimmedCopy(int& erf, VectorData& d, const std::string& target, const FileContext& ctx, const std::string& work) {
-    if (RefuseWorkTarget(erf, work, target)) return;
-    VectorFileWrite(erf, work, d, ctx);
-    if (erf == 1) return;
-    TrimmedCopy(erf, work, target);
+RunStatus TrimmedCopy(VectorData& d, const std::string& target, const FileContext& ctx, const std::string& work) {
+    if (RunStatus refused = CheckWorkTarget(work, target); !refused) return refused;
+    if (RunStatus written = VectorFileWrite(work, d, ctx); !written) return written;
+    return TrimmedCopy(work, target, ctx.progress);
 }
 
 bool ReadFirstField(const std::string& filename, std::string& field) {

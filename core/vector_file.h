@@ -1,17 +1,21 @@
 // Vector files: the checker, the reader, the writer, the trailing-comma copy
 // and the trimmed copy.
 //
-// Every routine sets erf to 0 on success and to 1 after it has told the user
-// why it failed (WarningBox); the caller then abandons its operation. No input
-// ends the program. Files that a routine replaces are written beside the
-// target and renamed over it, so a failure midway leaves the target as it was.
+// Every routine returns a RunStatus: done, or stopped with the message the
+// window shows (the caller then abandons its operation). The routines never
+// show a message themselves: warnings after which the read goes on (repeated
+// figure names, crossing edges) are notices of the context's Feedback, and
+// the routines yield through it. No input ends the program. Files that a
+// routine replaces are written beside the target and renamed over it, so a
+// failure midway leaves the target as it was.
 #pragma once
 
 #include <functional>
 #include <string>
 
-#include "core/vector_data.h"
 #include "core/feedback.h"
+#include "core/run_status.h"
+#include "core/vector_data.h"
 
 namespace tv {
 
@@ -19,7 +23,8 @@ namespace tv {
 struct FileContext {
     // The window's missing-value text.
     std::string missvalue = "null";
-    // The window's progress label (Feedback::toLabel); empty: no progress.
+    // The window's Feedback (LabelFeedback, WindowFeedback): progress texts,
+    // yields and the notices of the figure checks; empty: silent.
     Feedback progress;
     // Asked before each figure's check: true skips the rest of the checks
     // (a window's Check100, which the user may tick while they run); empty:
@@ -35,14 +40,13 @@ inline constexpr const char* kTrimWork = "temp3.tmp";
 
 // Checks a (trailing-comma free) vector file and returns its size figures.
 // Keeps the log "VectorFileSize.log" after a failure, deletes it when the
-// file passes.
-void VectorFileSize(int& erf, const std::string& filename, VectorSize& size);
+// file passes. Yields once per figure through `feedback`.
+RunStatus VectorFileSize(const std::string& filename, VectorSize& size, const Feedback& feedback);
 
 // Reads a checked file into d (dimensioned here from size), then, unless
-// ctx.skipChecks says so, warns of repeated figure names and crossing edges.
-// Feedback: " n %" per figure, then "Checking  n %".
-void VectorFileRead(int& erf, const std::string& filename, VectorData& d, const VectorSize& size,
-                    const FileContext& ctx);
+// ctx.skipChecks says so, warns of repeated figure names and crossing edges
+// (notices of ctx.progress). Feedback: " n %" per figure, then "Checking  n %".
+RunStatus VectorFileRead(const std::string& filename, VectorData& d, const VectorSize& size, const FileContext& ctx);
 
 // The check, the read and the figure checks of the two routines above, over
 // a reader opened by the caller (a file read as its trimmed copy,
@@ -51,7 +55,8 @@ void VectorFileRead(int& erf, const std::string& filename, VectorData& d, const 
 // names `filename` in its messages and deletes the log when the text passes.
 // The figure checks warn as VectorFileRead does.
 class FieldReader;
-std::string VectorCheckText(FieldReader& r, const std::string& filename, VectorSize& size);
+std::string VectorCheckText(FieldReader& r, const std::string& filename, VectorSize& size,
+                            const Feedback& feedback = {});
 std::string VectorReadText(FieldReader& r, VectorData& d, const VectorSize& size, const FileContext& ctx);
 void VectorFigureChecks(VectorData& d, const FileContext& ctx);
 // The check and the read in one pass over the reader, for a text that passes
@@ -66,8 +71,9 @@ bool VectorCheckAndReadText(FieldReader& r, const TrimmedFile& text, VectorData&
 
 // Writes d as a vector file (every header and figure field followed by ",",
 // lines ended by CR LF). Values equal to ctx.missvalue are written empty and
-// become the empty text in d as well. erf 1 when the file cannot be written.
-void VectorFileWrite(int& erf, const std::string& filename, VectorData& d, const FileContext& ctx);
+// become the empty text in d as well. Stops when the file cannot be written.
+// Yields once per figure through ctx.progress.
+RunStatus VectorFileWrite(const std::string& filename, VectorData& d, const FileContext& ctx);
 
 // Appends the record of figure j as the writer writes it, without its line
 // end: every attribute value as held, type, name, count and geometry, each
@@ -78,20 +84,20 @@ void AppendFigureRecord(std::string& out, const VectorData& d, int j);
 // line; every line of the copy ends with CR LF. Byte-exact otherwise. A
 // source that is a work file (IsWorkFile, or fileto itself) is refused with a
 // message: the read would replace and delete it.
-void filecomma(int& erf, const std::string& filefrom, const std::string& fileto);
+RunStatus filecomma(const std::string& filefrom, const std::string& fileto);
 
-// A target that is a work file (IsWorkFile, or work itself) is refused with a
-// message before anything is written; true then.
-bool RefuseWorkTarget(int& erf, const std::string& work, const std::string& target);
+// A target that is a work file (IsWorkFile, or work itself) is refused (with
+// its message) before anything is written; done otherwise.
+RunStatus CheckWorkTarget(const std::string& work, const std::string& target);
 
 // The copy step of the trimmed copy: work file to target with trailing commas
-// removed, yielding once per line, then the work file is deleted. A target
-// that is not there afterwards is a failure.
-void TrimmedCopy(int& erf, const std::string& work, const std::string& target);
+// removed, yielding once per line through `feedback`, then the work file is
+// deleted. A target that is not there afterwards is a failure.
+RunStatus TrimmedCopy(const std::string& work, const std::string& target, const Feedback& feedback);
 // The whole trimmed copy of a vector data set: VectorFileWrite to the work
 // file ("temp3.tmp"), the copy over the target, the work file deleted.
-void TrimmedCopy(int& erf, VectorData& d, const std::string& target, const FileContext& ctx,
-                 const std::string& work = kTrimWork);
+RunStatus TrimmedCopy(VectorData& d, const std::string& target, const FileContext& ctx,
+                      const std::string& work = kTrimWork);
 
 // Reads the first field of a file (the file type), "" when it has none;
 // false when the file cannot be opened.

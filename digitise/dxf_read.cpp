@@ -9,6 +9,7 @@
 #include "platform/pickers.h"
 #include "platform/textfile.h"
 #include "kit/label_feedback.h"
+#include "platform/run_button.h"
 
 namespace tv {
 
@@ -201,7 +202,7 @@ DXFread::DXFread() : Form("DXFread") {
     Label3.setCaption("書き出す「Tovelari」のcsvファイル");
     Command1.setCaption("変　換");
     Command2.setCaption("終了");
-    Command1.Click = [this] { Command1_Click(); };
+    TV_CLICKS(Command1)
     Command2.Click = [this] { CloseTool(*this); };
     layout();
 }
@@ -229,6 +230,7 @@ void DXFread::Command1_Click() {
     if (!run) return;
     if (Text1.text().empty()) return;
     if (Text2.text().empty()) Text2.setText(Text1.text() + ".csv");
+    RunButtonScope busy(Command1, "変換中");
     DxfOutcome outcome;
     if (std::string m = DxfConvert(Text1.text(), Text2.text(), LabelFeedback(Label4), outcome); !m.empty()) {
         WarningBox(m);

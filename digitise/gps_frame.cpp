@@ -24,32 +24,7 @@ bool GpsFixPosition(const TextBox& originLat, TextBox& originLon, Ellipsoid elli
     return true;
 }
 
-GpsFrame::GpsFrame(Form* form)
-    : Frame4(form, "Frame4"),
-      Label145(form, "Label145", &Frame4),
-      Text140(form, "Text140", &Frame4),
-      Label146(form, "Label146", &Frame4),
-      Text149(form, "Text149", &Frame4),
-      Label147(form, "Label147", &Frame4),
-      Text4(form, "Text4", &Frame4),
-      Label148(form, "Label148", &Frame4),
-      Label149(form, "Label149", &Frame4),
-      Text5(form, "Text5", &Frame4),
-      Label150(form, "Label150", &Frame4),
-      Text3(form, "Text3", &Frame4),
-      Option1001(form, "Option1001", &Frame4),
-      Option1002(form, "Option1002", &Frame4),
-      Command12(form, "Command12", &Frame4),
-      Command14(form, "Command14", &Frame4),
-      Command13(form, "Command13", &Frame4),
-      Label143(form, "Label143", &Frame4),
-      Label142(form, "Label142", &Frame4),
-      Label144(form, "Label144", &Frame4),
-      Label141(form, "Label141", &Frame4),
-      Label140(form, "Label140", &Frame4),
-      MSComm1(form, "MSComm1"),
-      Timer1(form, "Timer1"),
-      link_(MSComm1) {
+GpsFrame::GpsFrame(Form* form) : form_(form), link_(MSComm1) {
     Frame4.setCaption("GPS　(まず座標系設定)");
     Label145.setCaption("comm ポート");
     Label146.setCaption("bcon freq");

@@ -13,8 +13,9 @@
 #include <string>
 
 #include "core/projection.h"
-#include "digitise/gps_link.h"
+#include "kit/gps_link.h"
 #include "platform/controls.h"
+#include "platform/declare.h"
 #include "platform/serial.h"
 
 namespace tv {
@@ -38,31 +39,31 @@ bool GpsFixPosition(const TextBox& originLat, TextBox& originLon, Ellipsoid elli
                     double& xx, double& yy);
 
 class GpsFrame {
+    Form* form_;
+    Control* box_ = nullptr;
+
 public:
     explicit GpsFrame(Form* form);
     GpsFrame(const GpsFrame&) = delete;
     GpsFrame& operator=(const GpsFrame&) = delete;
 
-    Frame Frame4;  // "GPS　(まず座標系設定)"
-    Label Label145;  // "comm ポート"
-    TextBox Text140;
-    Label Label146;  // "bcon freq"
-    TextBox Text149;
-    Label Label147;  // "間隔"
-    TextBox Text4;
-    Label Label148;  // "秒"
-    Label Label149;  // "緯度"
-    TextBox Text5;
-    Label Label150;  // "経度"
-    TextBox Text3;
-    OptionButton Option1001;  // "日本測地系"
-    OptionButton Option1002;  // "世界測地系"
-    CommandButton Command12;  // "座標系原点設定"
-    CommandButton Command14;  // "座標指示"
-    CommandButton Command13;  // "連続入力"
-    Label Label143, Label142, Label144, Label141, Label140;
-    SerialPort MSComm1;
-    Timer Timer1;
+    TV_BLOCK_CONTROLS(Frame, Frame4)  // "GPS　(まず座標系設定)"
+    TV_BLOCK_CONTROLS_IN(Frame4, Label, Label145)  // "comm ポート"
+    TV_BLOCK_CONTROLS_IN(Frame4, TextBox, Text140)
+    TV_BLOCK_CONTROLS_IN(Frame4, Label, Label146)  // "bcon freq"
+    TV_BLOCK_CONTROLS_IN(Frame4, TextBox, Text149)
+    TV_BLOCK_CONTROLS_IN(Frame4, Label, Label147)  // "間隔"
+    TV_BLOCK_CONTROLS_IN(Frame4, TextBox, Text4)
+    TV_BLOCK_CONTROLS_IN(Frame4, Label, Label148, Label149)  // "秒", "緯度"
+    TV_BLOCK_CONTROLS_IN(Frame4, TextBox, Text5)
+    TV_BLOCK_CONTROLS_IN(Frame4, Label, Label150)  // "経度"
+    TV_BLOCK_CONTROLS_IN(Frame4, TextBox, Text3)
+    TV_BLOCK_CONTROLS_IN(Frame4, OptionButton, Option1001, Option1002)  // "日本測地系", "世界測地系"
+    // "座標系原点設定", "座標指示", "連続入力"
+    TV_BLOCK_CONTROLS_IN(Frame4, CommandButton, Command12, Command14, Command13)
+    TV_BLOCK_CONTROLS_IN(Frame4, Label, Label143, Label142, Label144, Label141, Label140)
+    TV_BLOCK_CONTROLS(SerialPort, MSComm1)
+    TV_BLOCK_CONTROLS(Timer, Timer1)
 
     // A usable fix to enter: xx east, yy north in metres. The editor sets its
     // real mouse position and the two position labels and performs its

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <limits>
 #include <unordered_set>
 
@@ -20,6 +19,8 @@
 #include "platform/textfile.h"
 #include "platform/today.h"
 #include "kit/label_feedback.h"
+#include "kit/load.h"
+#include "kit/show_status.h"
 
 namespace tv {
 
@@ -58,8 +59,6 @@ int LimitOf(const std::string& text) {
     if (!(v >= 1) || v > std::numeric_limits<int>::max()) return 0;
     return static_cast<int>(v);
 }
-
-std::string Today() { return TodayText(); }
 
 int MinimumNodes(const std::string& type) {
     if (type == "point") return 1;
@@ -180,10 +179,9 @@ bool RingsCross(const std::vector<FigurePart>& rings) {
     return false;
 }
 
-void VectorFileWrite2(int& erf, const std::string& filename, VectorData& d, std::vector<std::string>& names,
-                      long long newCoordNames) {
-    erf = 0;
-    if (RefuseWorkTarget(erf, kTrimWork, filename)) return;
+RunStatus VectorFileWrite2(const std::string& filename, VectorData& d, std::vector<std::string>& names,
+                           long long newCoordNames, const Feedback& feedback) {
+    if (RunStatus refused = CheckWorkTarget(kTrimWork, filename); !refused) return refused;
     const int valn = d.valn();
     long long need = 0;
     for (int j = 1; j <= d.objn(); ++j) {
@@ -219,11 +217,7 @@ void VectorFileWrite2(int& erf, const std::string& filename, VectorData& d, std:
         used.insert(n);
     }
     TextWriter w;
-    if (!w.open(kTrimWork)) {
-        WarningBox(CannotOpenMessage(kTrimWork));
-        erf = 1;
-        return;
-    }
+    if (!w.open(kTrimWork)) return RunStatus::Stop(CannotOpenMessage(kTrimWork));
     w.writeLine(d.filetype);
     // The comment is read back as one field: one holding a comma goes in
     // quotes, as the shared writer writes it.
@@ -239,14 +233,10 @@ void VectorFileWrite2(int& erf, const std::string& filename, VectorData& d, std:
         line.clear();
         AppendFigureRecord(line, d, j);
         w.writeLine(line);
-        if (j % 256 == 0) DoEvents();
+        if (j % 256 == 0) feedback.yield();
     }
-    if (!w.commit()) {
-        WarningBox(CannotOpenMessage(kTrimWork));
-        erf = 1;
-        return;
-    }
-    TrimmedCopy(erf, kTrimWork, filename);
+    if (!w.commit()) return RunStatus::Stop(CannotOpenMessage(kTrimWork));
+    return TrimmedCopy(kTrimWork, filename, feedback);
 }
 
 // ------------------------------------------------------------------ window
@@ -480,7 +470,7 @@ bool VectorIn::load() {
         o.missvalue = missvalue;
         o.skipFigureChecks = [this] { return Check100.value() == 1; };
         o.progress = LabelFeedback(Label18);
-        if (ReadVectorFile(reading, file, o) != FileReadResult::Read) {
+        if (ShowIfStopped(ReadVectorFile(reading, file, o))) {
             erf = 1;
             return false;
         }
@@ -505,7 +495,7 @@ bool VectorIn::load() {
         // 5. New file.
         Label18.setCaption("新規ファイル");
         store.filetype = "vector";
-        store.comment = "新規作成  " + Today();
+        store.comment = "新規作成  " + TodayText();
         ObjCap = ObjLimit;
         PartCap = PartLimit;
         NodeCap = NodeLimit;
@@ -529,7 +519,7 @@ bool VectorIn::load() {
         o.workFile = kRasterWork;
         o.missvalue = missvalue;
         o.progress = LabelFeedback(Label18);
-        if (ReadRasterFile(reading, raster, o) != FileReadResult::Read) {
+        if (ShowIfStopped(ReadRasterFile(reading, raster, o))) {
             erf = 1;
             return false;
         }
@@ -1017,8 +1007,7 @@ void VectorIn::Command6_Click() {
     }
     auto run = beginRun();
     if (!run) return;
-    VectorFileWrite2(erf, VectorPath, store, valname, newCoordNames);
-    if (erf == 0) Unsaved = 0;
+    if (!ShowIfStopped(VectorFileWrite2(VectorPath, store, valname, newCoordNames, WindowFeedback()))) Unsaved = 0;
 }
 
 }  // namespace tv

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "core/feedback.h"
+#include "core/run_status.h"
 #include "core/vector_data.h"
 #include "digitise/gps_frame.h"
-#include "digitise/image_view.h"
+#include "kit/image_view.h"
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/picture.h"
@@ -56,9 +58,9 @@ bool RingsCross(const std::vector<FigurePart>& rings);
 // header from position 1 (the attributes first); the first `newCoordNames`
 // coordinate columns take the names "xy1", "xy2", ... that a new file
 // carries, the others "xy" and their position. Values "null" are written
-// (and kept) as the empty text.
-void VectorFileWrite2(int& erf, const std::string& filename, VectorData& d, std::vector<std::string>& names,
-                      long long newCoordNames);
+// (and kept) as the empty text. Yields through `feedback` as it writes.
+RunStatus VectorFileWrite2(const std::string& filename, VectorData& d, std::vector<std::string>& names,
+                           long long newCoordNames, const Feedback& feedback = {});
 
 class VectorIn : public Form, public GpsOriginBoxes {
 public:

@@ -8,11 +8,14 @@
 #include "core/numform.h"
 #include "core/read_file.h"
 #include "core/vector_file.h"
-#include "digitise/close_pair.h"
+#include "kit/close_pair.h"
 #include "platform/app.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
 #include "kit/label_feedback.h"
+#include "kit/load.h"
+#include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -50,32 +53,19 @@ int ConfirmHeaderValn(const std::string& headerLine, std::string& message) {
     return 0;
 }
 
-void ConfirmFileSize(int& erf, const std::string& filename, VectorSize& size) {
-    erf = 0;
+RunStatus ConfirmFileSize(const std::string& filename, VectorSize& size) {
     size = VectorSize{};
     FieldReader r;
-    if (!r.open(filename)) {
-        WarningBox(CannotOpenMessage(filename));
-        erf = 1;
-        return;
-    }
+    if (!r.open(filename)) return RunStatus::Stop(CannotOpenMessage(filename));
     std::string first, rest, comment, header;
     r.next(first);
-    if (first != "vector") {
-        WarningBox("ファイルのタイプが正しくありません");
-        erf = 1;
-        return;
-    }
+    if (first != "vector") return RunStatus::Stop("ファイルのタイプが正しくありません");
     if (!r.endedLine()) r.restOfLine(rest);
     r.restOfLine(comment);
     r.restOfLine(header);
     std::string message;
     const int valn = ConfirmHeaderValn(header, message);
-    if (valn == 0) {
-        WarningBox(message);
-        erf = 1;
-        return;
-    }
+    if (valn == 0) return RunStatus::Stop(std::move(message));
     size.valn = valn;
     size.maxline = std::max(3, static_cast<int>(SplitLine(header).size()) - valn);
     std::string_view raw;
@@ -118,6 +108,7 @@ void ConfirmFileSize(int& erf, const std::string& filename, VectorSize& size) {
             if (!skip(2 * parts)) break;
         }
     }
+    return RunStatus::Done();
 }
 
 VectorIn1::VectorIn1() : Form("VectorIn1") {
@@ -264,9 +255,10 @@ void VectorIn1::Command2_Click() {
     o.typeRefusal = OnlyType("vector", kNotVector);
     o.vectorCheck = ConfirmFileSize;
     VectorData d;
-    const FileReadResult result = ReadVectorFile(reading, d, o);
-    if (result == FileReadResult::WrongType) Label18.setCaption("新規ファイル");
-    if (result != FileReadResult::Read) {
+    const FileReadStatus result = ReadVectorFile(reading, d, o);
+    ShowIfStopped(result);
+    if (result.result == FileReadResult::WrongType) Label18.setCaption("新規ファイル");
+    if (!result) {
         erf = 1;
         return;
     }
@@ -277,7 +269,7 @@ void VectorIn1::Command2_Click() {
     Text2.setText(names);
     Label10.setCaption(NumberText(d.valn()));
     Command1.setEnabled(true);
-    Label18.setCaption("100%　終了");
+    Label18.setCaption(kDoneWide);
     DoEvents();
 }
 

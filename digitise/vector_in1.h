@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/run_status.h"
 #include "core/vector_data.h"
 #include "platform/controls.h"
 #include "platform/form.h"
@@ -31,8 +32,9 @@ int ConfirmHeaderValn(const std::string& headerLine, std::string& message);
 // This window's check of an existing (trailing-comma free) vector file: the
 // header rules above, the figures sized without testing their types (a type
 // other than "area" and "tree" takes its count as its node count), no log,
-// the header width taken as it stands. erf 1 after a message.
-void ConfirmFileSize(int& erf, const std::string& filename, VectorSize& size);
+// the header width taken as it stands. Stops with the message of a file that
+// does not pass.
+RunStatus ConfirmFileSize(const std::string& filename, VectorSize& size);
 
 class VectorIn1 : public Form {
 public:

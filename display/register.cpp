@@ -1,6 +1,6 @@
 #include "display/register.h"
 
-#include "display/picture_window.h"
+#include "kit/picture_window.h"
 #include "display/vector_out.h"
 #include "platform/app.h"
 

@@ -19,7 +19,6 @@
 #include "core/raster_data.h"
 #include "core/variables.h"
 #include "core/vector_data.h"
-#include "platform/app.h"
 
 namespace tv {
 
@@ -61,10 +60,6 @@ int NamedVariable(const std::vector<std::string>& names, int count, const std::s
 std::string NotNumberMessage(const std::string& what, const std::string& name, std::string_view value) {
     return what + " " + name + " に数値でない値「" + std::string(value) + "」があります";
 }
-
-struct Failure {
-    std::string message;
-};
 
 // The pixel centres along one axis, from + step × (i - 0.5) for i = 1..n,
 // with the searches of a sorted array answered from the step and settled
@@ -207,9 +202,9 @@ struct Canvas {
 
 // ------------------------------------------------------------ ranges and scales
 
-// Range of raster variable v over its cells that are not missing; Failure for
-// a value that is not a number.
-void RasterRange(const RasterData& r, int v, double& mn, double& mx, const std::string& what) {
+// Range of raster variable v over its cells that are not missing; the message
+// of a value that is not a number ("" when every value is one).
+std::string RasterRange(const RasterData& r, int v, double& mn, double& mx, const std::string& what) {
     mn = 1e300;
     mx = -1e300;
     for (int row = 1; row <= r.pixely(); ++row)
@@ -217,33 +212,38 @@ void RasterRange(const RasterData& r, int v, double& mn, double& mx, const std::
             std::string_view t = r.val(v, row, c);
             if (IsMissingValue(t)) continue;
             double d;
-            if (!StrictNumber(t, d)) throw Failure{NotNumberMessage(what, r.valname(v), t)};
+            if (!StrictNumber(t, d)) return NotNumberMessage(what, r.valname(v), t);
             if (d < mn) mn = d;
             if (d > mx) mx = d;
         }
+    return {};
 }
 
-void VectorRange(const VectorData& d, int v, double& mn, double& mx, const std::string& what,
-                 const std::string& missvalue) {
+std::string VectorRange(const VectorData& d, int v, double& mn, double& mx, const std::string& what,
+                        const std::string& missvalue) {
     mn = 1e300;
     mx = -1e300;
     for (int j = 1; j <= d.objn(); ++j) {
         std::string_view t = d.val(j, v);
         if (t == missvalue || IsMissingValue(t)) continue;
         double x;
-        if (!StrictNumber(t, x)) throw Failure{NotNumberMessage(what, d.valname(v), t)};
+        if (!StrictNumber(t, x)) return NotNumberMessage(what, d.valname(v), t);
         if (x < mn) mn = x;
         if (x > mx) mx = x;
     }
+    return {};
 }
 
+// The scales of the three channels from the ranges that `range` finds (it
+// gives the message of a value that is not a number, "" otherwise); the
+// first such message stops them.
 template <typename RangeFn>
-std::array<ChannelScale, 3> Scales(const std::array<int, 3>& vars, const LayerColour& opt, RangeFn range) {
-    std::array<ChannelScale, 3> s;
+std::string Scales(const std::array<int, 3>& vars, const LayerColour& opt, RangeFn range,
+                   std::array<ChannelScale, 3>& s) {
     for (int c = 0; c < 3; ++c) {
         double mn = 0, mx = 0;
         if (vars[static_cast<std::size_t>(c)] != 0) {
-            range(vars[static_cast<std::size_t>(c)], mn, mx);
+            if (std::string m = range(vars[static_cast<std::size_t>(c)], mn, mx); !m.empty()) return m;
             if (opt.interval) {
                 mn = opt.lower;
                 mx = opt.upper;
@@ -251,7 +251,7 @@ std::array<ChannelScale, 3> Scales(const std::array<int, 3>& vars, const LayerCo
         }
         s[static_cast<std::size_t>(c)] = ScaleFromRange(vars[static_cast<std::size_t>(c)], mn, mx);
     }
-    return s;
+    return {};
 }
 
 // Colours of every cell of a raster for one channel; NaN where the cell is
@@ -282,23 +282,27 @@ std::vector<int> CellIndex(const std::vector<double>& centres, double from, doub
 
 // ------------------------------------------------------------ background and raster layer
 
-void PaintBackground(Canvas& cv, const RenderSettings& s) {
-    if (!s.backgroundNamed) return;
+RunStatus PaintBackground(Canvas& cv, const RenderSettings& s, const Feedback& progress) {
+    if (!s.backgroundNamed) return RunStatus::Done();
     const RasterData* bg = s.background;
-    if (!bg || bg->pixelx() < 1 || bg->pixely() < 1) return;  // every pixel off it: not covered
+    // Every pixel off it: not covered.
+    if (!bg || bg->pixelx() < 1 || bg->pixely() < 1) return RunStatus::Done();
     std::array<int, 3> vars{};
     for (int c = 0; c < 3; ++c)
         vars[static_cast<std::size_t>(c)] = NamedVariable(bg->valnames(), bg->valn(), s.bgColour.names[static_cast<std::size_t>(c)]);
-    auto scales = Scales(vars, s.bgColour, [&](int v, double& mn, double& mx) {
-        RasterRange(*bg, v, mn, mx, "背景の色の変数");
-    });
+    std::array<ChannelScale, 3> scales;
+    if (std::string m = Scales(vars, s.bgColour,
+                               [&](int v, double& mn, double& mx) { return RasterRange(*bg, v, mn, mx, "背景の色の変数"); },
+                               scales);
+        !m.empty())
+        return RunStatus::Stop(std::move(m));
     std::array<std::vector<double>, 3> colours;
     for (int c = 0; c < 3; ++c) colours[static_cast<std::size_t>(c)] = CellColours(*bg, scales[static_cast<std::size_t>(c)], s.bgColour);
     const std::vector<int> col = CellIndex(cv.cx.c, bg->xfrom, bg->xto, bg->pixelx());
     const std::vector<int> row = CellIndex(cv.cy.c, bg->yfrom, bg->yto, bg->pixely());
     const double none = s.bgColour.invert ? 255 : 0;
     for (int y = 1; y <= cv.H; ++y) {
-        DoEvents();
+        progress.yield();
         const int l = row[static_cast<std::size_t>(y - 1)];
         for (int x = 1; x <= cv.W; ++x) {
             const std::size_t p = cv.at(x, y);
@@ -324,17 +328,21 @@ void PaintBackground(Canvas& cv, const RenderSettings& s) {
             cv.setHit(p, flag);
         }
     }
+    return RunStatus::Done();
 }
 
-void PaintRasterLayer(Canvas& cv, const RenderSettings& s, const Feedback& progress) {
+RunStatus PaintRasterLayer(Canvas& cv, const RenderSettings& s, const Feedback& progress) {
     const RasterData& r = *s.raster;
-    if (r.pixelx() < 1 || r.pixely() < 1) return;
+    if (r.pixelx() < 1 || r.pixely() < 1) return RunStatus::Done();
     std::array<int, 3> vars{};
     for (int c = 0; c < 3; ++c)
         vars[static_cast<std::size_t>(c)] = NamedVariable(r.valnames(), r.valn(), s.colour.names[static_cast<std::size_t>(c)]);
-    auto scales = Scales(vars, s.colour, [&](int v, double& mn, double& mx) {
-        RasterRange(r, v, mn, mx, "色の変数");
-    });
+    std::array<ChannelScale, 3> scales;
+    if (std::string m = Scales(vars, s.colour,
+                               [&](int v, double& mn, double& mx) { return RasterRange(r, v, mn, mx, "色の変数"); },
+                               scales);
+        !m.empty())
+        return RunStatus::Stop(std::move(m));
     std::array<std::vector<double>, 3> colours;
     for (int c = 0; c < 3; ++c) colours[static_cast<std::size_t>(c)] = CellColours(r, scales[static_cast<std::size_t>(c)], s.colour);
     const std::vector<int> col = CellIndex(cv.cx.c, r.xfrom, r.xto, r.pixelx());
@@ -367,6 +375,7 @@ void PaintRasterLayer(Canvas& cv, const RenderSettings& s, const Feedback& progr
         }
     }
     ticker.finish();
+    return RunStatus::Done();
 }
 
 // ------------------------------------------------------------ vector layer
@@ -385,37 +394,42 @@ struct Span {
 
 class VectorPainter {
 public:
-    VectorPainter(Canvas& cv, const RenderSettings& s) : cv_(cv), s_(s), d_(*s.vector) {}
+    VectorPainter(Canvas& cv, const RenderSettings& s, const Feedback& progress)
+        : cv_(cv), s_(s), d_(*s.vector), progress_(progress) {}
 
-    void run(const Feedback& progress) {
-        prepare();
+    RunStatus run() {
+        if (RunStatus prepared = prepare(); !prepared) return prepared;
         const int objn = d_.objn();
         // The label moves in steps of 0.1 %.
-        ProgressTicker ticker(progress, "", "%", objn, true);
+        ProgressTicker ticker(progress_, "", "%", objn, true);
         for (int j = 1; j <= objn; ++j) {
             ticker.at(j);
             startFigure();
-            figure(j);
+            if (RunStatus painted = figure(j); !painted) return painted;
         }
+        return RunStatus::Done();
     }
 
 private:
-    void prepare() {
+    RunStatus prepare() {
         const int valn = d_.valn();
         for (int c = 0; c < 3; ++c)
             vars_[static_cast<std::size_t>(c)] = NamedVariable(d_.valnames(), valn, s_.colour.names[static_cast<std::size_t>(c)]);
-        scales_ = Scales(vars_, s_.colour, [&](int v, double& mn, double& mx) {
-            VectorRange(d_, v, mn, mx, "色の変数", s_.missvalue);
-        });
+        if (std::string m = Scales(
+                vars_, s_.colour,
+                [&](int v, double& mn, double& mx) { return VectorRange(d_, v, mn, mx, "色の変数", s_.missvalue); },
+                scales_);
+            !m.empty())
+            return RunStatus::Stop(std::move(m));
         useOrder_ = !s_.transparent && !s_.order.empty();
         if (useOrder_) {
             orderVar_ = NamedVariable(d_.valnames(), valn, s_.order);
-            if (orderVar_ == 0) throw Failure{"重順の変数 " + s_.order + " が表示ファイルにありません"};
+            if (orderVar_ == 0) return RunStatus::Stop("重順の変数 " + s_.order + " が表示ファイルにありません");
             for (int j = 1; j <= d_.objn(); ++j) {
                 std::string_view t = d_.val(j, orderVar_);
                 double v;
                 if (t != s_.missvalue && !IsMissingValue(t) && !StrictNumber(t, v))
-                    throw Failure{NotNumberMessage("重順の変数", s_.order, t)};
+                    return RunStatus::Stop(NotNumberMessage("重順の変数", s_.order, t));
             }
             cv_.order.assign(cv_.size(), -1e300);
         }
@@ -437,6 +451,7 @@ private:
         pixelW_ = (s_.outxto - s_.outxfrom) / s_.outpixelx;
         scale_ = 0;
         for (double v : {s_.outxfrom, s_.outxto, s_.outyfrom, s_.outyto}) scale_ = std::max(scale_, std::fabs(v));
+        return RunStatus::Done();
     }
 
     FigurePaint paintOf(int j) const {
@@ -571,11 +586,12 @@ private:
         return static_cast<int>(v);
     }
 
-    void figure(int j) {
+    // Paints figure j; stopped only by a ring the point test cannot judge.
+    RunStatus figure(int j) {
         const FigureShape kind = FigureShapeOf(d_.objtype(j));
-        if (kind == FigureShape::Unknown) return;
+        if (kind == FigureShape::Unknown) return RunStatus::Done();
         std::span<const double> fx = d_.figureX(j), fy = d_.figureY(j);
-        if (fx.empty()) return;
+        if (fx.empty()) return RunStatus::Done();
         const double hw = s_.halfwidth;
         double minx = 1e300, maxx = -1e300, miny = 1e300, maxy = -1e300;
         bool finite = true;
@@ -591,7 +607,7 @@ private:
         c1_ = Bound(east + hw, s_.outxfrom, s_.outxto, s_.outpixelx, 2);
         r0_ = Bound(south - hw, s_.outyfrom, s_.outyto, s_.outpixely, -2);
         r1_ = Bound(north + hw, s_.outyfrom, s_.outyto, s_.outpixely, 2);
-        if (c0_ < 1 || r0_ < 1 || c0_ > c1_ || r0_ > r1_) return;
+        if (c0_ < 1 || r0_ < 1 || c0_ > c1_ || r0_ > r1_) return RunStatus::Done();
 
         const bool areal = kind == FigureShape::Areal && !s_.outline;
         FigureView view = FigureOf(d_, j);
@@ -603,13 +619,13 @@ private:
 
         if (!areal) {
             if (!fastOk) {
-                if (!(hw >= 0)) return;  // nothing lies within a negative distance
+                if (!(hw >= 0)) return RunStatus::Done();  // nothing lies within a negative distance
                 slowLinear(kind, view, paint);
-                return;
+                return RunStatus::Done();
             }
             if (kind == FigureShape::Point) {
                 // The point is node 1 of part 1.
-                if (view.parts.empty() || view.parts[0].x.empty() || view.parts[0].y.empty()) return;
+                if (view.parts.empty() || view.parts[0].x.empty() || view.parts[0].y.empty()) return RunStatus::Done();
                 bandLo_ = r0_;
                 bandHi_ = r1_;
                 spans_.clear();
@@ -621,7 +637,7 @@ private:
             } else {
                 paintInBands(view, -1, kind == FigureShape::Areal, paint);
             }
-            return;
+            return RunStatus::Done();
         }
 
         AreaFigure area(view);
@@ -640,10 +656,10 @@ private:
             clean = !Failed(area.hit(farX, maxy, base)) && (base == 0 || base == 1);
         }
         if (!clean) {
-            slowAreal(area, paint);
-            return;
+            return slowAreal(area, paint);
         }
         paintInBands(view, base, true, paint);
+        return RunStatus::Done();
     }
 
     // Paints the figure band of rows by band of rows: its fill (fillBase >= 0:
@@ -773,22 +789,23 @@ private:
     // The exact test of every candidate pixel, as the distance routines give
     // it: for figures whose ring tests may fail, and for widths too small to
     // trust a scanline's rounding.
-    void slowAreal(const AreaFigure& area, const FigurePaint& paint) {
+    RunStatus slowAreal(const AreaFigure& area, const FigurePaint& paint) {
         for (int x = c0_; x <= c1_; ++x) {
-            DoEvents();
+            progress_.yield();
             for (int y = r0_; y <= r1_; ++y) {
                 double d;
                 GeoFault f = area.distance(cv_.cx[static_cast<std::size_t>(x - 1)], cv_.cy[static_cast<std::size_t>(y - 1)], d);
-                if (Failed(f)) throw Failure{GeoFaultText(f)};
+                if (Failed(f)) return GeoFaultStop(f);
                 if (d < kNoDistance && d <= s_.halfwidth) paintPixel(cv_.at(x, y), paint);
             }
         }
+        return RunStatus::Done();
     }
 
     void slowLinear(FigureShape kind, const FigureView& view, const FigurePaint& paint) {
         std::vector<double> rx, ry;
         for (int x = c0_; x <= c1_; ++x) {
-            DoEvents();
+            progress_.yield();
             for (int y = r0_; y <= r1_; ++y) {
                 const double px = cv_.cx[static_cast<std::size_t>(x - 1)], py = cv_.cy[static_cast<std::size_t>(y - 1)];
                 double best = kNoDistance;
@@ -1118,6 +1135,7 @@ private:
     Canvas& cv_;
     const RenderSettings& s_;
     const VectorData& d_;
+    const Feedback& progress_;
     std::array<int, 3> vars_{};
     std::array<ChannelScale, 3> scales_{};
     bool useOrder_ = false;
@@ -1177,11 +1195,12 @@ RenderResult RenderLayers(const RenderSettings& s, const Feedback& progress) {
         cv.cx.build(s.outxfrom, s.outxto, s.outpixelx);
         cv.cy.build(s.outyfrom, s.outyto, s.outpixely);
 
-        PaintBackground(cv, s);
-        if (s.vector) {
-            VectorPainter(cv, s).run(progress);
-        } else if (s.raster) {
-            PaintRasterLayer(cv, s, progress);
+        RunStatus painted = PaintBackground(cv, s, progress);
+        if (painted && s.vector) painted = VectorPainter(cv, s, progress).run();
+        else if (painted && s.raster) painted = PaintRasterLayer(cv, s, progress);
+        if (!painted) {
+            res.message = std::move(painted.message);
+            return res;
         }
 
         // Ground colour where nothing covers the pixel, then whole numbers 0 to 255.
@@ -1196,7 +1215,7 @@ RenderResult RenderLayers(const RenderSettings& s, const Feedback& progress) {
         for (std::size_t i = 0; i < cv.palette.size(); ++i)
             for (std::size_t c = 0; c < 3; ++c) paletteBytes[i][c] = whole(cv.palette[i][c]);
         for (int y = 1; y <= cv.H; ++y) {
-            DoEvents();
+            progress.yield();
             const std::size_t row = cv.at(1, y);
             std::uint8_t* out = &res.image.at(1, y, 1);
             for (std::size_t p = row; p < row + static_cast<std::size_t>(cv.W); ++p, out += 3) {
@@ -1221,9 +1240,6 @@ RenderResult RenderLayers(const RenderSettings& s, const Feedback& progress) {
             }
         }
         res.ok = true;
-    } catch (const Failure& f) {
-        res.message = f.message;
-        res.image = RgbImage();
     } catch (const std::bad_alloc&) {
         res.message = "メモリが足りません．画素サイズを大きくしてください";
         res.image = RgbImage();

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "display/extent.h"
-#include "display/rgb_image.h"
+#include "core/rgb_image.h"
 #include "core/feedback.h"
 
 namespace tv {
@@ -76,8 +76,7 @@ struct RenderSettings {
 
 struct RenderResult {
     bool ok = false;
-    // Why it failed, for the caller to tell; empty when the user has been
-    // told already (a ring test's own message).
+    // Why it failed, for the caller to tell.
     std::string message;
     RgbImage image;
 };
@@ -99,8 +98,10 @@ double ChannelColour(double v, const ChannelScale& s, const LayerColour& opt);
 ChannelScale ScaleFromRange(int var, double min, double max);
 
 // Paints the picture. `progress` receives the progress texts of the display
-// layer (" 33.3%" per figure, " 12%" for a raster layer); the renderer yields
-// to the message loop as it goes. Throws only what DoEvents throws.
+// layer (" 33.3%" per figure, " 12%" for a raster layer) and the renderer's
+// yields as it goes (a yield may end the program by its exception). Stops
+// with the message of a value that is not a number, an order variable that is
+// not there, or a ring the point test cannot judge (its dump file written).
 RenderResult RenderLayers(const RenderSettings& s, const Feedback& progress);
 
 // The raster copy of a picture: three variables "red", "green", "blue" over

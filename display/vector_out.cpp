@@ -9,8 +9,8 @@
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "core/vector_file.h"
-#include "display/bmp_write.h"
-#include "display/picture_window.h"
+#include "core/bmp_write.h"
+#include "kit/picture_window.h"
 #include "display/render.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
@@ -18,6 +18,8 @@
 #include "platform/run_button.h"
 #include "platform/textfile.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -254,7 +256,7 @@ void VectorOut::Command1_Click() {
     }
     if (!ok) return;
     listNames();
-    Label18.setCaption("100%　完了");
+    Label18.setCaption(kDoneCompleteWide);
 
     data_ = filetype_ == "vector" ? VectorDataExtent(vector_) : RasterDataExtent(raster_);
     Label29.setCaption(PlainText(data_.xmin));
@@ -297,7 +299,7 @@ bool VectorOut::readFiles(const WorkFileReadLock& reading) {
     VectorData vec;
     RasterData ras;
     std::string type;
-    if (ReadVectorOrRasterFile(reading, vec, ras, o, type) != FileReadResult::Read) return false;
+    if (ShowIfStopped(ReadVectorOrRasterFile(reading, vec, ras, o, type))) return false;
     if (type == "raster") {
         // A raster layer has no order; the box stays away while the window is open.
         Text15.setEnabled(false);
@@ -309,7 +311,7 @@ bool VectorOut::readFiles(const WorkFileReadLock& reading) {
         o.path = trio2_.path();
         o.workFile = kBackgroundWork;
         o.typeRefusal = nullptr;
-        if (ReadRasterFile(reading, bg, o) != FileReadResult::Read) return false;
+        if (ShowIfStopped(ReadRasterFile(reading, bg, o))) return false;
     }
 
     filetype_ = type;
@@ -572,17 +574,19 @@ bool VectorOut::runPicture() {
         FileContext ctx;
         ctx.missvalue = missvalue;
         ctx.progress = label;
-        if (!copyOut.open(picture + ".csv") || !RasterFileWriteTo(copyOut, copy, ctx) || !copyOut.flush()) {
+        RunStatus copied = RunStatus::Stop(CannotWriteMessage(picture + ".csv"));
+        if (copyOut.open(picture + ".csv")) copied = RasterFileWriteTo(copyOut, copy, ctx);
+        if (copied && !copyOut.flush()) copied = RunStatus::Stop(CannotWriteMessage(picture + ".csv"));
+        if (!copied) {
             copyOut.abandon();
-            WarningBox(CannotWriteMessage(picture + ".csv"));
+            WarningBox(copied.message);
             Label11.setCaption("処理中止");
             return false;
         }
     }
 
-    BmpWrite(erf, picture, s.outpixelx, s.outpixely, static_cast<int>(geo_.outdpm),
-             static_cast<int>(geo_.outdpm), r.image, Check3.checked() ? &copyOut : nullptr);
-    if (erf == 1) {
+    if (ShowIfStopped(BmpWrite(picture, s.outpixelx, s.outpixely, static_cast<int>(geo_.outdpm),
+                               static_cast<int>(geo_.outdpm), r.image, Check3.checked() ? &copyOut : nullptr))) {
         Label11.setCaption("処理中止");
         return false;
     }

@@ -26,7 +26,6 @@
 #include "core/read_file.h"
 #include "core/table_file.h"
 #include "core/vector_file.h"
-#include "platform/app.h"
 #include "platform/textfile.h"
 
 namespace tv::fuzz {
@@ -81,7 +80,7 @@ inline bool SameField(const std::string& in, const std::string& out, bool keywor
 // the same, except that blank fields after the input's last one may go.
 inline bool SameFields(const std::string& input, const std::string& written, const std::vector<int>& keywords) {
     int erf = 0;
-    filecomma(erf, written, "written.tmp");
+    erf = filecomma(written, "written.tmp") ? 0 : 1;
     if (erf) return false;
     const std::vector<std::string> in = RawFields(input), out = RawFields("written.tmp");
     if (in.size() < out.size()) return false;
@@ -102,13 +101,13 @@ inline bool LoadVector(const std::string& file, VectorData& d) {
     WorkFileReadLock lock;
     FileReadOptions o;
     o.path = file;
-    return ReadVectorFile(lock, d, o) == FileReadResult::Read;
+    return ReadVectorFile(lock, d, o).result == FileReadResult::Read;
 }
 
 // The input without its trailing commas, as the reader saw it.
 inline std::string Trimmed(const std::string& file) {
     int erf = 0;
-    filecomma(erf, file, "trimmed.tmp");
+    erf = filecomma(file, "trimmed.tmp") ? 0 : 1;
     Require(erf == 0);
     return "trimmed.tmp";
 }
@@ -119,15 +118,15 @@ inline void VectorOnce(const std::uint8_t* data, std::size_t size) {
     if (!LoadVector("input.csv", d)) return;
     FileContext ctx;
     int erf = 0;
-    VectorFileWrite(erf, "out1.csv", d, ctx);
+    erf = VectorFileWrite("out1.csv", d, ctx) ? 0 : 1;
     Require(erf == 0);
     Require(SameFields(Trimmed("input.csv"), "out1.csv", {}));
     VectorData e, f;
     Require(LoadVector("out1.csv", e));
-    VectorFileWrite(erf, "out2.csv", e, ctx);
+    erf = VectorFileWrite("out2.csv", e, ctx) ? 0 : 1;
     Require(erf == 0);
     Require(LoadVector("out2.csv", f));
-    VectorFileWrite(erf, "out3.csv", f, ctx);
+    erf = VectorFileWrite("out3.csv", f, ctx) ? 0 : 1;
     Require(erf == 0);
     Require(Slurp("out2.csv") == Slurp("out3.csv"));
 }
@@ -136,7 +135,7 @@ inline bool LoadRaster(const std::string& file, RasterData& d) {
     WorkFileReadLock lock;
     FileReadOptions o;
     o.path = file;
-    return ReadRasterFile(lock, d, o) == FileReadResult::Read;
+    return ReadRasterFile(lock, d, o).result == FileReadResult::Read;
 }
 
 inline void RasterOnce(const std::uint8_t* data, std::size_t size) {
@@ -145,7 +144,7 @@ inline void RasterOnce(const std::uint8_t* data, std::size_t size) {
     if (!LoadRaster("input.csv", d)) return;
     FileContext ctx;
     int erf = 0;
-    RasterFileWrite(erf, "out1.csv", d, ctx);
+    erf = RasterFileWrite("out1.csv", d, ctx) ? 0 : 1;
     if (erf) {
         // Only a type that the checker took but the reader refused.
         Require(d.filetype != "raster");
@@ -155,10 +154,10 @@ inline void RasterOnce(const std::uint8_t* data, std::size_t size) {
     Require(SameFields(Trimmed("input.csv"), "out1.csv", {2, 4, 8}));
     RasterData e, f;
     Require(LoadRaster("out1.csv", e));
-    RasterFileWrite(erf, "out2.csv", e, ctx);
+    erf = RasterFileWrite("out2.csv", e, ctx) ? 0 : 1;
     Require(erf == 0);
     Require(LoadRaster("out2.csv", f));
-    RasterFileWrite(erf, "out3.csv", f, ctx);
+    erf = RasterFileWrite("out3.csv", f, ctx) ? 0 : 1;
     Require(erf == 0);
     Require(Slurp("out2.csv") == Slurp("out3.csv"));
 }
@@ -168,17 +167,17 @@ inline void TableOnce(const std::uint8_t* data, std::size_t size) {
     VectorData d;
     int erf = 0;
     const TableMissing miss{TableMissing::Period, ""};
-    TableImport(erf, "temp1.tmp", d, miss, Feedback());
+    erf = TableImport("temp1.tmp", d, miss, Feedback()) ? 0 : 1;
     if (erf) return;
-    TableExport(erf, "out1.csv", d, miss, Feedback());
+    erf = TableExport("out1.csv", d, miss, Feedback()) ? 0 : 1;
     Require(erf == 0);
     std::string out = Slurp("out1.csv");
     for (int round = 2; round <= 3; ++round) {
         WriteInput("temp1.tmp", reinterpret_cast<const std::uint8_t*>(out.data()), out.size());
         VectorData e;
-        TableImport(erf, "temp1.tmp", e, miss, Feedback());
+        erf = TableImport("temp1.tmp", e, miss, Feedback()) ? 0 : 1;
         Require(erf == 0);
-        TableExport(erf, "out2.csv", e, miss, Feedback());
+        erf = TableExport("out2.csv", e, miss, Feedback()) ? 0 : 1;
         Require(erf == 0);
         std::string again = Slurp("out2.csv");
         if (round == 3) Require(again == out);

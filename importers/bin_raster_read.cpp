@@ -11,6 +11,7 @@
 #include "platform/run_button.h"
 #include "platform/textfile.h"
 #include "kit/label_feedback.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -156,7 +157,7 @@ void BinRasterRead::Command1_Click() {
     job.seaAsZero = Option1.value();
     job.outPath = out_.path();
     if (RunStatus r = GtopoConvert(job, LabelFeedback(Label3)); !r) return fail(r.message);
-    Label3.setCaption("100 % 完了");
+    Label3.setCaption(kDoneComplete);
 }
 
 }  // namespace tv

@@ -9,6 +9,7 @@
 #include "platform/run_button.h"
 #include "platform/textfile.h"
 #include "kit/label_feedback.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -51,11 +52,6 @@ Climate::Climate() : Form("Climate") {
     Label21.setCaption("～");
     Label22.setCaption("度");
     Label23.setCaption("度");
-    Label11.setCaption("座標系の原点");
-    Label12.setCaption("緯度（10進）");
-    Label13.setCaption("経度（10進）");
-    Label14.setCaption("度");
-    Label15.setCaption("度");
     Command1.setCaption("読込実行");
     Command5.setCaption("終了");
     File1.setPattern("*.DAT");
@@ -67,8 +63,7 @@ Climate::Climate() : Form("Climate") {
     Option3.Click = [this] { Option3_Click(); };
     Option4.Click = [this] { Option4_Click(); };
     Option5.Click = [this] { Option5_Click(); };
-    Command1.Click = [this] { Command1_Click(); };
-    Command5.Click = [this] { Command5_Click(); };
+    TV_CLICKS(Command1, Command5)
     layout();
 }
 
@@ -112,19 +107,8 @@ void Climate::layout() {
     Label3.move(7680, 5060, 3480, 255);
     Label5.move(7680, 5360, 3480, 255);
 
-    coords_.List2.move(120, 6500, 4200, 1600);
-    coords_.Command3.move(4440, 7000, 500, 375);
-    Label11.move(5100, 6500, 3000, 255);
-    Label12.move(5100, 6860, 1300, 255);
-    coords_.Text1.move(6480, 6830, 1900, 300);
-    Label14.move(8440, 6860, 400, 255);
-    Label13.move(5100, 7260, 1300, 255);
-    coords_.Text2.move(6480, 7230, 1900, 300);
-    Label15.move(8440, 7260, 400, 255);
-    coords_.Label17.move(5100, 7640, 4700, 800);
-    coords_.Frame1000.move(9000, 6500, 2160, 1000);
-    coords_.Option1001.move(120, 260, 1900, 300);
-    coords_.Option1002.move(120, 600, 1900, 300);
+    coords_.place(120, 6500, {.heading = &Label11, .latitude = &Label12, .latitudeUnit = &Label14,
+                              .longitude = &Label13, .longitudeUnit = &Label15});
     Command5.move(9960, 8460, 1200, 375);
 }
 
@@ -214,7 +198,7 @@ void Climate::Command1_Click() {
     s.input = InputPath(Text7.text());
     s.output = out_.path();
     const ClimateResult r = ClimateRun(s, LabelFeedback(Label3), LabelFeedback(Label5));
-    Label3.setCaption(r.ok ? std::string("100 % 完了") : ClimateReadText(r.blocks));
+    Label3.setCaption(r.ok ? std::string(kDoneComplete) : ClimateReadText(r.blocks));
     Label5.setCaption(ClimateWrittenText(r.written));
     if (!r.ok) WarningBox(r.message);
 }

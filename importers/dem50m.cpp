@@ -1,6 +1,6 @@
 #include "importers/dem50m.h"
 
-#include "coords/mesh_code.h"
+#include "core/mesh_code.h"
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "importers/elevation_points.h"
@@ -11,6 +11,7 @@
 #include "platform/run_button.h"
 #include "platform/textfile.h"
 #include "kit/label_feedback.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -197,7 +198,7 @@ void DEM50m::Command1_Click() {
     job.seaAsZero = Option1.value();
     job.outPath = out_.path();
     if (RunStatus r = WriteMemPoints(sheet, job, progress); !r) return fail(r.message);
-    Label3.setCaption("100 % 完了");
+    Label3.setCaption(kDoneComplete);
 }
 
 }  // namespace tv

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "attributes/map_sheet_index.h"
+#include "core/map_sheet_index.h"
 #include "kit/coord_block.h"
 #include "platform/form.h"
 

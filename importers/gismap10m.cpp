@@ -10,6 +10,7 @@
 #include "platform/run_button.h"
 #include "platform/textfile.h"
 #include "kit/label_feedback.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -108,7 +109,7 @@ void Gismap10m::Command1_Click() {
     job.zeroAsMissing = Option2.value();
     job.outPath = out_.path();
     if (RunStatus r = WriteHgfPoints(grid, job, progress); !r) return fail(r.message);
-    Label3.setCaption("100 % 完了");
+    Label3.setCaption(kDoneComplete);
 }
 
 }  // namespace tv

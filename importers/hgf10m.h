@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "coords/mesh_code.h"
+#include "core/mesh_code.h"
 #include "core/coord_systems.h"
 #include "core/projection.h"
 #include "core/run_status.h"

@@ -13,6 +13,7 @@
 #include "platform/run_button.h"
 #include "platform/textfile.h"
 #include "kit/label_feedback.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -586,7 +587,7 @@ void Kiban2500::Command1_Click() {
         WarningBox(r.message);
         return;
     }
-    Label18.setCaption("100% 終了");
+    Label18.setCaption(kDoneShort);
 }
 
 }  // namespace tv

@@ -11,6 +11,8 @@
 #include "platform/run_button.h"
 #include "platform/textfile.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -122,7 +124,7 @@ void LandUse2::Command1_Click() {
     o.typeRefusal = OnlyType("raster", "データファイルはrasterだけです");
     RunButtonScope busy(Command1, "読込中", "実行");
     RasterData raster;
-    if (ReadRasterFile(reading, raster, o) != FileReadResult::Read) return;
+    if (ShowIfStopped(ReadRasterFile(reading, raster, o))) return;
     Label18.setCaption(PercentText(0));
     if (std::string m =
             AddLandUseShares(raster, tileFolder, DatumPrefix, survey_.periodDigit(), names, LabelFeedback(Label18));
@@ -132,12 +134,10 @@ void LandUse2::Command1_Click() {
     }
     FileContext ctx;
     ctx.missvalue = missvalue;
-    int erf = 0;
-    RasterFileWrite(erf, kWriteWork, raster, ctx);
-    if (erf == 1) return;
-    TrimmedCopy(erf, kWriteWork, target);
-    if (erf == 1) return;
-    Label18.setCaption("100% 終了");
+    ctx.progress = WindowFeedback();
+    if (ShowIfStopped(RasterFileWrite(kWriteWork, raster, ctx))) return;
+    if (ShowIfStopped(TrimmedCopy(kWriteWork, target, ctx.progress))) return;
+    Label18.setCaption(kDoneShort);
 }
 
 }  // namespace tv

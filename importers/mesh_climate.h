@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "coords/mesh_code.h"
+#include "core/mesh_code.h"
 #include "core/coord_systems.h"
 #include "core/run_status.h"
 #include "core/feedback.h"

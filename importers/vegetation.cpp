@@ -6,6 +6,7 @@
 #include "platform/pickers.h"
 #include "platform/run_button.h"
 #include "kit/label_feedback.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -46,11 +47,6 @@ Vegetation::Vegetation() : Form("Vegetation") {
     Label13.setCaption("m");
     Label14.setCaption("m ～");
     Label15.setCaption("m");
-    Label16.setCaption("座標系の原点");
-    Label18.setCaption("緯度（10進）");
-    Label19.setCaption("経度（10進）");
-    Label20.setCaption("度");
-    Label21.setCaption("度");
     Command1.setCaption("読込実行");
     Command5.setCaption("終了");
     File1.setPattern("*.csv");
@@ -60,8 +56,7 @@ Vegetation::Vegetation() : Form("Vegetation") {
     Dir1.Change = [this] { Dir1_Change(); };
     Option1.Click = [this] { Dir1_Change(); };
     Option2.Click = [this] { Dir1_Change(); };
-    Command1.Click = [this] { Command1_Click(); };
-    Command5.Click = [this] { Command5_Click(); };
+    TV_CLICKS(Command1, Command5)
     layout();
 }
 
@@ -104,19 +99,8 @@ void Vegetation::layout() {
     Command1.move(7680, 4700, 1600, 450);
     Label3.move(7680, 5260, 3480, 255);
 
-    coords_.List2.move(120, 6500, 4200, 1600);
-    coords_.Command3.move(4440, 7000, 500, 375);
-    Label16.move(5100, 6500, 3000, 255);
-    Label18.move(5100, 6860, 1300, 255);
-    coords_.Text1.move(6480, 6830, 1900, 300);
-    Label20.move(8440, 6860, 400, 255);
-    Label19.move(5100, 7260, 1300, 255);
-    coords_.Text2.move(6480, 7230, 1900, 300);
-    Label21.move(8440, 7260, 400, 255);
-    coords_.Label17.move(5100, 7640, 4700, 800);
-    coords_.Frame1000.move(9000, 6500, 2160, 1000);
-    coords_.Option1001.move(120, 260, 1900, 300);
-    coords_.Option1002.move(120, 600, 1900, 300);
+    coords_.place(120, 6500, {.heading = &Label16, .latitude = &Label18, .latitudeUnit = &Label20,
+                              .longitude = &Label19, .longitudeUnit = &Label21});
     Command5.move(9960, 8460, 1200, 375);
 }
 
@@ -185,7 +169,7 @@ void Vegetation::Command1_Click() {
         WarningBox(r.message);
         return;
     }
-    Label3.setCaption("100 % 完了");
+    Label3.setCaption(kDoneComplete);
 }
 
 }  // namespace tv

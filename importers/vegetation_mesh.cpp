@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "coords/mesh_code.h"
+#include "core/mesh_code.h"
 #include "core/field_reader.h"
 #include "core/file_common.h"
 #include "core/numform.h"

@@ -11,6 +11,7 @@
 #include "platform/pickers.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -389,7 +390,7 @@ void XMLgrid::Command1_Click() {
         WarningBox(m);
         return;
     }
-    Label3.setCaption("100 % 完了");
+    Label3.setCaption(kDoneComplete);
 }
 
 }  // namespace tv

@@ -162,7 +162,7 @@ void Finish(FitResult& f, double best, const Vec3& translation, const Mat3& tmuv
 
 }  // namespace
 
-FitResult FitTranslation(const ControlPoint& point1) {
+FitResult FitTranslation(const FrameControlPoint& point1) {
     FitResult f;
     f.n = 1;
     for (int i = 0; i < 3; ++i) {

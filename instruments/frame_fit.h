@@ -34,11 +34,11 @@ struct StationTransform {
 // One control point: machine coordinates (cm, empty until measured or
 // loaded) and true coordinates (the texts of its boxes when measured, or the
 // values loaded).
-struct ControlPoint {
+struct FrameControlPoint {
     std::array<RecordValue, 3> machine;
     std::array<RecordValue, 3> truth;
 };
-using ControlTable = std::array<ControlPoint, 4>;
+using ControlTable = std::array<FrameControlPoint, 4>;
 
 inline constexpr const char* kControlPointsFile = "controlpoints.csv";
 // Four records of seven fields: machine x, y, z, true x, y, z, and 1 when the
@@ -79,7 +79,7 @@ struct FitResult : RunStatus {
 double Misfit(const std::vector<FitPoint>& points, const Mat3& tmuv, const Vec3& translation);
 
 // "translation": translation := p(1) - m(1), the identity matrix.
-FitResult FitTranslation(const ControlPoint& point1);
+FitResult FitTranslation(const FrameControlPoint& point1);
 // "transl+azm" and "trn+azm+alt" over the points (at least 2 and 3). The
 // progress texts go to the Feedback (" 40% of itr 2/3"); "Error (rmax <
 // rmin)" stops the fit.

@@ -29,7 +29,7 @@ struct Sums {
 }  // namespace
 
 SpeciesForecast ForecastSpecies(const ValueTable& t, int k, const std::vector<int>& kept,
-                                const std::vector<double>& score) {
+                                const std::vector<double>& score, bool combinedNeedsValidation) {
     const bool target = k == t.target;
     Sums training, validation;
     for (std::size_t p = 0; p < kept.size(); ++p) {
@@ -59,7 +59,7 @@ SpeciesForecast ForecastSpecies(const ValueTable& t, int k, const std::vector<in
     }
     if (target) {
         f.rv = validation.r();
-        f.rall = training.plus(validation).r();
+        f.rall = combinedNeedsValidation && f.rv == -10 ? -10 : training.plus(validation).r();
     }
     return f;
 }

@@ -25,8 +25,10 @@ struct SpeciesForecast {
 // scores with the ratio of their standard deviations (divisor n - 1) as
 // its slope, so the slope is never negative. A species with fewer than two
 // training regions, or whose years or scores do not vary, cannot be fitted:
-// rt -10, slope and intercept 0.
+// rt -10, slope and intercept 0. The target's combined correlation is that
+// of both samples together; with combinedNeedsValidation it is -10 whenever
+// the validation correlation is.
 SpeciesForecast ForecastSpecies(const ValueTable& t, int k, const std::vector<int>& kept,
-                                const std::vector<double>& score);
+                                const std::vector<double>& score, bool combinedNeedsValidation = false);
 
 }  // namespace tv

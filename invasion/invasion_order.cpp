@@ -253,7 +253,7 @@ InvasionOrderResult InvasionOrderRun(const VectorData& d, const InvasionOrderSet
                                         texts.connectivity, Feedback());
                 pool.give(space);
                 if (!p.linked) return;
-                const SpeciesForecast f = ForecastSpecies(run.values, run.target, run.kept, scores);
+                const SpeciesForecast f = ForecastSpecies(run.values, run.target, run.kept, scores, texts.combinedNeedsValidation);
                 p.rt = f.rt;
                 p.rv = f.rv;
                 p.rall = f.rall;
@@ -309,7 +309,7 @@ InvasionOrderResult InvasionOrderRun(const VectorData& d, const InvasionOrderSet
 
     std::vector<SpeciesForecast> forecasts;
     for (int k = 1; k <= static_cast<int>(run.names.size()); ++k)
-        forecasts.push_back(ForecastSpecies(run.values, k, run.kept, score));
+        forecasts.push_back(ForecastSpecies(run.values, k, run.kept, score, texts.combinedNeedsValidation));
 
     if (logOn) {
         // The trials' spread in years needs the spread of the trial means

@@ -11,9 +11,10 @@ namespace {
 const char* const kEmpty = "";
 const char* const kBlank = " ";
 
-// A number of the trial values, or nothing where there are none.
-std::string TrialText(const ReliabilityValues* trials, const std::vector<double> ReliabilityValues::*values, int region) {
-    if (!trials || !trials->present()) return {};
+// A number of the trial values, or `none` where there are none.
+std::string TrialText(const ReliabilityValues* trials, const std::vector<double> ReliabilityValues::*values, int region,
+                      const std::string& none) {
+    if (!trials || !trials->present()) return none;
     return NumberText((trials->*values)[static_cast<std::size_t>(region - 1)]);
 }
 
@@ -101,8 +102,8 @@ void OrderLog::scores(const std::vector<std::string>& keptNames, const std::vect
     add(t_.scoreColumns);
     for (int p : rank) {
         const std::size_t i = static_cast<std::size_t>(p - 1);
-        add(keptNames[i] + ", " + NumberText(score[i]) + ", " + TrialText(trials, &ReliabilityValues::eigenmean, kept[i]) +
-            ", " + TrialText(trials, &ReliabilityValues::eigensd, kept[i]));
+        add(keptNames[i] + ", " + NumberText(score[i]) + ", " + TrialText(trials, &ReliabilityValues::eigenmean, kept[i], t_.noTrialValue) +
+            ", " + TrialText(trials, &ReliabilityValues::eigensd, kept[i], t_.noTrialValue));
     }
 }
 
@@ -116,8 +117,11 @@ void OrderLog::forecast(const std::string& name, bool target, const ValueTable& 
                         const std::vector<std::string>& keptNames, const std::vector<int>& kept,
                         const std::vector<double>& score, const SpeciesForecast& f, const TrialSpread& spread) {
     const double factor = spread.inYears() ? f.b * spread.scoreSd / spread.meanSd : 0;
+    const bool hasTrials = spread.values && spread.values->present();
     add(t_.speciesName + name);
-    add(t_.meanSpread + (spread.inYears() ? NumberText(factor * spread.values->vectorshift) : std::string()));
+    add(t_.meanSpread + (spread.inYears() ? NumberText(factor * spread.values->vectorshift)
+                         : hasTrials      ? std::string()
+                                          : t_.noTrialValue));
     add(t_.trainingR + NumberText(f.rt) + t_.regionCount + NumberText(f.nt));
     if (target) {
         add(t_.validationR + NumberText(f.rv) + t_.regionCount + NumberText(f.nv));
@@ -130,8 +134,8 @@ void OrderLog::forecast(const std::string& name, bool target, const ValueTable& 
         const double e = f.estimable ? f.yearAt(score[p]) : score[p];
         std::string line = keptNames[p] + ", " + values.text(j, k) + ", " + NumberText(e);
         if (target) {
-            std::string sd;
-            if (spread.values && spread.values->present()) {
+            std::string sd = hasTrials ? std::string() : t_.noTrialValue;
+            if (hasTrials) {
                 const double dev = spread.values->eigensd[static_cast<std::size_t>(j - 1)];
                 if (!f.estimable) sd = NumberText(dev);
                 else if (spread.inYears()) sd = NumberText(factor * dev);

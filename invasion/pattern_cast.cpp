@@ -4,6 +4,7 @@
 #include "kit/label_feedback.h"
 #include "kit/load.h"
 #include "kit/log_list.h"
+#include "kit/show_status.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "platform/run_button.h"
@@ -114,8 +115,10 @@ void PatternCast::Form_Load() {
     Option1.setValue(true);
     Option5.setValue(true);
     Option7.setValue(true);
-    // The other language's window shows once it is there.
-    Command9.setEnabled(App::instance().hasForm("PatternCastE"));
+    // The other language's window, where this window has its button, shows
+    // once it is there.
+    Command9.setVisible(!texts_.otherWindow.empty());
+    Command9.setEnabled(!texts_.otherWindow.empty() && App::instance().hasForm(texts_.otherWindow));
     missvalue = "null";
 }
 
@@ -202,7 +205,8 @@ void PatternCast::Command4_Click() {
             return;
         }
     }
-    const std::shared_ptr<const ReliabilityValues> previous = trials_;
+    const std::shared_ptr<const ReliabilityValues> previous =
+        texts_.keepsEarlierTrials ? trials_ : std::shared_ptr<const ReliabilityValues>();
     UniformSource uniform;
     InvasionOrderResult r =
         InvasionOrderRun(*d, s, texts_, previous.get(), uniform, [&](const std::string& line) { table.writeLine(line); },
@@ -221,16 +225,47 @@ void PatternCast::Command4_Click() {
     if (r.hasOutput) {
         FileContext ctx;
         ctx.missvalue = missvalue;
-        int erf = 0;
-        TrimmedCopy(erf, r.output, path, ctx, "temp3.csv");
-        if (erf != 0) return;
+        ctx.progress = WindowFeedback();
+        if (ShowIfStopped(TrimmedCopy(r.output, path, ctx, "temp3.csv"))) return;
     }
     Label11.setCaption(texts_.runDone);
 }
 
-void PatternCast::Command6_Click() { LogListSave(List3, Text3.text()); }
+void PatternCast::Command6_Click() {
+    const std::string name = Text3.text();
+    LogListSave(List3, name, Fill(texts_.saveFailed, {name}));
+}
 void PatternCast::Command8_Click() { LogListClear(List3); }
 void PatternCast::Command5_Click() { CloseTool(*this); }
-void PatternCast::Command9_Click() { App::instance().show("PatternCastE"); }
+void PatternCast::Command9_Click() {
+    if (!texts_.otherWindow.empty()) App::instance().show(texts_.otherWindow);
+}
+
+PatternCastE::PatternCastE() : PatternCast("PatternCastE", EnglishTexts()) {
+    // The English captions are longer: the outputs and the log move right to
+    // give the middle column room, the heading takes two lines, the power
+    // label takes the place the Japanese window gives its description, and
+    // the buttons and labels widen.
+    constexpr int kWider = 1500;
+    setSize(width() + kWider, height());
+    for (Control* c : controls())
+        if (!c->container() && c->left() >= 10700) c->move(c->left() + kWider, c->top());
+    Label1.move(120, 60, 5700, 600);
+    Label15.move(120, 720, 5700, 255);
+    Label4.move(8600, 360, 3000, 255);
+    Command7.move(6000, 3600, 2200, 375);
+    Check2.move(6000, 4800, 6100, 300);
+    Label16.move(6000, 5100, 3500, 255);
+    Label12.move(6000, 5400, 3500, 255);
+    Text2.move(9600, 5360, 900, 300);
+    Label13.move(6000, 5700, 3500, 255);
+    Text4.move(9600, 5700, 900, 300);
+    Label20.move(6000, 6060, 3500, 255);
+    Text6.move(9600, 6040, 900, 300);
+    Check4.move(6000, 7300, 2400, 300);
+    Label8.move(7300, 6900, 2000, 255);
+    Label17.move(11700 + kWider, 6520, 1980, 255);
+    Text3.move(13700 + kWider, 6480, 1800, 300);
+}
 
 }  // namespace tv

@@ -1,8 +1,8 @@
 // PatternCast "外来生物侵入順序解析": the invasion order of regions from the
 // first-record years of many alien species, the reliability of the order,
 // year forecasts per species and the search of the weight exponents. Every
-// text of the window comes from its text table (PatternTexts), so another
-// language is the same window with another table.
+// text of the window comes from its column of the text table (PatternTexts),
+// so the English window is the same window with the other column.
 #pragma once
 
 #include <memory>
@@ -96,6 +96,13 @@ private:
     std::shared_ptr<const VectorData> data_;
     std::string dataPath_;
     std::shared_ptr<const ReliabilityValues> trials_;
+};
+
+// PatternCastE "Predicting future from past expansions": the same window
+// with the English column of the text table.
+class PatternCastE : public PatternCast {
+public:
+    PatternCastE();
 };
 
 }  // namespace tv

@@ -4,140 +4,192 @@ namespace tv {
 
 namespace {
 
-PatternTexts MakeJapanese() {
+using T = PatternTexts;
+
+const std::vector<PatternCaptionRow> kCaptions = {
+    {"", "外来生物侵入順序解析", "Predicting future from past expansions"},
+    {"Label1", "外来生物の分布拡大パターン解析",
+     "Supervised forecasting of the range expansion of alien species by early-late relationship"},
+    {"Label15", "侵入順序の一対比較による", "File: species as variable in vector file format"},
+    {"Label16",
+     "多種の外来生物の侵入順序を，地域間の全ての組み合わせのなかでどちらが早いか，の１対比較表をもとに解析します．",
+     "Power in weight calculation:"},
+    {"Label5", "データ：初記録の年，または 未分布，分布（時期不明），不明",
+     "Data for regions: numerical first observation date, or key-words as Arrived, NotYetArrived, Unknown"},
+    {"Label9", "ステップ１：ファイル読み込み", "Step1: Read file"},
+    {"Label6", "データファイル（ベクトル・ファイル）　", "Data file name (vector format)"},
+    {"Label2", "ファイル名", "File name"},
+    {"Command1", "ファイル読込", "Read"},
+    {"Check100", "ベクトルファイルのチェックを省略", "skip vector file format chek"},
+    {"Label10", "ステップ２：変数を選択", "Step2: Variables and options"},
+    {"Label3", "変数", "Variables"},
+    {"Command2", "→", "-->"},
+    {"Command3", "←", "<--"},
+    {"Label4", "解析外来種（変数）", "Training and target species"},
+    {"Frame4", "予測対象種（解析種にも入れる）", "Target species (whole list too)"},
+    {"Command7", "↓", "select target species"},
+    {"Check2", "予測対象種がないときにデータ再現性をweightとする",
+     "Automatic weight for the case without target species"},
+    {"Label12", "Weight指数：当たり比率", "Similarity"},
+    {"Label13", "サンプル数", "N of samples"},
+    {"Check4", "探索", "examine weight"},
+    {"Label20", "学習地域/全地域比(1-0)", "Training regions / all (1-0)"},
+    {"Check5", "信頼性評価", "Reliability"},
+    {"Label19", "繰り返し数", "iteration"},
+    {"Check1", "有効地域ペア数の種合計が少ない地域は固有ベクトル計算から除外",
+     "Exclude regions with limited number of vaiable species"},
+    {"Label8", "以下は除く", "excluding limit "},
+    {"Frame1", "類似度・距離の出力", "Output similarity dissimilarity matrix"},
+    {"Option1", "なし", "none"},
+    {"Option2", "距離", "distance"},
+    {"Option3", "類似度", "similarity"},
+    {"Frame2", "欠損する組合せの扱い", "Missing value in early-late matrix"},
+    {"Option5", "全体の平均", "average in matrix"},
+    {"Option4", "行ごとに補正", "average in row"},
+    {"Frame3", "１対比較表の出力", "Output early-late matrix"},
+    {"Option7", "なし", "none"},
+    {"Option6", "詳細", "detailed"},
+    {"Check3", "ベクトルファイルへの出力", "Add prediction to source file"},
+    {"Command4", "実　行", "G  O"},
+    {"Label17", "保存ファイル名", "File name to save log"},
+    {"Command8", "消去", "Clear"},
+    {"Command6", "計算ログ保存", "Save log"},
+    {"Command5", "終了", "Exit"},
+    {"Command9", "English version", nullptr},
+};
+
+const std::vector<PatternTextRow> kTexts = {
+    {&T::logFileDefault, "計算記録.csv", "log.csv"},
+    {&T::otherWindow, "PatternCastE", ""},
+
+    {&T::readBusy, "読込中", "Reading"},
+    {&T::readIdle, "ファイル読込", "Reading file"},
+    {&T::readDone, "100 % 完了", "100 % complete"},
+
+    {&T::runBusy, "実行中", "Running"},
+    {&T::runIdle, "実行", "G  O"},
+    {&T::runDone, "100% 終了", "100% complete"},
+    {&T::weightProgress, "Weight計算", "Weight"},
+    {&T::weightDone, "Weight計算終了", "Weight calculation end"},
+    {&T::reliabilityTrial, "信頼性試行", "reliability trial"},
+    {&T::connectivity, "連結性", "Connectivity"},
+
+    {&T::missingValue, "Missing value is considered to be Unknown", "Missing value is considered to be Unknown"},
+    {&T::connectivityFailed, "共通種のない地域の対があります", "There are less-connective regions"},
+    {&T::connectivityTitle, "  ", "Tovelari"},
+    {&T::badValue, "地域 %1 の種 %2 の値「%3」は年でもキーワード（未分布，分布，不明）でもありません",
+     "The value \"%3\" of species %2 in region %1 is neither a year nor a keyword (Arrived, NotYetArrived, Unknown)"},
+    {&T::badNumberBox, "「%1」には数値を入れてください", "Enter a number in \"%1\""},
+    {&T::badTrials, "「繰り返し数」は1以上にしてください", "\"iteration\" must be a whole number of 1 or more"},
+    {&T::allExcluded, "除外の条件ですべての地域が除かれました", "The exclusion leaves no region"},
+    {&T::noRegions, "ファイルに地域（図形）がありません", "The file holds no region (figure)"},
+    {&T::badSearchName, "探索結果のファイル名 %1 にはフォルダが含まれています",
+     "The weight-search file name %1 holds a folder"},
+    {&T::searchFileFailed, "ファイル %1 を作成できません", "Cannot create the file %1"},
+    {&T::saveFailed, "ファイル %1 を作成できません", "Cannot write the log file %1"},
+    {&T::boxHitRatio, "Weight指数：当たり比率", "Similarity"},
+    {&T::boxSamples, "サンプル数", "N of samples"},
+    {&T::boxTraining, "学習地域/全地域比(1-0)", "Training regions / all (1-0)"},
+    {&T::boxThreshold, "以下は除く", "excluding limit"},
+    {&T::boxTrials, "繰り返し数", "iteration"},
+
+    {&T::title, "外来生物の侵入順序解析",
+     "Supervised forecasting of the range expansion of alien species by early-late relationship"},
+    {&T::fileLine, "ファイル名： ", "File name: "},
+    {&T::dateLine, "計算年月日： ", "Date of calculation: "},
+    {&T::speciesHeading, "解析に使った種 ", "Species analyzed (training and target)"},
+    {&T::targetLine, "予測対象種：", "Target species:"},
+    {&T::reproducibilityLine, "データ再現性をweightに", "Automatic weight for the case without target species"},
+    {&T::exponentsX, "weight指数：当たり比：", "Power in weight calculation for similarity:"},
+    {&T::exponentsY, "　　サンプル数：", "   number of samples:"},
+    {&T::targetWeightHeading, "予測対象種 ", "Target species "},
+    {&T::targetWeightColumns, "種,予測weight・類似度 ", "Species, weight by similarity"},
+    {&T::reproducibilityColumns, "種, 　データ再現性 log(同一データが繰り返し得られる確率)",
+     "Species, log(probability to obtain same data by resumpling)"},
+    {&T::distanceHeading, "距離行列　 １－同順序地域ペア数／有効地域ペア数　（有効地域ペア数ゼロのとき－１）",
+     "Dissimilarity:  1-similarity(number of same value/number of all elements)"},
+    {&T::similarityHeading, "類似度行列　　同順序地域ペア数／有効地域ペア数　（有効地域ペア数ゼロのとき－１）",
+     "Similarity: number of same value/number of all elements"},
+    {&T::validPairsHeading, "類似度・距離計算の　有効地域ペア数（先／後の関係が確実なもの）",
+     "Number of viable pairs in early-late relation）"},
+    {&T::regionsBefore, "当初対象地域数：", "Number of regions:"},
+    {&T::regionsKept, "条件合致地域数：", "Number of regions finally used:"},
+    {&T::scoreHeading, "地域のスコア：　値が大きいほど侵入が遅い",
+     "Score for region (large value means late infestation)"},
+    {&T::scoreColumns, "地域名,固有ベクトル,多項ゆらぎ試行平均,試行標準偏差",
+     "Region, Eigenvector, Average in fluctuation trials, Std in trials"},
+    {&T::forecastHeading, "種ごとの相関係数と侵入予測", "Correlation coefficient and predicted infestation date"},
+    {&T::speciesName, "種名：　", "Species: "},
+    {&T::meanSpread, "試行標準偏差の地域平均: ", "Average in STD of fluctuation tryal: "},
+    {&T::trainingR, "相関係数（training地域のみ）:",
+     "Correlation coefficient of infestation date (training region):"},
+    {&T::validationR, "相関係数（validation予測地域のみ）:",
+     "Correlation coefficient of infestation date (validation region):"},
+    {&T::combinedR, "相関係数（training地域とvalidation予測地域）:",
+     "Correlation coefficient of infestation date (training & validation region):"},
+    {&T::regionCount, "  地域数：", "   Number of regions:"},
+    {&T::lineStart, "推定侵入年＝", "Predicted infestation date ="},
+    {&T::lineScore, "×地域スコア", " x region score"},
+    {&T::linePlus, " +", " +"},
+    {&T::targetColumnsFitted, "地域名, 教師データ侵入状況, 推定侵入年, 実侵入状況,  試行ゆらぎSD",
+     "Region, Training data, Estimated infestation date, Actual infestation date, SD of fluctuation trial"},
+    {&T::targetColumnsUnfitted, "地域名, 教師データ侵入状況, 侵入時期の相対値, 実侵入状況,  試行ゆらぎ",
+     "Region, Training data, Relative infestation date, Actual infestation date, SD of fluctuation trial"},
+    {&T::otherColumns, "地域名, 侵入状況, 推定侵入年", "Region, Infestation date, Predicted infestation date"},
+    {&T::closingRemark, "気候などによる制限は考慮していません．", "Climatic limit was not considered"},
+    {&T::noTrialValue, "", "null"},
+    {&T::matrixHeading, "計算に使う行列（欠損値を補間済み）：", "Matrix for calculation (adjusted):"},
+    {&T::matrixCorner, "地域", "地域"},
+
+    {&T::unpredictable, "推定不能", "Unpredictable"},
+    {&T::countVariable, "星取行列の非欠損値数", "Number of viable pairs of early-late relation"},
+    {&T::scoreVariable, "侵入時期の相対スコア", "Relative infestation date"},
+    {&T::forecastPrefix, "予測年_", "Predicted_"},
+    {&T::searchFileLine, "ファイル名： ", "File name: "},
+    {&T::searchDateLine, "　　計算年月日： ", "  Date of calculation: "},
+    {&T::searchRecordLabel, "種名，当たり比weight，サンプル数weight，training相関係数，validation相関係数，全相関係数",
+     "Species, power for similarity,  power for number of sanples, correlation coefficient for training region, "
+     "those in validation region, those in whole data (training & validation)"},
+    {&T::searchStatusLabel, "種名，当たり比weight，サンプル数weight，全相関係数",
+     "Species, power for similarity,  power for number of sanples,correlation coefficient for training & "
+     "validation regions"},
+    {&T::searchSuffix, "WeightTest.csv", "WeightTest.csv"},
+};
+
+// Lines that one language writes and the other leaves out.
+const std::vector<PatternLineRow> kLines = {
+    {&T::noWeightLine, "予測対象種やweightなし", nullptr},
+    {&T::notEstimableLine, "侵入年は推定不能でした", nullptr},
+};
+
+PatternTexts MakeTexts(PatternLanguage language) {
+    const bool english = language == PatternLanguage::English;
+    auto pick = [&](const char* ja, const char* en) { return english ? en : ja; };
     PatternTexts t;
-    t.captions = {
-        {"", "外来生物侵入順序解析"},
-        {"Label1", "外来生物の分布拡大パターン解析"},
-        {"Label15", "侵入順序の一対比較による"},
-        {"Label16",
-         "多種の外来生物の侵入順序を，地域間の全ての組み合わせのなかでどちらが早いか，の１対比較表をもとに解析します．"},
-        {"Label5", "データ：初記録の年，または 未分布，分布（時期不明），不明"},
-        {"Label9", "ステップ１：ファイル読み込み"},
-        {"Label6", "データファイル（ベクトル・ファイル）　"},
-        {"Label2", "ファイル名"},
-        {"Command1", "ファイル読込"},
-        {"Check100", "ベクトルファイルのチェックを省略"},
-        {"Label10", "ステップ２：変数を選択"},
-        {"Label3", "変数"},
-        {"Command2", "→"},
-        {"Command3", "←"},
-        {"Label4", "解析外来種（変数）"},
-        {"Frame4", "予測対象種（解析種にも入れる）"},
-        {"Command7", "↓"},
-        {"Check2", "予測対象種がないときにデータ再現性をweightとする"},
-        {"Label12", "Weight指数：当たり比率"},
-        {"Label13", "サンプル数"},
-        {"Check4", "探索"},
-        {"Label20", "学習地域/全地域比(1-0)"},
-        {"Check5", "信頼性評価"},
-        {"Label19", "繰り返し数"},
-        {"Check1", "有効地域ペア数の種合計が少ない地域は固有ベクトル計算から除外"},
-        {"Label8", "以下は除く"},
-        {"Frame1", "類似度・距離の出力"},
-        {"Option1", "なし"},
-        {"Option2", "距離"},
-        {"Option3", "類似度"},
-        {"Frame2", "欠損する組合せの扱い"},
-        {"Option5", "全体の平均"},
-        {"Option4", "行ごとに補正"},
-        {"Frame3", "１対比較表の出力"},
-        {"Option7", "なし"},
-        {"Option6", "詳細"},
-        {"Check3", "ベクトルファイルへの出力"},
-        {"Command4", "実　行"},
-        {"Label17", "保存ファイル名"},
-        {"Command8", "消去"},
-        {"Command6", "計算ログ保存"},
-        {"Command5", "終了"},
-        {"Command9", "English version"},
-    };
-    t.logFileDefault = "計算記録.csv";
-
-    t.readBusy = "読込中";
-    t.readIdle = "ファイル読込";
-    t.readDone = "100 % 完了";
-
-    t.runBusy = "実行中";
-    t.runIdle = "実行";
-    t.runDone = "100% 終了";
-    t.weightProgress = "Weight計算";
-    t.weightDone = "Weight計算終了";
-    t.reliabilityTrial = "信頼性試行";
-    t.connectivity = "連結性";
-
-    t.missingValue = "Missing value is considered to be Unknown";
-    t.connectivityFailed = "共通種のない地域の対があります";
-    t.connectivityTitle = "  ";
-    t.badValue = "地域 %1 の種 %2 の値「%3」は年でもキーワード（未分布，分布，不明）でもありません";
-    t.badNumberBox = "「%1」には数値を入れてください";
-    t.badTrials = "「繰り返し数」は1以上にしてください";
-    t.allExcluded = "除外の条件ですべての地域が除かれました";
-    t.noRegions = "ファイルに地域（図形）がありません";
-    t.badSearchName = "探索結果のファイル名 %1 にはフォルダが含まれています";
-    t.searchFileFailed = "ファイル %1 を作成できません";
-    t.boxHitRatio = "Weight指数：当たり比率";
-    t.boxSamples = "サンプル数";
-    t.boxTraining = "学習地域/全地域比(1-0)";
-    t.boxThreshold = "以下は除く";
-    t.boxTrials = "繰り返し数";
-
-    t.title = "外来生物の侵入順序解析";
-    t.fileLine = "ファイル名： ";
-    t.dateLine = "計算年月日： ";
-    t.speciesHeading = "解析に使った種 ";
-    t.targetLine = "予測対象種：";
-    t.reproducibilityLine = "データ再現性をweightに";
-    t.noWeightLine = "予測対象種やweightなし";
-    t.exponentsX = "weight指数：当たり比：";
-    t.exponentsY = "　　サンプル数：";
-    t.targetWeightHeading = "予測対象種 ";
-    t.targetWeightColumns = "種,予測weight・類似度 ";
-    t.reproducibilityColumns = "種, 　データ再現性 log(同一データが繰り返し得られる確率)";
-    t.distanceHeading = "距離行列　 １－同順序地域ペア数／有効地域ペア数　（有効地域ペア数ゼロのとき－１）";
-    t.similarityHeading = "類似度行列　　同順序地域ペア数／有効地域ペア数　（有効地域ペア数ゼロのとき－１）";
-    t.validPairsHeading = "類似度・距離計算の　有効地域ペア数（先／後の関係が確実なもの）";
-    t.regionsBefore = "当初対象地域数：";
-    t.regionsKept = "条件合致地域数：";
-    t.scoreHeading = "地域のスコア：　値が大きいほど侵入が遅い";
-    t.scoreColumns = "地域名,固有ベクトル,多項ゆらぎ試行平均,試行標準偏差";
-    t.forecastHeading = "種ごとの相関係数と侵入予測";
-    t.speciesName = "種名：　";
-    t.meanSpread = "試行標準偏差の地域平均: ";
-    t.trainingR = "相関係数（training地域のみ）:";
-    t.validationR = "相関係数（validation予測地域のみ）:";
-    t.combinedR = "相関係数（training地域とvalidation予測地域）:";
-    t.regionCount = "  地域数：";
-    t.lineStart = "推定侵入年＝";
-    t.lineScore = "×地域スコア";
-    t.linePlus = " +";
-    t.targetColumnsFitted = "地域名, 教師データ侵入状況, 推定侵入年, 実侵入状況,  試行ゆらぎSD";
-    t.targetColumnsUnfitted = "地域名, 教師データ侵入状況, 侵入時期の相対値, 実侵入状況,  試行ゆらぎ";
-    t.otherColumns = "地域名, 侵入状況, 推定侵入年";
-    t.notEstimableLine = "侵入年は推定不能でした";
-    t.closingRemark = "気候などによる制限は考慮していません．";
-    t.matrixHeading = "計算に使う行列（欠損値を補間済み）：";
-    t.matrixCorner = "地域";
-
-    t.unpredictable = "推定不能";
-    t.countVariable = "星取行列の非欠損値数";
-    t.scoreVariable = "侵入時期の相対スコア";
-    t.forecastPrefix = "予測年_";
-    t.searchFileLine = "ファイル名： ";
-    t.searchDateLine = "　　計算年月日： ";
-    t.searchRecordLabel =
-        "種名，当たり比weight，サンプル数weight，training相関係数，validation相関係数，全相関係数";
-    t.searchStatusLabel = "種名，当たり比weight，サンプル数weight，全相関係数";
-    t.searchSuffix = "WeightTest.csv";
+    for (const PatternCaptionRow& row : kCaptions)
+        if (const char* c = pick(row.japanese, row.english)) t.captions.emplace_back(row.control, c);
+    for (const PatternTextRow& row : kTexts) t.*row.field = pick(row.japanese, row.english);
+    for (const PatternLineRow& row : kLines)
+        if (const char* c = pick(row.japanese, row.english)) t.*row.field = c;
+    t.combinedNeedsValidation = english;
+    t.keepsEarlierTrials = !english;
     return t;
 }
 
 }  // namespace
 
-const PatternTexts& JapaneseTexts() {
-    static const PatternTexts texts = MakeJapanese();
-    return texts;
+const std::vector<PatternCaptionRow>& PatternCaptionRows() { return kCaptions; }
+const std::vector<PatternTextRow>& PatternTextRows() { return kTexts; }
+const std::vector<PatternLineRow>& PatternLineRows() { return kLines; }
+
+const PatternTexts& TextsOf(PatternLanguage language) {
+    static const PatternTexts japanese = MakeTexts(PatternLanguage::Japanese);
+    static const PatternTexts english = MakeTexts(PatternLanguage::English);
+    return language == PatternLanguage::English ? english : japanese;
 }
+
+const PatternTexts& JapaneseTexts() { return TextsOf(PatternLanguage::Japanese); }
+const PatternTexts& EnglishTexts() { return TextsOf(PatternLanguage::English); }
 
 std::string Fill(const std::string& pattern, std::initializer_list<std::string> args) {
     std::string out;

@@ -1,8 +1,10 @@
-// Every text of the invasion-order window and its run: captions, box
+// Every text of the invasion-order windows and their run: captions, box
 // defaults, progress and status texts, messages, log lines, the weight-search
-// table and the names of the variables written back. The window, the run and
-// the log writer take all their words from one of these tables, so a window
-// in another language is the same window with another table.
+// table and the names of the variables written back. They stand in one table
+// with a Japanese and an English column (PatternTextRows); each language's
+// window, the run and the log writer take all their words from that
+// language's column, so the English window is the Japanese window with the
+// other column and the few behaviours the two windows do differently.
 //
 // Log lines are built from the fragments in the order the log shows them,
 // with the numbers in between; a fragment that a language does not write
@@ -23,6 +25,9 @@ struct PatternTexts {
     // Caption of each control by its name; "" names the window itself.
     std::vector<std::pair<std::string, std::string>> captions;
     std::string logFileDefault;  // Text3 at load
+    // The window that the other-language button shows; empty: the window
+    // has no such button.
+    std::string otherWindow;
 
     // ------------------------------------------------------------ read button
     std::string readBusy, readIdle, readDone;
@@ -45,6 +50,7 @@ struct PatternTexts {
     std::string noRegions;        // the file holds no figure
     std::string badSearchName;    // %1 the file name of the search table
     std::string searchFileFailed; // %1 the file name
+    std::string saveFailed;       // %1 the log file's name
     // Labels that name the boxes in badNumberBox.
     std::string boxHitRatio, boxSamples, boxTraining, boxThreshold, boxTrials;
 
@@ -71,6 +77,8 @@ struct PatternTexts {
     std::string targetColumnsFitted, targetColumnsUnfitted, otherColumns;
     std::optional<std::string> notEstimableLine;
     std::string closingRemark;
+    // Trial columns of a run that has no trial values to show.
+    std::string noTrialValue;
     std::string matrixHeading, matrixCorner;
 
     // ------------------------------------------------------------ outputs
@@ -79,10 +87,45 @@ struct PatternTexts {
     std::string searchFileLine, searchDateLine;  // + Text7, + date
     std::string searchRecordLabel, searchStatusLabel;
     std::string searchSuffix;  // after the target's name: "WeightTest" ".csv"
+
+    // ------------------------------------------------------------ behaviours
+    // Whether the combined correlation needs a validation correlation (else
+    // -10), or is that of the training regions when nothing was held out.
+    bool combinedNeedsValidation = false;
+    // Whether a run without trials shows the trial values of an earlier run
+    // on the same data set, or noTrialValue.
+    bool keepsEarlierTrials = true;
 };
 
-// The window's own language.
+enum class PatternLanguage { Japanese, English };
+
+// One text in both languages. A null column: the language has no such text
+// (no line, no caption).
+struct PatternTextRow {
+    std::string PatternTexts::*field;
+    const char* japanese;
+    const char* english;
+};
+struct PatternLineRow {
+    std::optional<std::string> PatternTexts::*field;
+    const char* japanese;
+    const char* english;
+};
+struct PatternCaptionRow {
+    const char* control;  // "" names the window itself
+    const char* japanese;
+    const char* english;
+};
+
+// The table, for the texts' own tests.
+const std::vector<PatternCaptionRow>& PatternCaptionRows();
+const std::vector<PatternTextRow>& PatternTextRows();
+const std::vector<PatternLineRow>& PatternLineRows();
+
+// One column of the table.
+const PatternTexts& TextsOf(PatternLanguage language);
 const PatternTexts& JapaneseTexts();
+const PatternTexts& EnglishTexts();
 
 // `pattern` with "%1", "%2", ... replaced by the arguments in order.
 std::string Fill(const std::string& pattern, std::initializer_list<std::string> args);

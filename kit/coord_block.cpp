@@ -41,20 +41,55 @@ bool CoordZoneSetup(const TextBox& text1, TextBox& text2, double referenceLongit
     return true;
 }
 
-CoordSystemBlock::CoordSystemBlock(Form* form, Control* container)
-    : List2(form, "List2", container),
-      Command3(form, "Command3", container),
-      Text1(form, "Text1", container),
-      Text2(form, "Text2", container),
-      Label17(form, "Label17", container),
-      Frame1000(form, "Frame1000", container),
-      Option1001(form, "Option1001", &Frame1000),
-      Option1002(form, "Option1002", &Frame1000) {
+CoordSystemBlock::CoordSystemBlock(Form* form, Control* container) : form_(form), box_(container) {
     Command3.setCaption("←");
     Option1001.setCaption("日本測地系");
     Option1002.setCaption("世界測地系");
     Command3.Click = [this] { Command3_Click(); };
     DblClickForward(List2, Command3);
+}
+
+namespace {
+
+void PlaceLabel(Label* l, const char* caption, int left, int top, int width, int height) {
+    if (!l) return;
+    l->setCaption(caption);
+    l->move(left, top, width, height);
+}
+
+}  // namespace
+
+void CoordSystemBlock::place(int left, int top, const CoordSystemLabels& labels, const std::string& headingText) {
+    List2.move(left, top, 4200, 1600);
+    Command3.move(left + 4320, top + 500, 500, 375);
+    PlaceLabel(labels.heading, headingText.c_str(), left + 4980, top, 3000, 255);
+    PlaceLabel(labels.latitude, "緯度（10進）", left + 4980, top + 360, 1300, 255);
+    Text1.move(left + 6360, top + 330, 1900, 300);
+    PlaceLabel(labels.latitudeUnit, "度", left + 8320, top + 360, 400, 255);
+    PlaceLabel(labels.longitude, "経度（10進）", left + 4980, top + 760, 1300, 255);
+    Text2.move(left + 6360, top + 730, 1900, 300);
+    PlaceLabel(labels.longitudeUnit, "度", left + 8320, top + 760, 400, 255);
+    Label17.move(left + 4980, top + 1140, 4700, 800);
+    Frame1000.move(left + 8880, top, 2160, 1000);
+    Option1001.move(120, 260, 1900, 300);
+    Option1002.move(120, 600, 1900, 300);
+}
+
+void CoordSystemBlock::placeColumn(int left, int top, const CoordSystemLabels& labels) {
+    PlaceLabel(labels.heading, "座標系と原点", left, top, 3400, 270);
+    List2.move(left, top + 280, 3400, 1800);
+    Command3.move(left, top + 2140, 500, 300);
+    PlaceLabel(labels.latitude, "緯度（10進）", left + 580, top + 2170, 1200, 270);
+    Text1.move(left + 1820, top + 2140, 1300, 300);
+    PlaceLabel(labels.latitudeUnit, "度", left + 3160, top + 2170, 240, 270);
+    PlaceLabel(labels.origin, "原  点", left, top + 2530, 560, 270);
+    PlaceLabel(labels.longitude, "経度（10進）", left + 580, top + 2530, 1200, 270);
+    Text2.move(left + 1820, top + 2500, 1300, 300);
+    PlaceLabel(labels.longitudeUnit, "度", left + 3160, top + 2530, 240, 270);
+    Label17.move(left, top + 2880, 3400, 820);
+    Frame1000.move(left, top + 3740, 3400, 660);
+    Option1001.move(120, 260, 1500, 300);
+    Option1002.move(1740, 260, 1500, 300);
 }
 
 void CoordSystemBlock::load(Ellipsoid defaultDatum) {

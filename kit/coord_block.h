@@ -6,31 +6,58 @@
 // their frame (Frame1000).
 //
 // A window declares one block as a member (its controls then belong to the
-// window under these names), places the controls, sets the captions that
-// differ in that window, and calls load() from its Form_Load. Before each
-// conversion run it calls setup() for the origin, scale and meridian.
+// window under these names), places it with place() or placeColumn() with
+// the labels of its own that go with it, and calls load() from its
+// Form_Load. Before each conversion run it calls setup() for the origin,
+// scale and meridian.
 #pragma once
+
+#include <string>
 
 #include "core/coord_systems.h"
 #include "core/projection.h"
 #include "platform/controls.h"
+#include "platform/declare.h"
 
 namespace tv {
 
 class Form;
 
+// The window's labels that go with the block (null: the window has none).
+struct CoordSystemLabels {
+    Label* heading = nullptr;
+    Label* latitude = nullptr;       // "緯度（10進）" before Text1
+    Label* latitudeUnit = nullptr;   // "度" after Text1
+    Label* longitude = nullptr;      // "経度（10進）" before Text2
+    Label* longitudeUnit = nullptr;  // "度" after Text2
+    Label* origin = nullptr;         // "原  点" before the longitude (column form)
+};
+
 class CoordSystemBlock {
+    Form* form_;
+    Control* box_;
+
 public:
     explicit CoordSystemBlock(Form* form, Control* container = nullptr);
 
-    ListBox List2;
-    CommandButton Command3;  // "←"
-    TextBox Text1;           // origin latitude
-    TextBox Text2;           // origin longitude (central meridian)
-    Label Label17;           // description of the row last applied
-    Frame Frame1000;
-    OptionButton Option1001;  // "日本測地系"
-    OptionButton Option1002;  // "世界測地系"
+    TV_BLOCK_CONTROLS(ListBox, List2)
+    TV_BLOCK_CONTROLS(CommandButton, Command3)  // "←"
+    TV_BLOCK_CONTROLS(TextBox, Text1, Text2)    // origin latitude, longitude (central meridian)
+    TV_BLOCK_CONTROLS(Label, Label17)           // description of the row last applied
+    TV_BLOCK_CONTROLS(Frame, Frame1000)
+    TV_BLOCK_CONTROLS_IN(Frame1000, OptionButton, Option1001, Option1002)  // "日本測地系", "世界測地系"
+
+    // The wide form, 11040 twips wide and 1940 high from (left, top): the
+    // list, the "←" button beside it, the heading, the origin boxes with
+    // their labels and units and the description under them, the datum
+    // frame at the right. The labels get their captions (the heading
+    // `headingText`).
+    void place(int left, int top, const CoordSystemLabels& labels, const std::string& headingText = "座標系の原点");
+    // The column form, 3400 twips wide and 4400 high from (left, top): the
+    // heading, the list, the "←" button with the latitude box, the longitude
+    // box (after the origin label), the description, the datum frame. The
+    // labels get their captions (the heading "座標系と原点").
+    void placeColumn(int left, int top, const CoordSystemLabels& labels);
 
     // Fills List2 with the table, selects row 9, applies it and ticks the
     // window's default datum.

@@ -2,17 +2,17 @@
 
 #include <optional>
 
+#include "core/feedback.h"
 #include "core/numform.h"
-#include "core/raster_file.h"
-#include "core/vector_file.h"
+#include "kit/label_feedback.h"
+#include "kit/show_status.h"
 #include "platform/app.h"
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
 #include "platform/input_column.h"
-#include "core/feedback.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
-#include "kit/label_feedback.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -23,6 +23,8 @@ void SetLabel(Label* l, const std::string& text) {
 }
 
 }  // namespace
+
+void WarnReadBusy() { WarningBox(kReadBusyMessage); }
 
 bool LoadVectorFile(VectorData& d, const LoadVectorRequest& request) {
     if (request.guarded && request.name.empty()) return false;
@@ -41,10 +43,12 @@ bool LoadVectorFile(VectorData& d, const LoadVectorRequest& request) {
     o.workFile = request.workFile;
     o.missvalue = request.missvalue;
     o.skipFigureChecks = SkipChecksOf(request.check100);
-    if (request.progress) o.progress = LabelFeedback(*request.progress);
+    o.progress = request.progress ? LabelFeedback(*request.progress) : WindowFeedback();
     // The windows that test the type themselves leave the label at " 0 %".
     if (request.guarded) o.typeRefusal = OnlyType("vector");
-    switch (ReadVectorFile(reading, d, o)) {
+    const FileReadStatus read = ReadVectorFile(reading, d, o);
+    ShowIfStopped(read);
+    switch (read.result) {
     case FileReadResult::WrongType:
         return false;
     case FileReadResult::Failed:
@@ -78,7 +82,7 @@ LoadVectorRequest ColumnLoadRequest(const InputColumn& column, std::vector<ListB
     s.check100 = &column.check100;
     s.missvalue = missvalue;
     s.idleCaption = "ファイル読込";
-    s.doneText = "100%　終了";
+    s.doneText = kDoneWide;
     return s;
 }
 
@@ -138,14 +142,41 @@ bool LoadRasterFile(RasterData& d, const LoadRasterRequest& request) {
         o.path = JoinPath(request.folder, request.name);
         o.workFile = request.workFile;
         o.missvalue = request.missvalue;
-        if (request.progress) o.progress = LabelFeedback(*request.progress);
+        o.progress = request.progress ? LabelFeedback(*request.progress) : WindowFeedback();
         o.typeRefusal = OnlyType("raster");
-        return ReadRasterFile(reading, d, o) == FileReadResult::Read;
+        return !ShowIfStopped(ReadRasterFile(reading, d, o));
     });
 }
 
 bool LoadRasterShown(const RasterData& read, const LoadRasterRequest& request) {
     return LoadRasterWith(read, request, [](WorkFileReadLock&) { return true; });
+}
+
+FilesRead::FilesRead(CommandButton& button, const std::string& idleCaption, Label& progress, const CheckBox* check100,
+                     const std::string& missvalue)
+    : button_(button), idle_(idleCaption) {
+    if (!lock.ok()) {
+        WarnReadBusy();
+        return;
+    }
+    button_.setCaption("読込中");
+    button_.setEnabled(false);
+    progress.setCaption(PercentText(0));
+    options.missvalue = missvalue;
+    options.progress = LabelFeedback(progress);
+    options.skipFigureChecks = SkipChecksOf(check100);
+}
+
+FilesRead::~FilesRead() {
+    if (!lock.ok()) return;
+    button_.setEnabled(true);
+    button_.setCaption(idle_);
+}
+
+const FileReadOptions& FilesRead::file(const std::string& path, const std::string& workFile) {
+    options.path = path;
+    options.workFile = workFile;
+    return options;
 }
 
 StatsRead StatsReadOf(const FileListTrio& files, CommandButton& button, Label& progress, std::vector<ListBox*> lists,
@@ -180,7 +211,10 @@ LoadVectorRequest LoadRequestFor(const StatsRead& read) {
 
 }  // namespace
 
-bool LoadVectorFilePlain(VectorData& d, const StatsRead& read) { return LoadVectorFile(d, LoadRequestFor(read)); }
+bool LoadVectorFilePlain(VectorData& d, const StatsRead& read) {
+    if (read.guarded) return LoadVectorFileGuarded(d, read);
+    return LoadVectorFile(d, LoadRequestFor(read));
+}
 
 bool LoadVectorFileGuarded(VectorData& d, const StatsRead& read) {
     if (read.name.empty()) return false;
@@ -196,5 +230,14 @@ bool LoadVectorFileGuarded(VectorData& d, const StatsRead& read) {
         read.button->setCaption("↓読込");
     return ok;
 }
+
+StatsRead Guarded(StatsRead read) {
+    read.guarded = true;
+    return read;
+}
+
+bool ReadButton(VectorData& d, const LoadVectorRequest& request) { return LoadVectorFile(d, request); }
+bool ReadButton(RasterData& d, const LoadRasterRequest& request) { return LoadRasterFile(d, request); }
+bool ReadButton(VectorData& d, const StatsRead& read) { return LoadVectorFilePlain(d, read); }
 
 }  // namespace tv

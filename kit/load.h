@@ -12,6 +12,7 @@
 #include "core/raster_data.h"
 #include "core/read_file.h"
 #include "core/vector_data.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -22,6 +23,10 @@ class CommandButton;
 class Label;
 class ListBox;
 class TextBox;
+
+// Refuses a read while another window reads (WorkFileReadLock not ok):
+// kReadBusyMessage in a warning box.
+void WarnReadBusy();
 
 struct LoadVectorRequest {
     CommandButton* button = nullptr;  // the read button
@@ -99,9 +104,39 @@ LoadRasterRequest RasterColumnRequest(const FileListTrio& files, CommandButton& 
 // still fails as it does there.
 bool LoadRasterShown(const RasterData& read, const LoadRasterRequest& request);
 
+// A read button that reads its files itself, several under one lock:
+//
+//   FilesRead read(Command1, "ファイル読込", Label18, &Check100, missvalue);
+//   if (!read) return;
+//   if (ShowIfStopped(ReadVectorFile(read.lock, *d, read.file(trio1_.path(), "temp1.tmp")))) return;
+//
+// A read under way in another window refuses this one with its message;
+// otherwise the button shows "読込中" and is disabled until the object goes
+// (given back with `idleCaption`), and the label shows " 0 %". `options`
+// holds what every file of the read shares: the window's missing value, the
+// label's progress and the figure checks that Check100 skips.
+class FilesRead {
+public:
+    FilesRead(CommandButton& button, const std::string& idleCaption, Label& progress, const CheckBox* check100,
+              const std::string& missvalue);
+    ~FilesRead();
+    FilesRead(const FilesRead&) = delete;
+    FilesRead& operator=(const FilesRead&) = delete;
+    explicit operator bool() const { return lock.ok(); }
+    // The options with the file and its work file.
+    const FileReadOptions& file(const std::string& path, const std::string& workFile);
+
+    WorkFileReadLock lock;
+    FileReadOptions options;
+
+private:
+    CommandButton& button_;
+    std::string idle_;
+};
+
 // The read of a statistics window: the window's button, progress label, the
 // lists it clears (the first one gets the attribute names), its file and
-// work file, its completion text.
+// work file, its completion text, and whether it takes the guarded form.
 struct StatsRead {
     CommandButton* button = nullptr;
     Label* progress = nullptr;
@@ -110,7 +145,9 @@ struct StatsRead {
     std::string workFile = "temp1.tmp";
     const CheckBox* check100 = nullptr;
     std::string missvalue = "null";
-    std::string doneText = "100 % 完了";
+    std::string doneText = kDoneComplete;
+    // The guarded form (LoadVectorFileGuarded).
+    bool guarded = false;
 };
 
 // The read of the file chosen in `files` with the window's read button,
@@ -126,5 +163,19 @@ bool LoadVectorFilePlain(VectorData& d, const StatsRead& read);
 // sizer runs (caption "読込"); after a failure of the sizer or the reader the
 // caption is "↓読込" and the label "読込エラー"; success: "読込", "100 %".
 bool LoadVectorFileGuarded(VectorData& d, const StatsRead& read);
+// The same read in its guarded form.
+StatsRead Guarded(StatsRead read);
+
+// The read button, one form over every request builder; each overload runs
+// the read its request describes (LoadVectorFile, LoadRasterFile, the plain or
+// guarded statistics read) and says whether the file was read:
+//
+//   ReadButton(data_, ColumnLoadRequest(input_, {&List1}, &List1, "temp1.tmp", missvalue));
+//   ReadButton(raster, RasterColumnRequest(trio_, Command1, Label18, List1, "temp2.tmp", missvalue, "100 %"));
+//   ReadButton(data_, StatsReadOf(trio1_, Command1, Label18, {&List1}, Check100, missvalue));
+//   ReadButton(data_, Guarded(StatsReadOf(trio1_, Command2, Label18, {&List1}, Check100, missvalue)));
+bool ReadButton(VectorData& d, const LoadVectorRequest& request);
+bool ReadButton(RasterData& d, const LoadRasterRequest& request);
+bool ReadButton(VectorData& d, const StatsRead& read);
 
 }  // namespace tv

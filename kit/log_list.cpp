@@ -6,14 +6,18 @@
 namespace tv {
 
 bool LogListSave(const ListBox& log, const std::string& path) {
+    return LogListSave(log, path, "ファイル " + path + " を作成できません");
+}
+
+bool LogListSave(const ListBox& log, const std::string& path, const std::string& failMessage) {
     TextWriter w;
     if (path.empty() || !w.open(path)) {
-        WarningBox("ファイル " + path + " を作成できません");
+        WarningBox(failMessage);
         return false;
     }
     for (int i = 0; i < log.listCount(); ++i) w.writeLine(log.list(i));
     if (!w.commit()) {
-        WarningBox("ファイル " + path + " を作成できません");
+        WarningBox(failMessage);
         return false;
     }
     return true;

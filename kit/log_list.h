@@ -13,6 +13,8 @@ namespace tv {
 // lands in the current directory). A file that cannot be written is told and
 // the list stays as it is; false then.
 bool LogListSave(const ListBox& log, const std::string& path);
+// The same, telling a failure with the window's own message.
+bool LogListSave(const ListBox& log, const std::string& path, const std::string& failMessage);
 // Empties the list.
 void LogListClear(ListBox& list);
 // Appends lines to the log list.

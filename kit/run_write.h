@@ -23,6 +23,9 @@ inline constexpr const char* kDoneShort = "100% 終了";
 inline constexpr const char* kDoneSpaced = "100 % 終了";
 inline constexpr const char* kDoneWide = "100%　終了";
 inline constexpr const char* kDoneComplete = "100 % 完了";
+inline constexpr const char* kDoneCompleteShort = "100% 完了";
+inline constexpr const char* kDoneCompleteWide = "100%　完了";
+inline constexpr const char* kDoneSpacedWide = "100 %　終了";
 
 struct RunTexts {
     std::string busy = "実行中";  // the button while the work runs

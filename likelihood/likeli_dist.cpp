@@ -4,6 +4,8 @@
 #include "core/vector_file.h"
 #include "kit/label_feedback.h"
 #include "kit/load.h"
+#include "kit/run_write.h"
+#include "kit/show_status.h"
 #include "likelihood/occurrence_likelihood.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
@@ -148,10 +150,9 @@ void LikeliDist::Command4_Click() {
     }
     FileContext ctx;
     ctx.missvalue = missvalue;
-    int erf = 0;
-    TrimmedCopy(erf, out, trio1_.path(), ctx);
-    if (erf != 0) return;
-    Label11.setCaption("100% 終了");
+    ctx.progress = WindowFeedback();
+    if (ShowIfStopped(TrimmedCopy(out, trio1_.path(), ctx))) return;
+    Label11.setCaption(kDoneShort);
 }
 
 void LikeliDist::Command5_Click() { CloseTool(*this); }

@@ -4,7 +4,10 @@
 #include "core/read_file.h"
 #include "core/vector_file.h"
 #include "kit/label_feedback.h"
+#include "kit/load.h"
 #include "kit/log_list.h"
+#include "kit/show_status.h"
+#include "kit/run_write.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "platform/run_button.h"
@@ -104,9 +107,7 @@ void OrdinationByComparison::Command1_Click() {
         WarnReadBusy();
         return;
     }
-    int erf = 0;
-    filecomma(erf, in_.path(), kWork);
-    if (erf == 1) return;
+    if (ShowIfStopped(filecomma(in_.path(), kWork))) return;
     const ComparisonSize size = ComparisonTableSize(kWork, WindowFeedback());
     if (!size) {
         WarningBox(size.message, "  ");
@@ -118,7 +119,7 @@ void OrdinationByComparison::Command1_Click() {
     for (const std::string& n : t->names) List1.addItem(n);
     RemoveFile(kWork);
     table_ = std::move(t);
-    Label18.setCaption("100 % 完了");
+    Label18.setCaption(kDoneComplete);
 }
 
 void OrdinationByComparison::Command2_Click() { PickToTextGuarded(List1, Text1); }
@@ -147,7 +148,7 @@ void OrdinationByComparison::Command4_Click() {
         if (!r.message.empty()) WarningBox(r.message, r.title);
         return;
     }
-    Label11.setCaption("100% 終了");
+    Label11.setCaption(kDoneShort);
 }
 
 void OrdinationByComparison::Command6_Click() { LogListSave(List3, Text3.text()); }

@@ -5,6 +5,8 @@
 #include "kit/label_feedback.h"
 #include "kit/load.h"
 #include "kit/log_list.h"
+#include "kit/run_write.h"
+#include "kit/show_status.h"
 #include "likelihood/similarity.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
@@ -157,14 +159,13 @@ void Similarity::Command4_Click() {
     if (s.append) {
         FileContext ctx;
         ctx.missvalue = missvalue;
-        int erf = 0;
-        TrimmedCopy(erf, r.extended, trio1_.path(), ctx);
-        if (erf != 0) return;
+        ctx.progress = WindowFeedback();
+        if (ShowIfStopped(TrimmedCopy(r.extended, trio1_.path(), ctx))) return;
         // The window's data set takes the extension over: a further
         // appending run adds its variables after these.
         data_ = std::make_shared<const VectorData>(std::move(r.extended));
     }
-    Label11.setCaption("100% 終了");
+    Label11.setCaption(kDoneShort);
 }
 
 void Similarity::Command6_Click() { LogListSave(List3, Text3.text()); }

@@ -6,7 +6,6 @@
 #include <new>
 #include <vector>
 
-#include "platform/app.h"
 
 namespace tv {
 
@@ -87,15 +86,12 @@ std::string BmpFileReadMessage(BmpCheck check, const std::string& path) {
     return {};
 }
 
-void BmpFileRead(int& erf, const std::string& bmpfilename, BmpFileImage& out) {
-    erf = 0;
+RunStatus BmpFileRead(const std::string& bmpfilename, BmpFileImage& out, const Feedback& feedback) {
     bool reservedUsed = false;
     const BmpCheck check = ReadBmpFile(bmpfilename, out, reservedUsed);
-    if (reservedUsed) WarningBox("予約領域を使用");
-    if (check != BmpCheck::Ok) {
-        WarningBox(BmpFileReadMessage(check, bmpfilename));
-        erf = 1;
-    }
+    if (reservedUsed) feedback.notice("予約領域を使用");
+    if (check != BmpCheck::Ok) return RunStatus::Stop(BmpFileReadMessage(check, bmpfilename));
+    return RunStatus::Done();
 }
 
 }  // namespace tv

@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "display/rgb_image.h"
+#include "core/feedback.h"
+#include "core/run_status.h"
+#include "core/rgb_image.h"
 #include "platform/bmp_header.h"
 
 namespace tv {
@@ -25,8 +27,8 @@ BmpCheck ReadBmpFile(const std::string& path, BmpFileImage& out, bool& reservedU
 // The map converters' text for a failed check.
 std::string BmpFileReadMessage(BmpCheck check, const std::string& path);
 
-// The readers' window routine: warns "予約領域を使用" when the reserved field
-// is used, refuses with the check's text (erf 1) or reads (erf 0).
-void BmpFileRead(int& erf, const std::string& bmpfilename, BmpFileImage& out);
+// The readers' read: a notice "予約領域を使用" when the reserved field is
+// used, then stopped with the check's text, or done with the image read.
+RunStatus BmpFileRead(const std::string& bmpfilename, BmpFileImage& out, const Feedback& feedback);
 
 }  // namespace tv

@@ -4,7 +4,7 @@
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "core/vector_file.h"
-#include "digitise/close_pair.h"
+#include "kit/close_pair.h"
 #include "mapimages/bmp_file_read.h"
 #include "mapimages/bmp_read1.h"
 #include "mapimages/bmp_resample.h"
@@ -15,6 +15,7 @@
 #include "platform/run_button.h"
 #include "platform/textfile.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
 
 namespace tv {
 
@@ -173,7 +174,7 @@ void BmpRead::Form_Load() {
     const std::string raster = settings ? settings->Text11.text() : std::string("raster.csv");
     const std::string path = settings ? settings->ImagePath() : JoinPath(".", name);
     BmpFileImage bmp;
-    BmpFileRead(erf, path, bmp);
+    erf = ShowIfStopped(BmpFileRead(path, bmp, WindowFeedback())) ? 1 : 0;
     if (erf == 1 || app.find("BmpRead") != this) {
         abandon();
         return;
@@ -529,7 +530,7 @@ void BmpRead::Command6_Click() {
         return;
     }
     if (!readGrid()) return;
-    ResampleSettings s;
+    BmpResampleSettings s;
     s.grid = grid;
     s.imageType = ImageType;
     if (ImageType == 1) {
@@ -560,11 +561,10 @@ void BmpRead::Command6_Click() {
         if (!r.message.empty()) WarningBox(r.message);
         return;
     }
-    erf = 0;
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = LabelFeedback(Label11);
-    ResampledFileWrite(erf, path, data, ctx);
+    erf = ShowIfStopped(ResampledFileWrite(path, data, ctx)) ? 1 : 0;
     if (erf == 0) Label11.setCaption("100 %　 変換修了");
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "digitise/image_view.h"
+#include "kit/image_view.h"
 #include "mapimages/map_fit.h"
 #include "mapimages/point_list.h"
 #include "platform/declare.h"

@@ -1,7 +1,8 @@
 #include "mapimages/bmp_read1.h"
 
-#include "digitise/close_pair.h"
+#include "kit/close_pair.h"
 #include "platform/app.h"
+#include "platform/run_button.h"
 
 namespace tv {
 
@@ -17,8 +18,7 @@ BmpRead1::BmpRead1() : Form("BmpRead1") {
     Command5.setCaption("終了");
     File1.setPattern("*.bmp");
     File2.setPattern("*.csv");
-    Command1.Click = [this] { Command1_Click(); };
-    Command5.Click = [this] { Command5_Click(); };
+    TV_CLICKS(Command1, Command5)
     layout();
 }
 
@@ -54,12 +54,14 @@ void BmpRead1::Form_Unload(int&) {
 }
 
 void BmpRead1::Command1_Click() {
-    // The button stays disabled: the map window is opened once per pair.
-    Command1.setCaption("読込中");
-    Command1.setEnabled(false);
+    auto run = beginRun();
+    if (!run) return;
+    // The button stays busy while the map window is open: it is opened once
+    // per pair. It comes back only when the map window could not be opened.
+    RunButtonScope busy(Command1, "読込中");
     DoEvents();
     if (App::instance().find("BmpRead1") != this) return;
-    App::instance().show("BmpRead");
+    if (App::instance().show("BmpRead")) busy.keep();
 }
 
 void BmpRead1::Command5_Click() { ClosePairDialog(*this, "BmpRead"); }

@@ -48,7 +48,7 @@ private:
 
 }  // namespace
 
-RunStatus ResampleGrids(const RgbImage& image, const FitState& fit, const ResampleSettings& settings,
+RunStatus ResampleGrids(const RgbImage& image, const FitState& fit, const BmpResampleSettings& settings,
                         ResampledImage& out, const std::function<void(int)>& column) {
     const OutputGrid& g = settings.grid;
     if (static_cast<long long>(g.pixelx) * g.pixely > kMaxResampleCells)
@@ -170,7 +170,7 @@ namespace {
 const char* const kChannelNames[3] = {"red", "green", "blue"};
 }  // namespace
 
-RunStatus ResampleImage(const RgbImage& image, const FitState& fit, const ResampleSettings& settings,
+RunStatus ResampleImage(const RgbImage& image, const FitState& fit, const BmpResampleSettings& settings,
                         RasterData& out, const std::function<void(int)>& column) {
     ResampledImage r;
     const RunStatus status = ResampleGrids(image, fit, settings, r, column);
@@ -186,8 +186,8 @@ RunStatus ResampleImage(const RgbImage& image, const FitState& fit, const Resamp
     return RunStatus::Done();
 }
 
-void ResampledFileWrite(int& erf, const std::string& filename, const ResampledImage& image, const FileContext& ctx) {
-    RasterGridFileWrite(erf, filename, image.comment, image.size, {kChannelNames[0], kChannelNames[1], kChannelNames[2]},
+RunStatus ResampledFileWrite(const std::string& filename, const ResampledImage& image, const FileContext& ctx) {
+    return RasterGridFileWrite(filename, image.comment, image.size, {kChannelNames[0], kChannelNames[1], kChannelNames[2]},
                         {&image.channel[0], &image.channel[1], &image.channel[2]}, ctx);
 }
 

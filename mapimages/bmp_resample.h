@@ -9,7 +9,7 @@
 #include "core/raster_grid.h"
 #include "core/vector_file.h"
 #include "core/run_status.h"
-#include "display/rgb_image.h"
+#include "core/rgb_image.h"
 #include "mapimages/map_fit.h"
 
 namespace tv {
@@ -17,7 +17,7 @@ namespace tv {
 // Option1..Option5: "間引", "平均", "最頻", "最大", "最小".
 enum class ResampleMethod { Thin = 1, Mean, Mode, Max, Min };
 
-struct ResampleSettings {
+struct BmpResampleSettings {
     OutputGrid grid;  // fit frame, from readSizecalc
     int imageType = 0;
     double groundZ = 0;  // camera branch: ground height in the fit frame
@@ -39,17 +39,17 @@ struct ResampledImage {
 };
 
 // Samples the image into `out`; the same refusal as ResampleImage.
-RunStatus ResampleGrids(const RgbImage& image, const FitState& fit, const ResampleSettings& settings,
+RunStatus ResampleGrids(const RgbImage& image, const FitState& fit, const BmpResampleSettings& settings,
                         ResampledImage& out, const std::function<void(int)>& column = {});
 
 // Writes a resampled image as a raster file (the file ResampleImage's data
 // set writes), without building the data set's texts.
-void ResampledFileWrite(int& erf, const std::string& filename, const ResampledImage& image, const FileContext& ctx);
+RunStatus ResampledFileWrite(const std::string& filename, const ResampledImage& image, const FileContext& ctx);
 
 // Samples the image into `out` ("red", "green", "blue", edges in real units).
 // `column` is called before each output column e (1..pixelx). Refuses a grid
 // with more than kMaxResampleCells cells.
-RunStatus ResampleImage(const RgbImage& image, const FitState& fit, const ResampleSettings& settings,
+RunStatus ResampleImage(const RgbImage& image, const FitState& fit, const BmpResampleSettings& settings,
                         RasterData& out, const std::function<void(int)>& column = {});
 
 }  // namespace tv

@@ -10,6 +10,7 @@
 #include <immintrin.h>
 #endif
 
+#include "core/pi.h"
 #include "core/numform.h"
 #include "mapimages/map_fit.h"
 #include "platform/cpu_features.h"
@@ -21,7 +22,6 @@ namespace tv {
 
 namespace {
 
-const double kPi = 4 * std::atan(1.0);
 constexpr int kCells = 100;
 
 struct CameraTrial {
@@ -107,7 +107,7 @@ struct ScanFrame {
     double centre(double m, int i) const { return m - H + 2 * H * (i - 0.5) / kCells; }
 };
 
-const double kToDeg = 180 / kPi;
+const double kToDeg = 180 / kPiNearest;
 
 // The cells (i, j, 1..100) one after the other: their scores into `score`
 // (from cell k = 1), up to the first cell with fewer than 4 usable pairs,
@@ -253,7 +253,7 @@ CameraScan CameraFirstPhase(const std::vector<ControlPoint>& pts, const std::fun
     scan.mz /= static_cast<double>(n);
     const double D = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
                                (hi[2] - lo[2]) * (hi[2] - lo[2]));
-    scan.H = D / 2 / std::tan(22.5 / 180 * kPi);
+    scan.H = D / 2 / std::tan(22.5 / 180 * kPiNearest);
 
     ScanFrame f{&pts, {}, scan.mx, scan.my, scan.mz, scan.H};
     // Pixel distances of the pairs, fixed for the whole scan.
@@ -341,7 +341,7 @@ CameraFitResult CameraFit(const std::vector<ControlPoint>& points, const FitStat
                                              low[2] + iz * (width[2] / 5)};
                         const double px = baseX + o[0] * cell, py = baseY + o[1] * cell, pz = baseZ + o[2] * cell;
                         if (settings.yield) settings.yield();
-                        double centre[2] = {0, 0}, half[2] = {kPi, kPi / 4};
+                        double centre[2] = {0, 0}, half[2] = {kPiNearest, kPiNearest / 4};
                         for (int opass = 0; opass < 3; ++opass) {
                             const double aLow = centre[0] - half[0], aWidth = 2 * half[0];
                             const double tLow = centre[1] - half[1], tWidth = 2 * half[1];

@@ -22,7 +22,7 @@
 #include "core/raster_data.h"
 #include "core/text_cells.h"
 #include "core/run_status.h"
-#include "display/rgb_image.h"
+#include "core/rgb_image.h"
 #include "core/feedback.h"
 #include "platform/textfile.h"
 

@@ -17,6 +17,7 @@
 #include "platform/run_button.h"
 #include "platform/textfile.h"
 #include "kit/label_feedback.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -64,7 +65,7 @@ bool Green25000Run(const std::string& folder, const std::string& name, const Fee
     std::string type, comment, varKey, xKey, yKey;
     double px = 0, xfrom = 0, xto = 0, py = 0, yfrom = 0, yto = 0;
     int valn = 0;
-    auto readGrid = [&](FieldReader& in, const RasterSize& size) {
+    auto readGrid = [&](FieldReader& in, const RasterSize& size) -> RunStatus {
         in.next(type);
         if (!in.endedLine()) in.restOfLine(comment);
         in.restOfLine(comment);
@@ -72,8 +73,7 @@ bool Green25000Run(const std::string& folder, const std::string& name, const Fee
         in.next(varKey);
         in.nextNumber(valnD);
         if (type != "raster") {
-            message = "ファイルのタイプが正しくありません";
-            return false;
+            return RunStatus::Stop("ファイルのタイプが正しくありません");
         }
         in.next(xKey);
         in.nextNumber(px);
@@ -111,30 +111,32 @@ bool Green25000Run(const std::string& folder, const std::string& name, const Fee
                     double v = 0;
                     // raw points into the reader's buffer: the message is made before the reader closes.
                     if (!StrictNumber(raw, v) || !(std::abs(v) < 1e6)) {
-                        message = CellMessage(var, r, c, SjisToUtf8(std::string(raw)));
-                        return false;
+                        return RunStatus::Stop(CellMessage(var, r, c, SjisToUtf8(std::string(raw))));
                     }
                     v = RoundHalfEven(v);
                     if (v < -32768 || v > 32767) {
-                        message = CellMessage(var, r, c, SjisToUtf8(std::string(raw)));
-                        return false;
+                        return RunStatus::Stop(CellMessage(var, r, c, SjisToUtf8(std::string(raw))));
                     }
                     g.ch[static_cast<std::size_t>(channel)][i] = static_cast<std::int16_t>(v);
                 }
             }
         }
-        return true;
+        return RunStatus::Done();
     };
     {
         WorkFileReadLock reading;
         if (!reading.ok()) {
-            WarnReadBusy();
+            message = kReadBusyMessage;
             return false;
         }
         FileReadOptions o;
         o.path = input;
         o.workFile = kWork;
-        if (StreamRasterFile(reading, o, readGrid) != FileReadResult::Read) return false;
+        o.progress = progress;  // the check's yields
+        if (FileReadStatus read = StreamRasterFile(reading, o, readGrid); !read) {
+            message = std::move(read.message);
+            return false;
+        }
     }
 
     const std::size_t cells = static_cast<std::size_t>(g.pixelx) * static_cast<std::size_t>(g.pixely);
@@ -235,7 +237,7 @@ void green25000::Command1_Click() {
         if (!m.empty()) WarningBox(m);
         return;
     }
-    Label11.setCaption("100%　完了");
+    Label11.setCaption(kDoneCompleteWide);
 }
 
 }  // namespace tv

@@ -27,8 +27,8 @@ inline void RecolourCell(std::int16_t& r, std::int16_t& g, std::int16_t& b) {
 
 // Recolours folder/name into folder/"色換-"name through the work file
 // "temp1.tmp" (deleted afterwards). Returns true on success; on failure
-// message holds what to tell the user, or is empty when the file checker has
-// told it already. Nothing is written before the whole input has been read.
+// message holds what to tell the user. Nothing is written before the whole
+// input has been read.
 bool Green25000Run(const std::string& folder, const std::string& name, const Feedback& progress,
                    std::string& message);
 

@@ -10,6 +10,7 @@
 #include <immintrin.h>
 #endif
 
+#include "core/pi.h"
 #include "core/numform.h"
 #include "platform/cpu_features.h"
 #include "platform/parallel.h"
@@ -21,7 +22,6 @@ namespace tv {
 
 namespace {
 
-const double kPi = 4 * std::atan(1.0);
 
 double AllBits() { return std::bit_cast<double>(~std::uint64_t{0}); }
 
@@ -32,12 +32,12 @@ std::string LogFailure(const std::string& file) { return "ログファイルに�
 double Direction(double dx, double dy) {
     double a;
     if (dx > 0) a = std::atan(dy / dx);
-    else if (dx < 0) a = std::atan(dy / dx) + kPi;
-    else if (dy > 0) a = kPi / 2;
-    else if (dy < 0) a = -kPi / 2;
+    else if (dx < 0) a = std::atan(dy / dx) + kPiNearest;
+    else if (dy > 0) a = kPiNearest / 2;
+    else if (dy < 0) a = -kPiNearest / 2;
     else return 0;
-    while (a < 0) a += 2 * kPi;
-    while (a > 2 * kPi) a -= 2 * kPi;
+    while (a < 0) a += 2 * kPiNearest;
+    while (a > 2 * kPiNearest) a -= 2 * kPiNearest;
     return a;
 }
 
@@ -80,10 +80,10 @@ void MapToPixel(const FitState& s, double X, double Y, int& ppX, int& ppY) {
 bool CameraProject(double cx, double cy, double cz, double az, double el, double X, double Y, double Z,
                    double& u, double& v, double* depth) {
     const double dx = X - cx, dy = Y - cy, dz = Z - cz;
-    const double A = kPi / 2 + az;
+    const double A = kPiNearest / 2 + az;
     const double p = dx * std::cos(A) + dy * std::sin(A);
     const double q = -dx * std::sin(A) + dy * std::cos(A);
-    const double B = kPi / 2 - el;
+    const double B = kPiNearest / 2 - el;
     const double s = q * std::cos(B) - dz * std::sin(B);
     const double t = q * std::sin(B) + dz * std::cos(B);
     if (depth) *depth = t;
@@ -245,10 +245,10 @@ TrialResult FinishTrial(const PairSums& p, const double* wx, const double* wy, c
 bool WriteMapLog(const std::string& file, const FitState& s, const std::vector<ControlPoint>& frame) {
     TextWriter w;
     if (!w.open(file)) return false;
-    w.writeLine("偏方向（度）, " + NumberPrint(s.SkewAngle / kPi * 180));
+    w.writeLine("偏方向（度）, " + NumberPrint(s.SkewAngle / kPiNearest * 180));
     w.writeLine("偏方向縮尺（％）, " + NumberPrint(s.SkewScale * 100));
     w.writeLine("縮　　　尺（％）, " + NumberPrint(s.MapScale / 1000 * s.RealRange));
-    w.writeLine("回　転　角（度）, " + NumberPrint(s.MapRotation / kPi * 180));
+    w.writeLine("回　転　角（度）, " + NumberPrint(s.MapRotation / kPiNearest * 180));
     w.writeLine("平行移動X（ｍ）, " + NumberPrint(s.ShiftX / 1000 * s.RealRange + s.RealMinX));
     w.writeLine("平行移動Y（ｍ）, " + NumberPrint(s.ShiftY / 1000 * s.RealRange + s.RealMinY));
     w.writeLine();

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "digitise/image_view.h"
+#include "kit/image_view.h"
 #include "platform/controls.h"
 #include "platform/picture.h"
 

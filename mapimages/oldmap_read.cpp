@@ -3,7 +3,7 @@
 #include "kit/coord_block.h"
 #include "core/file_common.h"
 #include "core/numform.h"
-#include "digitise/close_pair.h"
+#include "kit/close_pair.h"
 #include "mapimages/bmp_file_read.h"
 #include "mapimages/map_marks.h"
 #include "mapimages/map_messages.h"
@@ -13,6 +13,8 @@
 #include "platform/run_button.h"
 #include "platform/textfile.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -189,7 +191,7 @@ void OldmapRead::Form_Load() {
     const std::string out = s ? s->Text11.text() : "GISファイル.csv";
     const std::string path = s ? s->ImagePath() : JoinPath(".", name);
     BmpFileImage bmp;
-    BmpFileRead(erf, path, bmp);
+    erf = ShowIfStopped(BmpFileRead(path, bmp, WindowFeedback())) ? 1 : 0;
     // Without an image the corner, list and run buttons refuse with a
     // message; only "終了" does its work.
     if (erf == 1) return;
@@ -402,7 +404,7 @@ void OldmapRead::Command6_Click() {
             return;
         }
     }
-    Label11.setCaption("100% 終了");
+    Label11.setCaption(kDoneShort);
 }
 
 }  // namespace tv

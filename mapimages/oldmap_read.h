@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "digitise/image_view.h"
+#include "kit/image_view.h"
 #include "mapimages/four_corners.h"
 #include "mapimages/map_marks.h"
 #include "platform/declare.h"

@@ -1,6 +1,6 @@
 #include "mapimages/oldmap_read1.h"
 
-#include "digitise/close_pair.h"
+#include "kit/close_pair.h"
 #include "platform/app.h"
 
 namespace tv {

@@ -52,6 +52,30 @@
 #define TV_CLICK_AGAIN_() TV_CLICK_EACH_
 #define TV_CLICKS(...) TV_EXPAND_(TV_CLICK_EACH_(__VA_ARGS__))
 
+// The controls of a block: a group of controls that several windows carry
+// (a coordinate-system block, a condition block), a member of each window.
+// The block's first members are the window it belongs to and the box it sits
+// in (null for the window itself), under these names:
+//
+//   class GpsFrame {
+//       Form* form_;
+//       Control* box_;
+//   public:
+//       explicit GpsFrame(Form* form) : form_(form), box_(nullptr) {}
+//       TV_BLOCK_CONTROLS(Frame, Frame4)
+//       TV_BLOCK_CONTROLS_IN(Frame4, Label, Label145, Label146)
+//   };
+//
+// declares `Frame Frame4{form_, "Frame4", box_};` and the labels inside it,
+// each name written once, as TV_CONTROLS does for a window.
+#define TV_BLOCK_EACH_(Kind, Box, name, ...) \
+    Kind name{form_, #name, Box};           \
+    __VA_OPT__(TV_BLOCK_AGAIN_ TV_PARENS_(Kind, Box, __VA_ARGS__))
+#define TV_BLOCK_AGAIN_() TV_BLOCK_EACH_
+
+#define TV_BLOCK_CONTROLS(Kind, ...) TV_EXPAND_(TV_BLOCK_EACH_(Kind, box_, __VA_ARGS__))
+#define TV_BLOCK_CONTROLS_IN(Box, Kind, ...) TV_EXPAND_(TV_BLOCK_EACH_(Kind, &Box, __VA_ARGS__))
+
 #define TV_FILE_SLOT(slot, drive, dir, file, name) \
     DriveListBox drive{this, #drive};             \
     DirListBox dir{this, #dir};                   \

@@ -109,6 +109,20 @@ void PickNumericToText(ListBox& names, TextBox& box) {
     if (SelectedNumeric(names, name)) box.setText(name);
 }
 
+void MoveNumericToText(ListBox& names, TextBox& box) {
+    std::string name;
+    if (!SelectedNumeric(names, name)) return;
+    const int i = names.listIndex();
+    box.setText(name);
+    names.removeItem(i);
+}
+
+void MoveTextBack(TextBox& box, ListBox& names) {
+    if (box.text().empty()) return;
+    names.addItem(box.text());
+    box.setText("");
+}
+
 void PickNumericToList(ListBox& names, ListBox& chosen) {
     std::string name;
     if (SelectedNumeric(names, name)) chosen.addItem(name);

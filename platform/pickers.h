@@ -37,6 +37,13 @@ void MoveNumericToSlot(ListBox& names, ListBox& slot);
 void MoveSlotBack(ListBox& slot, ListBox& names);
 // The selected name, unless it ends in "$", replaces the box's text.
 void PickNumericToText(ListBox& names, TextBox& box);
+// "→" to a box that holds one name taken out of the list: the selected name,
+// unless it ends in "$", leaves the attribute-name list for the box, whose
+// earlier name is replaced (it does not go back to the list).
+void MoveNumericToText(ListBox& names, TextBox& box);
+// "←" of such a box: a name in the box goes back to the end of the list and
+// the box is emptied.
+void MoveTextBack(TextBox& box, ListBox& names);
 // The selected name, unless it ends in "$", is added to the end of the chosen
 // list (again if it is there already).
 void PickNumericToList(ListBox& names, ListBox& chosen);

@@ -21,15 +21,21 @@ public:
         button_.setEnabled(false);
     }
     ~RunButtonScope() {
+        if (kept_) return;
         button_.setEnabled(true);
         button_.setCaption(idle_);
     }
     RunButtonScope(const RunButtonScope&) = delete;
     RunButtonScope& operator=(const RunButtonScope&) = delete;
 
+    // Leaves the button as it is when the scope ends (a run whose button
+    // stays busy while what it opened is open).
+    void keep() { kept_ = true; }
+
 private:
     CommandButton& button_;
     std::string idle_;
+    bool kept_ = false;
 };
 
 }  // namespace tv

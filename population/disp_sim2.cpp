@@ -11,6 +11,8 @@
 #include "kit/label_feedback.h"
 #include "kit/load.h"
 #include "kit/log_list.h"
+#include "kit/show_status.h"
+#include "kit/run_write.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "platform/run_button.h"
@@ -263,7 +265,7 @@ void DispSim2::Command1_Click() {
     o.progress = LabelFeedback(Label18);
     o.skipFigureChecks = SkipChecksOf(&Check100);
     auto in = std::make_shared<SpreadInputs>();
-    if (!ReadHabitat(lock, o, in->habitat)) return;
+    if (ShowIfStopped(ReadHabitat(lock, o, in->habitat))) return;
     const VectorData& first = *in->habitat.first;
     for (int k = 1; k <= first.valn(); ++k) List1.addItem(first.valname(k));
     // A matrix that cannot be read is told and not held; the habitat stays.
@@ -328,10 +330,7 @@ SpreadSettings DispSim2::settings() const {
     s.initial = Text4.text();
     s.external = Text13.text();
     s.suitability = Text18.text();
-    s.extinction = Option2.value()   ? ExtinctionMode::OwnPatch
-                   : Option3.value() ? ExtinctionMode::Fixed
-                   : Option4.value() ? ExtinctionMode::Variable
-                                     : ExtinctionMode::None;
+    s.extinction = ExtinctionModeOf(Option2.value(), Option3.value(), Option4.value());
     s.fixedExtinction = Text8.text();
     s.extinctionVariable = Text9.text();
     s.additive = Option7.value();
@@ -391,10 +390,9 @@ void DispSim2::Command4_Click() {
     // The file the boxes name now, at the end of the run.
     FileContext ctx;
     ctx.missvalue = missvalue;
-    int erf = 0;
-    TrimmedCopy(erf, out.extended, habitat_.path(), ctx);
-    if (erf == 1) return;
-    Label17.setCaption("100% 終了");
+    ctx.progress = WindowFeedback();
+    if (ShowIfStopped(TrimmedCopy(out.extended, habitat_.path(), ctx))) return;
+    Label17.setCaption(kDoneShort);
 }
 
 void DispSim2::Command3_Click() { LogListSave(List2, Text7.text()); }

@@ -9,19 +9,19 @@ namespace tv {
 SquareTable::SquareTable(int n, double fill)
     : n_(n), v_(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), fill) {}
 
-bool ReadHabitat(const WorkFileReadLock& lock, const FileReadOptions& o, Habitat& out) {
+FileReadStatus ReadHabitat(const WorkFileReadLock& lock, const FileReadOptions& o, Habitat& out) {
     out = Habitat{};
     FileReadOptions each = o;
     each.typeRefusal = OnlyType("vector");
     auto first = std::make_shared<VectorData>();
     auto second = std::make_shared<VectorData>();
     each.workFile = "temp1.tmp";
-    if (ReadVectorFile(lock, *first, each) != FileReadResult::Read) return false;
+    if (FileReadStatus s = ReadVectorFile(lock, *first, each); !s) return s;
     each.workFile = "temp2.tmp";
-    if (ReadVectorFile(lock, *second, each) != FileReadResult::Read) return false;
+    if (FileReadStatus s = ReadVectorFile(lock, *second, each); !s) return s;
     out.first = std::move(first);
     out.second = std::move(second);
-    return true;
+    return FileReadStatus::Read();
 }
 
 std::string TableSizeMessage(int n, double extra) {
@@ -50,7 +50,7 @@ RunStatus HabitatDistances(const VectorData& first, const VectorData& second, Ta
                                                                 : a[static_cast<std::size_t>(c - 1)];
             const PreparedFigure& f2 = rows == TableRows::First ? b[static_cast<std::size_t>(c - 1)]
                                                                 : b[static_cast<std::size_t>(r - 1)];
-            if (GeoFault f = dist_f1f2(row[c - 1], f1, f2); Failed(f)) return RunStatus::Stop(GeoFaultText(f));
+            if (GeoFault f = dist_f1f2(row[c - 1], f1, f2); Failed(f)) return GeoFaultStop(f);
         }
     }
     return RunStatus::Done();

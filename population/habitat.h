@@ -17,6 +17,24 @@
 
 namespace tv {
 
+// How the population of a patch dies out in a simulated generation: the four
+// choices of the spread and eradication windows.
+enum class ExtinctionMode {
+    None,      // "絶滅なし"
+    OwnPatch,  // "自パッチ定着失敗確率"
+    Fixed,     // "指定": the value in its box
+    Variable,  // "絶滅確率は属性変数"
+};
+
+// The choice of the windows' option buttons for the last three modes; none
+// of them ticked is no extinction.
+inline ExtinctionMode ExtinctionModeOf(bool ownPatch, bool fixed, bool variable) {
+    return ownPatch ? ExtinctionMode::OwnPatch
+           : fixed  ? ExtinctionMode::Fixed
+           : variable ? ExtinctionMode::Variable
+                      : ExtinctionMode::None;
+}
+
 // An n x n table of doubles over the patches in file order, held once, row
 // after row. Entry (r, c) is row r, column c, both 1..n.
 class SquareTable {
@@ -51,9 +69,9 @@ struct Habitat {
 // Reads the habitat file `o.path` under `lock`: copied to "temp1.tmp" and read
 // into the first data set, then copied to "temp2.tmp" and read into the
 // second (o.workFile is not used). A first field other than "vector" is
-// refused with "ファイルのタイプがvectorではありません". False after the
-// message of the routine that stopped the read; `out` is then empty.
-bool ReadHabitat(const WorkFileReadLock& lock, const FileReadOptions& o, Habitat& out);
+// refused with "ファイルのタイプがvectorではありません". Stopped with the
+// message of the read that stopped; `out` is then empty.
+FileReadStatus ReadHabitat(const WorkFileReadLock& lock, const FileReadOptions& o, Habitat& out);
 
 // Which figure an entry's row names when a distance table is filled.
 enum class TableRows {
@@ -67,10 +85,10 @@ std::string TableSizeMessage(int n, double extra = 0);
 
 // Fills t (n x n, n the figures of both sets, which hold the same figures)
 // with the least distances between figures (dist_f1f2). Before each row r it
-// shows `prefix` + Int(r / n * 100) in number text + "%". Stops with the
-// kernel's fault text when a figure cannot be measured (nothing to tell after
-// a vertical run, which has told it), or with the size message when the table
-// does not fit in memory.
+// shows `prefix` + Int(r / n * 100) in number text + "%". Stops with
+// GeoFaultStop when a figure cannot be measured (the dump file of a vertical
+// run written), or with the size message when the table does not fit in
+// memory.
 RunStatus HabitatDistances(const VectorData& first, const VectorData& second, TableRows rows, SquareTable& t,
                            const Feedback& feedback, const std::string& prefix);
 

@@ -17,13 +17,6 @@
 
 namespace tv {
 
-enum class ExtinctionMode {
-    None,      // "絶滅なし"
-    OwnPatch,  // "自パッチ定着失敗確率"
-    Fixed,     // "指定": the value in its box
-    Variable,  // "絶滅確率は属性変数"
-};
-
 // What a run reads from the window, once, at its start: the texts of the
 // boxes as typed and the choices.
 struct SpreadSettings {

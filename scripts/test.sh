@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Tovelari twice, a normal build and an AddressSanitizer +
+# Checks the layering of the sources (scripts/check_layers.sh), then builds
+# Tovelari twice, a normal build and an AddressSanitizer +
 # UndefinedBehaviorSanitizer build, and runs the whole test suite on each;
 # between the two it runs the file readers' fuzz targets for a bounded time.
 # Both builds keep line tables only (-g1): enough for the file and line of
@@ -13,6 +14,8 @@ stage() {
   shift
   time "$@"
 }
+# The layering of the sources by their includes, before anything is built.
+stage layers bash scripts/check_layers.sh
 stage deps bash scripts/install-deps.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen

@@ -14,6 +14,7 @@
 #include "shapes/attribute_shapes.h"
 #include "kit/label_feedback.h"
 #include "kit/run_write.h"
+#include "kit/show_status.h"
 
 namespace tv {
 
@@ -41,12 +42,6 @@ void RunWrite(CommandButton& button, Label& label, const std::function<std::stri
 // "→" with a selection only.
 void PickSelected(ListBox& list, TextBox& box) {
     if (list.listIndex() >= 0) PickToText(list, box);
-}
-
-void PlaceTrio(DriveListBox& drive, DirListBox& dir, FileListBox& file, int left, int top, int width) {
-    drive.move(left, top, width, 300);
-    dir.move(left, top + 340, width / 2 - 60, 1400);
-    file.move(left + width / 2, top + 340, width - width / 2, 1400);
 }
 
 }  // namespace
@@ -80,11 +75,11 @@ Val2Circle::Val2Circle() : Form("Val2Circle") {
     Label16.setCaption("新規ファイル名");
     Command4.setCaption("実行");
     Command5.setCaption("終了");
-    Command1.Click = [this] { Command1_Click(); };
+    TV_CLICKS(Command1)
     for (const PickerRow& r : {PickerRow{Command2, Text1, Command3}, PickerRow{Command6, Text2, Command7},
                                PickerRow{Command8, Text3, Command9}})
         BindPickerRow(List1, r);
-    Command4.Click = [this] { Command4_Click(); };
+    TV_CLICKS(Command4)
     Command5.Click = [this] { CloseTool(*this); };
     layout();
 }
@@ -123,9 +118,7 @@ void Val2Circle::layout() {
     Label14.move(3560, 660, 600, 270);
     Label7.move(6300, 4800, 4800, 270);
     Label15.move(120, 5300, 5000, 270);
-    Drive1.move(120, 5580, 3400, 300);
-    Dir1.move(120, 5920, 1640, 1400);
-    File1.move(1820, 5920, 1700, 1400);
+    outColumn_.placeLists(120, 5580, 3400);
     Label16.move(120, 7420, 1500, 270);
     Text7.move(1700, 7380, 4400, 300);
     Command4.move(6300, 5580, 1500, 450);
@@ -158,7 +151,7 @@ void Val2Circle::Command4_Click() {
     if (!run) return;
     // The run keeps the data set it starts with, whatever a read does meanwhile.
     std::shared_ptr<const VectorData> d = data_ ? data_ : std::make_shared<const VectorData>();
-    CircleJob job;
+    AttributeCircleJob job;
     job.x = Text1.text();
     job.y = Text2.text();
     job.r = Text3.text();
@@ -191,10 +184,10 @@ Val2Point::Val2Point() : Form("Val2Point") {
     Label7.setCaption("新規ファイル名");
     Command4.setCaption("実行");
     Command5.setCaption("終了");
-    Command1.Click = [this] { Command1_Click(); };
+    TV_CLICKS(Command1)
     for (const PickerRow& r : {PickerRow{Command2, Text1, Command3}, PickerRow{Command6, Text2, Command7}})
         BindPickerRow(List1, r);
-    Command4.Click = [this] { Command4_Click(); };
+    TV_CLICKS(Command4)
     Command5.Click = [this] { CloseTool(*this); };
     layout();
 }
@@ -214,7 +207,7 @@ void Val2Point::layout() {
     Command6.move(6300, 2080, 500, 300);
     Command7.move(6860, 2080, 500, 300);
     Text2.move(7420, 2080, 2600, 300);
-    PlaceTrio(Drive1, Dir1, File1, 120, 4600, 3400);
+    outColumn_.placeLists(120, 4600, 3400);
     Label7.move(120, 6400, 1500, 270);
     Text7.move(1700, 6360, 4400, 300);
     Command4.move(6300, 4600, 1500, 450);
@@ -275,7 +268,7 @@ ObjShift::ObjShift() : Form("ObjShift") {
     Check1.setCaption("終了後にファイルを再読込する　（読み込みと書き出しファイル名を同じにして連続作業）");
     Command1.setCaption("変換実行");
     Command5.setCaption("終了");
-    Command2.Click = [this] { Command2_Click(); };
+    TV_CLICKS(Command2)
     List1.DblClick = [this] { Command2_Click(); };
     Command4.Click = [this] { PickSelected(List1, Text3); };
     Command6.Click = [this] { PickSelected(List1, Text4); };
@@ -287,7 +280,7 @@ ObjShift::ObjShift() : Form("ObjShift") {
     Command11.Click = [this] { ClearText(Text5); };
     Command12.Click = [this] { ClearText(Text6); };
     Command13.Click = [this] { ClearText(Text8); };
-    Command1.Click = [this] { Command1_Click(); };
+    TV_CLICKS(Command1)
     Command5.Click = [this] { CloseTool(*this); };
     layout();
 }
@@ -322,7 +315,7 @@ void ObjShift::layout() {
     y += 400;
     for (const Row& r : turn) place(r);
     Label9.move(120, 5200, 3400, 270);
-    PlaceTrio(Drive2, Dir2, File2, 120, 5480, 3400);
+    outColumn_.placeLists(120, 5480, 3400);
     Text11.move(120, 7280, 3400, 300);
     Check1.move(120, 7700, 11600, 300);
     Command1.move(6300, 8160, 1500, 450);
@@ -354,7 +347,7 @@ void ObjShift::readFile() {
     for (TextBox* t : {&Text3, &Text4, &Text5, &Text6, &Text8}) t->setText("");
     LoadVectorRequest request = ColumnLoadRequest(input_, {&List1}, nullptr, "temp1.tmp", missvalue);
     request.idleCaption = "読　込";
-    request.doneText = "100% 終了";
+    request.doneText = kDoneShort;
     request.failText = "読込エラー";
     data_.reset();
     auto d = std::make_shared<VectorData>();
@@ -393,11 +386,10 @@ void ObjShift::Command1_Click() {
         }
         FileContext ctx;
         ctx.missvalue = missvalue;
-        int erf = 0;
-        TrimmedCopy(erf, *d, output_.path(), ctx);
-        if (erf != 0) return;
+        ctx.progress = WindowFeedback();
+        if (ShowIfStopped(TrimmedCopy(*d, output_.path(), ctx))) return;
     }
-    Label11.setCaption("100 % 完了");
+    Label11.setCaption(kDoneComplete);
     if (Check1.checked()) readFile();
 }
 
@@ -424,12 +416,10 @@ RasterToTile::RasterToTile() : Form("RasterToTile") {
     Label10.setCaption("保存ファイル名");
     Command4.setCaption("実行");
     Command5.setCaption("終了");
-    Command1.Click = [this] { Command1_Click(); };
-    Command2.Click = [this] { Command2_Click(); };
-    Command3.Click = [this] { Command3_Click(); };
+    TV_CLICKS(Command1, Command2, Command3)
     List1.DblClick = [this] { Command2_Click(); };
     List2.DblClick = [this] { Command3_Click(); };
-    Command4.Click = [this] { Command4_Click(); };
+    TV_CLICKS(Command4)
     Command5.Click = [this] { CloseTool(*this); };
     layout();
 }
@@ -452,7 +442,7 @@ void RasterToTile::layout() {
     Option1.move(120, 260, 5700, 300);
     Option2.move(120, 600, 5700, 300);
     Label9.move(120, 5800, 3400, 270);
-    PlaceTrio(Drive1, Dir1, File1, 120, 6080, 3400);
+    outColumn_.placeLists(120, 6080, 3400);
     Label10.move(120, 7880, 1500, 270);
     Text7.move(1700, 7840, 3400, 300);
     Command4.move(6300, 6080, 1500, 450);

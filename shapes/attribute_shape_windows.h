@@ -11,6 +11,7 @@
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
 #include "platform/input_column.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -38,6 +39,7 @@ public:
     TV_CONTROLS_IN(Frame1, TextBox, Text4, Text5)
     TV_CONTROLS_IN(Frame1, Label, Label13, Label14)
     InputColumn input_{&Label3, source_, &Label4, Command1, Check100, Label18};
+    OutputColumn outColumn_{nullptr, output_, nullptr};
 
 private:
     void layout();
@@ -60,6 +62,7 @@ public:
     TV_CONTROLS(ListBox, List1)
     TV_CONTROLS(TextBox, Text1, Text2)
     InputColumn input_{nullptr, source_, &Label3, Command1, Check100, Label18};
+    OutputColumn outColumn_{nullptr, output_, nullptr};
 
 private:
     void layout();
@@ -89,6 +92,7 @@ public:
     TV_CONTROLS(OptionButton, Option1, Option2)
     TV_CONTROLS(TextBox, Text3, Text4, Text5, Text6, Text8)
     InputColumn input_{&Label3, source_, nullptr, Command2, Check100, Label18};
+    OutputColumn outColumn_{nullptr, output_, nullptr};
 
 private:
     void layout();
@@ -116,6 +120,7 @@ public:
     TV_CONTROLS(ListBox, List1, List2)
     TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2)
     InputColumn input_{&Label3, source_, &Label4, Command1, Check100, Label18};
+    OutputColumn outColumn_{nullptr, output_, nullptr};
 
 private:
     void layout();

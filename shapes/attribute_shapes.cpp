@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include "core/variables.h"
+#include "core/missing_value.h"
 #include "core/file_common.h"
 #include "core/numform.h"
+#include "core/variables.h"
 #include "platform/textfile.h"
 
 namespace tv {
@@ -15,11 +18,6 @@ namespace {
 void Join(std::string& line, std::string_view text) {
     if (!line.empty()) line.push_back(',');
     AppendFieldText(line, text);
-}
-
-std::string NotNumber(const VectorData& d, int j, int k, std::string_view value) {
-    return "図形 " + std::string(d.objname(j)) + " の変数 " + d.valname(k) + " の値が数値ではありません：" +
-           std::string(value);
 }
 
 std::string Written(TextWriter& w, const std::string& output) {
@@ -35,27 +33,21 @@ bool Amount(const VectorData& d, int j, int k, double& v) {
     v = 0;
     if (k == 0) return true;
     std::string_view t = d.val(j, k);
-    if (t.empty() || AsciiLower(t) == "null") return true;
+    if (IsMissingValue(t)) return true;
     return StrictNumber(t, v) && std::isfinite(v);
 }
 
 }  // namespace
 
-int NamedAttribute(const VectorData& d, const std::string& name) {
-    for (int k = d.valn(); k >= 1; --k)
-        if (d.valname(k) == name) return k;
-    return 0;
-}
-
 // ---------------------------------------------------------------- circles
 
-std::string Val2CircleCheck(const VectorData& d, const CircleJob& job, CirclePlan& plan) {
+std::string Val2CircleCheck(const VectorData& d, const AttributeCircleJob& job, CirclePlan& plan) {
     plan = CirclePlan{};
-    plan.kx = NamedAttribute(d, job.x);
+    plan.kx = AttributeIndex(d, job.x);
     if (plan.kx == 0) return "中心座標(x)の変数名が正しくありません";
-    plan.ky = NamedAttribute(d, job.y);
+    plan.ky = AttributeIndex(d, job.y);
     if (plan.ky == 0) return "中心座標(y)の変数名が正しくありません";
-    plan.kr = NamedAttribute(d, job.r);
+    plan.kr = AttributeIndex(d, job.r);
     if (plan.kr == 0) return "半径の変数名が正しくありません";
     plan.byAngle = job.byAngle;
     if (!job.byAngle) {
@@ -63,7 +55,7 @@ std::string Val2CircleCheck(const VectorData& d, const CircleJob& job, CirclePla
     } else {
         double deg = 0;
         if (!StrictNumber(job.angle, deg)) return "線分の中心角が正しくありません";
-        plan.a = deg / 180 * kShapePi;
+        plan.a = deg / 180 * kPi9;
         if (!(plan.a > 0)) return "線分の中心角が正しくありません";
     }
     return {};
@@ -71,7 +63,7 @@ std::string Val2CircleCheck(const VectorData& d, const CircleJob& job, CirclePla
 
 double CircleVertices(const CirclePlan& plan, double r) {
     if (!(r > 0)) return 0;
-    const double full = 2 * kShapePi;
+    const double full = 2 * kPi9;
     if (plan.byAngle) {
         const double n = std::floor(full / plan.a) + 1;
         return full / n > full / 3 ? 0 : n;
@@ -86,7 +78,7 @@ std::string Val2CircleRun(const VectorData& d, const CirclePlan& plan, const std
                           const Feedback& progress) {
     const int objn = d.objn();
     auto missing = [&](int j) {
-        return d.val(j, plan.kx) == "null" || d.val(j, plan.ky) == "null" || d.val(j, plan.kr) == "null";
+        return IsNullText(d.val(j, plan.kx)) || IsNullText(d.val(j, plan.ky)) || IsNullText(d.val(j, plan.kr));
     };
     auto number = [&](int j, int k, double& v) { return StrictNumber(d.val(j, k), v) && std::isfinite(v); };
     double widest = 0;
@@ -97,7 +89,7 @@ std::string Val2CircleRun(const VectorData& d, const CirclePlan& plan, const std
             if (missing(j)) continue;
             double v = 0;
             for (int k : {plan.kx, plan.ky, plan.kr})
-                if (!number(j, k, v)) return NotNumber(d, j, k, d.val(j, k));
+                if (!number(j, k, v)) return ValueNotNumberMessage(d, j, k);
             const double n = std::max(1.0, CircleVertices(plan, v));
             if (n > kMaxCircleVertices)
                 return "精度が細かすぎます：図形 " + std::string(d.objname(j)) + " の円の頂点数が" + NumberText(n) +
@@ -138,7 +130,7 @@ std::string Val2CircleRun(const VectorData& d, const CirclePlan& plan, const std
             AppendFieldText(line, d.objname(j));
             line += ',';
             AppendNumberPrint(line, n);
-            const double s = 2 * kShapePi / n;
+            const double s = 2 * kPi9 / n;
             for (double v = 1; v <= n; v += 1) {
                 const double t = (v - 1) * s;
                 line += ',';
@@ -155,9 +147,9 @@ std::string Val2CircleRun(const VectorData& d, const CirclePlan& plan, const std
 // ---------------------------------------------------------------- points
 
 std::string Val2PointCheck(const VectorData& d, const std::string& x, const std::string& y, int& kx, int& ky) {
-    kx = NamedAttribute(d, x);
+    kx = AttributeIndex(d, x);
     if (kx == 0) return "座標(x)の変数名が正しくありません";
-    ky = NamedAttribute(d, y);
+    ky = AttributeIndex(d, y);
     if (ky == 0) return "座標(y)の変数名が正しくありません";
     return {};
 }
@@ -176,7 +168,7 @@ std::string Val2PointRun(const VectorData& d, int kx, int ky, const std::string&
     ProgressTicker ticker(progress, "保存中 ", " %");
     for (int j = 1; j <= d.objn(); ++j) {
         ticker.tick(Percent(j, d.objn()));
-        if (d.val(j, kx) == "null" || d.val(j, ky) == "null") continue;
+        if (IsNullText(d.val(j, kx)) || IsNullText(d.val(j, ky))) continue;
         line.clear();
         for (int k = 1; k <= d.valn(); ++k) Join(line, d.val(j, k));
         line += ",point,";
@@ -194,22 +186,22 @@ std::string Val2PointRun(const VectorData& d, int kx, int ky, const std::string&
 
 std::string ObjShiftRun(VectorData& d, const ShiftJob& job, const Feedback& progress) {
     std::vector<int> cols;
-    if (job.rotate) cols = {NamedAttribute(d, job.cx), NamedAttribute(d, job.cy), NamedAttribute(d, job.angle)};
-    else cols = {NamedAttribute(d, job.dx), NamedAttribute(d, job.dy)};
+    if (job.rotate) cols = {AttributeIndex(d, job.cx), AttributeIndex(d, job.cy), AttributeIndex(d, job.angle)};
+    else cols = {AttributeIndex(d, job.dx), AttributeIndex(d, job.dy)};
     // Every amount is read first: a text that is not a number leaves every
     // figure where it is.
     std::vector<double> amounts(static_cast<std::size_t>(d.objn()) * cols.size());
     for (int j = 1; j <= d.objn(); ++j)
         for (std::size_t c = 0; c < cols.size(); ++c)
             if (!Amount(d, j, cols[c], amounts[static_cast<std::size_t>(j - 1) * cols.size() + c]))
-                return NotNumber(d, j, cols[c], d.val(j, cols[c]));
+                return ValueNotNumberMessage(d, j, cols[c]);
     ProgressTicker ticker(progress, "", "%");
     for (int j = 1; j <= d.objn(); ++j) {
         ticker.tick(Percent(j, d.objn()));
         const double* a = amounts.data() + static_cast<std::size_t>(j - 1) * cols.size();
         double cs = 1, sn = 0;
         if (job.rotate) {
-            const double theta = a[2] / 180 * kShapePi;
+            const double theta = a[2] / 180 * kPi9;
             cs = std::cos(theta);
             sn = std::sin(theta);
         }
@@ -238,9 +230,7 @@ std::string RasterToTileRun(const RasterData& d, const std::vector<std::string>&
     if (names.empty()) return "抽出する属性変数を選んでください";
     std::vector<int> vars;
     for (const std::string& n : names) {
-        int v = 0;
-        for (int i = 1; i <= d.valn() && v == 0; ++i)
-            if (d.valname(i) == n) v = i;
+        const int v = FirstRasterVariableIndex(d, n);
         if (v == 0) return "変数 " + n + " がラスタファイルにありません";
         vars.push_back(v);
     }

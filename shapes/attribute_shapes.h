@@ -9,21 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "core/pi.h"
 #include "core/raster_data.h"
 #include "core/vector_data.h"
 #include "core/feedback.h"
 
 namespace tv {
 
-// π as these tools take it.
-inline constexpr double kShapePi = 3.14159265;
-
-// Index (1..valn) of the last attribute named exactly `name`; 0 when none.
-int NamedAttribute(const VectorData& d, const std::string& name);
-
 // ---------------------------------------------------------------- circles
 
-struct CircleJob {
+struct AttributeCircleJob {
     std::string x, y, r;        // Text1, Text2, Text3: variable names
     bool byAngle = false;       // Option1 (else Option2, chord length)
     std::string angle, chord;   // Text4 (degrees), Text5
@@ -37,7 +32,7 @@ struct CirclePlan {
 };
 
 // The run's checks in the window's order; fills the plan.
-std::string Val2CircleCheck(const VectorData& d, const CircleJob& job, CirclePlan& plan);
+std::string Val2CircleCheck(const VectorData& d, const AttributeCircleJob& job, CirclePlan& plan);
 
 // The vertex count of a circle of radius r (0 when the circle is a point),
 // as a double so that a tiny precision cannot overflow it.

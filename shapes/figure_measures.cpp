@@ -78,7 +78,7 @@ void CrossExtent(const Nodes& n, Chord& c) {
         return;
     }
     const double dx = c.x2 - c.x1, dy = c.y2 - c.y1;
-    const double a = kMeasurePi / 2;
+    const double a = kPi7 / 2;
     double ox = std::cos(a) * dx - std::sin(a) * dy;
     double oy = std::sin(a) * dx + std::cos(a) * dy;
     const double norm = std::sqrt(ox * ox + oy * oy);

@@ -16,12 +16,11 @@
 // doubles; the tests hold them to each other.
 #pragma once
 
+#include "core/pi.h"
 #include "core/geometry.h"
 
 namespace tv {
 
-// π as the measures take it.
-inline constexpr double kMeasurePi = 3.141592;
 inline constexpr int kGridSide = 1000;
 
 struct FigureBox {
@@ -48,7 +47,7 @@ struct Centre {
 
 // The longest chord (first longest ordered pair of nodes in part and node
 // order) and the extent across it, the cross direction turned by
-// kMeasurePi / 2. A node's parameter along the chord is clamped into 0..1.
+// kPi7 / 2. A node's parameter along the chord is clamped into 0..1.
 Chord LongestChord(const FigureView& f);
 Chord PlainLongestChord(const FigureView& f);
 

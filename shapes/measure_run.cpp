@@ -48,8 +48,10 @@ MeasureResult AddFigureMeasures(VectorData& d, const MeasureChoice& c, const std
         auto skip = [&](std::size_t n) { k += n; };
         auto fail = [&](GeoFault g) {
             result.ok = false;
-            if (g != GeoFault::VerticalRun) result.message = GeoFaultText(g) + "：" + std::string(f.type) + " " +
-                                                             std::string(d.objname(j));
+            // The vertical run's message stands alone (its ring is in the dump
+            // file); the others name the figure.
+            result.message = GeoFaultStop(g).message;
+            if (g != GeoFault::VerticalRun) result.message += "：" + std::string(f.type) + " " + std::string(d.objname(j));
             return result;
         };
         if (c.area) put(area);
@@ -86,7 +88,7 @@ MeasureResult AddFigureMeasures(VectorData& d, const MeasureChoice& c, const std
         }
         if (c.formIndex) {
             // No index for an area that is not above 0.
-            if (areal && area > 0) put(perimeter / 2 / std::sqrt(area * kMeasurePi));
+            if (areal && area > 0) put(perimeter / 2 / std::sqrt(area * kPi7));
             else skip(1);
         }
         if (c.extents) {

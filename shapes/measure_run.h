@@ -27,8 +27,7 @@ std::vector<std::string> MeasureNames(const MeasureChoice& c);
 
 struct MeasureResult {
     bool ok = true;
-    // Why the run stopped; empty when the routine that stopped it has told
-    // the user already.
+    // Why the run stopped, for the window to show.
     std::string message;
 };
 

@@ -12,6 +12,8 @@
 #include "platform/textfile.h"
 #include "shapes/whole_file_moves.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -131,7 +133,8 @@ void Translate::Command4_Click() {
     if (!ReadFirstField(path, first)) return refuse(CannotOpenMessage(name));
     FileContext ctx;
     ctx.missvalue = missvalue;
-    int erf = 0;
+    ctx.progress = WindowFeedback();
+    RunStatus written;
     if (first == "vector") {
         LoadVectorRequest request;
         request.progress = &Label18;
@@ -144,7 +147,7 @@ void Translate::Command4_Click() {
         if (!LoadVectorFile(d, request)) return refuse(kWrongType);
         MoveVector(d, p, LabelFeedback(Label18));
         d.comment += MoveComment(p);
-        TrimmedCopy(erf, d, path, ctx);
+        written = TrimmedCopy(d, path, ctx);
     } else if (first == "raster") {
         LoadRasterRequest request;
         request.progress = &Label18;
@@ -156,12 +159,12 @@ void Translate::Command4_Click() {
         if (!LoadRasterFile(d, request)) return refuse(kWrongType);
         if (std::string m = MoveRaster(d, p); !m.empty()) return refuse(m);
         d.comment += MoveComment(p);
-        RasterFileWrite(erf, path, d, ctx);
+        written = RasterFileWrite(path, d, ctx);
     } else {
         return refuse(kWrongType);
     }
-    if (erf != 0) return;
-    Label18.setCaption("100% 終了");
+    if (ShowIfStopped(written)) return;
+    Label18.setCaption(kDoneShort);
     Label11.setCaption("");
 }
 

@@ -7,9 +7,8 @@
 #include <unordered_map>
 
 #include "core/missing_value.h"
-#include "attributes/figure_copies.h"
+#include "core/figure_copies.h"
 #include "core/category.h"
-#include "kit/category_label.h"
 #include "core/file_common.h"
 #include "core/numform.h"
 
@@ -468,9 +467,11 @@ TypeConversionResult PointsToLines(const VectorData& in, const std::vector<char>
     int groups = 1;
     if (groupCol != 0) {
         Categories cats;
-        if (!category("LineName$", in.objn(), [&](int j) { return in.val(j, groupCol); }, cats, 5000, nullptr,
-                      s.missvalue)) {
-            result.ok = false;  // category has told the user
+        const CategoryResult counted =
+            category("LineName$", in.objn(), [&](int j) { return in.val(j, groupCol); }, cats, 5000, Feedback(), s.missvalue);
+        if (!counted) {
+            result.ok = false;
+            result.message = counted.message;
             return result;
         }
         std::unordered_map<std::string_view, int> index;

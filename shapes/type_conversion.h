@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "attributes/attribute_condition.h"
+#include "core/attribute_condition.h"
 #include "core/vector_data.h"
 #include "core/feedback.h"
 
@@ -76,8 +76,7 @@ struct TypeConversionSettings {
 
 struct TypeConversionResult {
     bool ok = true;
-    // Why the conversion stopped (empty when the routine that stopped it has
-    // told the user already, as category does).
+    // Why the conversion stopped, for the window to show.
     std::string message;
     // Warnings to show as the run goes on (option 5 on a repeated node); they
     // do not stop it. Shown with a title of two blanks.

@@ -1,7 +1,7 @@
 #include "shapes/vector_type.h"
 
-#include "attributes/calc_run.h"
-#include "attributes/figure_copies.h"
+#include "core/picker_summary.h"
+#include "core/figure_copies.h"
 #include "platform/run_button.h"
 #include "kit/load.h"
 #include "core/numform.h"
@@ -12,6 +12,8 @@
 #include "platform/textfile.h"
 #include "shapes/type_conversion.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -222,15 +224,14 @@ void VectorType::Command4_Click() {
             }
             FileContext ctx;
             ctx.missvalue = missvalue;
-            int erf = 0;
-            VectorFileWrite(erf, JoinPath(folder, name), out, ctx);
-            if (erf != 0) return;
+            ctx.progress = WindowFeedback();
+            if (ShowIfStopped(VectorFileWrite(JoinPath(folder, name), out, ctx))) return;
         }
         // The read-back needs neither the output nor the data set it came from.
         data.reset();
         if (Check3.checked()) readFile(folder, name);
     }
-    Label11.setCaption("100% 完了");
+    Label11.setCaption(kDoneCompleteShort);
 }
 
 }  // namespace tv

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "attributes/attribute_condition.h"
+#include "kit/attribute_condition_block.h"
 #include "core/vector_data.h"
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "attributes/figure_copies.h"
+#include "core/figure_copies.h"
 #include "core/category.h"
 #include "core/file_common.h"
 #include "core/numform.h"

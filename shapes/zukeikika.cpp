@@ -11,6 +11,8 @@
 #include "platform/textfile.h"
 #include "shapes/measure_run.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -117,10 +119,9 @@ void Zukeikika::Command4_Click() {
     }
     FileContext ctx;
     ctx.missvalue = missvalue;
-    int erf = 0;
-    TrimmedCopy(erf, d, path, ctx);
-    if (erf != 0) return;
-    Label18.setCaption("100% 終了");
+    ctx.progress = WindowFeedback();
+    if (ShowIfStopped(TrimmedCopy(d, path, ctx))) return;
+    Label18.setCaption(kDoneShort);
 }
 
 }  // namespace tv

@@ -151,7 +151,7 @@ struct Planned {
     int columns = 0;
 };
 
-std::string GeoMessage(GeoFault f) { return GeoFaultText(f); }
+std::string GeoMessage(GeoFault f) { return GeoFaultStop(f).message; }
 
 }  // namespace
 
@@ -175,9 +175,7 @@ FigureAggregationResult AggregateAroundFigures(const SpatialSet& source, const V
     std::string groupName;
     if (!s.group.empty()) {
         PreparedVariable g;
-        bool told = false;
-        std::string m = PrepareVariable(items, s.group, true, true, miss, g, told);
-        if (told) return r;
+        std::string m = PrepareVariable(items, s.group, true, true, miss, g);
         if (g.index == 0) {
             r.groupDropped = true;
         } else if (!m.empty()) {
@@ -201,9 +199,7 @@ FigureAggregationResult AggregateAroundFigures(const SpatialSet& source, const V
         else p.kind = s.numeric == NumericStat::Summary ? Planned::Summary
                       : s.numeric == NumericStat::Frequencies ? Planned::Frequencies
                                                                : Planned::Order;
-        bool told = false;
-        std::string m = PrepareVariable(items, name, p.kind != Planned::Summary, false, miss, p.var, told);
-        if (told) return r;
+        std::string m = PrepareVariable(items, name, p.kind != Planned::Summary, false, miss, p.var);
         if (!m.empty()) {
             r.message = m;
             return r;

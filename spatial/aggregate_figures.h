@@ -32,7 +32,8 @@ struct FigureAggregationSettings {
 
 struct FigureAggregationResult {
     bool ok = false;
-    // Why the run stopped (empty when a shared routine told the user itself).
+    // Why the run stopped, for the window to show (empty when there was
+    // nothing to run on).
     std::string message;
     // The group variable is not a source variable: the run went on without
     // groups and the window empties the group box.

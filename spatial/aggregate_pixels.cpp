@@ -130,9 +130,7 @@ PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const Ras
             p.kind = kinds[static_cast<int>(s.numeric)];
         }
         const bool categories = p.kind >= Planned::Frequencies;
-        bool told = false;
-        std::string m = PrepareVariable(items, name, categories, true, miss, p.var, told);
-        if (told) return r;
+        std::string m = PrepareVariable(items, name, categories, true, miss, p.var);
         if (!m.empty()) {
             r.message = m;
             return r;
@@ -156,7 +154,7 @@ PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const Ras
         for (int m = 1; m <= px; ++m) {
             for (int row = 1; row <= py; ++row) {
                 if (GeoFault f = collector.collect(region.centreX(m), region.centreY(row), within); Failed(f)) {
-                    r.message = GeoFaultText(f);
+                    r.message = GeoFaultStop(f).message;
                     return r;
                 }
                 for (Planned& p : plan) {
@@ -221,7 +219,7 @@ PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const Ras
     for (int m = 1; m <= px; ++m) {
         for (int row = 1; row <= py; ++row) {
             if (GeoFault f = collector.collect(region.centreX(m), region.centreY(row), within); Failed(f)) {
-                r.message = GeoFaultText(f);
+                r.message = GeoFaultStop(f).message;
                 r.output.clear();
                 return r;
             }

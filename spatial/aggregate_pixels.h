@@ -26,7 +26,7 @@ struct PixelAggregationSettings {
 
 struct PixelAggregationResult {
     bool ok = false;
-    std::string message;  // empty when a shared routine told the user itself
+    std::string message;  // why the run stopped; empty when there was nothing to run on
     RasterData output;    // the region raster as read plus the new variables
 };
 

@@ -153,9 +153,10 @@ FigureDistanceResult FigureDistances(const VectorData& target, const VectorData&
         VectorData combined = CombinedFigures(target, store);
         FileContext ctx;
         ctx.skipChecks = s.skipFigureChecks;
+        ctx.progress = progress.quiet();  // the checks' notices and yields, without their texts
         VectorFigureChecks(combined, ctx);
         if (GeoFault f = stones.build(combined, progress); Failed(f)) {
-            r.message = GeoFaultText(f);
+            r.message = GeoFaultStop(f).message;
             return r;
         }
     }
@@ -238,7 +239,7 @@ FigureDistanceResult FigureDistances(const VectorData& target, const VectorData&
                         if (stamp[static_cast<std::size_t>(t)] == sj) continue;
                         stamp[static_cast<std::size_t>(t)] = sj;
                         if (GeoFault f = measure(t); Failed(f)) {
-                            r.message = GeoFaultText(f);
+                            r.message = GeoFaultStop(f).message;
                             r.output.clear();
                             return r;
                         }
@@ -260,7 +261,7 @@ FigureDistanceResult FigureDistances(const VectorData& target, const VectorData&
                     for (int t = 0; t < tn; ++t)
                         if (stamp[static_cast<std::size_t>(t)] != sj)
                             if (GeoFault f = measure(t); Failed(f)) {
-                                r.message = GeoFaultText(f);
+                                r.message = GeoFaultStop(f).message;
                                 r.output.clear();
                                 return r;
                             }
@@ -272,7 +273,7 @@ FigureDistanceResult FigureDistances(const VectorData& target, const VectorData&
             } else {
                 for (int t = 0; t < tn; ++t)
                     if (GeoFault f = measure(t); Failed(f)) {
-                        r.message = GeoFaultText(f);
+                        r.message = GeoFaultStop(f).message;
                         r.output.clear();
                         return r;
                     }

@@ -32,7 +32,7 @@ struct FigureDistanceSettings {
 
 struct FigureDistanceResult {
     bool ok = false;
-    std::string message;  // empty when a shared routine told the user itself
+    std::string message;  // why the run stopped, for the window to show
     VectorData output;    // the store file as read plus the new variables
 };
 

@@ -8,6 +8,8 @@
 #include "core/feedback.h"
 #include "spatial/two_file_window.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -133,10 +135,9 @@ void Form41::Command4_Click() {
     }
     FileContext ctx;
     ctx.missvalue = missvalue;
-    int erf = 0;
-    TrimmedCopy(erf, r.output, points_.path(), ctx);
-    if (erf == 1) return;
-    Label11.setCaption("100% 終了");
+    ctx.progress = WindowFeedback();
+    if (ShowIfStopped(TrimmedCopy(r.output, points_.path(), ctx))) return;
+    Label11.setCaption(kDoneShort);
 }
 
 }  // namespace tv

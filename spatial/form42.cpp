@@ -7,6 +7,8 @@
 #include "core/feedback.h"
 #include "platform/run_button.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -20,7 +22,7 @@ const CollectTexts kTexts = {
     "集計対象の属性値をもつ地点ファイル",
     "集計領域を決めるベクトル・ファイル",
     "Polygon.csv",
-    "100%　終了",
+    kDoneWide,
 };
 }  // namespace
 
@@ -88,10 +90,9 @@ void Form42::Command4_Click() {
     }
     FileContext ctx;
     ctx.missvalue = missvalue;
-    int erf = 0;
-    TrimmedCopy(erf, r.output, in2_.path(), ctx, "temp3.csv");
-    if (erf == 1) return;
-    Label11.setCaption("100% 終了");
+    ctx.progress = WindowFeedback();
+    if (ShowIfStopped(TrimmedCopy(r.output, in2_.path(), ctx, "temp3.csv"))) return;
+    Label11.setCaption(kDoneShort);
 }
 
 }  // namespace tv

@@ -9,6 +9,8 @@
 #include "core/feedback.h"
 #include "spatial/two_file_read.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -131,10 +133,9 @@ void Form44::Command4_Click() {
     }
     FileContext ctx;
     ctx.missvalue = missvalue;
-    int erf = 0;
-    TrimmedCopy(erf, r.output, store_.path(), ctx);
-    if (erf == 1) return;
-    Label18.setCaption("100% 終了");
+    ctx.progress = WindowFeedback();
+    if (ShowIfStopped(TrimmedCopy(r.output, store_.path(), ctx))) return;
+    Label18.setCaption(kDoneShort);
 }
 
 }  // namespace tv

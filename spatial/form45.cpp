@@ -6,6 +6,8 @@
 #include "core/feedback.h"
 #include "platform/run_button.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -60,10 +62,8 @@ void Form45::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = LabelFeedback(Label11);
-    int erf = 0;
-    TrimmedCopy(erf, r.output, in2_.path(), ctx);
-    if (erf == 1) return;
-    Label11.setCaption("100% 終了");
+    if (ShowIfStopped(TrimmedCopy(r.output, in2_.path(), ctx))) return;
+    Label11.setCaption(kDoneShort);
 }
 
 }  // namespace tv

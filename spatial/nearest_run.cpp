@@ -203,9 +203,7 @@ NearestResult NearestAttributes(const SpatialSet& attributes, const VectorData& 
         if (IsTextVariable(name)) p.kind = s.textFrequencies ? static_cast<int>(PixelStat::Frequencies) : -1;
         else p.kind = static_cast<int>(s.numeric);
         const bool categories = p.kind < 0 || p.kind >= static_cast<int>(PixelStat::Frequencies);
-        bool told = false;
-        std::string m = PrepareVariable(items, name, categories, true, miss, p.var, told);
-        if (told) return r;
+        std::string m = PrepareVariable(items, name, categories, true, miss, p.var);
         if (!m.empty()) {
             r.message = m;
             return r;
@@ -215,7 +213,7 @@ NearestResult NearestAttributes(const SpatialSet& attributes, const VectorData& 
 
     NearestSets sets;
     if (GeoFault f = FindNearestSets(attributes, receiving, sets, progress); Failed(f)) {
-        r.message = GeoFaultText(f);
+        r.message = GeoFaultStop(f).message;
         return r;
     }
     const int objn = receiving.objn();

@@ -25,7 +25,7 @@ struct NearestSettings {
 
 struct NearestResult {
     bool ok = false;
-    std::string message;  // empty when a shared routine told the user itself
+    std::string message;  // why the run stopped; empty when there was nothing to run on
     VectorData output;    // the receiving file as read plus the new columns
 };
 

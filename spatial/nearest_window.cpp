@@ -6,6 +6,7 @@
 #include "platform/app.h"
 #include "core/feedback.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
 
 namespace tv {
 
@@ -54,8 +55,8 @@ void nearest::Command4_Click() {
     }
     FileContext ctx;
     ctx.missvalue = missvalue;
-    int erf = 0;
-    TrimmedCopy(erf, r.output, in2_.path(), ctx);
+    ctx.progress = WindowFeedback();
+    ShowIfStopped(TrimmedCopy(r.output, in2_.path(), ctx));
 }
 
 }  // namespace tv

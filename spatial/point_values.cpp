@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/variables.h"
 #include "core/geometry.h"
 #include "core/numform.h"
 #include "spatial/box_index.h"
@@ -30,7 +31,7 @@ PointValuesResult PointValues(const SpatialSet& source, const VectorData& points
     const std::vector<std::string> sourceNames = source.names();
     std::vector<int> index;
     for (const std::string& name : s.variables) {
-        const int k = LastIndexOf(sourceNames, name, static_cast<int>(sourceNames.size()));
+        const int k = LastIndexOf(sourceNames, static_cast<int>(sourceNames.size()), name);
         if (k == 0) {
             r.message = "変数 " + name + " がありません";
             return r;
@@ -94,7 +95,7 @@ PointValuesResult PointValues(const SpatialSet& source, const VectorData& points
                 if (!a) a = std::make_unique<AreaFigure>(FigureOf(v, i + 1));
                 int hit = 0;
                 if (GeoFault f = a->hit(x, y, hit); Failed(f)) {
-                    r.message = GeoFaultText(f);
+                    r.message = GeoFaultStop(f).message;
                     r.output.clear();
                     return r;
                 }

@@ -1,7 +1,8 @@
 #include "spatial/source_items.h"
 
+#include "core/variables.h"
 #include "core/numform.h"
-#include "kit/category_label.h"
+#include "core/category.h"
 
 namespace tv {
 
@@ -25,12 +26,11 @@ std::string_view SourceItems::value(int k, int i) const {
 }
 
 std::string PrepareVariable(const SourceItems& items, const std::string& name, bool categories, bool withMissing,
-                            const std::string& missvalue, PreparedVariable& out, bool& told) {
-    told = false;
+                            const std::string& missvalue, PreparedVariable& out) {
     out = PreparedVariable{};
     out.name = name;
     const std::vector<std::string> names = items.names();
-    out.index = LastIndexOf(names, name, static_cast<int>(names.size()));
+    out.index = LastIndexOf(names, static_cast<int>(names.size()), name);
     if (out.index == 0) return "変数 " + name + " がありません";
     out.text = IsTextVariable(name);
     out.categories = categories;
@@ -42,11 +42,10 @@ std::string PrepareVariable(const SourceItems& items, const std::string& name, b
             if (withMissing || items.value(out.index, i) != missvalue) used.push_back(i);
         Categories c;
         const int datan = static_cast<int>(used.size());
-        if (!category(name, datan, [&](int i) { return items.value(out.index, used[static_cast<std::size_t>(i - 1)]); },
-                      c, std::max(datan, 1), nullptr, missvalue)) {
-            told = true;
-            return "";
-        }
+        const CategoryResult counted = category(
+            name, datan, [&](int i) { return items.value(out.index, used[static_cast<std::size_t>(i - 1)]); }, c,
+            std::max(datan, 1), Feedback(), missvalue);
+        if (!counted) return counted.message;
         out.list = CategoryList(c, !out.text, missvalue);
         out.category.assign(static_cast<std::size_t>(n), -1);
         for (int i = 0; i < n; ++i) out.category[static_cast<std::size_t>(i)] = out.list.find(items.value(out.index, i));

@@ -45,9 +45,8 @@ struct PreparedVariable {
 // Prepares variable `name`. With categories, the list is made of every value
 // (withMissing) or of the values that are not missing. Without categories
 // every value that is not missing must be a number. Returns "" or the
-// message that stops the run; `told` is set when category() has shown its
-// own message.
+// message that stops the run (category's own, too).
 std::string PrepareVariable(const SourceItems& items, const std::string& name, bool categories, bool withMissing,
-                            const std::string& missvalue, PreparedVariable& out, bool& told);
+                            const std::string& missvalue, PreparedVariable& out);
 
 }  // namespace tv

@@ -12,13 +12,6 @@ std::string DistanceText(double d) {
     return t.empty() ? t : t.substr(1);
 }
 
-int LastIndexOf(const std::vector<std::string>& names, std::string_view name, int count) {
-    const int n = std::min(count, static_cast<int>(names.size()));
-    for (int i = n; i >= 1; --i)
-        if (names[static_cast<std::size_t>(i - 1)] == name) return i;
-    return 0;
-}
-
 // ---------------------------------------------------------------- summary
 
 double SampleDeviation(std::span<const double> values) {

@@ -20,8 +20,6 @@ namespace tv {
 // its first character ("100" for 100, ".5" for 0.5, "5" for -5).
 std::string DistanceText(double d);
 
-// Index (1-based) of the last name equal to `name` (exact), 0 when none is.
-int LastIndexOf(const std::vector<std::string>& names, std::string_view name, int count);
 
 // ---------------------------------------------------------------- summary
 

@@ -3,6 +3,7 @@
 #include "kit/load.h"
 #include "core/read_file.h"
 #include "core/numform.h"
+#include "kit/show_status.h"
 
 namespace tv {
 
@@ -41,17 +42,17 @@ TwoFileReadResult ReadSourceAndRegion(const TwoFileReadSettings& s) {
     auto sourceVector = std::make_shared<VectorData>();
     auto sourceRaster = std::make_shared<RasterData>();
     std::string sourceType;
-    if (ReadVectorOrRasterFile(lock, *sourceVector, *sourceRaster, o, sourceType) != FileReadResult::Read) return r;
+    if (ShowIfStopped(ReadVectorOrRasterFile(lock, *sourceVector, *sourceRaster, o, sourceType))) return r;
 
     o.path = s.regionPath;
     o.workFile = s.regionWork;
     if (s.regionRaster) {
         auto d = std::make_shared<RasterData>();
-        if (ReadRasterFile(lock, *d, o) != FileReadResult::Read) return r;
+        if (ShowIfStopped(ReadRasterFile(lock, *d, o))) return r;
         r.region.raster = std::move(d);
     } else {
         auto d = std::make_shared<VectorData>();
-        if (ReadVectorFile(lock, *d, o) != FileReadResult::Read) return r;
+        if (ShowIfStopped(ReadVectorFile(lock, *d, o))) return r;
         r.region.vector = std::move(d);
     }
     if (sourceType == "vector") r.source.vector = std::move(sourceVector);

@@ -2,7 +2,6 @@
 
 #include "platform/run_button.h"
 #include "core/numform.h"
-#include "platform/app.h"
 #include "kit/label_feedback.h"
 
 namespace tv {

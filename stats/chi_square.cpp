@@ -7,9 +7,6 @@
 #include <limits>
 
 #include "core/numform.h"
-#include "kit/load.h"
-#include "kit/log_list.h"
-#include "platform/pickers.h"
 #include "core/variables.h"
 
 namespace tv {

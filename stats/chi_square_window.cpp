@@ -11,6 +11,7 @@
 #include "platform/pickers.h"
 #include "core/variables.h"
 #include "kit/label_feedback.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -103,7 +104,7 @@ void ChiSquare::Form_Load() {
 void ChiSquare::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    LoadVectorFilePlain(data_, StatsReadOf(trio1_, Command1, Label18, {&List1}, Check100, missvalue));
+    ReadButton(data_, StatsReadOf(trio1_, Command1, Label18, {&List1}, Check100, missvalue));
 }
 
 void ChiSquare::Command2_Click() { PickNumericToText(List1, Text1); }
@@ -135,7 +136,7 @@ void ChiSquare::Command4_Click() {
         return;
     }
     AppendLog(List3, lines);
-    Label11.setCaption("100% 終了");
+    Label11.setCaption(kDoneShort);
 }
 
 void ChiSquare::Command6_Click() { LogListSave(List3, Text4.text()); }

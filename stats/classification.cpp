@@ -4,19 +4,11 @@
 #include <cmath>
 #include <map>
 
+#include "core/missing_value.h"
 #include "core/numform.h"
-#include "kit/load.h"
-#include "kit/log_list.h"
-#include "platform/pickers.h"
 #include "core/variables.h"
 
 namespace tv {
-
-namespace {
-
-bool Missing(std::string_view v) { return v.empty() || v == "null"; }
-
-}  // namespace
 
 std::string ClassifyFigures(VectorData& d, const ClassificationSettings& settings, std::vector<std::string>& log,
                             const Feedback& progress) {
@@ -36,7 +28,7 @@ std::string ClassifyFigures(VectorData& d, const ClassificationSettings& setting
         if (col == 0) return "変数 " + name + " がファイルにありません";
         for (int i = 1; i <= n; ++i) {
             std::string_view s = d.val(i, col);
-            if (Missing(s)) continue;
+            if (IsEmptyOrNullText(s)) continue;
             double value = 0;
             if (!StrictNumber(s, value) || !std::isfinite(value))
                 return "変数 " + name + " の値 " + std::string(s) + " は数値ではありません";

@@ -6,10 +6,10 @@
 
 namespace tv {
 
-MeshBounds MeshBoundsOf(const std::vector<double>& values, int e, int d) {
+ClusterMeshBounds MeshBoundsOf(const std::vector<double>& values, int e, int d) {
     const int nd = static_cast<int>(values.size());
     auto v = [&](int k) { return values[static_cast<std::size_t>(k - 1)]; };  // 1-based
-    MeshBounds b;
+    ClusterMeshBounds b;
     const double P = static_cast<double>(e) / d * (nd - 1) + 1;
     const int fp = static_cast<int>(std::floor(P));
     // The first mesh starts at the least value; every other one where the
@@ -85,7 +85,7 @@ void PartitionReport::meshTable(std::vector<std::string>& lines, std::vector<std
         sum[mi] += value(i);
         region[mi] = part_.label(i);
     }
-    std::vector<std::vector<MeshBounds>> bounds(static_cast<std::size_t>(V));
+    std::vector<std::vector<ClusterMeshBounds>> bounds(static_cast<std::size_t>(V));
     for (int j = 0; j < V; ++j)
         for (int e = 0; e < p.d[static_cast<std::size_t>(j)]; ++e)
             bounds[static_cast<std::size_t>(j)].push_back(
@@ -102,10 +102,10 @@ void PartitionReport::meshTable(std::vector<std::string>& lines, std::vector<std
             line += ", " + NumberText(region[m]) + ", " + NumberText(mean_[static_cast<std::size_t>(region[m])]) + ", " +
                     NumberText(static_cast<double>(count[m])) + ", " + NumberText(meshMean);
         }
-        const MeshBounds* at[2] = {nullptr, nullptr};
+        const ClusterMeshBounds* at[2] = {nullptr, nullptr};
         for (int j = 0; j < V; ++j) {
             const long long e = static_cast<long long>(m) / place[static_cast<std::size_t>(j)] % p.d[static_cast<std::size_t>(j)];
-            const MeshBounds& b = bounds[static_cast<std::size_t>(j)][static_cast<std::size_t>(e)];
+            const ClusterMeshBounds& b = bounds[static_cast<std::size_t>(j)][static_cast<std::size_t>(e)];
             line += ", " + NumberText(b.lower) + ", " + NumberText(b.upper);
             if (j < 2) at[j] = &b;
         }

@@ -33,10 +33,10 @@ struct ClusterReport {
 // over the nd - 1 intervals between the values; a bound is the midpoint of
 // the two values around its position, the least value for the first mesh and
 // the greatest for the last. Each mesh starts where the one before it ends.
-struct MeshBounds {
+struct ClusterMeshBounds {
     double lower = 0, upper = 0;
 };
-MeshBounds MeshBoundsOf(const std::vector<double>& values, int e, int d);
+ClusterMeshBounds MeshBoundsOf(const std::vector<double>& values, int e, int d);
 
 // The report of a search (the skipped patterns are logged by the search).
 ClusterReport ClusterReportOf(const ClusterData& data, const std::vector<ClusterAxis>& axes,

@@ -8,6 +8,8 @@
 #include "kit/label_feedback.h"
 #include "kit/load.h"
 #include "kit/log_list.h"
+#include "kit/show_status.h"
+#include "kit/run_write.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "platform/run_button.h"
@@ -272,10 +274,8 @@ void Cluster::Command4_Click() {
     AddRegionVariables(*d, result.records, result.C);
     FileContext ctx;
     ctx.missvalue = missvalue;
-    int erf = 0;
-    TrimmedCopy(erf, *d, target, ctx);
-    if (erf != 0) return;
-    Label11.setCaption("100% 終了");
+    if (ShowIfStopped(TrimmedCopy(*d, target, ctx))) return;
+    Label11.setCaption(kDoneShort);
 }
 
 void Cluster::Command6_Click() { LogListSave(List3, Text3.text()); }

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/missing_value.h"
 #include "core/numform.h"
-#include "kit/load.h"
-#include "kit/log_list.h"
-#include "platform/pickers.h"
 #include "core/variables.h"
 
 namespace tv {
@@ -77,7 +75,7 @@ std::string MaxRegCases(const VectorData& d, const MaxRegSettings& s, const Attr
         }
         if (!selected[static_cast<std::size_t>(j - 1)]) continue;
         bool missing = false;
-        for (int c : cols) missing = missing || d.val(j, c) == "null";
+        for (int c : cols) missing = missing || IsNullText(d.val(j, c));
         if (missing) continue;
         for (std::size_t c = 0; c < cols.size(); ++c) {
             std::string_view v = d.val(j, cols[c]);

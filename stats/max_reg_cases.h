@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "attributes/attribute_condition.h"
+#include "core/attribute_condition.h"
 #include "core/vector_data.h"
 #include "core/feedback.h"
 #include "stats/max_regression.h"

@@ -1,6 +1,6 @@
 #include "stats/max_reg_window.h"
 
-#include "attributes/calc_run.h"
+#include "core/picker_summary.h"
 #include "platform/run_button.h"
 #include "core/numform.h"
 #include "platform/app.h"
@@ -12,6 +12,7 @@
 #include "core/variables.h"
 #include "stats/max_reg_cases.h"
 #include "kit/label_feedback.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -130,7 +131,7 @@ void MaxReg::Form_Load() {
 void MaxReg::Command2_Click() {
     auto run = beginRun();
     if (!run) return;
-    LoadVectorFileGuarded(data_, StatsReadOf(trio1_, Command2, Label18, {&List1}, Check100, missvalue));
+    ReadButton(data_, Guarded(StatsReadOf(trio1_, Command2, Label18, {&List1}, Check100, missvalue)));
 }
 
 void MaxReg::Command1_Click() { PickToText(List1, Text1); }
@@ -181,7 +182,7 @@ void MaxReg::Command4_Click() {
         Label11.setCaption("中断しました");
         return;
     }
-    Label11.setCaption("100% 完了");
+    Label11.setCaption(kDoneCompleteShort);
 }
 
 void MaxReg::Command6_Click() { LogListSave(List3, Text8.text()); }

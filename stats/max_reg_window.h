@@ -3,7 +3,7 @@
 // variables, over the figures that pass an attribute condition.
 #pragma once
 
-#include "attributes/attribute_condition.h"
+#include "kit/attribute_condition_block.h"
 #include "core/vector_data.h"
 #include "platform/controls.h"
 #include "platform/declare.h"

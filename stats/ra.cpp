@@ -11,6 +11,8 @@
 #include "platform/pickers.h"
 #include "core/variables.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -129,7 +131,7 @@ void ra::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     read_ = false;
-    read_ = LoadVectorFilePlain(data_, StatsReadOf(trio1_, Command1, Label18, {&List1, &List2}, Check100, missvalue));
+    read_ = ReadButton(data_, StatsReadOf(trio1_, Command1, Label18, {&List1, &List2}, Check100, missvalue));
 }
 
 void ra::Command2_Click() { MoveNumericToList(List1, List2); }
@@ -176,11 +178,10 @@ void ra::Command4_Click() {
     AppendLog(List3, lines);
     FileContext ctx;
     ctx.missvalue = missvalue;
-    int erf = 0;
-    TrimmedCopy(erf, work, target, ctx);
-    if (erf != 0) return;
+    ctx.progress = WindowFeedback();
+    if (ShowIfStopped(TrimmedCopy(work, target, ctx))) return;
     data_ = std::move(work);
-    Label11.setCaption("100% 終了");
+    Label11.setCaption(kDoneShort);
 }
 
 void ra::Command6_Click() { LogListSave(List3, Text3.text()); }

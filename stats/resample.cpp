@@ -6,14 +6,9 @@
 #include <unordered_map>
 
 #include "core/category.h"
-#include "kit/category_label.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
-#include "platform/app.h"
 #include "platform/textfile.h"
-#include "kit/load.h"
-#include "kit/log_list.h"
-#include "platform/pickers.h"
 #include "core/variables.h"
 
 namespace tv {
@@ -102,7 +97,9 @@ std::string ResampleDraw(const VectorData& d, const ResampleSettings& s, Uniform
     // value, the texts that are not numbers after them as they came.
     Categories cats;
     const std::string asText = IsTextVariable(s.key) ? s.key : s.key + "$";
-    category(asText, n, [&](int j) { return d.val(j, col); }, cats, std::max(1, n), nullptr, "");
+    // A text variable of n values has at most n categories: the count
+    // cannot fail.
+    (void)category(asText, n, [&](int j) { return d.val(j, col); }, cats, std::max(1, n), Feedback(), "");
     std::vector<int> order(static_cast<std::size_t>(cats.categnum));
     std::iota(order.begin(), order.end(), 0);
     if (!IsTextVariable(s.key)) {
@@ -124,28 +121,22 @@ std::string ResampleDraw(const VectorData& d, const ResampleSettings& s, Uniform
     return "";
 }
 
-bool ResampleWrite(const VectorData& d, const ResampleSettings& s, const ResampleDraws& draws,
-                   const Feedback& progress) {
+RunStatus ResampleWrite(const VectorData& d, const ResampleSettings& s, const ResampleDraws& draws,
+                        const Feedback& progress) {
     const int R = draws.repetitions;
     if (s.perRepetition) {
         for (int k = 1; k <= R; ++k) {
             if (progress) progress(NumberText(k) + "回");
             std::string m = WriteRepetitionFile(d, s, JoinPath(s.folder, std::to_string(k) + "_" + s.name),
                                                 [&](int j) { return draws.count(j, k); });
-            if (!m.empty()) {
-                WarningBox(m);
-                return false;
-            }
+            if (!m.empty()) return RunStatus::Stop(std::move(m));
             if (s.scheme == ResampleScheme::Split) {
                 m = WriteRepetitionFile(d, s, JoinPath(s.folder, "test" + std::to_string(k) + "_" + s.name),
                                         [&](int j) { return draws.count(j, k) == 0 ? 1 : 0; });
-                if (!m.empty()) {
-                    WarningBox(m);
-                    return false;
-                }
+                if (!m.empty()) return RunStatus::Stop(std::move(m));
             }
         }
-        return true;
+        return RunStatus::Done();
     }
     // One file: the attributes, a count variable per repetition, the figures.
     const int valn = d.valn(), objn = d.objn(), maxline = d.maxline();
@@ -177,10 +168,7 @@ bool ResampleWrite(const VectorData& d, const ResampleSettings& s, const Resampl
     FileContext ctx;
     ctx.missvalue = "";
     ctx.progress = progress;
-    int erf = 0;
-    const std::string path = JoinPath(s.folder, s.name);
-    VectorFileWrite(erf, path, out, ctx);
-    return erf == 0;
+    return VectorFileWrite(JoinPath(s.folder, s.name), out, ctx);
 }
 
 }  // namespace tv

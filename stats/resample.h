@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/vector_data.h"
 #include "core/feedback.h"
+#include "core/run_status.h"
 #include "core/sample_counts.h"
 #include "core/uniform.h"
+#include "core/vector_data.h"
 
 namespace tv {
 
@@ -44,10 +45,10 @@ struct ResampleDraws {
 std::string ResampleDraw(const VectorData& d, const ResampleSettings& settings, UniformSource& uniform,
                          ResampleDraws& out);
 
-// Writes the output files of the draws. A file that cannot be written is
-// told (files already written stay) and the result is false. Feedback: the
-// repetition and "回" per repetition file.
-bool ResampleWrite(const VectorData& d, const ResampleSettings& settings, const ResampleDraws& draws,
-                   const Feedback& progress = {});
+// Writes the output files of the draws. A file that cannot be written stops
+// the run with its message (files already written stay). Feedback: the
+// repetition and "回" per repetition file, and the writer's yields.
+RunStatus ResampleWrite(const VectorData& d, const ResampleSettings& settings, const ResampleDraws& draws,
+                        const Feedback& progress = {});
 
 }  // namespace tv

@@ -11,6 +11,8 @@
 #include "core/variables.h"
 #include "stats/resample.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -133,7 +135,7 @@ void resample::Command1_Click() {
     if (!run) return;
     StatsRead read = StatsReadOf(trio2_, Command1, Label18, {&List1}, Check100, missvalue);
     read.workFile = "temp2.tmp";
-    read.doneText = "100%　終了";
+    read.doneText = kDoneWide;
     LoadVectorFilePlain(data_, read);
 }
 
@@ -163,8 +165,8 @@ void resample::Command4_Click() {
         return;
     }
     if (s.byKey) Label5.setCaption("カテゴリ数： " + NumberText(draws.groups));
-    if (!ResampleWrite(data_, s, draws, LabelFeedback(Label11))) return;
-    Label11.setCaption("100% 終了");
+    if (ShowIfStopped(ResampleWrite(data_, s, draws, LabelFeedback(Label11)))) return;
+    Label11.setCaption(kDoneShort);
 }
 
 void resample::Command5_Click() { CloseTool(*this); }

@@ -3,7 +3,6 @@
 #include <span>
 
 #include "core/geometry.h"
-#include "platform/app.h"
 
 namespace tv {
 
@@ -12,7 +11,7 @@ namespace {
 constexpr int kYieldEvery = 4096;
 }  // namespace
 
-CellEdges::CellEdges(const CellGeometry& g) : g_(g), h_(g.pixely + 2) {
+CellEdges::CellEdges(const CellGeometry& g, const Feedback& feedback) : g_(g), feedback_(feedback), h_(g.pixely + 2) {
     const std::size_t n = static_cast<std::size_t>(g.pixelx + 2) * static_cast<std::size_t>(h_);
     cls_.assign(n, 0);
     numV_.assign(n, 0);
@@ -27,7 +26,7 @@ void CellEdges::build(const std::vector<std::uint8_t>& cls) {
     }
     int n = 0;
     for (int c = 1; c <= px + 1; ++c) {
-        if (c % 64 == 0) DoEvents();
+        if (c % 64 == 0) feedback_.yield();
         const std::uint8_t* here = &cls_[idx(0, c)];
         const std::uint8_t* west = &cls_[idx(0, c - 1)];
         std::int32_t* nv = &numV_[idx(0, c)];
@@ -130,7 +129,7 @@ struct Tracer {
             b.pred = curNum;
             b.first = a.second;
         }
-        if (++steps % kYieldEvery == 0) DoEvents();
+        if (++steps % kYieldEvery == 0) e.feedback().yield();
     }
 
     bool endsOnFrame(const EdgeStep& s) const {
@@ -243,13 +242,13 @@ void TraceIsolines(CellEdges& e, bool cutCorners, std::vector<int>& chains) {
         a.first = start.second;
         chains.push_back(startNum);
         t.chain(s.step);
-        DoEvents();
+        e.feedback().yield();
     }
     // Closed loops: the westernmost vertical edge, lowest first, going up;
     // then horizontal edges going right.
     for (int pass = 0; pass < 2; ++pass)
         for (int c = 2; c <= px; ++c) {
-            DoEvents();
+            e.feedback().yield();
             for (int r = 2; r <= py; ++r) {
                 EdgeStep s{pass == 0 ? Travel::Up : Travel::Right, r, c};
                 if (!e.boundary(s) || e.visited(s)) continue;
@@ -300,7 +299,7 @@ std::vector<ClassRing> TraceClassRings(CellEdges& e, bool cutCorners) {
     Tracer t{e, cutCorners};
     for (int pass = 0; pass < 2; ++pass)
         for (int c = 1; c <= px + 1; ++c) {
-            DoEvents();
+            e.feedback().yield();
             for (int r = 1; r <= py + 1; ++r) {
                 EdgeStep s{pass == 0 ? Travel::Up : Travel::Right, r, c};
                 if (!e.boundary(s) || e.visited(s)) continue;

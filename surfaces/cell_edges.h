@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/feedback.h"
+
 namespace tv {
 
 struct EdgePoint {
@@ -48,9 +50,12 @@ struct EdgeRecord {
 
 class CellEdges {
 public:
-    explicit CellEdges(const CellGeometry& g);
+    // `feedback` takes the yields of the build and of the traces over these
+    // edges.
+    explicit CellEdges(const CellGeometry& g, const Feedback& feedback = {});
 
     const CellGeometry& geometry() const { return g_; }
+    const Feedback& feedback() const { return feedback_; }
 
     // Sets the class of every cell: cls[(r - 1) * pixelx + (c - 1)] is 0 or
     // 1. The frame stays 0. Then numbers the boundary edges and clears the
@@ -90,6 +95,7 @@ private:
     bool inside(int r, int c) const { return r >= 0 && r <= g_.pixely + 1 && c >= 0 && c <= g_.pixelx + 1; }
 
     CellGeometry g_;
+    Feedback feedback_;
     int h_ = 0;  // rows of the class grid (pixely + 2)
     std::vector<std::uint8_t> cls_;  // column by column
     std::vector<std::int32_t> numV_, numH_;

@@ -6,7 +6,6 @@
 
 #include "core/numform.h"
 #include "core/raster_grid.h"
-#include "platform/app.h"
 #include "platform/textfile.h"
 #include "surfaces/point_fill.h"
 
@@ -172,7 +171,7 @@ ContourResult ContourRun(const RasterData& r, int v, const ContourSettings& s, c
         res.message = "ファイルに書き込めません：" + outPath;
         return res;
     }
-    CellEdges edges(GeometryOf(r));
+    CellEdges edges(GeometryOf(r), progress);
     std::vector<std::uint8_t> cls;
     const bool areas = s.kind == ContourKind::Areas;
     const std::size_t n = s.entries.size();
@@ -181,7 +180,7 @@ ContourResult ContourRun(const RasterData& r, int v, const ContourSettings& s, c
         if (!areas)
             progress("等値線：" + NumberText(e.upper) + "  " + NumberText(Int(static_cast<double>(k + 1) / n * 100)) + "%");
         else
-            DoEvents();
+            progress.yield();
         if (areas) {
             AreaClasses(values, e, cls);
             edges.build(cls);

@@ -5,6 +5,7 @@
 
 #include "platform/run_button.h"
 #include "kit/load.h"
+#include "core/variables.h"
 #include "core/read_file.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
@@ -14,6 +15,8 @@
 #include "platform/textfile.h"
 #include "surfaces/contour_run.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -154,33 +157,25 @@ void Contour::Command1_Click() {
     o.progress = LabelFeedback(Label18);
     o.typeRefusal = OnlyType("raster", "データファイルはrasterだけです");
     auto raster = std::make_shared<RasterData>();
-    FileReadResult result;
+    FileReadStatus read;
     {
         RunButtonScope busy(Command1, "読込中", "ファイル読込");
-        result = ReadRasterFile(reading, *raster, o);
+        read = ReadRasterFile(reading, *raster, o);
+        ShowIfStopped(read);
     }
     // A file of another kind leaves the earlier read as it was; a file that
     // fails its check or its read leaves nothing to run on.
-    if (result == FileReadResult::WrongType) return;
+    if (read.result == FileReadResult::WrongType) return;
     raster_.reset();
     readFailed_ = true;
-    if (result == FileReadResult::CheckFailed) return;
+    if (read.result == FileReadResult::CheckFailed) return;
     List1.clear();
-    if (result != FileReadResult::Read) return;
+    if (!read) return;
     for (int v = 1; v <= raster->valn(); ++v) List1.addItem(raster->valname(v));
     raster_ = std::move(raster);
     readFailed_ = false;
     Label18.setCaption("");
 }
-
-namespace {
-// The last variable of that exact name, or 0.
-int LastVariableNamed(const RasterData& r, const std::string& name) {
-    for (int v = r.valn(); v >= 1; --v)
-        if (r.valname(v) == name) return v;
-    return 0;
-}
-}  // namespace
 
 void Contour::Command2_Click() {
     int i = List1.listIndex();
@@ -189,7 +184,7 @@ void Contour::Command2_Click() {
     if (IsTextVariable(name)) return;
     Text1.setText(name);
     Label15.setCaption("");
-    int v = LastVariableNamed(*raster_, name);
+    int v = RasterVariableIndex(*raster_, name);
     if (v == 0) return;
     std::vector<double> values;
     if (std::string m = CellValues(*raster_, v, values); !m.empty()) {
@@ -228,7 +223,7 @@ void Contour::Command4_Click() {
         WarningBox("ファイルを読み込んでおいてください");
         return;
     }
-    int v = raster ? LastVariableNamed(*raster, Text1.text()) : 0;
+    int v = raster ? RasterVariableIndex(*raster, Text1.text()) : 0;
     if (v == 0) {
         WarningBox("その変数はありません");
         return;
@@ -253,7 +248,7 @@ void Contour::Command4_Click() {
         Label11.setCaption("中断");
         return;
     }
-    Label11.setCaption("100% 終了");
+    Label11.setCaption(kDoneShort);
 }
 
 void Contour::Command5_Click() { CloseTool(*this); }

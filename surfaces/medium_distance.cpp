@@ -14,6 +14,8 @@
 #include "platform/textfile.h"
 #include "surfaces/travel_time.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -130,17 +132,17 @@ void MediumDistance::Command1_Click() {
             if (first == "vector") return std::nullopt;
             return first == "raster" ? rasterMessage : "ファイルのタイプが正しくありません";
         };
-        return ReadVectorFile(reading, d, o) == FileReadResult::Read;
+        return !ShowIfStopped(ReadVectorFile(reading, d, o));
     };
     if (!vector(trio1_.path(), kCounterpartWork, kCounterpartRaster, in->counterparts)) return;
     if (!vector(trio2_.path(), kReceiverWork, kReceiverRaster, in->receivers)) return;
     o.path = trio3_.path();
     o.workFile = kRasterWork;
     o.typeRefusal = nullptr;
-    if (ReadRasterFile(reading, in->raster, o) != FileReadResult::Read) return;
+    if (ShowIfStopped(ReadRasterFile(reading, in->raster, o))) return;
     for (int v = 1; v <= in->raster.valn(); ++v) List1.addItem(in->raster.valname(v));
     inputs_ = std::move(in);
-    Label18.setCaption("100%　終了");
+    Label18.setCaption(kDoneWide);
 }
 
 void MediumDistance::Command2_Click() { PickToText(List1, Text1); }
@@ -202,22 +204,13 @@ void MediumDistance::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = LabelFeedback(Label11);
-    int erf = 0;
-    if (s.maps) {
-        RasterFileWrite(erf, "temp5.tmp", raster, ctx);
-        if (erf == 1) return;
-    }
-    VectorFileWrite(erf, "temp4.tmp", receivers, ctx);
-    if (erf == 1) return;
-    if (s.maps) {
-        TrimmedCopy(erf, "temp5.tmp", trio3_.path());
-        if (erf == 1) return;
-    }
-    TrimmedCopy(erf, "temp4.tmp", trio2_.path());
-    if (erf == 1) return;
+    if (s.maps && ShowIfStopped(RasterFileWrite("temp5.tmp", raster, ctx))) return;
+    if (ShowIfStopped(VectorFileWrite("temp4.tmp", receivers, ctx))) return;
+    if (s.maps && ShowIfStopped(TrimmedCopy("temp5.tmp", trio3_.path(), ctx.progress))) return;
+    if (ShowIfStopped(TrimmedCopy("temp4.tmp", trio2_.path(), ctx.progress))) return;
     for (const char* f : {kCounterpartWork, kReceiverWork, kRasterWork}) RemoveFile(f);
     inputs_.reset();
-    Label11.setCaption("100% 終了");
+    Label11.setCaption(kDoneShort);
 }
 
 }  // namespace tv

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/variables.h"
 #include "core/numform.h"
 #include "core/raster_grid.h"
-#include "platform/app.h"
 
 namespace tv {
 
@@ -209,7 +209,7 @@ private:
         const std::string head = (release ? "＜追加＞ 変数：" : "変数：") + name_ + "　解像度：" + NumberText(nx) +
                                  "x" + NumberText(ny) + "  可動セル数：";
         for (;;) {
-            DoEvents();
+            p_.run.yield();
             t_.clear();
             if (!release) {
                 pp_.clear();
@@ -239,7 +239,7 @@ private:
                         t_(i, j) = t_(i, j) + (pp_(i, j) / qq_(i, j)) / 2;
                 }
             ExtrapolateRing(t_);
-            DoEvents();
+            p_.run.yield();
             // Measures.
             double curvature = 0, moved = 0;
             long long movable = 0;
@@ -269,7 +269,7 @@ private:
                 measures += "　反復上限";
             }
             p_.detail(measures);
-            DoEvents();
+            p_.run.yield();
             const double damper = cs_.damper;
             std::vector<double>& z = z_.raw();
             const std::vector<double>& t = t_.raw();
@@ -317,7 +317,7 @@ std::string InterPol(const VectorData& points, RasterData& raster, const PointFi
             if (traces) traces->push_back(trace);
             continue;
         }
-        int k = LastAttributeNamed(points, entry);
+        int k = AttributeIndex(points, entry);
         if (k == 0) return BadNameMessage(entry);
         if (levels < 2) return "解像度が低すぎます　" + entry;
         if (std::string m = CheckNumericValues(points, k); !m.empty()) return m;
@@ -359,7 +359,7 @@ std::string InterPol(const VectorData& points, RasterData& raster, const PointFi
         const Grid& t = ip.result();
         RasterGrid out(raster.pixelx(), raster.pixely());
         for (int r = 1; r <= raster.pixely(); ++r) {
-            DoEvents();
+            p.run.yield();
             for (int c = 1; c <= raster.pixelx(); ++c) out.at(r, c) = t(c, r);
         }
         WriteRasterGrid(raster, v, out);

@@ -4,19 +4,13 @@
 #include <cmath>
 #include <numeric>
 
+#include "core/variables.h"
 #include "core/missing_value.h"
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "core/raster_grid.h"
-#include "platform/app.h"
 
 namespace tv {
-
-int LastAttributeNamed(const VectorData& points, const std::string& name) {
-    for (int k = points.valn(); k >= 1; --k)
-        if (points.valname(k) == name) return k;
-    return 0;
-}
 
 std::string BadNameMessage(const std::string& name) { return "変数名が不正です　" + name; }
 
@@ -131,7 +125,7 @@ void FillCells(const VectorData& points, int k, RasterData& raster, int v, bool 
 std::string ResolveNames(const VectorData& points, const std::vector<std::string>& names, std::vector<int>& attrs) {
     attrs.clear();
     for (const std::string& name : names) {
-        int k = LastAttributeNamed(points, name);
+        int k = AttributeIndex(points, name);
         if (k == 0) return BadNameMessage(name);
         if (std::string m = CheckNumericValues(points, k); !m.empty()) return m;
         attrs.push_back(k);
@@ -157,7 +151,7 @@ std::string NearestPoint(const VectorData& points, RasterData& raster, const Poi
     const int nx = raster.pixelx(), ny = raster.pixely();
     const double cells = static_cast<double>(nx) * ny;
     for (std::size_t e = 0; e < s.names.size(); ++e) {
-        const int k = LastAttributeNamed(points, s.names[e]);
+        const int k = AttributeIndex(points, s.names[e]);
         const int v = s.firstNew + static_cast<int>(e);
         p.status("近接point探索中　変数名 " + points.valname(k));
         std::vector<ValuedPoint> src = ValuedPoints(points, k);
@@ -175,7 +169,7 @@ std::string NearestPoint(const VectorData& points, RasterData& raster, const Poi
             const double cx = raster.xfrom + w * (c - 0.5);
             for (int r = 1; r <= ny; ++r) {
                 ticker.tick(Percent(static_cast<double>(c - 1) * ny + r, cells));
-                if (raster.val(v, r, c) != "null") continue;
+                if (!IsMissingValue(raster.val(v, r, c))) continue;
                 int best = index.nearest(cx, raster.yfrom + h * (r - 0.5));
                 if (best < 0) continue;
                 const ValuedPoint& q = src[static_cast<std::size_t>(best)];

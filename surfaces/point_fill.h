@@ -33,8 +33,6 @@ struct ValuedPoint {
     int figure = 0;  // its figure number in the point file
 };
 
-// The attribute of a chosen name: the last attribute of that exact name, or 0.
-int LastAttributeNamed(const VectorData& points, const std::string& name);
 
 // "変数名が不正です　" and the name.
 std::string BadNameMessage(const std::string& name);

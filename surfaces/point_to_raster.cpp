@@ -12,6 +12,8 @@
 #include "platform/pickers.h"
 #include "platform/textfile.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -152,12 +154,12 @@ void PointToRaster::Command1_Click() {
     o.path = trio1_.path();
     o.workFile = "temp1.tmp";
     auto points = std::make_shared<VectorData>();
-    if (ReadVectorFile(reading, *points, o) != FileReadResult::Read) return;
+    if (ShowIfStopped(ReadVectorFile(reading, *points, o))) return;
     o.path = trio2_.path();
     o.workFile = "temp2.tmp";
     o.typeRefusal = OnlyType("raster", "受取はラスタファイルだけです");
     auto raster = std::make_shared<RasterData>();
-    if (ReadRasterFile(reading, *raster, o) != FileReadResult::Read) return;
+    if (ShowIfStopped(ReadRasterFile(reading, *raster, o))) return;
     for (int k = 1; k <= points->valn(); ++k) List1.addItem(points->valname(k));
     for (int v = 1; v <= raster->valn(); ++v) List3.addItem(raster->valname(v));
     points_ = std::move(points);
@@ -231,10 +233,8 @@ void PointToRaster::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = LabelFeedback(Label11);
-    int erf = 0;
-    TrimmedCopy(erf, *extended, trio2_.path(), ctx);
-    if (erf == 1) return;
-    Label11.setCaption("100 % 終了");
+    if (ShowIfStopped(TrimmedCopy(*extended, trio2_.path(), ctx))) return;
+    Label11.setCaption(kDoneSpaced);
     Label12.setCaption("");
     Label15.setCaption("");
 }

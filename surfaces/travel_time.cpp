@@ -5,9 +5,9 @@
 #include <functional>
 #include <queue>
 
+#include "core/variables.h"
 #include "core/numform.h"
 #include "core/raster_grid.h"
-#include "platform/app.h"
 #include "surfaces/point_fill.h"
 
 namespace tv {
@@ -43,7 +43,7 @@ void CellRange(double lo, double hi, double from, double d, int n, int& first, i
 
 }  // namespace
 
-GeoFault FigureCells(const FigureView& f, const SpeedGrid& g, std::vector<int>& cells) {
+GeoFault FigureCells(const FigureView& f, const SpeedGrid& g, std::vector<int>& cells, const Feedback& feedback) {
     cells.clear();
     double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
     for (const PartView& p : f.parts)
@@ -109,7 +109,7 @@ GeoFault FigureCells(const FigureView& f, const SpeedGrid& g, std::vector<int>& 
             const bool close = exactSquares || fault ||
                                near[static_cast<std::size_t>(c - c0) * static_cast<std::size_t>(h) + static_cast<std::size_t>(r - r0)];
             if (!in && close) {
-                DoEvents();
+                feedback.yield();
                 double dist = 0;
                 PreparedFigure sq(square);
                 if (GeoFault gf = dist_f1f2(dist, figure, sq); Failed(gf)) return gf;
@@ -136,7 +136,8 @@ struct Steps {
 
 }  // namespace
 
-void ArrivalTimes(const SpeedGrid& g, const std::vector<int>& starts, std::vector<double>& t, long long& reached) {
+void ArrivalTimes(const SpeedGrid& g, const std::vector<int>& starts, std::vector<double>& t, long long& reached,
+                  const Feedback& feedback) {
     const int px = g.pixelx, py = g.pixely;
     t.assign(g.cells(), kNotReached);
     const Steps steps(g);
@@ -153,7 +154,7 @@ void ArrivalTimes(const SpeedGrid& g, const std::vector<int>& starts, std::vecto
         auto [d, k] = heap.top();
         heap.pop();
         if (d > t[static_cast<std::size_t>(k)]) continue;
-        if (++popped % 65536 == 0) DoEvents();
+        if (++popped % 65536 == 0) feedback.yield();
         const double sk = g.speed[static_cast<std::size_t>(k)];
         if (!(sk > 0)) continue;
         const int r = k / px, c = k % px;
@@ -214,12 +215,7 @@ int ArrivalTimesByPasses(const SpeedGrid& g, const std::vector<int>& starts, std
 
 std::string TravelTimes(const VectorData& counterparts, const VectorData& receivers, RasterData& raster,
                         const TravelSettings& s, const TravelProgress& p, std::vector<double>& dist) {
-    int v = 0;
-    for (int k = 1; k <= raster.valn(); ++k)
-        if (raster.valname(k) == s.speedName) {
-            v = k;
-            break;
-        }
+    const int v = FirstRasterVariableIndex(raster, s.speedName);
     if (v == 0) return "移動速度の変数名がファイル内にありません";
     if (std::string m = CheckRasterExtent(raster); !m.empty()) return m;
     SpeedGrid g;
@@ -233,7 +229,7 @@ std::string TravelTimes(const VectorData& counterparts, const VectorData& receiv
         p.status("相手側図形をラスタライズ");
         p.count("図形数：" + NumberText(nc) + "個のうち　" + NumberText(i) + "個");
         p.run(PercentText(Percent(i, nc)));
-        if (GeoFault f = FigureCells(FigureOf(counterparts, i), g, one); Failed(f)) return GeoFaultText(f);
+        if (GeoFault f = FigureCells(FigureOf(counterparts, i), g, one, p.run); Failed(f)) return GeoFaultStop(f).message;
         cells.insert(cells.end(), one.begin(), one.end());
         first[static_cast<std::size_t>(i)] = cells.size();
     }
@@ -251,9 +247,9 @@ std::string TravelTimes(const VectorData& counterparts, const VectorData& receiv
     std::vector<double> t;
     for (int j = 1; j <= nr; ++j) {
         p.status("拡散もと図形：" + NumberText(nr) + "個のうち　" + NumberText(j) + "個");
-        if (GeoFault f = FigureCells(FigureOf(receivers, j), g, one); Failed(f)) return GeoFaultText(f);
+        if (GeoFault f = FigureCells(FigureOf(receivers, j), g, one, p.run); Failed(f)) return GeoFaultStop(f).message;
         long long reached = 0;
-        ArrivalTimes(g, one, t, reached);
+        ArrivalTimes(g, one, t, reached, p.run);
         p.count("既分布セル：" + NumberText(Int(static_cast<double>(reached) / g.pixelx / g.pixely * 100)) + " %");
         p.changed("変化セル数：" + NumberText(0));
         for (int i = 1; i <= nc; ++i) {

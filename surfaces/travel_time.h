@@ -32,13 +32,14 @@ std::string MakeSpeedGrid(const RasterData& r, int v, SpeedGrid& g);
 // The cells of figure f: those of its bounding box, clamped to the grid, whose
 // square touches, crosses, holds or lies in the figure (dist_f1f2 exactly 0).
 // A point on a cell line belongs to the cell east and north of it.
-GeoFault FigureCells(const FigureView& f, const SpeedGrid& g, std::vector<int>& cells);
+GeoFault FigureCells(const FigureView& f, const SpeedGrid& g, std::vector<int>& cells, const Feedback& feedback = {});
 
 // Arrival times from the start cells (time 0 there) by a shortest-path
 // search with a binary heap; t gets kNotReached where no route leads. The
 // same doubles as repeated passes over the grid until nothing changes.
-// reached: the cells with a time.
-void ArrivalTimes(const SpeedGrid& g, const std::vector<int>& starts, std::vector<double>& t, long long& reached);
+// reached: the cells with a time. Yields through `feedback` as it goes.
+void ArrivalTimes(const SpeedGrid& g, const std::vector<int>& starts, std::vector<double>& t, long long& reached,
+                  const Feedback& feedback = {});
 
 // The repeated passes themselves (each pass reads the times of the one
 // before); for comparison in tests. Returns the number of passes.

@@ -8,12 +8,6 @@
 
 namespace tv {
 
-int FindVariable(const RasterData& d, const std::string& name) {
-    for (int v = 1; v <= d.valn(); ++v)
-        if (d.valname(v) == name) return v;
-    return 0;
-}
-
 bool GridFromVariable(const RasterData& d, int v, double missing, std::vector<double>& out, std::string* message,
                       std::vector<char>* isMissing) {
     const int nx = d.pixelx(), ny = d.pixely();

@@ -40,9 +40,6 @@ struct Dem {
 inline constexpr double kMissingCell = std::numeric_limits<double>::quiet_NaN();
 inline bool IsMissingCell(double v) { return std::isnan(v); }
 
-// The first variable of the data set named exactly `name`; 0 when none is.
-int FindVariable(const RasterData& d, const std::string& name);
-
 // A variable of the data set (read as numeric raster rows) as a grid in the
 // tools' order: a missing value becomes `missing` (and is flagged in
 // *isMissing). Returns false when a value is neither missing nor a number;

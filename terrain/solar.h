@@ -7,10 +7,12 @@
 
 #include <vector>
 
+#include "core/pi.h"
+
 namespace tv {
 
 // The value of pi that the model works with once the sky patches are built.
-inline constexpr double kModelPi = 3.14159265;
+inline constexpr double kModelPi = kPi9;
 // Solar intensity outside the atmosphere, J per cm^2 per minute.
 inline constexpr double kSolarConstant = 8.161725;
 

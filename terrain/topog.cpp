@@ -7,6 +7,8 @@
 #include "platform/pickers.h"
 #include "core/feedback.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -163,10 +165,8 @@ void Topog::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = progress;
-    int erf = 0;
-    TrimmedCopy(erf, out, trio_.path(), ctx);
-    if (erf != 0) return;
-    Label11.setCaption("100% 終了");
+    if (ShowIfStopped(TrimmedCopy(out, trio_.path(), ctx))) return;
+    Label11.setCaption(kDoneShort);
 }
 
 void Topog::Command5_Click() { CloseTool(*this); }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/variables.h"
 #include "core/numform.h"
 #include "terrain/dem.h"
 #include "terrain/flow.h"
@@ -10,12 +11,12 @@ namespace tv {
 
 std::string TopogCheck(const RasterData& d, const TopogSettings& s) {
     if (d.valn() == 0) return "ファイルを読み込んでおいてください";
-    if (FindVariable(d, s.elevation) == 0) return "標高変数(DEM)が違います";
+    if (FirstRasterVariableIndex(d, s.elevation) == 0) return "標高変数(DEM)が違います";
     if (s.importance) {
         if (s.target.empty()) return "重要度評価の対象セルを示す変数が必要です";
-        if (FindVariable(d, s.target) == 0) return "重要度評価の対象セルを示す変数名が違います";
+        if (FirstRasterVariableIndex(d, s.target) == 0) return "重要度評価の対象セルを示す変数名が違います";
     }
-    if (!s.uniformRain && FindVariable(d, s.rain) == 0) return "降水量変数が違います";
+    if (!s.uniformRain && FirstRasterVariableIndex(d, s.rain) == 0) return "降水量変数が違います";
     return {};
 }
 
@@ -31,7 +32,7 @@ TopogResult TopogRun(const RasterData& in, const TopogSettings& s, RasterData& o
     // Everything the run reads, checked before anything is computed.
     Dem dem;
     std::string bad;
-    if (!DemFromVariable(in, FindVariable(in, s.elevation), dem, &bad)) return fail(bad);
+    if (!DemFromVariable(in, FirstRasterVariableIndex(in, s.elevation), dem, &bad)) return fail(bad);
     const bool any = s.inclination || s.laplacian || s.catchment || s.importance;
     if (any && dem.hasInterior() && (!(dem.dx != 0) || !(dem.dy != 0) || !std::isfinite(dem.dx) || !std::isfinite(dem.dy)))
         return fail("ラスタの範囲が0なので計算できません");
@@ -40,9 +41,9 @@ TopogResult TopogRun(const RasterData& in, const TopogSettings& s, RasterData& o
     std::vector<double> rain, targets;
     if (flow) {
         if (!StrictNumber(s.stillLimit, percent)) return fail("止水域の面積は数値で指定してください");
-        if (!s.uniformRain && !GridFromVariable(in, FindVariable(in, s.rain), 0.0, rain, &bad))
+        if (!s.uniformRain && !GridFromVariable(in, FirstRasterVariableIndex(in, s.rain), 0.0, rain, &bad))
             return fail(bad);
-        if (s.importance && !GridFromVariable(in, FindVariable(in, s.target), 0.0, targets, &bad))
+        if (s.importance && !GridFromVariable(in, FirstRasterVariableIndex(in, s.target), 0.0, targets, &bad))
             return fail(bad);
     }
 

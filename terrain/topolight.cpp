@@ -1,12 +1,15 @@
 #include "terrain/topolight.h"
 
 #include "platform/run_button.h"
+#include "core/variables.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "core/feedback.h"
 #include "kit/label_feedback.h"
+#include "kit/show_status.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -203,7 +206,7 @@ void TopoLight::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
     const TopoLightSettings s = settings();
-    if (FindVariable(data_, s.elevation) == 0) {
+    if (FirstRasterVariableIndex(data_, s.elevation) == 0) {
         WarningBox("標高変数(DEM)が違います");
         return;
     }
@@ -219,10 +222,8 @@ void TopoLight::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = progress;
-    int erf = 0;
-    RasterFileWrite(erf, trio_.path(), out, ctx);
-    if (erf != 0) return;
-    Label11.setCaption("100% 終了");
+    if (ShowIfStopped(RasterFileWrite(trio_.path(), out, ctx))) return;
+    Label11.setCaption(kDoneShort);
 }
 
 void TopoLight::Command5_Click() { CloseTool(*this); }

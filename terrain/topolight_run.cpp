@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/variables.h"
 #include "core/numform.h"
 #include "terrain/columns.h"
 #include "terrain/horizon.h"
@@ -211,7 +212,7 @@ TopoLightResult TopoLightRun(const RasterData& in, const TopoLightSettings& s, R
         result.message = std::move(m);
         return result;
     };
-    const int v = FindVariable(in, s.elevation);
+    const int v = FirstRasterVariableIndex(in, s.elevation);
     if (v == 0) return fail("標高変数(DEM)が違います");
 
     // Every parameter the run uses, checked before anything is computed.

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <chrono>
 
-#include "digitise/gps_link.h"
+#include "kit/gps_link.h"
 #include "gui/tests/desktop_fixture.h"
 #include "platform/serial.h"
 #include "tests/support/pty_receiver.h"

@@ -32,8 +32,8 @@
 #include <set>
 #include <sstream>
 
-#include "display/bmp_write.h"
-#include "display/rgb_image.h"
+#include "core/bmp_write.h"
+#include "core/rgb_image.h"
 #include "gui/tests/desktop_fixture.h"
 #include "platform/serial.h"
 #include "tests/support/pty_receiver.h"
@@ -172,6 +172,7 @@ const std::vector<ReadCase>& ReadCases() {
          {{"List1", "Command6"}, {"List1", "Command8"}, {"List1", "Command2"}}},
         {"MaxReg", {{"File1", "points.csv"}}, {"Command2"}, "",
          {{"List1", "Command1"}, {"List1", "Command3"}, {"List1", "Command11"}}},
+        {"assignment", {{"File1", "points.csv"}, {"File2", "points.csv"}}, {"Command1"}, ""},
         {"Cluster", {{"File1", "points.csv"}}, {"Command1"}, ""},
         {"PointToRaster", {{"File1", "points.csv"}, {"File2", "grid.csv"}}, {"Command1"}, ""},
         {"Contour", {{"File2", "grid.csv"}}, {"Command1"}, "", {{"List1", "Command2"}}},
@@ -183,6 +184,8 @@ const std::vector<ReadCase>& ReadCases() {
         {"OrdinationByComparison", {{"File1", "table.csv"}}, {"Command1"}, "",
          {{"List1", "Command2"}, {"List1", "Command3"}, {"List1", "Command7"}}},
         {"PatternCast", {{"File1", "points.csv"}}, {"Command1"}, "", {{"List1", "Command2"}, {"List1", "Command7"}}},
+        {"EradSim", {{"File2", "points.csv"}}, {"Command1"}, "", {{"List1", "Command2"}, {"List1", "Command6"}}},
+        {"PatternCastE", {{"File1", "points.csv"}}, {"Command1"}, "", {{"List1", "Command2"}, {"List1", "Command7"}}},
         // The run reads the table and fills the list.
         // A short run (three founder numbers, ten repetitions): the walk of the
         // choices leaves the report of every combination ticked.

@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "attributes/count_spread.h"
-#include "attributes/figure_copies.h"
+#include "core/figure_copies.h"
 #include "attributes/list_to_table.h"
-#include "attributes/map_sheet_index.h"
+#include "core/map_sheet_index.h"
 #include "attributes/table_to_list.h"
 #include "attributes/val_number.h"
 #include "merge_fixtures.h"

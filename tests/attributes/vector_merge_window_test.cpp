@@ -31,7 +31,7 @@ protected:
     void act(const std::function<void()>& fn) { Act(w_, fn); }
     static void write(const std::string& name, VectorData d) {
         int erf = 0;
-        VectorFileWrite(erf, name, d, FileContext{});
+        erf = Told(VectorFileWrite(name, d, FileContext{}));
         ASSERT_EQ(erf, 0);
     }
     static std::string read(const std::string& name) {

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "coords/generated_value.h"
+#include "core/pi.h"
 #include "coords/generators.h"
 #include "core/numform.h"
 #include "core/raster_data.h"
 #include "core/raster_file.h"
 #include "core/vector_data.h"
 #include "core/vector_file.h"
+#include "tests/core/file_fixture.h"
 
 namespace tv {
 namespace {
@@ -235,7 +237,7 @@ TEST(CircleDivision, SidesFromAngleAndChord) {
     CircleDivision d;
     ASSERT_TRUE(DivideByChord(100, 1, d));
     EXPECT_NEAR(d.chord, 0.99891, 1e-5);
-    EXPECT_NEAR(d.angle / kCirclePi * 180, 0.57234, 1e-5);
+    EXPECT_NEAR(d.angle / kPi9 * 180, 0.57234, 1e-5);
     ASSERT_TRUE(DivideByChord(100, 50, d));
     EXPECT_NEAR(d.chord, 47.863, 1e-3);
 }
@@ -260,10 +262,10 @@ protected:
     static VectorData ReadVector(const std::string& name) {
         int erf = 0;
         VectorSize size;
-        VectorFileSize(erf, name, size);
+        erf = Told(VectorFileSize(name, size, WindowFeedback()));
         EXPECT_EQ(erf, 0);
         VectorData d;
-        VectorFileRead(erf, name, d, size, FileContext{});
+        erf = Told(VectorFileRead(name, d, size, FileContext{}));
         EXPECT_EQ(erf, 0);
         return d;
     }
@@ -283,10 +285,10 @@ TEST_F(GeneratorRuns, RasterCountsDownAndReadsBack) {
     EXPECT_EQ(labels, (std::vector<std::string>{" 100 %", " 75 %", " 50 %", " 25 %"}));
     int erf = 0;
     RasterSize size;
-    RasterFileSize(erf, "r.csv", size, FileContext{});
+    erf = Told(RasterFileSize("r.csv", size, FileContext{}));
     ASSERT_EQ(erf, 0);
     RasterData d;
-    RasterFileRead(erf, "r.csv", d, FileContext{});
+    erf = Told(RasterFileRead("r.csv", d, FileContext{}));
     ASSERT_EQ(erf, 0);
     EXPECT_EQ(d.pixelx(), 3);
     EXPECT_EQ(d.pixely(), 4);

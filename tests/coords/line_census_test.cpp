@@ -1,4 +1,4 @@
-// Census-line placement: the Part's positions on a straight line, the last
+// Census-line placement: the worked positions on a straight line, the last
 // line of a name, zero-length segments and inner vertices, and the indexed
 // walk held to the plain walk from the first segment on random lines.
 #include "coords/line_census.h"
@@ -8,10 +8,10 @@
 #include <cmath>
 #include <random>
 
+#include "core/pi.h"
+
 namespace tv {
 namespace {
-
-constexpr double kPi = 3.14159265358979;
 
 void AddFigure(VectorData& d, const std::string& type, const std::string& name, std::vector<double> xy) {
     d.addFigure(type, name);

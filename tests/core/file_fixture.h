@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/read_file.h"
+#include "core/run_status.h"
+#include "kit/label_feedback.h"
+#include "kit/show_status.h"
 #include "platform/app.h"
 #include "platform/textfile.h"
 
@@ -75,3 +79,25 @@ inline std::string Crlf(const std::vector<std::string>& lines) {
 }
 
 }  // namespace tv::testing
+
+namespace tv {
+
+// The window's side of a routine's status (ShowIfStopped): its message is
+// shown (recorded by the test's message service); 1 when the routine stopped,
+// 0 when it was done, as the windows take it.
+inline int Told(const RunStatus& s) { return ShowIfStopped(s) ? 1 : 0; }
+// The same for a read: its message shown, the way it ended.
+inline FileReadResult Told(const FileReadStatus& s) {
+    ShowIfStopped(s);
+    return s.result;
+}
+
+// A window's Feedback (yields, notices shown as boxes) whose progress texts
+// go into `texts`.
+inline Feedback Watching(std::vector<std::string>& texts) {
+    Feedback::Hooks h = WindowFeedback().hooks();
+    h.show = [&texts](const std::string& t) { texts.push_back(t); };
+    return Feedback(std::move(h));
+}
+
+}  // namespace tv

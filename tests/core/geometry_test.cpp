@@ -175,13 +175,20 @@ TEST(PolygonHit, SmallAndOversizedCounts) {
 TEST(PolygonHit, TwoVerticalEdgesInARowFailWithDumpAndWarning) {
     InTempDir dir;
     // A ring standing on one vertical line merges to two vertices; a point on
-    // that line away from the ring meets two vertical edges in a row.
+    // that line away from the ring meets two vertical edges in a row. The
+    // test itself tells nothing and writes nothing; the run that gives the
+    // fault back writes the dump and carries the warning.
     std::vector<double> px{0, 0, 0}, py{0, 1, 2.5};
     int n = 3;
     int hit = 7;
-    EXPECT_EQ(polygonhit(hit, 0, 5, n, px, py), GeoFault::VerticalRun);
+    GeoFault f = polygonhit(hit, 0, 5, n, px, py);
+    EXPECT_EQ(f, GeoFault::VerticalRun);
     EXPECT_EQ(hit, 0);
-    ASSERT_EQ(dir.messages.shown, (std::vector<std::string>{"Tovelari: 垂直の辺が連続"}));
+    EXPECT_TRUE(dir.messages.shown.empty());
+    EXPECT_FALSE(std::filesystem::exists("垂直の辺が連続Error.csv"));
+    const RunStatus stopped = GeoFaultStop(f);
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(stopped.message, "垂直の辺が連続");
     EXPECT_EQ(ReadBytes("垂直の辺が連続Error.csv"),
               "cnode&, 2 \r\nnode,x,y\r\n 1 , 0 , 2.5 \r\n 2 , 0 , 1 \r\n");
     // A later failure replaces the whole file, however long the old one was.
@@ -192,9 +199,11 @@ TEST(PolygonHit, TwoVerticalEdgesInARowFailWithDumpAndWarning) {
     px = {7, 7};
     py = {-1, 3};
     n = 2;
-    EXPECT_EQ(polygonhit(hit, 7, 9, n, px, py), GeoFault::VerticalRun);
+    f = polygonhit(hit, 7, 9, n, px, py);
+    EXPECT_EQ(f, GeoFault::VerticalRun);
+    EXPECT_EQ(GeoFaultStop(f).message, "垂直の辺が連続");
     EXPECT_EQ(ReadBytes("垂直の辺が連続Error.csv"), "cnode&, 2 \r\nnode,x,y\r\n 1 , 7 ,-1 \r\n 2 , 7 , 3 \r\n");
-    EXPECT_EQ(dir.messages.shown.size(), 2u);
+    EXPECT_TRUE(dir.messages.shown.empty());
     // On the ring's own edge the point is inside before any failure.
     px = {0, 0, 0};
     py = {0, 1, 2.5};
@@ -202,7 +211,7 @@ TEST(PolygonHit, TwoVerticalEdgesInARowFailWithDumpAndWarning) {
     EXPECT_EQ(polygonhit(hit, 0, 1.5, n, px, py), GeoFault::None);
     EXPECT_EQ(hit, 1);
     // A single vertex on the point's vertical line fails; off it, outside.
-    GeoFault f = GeoFault::None;
+    f = GeoFault::None;
     RingHit({{3, 3}}, 3, 0, &f);
     EXPECT_EQ(f, GeoFault::VerticalRun);
     EXPECT_EQ(RingHit({{3, 3}}, 4, 3), 0);
@@ -357,7 +366,11 @@ TEST(AreaHit, NestingFailureIsReportedOnEveryCall) {
     int h = 0;
     EXPECT_EQ(a.hit(5, 5, h), GeoFault::VerticalRun);
     EXPECT_EQ(a.hit(6, 5, h), GeoFault::VerticalRun);
-    EXPECT_EQ(dir.messages.shown.size(), 2u);
+    EXPECT_TRUE(dir.messages.shown.empty());
+    // The failing ring is the one kept for the dump.
+    EXPECT_EQ(LastVerticalRun().x, std::vector<double>{0});
+    EXPECT_EQ(LastVerticalRun().y, std::vector<double>{20});
+    EXPECT_EQ(GeoFaultStop(GeoFault::VerticalRun).message, "垂直の辺が連続");
     EXPECT_EQ(ReadBytes("垂直の辺が連続Error.csv"), "cnode&, 1 \r\nnode,x,y\r\n 1 , 0 , 20 \r\n");
 }
 

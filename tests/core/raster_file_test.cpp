@@ -27,8 +27,8 @@ protected:
         WorkFileReadLock lock;
         FileReadOptions o;
         o.path = file;
-        o.progress = Feedback([this](const std::string& t) { progress.push_back(t); });
-        return ReadRasterFile(lock, d, o) == FileReadResult::Read ? 0 : 1;
+        o.progress = Watching(progress);
+        return Told(ReadRasterFile(lock, d, o)) == FileReadResult::Read ? 0 : 1;
     }
     std::vector<std::string> progress;
 };
@@ -56,9 +56,9 @@ const std::vector<std::string> kSmallLines = {
 TEST_F(RasterFileTest, WritesAndReadsBack) {
     RasterData d = Small();
     FileContext ctx;
-    ctx.progress = Feedback([this](const std::string& t) { progress.push_back(t); });
+    ctx.progress = Watching(progress);
     int erf = 1;
-    RasterFileWrite(erf, "r.csv", d, ctx);
+    erf = Told(RasterFileWrite("r.csv", d, ctx));
     EXPECT_EQ(erf, 0);
     EXPECT_EQ(ReadUtf8("r.csv"), Crlf(kSmallLines));
     EXPECT_EQ(progress, (std::vector<std::string>{"RasterWrite 0 %", "RasterWrite 25 %", "RasterWrite 50 %",
@@ -84,14 +84,12 @@ TEST_F(RasterFileTest, WritesAndReadsBack) {
     EXPECT_EQ(progress, (std::vector<std::string>{" 0 %", " 25 %", " 50 %", " 75 %"}));
 
     // Write, trimmed copy, read and write again: the same bytes.
-    int e2 = 0;
-    RasterFileWrite(e2, "first.csv", r, ctx);
-    TrimmedCopy(e2, r, "t.csv", ctx);
-    ASSERT_EQ(e2, 0);
+    ASSERT_TRUE(RasterFileWrite("first.csv", r, ctx));
+    ASSERT_TRUE(TrimmedCopy(r, "t.csv", ctx));
     EXPECT_EQ(ReadUtf8("t.csv").find(",\r\n"), std::string::npos);
     RasterData t;
     ASSERT_EQ(Load("t.csv", t), 0);
-    RasterFileWrite(e2, "again.csv", t, ctx);
+    ASSERT_TRUE(RasterFileWrite("again.csv", t, ctx));
     EXPECT_EQ(ReadRaw("again.csv"), ReadRaw("first.csv"));
 }
 
@@ -102,8 +100,7 @@ TEST_F(RasterFileTest, ExtentsAndMissingValues) {
     d.setValname(1, "v");
     FileContext ctx;
     ctx.missvalue = "missing";
-    int erf = 0;
-    RasterFileWrite(erf, "r.csv", d, ctx);
+    ASSERT_EQ(Told(RasterFileWrite("r.csv", d, ctx)), 0);
     std::string text = ReadRaw("r.csv");
     EXPECT_NE(text.find("\r\nx, 100 , 0 , 1000 \r\ny, 1 ,-.5 , 1E+15 \r\n"), std::string::npos);
     EXPECT_NE(text.find("\r\nnull,7,null,7,"), std::string::npos);
@@ -157,16 +154,16 @@ TEST_F(RasterFileTest, RowsAndCountsMustAgreeWithTheHeader) {
     for (const Case& c : cases) {
         WriteRaw("t.csv", c.bytes);
         int erf = 0;
-        filecomma(erf, "t.csv", "w.tmp");
+        erf = Told(filecomma("t.csv", "w.tmp"));
         ASSERT_EQ(erf, 0) << c.what;
         RasterSize s;
         messages.shown.clear();
-        RasterFileSize(erf, "w.tmp", s, FileContext{});
+        erf = Told(RasterFileSize("w.tmp", s, FileContext{}));
         EXPECT_EQ(erf, c.message ? 1 : 0) << c.what;
         EXPECT_EQ(Shown(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{}) << c.what;
         RasterData d;
         messages.shown.clear();
-        RasterFileRead(erf, "w.tmp", d, FileContext{});
+        erf = Told(RasterFileRead("w.tmp", d, FileContext{}));
         EXPECT_EQ(erf, c.message ? 1 : 0) << c.what;
         EXPECT_EQ(Shown(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{}) << c.what;
         if (!c.message) {
@@ -180,12 +177,12 @@ TEST_F(RasterFileTest, CheckerAndReaderDifferOnCapitals) {
     WriteRaw("t.csv", Crlf({"RASTER", "c", "VARIABLES, 1", "X, 1 ,0,1", "Y, 1 ,0,1", "v", "5"}));
     RasterSize s;
     int erf = 1;
-    RasterFileSize(erf, "t.csv", s, FileContext{});
+    erf = Told(RasterFileSize("t.csv", s, FileContext{}));
     EXPECT_EQ(erf, 0);
     EXPECT_EQ(s.valn, 1);
     RasterData d;
     d.comment = "before";
-    RasterFileRead(erf, "t.csv", d, FileContext{});
+    erf = Told(RasterFileRead("t.csv", d, FileContext{}));
     EXPECT_EQ(erf, 1);
     EXPECT_EQ(Shown(), std::vector<std::string>{"ファイルのタイプが正しくありません"});
     EXPECT_EQ(d.filetype, "RASTER");
@@ -193,7 +190,7 @@ TEST_F(RasterFileTest, CheckerAndReaderDifferOnCapitals) {
     // The reader takes any keywords.
     messages.shown.clear();
     WriteRaw("t.csv", Crlf({"raster", "c", "vars, 1", "a, 1 ,0,1", "b, 1 ,0,1", "v", "5"}));
-    RasterFileRead(erf, "t.csv", d, FileContext{});
+    erf = Told(RasterFileRead("t.csv", d, FileContext{}));
     EXPECT_EQ(erf, 0);
     EXPECT_EQ(d.val(1, 1, 1), "5");
 }
@@ -226,7 +223,7 @@ TEST_F(RasterFileTest, CheckerFailuresKeepTheLog) {
         WriteRaw("t.csv", c.bytes);
         RasterSize s;
         int erf = 0;
-        RasterFileSize(erf, "t.csv", s, FileContext{});
+        erf = Told(RasterFileSize("t.csv", s, FileContext{}));
         EXPECT_EQ(erf, 1) << c.what;
         EXPECT_EQ(Shown(), std::vector<std::string>{c.message}) << c.what;
         ASSERT_TRUE(Exists(kRasterLog)) << c.what;
@@ -243,7 +240,7 @@ TEST_F(RasterFileTest, CheckerLog) {
     int erf = 0;
     FileContext ctx;
     ctx.missvalue = "欠損";
-    RasterFileSize(erf, "t.csv", s, ctx);
+    erf = Told(RasterFileSize("t.csv", s, ctx));
     EXPECT_EQ(erf, 1);
     EXPECT_EQ(ReadUtf8(kRasterLog), Crlf({
                                         "Filename: t.csv",
@@ -275,13 +272,13 @@ TEST_F(RasterFileTest, WriterRefusesOtherTypes) {
     d.filetype = "Raster";
     WriteRaw("r.csv", "keep");
     int erf = 0;
-    RasterFileWrite(erf, "r.csv", d, FileContext{});
+    erf = Told(RasterFileWrite("r.csv", d, FileContext{}));
     EXPECT_EQ(erf, 1);
     EXPECT_EQ(Shown(), std::vector<std::string>{"ファイルのタイプが正しくありません"});
     EXPECT_EQ(ReadRaw("r.csv"), "keep");
     messages.shown.clear();
     d.filetype = "raster";
-    RasterFileWrite(erf, "no/folder/r.csv", d, FileContext{});
+    erf = Told(RasterFileWrite("no/folder/r.csv", d, FileContext{}));
     EXPECT_EQ(erf, 1);
     EXPECT_EQ(Shown(), std::vector<std::string>{"ファイルに書き込めません：no/folder/r.csv"});
 }

@@ -180,7 +180,7 @@ TEST_F(RasterGridFileTest, WrittenValuesGoThroughTheFile) {
     WriteRasterRow(d, 1, 1, values);
     FileContext ctx;
     int erf = 1;
-    RasterFileWrite(erf, "g.csv", d, ctx);
+    erf = Told(RasterFileWrite("g.csv", d, ctx));
     ASSERT_EQ(erf, 0);
     EXPECT_EQ(ReadUtf8("g.csv"), testing::Crlf({"raster", "", "variables,  1 ", "x, 3 , 0 , 3 ", "y, 1 , 0 , 1 ",
                                                 "h", " 1.25,null,-3,"}));
@@ -188,7 +188,7 @@ TEST_F(RasterGridFileTest, WrittenValuesGoThroughTheFile) {
     WorkFileReadLock lock;
     FileReadOptions o;
     o.path = "g.csv";
-    ASSERT_EQ(ReadRasterFile(lock, back, o), FileReadResult::Read);
+    ASSERT_EQ(Told(ReadRasterFile(lock, back, o)), FileReadResult::Read);
     std::vector<double> row(3);
     ReadRasterRow(back, 1, 1, row);
     EXPECT_EQ(row[0], 1.25);

@@ -56,45 +56,43 @@ protected:
         FileReadOptions o;
         o.path = path;
         if (!type.empty()) o.typeRefusal = OnlyType(type);
-        o.progress = Feedback([this](const std::string& t) { progress.push_back(t); });
-        return ReadVectorFile(lock, d, o);
+        o.progress = Watching(progress);
+        return Told(ReadVectorFile(lock, d, o));
     }
     FileReadResult ReadRaster(const std::string& path, RasterData& d) {
         WorkFileReadLock lock;
         FileReadOptions o;
         o.path = path;
-        o.progress = Feedback([this](const std::string& t) { progress.push_back(t); });
-        return ReadRasterFile(lock, d, o);
+        o.progress = Watching(progress);
+        return Told(ReadRasterFile(lock, d, o));
     }
     // The read the long way: the work file, its check and its read.
     int VectorThroughWork(const std::string& path, VectorData& d) {
         int erf = 0;
-        filecomma(erf, path, "w.tmp");
+        erf = Told(filecomma(path, "w.tmp"));
         VectorSize s;
-        if (erf == 0) VectorFileSize(erf, "w.tmp", s);
+        if (erf == 0) erf = Told(VectorFileSize("w.tmp", s, WindowFeedback()));
         FileContext ctx;
-        if (erf == 0) VectorFileRead(erf, "w.tmp", d, s, ctx);
+        if (erf == 0) erf = Told(VectorFileRead("w.tmp", d, s, ctx));
         return erf;
     }
     int RasterThroughWork(const std::string& path, RasterData& d) {
         int erf = 0;
-        filecomma(erf, path, "w.tmp");
+        erf = Told(filecomma(path, "w.tmp"));
         RasterSize s;
         FileContext ctx;
-        if (erf == 0) RasterFileSize(erf, "w.tmp", s, ctx);
-        if (erf == 0) RasterFileRead(erf, "w.tmp", d, ctx);
+        if (erf == 0) erf = Told(RasterFileSize("w.tmp", s, ctx));
+        if (erf == 0) erf = Told(RasterFileRead("w.tmp", d, ctx));
         return erf;
     }
     std::string VectorBytes(VectorData& d) {
-        int erf = 0;
         FileContext ctx;
-        VectorFileWrite(erf, "back.csv", d, ctx);
+        EXPECT_EQ(Told(VectorFileWrite("back.csv", d, ctx)), 0);
         return ReadRaw("back.csv");
     }
     std::string RasterBytes(RasterData& d) {
-        int erf = 0;
         FileContext ctx;
-        RasterFileWrite(erf, "back.csv", d, ctx);
+        EXPECT_EQ(Told(RasterFileWrite("back.csv", d, ctx)), 0);
         return ReadRaw("back.csv");
     }
     std::vector<std::string> progress;

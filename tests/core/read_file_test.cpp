@@ -28,7 +28,7 @@ protected:
     FileReadOptions Options(const std::string& path) {
         FileReadOptions o;
         o.path = path;
-        o.progress = Feedback([this](const std::string& t) { progress.push_back(t); });
+        o.progress = Watching(progress);
         return o;
     }
     std::vector<std::string> progress;
@@ -39,11 +39,11 @@ TEST_F(ReadFileTest, AReadLeavesNoWorkFileAndAFailedCheckKeepsIt) {
     WriteRaw("bad.csv", Crlf({"vector", "c", "a,type$,name$,NodeNum,x1,y1", "1,circle,p1, 1 , 5 , 105"}));
     WorkFileReadLock lock;
     VectorData d;
-    EXPECT_EQ(ReadVectorFile(lock, d, Options("v.csv")), FileReadResult::Read);
+    EXPECT_EQ(Told(ReadVectorFile(lock, d, Options("v.csv"))), FileReadResult::Read);
     EXPECT_EQ(d.objn(), 1);
     EXPECT_FALSE(Exists("temp1.tmp"));
     EXPECT_FALSE(progress.empty());
-    EXPECT_EQ(ReadVectorFile(lock, d, Options("bad.csv")), FileReadResult::CheckFailed);
+    EXPECT_EQ(Told(ReadVectorFile(lock, d, Options("bad.csv"))), FileReadResult::CheckFailed);
     EXPECT_EQ(d.objn(), 0);
     EXPECT_TRUE(Exists("temp1.tmp"));
     ASSERT_EQ(Shown().size(), 1u);
@@ -55,7 +55,7 @@ TEST_F(ReadFileTest, AReadNeedsTheLockHeld) {
     WorkFileReadLock second;  // refused: another read runs
     ASSERT_FALSE(second.ok());
     VectorData d;
-    EXPECT_THROW(ReadVectorFile(second, d, Options("v.csv")), std::logic_error);
+    EXPECT_THROW(Told(ReadVectorFile(second, d, Options("v.csv"))), std::logic_error);
 }
 
 // The rules on the first field, before the check: one type with the usual
@@ -84,7 +84,7 @@ TEST_F(ReadFileTest, TheFirstFieldIsJudgedBeforeTheCheck) {
         o.typeRefusal = c.refusal == "-" ? OnlyType("raster") : OnlyType("raster", c.refusal);
         WorkFileReadLock lock;
         RasterData d;
-        EXPECT_EQ(ReadRasterFile(lock, d, o), c.result);
+        EXPECT_EQ(Told(ReadRasterFile(lock, d, o)), c.result);
         EXPECT_EQ(Shown(), c.shown);
         if (c.result == FileReadResult::WrongType) {
             // Never written back as a raster.
@@ -107,11 +107,11 @@ TEST_F(ReadFileTest, ARasterRefusedAfterItsCheckIsNotRead) {
     };
     WorkFileReadLock lock;
     RasterData d;
-    EXPECT_EQ(ReadRasterFile(lock, d, o), FileReadResult::CheckFailed);
+    EXPECT_EQ(Told(ReadRasterFile(lock, d, o)), FileReadResult::CheckFailed);
     EXPECT_EQ(d.valn(), 0);
     EXPECT_EQ(Shown(), std::vector<std::string>{"範囲が０です"});
     o.path = "r.csv";
-    EXPECT_EQ(ReadRasterFile(lock, d, o), FileReadResult::Read);
+    EXPECT_EQ(Told(ReadRasterFile(lock, d, o)), FileReadResult::Read);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[1].pixelx, 2);
     EXPECT_EQ(d.valname(1), "h");
@@ -125,17 +125,17 @@ TEST_F(ReadFileTest, VectorOrRasterByTheFirstField) {
     VectorData v;
     RasterData r;
     std::string type;
-    ASSERT_EQ(ReadVectorOrRasterFile(lock, v, r, Options("v.csv"), type), FileReadResult::Read);
+    ASSERT_EQ(Told(ReadVectorOrRasterFile(lock, v, r, Options("v.csv"), type)), FileReadResult::Read);
     EXPECT_EQ(type, "vector");
     EXPECT_EQ(v.objn(), 1);
-    ASSERT_EQ(ReadVectorOrRasterFile(lock, v, r, Options("r.csv"), type), FileReadResult::Read);
+    ASSERT_EQ(Told(ReadVectorOrRasterFile(lock, v, r, Options("r.csv"), type)), FileReadResult::Read);
     EXPECT_EQ(type, "raster");
     EXPECT_EQ(r.pixely(), 2);
     EXPECT_EQ(v.objn(), 0);  // the other kind is emptied
     EXPECT_TRUE(Shown().empty());
     EXPECT_FALSE(Exists("temp1.tmp"));
 
-    EXPECT_EQ(ReadVectorOrRasterFile(lock, v, r, Options("t.csv"), type), FileReadResult::WrongType);
+    EXPECT_EQ(Told(ReadVectorOrRasterFile(lock, v, r, Options("t.csv"), type)), FileReadResult::WrongType);
     EXPECT_EQ(type, "name");
     EXPECT_EQ(r.valn(), 0);
     EXPECT_EQ(Shown(), std::vector<std::string>{"ファイルのタイプが vector でも raster でもありません"});
@@ -147,12 +147,12 @@ TEST_F(ReadFileTest, VectorOrRasterByTheFirstField) {
         if (first == "vector" || first == "raster") return std::nullopt;
         return "表示ファイルはvectorかrasterのみです．ヘッダーをチェックしてください";
     };
-    EXPECT_EQ(ReadVectorOrRasterFile(lock, v, r, o, type), FileReadResult::WrongType);
+    EXPECT_EQ(Told(ReadVectorOrRasterFile(lock, v, r, o, type)), FileReadResult::WrongType);
     EXPECT_EQ(Shown(), std::vector<std::string>{"表示ファイルはvectorかrasterのみです．ヘッダーをチェックしてください"});
 
     // A file that cannot be opened.
     messages.shown.clear();
-    EXPECT_EQ(ReadVectorOrRasterFile(lock, v, r, Options("none.csv"), type), FileReadResult::Failed);
+    EXPECT_EQ(Told(ReadVectorOrRasterFile(lock, v, r, Options("none.csv"), type)), FileReadResult::Failed);
     EXPECT_EQ(type, "");
     EXPECT_EQ(Shown().size(), 1u);
 }
@@ -172,22 +172,23 @@ TEST_F(ReadFileTest, AStreamedRasterGoesThroughTheSameCheck) {
             ++asked;
             r.next(first);
             grid = size;
-            return answer;
+            // A loop that stops and keeps its reason to itself.
+            return answer ? RunStatus::Done() : RunStatus::Stop("");
         };
     };
-    EXPECT_EQ(StreamRasterFile(lock, Options("r.csv"), loop(true)), FileReadResult::Read);
+    EXPECT_EQ(Told(StreamRasterFile(lock, Options("r.csv"), loop(true))), FileReadResult::Read);
     EXPECT_EQ(first, "raster");
     EXPECT_EQ(grid.pixelx, 2);
     EXPECT_EQ(grid.pixely, 2);
     EXPECT_FALSE(Exists("temp1.tmp"));
-    EXPECT_EQ(StreamRasterFile(lock, Options("r.csv"), loop(false)), FileReadResult::Failed);
+    EXPECT_EQ(Told(StreamRasterFile(lock, Options("r.csv"), loop(false))), FileReadResult::Failed);
     EXPECT_TRUE(Exists("temp1.tmp"));
     EXPECT_TRUE(Shown().empty());
-    EXPECT_EQ(StreamRasterFile(lock, Options("v.csv"), loop(true)), FileReadResult::CheckFailed);
+    EXPECT_EQ(Told(StreamRasterFile(lock, Options("v.csv"), loop(true))), FileReadResult::CheckFailed);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(Shown().size(), 1u);
     WorkFileReadLock second;
-    EXPECT_THROW(StreamRasterFile(second, Options("r.csv"), loop(true)), std::logic_error);
+    EXPECT_THROW(Told(StreamRasterFile(second, Options("r.csv"), loop(true))), std::logic_error);
 }
 
 }  // namespace

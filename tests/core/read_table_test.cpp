@@ -1,4 +1,4 @@
-#include "kit/read_table.h"
+#include "core/read_table.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ protected:
         TableFileReadOptions o;
         o.path = path;
         o.trimCommas = trim;
-        o.progress = Feedback([this](const std::string& t) { progress.push_back(t); });
+        o.progress = Watching(progress);
         return o;
     }
     static std::vector<std::string> Column(const VectorData& d, int k) {
@@ -43,7 +43,7 @@ TEST_F(ReadTableTest, TheCopyKeepsOrDropsTheCommasAtTheLineEnds) {
     for (const Case& c : {Case{true, {"p", "q"}, {"1", "2"}}, Case{false, {"p", "", "2"}, {"1", "q", "null"}}}) {
         WorkFileReadLock lock;
         VectorData d;
-        ASSERT_EQ(ReadTableFile(lock, d, Options("t.csv", c.trim)), FileReadResult::Read) << c.trim;
+        ASSERT_EQ(Told(ReadTableFile(lock, d, Options("t.csv", c.trim))), FileReadResult::Read) << c.trim;
         std::vector<std::string> names;
         for (int j = 1; j <= d.objn(); ++j) names.emplace_back(d.objname(j));
         EXPECT_EQ(names, c.names) << c.trim;
@@ -62,9 +62,9 @@ TEST_F(ReadTableTest, ARefusalNamesTheUsersFile) {
     WriteRaw("empty.csv", Crlf({"a"}));
     WorkFileReadLock lock;
     VectorData d;
-    ASSERT_EQ(ReadTableFile(lock, d, Options("ok.csv", true)), FileReadResult::Read);
+    ASSERT_EQ(Told(ReadTableFile(lock, d, Options("ok.csv", true))), FileReadResult::Read);
     ASSERT_EQ(d.objn(), 1);
-    EXPECT_EQ(ReadTableFile(lock, d, Options("empty.csv", true)), FileReadResult::Failed);
+    EXPECT_EQ(Told(ReadTableFile(lock, d, Options("empty.csv", true))), FileReadResult::Failed);
     EXPECT_EQ(d.objn(), 0);
     EXPECT_TRUE(Exists("temp1.tmp"));
     EXPECT_EQ(Shown(), std::vector<std::string>{"テーブルファイルにレコードがありません：empty.csv"});
@@ -76,7 +76,7 @@ TEST_F(ReadTableTest, AReadNeedsTheLockHeld) {
     WorkFileReadLock second;
     ASSERT_FALSE(second.ok());
     VectorData d;
-    EXPECT_THROW(ReadTableFile(second, d, Options("t.csv", true)), std::logic_error);
+    EXPECT_THROW(Told(ReadTableFile(second, d, Options("t.csv", true))), std::logic_error);
     EXPECT_FALSE(Exists("temp1.tmp"));
 }
 

@@ -18,7 +18,7 @@ protected:
     int Import(const std::string& bytes, VectorData& d, TableMissing miss = {}) {
         WriteSjis("temp1.tmp", bytes);
         int erf = 0;
-        TableImport(erf, "temp1.tmp", d, miss, Feedback([this](const std::string& t) { progress.push_back(t); }));
+        erf = Told(TableImport("temp1.tmp", d, miss, Watching(progress)));
         return erf;
     }
     std::vector<std::string> progress;
@@ -118,7 +118,7 @@ TEST_F(TableFileTest, UnreadableTables) {
     WriteSjis("temp1.tmp", "a,b");
     VectorData d;
     int erf = 0;
-    TableImport(erf, "temp1.tmp", d, TableMissing{}, Feedback(), "調査.csv");
+    erf = Told(TableImport("temp1.tmp", d, TableMissing{}, Feedback(), "調査.csv"));
     EXPECT_EQ(erf, 1);
     EXPECT_EQ(Shown(), std::vector<std::string>{"テーブルファイルにレコードがありません：調査.csv"});
 }
@@ -150,7 +150,7 @@ TEST_F(TableFileTest, RecordPerLine) {
         WriteSjis("temp1.tmp", c.bytes);
         VectorData d;
         int erf = 0;
-        TableImport(erf, "temp1.tmp", d, o, Feedback());
+        erf = Told(TableImport("temp1.tmp", d, o, Feedback()));
         ASSERT_EQ(erf, 0) << c.what;
         ASSERT_EQ(d.objn(), static_cast<int>(c.figures.size())) << c.what;
         for (int j = 1; j <= d.objn(); ++j) {
@@ -167,7 +167,7 @@ TEST_F(TableFileTest, RecordPerLine) {
     WriteSjis("temp1.tmp", Crlf({"name,a,b", "P,1", "Q,,2"}));
     VectorData d;
     int erf = 0;
-    TableImport(erf, "temp1.tmp", d, o, Feedback());
+    erf = Told(TableImport("temp1.tmp", d, o, Feedback()));
     ASSERT_EQ(erf, 0);
     EXPECT_EQ(d.val(1, 2), "null");
     EXPECT_EQ(d.val(2, 1), "null");
@@ -176,7 +176,7 @@ TEST_F(TableFileTest, RecordPerLine) {
     // line end above it counts).
     messages.shown.clear();
     WriteSjis("temp1.tmp", Crlf({"a,b", "\"x\ny\",1", "2,3", "4,5,6", "7,8"}));
-    TableImport(erf, "temp1.tmp", d, o, Feedback());
+    erf = Told(TableImport("temp1.tmp", d, o, Feedback()));
     EXPECT_EQ(erf, 1);
     EXPECT_EQ(Shown(), std::vector<std::string>{"テーブルファイルの 5行目の項目数が先頭行の変数名の数より多くなっています"});
 }
@@ -191,8 +191,8 @@ TEST_F(TableFileTest, Export) {
     d.setVal(j, 1, "NULL");
     d.setVal(j, 2, "a,b");
     int erf = 1;
-    TableExport(erf, "out.csv", d, {TableMissing::Period, ""},
-                Feedback([this](const std::string& t) { progress.push_back(t); }));
+    erf = Told(TableExport("out.csv", d, {TableMissing::Period, ""},
+                Watching(progress)));
     EXPECT_EQ(erf, 0);
     EXPECT_EQ(ReadRaw("out.csv"), Crlf({"h,k$,name$", "3,.,P1", "NULL,\"a,b\",\"P,2\""}));
     EXPECT_EQ(progress, (std::vector<std::string>{"書込中 50%", "書込中 100%"}));
@@ -201,7 +201,7 @@ TEST_F(TableFileTest, Export) {
     // back as "null", quoted texts whole.
     VectorData r;
     WriteRaw("temp1.tmp", ReadRaw("out.csv"));
-    TableImport(erf, "temp1.tmp", r, {TableMissing::Period, ""}, Feedback());
+    erf = Told(TableImport("temp1.tmp", r, {TableMissing::Period, ""}, Feedback()));
     ASSERT_EQ(erf, 0);
     EXPECT_EQ(r.objname(2), "P,2");
     EXPECT_EQ(r.val(1, 2), "null");
@@ -211,10 +211,10 @@ TEST_F(TableFileTest, Export) {
     VectorData none;
     none.setHeader(VectorData::StandardHeader({}, 5), 0);
     none.addFigure("point", "P1");
-    TableExport(erf, "none.csv", none, {}, Feedback());
+    erf = Told(TableExport("none.csv", none, {}, Feedback()));
     EXPECT_EQ(ReadRaw("none.csv"), Crlf({",name$", ",P1"}));
 
-    TableExport(erf, "no/dir/x.csv", none, {}, Feedback());
+    erf = Told(TableExport("no/dir/x.csv", none, {}, Feedback()));
     EXPECT_EQ(erf, 1);
 }
 

@@ -5,8 +5,38 @@
 #include <string>
 #include <vector>
 
+#include "core/raster_data.h"
+#include "core/vector_data.h"
+
 namespace tv {
 namespace {
+
+// Two variables of one name: the tools take the last, those whose rule says
+// so the first; exact case and blanks; nothing beyond the attributes (the
+// structure names of a vector data set are no variables).
+TEST(VariableByName, LastOrFirstOfEqualNames) {
+    VectorData v;
+    v.setHeader(VectorData::StandardHeader({"h", "k", "h", "H"}, 3), 4);
+    RasterData r;
+    r.dimension({3, 1, 0, 1, 1, 0, 1});
+    for (int i = 1; i <= 3; ++i) r.setValname(i, i == 2 ? "z" : "h");
+    struct Case {
+        const char* name;
+        int lastV, firstV, lastR, firstR;
+    };
+    for (const Case& c : {Case{"h", 3, 1, 3, 1}, Case{"k", 2, 2, 0, 0}, Case{"H", 4, 4, 0, 0},
+                          Case{"z", 0, 0, 2, 2}, Case{" h", 0, 0, 0, 0}, Case{"type$", 0, 0, 0, 0}}) {
+        EXPECT_EQ(AttributeIndex(v, c.name), c.lastV) << c.name;
+        EXPECT_EQ(FirstAttributeIndex(v, c.name), c.firstV) << c.name;
+        EXPECT_EQ(RasterVariableIndex(r, c.name), c.lastR) << c.name;
+        EXPECT_EQ(FirstRasterVariableIndex(r, c.name), c.firstR) << c.name;
+    }
+    const std::vector<std::string> names = {"a", "b", "a"};
+    EXPECT_EQ(FirstIndexOf(names, 3, "a"), 1);
+    EXPECT_EQ(LastIndexOf(names, 3, "a"), 3);
+    EXPECT_EQ(FirstIndexOf(names, 1, "b"), 0);
+    EXPECT_EQ(FirstIndexOf(names, 9, "b"), 2);
+}
 
 // The hashed lookup gives the answers of the plain scan: the last of equal
 // names, exact case and blanks, nothing beyond the count.

@@ -27,8 +27,8 @@ protected:
         FileReadOptions o;
         o.path = file;
         if (check100) o.skipFigureChecks = [check100] { return check100->checked(); };
-        o.progress = Feedback([this](const std::string& t) { progress.push_back(t); });
-        return ReadVectorFile(lock, d, o) == FileReadResult::Read ? 0 : 1;
+        o.progress = Watching(progress);
+        return Told(ReadVectorFile(lock, d, o)) == FileReadResult::Read ? 0 : 1;
     }
     std::vector<std::string> progress;
     // The read's progress texts: rising percentages that end at " 100 %".
@@ -75,7 +75,7 @@ TEST_F(VectorFileTest, WritesTheExampleAndReadsItBack) {
     VectorData d = ExampleData();
     FileContext ctx;
     int erf = 1;
-    VectorFileWrite(erf, "out.csv", d, ctx);
+    erf = Told(VectorFileWrite("out.csv", d, ctx));
     EXPECT_EQ(erf, 0);
     EXPECT_EQ(ReadRaw("out.csv"), Crlf(kExampleLines));
     // The writer leaves the empty text where the missing value was.
@@ -107,7 +107,7 @@ TEST_F(VectorFileTest, WritesTheExampleAndReadsItBack) {
               (std::vector<std::string>{"Checking  50 %", "Checking  100 %"}));
 
     // Write, read and write again gives the same bytes.
-    VectorFileWrite(erf, "again.csv", r, ctx);
+    erf = Told(VectorFileWrite("again.csv", r, ctx));
     EXPECT_EQ(ReadRaw("again.csv"), ReadRaw("out.csv"));
 }
 
@@ -135,7 +135,7 @@ TEST_F(VectorFileTest, CheckerSizeFigures) {
         WriteRaw(kVectorLog, "an older log");
         VectorSize s;
         int erf = 1;
-        VectorFileSize(erf, "t.csv", s);
+        erf = Told(VectorFileSize("t.csv", s, WindowFeedback()));
         EXPECT_EQ(erf, 0) << c.what;
         EXPECT_EQ(s.valn, c.want.valn) << c.what;
         EXPECT_EQ(s.objn, c.want.objn) << c.what;
@@ -195,7 +195,7 @@ TEST_F(VectorFileTest, CheckerFailures) {
             WriteRaw(file, c.bytes);
         VectorSize s;
         int erf = 0;
-        VectorFileSize(erf, file, s);
+        erf = Told(VectorFileSize(file, s, WindowFeedback()));
         EXPECT_EQ(erf, 1) << c.what;
         EXPECT_EQ(Shown(), std::vector<std::string>{c.message}) << c.what;
         EXPECT_TRUE(Exists(kVectorLog)) << c.what;
@@ -208,7 +208,7 @@ TEST_F(VectorFileTest, TrailingCommasFailTheCheck) {
     WriteRaw("t.csv", Crlf(kExampleLines));
     VectorSize s;
     int erf = 0;
-    VectorFileSize(erf, "t.csv", s);
+    erf = Told(VectorFileSize("t.csv", s, WindowFeedback()));
     EXPECT_EQ(erf, 1);
     EXPECT_EQ(Shown(), std::vector<std::string>{"ベクトルファイルの 2番目のデータが正しくありません．図形タイプ"});
 }
@@ -217,7 +217,7 @@ TEST_F(VectorFileTest, CheckerLog) {
     WriteRaw("t.csv", "vector\r\nc\r\na,type$,name$,n,x,y\r\n1,polygon,Q, 3 , 0 , 0 , 1 , 0 , 1 , 1\r\n");
     VectorSize s;
     int erf = 0;
-    VectorFileSize(erf, "t.csv", s);
+    erf = Told(VectorFileSize("t.csv", s, WindowFeedback()));
     ASSERT_EQ(erf, 1);
     EXPECT_EQ(ReadUtf8(kVectorLog), Crlf({
                                         "Filename: t.csv",
@@ -238,7 +238,7 @@ TEST_F(VectorFileTest, CheckerLog) {
 
     // A bad name column leaves the header's work file behind.
     WriteSjis("t.csv", "vector\r\n説明\r\n高さ,TYPE$,Figure,n\r\n");
-    VectorFileSize(erf, "t.csv", s);
+    erf = Told(VectorFileSize("t.csv", s, WindowFeedback()));
     EXPECT_EQ(erf, 1);
     EXPECT_EQ(ReadUtf8(kVectorLog), Crlf({
                                         "Filename: t.csv",
@@ -253,7 +253,7 @@ TEST_F(VectorFileTest, CheckerLog) {
 
     // Figure lines and the type failure.
     WriteRaw("t.csv", "vector\r\nc\r\na,type$,name$,n,x,y\r\n7,point,P1, 1 , 0 , 0\r\n8,Line,L, 1 , 0 , 0\r\n");
-    VectorFileSize(erf, "t.csv", s);
+    erf = Told(VectorFileSize("t.csv", s, WindowFeedback()));
     std::string log = ReadUtf8(kVectorLog);
     EXPECT_NE(log.find(" 1 番目の図形　タイプ：point  固有名：P1  ノード数： 1 \r\n"
                        " 2 番目の図形　タイプ：Line  固有名：L  ノード数： 1 \r\n"
@@ -305,15 +305,15 @@ TEST_F(VectorFileTest, ReaderFillsTheDataSet) {
     // Everything survives a write and a second read, Japanese included.
     FileContext ctx;
     int erf = 0;
-    TrimmedCopy(erf, d, "back.csv", ctx);
+    erf = Told(TrimmedCopy(d, "back.csv", ctx));
     ASSERT_EQ(erf, 0);
     EXPECT_FALSE(Exists(kTrimWork));
     EXPECT_NE(ReadRaw("back.csv").find(Utf8ToSjis("東京,,point,P1, 1 , 1 , 2 \r\n")), std::string::npos);
     VectorData e;
     ASSERT_EQ(Load("back.csv", e), 0);
     std::string a, b;
-    VectorFileWrite(erf, "a.csv", d, ctx);
-    VectorFileWrite(erf, "b.csv", e, ctx);
+    erf = Told(VectorFileWrite("a.csv", d, ctx));
+    erf = Told(VectorFileWrite("b.csv", e, ctx));
     EXPECT_EQ(ReadRaw("a.csv"), ReadRaw("b.csv"));
 }
 
@@ -341,7 +341,7 @@ TEST_F(VectorFileTest, ReaderRefusesWhatItCannotRead) {
         WriteRaw("t.csv", c.bytes);
         VectorData d;
         int erf = 0;
-        VectorFileRead(erf, "t.csv", d, c.size, FileContext{});
+        erf = Told(VectorFileRead("t.csv", d, c.size, FileContext{}));
         EXPECT_EQ(erf, 1) << c.what;
         EXPECT_EQ(Shown(), std::vector<std::string>{c.message}) << c.what;
     }
@@ -391,7 +391,7 @@ TEST_F(VectorFileTest, UsersFilesNamedAsWorkFiles) {
         messages.shown.clear();
         WriteRaw(c.path, file);
         int erf = 0;
-        filecomma(erf, c.path, c.work);
+        erf = Told(filecomma(c.path, c.work));
         EXPECT_EQ(erf, 1) << c.path;
         EXPECT_EQ(Shown(), std::vector<std::string>{"作業ファイルと同じ名前のファイルは読み込めません．名前を変えてください：" +
                                                     fs::path(c.path).filename().string()})
@@ -404,7 +404,7 @@ TEST_F(VectorFileTest, UsersFilesNamedAsWorkFiles) {
         messages.shown.clear();
         WriteRaw(target, "mine");
         int erf = 0;
-        TrimmedCopy(erf, d, target, FileContext{}, "own.work");
+        erf = Told(TrimmedCopy(d, target, FileContext{}, "own.work"));
         EXPECT_EQ(erf, 1) << target;
         EXPECT_EQ(Shown(), std::vector<std::string>{
                                std::string("作業ファイルと同じ名前のファイルには書き込めません．別の名前にしてください：") + target})
@@ -457,7 +457,7 @@ TEST_F(VectorFileTest, FigureChecks) {
         WriteRaw("t.csv", bytes);
         VectorSize s;
         int erf = 0;
-        VectorFileSize(erf, "t.csv", s);
+        erf = Told(VectorFileSize("t.csv", s, WindowFeedback()));
         lines[2] = "a,type$,name$,n";
         for (int i = 4; i <= s.maxline; ++i) lines[2] += ",c" + std::to_string(i);
         WriteRaw("t.csv", Crlf(lines));
@@ -487,11 +487,13 @@ TEST_F(VectorFileTest, Check100SkipsOrStopsTheChecks) {
     FileReadOptions o;
     o.path = "t.csv";
     o.skipFigureChecks = [&check100] { return check100.checked(); };
-    o.progress = Feedback([&](const std::string& t) {
+    Feedback::Hooks h = WindowFeedback().hooks();
+    h.show = [&](const std::string& t) {
         progress.push_back(t);
         if (t.rfind("Checking", 0) == 0) check100.setValue(1);
-    });
-    EXPECT_EQ(ReadVectorFile(lock, d, o), FileReadResult::Read);
+    };
+    o.progress = Feedback(std::move(h));
+    EXPECT_EQ(Told(ReadVectorFile(lock, d, o)), FileReadResult::Read);
     EXPECT_TRUE(Shown().empty());
     EXPECT_EQ(progress.back(), "Checking  33 %");
 }
@@ -545,7 +547,7 @@ TEST_F(VectorFileTest, WriterForms) {
     d.addNode(3, 4);
     FileContext ctx;
     int erf = 0;
-    VectorFileWrite(erf, "w.csv", d, ctx);
+    erf = Told(VectorFileWrite("w.csv", d, ctx));
     EXPECT_EQ(ReadRaw("w.csv"), Crlf({
                                     "vector",
                                     "\"a, comment\"",
@@ -564,7 +566,7 @@ TEST_F(VectorFileTest, WriterForms) {
     // split the header line: it is written as a blank.
     VectorData split;
     split.setHeader({"a\r\nb", "type$", "name$", "n"}, 1);
-    VectorFileWrite(erf, "split.csv", split, ctx);
+    erf = Told(VectorFileWrite("split.csv", split, ctx));
     EXPECT_EQ(ReadRaw("split.csv"), Crlf({"vector", "", "a  b,type$,name$,n,"}));
 
     // An empty last header name survives the trailing-comma copy.
@@ -573,7 +575,7 @@ TEST_F(VectorFileTest, WriterForms) {
     blank.addFigure("point", "P");
     blank.addPart("");
     blank.addNode(1, 2);
-    VectorFileWrite(erf, "blank.csv", blank, ctx);
+    erf = Told(VectorFileWrite("blank.csv", blank, ctx));
     EXPECT_EQ(ReadRaw("blank.csv"), Crlf({"vector", "", "a,type$,name$,n,x,\"\",", ",point,P, 1 , 1 , 2 ,"}));
     VectorData back;
     ASSERT_EQ(Load("blank.csv", back), 0);
@@ -583,7 +585,7 @@ TEST_F(VectorFileTest, WriterForms) {
     VectorData empty;
     empty.comment = "none";
     empty.setHeader(VectorData::StandardHeader({"a"}, 3), 1);
-    VectorFileWrite(erf, "e.csv", empty, ctx);
+    erf = Told(VectorFileWrite("e.csv", empty, ctx));
     EXPECT_EQ(ReadRaw("e.csv"), Crlf({"vector", "none", "a,type$,name$,NodeNum,"}));
 }
 
@@ -591,14 +593,14 @@ TEST_F(VectorFileTest, WriteFailuresLeaveTheTargetAlone) {
     VectorData d = ExampleData();
     FileContext ctx;
     int erf = 0;
-    VectorFileWrite(erf, "no/such/folder/out.csv", d, ctx);
+    erf = Told(VectorFileWrite("no/such/folder/out.csv", d, ctx));
     EXPECT_EQ(erf, 1);
     EXPECT_EQ(Shown(), std::vector<std::string>{"ファイルに書き込めません：no/such/folder/out.csv"});
 
     // The trimmed copy onto a folder: the work file goes, nothing else changes.
     messages.shown.clear();
     fs::create_directory("target.csv");
-    TrimmedCopy(erf, d, "target.csv", ctx);
+    erf = Told(TrimmedCopy(d, "target.csv", ctx));
     EXPECT_EQ(erf, 1);
     EXPECT_EQ(Shown(), std::vector<std::string>{"ファイルに書き込めません：target.csv"});
     EXPECT_FALSE(Exists(kTrimWork));
@@ -607,7 +609,7 @@ TEST_F(VectorFileTest, WriteFailuresLeaveTheTargetAlone) {
     // A good trimmed copy replaces the target whole.
     messages.shown.clear();
     WriteRaw("t.csv", "old contents");
-    TrimmedCopy(erf, d, "t.csv", ctx);
+    erf = Told(TrimmedCopy(d, "t.csv", ctx));
     EXPECT_EQ(erf, 0);
     EXPECT_EQ(ReadRaw("t.csv"), Crlf({"vector", "sample", "kind$,h,type$,name$,NodeNum,x1,y1,x2,y2,x3,y3",
                                       "A,12.5,point,P1, 1 , 100 , 200 ", "B,,polygon,Q1, 3 , 0 , 0 , 10.5 , 0 ,-5 , 10 "}));
@@ -632,12 +634,12 @@ TEST_F(VectorFileTest, Filecomma) {
     for (const Case& c : cases) {
         WriteRaw("in.txt", c.in);
         int erf = 1;
-        filecomma(erf, "in.txt", "out.txt");
+        erf = Told(filecomma("in.txt", "out.txt"));
         EXPECT_EQ(erf, 0);
         EXPECT_EQ(ReadRaw("out.txt"), c.out) << c.in;
     }
     int erf = 0;
-    filecomma(erf, "missing.txt", "out.txt");
+    erf = Told(filecomma("missing.txt", "out.txt"));
     EXPECT_EQ(erf, 1);
     EXPECT_EQ(Shown(), std::vector<std::string>{"ファイルを開けません：missing.txt"});
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/vector_file.h"
+#include "tests/core/file_fixture.h"
 #include "digitise/dxf_read.h"
 #include "platform/textfile.h"
 
@@ -117,8 +118,8 @@ TEST_F(DxfReadTest, HeaderFollowsTheWidestFigureWritten) {
     // The file passes the vector checker.
     VectorSize s;
     int erf = 0;
-    filecomma(erf, "d.csv", "t.csv");
-    VectorFileSize(erf, "t.csv", s);
+    erf = Told(filecomma("d.csv", "t.csv"));
+    erf = Told(VectorFileSize("t.csv", s, WindowFeedback()));
     EXPECT_EQ(erf, 0);
     EXPECT_EQ(s.valn, 19);
 

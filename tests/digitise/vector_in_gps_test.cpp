@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "digitise/gps_frame.h"
-#include "digitise/gps_link.h"
+#include "kit/gps_link.h"
 #include "digitise/vector_in.h"
 #include "digitise/vector_in1.h"
 #include "platform/serial.h"

@@ -167,7 +167,7 @@ TEST_F(VectorInSave, HeaderWidthsAndNames) {
     d.setVal(1, 1, "null");
     auto n = names(1);
     int erf = 0;
-    VectorFileWrite2(erf, "new.csv", d, n, 3005);
+    erf = Told(VectorFileWrite2("new.csv", d, n, 3005));
     ASSERT_EQ(erf, 0);
     EXPECT_EQ(SjisToUtf8(ReadAll("new.csv")),
               "vector\r\nc\r\nv1,type$,name$,NodeNum,xy1,xy2,xy3,xy4,xy5,xy6\r\n,polygon,p, 3 , 0 , .25 , 1 , 1.25 , "
@@ -184,7 +184,7 @@ TEST_F(VectorInSave, HeaderWidthsAndNames) {
     a.addPart("in");
     for (int k = 0; k < 3; ++k) a.addNode(k, -k);
     auto m = names(2);
-    VectorFileWrite2(erf, "old.csv", a, m, 0);
+    erf = Told(VectorFileWrite2("old.csv", a, m, 0));
     ASSERT_EQ(m.size(), 2u + 2 + 19);
     EXPECT_EQ(m[5], "xy6");
     EXPECT_EQ(m.back(), "xy23");
@@ -199,15 +199,15 @@ TEST_F(VectorInSave, ACommentHoldingACommaStaysOneField) {
     d.setVal(1, 1, "1");
     auto n = names(1);
     int erf = 0;
-    VectorFileWrite2(erf, "comment.csv", d, n, 0);
+    erf = Told(VectorFileWrite2("comment.csv", d, n, 0));
     ASSERT_EQ(erf, 0);
     EXPECT_EQ(SjisToUtf8(ReadAll("comment.csv")),
               "vector\r\n\"survey, 2024\"\r\nv1,type$,name$,NodeNum,xy5,xy6\r\n1,point,p, 1 , 5 , 5 \r\n");
     VectorSize size;
-    VectorFileSize(erf, "comment.csv", size);
+    erf = Told(VectorFileSize("comment.csv", size, WindowFeedback()));
     ASSERT_EQ(erf, 0);
     VectorData back;
-    VectorFileRead(erf, "comment.csv", back, size, FileContext{});
+    erf = Told(VectorFileRead("comment.csv", back, size, FileContext{}));
     ASSERT_EQ(erf, 0);
     EXPECT_EQ(back.comment, "survey, 2024");
     EXPECT_EQ(back.objname(1), "p");
@@ -217,7 +217,7 @@ TEST_F(VectorInSave, AnEmptyStoreStillNamesTheCountColumn) {
     VectorData d = store(1);
     auto n = names(1);
     int erf = 0;
-    VectorFileWrite2(erf, "empty.csv", d, n, 3005);
+    erf = Told(VectorFileWrite2("empty.csv", d, n, 3005));
     EXPECT_EQ(SjisToUtf8(ReadAll("empty.csv")), "vector\r\nc\r\nv1,type$,name$,NodeNum\r\n");
 }
 

@@ -295,15 +295,15 @@ TEST_F(RenderTest, BadInputGivesAMessageAndNoPicture) {
 
 TEST_F(RenderTest, RingThatFailsItsTestStopsTheRun) {
     // A ring of one vertex: the ring test fails for a centre on its
-    // vertical line, tells the user and writes its dump file.
+    // vertical line; the run stops with the warning for the window to show
+    // and writes the ring's dump file.
     VectorData d = MakeVector({"v"}, {{"polygon", {"1"}, {{"out", {{0.5, 0.5}}}}}});
     RenderSettings s = Settings(2, 2);
     s.vector = &d;
     RenderResult r = Render(s);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, "");
-    ASSERT_EQ(Shown().size(), 1u);
-    EXPECT_EQ(Shown()[0], "垂直の辺が連続");
+    EXPECT_EQ(r.message, "垂直の辺が連続");
+    EXPECT_TRUE(Shown().empty());
     EXPECT_TRUE(Exists("垂直の辺が連続Error.csv"));
     // Outlines are measured without the ring test.
     s.outline = true;

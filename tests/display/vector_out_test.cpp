@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kit/load.h"
-#include "display/picture_window.h"
+#include "kit/picture_window.h"
 #include "display/register.h"
 #include "display/vector_out.h"
 #include "tests/support/window_test.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "attributes/map_sheet_index.h"
+#include "core/map_sheet_index.h"
 #include "importers/dem50m.h"
 #include "importers/mesh50m.h"
 #include "tests/importers/elevation_support.h"

@@ -229,7 +229,7 @@ TEST(FrameFit, TranslationAndDirectInput) {
     EXPECT_EQ(f.result, "ok");
     EXPECT_EQ(f.kind, "1 point adjust");
     // A point never measured counts as zeros.
-    f = FitTranslation(ControlPoint());
+    f = FitTranslation(FrameControlPoint());
     ASSERT_TRUE(f);
     EXPECT_EQ(f.transform.translation, (Vec3{0, 0, 0}));
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "display/bmp_write.h"
+#include "core/bmp_write.h"
 #include "mapimages/bmp_file_read.h"
 #include "tests/core/file_fixture.h"
 
@@ -41,7 +41,7 @@ TEST_F(BmpFileReadTest, BmpWriteFilesReadBackEqual) {
         WriteRaw("a.bmp", BmpBytes(img, 3780, 2835));
         BmpFileImage out;
         int erf = 1;
-        BmpFileRead(erf, "a.bmp", out);
+        erf = Told(BmpFileRead("a.bmp", out, WindowFeedback()));
         ASSERT_EQ(erf, 0) << w;
         EXPECT_EQ(out.bmppixelx, w);
         EXPECT_EQ(out.bmppixely, h);
@@ -105,7 +105,7 @@ TEST_F(BmpFileReadTest, RefusalsInFieldOrder) {
         BmpFileImage out;
         out.bmppixelx = 77;
         int erf = 0;
-        BmpFileRead(erf, "a.bmp", out);
+        erf = Told(BmpFileRead("a.bmp", out, WindowFeedback()));
         EXPECT_EQ(erf, 1) << c.what;
         EXPECT_EQ(Shown(), std::vector<std::string>{c.message}) << c.what;
         EXPECT_EQ(out.bmppixelx, 77) << c.what << ": the image is kept";
@@ -118,7 +118,7 @@ TEST_F(BmpFileReadTest, ReservedFieldWarnsAndReads) {
     WriteRaw("a.bmp", b);
     BmpFileImage out;
     int erf = 1;
-    BmpFileRead(erf, "a.bmp", out);
+    erf = Told(BmpFileRead("a.bmp", out, WindowFeedback()));
     EXPECT_EQ(erf, 0);
     EXPECT_EQ(Shown(), std::vector<std::string>{"予約領域を使用"});
     EXPECT_EQ(out.bmppixelx, 2);
@@ -126,7 +126,7 @@ TEST_F(BmpFileReadTest, ReservedFieldWarnsAndReads) {
     messages.shown.clear();
     Put16(b, 28, 8);
     WriteRaw("a.bmp", b);
-    BmpFileRead(erf, "a.bmp", out);
+    erf = Told(BmpFileRead("a.bmp", out, WindowFeedback()));
     EXPECT_EQ(erf, 1);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"予約領域を使用", "色数が不適当です"}));
 }
@@ -134,7 +134,7 @@ TEST_F(BmpFileReadTest, ReservedFieldWarnsAndReads) {
 TEST_F(BmpFileReadTest, MissingFile) {
     BmpFileImage out;
     int erf = 0;
-    BmpFileRead(erf, "none.bmp", out);
+    erf = Told(BmpFileRead("none.bmp", out, WindowFeedback()));
     EXPECT_EQ(erf, 1);
     EXPECT_EQ(Shown(), std::vector<std::string>{"ファイルを開けません　none.bmp"});
 }

@@ -3,7 +3,7 @@
 // refused, the range options before a fit, and the pair closing together.
 #include <gtest/gtest.h>
 
-#include "display/bmp_write.h"
+#include "core/bmp_write.h"
 #include "mapimages/bmp_read.h"
 #include "mapimages/bmp_read1.h"
 #include "mapimages/point_list.h"
@@ -21,7 +21,7 @@ protected:
         app.registerForm<BmpRead>("BmpRead");
         int erf = 0;
         RgbImage img(20, 10);
-        BmpWrite(erf, "map.bmp", 20, 10, 2835, 2835, img);
+        erf = Told(BmpWrite("map.bmp", 20, 10, 2835, 2835, img));
         ASSERT_EQ(erf, 0);
         s = Show<BmpRead1>("BmpRead1");
         Act(s, [&] {

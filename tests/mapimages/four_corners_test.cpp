@@ -56,11 +56,11 @@ RasterData ReadBack(const std::string& path) {
     int erf = 0;
     RasterSize size;
     FileContext ctx;
-    filecomma(erf, path, "back.tmp");
-    RasterFileSize(erf, "back.tmp", size, ctx);
+    erf = Told(filecomma(path, "back.tmp"));
+    erf = Told(RasterFileSize("back.tmp", size, ctx));
     EXPECT_EQ(erf, 0);
     RasterData d;
-    RasterFileRead(erf, "back.tmp", d, ctx);
+    erf = Told(RasterFileRead("back.tmp", d, ctx));
     EXPECT_EQ(erf, 0);
     return d;
 }

@@ -9,6 +9,7 @@
 
 #include "core/read_file.h"
 #include "mapimages/green25000.h"
+#include "kit/load.h"
 #include "platform/app.h"
 #include "platform/textfile.h"
 #include "tests/core/file_fixture.h"
@@ -142,11 +143,12 @@ TEST_F(Green25000ReadTest, AnotherWindowsReadDuringTheRunIsRefused) {
             FileReadOptions o;
             o.path = "v.csv";
             VectorData d;
-            read += ReadVectorFile(other, d, o) == FileReadResult::Read;
+            read += Told(ReadVectorFile(other, d, o)) == FileReadResult::Read;
         }
         inside = false;
     });
-    const bool ok = Green25000Run(".", "m.csv", Feedback(), m);
+    // The window's feedback: the run yields to the window's events.
+    const bool ok = Green25000Run(".", "m.csv", WindowFeedback(), m);
     App::instance().setYieldHook({});
     ASSERT_TRUE(ok) << m;
     EXPECT_EQ(ReadRaw("色換-m.csv"), quiet);

@@ -11,13 +11,13 @@
 #include "mapimages/map_fit.h"
 #include "core/feedback.h"
 #include "platform/random.h"
+#include "core/pi.h"
 #include "tests/core/file_fixture.h"
 
 namespace tv {
 namespace {
 
 using testing::FileTest;
-const double kPi = 4 * std::atan(1.0);
 
 std::vector<ControlPoint> IdentityPoints() {
     return {{1, 1, 1, 1, 0}, {1, 100, 1, 100, 0}, {100, 1, 100, 1, 0}};
@@ -38,7 +38,7 @@ TEST_F(MapFitTest, IdentityList) {
     const FitState& s = r.state;
     EXPECT_DOUBLE_EQ(s.RealRange, 99);
     EXPECT_NEAR(s.MapScale, s.RealRange / 1000, 1e-12);
-    const double rot = s.MapRotation > kPi ? s.MapRotation - 2 * kPi : s.MapRotation;
+    const double rot = s.MapRotation > kPiNearest ? s.MapRotation - 2 * kPiNearest : s.MapRotation;
     EXPECT_NEAR(rot, 0, 1e-12);
     EXPECT_NEAR(s.ShiftX, s.RealMinX, 1e-9);
     EXPECT_NEAR(s.ShiftY, s.RealMinY, 1e-9);
@@ -73,13 +73,13 @@ TEST_F(MapFitTest, QuarterTurn) {
     set.bmppixely = 300;
     const MapFitResult r = MapFit(pts, FitState{}, set, Feedback());
     ASSERT_TRUE(r.ok);
-    EXPECT_NEAR(r.state.MapRotation, kPi / 2, 1e-9);
+    EXPECT_NEAR(r.state.MapRotation, kPiNearest / 2, 1e-9);
     set.inner = true;
     const MapFitResult inner = MapFit(pts, FitState{}, set, Feedback());
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(LeadingNumber(inner.boxes[k]), LeadingNumber(r.boxes[k]), 1e-9);
     // The other sense.
     for (auto& p : pts) std::tie(p.pixelX, p.pixelY) = std::pair{p.realY, 300 - p.realX};
-    EXPECT_NEAR(MapFit(pts, FitState{}, set, Feedback()).state.MapRotation, 3 * kPi / 2, 1e-9);
+    EXPECT_NEAR(MapFit(pts, FitState{}, set, Feedback()).state.MapRotation, 3 * kPiNearest / 2, 1e-9);
 }
 
 TEST_F(MapFitTest, OverlapCommitsNothing) {
@@ -189,7 +189,7 @@ TEST(Resample, Methods) {
     // transform maps the sub-samples at 1/6, 1/2, 5/6 of a 2-pixel cell to
     // the pixels rounded from 0.33, 1, 1.67: columns 1, 2, 3 of the image.
     RgbImage img = Ramp(4, 4);
-    ResampleSettings set;
+    BmpResampleSettings set;
     set.grid = {2, 2, 0, 4, 0, 4};
     RasterData d;
     for (auto m : {ResampleMethod::Thin, ResampleMethod::Mean, ResampleMethod::Mode, ResampleMethod::Max,
@@ -220,7 +220,7 @@ TEST(Resample, Methods) {
 TEST(Resample, MeanMaxModeOfChosenSamples) {
     // A 3 × 3 image whose pixels are the nine sub-samples of one 3-pixel cell.
     auto run = [](const RgbImage& img, ResampleMethod m) {
-        ResampleSettings set;
+        BmpResampleSettings set;
         set.grid = {1, 1, 0, 3, 0, 3};
         set.method = m;
         RasterData d;
@@ -256,7 +256,7 @@ TEST(Resample, MeanMaxModeOfChosenSamples) {
     RgbImage halves(3, 3);
     for (int y = 1; y <= 3; ++y)
         for (int x = 1; x <= 3; ++x) halves.set(x, y, x == 3 ? 101 : 100, 0, 0);
-    ResampleSettings one;
+    BmpResampleSettings one;
     one.grid = {1, 1, 0, 3, 1.4, 1.6};  // one row of samples on image row 2; columns 2, 3, 3
     one.method = ResampleMethod::Mean;
     RasterData d;
@@ -267,7 +267,7 @@ TEST(Resample, MeanMaxModeOfChosenSamples) {
 TEST_F(MapFitTest, GridsWriteTheFileOfTheDataSet) {
     // Means with fractions, cells off the image ("null") and a comment: the
     // file written from the grids is byte for byte the data set's file.
-    ResampleSettings set;
+    BmpResampleSettings set;
     set.grid = {5, 3, -2.5, 5.5, 0.2, 4.7};
     set.method = ResampleMethod::Mean;
     set.comment = "BMP file ramp.bmp";
@@ -277,19 +277,19 @@ TEST_F(MapFitTest, GridsWriteTheFileOfTheDataSet) {
     ASSERT_TRUE(ResampleGrids(Ramp(4, 4), Identity(), set, g));
     ASSERT_EQ(d.val(1, 1, 1), "null");
     int erf = 0;
-    RasterFileWrite(erf, "texts.csv", d, FileContext{});
+    erf = Told(RasterFileWrite("texts.csv", d, FileContext{}));
     ASSERT_EQ(erf, 0);
-    ResampledFileWrite(erf, "grids.csv", g, FileContext{});
+    erf = Told(ResampledFileWrite("grids.csv", g, FileContext{}));
     ASSERT_EQ(erf, 0);
     EXPECT_EQ(ReadRaw("grids.csv"), ReadRaw("texts.csv"));
     // A file that cannot be written is told and refused.
-    ResampledFileWrite(erf, "no/such/folder/grids.csv", g, FileContext{});
+    erf = Told(ResampledFileWrite("no/such/folder/grids.csv", g, FileContext{}));
     EXPECT_EQ(erf, 1);
     EXPECT_EQ(Shown().size(), 1u);
 }
 
 TEST(Resample, RefusesHugeGrid) {
-    ResampleSettings set;
+    BmpResampleSettings set;
     set.grid = {100000, 100000, 0, 1, 0, 1};
     RasterData d;
     const RunStatus r = ResampleImage(Ramp(2, 2), Identity(), set, d);
@@ -307,9 +307,9 @@ TEST(Camera, Projection) {
     // Looking straight down (azimuth -π/2, tilt π/2) the depth is the height
     // difference exactly: a point at the camera's height lies in t = 0 and is
     // rejected; one below is seen. One behind the camera is rejected.
-    EXPECT_FALSE(CameraProject(0, 0, 5, -kPi / 2, kPi / 2, 3, 4, 5, u, v, &t));
+    EXPECT_FALSE(CameraProject(0, 0, 5, -kPiNearest / 2, kPiNearest / 2, 3, 4, 5, u, v, &t));
     EXPECT_EQ(t, 0);
-    EXPECT_TRUE(CameraProject(0, 0, 5, -kPi / 2, kPi / 2, 3, 4, 4, u, v, &t));
+    EXPECT_TRUE(CameraProject(0, 0, 5, -kPiNearest / 2, kPiNearest / 2, 3, 4, 4, u, v, &t));
     EXPECT_FALSE(CameraProject(0, 0, 0, 0, 0, -3, 0, 0, u, v));
     // Left of the axis grows p; below it grows s.
     EXPECT_TRUE(CameraProject(0, 0, 0, 0, 0, 10, 1, -2, u, v));
@@ -361,10 +361,10 @@ TEST_F(MapFitTest, CameraFitFindsASyntheticCamera) {
     // The fit frame is 10 × the real coordinates here (extent 100, minima 0):
     // centroid (512.5, 562.5, 76.25), half-size H of the cube from its
     // diagonal, cells of 2H / 100.
-    const double H = std::sqrt(1000.0 * 1000 * 2 + 200.0 * 200) / 2 / std::tan(22.5 * kPi / 180), cell = 2 * H / 100;
+    const double H = std::sqrt(1000.0 * 1000 * 2 + 200.0 * 200) / 2 / std::tan(22.5 * kPiNearest / 180), cell = 2 * H / 100;
     auto at = [&](double m, int i) { return (m - H + cell * (i - 0.5) + 0.2 * cell) / 10; };
-    const double cx = at(512.5, 78), cy = at(562.5, 50), cz = at(76.25, 60), az = kPi, el = kPi / 6, S = 400,
-                 rho = kPi;
+    const double cx = at(512.5, 78), cy = at(562.5, 50), cz = at(76.25, 60), az = kPiNearest, el = kPiNearest / 6, S = 400,
+                 rho = kPiNearest;
     std::vector<ControlPoint> pts;
     for (const auto& q : pts3) {
         double u = 0, v = 0;

@@ -183,7 +183,7 @@ TEST(SplitWork, ResamplingEqualsOneBandAfterTheOther) {
     fit.MapRotation = 0.3;
     fit.ShiftX = 40;
     fit.ShiftY = -30;
-    ResampleSettings set;
+    BmpResampleSettings set;
     set.grid = {150, 37, -20.3, 480.1, 10.7, 390.2};
     for (auto m : {ResampleMethod::Thin, ResampleMethod::Mean, ResampleMethod::Mode, ResampleMethod::Max,
                    ResampleMethod::Min}) {
@@ -235,7 +235,7 @@ TEST_F(SplitWorkTest, GridFileEqualsOneBlockAfterTheOther) {
             FileContext ctx;
             ctx.progress = Feedback([&](const std::string& t) { ticks[run].push_back(t); });
             int erf = 1;
-            RasterGridFileWrite(erf, "grid.csv", "two", sz, {"a", "b"}, grids, ctx, run == 0 ? 1 : 4);
+            erf = Told(RasterGridFileWrite("grid.csv", "two", sz, {"a", "b"}, grids, ctx, run == 0 ? 1 : 4));
             ASSERT_EQ(erf, 0);
             file[run] = ReadRaw("grid.csv");
         }

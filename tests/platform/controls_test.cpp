@@ -2,12 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
 #include "platform/pickers.h"
 #include "platform/random.h"
+#include "platform/run_button.h"
 
 namespace tv {
 namespace {
@@ -214,6 +216,34 @@ TEST(Random, ValuesAreInTheUnitIntervalAndRepeatableWhenSeeded) {
     Randomize();  // a fixed seed ignores the clock
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(Rnd(), a[static_cast<std::size_t>(i)]);
     SeedRandom(0, false);
+}
+
+// The busy button comes back with its idle caption however the scope ends,
+// unless the run keeps it busy (what it opened is still open).
+TEST(RunButtonScope, GivesTheButtonBackUnlessKept) {
+    Form form("BusyForm");
+    CommandButton button(&form, "Command1");
+    button.setCaption("実行");
+    {
+        RunButtonScope busy(button, "実行中");
+        EXPECT_EQ(button.caption(), "実行中");
+        EXPECT_FALSE(button.enabled());
+    }
+    EXPECT_EQ(button.caption(), "実行");
+    EXPECT_TRUE(button.enabled());
+    try {
+        RunButtonScope busy(button, "読込中", "ファイル読込");
+        throw std::runtime_error("stopped");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(button.caption(), "ファイル読込");
+    EXPECT_TRUE(button.enabled());
+    {
+        RunButtonScope busy(button, "読込中");
+        busy.keep();
+    }
+    EXPECT_EQ(button.caption(), "読込中");
+    EXPECT_FALSE(button.enabled());
 }
 
 }  // namespace

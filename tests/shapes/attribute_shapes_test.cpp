@@ -44,7 +44,7 @@ protected:
 CirclePlan Plan(bool byAngle, double v) {
     CirclePlan p;
     p.byAngle = byAngle;
-    if (byAngle) p.a = v / 180 * kShapePi;
+    if (byAngle) p.a = v / 180 * kPi9;
     else p.l = v;
     return p;
 }
@@ -80,7 +80,7 @@ TEST_F(AttributeShapes, CircleRecordsAndRefusals) {
     VectorData d = Centres({{"0", "0", "2", "c7"}, {"5", "6", "0", "small"}, {"null", "1", "1", "gone"}});
     d.comment = "sites";
     CirclePlan plan;
-    CircleJob job{"cx", "cy", "r", false, "", "1"};
+    AttributeCircleJob job{"cx", "cy", "r", false, "", "1"};
     ASSERT_EQ(Val2CircleCheck(d, job, plan), "");
     ASSERT_EQ(Val2CircleRun(d, plan, "out.csv", Feedback()), "");
     std::string text = read("out.csv");
@@ -92,7 +92,7 @@ TEST_F(AttributeShapes, CircleRecordsAndRefusals) {
     EXPECT_EQ(text.find("gone"), std::string::npos);
 
     struct Refusal {
-        CircleJob job;
+        AttributeCircleJob job;
         const char* message;
     } refusals[] = {
         {{"CX", "cy", "r", false, "", "1"}, "中心座標(x)の変数名が正しくありません"},
@@ -110,7 +110,7 @@ TEST_F(AttributeShapes, CircleRecordsAndRefusals) {
     VectorData word = Centres({{"0", "0", "2", "a"}, {"1", "NULL", "2", "b"}});
     ASSERT_EQ(Val2CircleCheck(word, job, plan), "");
     EXPECT_EQ(Val2CircleRun(word, plan, "out.csv", Feedback()), "図形 b の変数 cy の値が数値ではありません：NULL");
-    CircleJob fine{"cx", "cy", "r", false, "", "1e-9"};
+    AttributeCircleJob fine{"cx", "cy", "r", false, "", "1e-9"};
     VectorData big = Centres({{"0", "0", "1000", "a"}});
     ASSERT_EQ(Val2CircleCheck(big, fine, plan), "");
     EXPECT_NE(Val2CircleRun(big, plan, "out.csv", Feedback()), "");

@@ -344,8 +344,8 @@ TEST(PointsToLines, TooManyGroupsIsRefusedWithTheCategoryMessage) {
     for (int i = 0; i < 5001; ++i) figs.push_back(Point("p", std::to_string(i).c_str(), "1", i));
     Converted r = Convert(MakeData({"LineName$", "PointOrder"}, figs), kPointsToLines);
     EXPECT_FALSE(r.result.ok);
-    EXPECT_TRUE(r.result.message.empty());
-    EXPECT_EQ(messages.shown, (std::vector<std::string>{"Tovelari: カテゴリ数が 5000を超えました"}));
+    EXPECT_EQ(r.result.message, "カテゴリ数が 5000を超えました");
+    EXPECT_TRUE(messages.shown.empty());
     App::instance().reset();
 }
 

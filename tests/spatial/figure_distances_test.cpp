@@ -148,7 +148,7 @@ TEST_F(SteppingStoneRun, AnotherWindowsWorkFileDuringTheRunChangesNothing) {
     VectorData other = RandomPoints(rng, 30, 50);
     FigureDistanceSettings s;
     s.kind = DistanceKind::SteppingStone;
-    const FigureDistanceResult quiet = FigureDistances(target, store, s, Feedback());
+    const FigureDistanceResult quiet = FigureDistances(target, store, s, WindowFeedback());
     ASSERT_TRUE(quiet.ok) << quiet.message;
     // Both sets name their figures f1, f2, ...: the checks tell of each repeat.
     const std::vector<std::string> told = Shown();
@@ -161,11 +161,11 @@ TEST_F(SteppingStoneRun, AnotherWindowsWorkFileDuringTheRunChangesNothing) {
         if (inside) return;
         inside = true;
         int erf = 0;
-        TrimmedCopy(erf, other, "other.csv", FileContext{});
+        erf = Told(TrimmedCopy(other, "other.csv", FileContext{}));
         writes += erf == 0;
         inside = false;
     });
-    const FigureDistanceResult busy = FigureDistances(target, store, s, Feedback());
+    const FigureDistanceResult busy = FigureDistances(target, store, s, WindowFeedback());
     App::instance().setYieldHook({});
     ASSERT_TRUE(busy.ok) << busy.message;
     EXPECT_EQ(NewValues(busy, store), NewValues(quiet, store));
@@ -191,7 +191,7 @@ TEST_F(SteppingStoneRun, FigureChecksSeeTheNamesOfBothFiles) {
         FigureDistanceSettings s;
         s.kind = DistanceKind::SteppingStone;
         s.skipFigureChecks = [skip] { return skip; };
-        const FigureDistanceResult r = FigureDistances(d, d, s, Feedback());
+        const FigureDistanceResult r = FigureDistances(d, d, s, WindowFeedback());
         ASSERT_TRUE(r.ok) << r.message;
         EXPECT_EQ(NewValues(r, d), (std::vector<std::string>{" 0", " 1", " 1", " 0"}));
         if (skip) EXPECT_TRUE(Shown().empty());

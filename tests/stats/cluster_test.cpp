@@ -128,10 +128,10 @@ TEST(ClusterSearch, ElevenValuesInThreeDivisions) {
     for (int rank = 1; rank <= 11; ++rank) EXPECT_EQ(MeshCell(rank, 11, 3), rank <= 4 ? 1 : rank <= 8 ? 2 : 3) << rank;
 }
 
-TEST(ClusterReport, MeshBounds) {
+TEST(ClusterReport, ClusterMeshBounds) {
     std::vector<double> v11;
     for (int i = 1; i <= 11; ++i) v11.push_back(i * i);
-    MeshBounds first = MeshBoundsOf(v11, 0, 2), second = MeshBoundsOf(v11, 1, 2);
+    ClusterMeshBounds first = MeshBoundsOf(v11, 0, 2), second = MeshBoundsOf(v11, 1, 2);
     EXPECT_EQ(first.lower, 1);
     EXPECT_EQ(first.upper, (36.0 + 49.0) / 2);
     EXPECT_EQ(second.lower, (36.0 + 49.0) / 2);

@@ -1,0 +1,42 @@
+// The output side of a tool window (or an input the run reads itself): a
+// heading, the drive, folder and file lists, the file-name label and box. The
+// window declares the controls (the lists and the box as a file slot); the
+// column places them. Heading and name label may be null.
+//
+//   TV_FILE_SLOT(out_, Drive2, Dir2, File2, Text11)
+//   OutputColumn output_{nullptr, out_, &Label7};
+//   ...
+//   output_.place(9200, 1300, 3700, 1500);
+//   ... out_.path() is the file to write.
+#pragma once
+
+#include <string>
+
+#include "platform/controls.h"
+#include "platform/filelist_trio.h"
+
+namespace tv {
+
+struct OutputColumn {
+    OutputColumn(Label* heading, FileListTrio& files, Label* nameLabel);
+
+    // The drive list at (left, top), `width` twips wide, the folder and file
+    // lists side by side under it, `listHeight` high; the window places the
+    // heading and the name itself. Returns the y under the lists.
+    int placeLists(int left, int top, int width, int listHeight = 1400);
+    // The lists as placeLists, then the name label and the box under them.
+    // Returns the y under the box.
+    int place(int left, int top, int width, int listHeight = 1400);
+    // The drive, folder and file lists under one another, then the name label
+    // and the box, `width` twips wide. Returns the y under the box.
+    int placeStacked(int left, int top, int width);
+
+    // The file the boxes name: the folder list's path, "/", the name box.
+    std::string path() const { return files.path(); }
+
+    Label* heading;
+    FileListTrio& files;
+    Label* nameLabel;
+};
+
+}  // namespace tv
