@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-30}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTOVELARI_GUI=OFF -DTOVELARI_FUZZ=ON \
-  -DTOVELARI_SANITIZE=ON -DTOVELARI_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  -DTOVELARI_SANITIZE=ON -DTOVELARI_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 ninja -C build-fuzz fuzz_vector fuzz_raster fuzz_table fuzz_number
 for t in vector raster table number; do
   mkdir -p build-fuzz/run-$t/corpus

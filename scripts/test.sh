@@ -3,25 +3,35 @@
 # Tovelari twice, a normal build and an AddressSanitizer +
 # UndefinedBehaviorSanitizer build, and runs the whole test suite on each;
 # between the two it runs the file readers' fuzz targets for a bounded time.
+# Both builds keep line tables only (-g1): enough for the file and line of
+# every frame in a failure or a sanitizer report, and much less to compile
+# and link than full debugging information.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Runs one stage and prints its wall-clock and processor time.
+stage() {
+  local TIMEFORMAT="== $1: %R s wall, %U s user, %S s system"
+  shift
+  time "$@"
+}
 # The layering of the sources by their includes, before anything is built.
-bash scripts/check_layers.sh
-bash scripts/install-deps.sh
+stage layers bash scripts/check_layers.sh
+stage deps bash scripts/install-deps.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$jobs"
-ctest --test-dir build -j"$jobs" --output-on-failure
+stage configure cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+stage build cmake --build build -j"$jobs"
+stage tests ctest --test-dir build -j"$jobs" --output-on-failure
 
 # The file readers under libFuzzer, for a bounded time.
-bash scripts/fuzz.sh
+stage fuzz bash scripts/fuzz.sh
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVELARI_SANITIZE=ON -DTOVELARI_BENCH=OFF \
-      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
-cmake --build build-asan -j"$jobs"
-ctest --test-dir build-asan -j"$jobs" --output-on-failure
+stage sanitizer-configure cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVELARI_SANITIZE=ON \
+      -DTOVELARI_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+stage sanitizer-build cmake --build build-asan -j"$jobs"
+stage sanitizer-tests ctest --test-dir build-asan -j"$jobs" --output-on-failure
