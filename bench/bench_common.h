@@ -22,6 +22,15 @@ inline long peakMB() {
     return u.ru_maxrss / 1024;
 }
 
+// Ends the benchmark when a step it times against failed: a file routine's
+// status (anything with an explicit bool and a message).
+template <class Status>
+void must(const Status& status, const char* step) {
+    if (status) return;
+    std::fprintf(stderr, "%s failed: %s\n", step, status.message.c_str());
+    std::exit(1);
+}
+
 // Runs a peer's command line (output discarded): its seconds, or -1 when it
 // fails.
 inline double timeCommand(const std::string& cmd) {

@@ -26,6 +26,7 @@
 #include <functional>
 #include <string>
 
+#include "bench/bench_common.h"
 #include "core/numform.h"
 #include "core/raster_data.h"
 #include "core/raster_file.h"
@@ -173,14 +174,12 @@ Figures WriteVector(const std::function<tv::VectorData()>& make, const std::stri
     Figures f;
     f.baseMB = CurrentRssMB();
     tv::FileContext ctx;
-    int erf = 0;
     const double c0 = CpuSeconds();
     auto t = Clock::now();
-    erf = tv::VectorFileWrite(path, d, ctx) ? 0 : 1;
+    bench::must(tv::VectorFileWrite(path, d, ctx), "VectorFileWrite");
     f.seconds = Since(t);
     f.cpu = CpuSeconds() - c0;
     f.fileMB = FileMB(path);
-    if (erf) std::fprintf(stderr, "write failed\n");
     return f;
 }
 
@@ -188,25 +187,24 @@ Figures ReadVector(const std::string& path, bool checks) {
     Figures f;
     f.baseMB = CurrentRssMB();
     f.fileMB = FileMB(path);
-    int erf = 0;
     const double c0 = CpuSeconds();
     auto t0 = Clock::now();
-    erf = tv::filecomma(path, "temp1.tmp") ? 0 : 1;
+    bench::must(tv::filecomma(path, "temp1.tmp"), "filecomma");
     auto t1 = Clock::now();
     tv::VectorSize s;
-    erf = tv::VectorFileSize("temp1.tmp", s, tv::Feedback()) ? 0 : 1;
+    bench::must(tv::VectorFileSize("temp1.tmp", s, tv::Feedback()), "VectorFileSize");
     auto t2 = Clock::now();
     tv::VectorData d;
     tv::FileContext ctx;
     ctx.skipChecks = [checks] { return !checks; };
-    erf = tv::VectorFileRead("temp1.tmp", d, s, ctx) ? 0 : 1;
+    bench::must(tv::VectorFileRead("temp1.tmp", d, s, ctx), "VectorFileRead");
     auto t3 = Clock::now();
     f.seconds = std::chrono::duration<double>(t3 - t0).count();
     f.cpu = CpuSeconds() - c0;
     f.detail[0] = std::chrono::duration<double>(t1 - t0).count();
     f.detail[1] = std::chrono::duration<double>(t2 - t1).count();
     f.detail[2] = std::chrono::duration<double>(t3 - t2).count();
-    if (erf || d.objn() != s.objn) std::fprintf(stderr, "read failed\n");
+    if (d.objn() != s.objn) std::fprintf(stderr, "read failed\n");
     tv::RemoveFile("temp1.tmp");
     return f;
 }
@@ -216,10 +214,9 @@ Figures WriteRaster(int px, int py, const std::string& path) {
     Figures f;
     f.baseMB = CurrentRssMB();
     tv::FileContext ctx;
-    int erf = 0;
     const double c0 = CpuSeconds();
     auto t = Clock::now();
-    erf = tv::RasterFileWrite(path, d, ctx) ? 0 : 1;
+    bench::must(tv::RasterFileWrite(path, d, ctx), "RasterFileWrite");
     f.seconds = Since(t);
     f.cpu = CpuSeconds() - c0;
     f.fileMB = FileMB(path);
@@ -230,24 +227,22 @@ Figures ReadRaster(const std::string& path) {
     Figures f;
     f.baseMB = CurrentRssMB();
     f.fileMB = FileMB(path);
-    int erf = 0;
     const double c0 = CpuSeconds();
     auto t0 = Clock::now();
-    erf = tv::filecomma(path, "temp1.tmp") ? 0 : 1;
+    bench::must(tv::filecomma(path, "temp1.tmp"), "filecomma");
     auto t1 = Clock::now();
     tv::RasterSize s;
     tv::FileContext ctx;
-    erf = tv::RasterFileSize("temp1.tmp", s, ctx) ? 0 : 1;
+    bench::must(tv::RasterFileSize("temp1.tmp", s, ctx), "RasterFileSize");
     auto t2 = Clock::now();
     tv::RasterData d;
-    erf = tv::RasterFileRead("temp1.tmp", d, ctx) ? 0 : 1;
+    bench::must(tv::RasterFileRead("temp1.tmp", d, ctx), "RasterFileRead");
     auto t3 = Clock::now();
     f.seconds = std::chrono::duration<double>(t3 - t0).count();
     f.cpu = CpuSeconds() - c0;
     f.detail[0] = std::chrono::duration<double>(t1 - t0).count();
     f.detail[1] = std::chrono::duration<double>(t2 - t1).count();
     f.detail[2] = std::chrono::duration<double>(t3 - t2).count();
-    if (erf) std::fprintf(stderr, "raster read failed\n");
     tv::RemoveFile("temp1.tmp");
     return f;
 }

@@ -173,9 +173,8 @@ int main(int argc, char** argv) {
         const double tRead = bench::seconds(t);
         if (!ResampleGrids(bmp.image, fit.state, rs, d)) return 1;
         const double tSample = bench::seconds(t);
-        int erf = 0;
         FileContext ctx;
-        erf = ResampledFileWrite("raster.csv", d, ctx) ? 0 : 1;
+        bench::must(ResampledFileWrite("raster.csv", d, ctx), "ResampledFileWrite");
         const double ours = bench::seconds(t);
         std::printf("Resampling 4000 x 3000 with 平均 into %d x %d cells of 1 m\n  ours %6.2f s", rs.grid.pixelx,
                     rs.grid.pixely, ours);

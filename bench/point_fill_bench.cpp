@@ -116,16 +116,15 @@ int main(int argc, char** argv) {
     std::printf("window, nearest fill, file to file:      %.2f s\n", WindowRun(w, FillKind::Nearest, "out_nearest.csv"));
 
     // The fills alone, on data sets read once.
-    int erf = 0;
     VectorSize vs;
-    erf = VectorFileSize("pts.csv", vs, Feedback()) ? 0 : 1;
+    bench::must(VectorFileSize("pts.csv", vs, Feedback()), "VectorFileSize");
     VectorData points;
     FileContext ctx;
-    erf = VectorFileRead("pts.csv", points, vs, ctx) ? 0 : 1;
+    bench::must(VectorFileRead("pts.csv", points, vs, ctx), "VectorFileRead");
     RasterSize rs;
-    erf = RasterFileSize("grid.csv", rs, ctx) ? 0 : 1;
+    bench::must(RasterFileSize("grid.csv", rs, ctx), "RasterFileSize");
     RasterData grid;
-    erf = RasterFileRead("grid.csv", grid, ctx) ? 0 : 1;
+    bench::must(RasterFileRead("grid.csv", grid, ctx), "RasterFileRead");
     PointFillSettings s;
     s.names = {"h"};
     s.firstNew = 2;

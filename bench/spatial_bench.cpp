@@ -34,6 +34,7 @@
 #include <string>
 
 #include "app/registry.h"
+#include "bench/bench_common.h"
 #include "core/category.h"
 #include "core/geometry.h"
 #include "core/numform.h"
@@ -117,10 +118,9 @@ void FiguresFileToFile(double scale, std::mt19937& rng) {
     const double extent = 10000 * std::sqrt(scale);
     auto pts = Points(npoints, extent, rng);
     auto regions = Polygons(nregions, 20, extent, 30, rng);
-    int erf = 0;
     FileContext ctx;
-    erf = VectorFileWrite("points.csv", *pts, ctx) ? 0 : 1;
-    erf = VectorFileWrite("regions.csv", *regions, ctx) ? 0 : 1;
+    bench::must(VectorFileWrite("points.csv", *pts, ctx), "VectorFileWrite");
+    bench::must(VectorFileWrite("regions.csv", *regions, ctx), "VectorFileWrite");
     const long before = peakMB();
     auto t0 = Clock::now();
     TwoFileReadSettings rs;
@@ -135,7 +135,7 @@ void FiguresFileToFile(double scale, std::mt19937& rng) {
     FigureAggregationResult r = AggregateAroundFigures(read.source, *read.region.vector, s, Feedback());
     const double tRun = seconds(t1);
     auto t2 = Clock::now();
-    erf = TrimmedCopy(r.output, "regions.csv", ctx, "temp3.csv") ? 0 : 1;
+    bench::must(TrimmedCopy(r.output, "regions.csv", ctx, "temp3.csv"), "TrimmedCopy");
     const double tWrite = seconds(t2);
     std::printf("figures: %d points, %d 20-gons, D = 25: read %.2f s, aggregate %.2f s, write %.2f s, total %.2f s; peak %ld MB (before %ld)\n",
                 npoints, nregions, tRead, tRun, tWrite, seconds(t0), peakMB(), before);
@@ -273,10 +273,9 @@ void Distances(double scale, std::mt19937& rng) {
     {
         const int n = static_cast<int>(2000 * std::sqrt(scale));
         auto t = Points(n, 10000, rng), st = Points(n, 10000, rng);
-        int erf = 0;
         FileContext ctx;
-        erf = VectorFileWrite("target.csv", *t, ctx) ? 0 : 1;
-        erf = VectorFileWrite("store.csv", *st, ctx) ? 0 : 1;
+        bench::must(VectorFileWrite("target.csv", *t, ctx), "VectorFileWrite");
+        bench::must(VectorFileWrite("store.csv", *st, ctx), "VectorFileWrite");
         auto t0 = Clock::now();
         TwoFileReadSettings rs;
         rs.sourcePath = "target.csv";
@@ -289,7 +288,7 @@ void Distances(double scale, std::mt19937& rng) {
         FigureDistanceResult r = FigureDistances(*read.source.vector, *read.region.vector, s, Feedback());
         const double tRun = seconds(t1);
         auto t2 = Clock::now();
-        erf = TrimmedCopy(r.output, "store.csv", ctx) ? 0 : 1;
+        bench::must(TrimmedCopy(r.output, "store.csv", ctx), "TrimmedCopy");
         std::printf("every pair: %d x %d points, file to file: read %.2f s, distances %.2f s, write %.2f s, total %.2f s (%s); peak %ld MB\n",
                     n, n, tRead, tRun, seconds(t2), seconds(t0), r.ok ? "ok" : r.message.c_str(), peakMB());
     }

@@ -128,8 +128,7 @@ int main(int argc, char** argv) {
         RasterData d = MakeDemRaster(2000, 2000);
         d.removeVariable(2);
         FileContext ctx;
-        int erf = 0;
-        erf = RasterFileWrite(dem, d, ctx) ? 0 : 1;
+        bench::must(RasterFileWrite(dem, d, ctx), "RasterFileWrite");
         WriteAsciiGrid(d, asc);
 
         Dem g;
@@ -141,15 +140,15 @@ int main(int argc, char** argv) {
 
         t = std::chrono::steady_clock::now();
         RasterSize size;
-        erf = RasterFileSize(dem, size, ctx) ? 0 : 1;
+        bench::must(RasterFileSize(dem, size, ctx), "RasterFileSize");
         RasterData in;
-        erf = RasterFileRead(dem, in, ctx) ? 0 : 1;
+        bench::must(RasterFileRead(dem, in, ctx), "RasterFileRead");
         TopogSettings s;
         s.elevation = "dem";
         s.inclination = s.laplacian = true;
         RasterData out;
         TopogRun(in, s, out);
-        erf = TrimmedCopy(out, dem, ctx, (dir / "temp3.tmp").string()) ? 0 : 1;
+        bench::must(TrimmedCopy(out, dem, ctx, (dir / "temp3.tmp").string()), "TrimmedCopy");
         const double whole = seconds(t);
 
         const double slope = bench::timeCommand("gdaldem slope " + asc + " " + (dir / "slope.tif").string());

@@ -127,9 +127,8 @@ TEST_F(BmpWriteTest, SizeThatIsNotThePicturesIsRefused) {
 
 // The platform's reader shows what was written: row 1 at the bottom, channel 1 red.
 TEST_F(BmpWriteTest, ReadsBackWithRowOneAtTheBottom) {
-    int erf = 0;
     RgbImage img = Picture(3, 2);
-    erf = Told(BmpWrite("p.bmp", 3, 2, 1, 1, img));
+    ASSERT_EQ(Told(BmpWrite("p.bmp", 3, 2, 1, 1, img)), 0);
     RgbSurface s;
     ASSERT_TRUE(ReadBmp24("p.bmp", s));
     ASSERT_EQ(s.width, 3);

@@ -459,8 +459,7 @@ TEST_F(VectorFileTest, FigureChecks) {
         // Fit the header to the widest figure.
         WriteRaw("t.csv", bytes);
         VectorSize s;
-        int erf = 0;
-        erf = Told(VectorFileSize("t.csv", s, WindowFeedback()));
+        ASSERT_EQ(Told(VectorFileSize("t.csv", s, WindowFeedback())), 0);
         lines[2] = "a,type$,name$,n";
         for (int i = 4; i <= s.maxline; ++i) lines[2] += ",c" + std::to_string(i);
         WriteRaw("t.csv", Crlf(lines));
@@ -549,8 +548,7 @@ TEST_F(VectorFileTest, WriterForms) {
     d.addPart("");
     d.addNode(3, 4);
     FileContext ctx;
-    int erf = 0;
-    erf = Told(VectorFileWrite("w.csv", d, ctx));
+    ASSERT_EQ(Told(VectorFileWrite("w.csv", d, ctx)), 0);
     EXPECT_EQ(ReadRaw("w.csv"), Crlf({
                                     "vector",
                                     "\"a, comment\"",
@@ -569,7 +567,7 @@ TEST_F(VectorFileTest, WriterForms) {
     // split the header line: it is written as a blank.
     VectorData split;
     split.setHeader({"a\r\nb", "type$", "name$", "n"}, 1);
-    erf = Told(VectorFileWrite("split.csv", split, ctx));
+    ASSERT_EQ(Told(VectorFileWrite("split.csv", split, ctx)), 0);
     EXPECT_EQ(ReadRaw("split.csv"), Crlf({"vector", "", "a  b,type$,name$,n,"}));
 
     // An empty last header name survives the trailing-comma copy.
@@ -578,7 +576,7 @@ TEST_F(VectorFileTest, WriterForms) {
     blank.addFigure("point", "P");
     blank.addPart("");
     blank.addNode(1, 2);
-    erf = Told(VectorFileWrite("blank.csv", blank, ctx));
+    ASSERT_EQ(Told(VectorFileWrite("blank.csv", blank, ctx)), 0);
     EXPECT_EQ(ReadRaw("blank.csv"), Crlf({"vector", "", "a,type$,name$,n,x,\"\",", ",point,P, 1 , 1 , 2 ,"}));
     VectorData back;
     ASSERT_EQ(Load("blank.csv", back), 0);
@@ -588,7 +586,7 @@ TEST_F(VectorFileTest, WriterForms) {
     VectorData empty;
     empty.comment = "none";
     empty.setHeader(VectorData::StandardHeader({"a"}, 3), 1);
-    erf = Told(VectorFileWrite("e.csv", empty, ctx));
+    ASSERT_EQ(Told(VectorFileWrite("e.csv", empty, ctx)), 0);
     EXPECT_EQ(ReadRaw("e.csv"), Crlf({"vector", "none", "a,type$,name$,NodeNum,"}));
 }
 

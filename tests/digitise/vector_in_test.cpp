@@ -216,8 +216,7 @@ TEST_F(VectorInSave, ACommentHoldingACommaStaysOneField) {
 TEST_F(VectorInSave, AnEmptyStoreStillNamesTheCountColumn) {
     VectorData d = store(1);
     auto n = names(1);
-    int erf = 0;
-    erf = Told(VectorFileWrite2("empty.csv", d, n, 3005));
+    ASSERT_EQ(Told(VectorFileWrite2("empty.csv", d, n, 3005)), 0);
     EXPECT_EQ(SjisToUtf8(ReadAll("empty.csv")), "vector\r\nc\r\nv1,type$,name$,NodeNum\r\n");
 }
 

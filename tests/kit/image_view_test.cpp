@@ -216,8 +216,7 @@ TEST_F(ImageViewWindow, ARefreshDuringASamplingRunsAfterIt) {
 
 TEST_F(ImageViewWindow, TheRedrawShowsItsOwnViewWhateverTmp1Holds) {
     RgbImage other(3, 3);
-    int erf = 0;
-    erf = Told(BmpWrite(kViewPictureFile, 3, 3, 1, 1, other));
+    ASSERT_EQ(Told(BmpWrite(kViewPictureFile, 3, 3, 1, 1, other)), 0);
     Act(w, [&] { w->view.ShowViewPicture(); });
     EXPECT_EQ(w->Picture1.surface().width, 40);
 }
