@@ -38,6 +38,10 @@ AttributeConditionBlock::Names VectorMerge::conditionNames() {
     n.compactCaptions = true;
     n.upperLabel = "上限値（ｔ1）";
     n.lowerLabel = "下限値（ｔ2）";
+    // Frame2 and Frame4 are the window's own.
+    n.upperFrame = "FrameUpper";
+    n.lowerFrame = "FrameLower";
+    n.joinFrame = "FrameJoin";
     return n;
 }
 

@@ -5,7 +5,12 @@
 namespace tv {
 
 AttributeConditionBlock::AttributeConditionBlock(Form* form, const Names& names, Control* container)
-    : form_(form), box_(container), missingBox(form, names.missingBox, container) {
+    : form_(form),
+      box_(container),
+      Frame2(form, names.upperFrame, container),
+      Frame4(form, names.lowerFrame, container),
+      Frame6(form, names.joinFrame, container),
+      missingBox(form, names.missingBox, container) {
     Frame2.setCaption("上限条件");
     Frame4.setCaption("下限条件");
     Option20.setCaption("全ケース");

@@ -32,6 +32,9 @@ public:
         // Labels of the bound boxes ("上限値（ｔ1）" / "定数（ｔ1）上限" ...).
         std::string upperLabel = "上限値（ｔ1）";
         std::string lowerLabel = "下限値（ｔ2）";
+        // Names of the frames of the upper and lower conditions and of the
+        // AND/OR pair: a window whose own frames take these names gives others.
+        std::string upperFrame = "Frame2", lowerFrame = "Frame4", joinFrame = "Frame6";
     };
 
     AttributeConditionBlock(Form* form, const Names& names, Control* container = nullptr);
@@ -51,7 +54,7 @@ public:
     ConditionSettings settings(const std::string& selectorName) const;
 
     // Frames: Frame2 "上限条件", Frame4 "下限条件", and Frame6 of the AND/OR pair.
-    TV_BLOCK_CONTROLS(Frame, Frame2, Frame4, Frame6)
+    Frame Frame2, Frame4, Frame6;  // named by Names::upperFrame, lowerFrame, joinFrame
     TV_BLOCK_CONTROLS_IN(Frame2, OptionButton, Option20, Option21, Option22, Option23)
     TV_BLOCK_CONTROLS_IN(Frame4, OptionButton, Option41, Option36, Option37, Option38)
     TV_BLOCK_CONTROLS_IN(Frame6, OptionButton, Option49, Option48)
