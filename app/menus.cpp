@@ -212,7 +212,7 @@ Form1::Form1() : MenuForm("Form1") {
     menuButton(Command3, "経緯度　電卓", "dentaku");
     Command3.move(texts.right() - 2400, Command5.top(), 2400, menuHeight);
 
-    Command1.Click = [this] { Command1_Click(); };
+    TV_CLICKS(Command1)
     finishLayout(Command1);
 }
 

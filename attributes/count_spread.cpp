@@ -149,8 +149,7 @@ CountSpread::CountSpread() : Form("CountSpread") {
     Command5.setCaption("終了");
     Command5.move(7900, 6250, 1200, 420);
 
-    Command1.Click = [this] { Command1_Click(); };
-    Command4.Click = [this] { Command4_Click(); };
+    TV_CLICKS(Command1, Command4)
     Command5.Click = [this] { CloseTool(*this); };
     BindPickerRow(List1, {Command2, Text1, Command3});
     BindPickerRow(List1, {Command6, Text2, Command7});

@@ -51,19 +51,8 @@ RasterCalc::RasterCalc() : Form("RasterCalc") {
     Label23.setCaption(kHelp1);
     Label24.setCaption(kHelp2);
 
-    Command1.Click = [this] { Command1_Click(); };
-    Command2.Click = [this] { Command2_Click(); };
-    Command3.Click = [this] { Command3_Click(); };
-    Command6.Click = [this] { Command6_Click(); };
-    Command7.Click = [this] { Command7_Click(); };
-    Command4.Click = [this] { Command4_Click(); };
-    Command5.Click = [this] { Command5_Click(); };
-    Command8.Click = [this] { Command8_Click(); };
-    Command9.Click = [this] { Command9_Click(); };
-    Command10.Click = [this] { Command10_Click(); };
-    Command11.Click = [this] { Command11_Click(); };
-    Command12.Click = [this] { Command12_Click(); };
-    Command13.Click = [this] { Command13_Click(); };
+    TV_CLICKS(Command1, Command2, Command3, Command6, Command7, Command4, Command5, Command8,
+              Command9, Command10, Command11, Command12, Command13)
     DblClickForward(List1, Command8);
     DblClickForward(List4, Command11);
     List2.DblClick = [this] {

@@ -136,9 +136,7 @@ TableToList::TableToList() : Form("TableToList") {
     Command5.setCaption("終了");
     Command5.move(9000, 6880, 1200, 420);
 
-    Command1.Click = [this] { Command1_Click(); };
-    Command2.Click = [this] { Command2_Click(); };
-    Command4.Click = [this] { Command4_Click(); };
+    TV_CLICKS(Command1, Command2, Command4)
     Command5.Click = [this] { CloseTool(*this); };
     Command6.Click = [this] { PickToListUnique(List1, List2); };
     Command7.Click = [this] { RemoveFromList(List2); };

@@ -155,7 +155,7 @@ valNumber::valNumber() : Form("valNumber") {
     Command5.setCaption("終了");
     Command5.move(7440, 6600, 1200, 420);
 
-    Command2.Click = [this] { Command2_Click(); };
+    TV_CLICKS(Command2)
     Command5.Click = [this] { CloseTool(*this); };
     Dir1.Change = [this] { Dir1_Change(); };
 }

@@ -55,15 +55,8 @@ VectorCalc::VectorCalc() : Form("VectorCalc") {
     Label28.setCaption("条件");
     Label29.setCaption("＝");
 
-    Command2.Click = [this] { Command2_Click(); };
-    Command4.Click = [this] { Command4_Click(); };
-    Command5.Click = [this] { Command5_Click(); };
-    Command8.Click = [this] { Command8_Click(); };
-    Command9.Click = [this] { Command9_Click(); };
-    Command10.Click = [this] { Command10_Click(); };
-    Command11.Click = [this] { Command11_Click(); };
-    Command12.Click = [this] { Command12_Click(); };
-    Command13.Click = [this] { Command13_Click(); };
+    TV_CLICKS(Command2, Command4, Command5, Command8, Command9, Command10, Command11, Command12,
+              Command13)
     List5.DblClick = [this] { List5_DblClick(); };
     layout();
 }

@@ -185,16 +185,13 @@ VectorMerge::VectorMerge() : Form("VectorMerge") {
     Command5.setCaption("終了");
     Command5.move(14000, 9600, 1200, 420);
 
-    Command1.Click = [this] { Command1_Click(); };
-    Command2.Click = [this] { Command2_Click(); };
-    Command3.Click = [this] { Command3_Click(); };
-    Command4.Click = [this] { Command4_Click(); };
+    TV_CLICKS(Command1, Command2, Command3, Command4)
     Command5.Click = [this] { CloseTool(*this); };
-    Command6.Click = [this] { Command6_Click(); };
+    TV_CLICKS(Command6)
     Command7.Click = [this] { PickToListUnique(List5, List7); };
     Command8.Click = [this] { PickToListUnique(List6, List8); };
     Command9.Click = [this] { PickToText(List5, Text9); };
-    Command10.Click = [this] { Command10_Click(); };
+    TV_CLICKS(Command10)
     List5.DblClick = [this] { List5_DblClick(); };
     List6.DblClick = [this] { List6_DblClick(); };
     List7.DblClick = [this] { RemoveFromList(List7); };

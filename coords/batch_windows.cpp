@@ -174,7 +174,7 @@ PubGrid::PubGrid() : Form("PubGrid") {
     layout();
 
     TV_CLICKS(Command1, Command2, Command4, Command5)
-    File1.Click = [this] { File1_Click(); };
+    TV_CLICKS(File1)
     DblClickForward(List1, Command4);
 }
 

@@ -125,9 +125,7 @@ dentaku::dentaku() : Form("dentaku") {
     // The longest row description takes eight lines.
     Block.Label17.move(6700, 5350, 4400, 2200);
 
-    Command1.Click = [this] { Command1_Click(); };
-    Command2.Click = [this] { Command2_Click(); };
-    Command140.Click = [this] { Command140_Click(); };
+    TV_CLICKS(Command1, Command2, Command140)
     gps_.onSentence = [this](std::string& s) { LineAnal(s); };
 }
 

@@ -49,9 +49,7 @@ LineCensus::LineCensus() : Form("LineCensus") {
     File2.setPattern("*.csv");
     layout();
 
-    Command1.Click = [this] { Command1_Click(); };
-    Command4.Click = [this] { Command4_Click(); };
-    Command5.Click = [this] { Command5_Click(); };
+    TV_CLICKS(Command1, Command4, Command5)
     Command2.Click = [this] { PickToText(List1, Text1); };
     Command3.Click = [this] { PickToText(List1, Text2); };
     Command6.Click = [this] { PickToText(List1, Text3); };

@@ -37,9 +37,7 @@ GpsFrame::GpsFrame(Form* form) : form_(form), link_(MSComm1) {
     Command12.setCaption("座標系原点設定");
     Command14.setCaption("座標指示");
     Command13.setCaption("連続入力");
-    Command12.Click = [this] { Command12_Click(); };
-    Command14.Click = [this] { Command14_Click(); };
-    Command13.Click = [this] { Command13_Click(); };
+    TV_CLICKS(Command12, Command14, Command13)
     Timer1.TimerEvent = [this] { Timer1_Timer(); };
     Timer1.setEnabled(false);
     link_.onSentence = [this](std::string& s) { LineAnal2(s); };

@@ -281,26 +281,19 @@ VectorIn::VectorIn() : Form("VectorIn") {
     Check100.setCaption("ベクトルファイルのチェック省略");
 
     Picture1.MouseMove = [this](int, int, double x, double y) { Picture1_MouseMove(x, y); };
-    Picture1.Click = [this] { Picture1_Click(); };
-    Command1.Click = [this] { Command1_Click(); };
+    TV_CLICKS(Picture1, Command1)
     Text1.KeyDown = [this](int& k, int) {
         if (k == 13 || k == 40) Command1_Click();
     };
     Text1.Change = [this] { Text1_Change(); };
-    Command10.Click = [this] { Command10_Click(); };
-    Command3.Click = [this] { Command3_Click(); };
-    Command9.Click = [this] { Command9_Click(); };
-    Command7.Click = [this] { Command7_Click(); };
-    Command11.Click = [this] { Command11_Click(); };
-    Command18.Click = [this] { Command18_Click(); };
-    Command8.Click = [this] { Command8_Click(); };
+    TV_CLICKS(Command10, Command3, Command9, Command7, Command11, Command18, Command8)
     List1.DblClick = [this] { Command8_Click(); };
-    Command4.Click = [this] { Command4_Click(); };
+    TV_CLICKS(Command4)
     Command16.Click = [this] { List1.setTopIndex(0); };
     Command17.Click = [this] { List1.setTopIndex(List1.listCount() - 1); };
-    Command6.Click = [this] { Command6_Click(); };
+    TV_CLICKS(Command6)
     gps.onFix = [this](double xx, double yy) { GpsFix(xx, yy); };
-    Command2.Click = [this] { Command2_Click(); };
+    TV_CLICKS(Command2)
     Command5.Click = [this] {
         if (ready) view.ZoomApply();
     };

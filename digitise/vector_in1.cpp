@@ -139,13 +139,12 @@ VectorIn1::VectorIn1() : Form("VectorIn1") {
     File1.setPattern("*.csv");
     File2.setPattern("*.csv");
 
-    Command2.Click = [this] { Command2_Click(); };
+    TV_CLICKS(Command2)
     Text2.Change = [this] { Text2_Change(); };
     Text1.LostFocus = [this] { MemoryEstimate(); };
     Text3.LostFocus = [this] { MemoryEstimate(); };
     Text4.LostFocus = [this] { MemoryEstimate(); };
-    Command1.Click = [this] { Command1_Click(); };
-    Command5.Click = [this] { Command5_Click(); };
+    TV_CLICKS(Command1, Command5)
     layout();
 }
 

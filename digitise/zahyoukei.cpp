@@ -12,7 +12,7 @@ zahyoukei::zahyoukei() : Form("zahyoukei") {
     setCaption("座標系の原点設定");
     Label22.setCaption("座標系の原点");
     Command3.setCaption("設定");
-    Command3.Click = [this] { Command3_Click(); };
+    TV_CLICKS(Command3)
     DblClickForward(List2, Command3);
     setSize(5100, 4500);
     Label22.move(120, 120, 3000, 270);

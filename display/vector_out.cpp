@@ -48,15 +48,11 @@ VectorOut::VectorOut() : Form("VectorOut") {
     Text5.setText("1000");
     Label33.setCaption("0 cm× 0 cm　0 pixel× 0 pixel  0dpi　0 MB");
 
-    Command1.Click = [this] { Command1_Click(); };
-    Command4.Click = [this] { Command4_Click(); };
-    Command5.Click = [this] { Command5_Click(); };
-    Command19.Click = [this] { Command19_Click(); };
-    Command20.Click = [this] { Command20_Click(); };
+    TV_CLICKS(Command1, Command4, Command5, Command19, Command20)
     Option1.Click = [this] { Option_Click(); };
     Option2.Click = [this] { Option_Click(); };
     Option3.Click = [this] { Option_Click(); };
-    Check10.Click = [this] { Check10_Click(); };
+    TV_CLICKS(Check10)
     for (TextBox* t : {&Text2, &Text3, &Text4, &Text5, &Text6, &Text9})
         t->LostFocus = [this] { sizecalc(erf); };
 

@@ -53,9 +53,7 @@ BinRasterRead::BinRasterRead() : Form("BinRasterRead") {
     File1.setPattern("*.dem");
     File2.setPattern("*.csv");
 
-    File1.Click = [this] { File1_Click(); };
-    Command1.Click = [this] { Command1_Click(); };
-    Command5.Click = [this] { Command5_Click(); };
+    TV_CLICKS(File1, Command1, Command5)
     layout();
 }
 

@@ -59,10 +59,7 @@ Climate::Climate() : Form("Climate") {
 
     Drive1.Change = [this] { Dir1.setPath(Drive1.currentFolder()); };
     Dir1.Change = [this] { Dir1_Change(); };
-    File1.Click = [this] { File1_Click(); };
-    Option3.Click = [this] { Option3_Click(); };
-    Option4.Click = [this] { Option4_Click(); };
-    Option5.Click = [this] { Option5_Click(); };
+    TV_CLICKS(File1, Option3, Option4, Option5)
     TV_CLICKS(Command1, Command5)
     layout();
 }

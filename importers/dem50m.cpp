@@ -52,12 +52,9 @@ DEM50m::DEM50m() : Form("DEM50m") {
     File2.setPattern("*.csv");
 
     Dir1.Change = [this] { Dir1_Change(); };
-    File1.Click = [this] { File1_Click(); };
-    Command2.Click = [this] { Command2_Click(); };
+    TV_CLICKS(File1, Command2)
     DblClickForward(List1, Command2);
-    Command4.Click = [this] { Command4_Click(); };
-    Command1.Click = [this] { Command1_Click(); };
-    Command5.Click = [this] { Command5_Click(); };
+    TV_CLICKS(Command4, Command1, Command5)
     layout();
 }
 

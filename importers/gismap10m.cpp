@@ -33,9 +33,7 @@ Gismap10m::Gismap10m() : Form("Gismap10m") {
     File1.setPattern("*.hgf");
     File2.setPattern("*.csv");
 
-    File1.Click = [this] { File1_Click(); };
-    Command1.Click = [this] { Command1_Click(); };
-    Command5.Click = [this] { Command5_Click(); };
+    TV_CLICKS(File1, Command1, Command5)
     layout();
 }
 

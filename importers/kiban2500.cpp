@@ -524,7 +524,7 @@ Kiban2500::Kiban2500() : Form("Kiban2500") {
     Dir1.Change = [this] { File1.setPath(Dir1.path()); };
     File1.PathChange = [this] { File1_PathChange(); };
     Text7.Change = [this] { Text7_Change(); };
-    Command1.Click = [this] { Command1_Click(); };
+    TV_CLICKS(Command1)
     Command5.Click = [this] { CloseTool(*this); };
     layout();
 }

@@ -185,9 +185,7 @@ LandUse::LandUse() : Form("LandUse") {
 
     Dir1.Change = [this] { Dir1_Change(); };
     File1.PathChange = [this] { File1_PathChange(); };
-    Command1.Click = [this] { Command1_Click(); };
-    Command3.Click = [this] { Command3_Click(); };
-    Command4.Click = [this] { Command4_Click(); };
+    TV_CLICKS(Command1, Command3, Command4)
     Command5.Click = [this] { CloseTool(*this); };
     layout();
 }

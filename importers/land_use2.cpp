@@ -45,8 +45,7 @@ LandUse2::LandUse2() : Form("LandUse2") {
     Drive1.Change = [this] { Dir1.setPath(Drive1.currentFolder()); };
     Dir1.Change = [this] { Dir1_Change(); };
     File1.PathChange = [this] { File1_PathChange(); };
-    Command1.Click = [this] { Command1_Click(); };
-    Command5.Click = [this] { Command5_Click(); };
+    TV_CLICKS(Command1, Command5)
     layout();
 }
 

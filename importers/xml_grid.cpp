@@ -229,11 +229,10 @@ XMLgrid::XMLgrid() : Form("XMLgrid") {
     File1.setPattern("*.xml");
     File2.setPattern("*.csv");
 
-    Option1.Click = [this] { Option1_Click(); };
-    Option2.Click = [this] { Option2_Click(); };
+    TV_CLICKS(Option1, Option2)
     Text7.Change = [this] { Text7_Change(); };
     Dir1.Change = [this] { Dir1_Change(); };
-    Command1.Click = [this] { Command1_Click(); };
+    TV_CLICKS(Command1)
     Command5.Click = [this] { CloseTool(*this); };
     layout();
 }

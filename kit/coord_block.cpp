@@ -45,7 +45,7 @@ CoordSystemBlock::CoordSystemBlock(Form* form, Control* container) : form_(form)
     Command3.setCaption("←");
     Option1001.setCaption("日本測地系");
     Option1002.setCaption("世界測地系");
-    Command3.Click = [this] { Command3_Click(); };
+    TV_CLICKS(Command3)
     DblClickForward(List2, Command3);
 }
 

@@ -38,7 +38,7 @@ LikelihoodFitForm::LikelihoodFitForm(const std::string& name, Texts texts) : For
     Command5.setCaption("終了");
 
     TV_CLICKS(Command1, Command6, Command7, Command8, Command9, Command2, Command3, Command10, Command11, Command5)
-    Command4.Click = [this] { Command4_Click(); };
+    TV_CLICKS(Command4)
     DblClickForward(List1, Command6);
     layout();
 }

@@ -71,20 +71,13 @@ BmpRead::BmpRead() : Form("BmpRead") {
     Command2.setCaption("終了");
 
     Picture1.MouseMove = [this](int, int, double x, double y) { Picture1_MouseMove(x, y); };
-    Picture1.Click = [this] { Picture1_Click(); };
-    Command1.Click = [this] { Command1_Click(); };
-    Command4.Click = [this] { Command4_Click(); };
-    Command3.Click = [this] { Command3_Click(); };
-    Command8.Click = [this] { Command8_Click(); };
-    Command9.Click = [this] { Command9_Click(); };
-    Command7.Click = [this] { Command7_Click(); };
-    Command6.Click = [this] { Command6_Click(); };
-    Command5.Click = [this] { Command5_Click(); };
+    TV_CLICKS(Picture1, Command1, Command4, Command3, Command8, Command9, Command7, Command6,
+              Command5)
     Text7.KeyDown = [this](int& k, int) {
         if (k == 13 || k == 40) Command5_Click();
     };
     Command15.Click = [this] { view.ImageMoveToggle(); };
-    Command2.Click = [this] { Command2_Click(); };
+    TV_CLICKS(Command2)
     Option6.GotFocus = [this] { Option6_GotFocus(); };
     Option7.GotFocus = [this] { Option7_GotFocus(); };
     Option8.GotFocus = [this] { Option8_GotFocus(); };

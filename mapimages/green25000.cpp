@@ -194,7 +194,7 @@ green25000::green25000() : Form("green25000") {
     Label6.setCaption("表示ファイル名");
     Command1.setCaption("実行");
     Command5.setCaption("終了");
-    Command1.Click = [this] { Command1_Click(); };
+    TV_CLICKS(Command1)
     Command5.Click = [this] { CloseTool(*this); };
     layout();
 }

@@ -69,14 +69,9 @@ OldmapRead::OldmapRead() : Form("OldmapRead") {
     Label25.setCaption("pixel");
 
     Picture1.MouseMove = [this](int, int, double x, double y) { Picture1_MouseMove(x, y); };
-    Picture1.Click = [this] { Picture1_Click(); };
-    Command1.Click = [this] { Command1_Click(); };
-    Command4.Click = [this] { Command4_Click(); };
-    Command3.Click = [this] { Command3_Click(); };
-    Command8.Click = [this] { Command8_Click(); };
+    TV_CLICKS(Picture1, Command1, Command4, Command3, Command8)
     Text1.LostFocus = [this] { Text1_LostFocus(); };
-    Command6.Click = [this] { Command6_Click(); };
-    Command2.Click = [this] { Command2_Click(); };
+    TV_CLICKS(Command6, Command2)
     Command5.Click = [this] {
         if (ready) view.ZoomApply();
     };

@@ -29,8 +29,7 @@ OldmapRead1::OldmapRead1() : Form("OldmapRead1") {
 
     // A single click on a row applies it.
     block.List2.Click = [this] { block.Command3_Click(); };
-    Command1.Click = [this] { Command1_Click(); };
-    Command5.Click = [this] { Command5_Click(); };
+    TV_CLICKS(Command1, Command5)
     layout();
 }
 

@@ -43,8 +43,7 @@ Translate::Translate() : Form("Translate") {
     Check100.setCaption("ベクトルファイルのチェックを省略");
     Command4.setCaption("実行");
     Command5.setCaption("終了");
-    Command4.Click = [this] { Command4_Click(); };
-    Command5.Click = [this] { Command5_Click(); };
+    TV_CLICKS(Command4, Command5)
     layout();
 }
 

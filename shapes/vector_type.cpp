@@ -68,10 +68,7 @@ VectorType::VectorType() : Form("VectorType") {
     Command4.setCaption("変換実行");
     Command5.setCaption("終了");
 
-    Command2.Click = [this] { Command2_Click(); };
-    Command4.Click = [this] { Command4_Click(); };
-    Command5.Click = [this] { Command5_Click(); };
-    Command11.Click = [this] { Command11_Click(); };
+    TV_CLICKS(Command2, Command4, Command5, Command11)
     layout();
 }
 

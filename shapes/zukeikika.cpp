@@ -36,8 +36,7 @@ Zukeikika::Zukeikika() : Form("Zukeikika") {
     Command4.setCaption("実行");
     Command5.setCaption("終了");
     File2.setPattern("*.csv");
-    Command4.Click = [this] { Command4_Click(); };
-    Command5.Click = [this] { Command5_Click(); };
+    TV_CLICKS(Command4, Command5)
     layout();
 }
 

@@ -74,7 +74,7 @@ CollectWindow::CollectWindow(const char* name, const CollectTexts& texts, bool r
     Command5.setCaption("終了");
     Command5.move(14520, 8280, 1200, 420);
 
-    Command1.Click = [this] { Command1_Click(); };
+    TV_CLICKS(Command1)
     Command2.Click = [this] { PickToListUnique(List1, List2); };
     Command3.Click = [this] { RemoveFromList(List2); };
     DblClickForward(List1, Command2);

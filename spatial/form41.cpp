@@ -72,8 +72,7 @@ Form41::Form41() : Form("Form41") {
     Command5.setCaption("終了");
     Command5.move(8760, 8280, 1200, 420);
 
-    Command1.Click = [this] { Command1_Click(); };
-    Command4.Click = [this] { Command4_Click(); };
+    TV_CLICKS(Command1, Command4)
     Command2.Click = [this] { PickToListUnique(List1, List2); };
     Command3.Click = [this] { RemoveFromList(List2); };
     DblClickForward(List1, Command2);

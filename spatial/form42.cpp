@@ -49,7 +49,7 @@ Form42::Form42() : CollectWindow("Form42", kTexts, false, {.width = 16080, .fram
     Option11.setCaption("中央値(med)　　　四分位(1qtr,3qtr)　最頻値(mode)");
     Option11.move(120, 1020, 6000, 300);
 
-    Command4.Click = [this] { Command4_Click(); };
+    TV_CLICKS(Command4)
     Command6.Click = [this] { PickToText(List1, Text2); };
     Command7.Click = [this] { ClearText(Text2); };
 }

@@ -82,7 +82,7 @@ Form44::Form44() : Form("Form44") {
     Command5.setCaption("終了");
     Command5.move(8760, 8760, 1200, 420);
 
-    Command4.Click = [this] { Command4_Click(); };
+    TV_CLICKS(Command4)
     Command5.Click = [this] { CloseTool(*this); };
 }
 

@@ -27,7 +27,7 @@ Form45::Form45() : CollectStatsWindow("Form45", kTexts, true) {
     Label14.setCaption("集計する距離");
     Label14.move(9480, 1660, 1500, 255);
     Text1.move(11100, 1620, 1800, 300);
-    Command4.Click = [this] { Command4_Click(); };
+    TV_CLICKS(Command4)
 }
 
 void Form45::Form_Load() {

@@ -27,7 +27,7 @@ nearest::nearest() : CollectStatsWindow("nearest", kTexts, false) {
     Label13.move(4800, 1900, 4500, 255);
     Label14.setCaption("最近接データが複数の場合");
     Label14.move(9480, 1660, 6000, 255);
-    Command4.Click = [this] { Command4_Click(); };
+    TV_CLICKS(Command4)
 }
 
 NearestSettings nearest::settings() const {

@@ -37,15 +37,8 @@ ChiSquare::ChiSquare() : Form("ChiSquare") {
     Command9.setCaption("表示を消去");
     Command5.setCaption("終了");
 
-    Command1.Click = [this] { Command1_Click(); };
-    Command2.Click = [this] { Command2_Click(); };
-    Command3.Click = [this] { Command3_Click(); };
-    Command7.Click = [this] { Command7_Click(); };
-    Command8.Click = [this] { Command8_Click(); };
-    Command4.Click = [this] { Command4_Click(); };
-    Command6.Click = [this] { Command6_Click(); };
-    Command9.Click = [this] { Command9_Click(); };
-    Command5.Click = [this] { Command5_Click(); };
+    TV_CLICKS(Command1, Command2, Command3, Command7, Command8, Command4, Command6, Command9,
+              Command5)
     layout();
 }
 

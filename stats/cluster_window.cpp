@@ -78,7 +78,7 @@ Cluster::Cluster() : Form("Cluster") {
 
     TV_CLICKS(Command1, Command7, Command8, Command10, Command9, Command2, Command3, Command4, Command6, Command5)
     for (OptionButton* o : {&Option3, &Option5, &Option6}) o->Click = [this] { Option_Click(); };
-    Check3.Click = [this] { Check3_Click(); };
+    TV_CLICKS(Check3)
     List1.DblClick = [this] { List1_DblClick(); };
     DblClickForward(List2, Command3);
     layout();

@@ -50,15 +50,8 @@ MaxReg::MaxReg() : Form("MaxReg") {
     Command8.setCaption("消去");
     Command5.setCaption("終了");
 
-    Command2.Click = [this] { Command2_Click(); };
-    Command1.Click = [this] { Command1_Click(); };
-    Command3.Click = [this] { Command3_Click(); };
-    Command7.Click = [this] { Command7_Click(); };
-    Command11.Click = [this] { Command11_Click(); };
-    Command4.Click = [this] { Command4_Click(); };
-    Command6.Click = [this] { Command6_Click(); };
-    Command8.Click = [this] { Command8_Click(); };
-    Command5.Click = [this] { Command5_Click(); };
+    TV_CLICKS(Command2, Command1, Command3, Command7, Command11, Command4, Command6, Command8,
+              Command5)
     layout();
 }
 

@@ -53,12 +53,7 @@ ra::ra() : Form("ra") {
     Command6.setCaption("計算ログ保存");
     Command5.setCaption("終了");
 
-    Command1.Click = [this] { Command1_Click(); };
-    Command2.Click = [this] { Command2_Click(); };
-    Command3.Click = [this] { Command3_Click(); };
-    Command4.Click = [this] { Command4_Click(); };
-    Command5.Click = [this] { Command5_Click(); };
-    Command6.Click = [this] { Command6_Click(); };
+    TV_CLICKS(Command1, Command2, Command3, Command4, Command5, Command6)
     DblClickForward(List1, Command2);
     DblClickForward(List2, Command3);
     layout();

@@ -51,11 +51,7 @@ resample::resample() : Form("resample") {
         "ブートストラップ・サンプリングと任意の比率での再サンプリングを主ないます．１行１サンプルとするだけでなく，"
         "変数の値ごとにまとめて再サンプリングできます．");
 
-    Command1.Click = [this] { Command1_Click(); };
-    Command2.Click = [this] { Command2_Click(); };
-    Command3.Click = [this] { Command3_Click(); };
-    Command4.Click = [this] { Command4_Click(); };
-    Command5.Click = [this] { Command5_Click(); };
+    TV_CLICKS(Command1, Command2, Command3, Command4, Command5)
     DblClickForward(List1, Command2);
     layout();
 }

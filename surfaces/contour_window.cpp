@@ -60,11 +60,7 @@ Contour::Contour() : Form("Contour") {
     Command5.setCaption("終了");
     Check100.setCaption("ベクトルのチェック省略");
 
-    Command1.Click = [this] { Command1_Click(); };
-    Command2.Click = [this] { Command2_Click(); };
-    Command3.Click = [this] { Command3_Click(); };
-    Command4.Click = [this] { Command4_Click(); };
-    Command5.Click = [this] { Command5_Click(); };
+    TV_CLICKS(Command1, Command2, Command3, Command4, Command5)
     DblClickForward(List1, Command2);
     Option3.Click = [this] { OptionNote(); };
     Option4.Click = [this] { OptionNote(); };

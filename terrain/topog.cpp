@@ -47,12 +47,7 @@ Topog::Topog() : Form("Topog") {
     Command4.setCaption("実行");
     Command5.setCaption("終了");
 
-    Command1.Click = [this] { Command1_Click(); };
-    Command2.Click = [this] { Command2_Click(); };
-    Command3.Click = [this] { Command3_Click(); };
-    Command6.Click = [this] { Command6_Click(); };
-    Command4.Click = [this] { Command4_Click(); };
-    Command5.Click = [this] { Command5_Click(); };
+    TV_CLICKS(Command1, Command2, Command3, Command6, Command4, Command5)
     DblClickForward(List1, Command2);
     layout();
 }
