@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fuzz/file_harness.h"
+#include "platform/app.h"
 
 namespace tv::fuzz {
 
