@@ -1,8 +1,9 @@
 // Every registered window, opened in the desktop program with the Japanese
 // font it uses: no two visible sibling controls may overlap (controls inside a
 // frame or picture box are its children, not its siblings), every control lies
-// inside the window, every caption fits its control and the window fits a
-// screen of 1366 x 740 pixels. A screenshot of each
+// inside the window, every caption fits its control, every one-line text box
+// shows its whole text, every list entry either fits its list or can be
+// scrolled to sideways, and the window fits a screen of 1366 x 740 pixels. A screenshot of each
 // window is saved in <build>/screenshots/windows/<class>.png.
 //
 // Windows show, hide, move and recaption controls as options change, list
@@ -21,6 +22,9 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -81,6 +85,42 @@ std::string captionFault(QWidget* w, const std::string& caption) {
     } else if (qobject_cast<QGroupBox*>(w)) {
         const int width = fm.horizontalAdvance(text) + 16;
         if (width > w->width()) why << "title needs " << width << " px, has " << w->width();
+    }
+    return why.str();
+}
+
+// Why the contents of control c, shown in widget w, are cut, or empty when
+// they show whole: a one-line text box must show its whole text; a list may
+// show an entry wider than itself only when it scrolls sideways far enough
+// to bring the entry's end into view.
+std::string contentFault(const Control& c, QWidget* w) {
+    const QFontMetrics fm = w->fontMetrics();
+    std::ostringstream why;
+    if (auto* line = qobject_cast<QLineEdit*>(w)) {
+        if (c.kind() != ControlKind::TextBox) return {};
+        QStyleOptionFrame opt;
+        opt.initFrom(line);
+        opt.lineWidth = line->hasFrame() ? line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, line) : 0;
+        const QMargins m = line->textMargins();
+        // The line edit keeps two pixels clear on each side of its text.
+        const int has = line->style()->subElementRect(QStyle::SE_LineEditContents, &opt, line).width() - m.left() -
+                        m.right() - 4;
+        const int needs = fm.horizontalAdvance(line->text());
+        if (needs > has)
+            why << "text \"" << line->text().toStdString() << "\" needs " << needs << " px, has " << has;
+    } else if (auto* view = qobject_cast<QListView*>(w)) {
+        if (c.kind() != ControlKind::ListBox && c.kind() != ControlKind::FileListBox) return {};
+        const auto& list = static_cast<const ListBox&>(c);
+        // The item's own margins around its text.
+        const int pad = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        const int reach = view->viewport()->width() + view->horizontalScrollBar()->maximum();
+        for (int i = 0; i < list.listCount(); ++i) {
+            const int needs = fm.horizontalAdvance(QString::fromStdString(list.list(i))) + pad;
+            if (needs > reach) {
+                why << "entry " << i << " \"" << list.list(i) << "\" needs " << needs << " px, shows " << reach;
+                break;
+            }
+        }
     }
     return why.str();
 }
@@ -272,6 +312,7 @@ protected:
                               std::to_string(client.width()) + "x" + std::to_string(client.height()) + ")");
             if (std::string why = captionFault(cw, c->caption()); !why.empty())
                 out.push_back(c->name() + " \"" + c->caption() + "\" does not fit: " + why);
+            if (std::string why = contentFault(*c, cw); !why.empty()) out.push_back(c->name() + " cuts its " + why);
             siblings[cw->parentWidget()].push_back({c, cw});
         }
         for (auto& [parent, list] : siblings)
