@@ -598,6 +598,34 @@ TEST_F(LayoutTest, FindsOverlapsAndCaptionsThatDoNotFit) {
     EXPECT_EQ(found.size(), 2u) << ::testing::PrintToString(found);
 }
 
+// A window whose text box holds a number longer than the box, and whose
+// list holds an entry wider than the list: the box cuts its text, the list
+// scrolls sideways to the end of the entry.
+class Stuffed : public Form {
+public:
+    Stuffed() : Form("Stuffed") {
+        setCaption("Stuffed");
+        setSize(4000, 3000);
+        Text1.move(120, 120, 900, 300);
+        Text1.setText(" 139.833333333333");
+        Text2.move(120, 500, 2400, 300);
+        Text2.setText(" 139.8");
+        List1.move(120, 900, 1200, 1200);
+        List1.addItem("甲");
+        List1.addItem("第１２系：札幌市，旭川市，稚内市，留萌市");
+    }
+    TV_CONTROLS(TextBox, Text1, Text2)
+    TV_CONTROLS(ListBox, List1)
+};
+
+TEST_F(LayoutTest, FindsTextsCutByTheirBoxes) {
+    App::instance().registerForm<Stuffed>("Stuffed");
+    Open("Stuffed");
+    const std::vector<std::string> found = faults("Stuffed");
+    ASSERT_EQ(found.size(), 1u) << ::testing::PrintToString(found);
+    EXPECT_EQ(found[0].rfind("Text1 cuts its text \" 139.833333333333\" needs ", 0), 0u) << found[0];
+}
+
 // A test window with a heading (Label1) and a note (Label2) that, once
 // shown, stands over it.
 class Headed : public Form {
