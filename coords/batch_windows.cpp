@@ -73,8 +73,8 @@ IdoPoint::IdoPoint() : Form("IdoPoint") {
 }
 
 void IdoPoint::layout() {
-    setSize(15000, 7500);
-    Label4.move(120, 60, 14600, 1100);
+    setSize(15360, 7500);
+    Label4.move(120, 60, 14960, 1100);
     Label1.move(120, 1300, 2700, 270);
     Label2.move(120, 1580, 2700, 270);
     File1.setPattern("*.csv");
@@ -101,13 +101,13 @@ void IdoPoint::layout() {
     }
     block.placeColumn(8460, 1300, {.heading = &Label9, .latitude = &Label12, .latitudeUnit = &Label14,
                                    .longitude = &Label13, .longitudeUnit = &Label15, .origin = &Label10});
-    Label16.move(12060, 1300, 2700, 270);
-    Label19.move(12060, 1580, 2700, 270);
+    Label16.move(12420, 1300, 2700, 270);
+    Label19.move(12420, 1580, 2700, 270);
     File2.setPattern("*.csv");
-    outColumn_.placeStacked(12060, 1860, 2700);
-    Command1.move(12060, 5520, 1400, 420);
-    Label11.move(13540, 5600, 1220, 270);
-    Command5.move(13560, 6600, 1200, 375);
+    outColumn_.placeStacked(12420, 1860, 2700);
+    Command1.move(12420, 5520, 1400, 420);
+    Label11.move(13900, 5600, 1220, 270);
+    Command5.move(13920, 6600, 1200, 375);
 }
 
 void IdoPoint::Form_Load() {
@@ -179,8 +179,8 @@ PubGrid::PubGrid() : Form("PubGrid") {
 }
 
 void PubGrid::layout() {
-    setSize(12200, 7500);
-    Label1.move(120, 60, 11900, 820);
+    setSize(12560, 7500);
+    Label1.move(120, 60, 12260, 820);
     Label6.move(120, 1000, 2700, 270);
     Label3.move(120, 1280, 2700, 270);
     Label4.move(120, 1560, 2700, 270);
@@ -195,15 +195,15 @@ void PubGrid::layout() {
     Text3.move(3000, 5720, 2400, 300);
     block.placeColumn(5600, 1000, {.heading = &Label9, .latitude = &Label10, .latitudeUnit = &Label12,
                                    .longitude = &Label22, .longitudeUnit = &Label13});
-    Frame1.move(5600, 5500, 3400, 660);
+    Frame1.move(5600, 5500, 3760, 660);
     Option1.move(120, 260, 1500, 300);
     Option2.move(1740, 260, 1560, 300);
-    Label8.move(9200, 1000, 2700, 270);
+    Label8.move(9560, 1000, 2700, 270);
     File2.setPattern("*.csv");
-    outColumn_.placeStacked(9200, 1300, 2700);
-    Command1.move(9200, 5000, 1400, 420);
-    Label11.move(10680, 5080, 1220, 270);
-    Command5.move(10700, 6600, 1200, 375);
+    outColumn_.placeStacked(9560, 1300, 2700);
+    Command1.move(9560, 5000, 1400, 420);
+    Label11.move(11040, 5080, 1220, 270);
+    Command5.move(11060, 6600, 1200, 375);
 }
 
 void PubGrid::Form_Load() {

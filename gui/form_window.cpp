@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -137,12 +138,29 @@ protected:
     bool hitButton(const QPoint& p) const override { return rect().contains(p); }
 };
 
+// Rows as wide as the widest entry of their list, so that a long entry is
+// scrolled to sideways instead of being cut; all rows share one size, which
+// keeps the layout of a list of many entries cheap.
+class WidestRowDelegate : public QStyledItemDelegate {
+public:
+    WidestRowDelegate(const int& widest, QObject* parent) : QStyledItemDelegate(parent), widest_(widest) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setWidth(std::max(s.width(), widest_));
+        return s;
+    }
+
+private:
+    const int& widest_;
+};
+
 // List view whose selection is the control's: rows are coloured from the
 // control's flags, and presses go to the control as its events.
 class ListWidget : public QListView {
 public:
     explicit ListWidget(QWidget* parent) : QListView(parent) {
         setUniformItemSizes(true);
+        setItemDelegate(new WidestRowDelegate(widest_, this));
         setSelectionMode(QAbstractItemView::NoSelection);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -201,9 +219,39 @@ protected:
         if (keyboard_ && !quiet_ && cur.isValid() && onKeyMove) onKeyMove(cur.row());
     }
 
+    void rowsInserted(const QModelIndex& parent, int start, int end) override {
+        QListView::rowsInserted(parent, start, end);
+        widen(start, end);
+    }
+    void reset() override {
+        widest_ = 0;
+        QListView::reset();
+        if (model()) widen(0, model()->rowCount() - 1);
+    }
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override {
+        QListView::dataChanged(topLeft, bottomRight, roles);
+        widen(topLeft.row(), bottomRight.row());
+    }
+
 private:
+    // Takes the entries of rows first..last into the width of the rows; a
+    // wider one lays the rows out again.
+    void widen(int first, int last) {
+        if (!model() || first < 0) return;
+        const QFontMetrics fm = fontMetrics();
+        // The margins the style keeps around the text of an item.
+        const int pad = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+        int widest = widest_;
+        for (int row = first; row <= last; ++row)
+            widest = std::max(widest, fm.horizontalAdvance(model()->index(row, 0).data().toString()) + pad);
+        if (widest == widest_) return;
+        widest_ = widest;
+        scheduleDelayedItemsLayout();
+    }
+
     bool keyboard_ = false;
     bool quiet_ = false;
+    int widest_ = 0;
 };
 
 // Picture box surface: the control's RGB surface drawn from the top-left

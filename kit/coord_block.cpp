@@ -76,18 +76,18 @@ void CoordSystemBlock::place(int left, int top, const CoordSystemLabels& labels,
 }
 
 void CoordSystemBlock::placeColumn(int left, int top, const CoordSystemLabels& labels) {
-    PlaceLabel(labels.heading, "座標系と原点", left, top, 3400, 270);
-    List2.move(left, top + 280, 3400, 1800);
+    PlaceLabel(labels.heading, "座標系と原点", left, top, 3760, 270);
+    List2.move(left, top + 280, 3760, 1800);
     Command3.move(left, top + 2140, 500, 300);
     PlaceLabel(labels.latitude, "緯度（10進）", left + 580, top + 2170, 1200, 270);
-    Text1.move(left + 1820, top + 2140, 1300, 300);
-    PlaceLabel(labels.latitudeUnit, "度", left + 3160, top + 2170, 240, 270);
+    Text1.move(left + 1820, top + 2140, 1660, 300);
+    PlaceLabel(labels.latitudeUnit, "度", left + 3520, top + 2170, 240, 270);
     PlaceLabel(labels.origin, "原  点", left, top + 2530, 560, 270);
     PlaceLabel(labels.longitude, "経度（10進）", left + 580, top + 2530, 1200, 270);
-    Text2.move(left + 1820, top + 2500, 1300, 300);
-    PlaceLabel(labels.longitudeUnit, "度", left + 3160, top + 2530, 240, 270);
-    Label17.move(left, top + 2880, 3400, 820);
-    Frame1000.move(left, top + 3740, 3400, 660);
+    Text2.move(left + 1820, top + 2500, 1660, 300);
+    PlaceLabel(labels.longitudeUnit, "度", left + 3520, top + 2530, 240, 270);
+    Label17.move(left, top + 2880, 3760, 820);
+    Frame1000.move(left, top + 3740, 3760, 660);
     Option1001.move(120, 260, 1500, 300);
     Option1002.move(1740, 260, 1500, 300);
 }

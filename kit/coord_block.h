@@ -53,7 +53,7 @@ public:
     // frame at the right. The labels get their captions (the heading
     // `headingText`).
     void place(int left, int top, const CoordSystemLabels& labels, const std::string& headingText = "座標系の原点");
-    // The column form, 3400 twips wide and 4400 high from (left, top): the
+    // The column form, 3760 twips wide and 4400 high from (left, top): the
     // heading, the list, the "←" button with the latitude box, the longitude
     // box (after the origin label), the description, the datum frame. The
     // labels get their captions (the heading "座標系と原点").

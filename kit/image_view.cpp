@@ -1,5 +1,6 @@
 #include "kit/image_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -113,7 +114,13 @@ void ImageView::Reset() {
     c_.Command15.setCaption("画像移動モードへ");
     prate = 1;
     c_.Text7.setText(NumberText(prate * 100));
-    limits = ViewLimitsFor(App::instance().screen, extraSideTwips);
+    limits = freshLimits();
+}
+
+ViewLimits ImageView::freshLimits() const {
+    ViewLimits l = ViewLimitsFor(App::instance().screen, extraSideTwips);
+    l.WindowMinHeight = std::max(l.WindowMinHeight, leastHeightTwips);
+    return l;
 }
 
 void ImageView::sizeWindow() {
@@ -128,7 +135,7 @@ void ImageView::FirstView() {
     tmppixely = RoundPixel(bmppixely() * prate);
     CenterBmpPixelX = RoundPixel(bmppixelx() * 0.5);
     CenterBmpPixelY = RoundPixel(bmppixely() * 0.5);
-    limits = ViewLimitsFor(App::instance().screen, extraSideTwips);
+    limits = freshLimits();
     sizeWindow();
     PictureResample();
 }
@@ -148,7 +155,7 @@ void ImageView::PictureResample() {
         again_ = false;
         tmppixelx = RoundPixel(bmppixelx() * prate);
         tmppixely = RoundPixel(bmppixely() * prate);
-        limits = ViewLimitsFor(App::instance().screen, extraSideTwips);
+        limits = freshLimits();
         if (tmppixelx > limits.PictureMaxWidth) tmppixelx = limits.PictureMaxWidth;
         if (tmppixely > limits.PictureMaxHeight) tmppixely = limits.PictureMaxHeight;
         const Screen& s = App::instance().screen;

@@ -97,6 +97,9 @@ public:
     ViewLimits limits;
     // Set by a window with a further column of controls beside the picture.
     int extraSideTwips = 0;
+    // Set by a window whose controls need more height than the least the
+    // view gives the window.
+    int leastHeightTwips = 0;
     RgbImage ViewPicture;
 
     // The initial view state of a window's load: mode 0 with its caption,
@@ -133,6 +136,8 @@ public:
     ViewFrame frame() const { return {prate, CenterBmpPixelX, CenterBmpPixelY, tmppixelx, tmppixely}; }
 
 private:
+    // The limits from the screen, with this window's least height.
+    ViewLimits freshLimits() const;
     void sizeWindow();
     Controls c_;
     std::vector<int> pattern_;

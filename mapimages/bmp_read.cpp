@@ -86,10 +86,18 @@ BmpRead::BmpRead() : Form("BmpRead") {
     layout();
 }
 
+namespace {
+// The height of the window that holds the whole column of controls.
+constexpr int kColumnHeight = 10380;
+}  // namespace
+
 void BmpRead::layout() {
+    // The column of controls left of the picture is taller than the least
+    // height of a picture view.
+    view.leastHeightTwips = kColumnHeight;
     // The controls stand in a column left of the picture (241 display pixels
     // beside it); the zoom row stands under the picture and moves with it.
-    setSize(10950, 9180);
+    setSize(10950, kColumnHeight);
     Label1.move(60, 60, 3360, 255);
     Label7.move(60, 330, 1640, 255);
     Label8.move(1780, 330, 1640, 255);
@@ -118,26 +126,28 @@ void BmpRead::layout() {
     Check1.move(60, 5440, 1500, 300);
     Command7.move(1620, 5420, 1800, 330);
     Label21.move(60, 5790, 3360, 480);
-    Frame3.move(60, 6320, 1000, 940);
-    Option8.move(100, 240, 840, 280);
-    Option9.move(100, 580, 840, 280);
-    Label15.move(1120, 6350, 300, 255);
-    Text2.move(1420, 6320, 980, 300);
-    Text3.move(2440, 6320, 980, 300);
-    Label16.move(1120, 6670, 300, 255);
-    Text4.move(1420, 6640, 980, 300);
-    Text5.move(2440, 6640, 980, 300);
-    Label17.move(1120, 6990, 700, 255);
-    Text6.move(1820, 6960, 1600, 300);
-    Label29.move(60, 7300, 3360, 255);
-    Frame1.move(60, 7600, 2300, 860);
+    // The range boxes take a whole row each: a corner of the range may be
+    // a number of all its digits.
+    Frame3.move(60, 6320, 3360, 560);
+    Option8.move(100, 220, 1500, 280);
+    Option9.move(1700, 220, 1500, 280);
+    Label15.move(60, 6950, 300, 255);
+    Text2.move(400, 6920, 3020, 300);
+    Text3.move(400, 7260, 3020, 300);
+    Label16.move(60, 7630, 300, 255);
+    Text4.move(400, 7600, 3020, 300);
+    Text5.move(400, 7940, 3020, 300);
+    Label17.move(60, 8310, 700, 255);
+    Text6.move(820, 8280, 2600, 300);
+    Label29.move(60, 8640, 3360, 255);
+    Frame1.move(60, 8940, 2300, 860);
     Option1.move(100, 220, 700, 280);
     Option2.move(800, 220, 700, 280);
     Option3.move(1500, 220, 700, 280);
     Option4.move(100, 540, 700, 280);
     Option5.move(800, 540, 700, 280);
-    Command6.move(2420, 7640, 1000, 330);
-    Label11.move(2420, 8000, 1000, 480);
+    Command6.move(2420, 8980, 1000, 330);
+    Label11.move(2420, 9340, 1000, 480);
     Picture1.move(3420, 0, 6000, 6000);
     placeZoomRow();
 }

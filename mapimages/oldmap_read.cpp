@@ -120,8 +120,8 @@ void OldmapRead::layout() {
     Text4.move(2460, 500, 600, 300);
     Option2.move(100, 860, 3160, 280);
     Label14.move(300, 1170, 1000, 255);
-    Text1.move(1320, 1140, 1000, 300);
-    Label15.move(2360, 1170, 240, 255);
+    Text1.move(1320, 1140, 1600, 300);
+    Label15.move(2960, 1170, 240, 255);
     Label40.move(300, 1480, 700, 255);
     Label41.move(1020, 1480, 800, 255);
     Label39.move(1840, 1480, 240, 255);

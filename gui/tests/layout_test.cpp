@@ -1,8 +1,9 @@
 // Every registered window, opened in the desktop program with the Japanese
 // font it uses: no two visible sibling controls may overlap (controls inside a
 // frame or picture box are its children, not its siblings), every control lies
-// inside the window, every caption fits its control and the window fits a
-// screen of 1366 x 740 pixels. A screenshot of each
+// inside the window, every caption fits its control, every one-line text box
+// shows its whole text, every list entry either fits its list or can be
+// scrolled to sideways, and the window fits a screen of 1366 x 740 pixels. A screenshot of each
 // window is saved in <build>/screenshots/windows/<class>.png.
 //
 // Windows show, hide, move and recaption controls as options change, list
@@ -21,6 +22,9 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -81,6 +85,42 @@ std::string captionFault(QWidget* w, const std::string& caption) {
     } else if (qobject_cast<QGroupBox*>(w)) {
         const int width = fm.horizontalAdvance(text) + 16;
         if (width > w->width()) why << "title needs " << width << " px, has " << w->width();
+    }
+    return why.str();
+}
+
+// Why the contents of control c, shown in widget w, are cut, or empty when
+// they show whole: a one-line text box must show its whole text; a list may
+// show an entry wider than itself only when it scrolls sideways far enough
+// to bring the entry's end into view.
+std::string contentFault(const Control& c, QWidget* w) {
+    const QFontMetrics fm = w->fontMetrics();
+    std::ostringstream why;
+    if (auto* line = qobject_cast<QLineEdit*>(w)) {
+        if (c.kind() != ControlKind::TextBox) return {};
+        QStyleOptionFrame opt;
+        opt.initFrom(line);
+        opt.lineWidth = line->hasFrame() ? line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, line) : 0;
+        const QMargins m = line->textMargins();
+        // The line edit keeps two pixels clear on each side of its text.
+        const int has = line->style()->subElementRect(QStyle::SE_LineEditContents, &opt, line).width() - m.left() -
+                        m.right() - 4;
+        const int needs = fm.horizontalAdvance(line->text());
+        if (needs > has)
+            why << "text \"" << line->text().toStdString() << "\" needs " << needs << " px, has " << has;
+    } else if (auto* view = qobject_cast<QListView*>(w)) {
+        if (c.kind() != ControlKind::ListBox && c.kind() != ControlKind::FileListBox) return {};
+        const auto& list = static_cast<const ListBox&>(c);
+        // The item's own margins around its text.
+        const int pad = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        const int reach = view->viewport()->width() + view->horizontalScrollBar()->maximum();
+        for (int i = 0; i < list.listCount(); ++i) {
+            const int needs = fm.horizontalAdvance(QString::fromStdString(list.list(i))) + pad;
+            if (needs > reach) {
+                why << "entry " << i << " \"" << list.list(i) << "\" needs " << needs << " px, shows " << reach;
+                break;
+            }
+        }
     }
     return why.str();
 }
@@ -272,6 +312,7 @@ protected:
                               std::to_string(client.width()) + "x" + std::to_string(client.height()) + ")");
             if (std::string why = captionFault(cw, c->caption()); !why.empty())
                 out.push_back(c->name() + " \"" + c->caption() + "\" does not fit: " + why);
+            if (std::string why = contentFault(*c, cw); !why.empty()) out.push_back(c->name() + " cuts its " + why);
             siblings[cw->parentWidget()].push_back({c, cw});
         }
         for (auto& [parent, list] : siblings)
@@ -555,6 +596,34 @@ TEST_F(LayoutTest, FindsOverlapsAndCaptionsThatDoNotFit) {
     // The options inside the frame neither overlap each other nor the check box.
     EXPECT_FALSE(has("Option1 ")) << ::testing::PrintToString(found);
     EXPECT_EQ(found.size(), 2u) << ::testing::PrintToString(found);
+}
+
+// A window whose text box holds a number longer than the box, and whose
+// list holds an entry wider than the list: the box cuts its text, the list
+// scrolls sideways to the end of the entry.
+class Stuffed : public Form {
+public:
+    Stuffed() : Form("Stuffed") {
+        setCaption("Stuffed");
+        setSize(4000, 3000);
+        Text1.move(120, 120, 900, 300);
+        Text1.setText(" 139.833333333333");
+        Text2.move(120, 500, 2400, 300);
+        Text2.setText(" 139.8");
+        List1.move(120, 900, 1200, 1200);
+        List1.addItem("甲");
+        List1.addItem("第１２系：札幌市，旭川市，稚内市，留萌市");
+    }
+    TV_CONTROLS(TextBox, Text1, Text2)
+    TV_CONTROLS(ListBox, List1)
+};
+
+TEST_F(LayoutTest, FindsTextsCutByTheirBoxes) {
+    App::instance().registerForm<Stuffed>("Stuffed");
+    Open("Stuffed");
+    const std::vector<std::string> found = faults("Stuffed");
+    ASSERT_EQ(found.size(), 1u) << ::testing::PrintToString(found);
+    EXPECT_EQ(found[0].rfind("Text1 cuts its text \" 139.833333333333\" needs ", 0), 0u) << found[0];
 }
 
 // A test window with a heading (Label1) and a note (Label2) that, once
