@@ -16,7 +16,8 @@
 //     store points, nearest 3; ordinary nearest 3 of 20,000 store over
 //     20,000 target points; every pair of 2,000 x 2,000 points, file to file.
 //  6. dist_f1f2 between two 10,000-node polygons: apart, outlines crossing,
-//     one inside the other.
+//     one inside the other, unprepared and prepared, beside shapely's
+//     Polygon.distance (through /usr/bin/python3) with the ratio.
 //
 // Usage: spatial_bench [scale] [part] (scale 1: the sizes above, 0.1 for a
 // quick look; part: one of figures, pixels, nearest, points, distances,
@@ -31,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "app/registry.h"
@@ -294,6 +296,24 @@ void Distances(double scale, std::mt19937& rng) {
     }
 }
 
+// The same three pairs in shapely, each Polygon.distance timed as the best
+// of a number of calls; prints "name ms distance" lines.
+const char* kShapelyPairs = R"(import math, sys, time
+from shapely.geometry import Polygon
+def circle(cx, cy, r, n, w):
+    return Polygon([(cx + r * (1 + w * math.sin(37 * 2 * math.pi * k / n)) * math.cos(2 * math.pi * k / n),
+                     cy + r * (1 + w * math.sin(37 * 2 * math.pi * k / n)) * math.sin(2 * math.pi * k / n))
+                    for k in range(n)])
+a = circle(0, 0, 100, 10000, 0.05)
+for i, b in enumerate([circle(300, 0, 100, 10000, 0.05), circle(150, 0, 100, 10000, 0.05), circle(0, 0, 30, 10000, 0.05)]):
+    best = 1e9
+    for r in range(int(sys.argv[1])):
+        t = time.perf_counter()
+        d = a.distance(b)
+        best = min(best, time.perf_counter() - t)
+    print(i, best * 1000, d)
+)";
+
 void PolygonPairs() {
     auto circle = [](double cx, double cy, double radius, int nodes, double wobble) {
         VectorData d;
@@ -315,18 +335,39 @@ void PolygonPairs() {
     Placement placements[] = {{"apart", circle(300, 0, 100, 10000, 0.05)},
                               {"outlines crossing", circle(150, 0, 100, 10000, 0.05)},
                               {"one inside the other", circle(0, 0, 30, 10000, 0.05)}};
+    const int reps = 50;
+    // The peer's figures, by placement: best milliseconds of a call.
+    double peer[3] = {-1, -1, -1};
+    {
+        std::ofstream("pairs.py") << kShapelyPairs;
+        std::istringstream lines(bench::runPython("pairs.py " + std::to_string(reps)));
+        int i = 0;
+        double ms = 0, d = 0;
+        while (lines >> i >> ms >> d)
+            if (i >= 0 && i < 3) peer[i] = ms;
+    }
+    // Each figure is the best of the calls, so that a busy machine's
+    // stalls do not count.
+    int at = 0;
     for (Placement& p : placements) {
-        double dist = 0;
-        const int reps = 20;
-        auto t0 = Clock::now();
-        for (int i = 0; i < reps; ++i) (void)dist_f1f2(dist, 1, 1, a, p.b);
-        const double whole = seconds(t0) / reps * 1000;
+        double dist = 0, whole = INFINITY, prepared = INFINITY;
+        for (int i = 0; i < reps; ++i) {
+            auto t0 = Clock::now();
+            (void)dist_f1f2(dist, 1, 1, a, p.b);
+            whole = std::min(whole, seconds(t0) * 1000);
+        }
+        const double unprepared = dist;
         const PreparedFigure pa(FigureOf(a, 1)), pb(FigureOf(p.b, 1));
-        (void)dist_f1f2(dist, pa, pb);
-        auto t1 = Clock::now();
-        for (int i = 0; i < reps; ++i) (void)dist_f1f2(dist, pa, pb);
-        std::printf("dist_f1f2, two 10,000-node polygons, %s: %.2f ms with preparing both, %.3f ms prepared (distance %s)\n",
-                    p.name, whole, seconds(t1) / reps * 1000, NumberText(dist).c_str());
+        for (int i = 0; i < reps; ++i) {
+            auto t1 = Clock::now();
+            (void)dist_f1f2(dist, pa, pb);
+            prepared = std::min(prepared, seconds(t1) * 1000);
+        }
+        std::printf("dist_f1f2, two 10,000-node polygons, %s: %.3f ms unprepared, %.3f ms prepared (distance %s%s)",
+                    p.name, whole, prepared, NumberText(dist).c_str(), unprepared == dist ? "" : ", UNPREPARED DIFFERS");
+        const double ms = peer[at++];
+        if (ms > 0) std::printf("; shapely Polygon.distance %.3f ms, ratio %.2fx unprepared\n", ms, whole / ms);
+        else std::printf("; shapely not run\n");
     }
 }
 

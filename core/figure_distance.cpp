@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -201,7 +202,222 @@ GeoFault dist_f1f2(double& dist, const PreparedFigure& pf1, const PreparedFigure
     return GeoFault::None;
 }
 
+namespace {
+
+// A figure read in place from its view, for a call between unprepared
+// figures: its extent and, when areal, whether it is one plain ring (one part
+// with nodes, role "out", no two neighbouring nodes of one x). Such a ring
+// settles every inside test by one scan, without building anything.
+struct ViewFigure {
+    const FigureView& view;
+    FigureShape kind;
+    double minx = INFINITY, miny = INFINITY, maxx = -INFINITY, maxy = -INFINITY;
+    std::span<const double> rx, ry;  // the plain ring
+    bool plain = false;              // linear, or areal of one plain ring
+    std::size_t nodes = 0;
+
+    explicit ViewFigure(const FigureView& f) : view(f), kind(FigureShapeOf(f.type)) {
+        int withNodes = 0;
+        for (const PartView& p : f.parts) {
+            const std::size_t n = std::min(p.x.size(), p.y.size());
+            nodes += n;
+            for (std::size_t k = 0; k < n; ++k) {
+                minx = std::min(minx, p.x[k]);
+                maxx = std::max(maxx, p.x[k]);
+                miny = std::min(miny, p.y[k]);
+                maxy = std::max(maxy, p.y[k]);
+            }
+            if (n == 0) continue;
+            ++withNodes;
+            rx = p.x.first(n);
+            ry = p.y.first(n);
+            if (kind == FigureShape::Areal && p.role != "out") return;
+        }
+        if (kind == FigureShape::Linear) {
+            plain = true;
+            return;
+        }
+        if (kind != FigureShape::Areal || withNodes != 1) return;
+        for (std::size_t k = 0; k < rx.size(); ++k)
+            if (rx[k] == rx[k + 1 == rx.size() ? 0 : k + 1]) return;
+        plain = true;
+    }
+
+    bool finiteExtent() const {
+        return std::isfinite(minx) && std::isfinite(maxx) && std::isfinite(miny) && std::isfinite(maxy);
+    }
+
+    // Node k, counted over every part in order.
+    void node(std::size_t k, double& x, double& y) const {
+        for (const PartView& p : view.parts) {
+            const std::size_t n = std::min(p.x.size(), p.y.size());
+            if (k < n) {
+                x = p.x[k];
+                y = p.y[k];
+                return;
+            }
+            k -= n;
+        }
+    }
+
+    bool holds(double x, double y) const { return RingHitNoVertical(rx, ry, minx, maxx, x, y) == 1; }
+
+    template <class F>
+    void eachNode(F&& f) const {
+        for (const PartView& p : view.parts) {
+            const std::size_t n = std::min(p.x.size(), p.y.size());
+            for (std::size_t k = 0; k < n; ++k) f(p.x[k], p.y[k]);
+        }
+    }
+
+    // Every segment, as the prepared figure lists them, without a copy.
+    template <class F>
+    void eachSegment(F&& f) const {
+        for (const PartView& p : view.parts) {
+            const std::size_t n = std::min(p.x.size(), p.y.size());
+            if (n == 0) continue;
+            if (kind == FigureShape::Linear && n == 1) f(Seg{p.x[0], p.y[0], p.x[0], p.y[0]});
+            for (std::size_t k = 0; k + 1 < n; ++k) f(Seg{p.x[k], p.y[k], p.x[k + 1], p.y[k + 1]});
+            if (kind == FigureShape::Areal) f(Seg{p.x[n - 1], p.y[n - 1], p.x[0], p.y[0]});
+        }
+    }
+};
+
+struct Box {
+    double minx = INFINITY, miny = INFINITY, maxx = -INFINITY, maxy = -INFINITY;
+    void add(double x, double y) {
+        minx = std::min(minx, x);
+        maxx = std::max(maxx, x);
+        miny = std::min(miny, y);
+        maxy = std::max(maxy, y);
+    }
+    // Squared distances to a point and to another box.
+    double to2(double x, double y) const {
+        const double dx = std::max({minx - x, 0.0, x - maxx});
+        const double dy = std::max({miny - y, 0.0, y - maxy});
+        return dx * dx + dy * dy;
+    }
+    double to2(const Box& b) const {
+        const double dx = std::max({minx - b.maxx, 0.0, b.minx - maxx});
+        const double dy = std::max({miny - b.maxy, 0.0, b.miny - maxy});
+        return dx * dx + dy * dy;
+    }
+};
+
+// The smallest measure from a node of `from` to a segment of `to` (group A
+// or B alone), when only the nodes near `to` and the segments near them can
+// reach `bound`: the rest are passed over by their boxes. `slack` covers the
+// rounding of every measure.
+void NearNodes(double& dist, const ViewFigure& from, const Box& toBox, const ViewFigure& to, double bound,
+               double slack) {
+    const double reach = (bound + slack) * (bound + slack);
+    std::vector<double> px, py;
+    Box near;
+    from.eachNode([&](double x, double y) {
+        // NaN nodes measure nothing, as in the full scan.
+        if (!(toBox.to2(x, y) <= reach)) return;
+        px.push_back(x);
+        py.push_back(y);
+        near.add(x, y);
+    });
+    if (px.empty()) return;
+    std::vector<Seg> segs;
+    to.eachSegment([&](const Seg& s) {
+        Box b;
+        b.add(s.x1, s.y1);
+        b.add(s.x2, s.y2);
+        if (!(b.to2(near) > reach)) segs.push_back(s);
+    });
+    if (segs.empty()) return;
+    if (px.size() * segs.size() <= 4096) {
+        for (std::size_t k = 0; k < px.size(); ++k)
+            for (const Seg& s : segs) SegmentDistance(px[k], py[k], s, dist);
+        return;
+    }
+    const SegmentIndex index(std::move(segs));
+    for (std::size_t k = 0; k < px.size(); ++k) index.nearest(px[k], py[k], dist);
+}
+
+// The measure from the node of `from` nearest to `toBox` to the node of `to`
+// nearest to it: a vertex measure of groups A and B, so a bound on their
+// smallest.
+void NodeNearBox(double& dist, const ViewFigure& from, const Box& toBox, const ViewFigure& to) {
+    double best = INFINITY, bx = 0, by = 0;
+    from.eachNode([&](double x, double y) {
+        const double d = toBox.to2(x, y);
+        if (d < best) {
+            best = d;
+            bx = x;
+            by = y;
+        }
+    });
+    if (best == INFINITY) return;
+    best = INFINITY;
+    double nx = 0, ny = 0;
+    to.eachNode([&](double x, double y) {
+        const double d = (x - bx) * (x - bx) + (y - by) * (y - by);
+        if (d < best) {
+            best = d;
+            nx = x;
+            ny = y;
+        }
+    });
+    if (best < INFINITY) VertexDistance(bx, by, nx, ny, dist);
+}
+
+// dist_f1f2 between unprepared figures where that can be settled from the
+// views: a node of one inside the other among the first few tested, or
+// extents apart. Returns false, leaving dist alone, when the pair needs the
+// prepared figures.
+bool ViewPair(double& dist, const FigureView& v1, const FigureView& v2) {
+    const ViewFigure f1(v1), f2(v2);
+    if (!f1.plain || !f2.plain || !f1.finiteExtent() || !f2.finiteExtent()) return false;
+    const bool meet = f1.minx <= f2.maxx && f2.minx <= f1.maxx && f1.miny <= f2.maxy && f2.miny <= f1.maxy;
+    if (meet) {
+        // The first nodes of the inside tests, in the prepared order; a
+        // figure inside the other or crossing it deeply is found here.
+        constexpr std::size_t kFirstNodes = 8;
+        const std::size_t n = std::min(std::max(f1.nodes, f2.nodes), kFirstNodes);
+        for (std::size_t k = 0; k < n; ++k) {
+            double x = 0, y = 0;
+            if (f2.kind == FigureShape::Areal && k < f1.nodes) {
+                f1.node(k, x, y);
+                if (f2.holds(x, y)) {
+                    dist = 0;
+                    return true;
+                }
+            }
+            if (f1.kind == FigureShape::Areal && k < f2.nodes) {
+                f2.node(k, x, y);
+                if (f1.holds(x, y)) {
+                    dist = 0;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    // Apart: no inside test or crossing can succeed, and the answer is the
+    // smallest of groups A and B. A node farther from the other figure's
+    // extent than a measure already found, or a segment farther from the
+    // near nodes, cannot give it.
+    const Box b1{f1.minx, f1.miny, f1.maxx, f1.maxy}, b2{f2.minx, f2.miny, f2.maxx, f2.maxy};
+    double bound = kNoDistance;
+    NodeNearBox(bound, f1, b2, f2);
+    NodeNearBox(bound, f2, b1, f1);
+    const double scale = std::max({std::fabs(f1.minx), std::fabs(f1.maxx), std::fabs(f1.miny), std::fabs(f1.maxy),
+                                   std::fabs(f2.minx), std::fabs(f2.maxx), std::fabs(f2.miny), std::fabs(f2.maxy)});
+    const double slack = 1e-9 * (1 + scale + bound);
+    dist = bound;
+    NearNodes(dist, f1, b2, f2, bound, slack);
+    NearNodes(dist, f2, b1, f1, bound, slack);
+    return true;
+}
+
+}  // namespace
+
 GeoFault dist_f1f2(double& dist, const FigureView& f1, const FigureView& f2) {
+    if (ViewPair(dist, f1, f2)) return GeoFault::None;
     return dist_f1f2(dist, PreparedFigure(f1), PreparedFigure(f2));
 }
 

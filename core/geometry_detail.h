@@ -17,6 +17,13 @@ namespace tv::geometry_detail {
 // Keeps the ring on which a point test failed (LastVerticalRun).
 void RecordVerticalRun(int n, const double* x, const double* y);
 
+// The point test of a ring none of whose neighbouring nodes (the last and the
+// first included) share an x, read in place: such a ring merges to itself,
+// is not fragile and cannot fail, so this gives PreparedRing::test's hit.
+// minx and maxx are the ring's extent in x.
+int RingHitNoVertical(std::span<const double> x, std::span<const double> y, double minx, double maxx, double px,
+                      double py);
+
 // The two measures of dist_point_line, shared by every distance so that all
 // paths give the same doubles.
 inline void VertexDistance(double x, double y, double xi, double yi, double& best) {

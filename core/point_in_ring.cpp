@@ -167,6 +167,20 @@ GeoFault polygonhit(int& hit, double x, double y, int& cnode, std::span<double> 
     return GeoFault::None;
 }
 
+namespace geometry_detail {
+
+int RingHitNoVertical(std::span<const double> x, std::span<const double> y, double minx, double maxx, double px,
+                      double py) {
+    const int n = static_cast<int>(std::min(x.size(), y.size()));
+    if (n == 0 || !(px >= minx && px <= maxx)) return 0;
+    Heights h{py};
+    // Without a vertical edge no step can fail or end the scan on an edge.
+    for (int i = 0; i < n; ++i) (void)RingEdge(x.data(), y.data(), n, i, px, py, h);
+    return h.hit();
+}
+
+}  // namespace geometry_detail
+
 // ------------------------------------------------------------ PreparedRing
 
 PreparedRing::PreparedRing(std::span<const double> x, std::span<const double> y) {

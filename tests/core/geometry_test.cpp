@@ -748,6 +748,52 @@ TEST(DistF1F2, AgreesWithThePlainLoopsOnRandomFigures) {
     EXPECT_GT(faults, 0);
 }
 
+// A one-ring figure (or a line) of many nodes, a wobbly circle, for the
+// call between unprepared figures that settles pairs from the views alone.
+int WobblyFigure(VectorData& d, std::mt19937& rng, const std::string& type, double cx, double cy, double r, int n) {
+    const int j = d.addFigure(type, "w");
+    d.addPart(type == "polygon" ? "out" : "root");
+    std::uniform_real_distribution<double> u(0, 1);
+    const double wobble = 0.3 * u(rng), turns = 1 + std::floor(20 * u(rng)), phase = 6.3 * u(rng);
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * 3.141592653589793 * k / n + phase;
+        const double rr = r * (1 + wobble * std::sin(turns * a));
+        d.addNode(cx + rr * std::cos(a), cy + rr * std::sin(a));
+    }
+    return j;
+}
+
+TEST(DistF1F2, LargeOneRingFiguresAgreeWithThePlainLoopsAndThePreparedCall) {
+    InTempDir dir;
+    struct Arrangement {
+        const char* name;
+        double cx, cy, r;  // the second figure, beside the first (centre 0 0, radius 10)
+    };
+    const Arrangement arrangements[] = {
+        {"far apart", 40, 7, 10},        {"just apart", 20.9, 3, 8},  {"apart on the diagonal", 17, 17, 9},
+        {"outlines crossing", 15, 0, 10}, {"one inside the other", 0.5, -0.5, 3},
+        {"the other around it", 0, 0, 30}, {"boxes meeting, apart", 14, 14, 6},
+    };
+    const char* types[] = {"polygon", "line"};
+    std::mt19937 rng(47);
+    for (const Arrangement& a : arrangements) {
+        for (int round = 0; round < 12; ++round) {
+            VectorData d1, d2;
+            const int n1 = 3 + static_cast<int>(rng() % 400), n2 = 3 + static_cast<int>(rng() % 400);
+            const int j1 = WobblyFigure(d1, rng, types[round % 2], 0, 0, 10, n1);
+            const int j2 = WobblyFigure(d2, rng, types[(round / 2) % 2], a.cx, a.cy, a.r, n2);
+            double want = -1, got = -2, prepared = -3;
+            ASSERT_EQ(plain::F1F2(want, d1, j1, d2, j2), GeoFault::None);
+            ASSERT_EQ(dist_f1f2(got, j1, j2, d1, d2), GeoFault::None);
+            ASSERT_EQ(dist_f1f2(prepared, PreparedFigure(FigureOf(d1, j1)), PreparedFigure(FigureOf(d2, j2))),
+                      GeoFault::None);
+            // The same doubles, not only close.
+            EXPECT_EQ(got, want) << a.name << ", round " << round;
+            EXPECT_EQ(got, prepared) << a.name << ", round " << round;
+        }
+    }
+}
+
 TEST(DistF1F2, PreparedFiguresReusedAcrossPairs) {
     VectorData a, b;
     const int sq = Add(a, "polygon", {{"out", kSquare10}});
