@@ -163,7 +163,8 @@ void Val2Circle::Command4_Click() {
         WarningBox(m);
         return;
     }
-    RunWrite(Command4, Label11, [&](const Feedback& p) { return Val2CircleRun(*d, plan, output_.path(), p); });
+    if (!RunWrite(Command4, Label11, [&](const Feedback& p) { return Val2CircleRun(*d, plan, output_.path(), p); }))
+        Label11.setCaption(kNotWritten);
 }
 
 // ====================================================================== Val2Point
@@ -387,7 +388,10 @@ void ObjShift::Command1_Click() {
         FileContext ctx;
         ctx.missvalue = missvalue;
         ctx.progress = WindowFeedback();
-        if (ShowIfStopped(TrimmedCopy(*d, output_.path(), ctx))) return;
+        if (ShowIfStopped(TrimmedCopy(*d, output_.path(), ctx))) {
+            Label11.setCaption(kNotWritten);
+            return;
+        }
     }
     Label11.setCaption(kDoneComplete);
     if (Check1.checked()) readFile();
