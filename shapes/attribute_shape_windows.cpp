@@ -29,11 +29,11 @@ std::shared_ptr<const VectorData> ReadSource(const InputColumn& column, ListBox&
 }
 
 // The shape windows' run tail over a tool that answers with its message
-// (empty when it finished).
-void RunWrite(CommandButton& button, Label& label, const std::function<std::string(const Feedback&)>& write) {
+// (empty when it finished); true when it finished.
+bool RunWrite(CommandButton& button, Label& label, const std::function<std::string(const Feedback&)>& write) {
     RunTexts texts;
     texts.idle = "実行";
-    tv::RunWrite(button, label, [&](const Feedback& f) {
+    return tv::RunWrite(button, label, [&](const Feedback& f) {
         std::string m = write(f);
         return m.empty() ? RunStatus::Done() : RunStatus::Stop(std::move(m));
     }, texts);
