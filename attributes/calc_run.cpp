@@ -7,6 +7,7 @@
 #include "core/progress_ticker.h"
 #include "core/text_cells.h"
 #include "core/variables.h"
+#include "core/vector_file.h"
 
 namespace tv {
 
@@ -57,8 +58,9 @@ std::string CheckResultName(const std::string& name, const std::vector<std::stri
             return "結果を保存する変数名が不正です（カンマ，引用符は使えません）：" + name;
         return {};
     }
-    bool bad = name.find_first_of(",\"\r\n") != std::string::npos;
-    if (AsciiLower(name) == "type$") bad = true;
+    // Structure names are refused case-blind and whatever the width of this
+    // file: "X9" would become a coordinate column once a figure grows.
+    bool bad = name.find_first_of(",\"\r\n") != std::string::npos || !StructureNameMessage(name).empty();
     for (const std::string& s : structure)
         if (s == name) bad = true;
     if (bad) return "結果を保存する変数名が不正です（図形構造の変数名，カンマ，引用符は使えません）：" + name;

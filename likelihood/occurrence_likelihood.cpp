@@ -15,6 +15,7 @@
 #include "core/memory_fit.h"
 #include "core/progress_ticker.h"
 #include "core/variables.h"
+#include "core/vector_file.h"
 #include "likelihood/binomial_terms.h"
 #include "platform/parallel.h"
 
@@ -137,6 +138,7 @@ RunStatus ReadLikeliDistBoxes(const VectorData& d, const LikeliDistBoxes& b, Lik
         if (b.expected.empty() || IsTextVariable(b.expected)) return RunStatus::Stop("期待確率の変数名が正しくありません");
         s.expected = AttributeIndex(d, b.expected);
         if (s.expected == 0) return RunStatus::Stop("期待出現確率の変数名が正しくありません");
+        if (std::string m = StructureNameMessage(s.aboveName); !m.empty()) return RunStatus::Stop(m);
     }
     s.intervals = 0;
     if (b.intervals) {

@@ -29,11 +29,11 @@ std::shared_ptr<const VectorData> ReadSource(const InputColumn& column, ListBox&
 }
 
 // The shape windows' run tail over a tool that answers with its message
-// (empty when it finished).
-void RunWrite(CommandButton& button, Label& label, const std::function<std::string(const Feedback&)>& write) {
+// (empty when it finished); true when it finished.
+bool RunWrite(CommandButton& button, Label& label, const std::function<std::string(const Feedback&)>& write) {
     RunTexts texts;
     texts.idle = "実行";
-    tv::RunWrite(button, label, [&](const Feedback& f) {
+    return tv::RunWrite(button, label, [&](const Feedback& f) {
         std::string m = write(f);
         return m.empty() ? RunStatus::Done() : RunStatus::Stop(std::move(m));
     }, texts);
@@ -163,7 +163,8 @@ void Val2Circle::Command4_Click() {
         WarningBox(m);
         return;
     }
-    RunWrite(Command4, Label11, [&](const Feedback& p) { return Val2CircleRun(*d, plan, output_.path(), p); });
+    if (!RunWrite(Command4, Label11, [&](const Feedback& p) { return Val2CircleRun(*d, plan, output_.path(), p); }))
+        Label11.setCaption(kNotWritten);
 }
 
 // ====================================================================== Val2Point
@@ -387,7 +388,10 @@ void ObjShift::Command1_Click() {
         FileContext ctx;
         ctx.missvalue = missvalue;
         ctx.progress = WindowFeedback();
-        if (ShowIfStopped(TrimmedCopy(*d, output_.path(), ctx))) return;
+        if (ShowIfStopped(TrimmedCopy(*d, output_.path(), ctx))) {
+            Label11.setCaption(kNotWritten);
+            return;
+        }
     }
     Label11.setCaption(kDoneComplete);
     if (Check1.checked()) readFile();

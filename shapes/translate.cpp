@@ -162,7 +162,10 @@ void Translate::Command4_Click() {
     } else {
         return refuse(kWrongType);
     }
-    if (ShowIfStopped(written)) return;
+    if (ShowIfStopped(written)) {
+        Label18.setCaption(kNotWritten);
+        return;
+    }
     Label18.setCaption(kDoneShort);
     Label11.setCaption("");
 }

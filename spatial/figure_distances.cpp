@@ -33,11 +33,12 @@ void Ranks(const std::vector<double>& row, long long k, bool nearest, std::vecto
 
 }  // namespace
 
-std::string ParseRankCount(const std::string& text, long long& k) {
+std::string ParseRankCount(const std::string& text, long long& k, double* typed) {
     double v = 0;
-    if (!StrictNumber(text, v) || v < 0) return "順位の数（" + text + "）は０以上の数で指定してください";
+    if (!StrictNumber(text, v) || !(v >= 0) || !std::isfinite(v)) return "順位の数（" + text + "）は０以上の数で指定してください";
     const double whole = std::floor(v);
     k = whole > 1e15 ? static_cast<long long>(1e15) : static_cast<long long>(whole);
+    if (typed) *typed = whole;
     return "";
 }
 
@@ -133,11 +134,12 @@ FigureDistanceResult FigureDistances(const VectorData& target, const VectorData&
     FigureDistanceResult r;
     const int tn = target.objn(), sn = store.objn();
     long long k = 0;
+    double typed = 0;  // uncapped: a refusal states the columns really asked for
     if (s.save != DistanceSave::EveryPair) {
-        r.message = ParseRankCount(s.k, k);
+        r.message = ParseRankCount(s.k, k, &typed);
         if (!r.message.empty()) return r;
     }
-    const double added = s.save == DistanceSave::EveryPair ? tn : 2.0 * static_cast<double>(k);
+    const double added = s.save == DistanceSave::EveryPair ? tn : 2.0 * typed;
     const double columns = static_cast<double>(store.valn()) + added;
     if (!OutputFits(static_cast<double>(sn) * columns * kCellBytes, s.memoryLimit) || added > 2e9) {
         r.message = TooLargeMessage(sn, columns);

@@ -65,7 +65,8 @@ private:
 VectorData CombinedFigures(const VectorData& target, const VectorData& store);
 
 // The k of the nearest and farthest modes: Int of the number typed, refused
-// (with the message) when it is not a number or is negative.
-std::string ParseRankCount(const std::string& text, long long& k);
+// (with the message) when it is not a number or is negative. k is held at
+// 1e15 at most; `typed`, when given, receives the whole number as typed.
+std::string ParseRankCount(const std::string& text, long long& k, double* typed = nullptr);
 
 }  // namespace tv

@@ -199,6 +199,13 @@ TEST(LikeliDist, BoxesAreRefusedInOrder) {
         {boxes(true, "", "u", false, "", false, "ten"), "-"},
         {boxes(true, "", "u", true, "e", false, "ten"), ""},
         {boxes(false, "o", "u", false, "", true, "2.5"), ""},
+        // The name typed for the new column may not be a structure column.
+        {LikeliDistBoxes{true, "", "u", true, "e", "nodenum", false, ""},
+         "変数名 nodenum は図形構造の変数名と同じなので使えません"},
+        {LikeliDistBoxes{true, "", "u", true, "e", "Type$", false, ""},
+         "変数名 Type$ は図形構造の変数名と同じなので使えません"},
+        {LikeliDistBoxes{true, "", "u", true, "e", "X3", false, ""}, "変数名 X3 は図形構造の変数名と同じなので使えません"},
+        {LikeliDistBoxes{true, "", "u", true, "e", "Above", false, ""}, ""},
     };
     for (const Case& c : cases) {
         LikeliDistSettings s;

@@ -201,6 +201,31 @@ TEST_F(SteppingStoneRun, FigureChecksSeeTheNamesOfBothFiles) {
     }
 }
 
+TEST(FigureDistances, TooManyRanksAreRefusedStatingTheColumnsAskedFor) {
+    VectorData d;
+    d.setHeader(VectorData::StandardHeader({"v"}, 3), 1);
+    for (const char* name : {"A", "B"}) {
+        const int j = d.addFigure("point", name);
+        d.setVal(j, 1, "1");
+        d.addPart("");
+        d.addNode(j, 0);
+    }
+    d.fitHeader();
+    struct Case {
+        const char* k;
+        const char* columns;  // 1 attribute + 2 columns per rank
+    };
+    for (const Case& c : {Case{"1e18", "（ 2 行 × 2E+18 列）"}, Case{"5e303", "（ 2 行 × 1E+304 列）"},
+                          Case{"1500000000", "（ 2 行 × 3000000001 列）"}}) {
+        FigureDistanceSettings s;
+        s.save = DistanceSave::Nearest;
+        s.k = c.k;
+        const FigureDistanceResult r = FigureDistances(d, d, s, Feedback());
+        EXPECT_FALSE(r.ok) << c.k;
+        EXPECT_NE(r.message.find(c.columns), std::string::npos) << c.k << ": " << r.message;
+    }
+}
+
 TEST(FigureDistances, RankCountMustBeANumberOfAtLeastZero) {
     struct Case {
         const char* text;
