@@ -15,6 +15,20 @@ namespace {
 // pair of two clusters (the last scanned among equal ones) is joined, every
 // element between the two clusters takes its level, and the joined cluster's
 // elements take the smallest of its members.
+// Two points A and B with one attribute "v".
+VectorData TwoPoints() {
+    VectorData d;
+    d.setHeader(VectorData::StandardHeader({"v"}, 3), 1);
+    for (const char* name : {"A", "B"}) {
+        const int j = d.addFigure("point", name);
+        d.setVal(j, 1, "1");
+        d.addPart("");
+        d.addNode(j, 0);
+    }
+    d.fitHeader();
+    return d;
+}
+
 std::vector<std::vector<double>> DirectMerge(std::vector<std::vector<double>> m) {
     const int n = static_cast<int>(m.size());
     std::vector<int> label(static_cast<std::size_t>(n));
@@ -177,15 +191,7 @@ TEST_F(SteppingStoneRun, AnotherWindowsWorkFileDuringTheRunChangesNothing) {
 // The figure checks run on both files' figures together unless skipped: the
 // same file on both sides repeats every name; the run goes on.
 TEST_F(SteppingStoneRun, FigureChecksSeeTheNamesOfBothFiles) {
-    VectorData d;
-    d.setHeader(VectorData::StandardHeader({"v"}, 3), 1);
-    for (const char* name : {"A", "B"}) {
-        const int j = d.addFigure("point", name);
-        d.setVal(j, 1, "1");
-        d.addPart("");
-        d.addNode(j, 0);
-    }
-    d.fitHeader();
+    VectorData d = TwoPoints();
     for (bool skip : {false, true}) {
         messages.shown.clear();
         FigureDistanceSettings s;
@@ -202,15 +208,7 @@ TEST_F(SteppingStoneRun, FigureChecksSeeTheNamesOfBothFiles) {
 }
 
 TEST(FigureDistances, TooManyRanksAreRefusedStatingTheColumnsAskedFor) {
-    VectorData d;
-    d.setHeader(VectorData::StandardHeader({"v"}, 3), 1);
-    for (const char* name : {"A", "B"}) {
-        const int j = d.addFigure("point", name);
-        d.setVal(j, 1, "1");
-        d.addPart("");
-        d.addNode(j, 0);
-    }
-    d.fitHeader();
+    VectorData d = TwoPoints();
     struct Case {
         const char* k;
         const char* columns;  // 1 attribute + 2 columns per rank
