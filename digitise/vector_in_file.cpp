@@ -153,9 +153,14 @@ bool VectorIn::load() {
     setTypeOptions(false);
     gps.load();
     gps.Command12.setEnabled(app.hasForm("zahyoukei"));
+    // The progress line of the settings window, yielding as it shows.
+    const Feedback window = WindowFeedback();
+    const Feedback preparing([&](const std::string& text) {
+        progress19(text);
+        window.yield();
+    });
     // 2. The settings.
-    progress19("準備中（数分かかります）");
-    DoEvents();
+    preparing("準備中（数分かかります）");
     settings = app.find<VectorIn1>("VectorIn1");
     std::string objText = "2000", nodeText = "300", partText = "5", countText = " 1";
     std::string background;
@@ -269,8 +274,7 @@ bool VectorIn::load() {
     progress19("準備中（数分かかります）　背景画像の読込");
     // 7. The image.
     auto columnProgress = [&](int k) {
-        progress19("準備中（数分かかります）　背景画像" + NumberText(Int(static_cast<double>(k) / view.image.width() * 100)) + "%");
-        DoEvents();
+        preparing("準備中（数分かかります）　背景画像" + NumberText(Int(static_cast<double>(k) / view.image.width() * 100)) + "%");
     };
     if (!BackgroundPath.empty()) {
         RasterData raster;
