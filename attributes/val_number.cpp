@@ -7,6 +7,7 @@
 #include "platform/run_button.h"
 #include "core/file_common.h"
 #include "core/numform.h"
+#include "kit/label_feedback.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "platform/textfile.h"
@@ -189,10 +190,8 @@ void valNumber::Command2_Click() {
     long long shown = 0, shortCount = 0;
     std::vector<long long> shortLines;
     ValueRowsSink sink;
-    sink.line = [this](long long k) {
-        Label20.setCaption(" " + std::to_string(k) + "行");
-        DoEvents();
-    };
+    const Feedback progress = LabelFeedback(Label20);
+    sink.line = [&progress](long long k) { progress(" " + std::to_string(k) + "行"); };
     sink.written = [this, &shown](const std::string& l) {
         if (shown < kListLimit) List1.addItem(l);
         if (shown++ == kListLimit) List1.addItem("以下略");

@@ -222,11 +222,11 @@ void dentaku::Command140_Click() {
     on_ = true;
     Label143.setCaption("高度");
     Label144.setCaption("HDOP精度");
-    DoEvents();
+    letEventsThrough();
     // The window may have been closed, or GPS switched off, during the yield.
     if (!on_) return;
     gps_.sendSetup(Text149.text());
-    DoEvents();
+    letEventsThrough();
 }
 
 void dentaku::LineAnal(std::string& ain) {

@@ -76,13 +76,13 @@ bool RunDrawing(GeneratedValue& value, ValueDrawer& drawer, CommandButton& run, 
     }
     RunButtonScope busy(run, "保存中", "実行");
     label.setCaption(PercentText(0));
+    const Feedback window = LabelFeedback(label);
     const YieldFn yield = [&] {
-        DoEvents();
+        window.yield();
         value.refresh(drawer);
     };
     const Feedback progress([&](const std::string& t) {
-        label.setCaption(t);
-        DoEvents();
+        window(t);
         value.refresh(drawer);
     });
     if (std::string m = write(progress, yield); !m.empty()) {
@@ -328,8 +328,9 @@ void Form8::Command1_Click() {
     job.name = Text8.text();
     RunButtonScope busy(Command1, "保存中", "実行");
     Label18.setCaption(PercentText(0));
-    m = WriteGridPolygons(job, [this] { return Text9.text(); }, output_.path(), LabelFeedback(Label18),
-                          [] { DoEvents(); });
+    const Feedback progress = LabelFeedback(Label18);
+    m = WriteGridPolygons(job, [this] { return Text9.text(); }, output_.path(), progress,
+                          [&progress] { progress.yield(); });
     if (!m.empty()) {
         WarningBox(m);
         return;
@@ -465,7 +466,7 @@ void NewCircle::Command1_Click() {
     }
     RunButtonScope busy(Command1, "保存中", "実行");
     show(job.division);
-    DoEvents();
+    letEventsThrough();
     job.lines = Check1.checked();
     job.figure = Text6.text();
     job.name = Text8.text();

@@ -131,12 +131,12 @@ void GpsFrame::Command14_Click() {
     Command14.setCaption("座標読込中");
     Option1002.setValue(true);
     showHeadings();
-    DoEvents();
+    form_->letEventsThrough();
     // The window may have closed during the yield.
     if (!link_.isOpen()) return;
     GpsMode = 1;
     link_.sendSetup(Text149.text());
-    DoEvents();
+    form_->letEventsThrough();
 }
 
 void GpsFrame::Command13_Click() {
@@ -166,10 +166,10 @@ void GpsFrame::Command13_Click() {
     GpsContinuous = 1;
     GpsMode = 2;
     showHeadings();
-    DoEvents();
+    form_->letEventsThrough();
     if (GpsContinuous != 1) return;
     link_.sendSetup(Text149.text());
-    DoEvents();
+    form_->letEventsThrough();
     if (GpsContinuous != 1) return;
     FixWanted = 1;
     Timer1.setInterval(intervalMs);
@@ -195,7 +195,7 @@ void GpsFrame::LineAnal2(std::string& ain) {
     Label141.setCaption(fix.hdop);
     Label140.setCaption(GpsQualityText(fix.quality));
     GpsFixApply(fix.lon, fix.lat);
-    DoEvents();
+    form_->letEventsThrough();
 }
 
 void GpsFrame::GpsFixApply(double ckeido, double cido) {

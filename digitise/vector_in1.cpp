@@ -269,7 +269,7 @@ void VectorIn1::Command2_Click() {
     Label10.setCaption(NumberText(d.valn()));
     Command1.setEnabled(true);
     Label18.setCaption(kDoneWide);
-    DoEvents();
+    letEventsThrough();
 }
 
 // The editor's load yields: a second press meanwhile does nothing.

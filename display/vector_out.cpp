@@ -380,7 +380,7 @@ void VectorOut::applyMargin() {
 }
 
 void VectorOut::Option_Click() {
-    DoEvents();
+    letEventsThrough();
     applyExtentRule();
     if (Check10.checked()) applyMargin();
     sizecalc(erf);

@@ -132,7 +132,7 @@ void Climate::showElementFiles() {
 
 void Climate::Dir1_Change() {
     File1.setPath(Dir1.path());
-    DoEvents();
+    letEventsThrough();
     for (int i = 0; i < Dir1.listCount(); ++i) {
         const std::string sub = JoinPath(Dir1.path(), Dir1.list(i));
         if (sub.size() >= 5 && sub.compare(sub.size() - 5, 5, "/MESH") == 0) DataFolder = sub + "/";
@@ -140,7 +140,7 @@ void Climate::Dir1_Change() {
     if (!DataFolder.empty()) {
         Dir1.setPath(DataFolder);
         File1.setPath(Dir1.path());
-        DoEvents();
+        letEventsThrough();
     }
     showElementFiles();
 }

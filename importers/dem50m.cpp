@@ -115,7 +115,7 @@ void DEM50m::Form_Load() {
 void DEM50m::Dir1_Change() {
     Label23.setCaption("");
     File1.setPath(Dir1.path());
-    DoEvents();
+    letEventsThrough();
     const SheetMedium medium = FindSheetMedium(Dir1.path(), Entries(File1), Entries(Dir1));
     if (!medium.root) return;
     WorldEdition = medium.world;
@@ -126,7 +126,7 @@ void DEM50m::Dir1_Change() {
     if (WorldEdition) {
         // The folder list shows the first-level folders of the data folder.
         Dir1.setPath(DataFolder);
-        DoEvents();
+        letEventsThrough();
         folders = FirstLevelFolders(Entries(Dir1));
     }
     Sheets = ReadMapSheets(medium.indexPath, WorldEdition ? SheetIndexLayout::World : SheetIndexLayout::Tokyo, folders);
@@ -180,7 +180,7 @@ void DEM50m::Command1_Click() {
     if (!WorldEdition) {
         // An older medium is in the Tokyo datum only.
         block_.Option1001.setValue(true);
-        DoEvents();
+        letEventsThrough();
     }
     MemWriteJob job;
     job.inputPath = Text7.text();

@@ -567,7 +567,7 @@ void Kiban2500::Form_Load() {
 void Kiban2500::Text7_Change() { File1_PathChange(); }
 
 void Kiban2500::File1_PathChange() {
-    DoEvents();
+    letEventsThrough();
     std::vector<std::string> names;
     for (int i = 0; i < File1.listCount(); ++i) names.push_back(File1.list(i));
     if (CountBaseMapFiles(names) < 2) {

@@ -122,7 +122,7 @@ void Vegetation::Form_Load() {
 
 void Vegetation::Dir1_Change() {
     File1.setPath(Dir1.path());
-    DoEvents();
+    letEventsThrough();
     DataFileFound = (Option1.value() && Listed(File1, VegetationDataFile(4))) ||
                     (Option2.value() && Listed(File1, VegetationDataFile(5)));
     LegendCount = 0;
@@ -152,7 +152,7 @@ void Vegetation::Command1_Click() {
     DefaultWhenEmpty(Text5, "-500000");
     DefaultWhenEmpty(Text4, "500000");
     DefaultWhenEmpty(Text6, "500000");
-    DoEvents();
+    letEventsThrough();
     if (!StrictNumber(Text3.text(), s.xFrom) || !StrictNumber(Text4.text(), s.xTo) ||
         !StrictNumber(Text5.text(), s.yFrom) || !StrictNumber(Text6.text(), s.yTo)) {
         WarningBox("読み込む範囲を数値で入力してください");

@@ -2,6 +2,7 @@
 
 #include "core/numform.h"
 #include "instruments/instrument_window.h"
+#include "kit/label_feedback.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "platform/random.h"
@@ -263,9 +264,7 @@ void Laser2::Run(const CanopyArea& area, double maxDist, double grCancel, const 
     }
     auto t = std::make_shared<CanopyTrace>(MakeCanopyGrid(area), maxDist, grCancel);
     trace_ = t;
-    Feedback::Hooks hooks;
-    hooks.yield = [] { DoEvents(); };
-    const Feedback feedback(hooks);
+    const Feedback feedback = WindowFeedback();
 
     Text15.setText("Reading old data");
     const RawDataRead read = FileRead(

@@ -476,7 +476,7 @@ void BmpRead::runFit() {
     const std::vector<ControlPoint> points = registered();
     Command7.setEnabled(false);
     const Feedback progress = LabelFeedback(Label21);
-    const auto yield = [] { DoEvents(); };
+    const auto yield = [&progress] { progress.yield(); };
     if (ImageType == 0) {
         MapFitSettings s;
         s.bmppixelx = view.bmppixelx();
@@ -556,17 +556,16 @@ void BmpRead::Command6_Click() {
     const std::string path = settings->RasterPath();
     ResampledImage data;
     const int columns = grid.pixelx;
-    const RunStatus r = ResampleGrids(view.image, fit, s, data, [&](int e) {
-        Label11.setCaption(NumberText(Int(e * 100.0 / columns)) + "%");
-        DoEvents();
-    });
+    const Feedback progress = LabelFeedback(Label11);
+    const RunStatus r = ResampleGrids(view.image, fit, s, data,
+                                      [&](int e) { progress(NumberText(Int(e * 100.0 / columns)) + "%"); });
     if (!r) {
         if (!r.message.empty()) WarningBox(r.message);
         return;
     }
     FileContext ctx;
     ctx.missvalue = missvalue;
-    ctx.progress = LabelFeedback(Label11);
+    ctx.progress = progress;
     erf = ShowIfStopped(ResampledFileWrite(path, data, ctx)) ? 1 : 0;
     if (erf == 0) Label11.setCaption("100 %　 変換修了");
 }

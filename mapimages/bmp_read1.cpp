@@ -59,7 +59,7 @@ void BmpRead1::Command1_Click() {
     // The button stays busy while the map window is open: it is opened once
     // per pair. It comes back only when the map window could not be opened.
     RunButtonScope busy(Command1, "読込中");
-    DoEvents();
+    letEventsThrough();
     if (App::instance().find("BmpRead1") != this) return;
     if (App::instance().show("BmpRead")) busy.keep();
 }

@@ -59,6 +59,8 @@ Control* Form::control(const std::string& name) const {
     return it == byName_.end() ? nullptr : it->second;
 }
 
+void Form::letEventsThrough() { DoEvents(); }
+
 void Form::disableInputsExcept(const Control& keep) {
     for (Control* c : controls_) {
         if (c == &keep) continue;

@@ -70,6 +70,11 @@ public:
     // The window's file lists show their folders as they are now
     // (FileListBox::update; `always`: read every folder again).
     void refreshFileLists(bool always = false);
+    // The window's one step of the event loop, outside any run: lets pending
+    // events through (repaints, file lists, input of a serial device, the
+    // user's next press) before the handler goes on. The window may have been
+    // closed when it returns. A run yields through its Feedback instead.
+    void letEventsThrough();
 
     // Shows the window (loading it first if needed); brings an open window
     // forward unchanged.

@@ -55,6 +55,13 @@ for s in $SUBSYSTEMS; do
         stem=${f%.*}
         # The pair's code without its comments names a control type?
         code=$(cat "$stem.h" "$stem.cpp" 2>/dev/null | sed -e 's#//.*##')
+        # A source file without a header of its own (one part of a window
+        # split over several files) is judged with the headers of its folder
+        # that it includes.
+        if [ ! -f "$stem.h" ]; then
+            own=$(sed -nE "s#^[[:space:]]*\#[[:space:]]*include[[:space:]]+\"($s/[^\"]+\.h)\".*#\1#p" "$f")
+            for h in $own; do [ -f "$h" ] && code+=$'\n'$(sed -e 's#//.*##' "$h"); done
+        fi
         if grep -qE "$CONTROLS" <<<"$code"; then continue; fi
         while IFS= read -r l; do report "plain-function file includes the window layer: $f:$l"; done \
             < <(grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]+\"($WINDOW|kit/)" "$f")
