@@ -8,8 +8,10 @@
 //
 // Windows show, hide, move and recaption controls as options change, list
 // entries are selected and files are read, so the same checks run again after
-// each option button is chosen and each check box clicked in turn, after the
-// first and the last entry of each list is selected, and, for the windows of
+// each option button is chosen and each check box clicked in turn, after each
+// entry of each list is selected (and double-clicked, where the list takes
+// double clicks: the coordinate-system lists describe the row applied), and,
+// for the windows of
 // ReadCases, after a read of small fixtures written by the test (then with
 // entries taken in by the window's choosing buttons, and the lists and choices
 // walked again), as a user would without running anything. A state with a new
@@ -170,6 +172,11 @@ struct ReadCase {
     std::vector<std::pair<std::string, std::string>> texts = {};  // text box, value set before the buttons
 };
 
+// A picture and an output of long (but plausible) names, whose names the
+// windows put into their labels.
+const char* const kLongPicture = "北部調査区域_空中写真_2024年6月撮影.bmp";
+const char* const kLongOutput = "北部調査区域_空中写真_2024年6月撮影.csv";
+
 // The windows whose lists fill, and whose controls show, move or change their
 // captions, once a file is read; the fixtures are those of WriteFixtures.
 const std::vector<ReadCase>& ReadCases() {
@@ -189,12 +196,16 @@ const std::vector<ReadCase>& ReadCases() {
         {"VectorOut", {{"File1", "points.csv"}, {"File2", "grid.csv"}}, {"Command1"}, "",
          {{"List1", "Command7"}, {"List1", "Command9"}, {"List1", "Command11"}, {"List1", "Command2"},
           {"List2", "Command12"}, {"List2", "Command14"}, {"List2", "Command16"}}},
-        // "直接" writes and reads the fixed control-point list.
-        {"BmpRead1", {{"File1", "map.bmp"}}, {"Command1"}, "BmpRead", {}, {"Command9"}},
+        // "直接" writes and reads the fixed control-point list. The picture,
+        // of a long name and a large size, and the raster of a long name
+        // show in the window's labels.
+        {"BmpRead1", {{"File1", kLongPicture}}, {"Command1"}, "BmpRead", {}, {"Command9"}, {},
+         {{"Text11", kLongOutput}}},
         // The four corners of the map, its set-up done.
-        {"OldmapRead1", {{"File1", "map.bmp"}}, {"Command1"}, "OldmapRead", {}, {"Command8"},
+        {"OldmapRead1", {{"File1", kLongPicture}}, {"Command1"}, "OldmapRead", {}, {"Command8"},
          {{"tmpPointList.txt", testing::Crlf({"5", "0,8,139.5,35", "0,0,139.5,35.00833", "12,0,139.5125,35.00833",
-                                              "12,8,139.5125,35"})}}},
+                                              "12,8,139.5125,35"})}},
+         {{"Text11", kLongOutput}}},
         {"VectorType", {{"File1", "points.csv"}}, {"Command2"}, "", {{"List1", "Command11"}}},
         {"Val2Circle", {{"File2", "points.csv"}}, {"Command1"}, ""},
         {"Val2Point", {{"File2", "points.csv"}}, {"Command1"}, ""},
@@ -283,6 +294,10 @@ protected:
         for (int y = 1; y <= 8; ++y)
             for (int x = 1; x <= 12; ++x) picture.set(x, y, static_cast<std::uint8_t>(20 * x), 128, 64);
         WriteRaw("map.bmp", BmpBytes(picture, 2835, 2835));
+        // A photograph of the size a scanner gives: its size shows as
+        // "( 2000 X 1500)".
+        RgbImage photo(2000, 1500);
+        WriteRaw(kLongPicture, BmpBytes(photo, 2835, 2835));
     }
 
     // The faults of one shown window, one line each.
@@ -386,19 +401,20 @@ protected:
         }
     }
 
-    // Selects the first and the last entry of each list of the window that
-    // has entries, then double-clicks it where the list takes double clicks,
-    // and checks the window after each.
+    // Selects each entry of each list of the window, then double-clicks it
+    // where the list takes double clicks, and checks the window after each.
     void walkLists(Walk& w) {
         App& app = App::instance();
         std::vector<ListBox*> lists;
         for (Control* c : w.form->controls())
             if (isList(*c)) lists.push_back(static_cast<ListBox*>(c));
-        for (ListBox* l : lists)
-            for (bool last : {false, true}) {
+        for (ListBox* l : lists) {
+            if (!open(w)) return;
+            // Entries a double click adds to the list itself are not walked.
+            const int count = l->listCount();
+            for (int i = 0; i < count && i < l->listCount(); ++i) {
                 if (!open(w)) return;
-                const int i = last ? l->listCount() - 1 : 0;
-                if (!usable(l) || i < 0 || (last && i == 0)) continue;
+                if (!usable(l)) break;
                 const std::string name = l->name(), entry = name + " entry " + std::to_string(i);
                 select(w.form, *l, i);
                 if (!open(w)) return;
@@ -409,6 +425,7 @@ protected:
                 if (!open(w)) return;
                 check(w, "double-clicking " + entry, name + "-" + std::to_string(i) + "-double");
             }
+        }
     }
 
     // Presses each button of `choose` with the first and the last entry of
@@ -697,14 +714,22 @@ TEST_F(LayoutTest, FindsFaultsOfTheStatesThatChoicesReveal) {
 }
 
 // A window whose list shows the note over the heading once its last entry is
-// selected, and whose read fills a second list, a double click on an entry of
-// which gives a label a caption too long for it.
+// selected, and, double-clicked, describes the entry under it (the middle
+// entry's description is too long for the label); its read fills a second
+// list, a double click on an entry of which gives a label a caption too long
+// for it.
 class Listing : public Headed {
 public:
     Listing() : Headed("Listing", 6000, 4500) {
         List1.move(120, 480, 1500, 1200);
         for (const char* entry : {"甲", "乙", "丙"}) List1.addItem(entry);
         List1.Click = [this] { Label2.setVisible(List1.listIndex() == List1.listCount() - 1); };
+        List1.DblClick = [this] {
+            static const char* const described[] = {"甲：函館市", "乙：札幌市，旭川市，稚内市，留萌市，美唄市，夕張市",
+                                                    "丙：那覇市"};
+            Label4.setCaption(described[List1.listIndex()]);
+        };
+        Label4.move(120, 1800, 1500, 510);
         File1.move(1800, 480, 1500, 1200);
         File1.setPattern("*.csv");
         File1.Click = [this] { Text1.setText(File1.fileName()); };
@@ -723,7 +748,7 @@ public:
         List2.DblClick = [this] { Label3.setCaption(List2.currentText() + " を集計"); };
         Label3.move(3500, 1800, 1500, 255);
     }
-    TV_CONTROLS(Label, Label3)
+    TV_CONTROLS(Label, Label3, Label4)
     TV_CONTROLS(ListBox, List1, List2)
     TV_CONTROLS(FileListBox, File1)
     TV_CONTROLS(TextBox, Text1)
@@ -740,6 +765,10 @@ TEST_F(LayoutTest, FindsFaultsOfTheStatesThatListsAndReadsReveal) {
     EXPECT_EQ(text.find("entry 0:"), std::string::npos) << text;
     EXPECT_NE(text.find("after selecting List1 entry 2: Label1 "), std::string::npos) << text;
     EXPECT_NE(text.find("overlaps Label2"), std::string::npos) << text;
+    // Only the middle entry's description is too long: every entry is walked.
+    EXPECT_NE(text.find("after double-clicking List1 entry 1: Label4 "), std::string::npos) << text;
+    EXPECT_EQ(text.find("List1 entry 0: Label4"), std::string::npos) << text;
+    EXPECT_EQ(text.find("List1 entry 2: Label4"), std::string::npos) << text;
     // List2 fills only from the read: its long first line (the table's
     // header) is too long for Label3.
     EXPECT_EQ(text.find("List2"), std::string::npos) << text;
