@@ -9,9 +9,10 @@
 // Windows show, hide, move and recaption controls as options change, list
 // entries are selected and files are read, so the same checks run again after
 // each option button is chosen and each check box clicked in turn, after each
-// entry of each list is selected (and double-clicked, where the list takes
-// double clicks: the coordinate-system lists describe the row applied), and,
-// for the windows of
+// entry of each list whose click or double click fills the window is selected
+// (and double-clicked, where the list takes double clicks: the
+// coordinate-system lists describe the row applied) and after the first and
+// the last entry of the other lists and the file lists, and, for the windows of
 // ReadCases, after a read of small fixtures written by the test (then with
 // entries taken in by the window's choosing buttons, and the lists and choices
 // walked again), as a user would without running anything. A state with a new
@@ -160,7 +161,9 @@ void clickChoice(Control& c) {
 // selected in a list into the window and show what it holds (its range, its
 // kind) in labels: each is pressed with the first and the last entry. The
 // buttons in `then` read a further list into the window filled, from the
-// files of `writes` (name, UTF-8 text), written just before the read.
+// files of `writes` (name, UTF-8 text), written just before the read. The
+// photographs of `photos` (2000 x 1500 pixels) are there only for the read
+// and its walk: their long names would reach every file list otherwise.
 struct ReadCase {
     std::string cls;
     std::vector<std::pair<std::string, std::string>> picks;  // file list, fixture
@@ -170,6 +173,7 @@ struct ReadCase {
     std::vector<std::string> then = {};
     std::vector<std::pair<std::string, std::string>> writes = {};
     std::vector<std::pair<std::string, std::string>> texts = {};  // text box, value set before the buttons
+    std::vector<std::string> photos = {};
 };
 
 // A picture and an output of long (but plausible) names, whose names the
@@ -200,12 +204,12 @@ const std::vector<ReadCase>& ReadCases() {
         // of a long name and a large size, and the raster of a long name
         // show in the window's labels.
         {"BmpRead1", {{"File1", kLongPicture}}, {"Command1"}, "BmpRead", {}, {"Command9"}, {},
-         {{"Text11", kLongOutput}}},
+         {{"Text11", kLongOutput}}, {kLongPicture}},
         // The four corners of the map, its set-up done.
         {"OldmapRead1", {{"File1", kLongPicture}}, {"Command1"}, "OldmapRead", {}, {"Command8"},
          {{"tmpPointList.txt", testing::Crlf({"5", "0,8,139.5,35", "0,0,139.5,35.00833", "12,0,139.5125,35.00833",
                                               "12,8,139.5125,35"})}},
-         {{"Text11", kLongOutput}}},
+         {{"Text11", kLongOutput}}, {kLongPicture}},
         {"VectorType", {{"File1", "points.csv"}}, {"Command2"}, "", {{"List1", "Command11"}}},
         {"Val2Circle", {{"File2", "points.csv"}}, {"Command1"}, ""},
         {"Val2Point", {{"File2", "points.csv"}}, {"Command1"}, ""},
@@ -264,6 +268,11 @@ class LayoutTest : public testing::DesktopTest {
 protected:
     void SetUp() override {
         DesktopTest::SetUp();
+        // The windows that size themselves to the screen (the picture
+        // views) see the room of a 1366 x 768 screen with a panel.
+        Screen& screen = App::instance().screen;
+        screen.width = 1366 * screen.twipsPerPixelX;
+        screen.height = 740 * screen.twipsPerPixelY;
         fs::create_directories(shots);
         WriteFixtures();
         // The instrument windows open their ports when they load: here no
@@ -294,10 +303,6 @@ protected:
         for (int y = 1; y <= 8; ++y)
             for (int x = 1; x <= 12; ++x) picture.set(x, y, static_cast<std::uint8_t>(20 * x), 128, 64);
         WriteRaw("map.bmp", BmpBytes(picture, 2835, 2835));
-        // A photograph of the size a scanner gives: its size shows as
-        // "( 2000 X 1500)".
-        RgbImage photo(2000, 1500);
-        WriteRaw(kLongPicture, BmpBytes(photo, 2835, 2835));
     }
 
     // The faults of one shown window, one line each.
@@ -401,8 +406,10 @@ protected:
         }
     }
 
-    // Selects each entry of each list of the window, then double-clicks it
+    // Selects entries of each list of the window, then double-clicks each
     // where the list takes double clicks, and checks the window after each.
+    // Every entry of a list whose click or double click fills the window;
+    // of a file list or a list that fills nothing, the first and the last.
     void walkLists(Walk& w) {
         App& app = App::instance();
         std::vector<ListBox*> lists;
@@ -412,7 +419,8 @@ protected:
             if (!open(w)) return;
             // Entries a double click adds to the list itself are not walked.
             const int count = l->listCount();
-            for (int i = 0; i < count && i < l->listCount(); ++i) {
+            const bool every = l->kind() != ControlKind::FileListBox && (l->Click || l->DblClick);
+            for (int i = 0; i < count && i < l->listCount(); i = !every && i < count - 1 ? count - 1 : i + 1) {
                 if (!open(w)) return;
                 if (!usable(l)) break;
                 const std::string name = l->name(), entry = name + " entry " + std::to_string(i);
@@ -475,8 +483,19 @@ protected:
         if (!f) return false;
         messages.shown.clear();
         for (const auto& [name, text] : rc.writes) WriteSjis(name, text);
+        // A photograph of the size a scanner gives: its size shows as
+        // "( 2000 X 1500)".
+        for (const std::string& name : rc.photos) WriteRaw(name, BmpBytes(RgbImage(2000, 1500), 2835, 2835));
+        struct Gone {
+            const std::vector<std::string>& names;
+            ~Gone() {
+                for (const std::string& name : names) fs::remove(name);
+            }
+        } gone{rc.photos};
         for (const auto& [name, fixture] : rc.picks) {
             auto* files = dynamic_cast<FileListBox*>(f->control(name));
+            // The list shows the photographs written since the window opened.
+            if (files && !rc.photos.empty()) app.dispatch(f, [files] { files->refresh(); });
             const int i = files ? files->find(fixture) : -1;
             if (i < 0) {
                 report << rc.cls << ": no file list " << name << " listing " << fixture << "\n";
