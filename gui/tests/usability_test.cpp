@@ -249,6 +249,19 @@ TEST_F(UsabilityTest, TabReachesTheFolderAndFileListsOfAPicker) {
         ASSERT_NE(taker, nullptr) << c->name();
         EXPECT_NE(std::find(seen.begin(), seen.end(), taker), seen.end()) << c->name();
     }
+    // In reading order: each folder list between its drive list above it
+    // and its file list under it.
+    std::vector<std::string> order;
+    for (QWidget* at : seen)
+        for (Control* c : f->controls())
+            if (FocusTaker(*mirror, *c) == at) order.push_back(c->name());
+    auto place = [&](const std::string& name) {
+        return std::find(order.begin(), order.end(), name) - order.begin();
+    };
+    EXPECT_LT(place("Drive1"), place("Dir1")) << ::testing::PrintToString(order);
+    EXPECT_LT(place("Dir1"), place("File1")) << ::testing::PrintToString(order);
+    EXPECT_LT(place("Drive2"), place("Dir2")) << ::testing::PrintToString(order);
+    EXPECT_LT(place("Dir2"), place("File2")) << ::testing::PrintToString(order);
 }
 
 TEST_F(UsabilityTest, TabReachesEveryControlOfEveryWindow) {
