@@ -14,6 +14,7 @@
 #include <QTest>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "core/bmp_write.h"
 #include "core/rgb_image.h"
@@ -43,6 +44,25 @@ void WriteRaster(const std::string& path, std::initializer_list<const char*> nam
 
 class UsabilityTest : public testing::DesktopTest {
 protected:
+    // Opens each window class with controls in turn (the main window stays
+    // open: the program ends when its last window closes), hands it to
+    // `visit` with its Qt window, and closes it again.
+    void ForEachWindow(const std::function<void(Form&, QWidget&)>& visit) {
+        App& app = App::instance();
+        Open("Form1");
+        for (const std::string& cls : app.formClasses()) {
+            if (cls == "BMP") continue;  // no controls
+            SCOPED_TRACE(cls);
+            Form* f = Open(cls);
+            if (!f) continue;  // a window that refuses to open without its parent
+            QWidget* w = mirror->window(*f);
+            ASSERT_NE(w, nullptr);
+            visit(*f, *w);
+            CloseAllButTheMainWindow();
+            messages.shown.clear();
+        }
+    }
+
     // Closes every window but the main one (a window may close its partner).
     void CloseAllButTheMainWindow() {
         App& app = App::instance();
@@ -265,49 +285,28 @@ TEST_F(UsabilityTest, TabReachesTheFolderAndFileListsOfAPicker) {
 }
 
 TEST_F(UsabilityTest, TabReachesEveryControlOfEveryWindow) {
-    App& app = App::instance();
-    // The main window stays open: the program ends when its last window closes.
-    Open("Form1");
-    for (const std::string& cls : app.formClasses()) {
-        if (cls == "BMP") continue;  // no controls
-        SCOPED_TRACE(cls);
-        Form* f = Open(cls);
-        if (!f) continue;
-        QWidget* w = mirror->window(*f);
-        ASSERT_NE(w, nullptr);
-        if (w->focusWidget()) {
-            const std::vector<QWidget*> seen = TabRound(w);
-            for (Control* c : f->controls()) {
-                QWidget* taker = FocusTaker(*mirror, *c);
-                if (!taker || !(taker->focusPolicy() & Qt::TabFocus) || !taker->isEnabled() || !taker->isVisibleTo(w))
-                    continue;
-                // One option of a group holds the group's tab stop; the
-                // arrow keys move between its options.
-                if (qobject_cast<QRadioButton*>(taker)) continue;
-                EXPECT_NE(std::find(seen.begin(), seen.end(), taker), seen.end()) << c->name();
-            }
+    ForEachWindow([&](Form& f, QWidget& w) {
+        if (!w.focusWidget()) return;
+        const std::vector<QWidget*> seen = TabRound(&w);
+        for (Control* c : f.controls()) {
+            QWidget* taker = FocusTaker(*mirror, *c);
+            if (!taker || !(taker->focusPolicy() & Qt::TabFocus) || !taker->isEnabled() || !taker->isVisibleTo(&w))
+                continue;
+            // One option of a group holds the group's tab stop; the arrow
+            // keys move between its options.
+            if (qobject_cast<QRadioButton*>(taker)) continue;
+            EXPECT_NE(std::find(seen.begin(), seen.end(), taker), seen.end()) << c->name();
         }
-        CloseAllButTheMainWindow();
-        messages.shown.clear();
-    }
+    });
 }
 
 TEST_F(UsabilityTest, EveryWindowOpensWithItsFirstControlFocused) {
-    App& app = App::instance();
-    // The main window stays open: the program ends when its last window closes.
-    Open("Form1");
-    for (const std::string& cls : app.formClasses()) {
-        if (cls == "BMP") continue;  // no controls
-        SCOPED_TRACE(cls);
-        Form* f = Open(cls);
-        if (!f) continue;  // a window that refuses to open without its parent
-        QWidget* w = mirror->window(*f);
-        ASSERT_NE(w, nullptr);
-        QWidget* focused = w->focusWidget();
+    ForEachWindow([&](Form& f, QWidget& w) {
+        QWidget* focused = w.focusWidget();
         const Control* first = nullptr;
-        for (Control* c : f->controls()) {
+        for (Control* c : f.controls()) {
             QWidget* cw = FocusTaker(*mirror, *c);
-            if (!cw || !cw->isEnabled() || !cw->isVisibleTo(w)) continue;
+            if (!cw || !cw->isEnabled() || !cw->isVisibleTo(&w)) continue;
             if (!first || ReadingPlace(*c) < ReadingPlace(*first)) first = c;
         }
         if (!first) {
@@ -316,9 +315,7 @@ TEST_F(UsabilityTest, EveryWindowOpensWithItsFirstControlFocused) {
             ASSERT_NE(focused, nullptr);
             EXPECT_EQ(focused, FocusTaker(*mirror, *first)) << "expected " << first->name();
         }
-        CloseAllButTheMainWindow();
-        messages.shown.clear();
-    }
+    });
 }
 
 }  // namespace
