@@ -195,7 +195,7 @@ void PubGrid::layout() {
     Text3.move(3000, 5720, 2400, 300);
     block.placeColumn(5600, 1000, {.heading = &Label9, .latitude = &Label10, .latitudeUnit = &Label12,
                                    .longitude = &Label22, .longitudeUnit = &Label13});
-    Frame1.move(5600, 5500, 3760, 660);
+    Frame1.move(5600, 6040, 3760, 660);
     Option1.move(120, 260, 1500, 300);
     Option2.move(1740, 260, 1560, 300);
     Label8.move(9560, 1000, 2700, 270);

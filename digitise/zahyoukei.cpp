@@ -14,11 +14,11 @@ zahyoukei::zahyoukei() : Form("zahyoukei") {
     Command3.setCaption("設定");
     TV_CLICKS(Command3)
     DblClickForward(List2, Command3);
-    setSize(5100, 4500);
+    setSize(5100, 5700);
     Label22.move(120, 120, 3000, 270);
     List2.move(120, 450, 4700, 2400);
     Command3.move(120, 3000, 1200, 400);
-    Label17.move(1440, 3000, 3380, 900);
+    Label17.move(1440, 3000, 3380, 2100);
 }
 
 GpsOriginBoxes* zahyoukei::Target() { return dynamic_cast<GpsOriginBoxes*>(App::instance().find("VectorIn")); }

@@ -561,6 +561,8 @@ protected:
         if (box().multiLine()) {
             area_ = new QPlainTextEdit(parent);
             area_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+            // Tab goes on to the next control, as from any other box.
+            area_->setTabChangesFocus(true);
             widget_ = area_;
             clickSource_ = area_->viewport();
             win_.watch(clickSource_, this);
@@ -876,6 +878,9 @@ protected:
         layout->addWidget(path_);
         layout->addWidget(view, 1);
         widget_ = box_;
+        // The folder list takes its place in the tab order as one control
+        // and hands the focus to its entries.
+        box_->setFocusPolicy(view->focusPolicy());
         box_->setFocusProxy(view);
         setUp(view);
         win_.watch(view, this);

@@ -122,7 +122,9 @@ void QtMirror::install(App& app) {
         return !ended_;
     });
     if (QScreen* s = QGuiApplication::primaryScreen()) {
-        QRect g = s->geometry();
+        // The room the desktop leaves to windows: a panel's strip is not
+        // theirs.
+        QRect g = s->availableGeometry();
         if (g.width() > 0 && g.height() > 0) {
             app.screen.width = g.width() * app.screen.twipsPerPixelX;
             app.screen.height = g.height() * app.screen.twipsPerPixelY;

@@ -58,7 +58,7 @@ BinRasterRead::BinRasterRead() : Form("BinRasterRead") {
 }
 
 void BinRasterRead::layout() {
-    setSize(10900, 9100);
+    setSize(10900, 9760);
     Label1.move(120, 60, 9000, 400);
     Label2.move(120, 520, 10500, 1100);
 
@@ -94,7 +94,7 @@ void BinRasterRead::layout() {
 
     Command1.move(120, 6760, 1500, 450);
     Label3.move(1740, 6860, 3000, 255);
-    Command5.move(9420, 8120, 1200, 420);
+    Command5.move(9420, 8780, 1200, 420);
 }
 
 void BinRasterRead::Form_Load() {

@@ -65,7 +65,7 @@ Climate::Climate() : Form("Climate") {
 }
 
 void Climate::layout() {
-    setSize(11400, 9400);
+    setSize(11400, 9940);
     Label1.move(120, 60, 8000, 360);
     Label2.move(120, 480, 11000, 600);
 
@@ -106,7 +106,7 @@ void Climate::layout() {
 
     coords_.place(120, 6500, {.heading = &Label11, .latitude = &Label12, .latitudeUnit = &Label14,
                               .longitude = &Label13, .longitudeUnit = &Label15});
-    Command5.move(9960, 8460, 1200, 375);
+    Command5.move(9960, 9000, 1200, 375);
 }
 
 void Climate::Form_Load() {

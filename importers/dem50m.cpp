@@ -59,7 +59,7 @@ DEM50m::DEM50m() : Form("DEM50m") {
 }
 
 void DEM50m::layout() {
-    setSize(11600, 10300);
+    setSize(11600, 10960);
     Label1.move(120, 60, 9000, 400);
     Label4.move(120, 520, 11300, 1100);
 
@@ -84,20 +84,20 @@ void DEM50m::layout() {
 
     PlaceOriginColumn({block_, Label13, Label14, Label15, Label16, Label19, Frame1, Option1, Option2}, 7500, 1740, 3900);
 
-    Label20.move(120, 6480, 1800, 255);
-    Label21.move(120, 6800, 1600, 255);
-    Text7.move(1800, 6760, 9600, 300);
+    Label20.move(120, 7140, 1800, 255);
+    Label21.move(120, 7460, 1600, 255);
+    Text7.move(1800, 7420, 9600, 300);
 
-    Label24.move(120, 7200, 3300, 255);
-    Label25.move(120, 7460, 3300, 255);
-    Drive2.move(120, 7740, 3300, 300);
-    Dir2.move(120, 8080, 3300, 1500);
-    File2.move(3600, 7740, 3700, 1840);
-    Label26.move(7500, 7740, 3900, 255);
-    Text11.move(7500, 8020, 3900, 300);
-    Command1.move(7500, 8500, 1500, 450);
-    Label3.move(9120, 8600, 2280, 255);
-    Command5.move(10200, 9240, 1200, 420);
+    Label24.move(120, 7860, 3300, 255);
+    Label25.move(120, 8120, 3300, 255);
+    Drive2.move(120, 8400, 3300, 300);
+    Dir2.move(120, 8740, 3300, 1500);
+    File2.move(3600, 8400, 3700, 1840);
+    Label26.move(7500, 8400, 3900, 255);
+    Text11.move(7500, 8680, 3900, 300);
+    Command1.move(7500, 9160, 1500, 450);
+    Label3.move(9120, 9260, 2280, 255);
+    Command5.move(10200, 9900, 1200, 420);
 }
 
 void DEM50m::Form_Load() {

@@ -38,7 +38,7 @@ Gismap10m::Gismap10m() : Form("Gismap10m") {
 }
 
 void Gismap10m::layout() {
-    setSize(11000, 9000);
+    setSize(11000, 9660);
     Label1.move(120, 60, 9000, 400);
     Label4.move(120, 520, 10700, 820);
 
@@ -58,11 +58,11 @@ void Gismap10m::layout() {
 
     PlaceOriginColumn({block_, Label13, Label14, Label15, Label16, Label19, Frame1, Option1, Option2}, 6600, 1500, 4100);
 
-    Label20.move(120, 6720, 1500, 255);
-    Text7.move(1700, 6680, 8960, 300);
-    Command1.move(120, 7200, 1500, 450);
-    Label3.move(1740, 7300, 4000, 255);
-    Command5.move(9460, 8000, 1200, 420);
+    Label20.move(120, 7380, 1500, 255);
+    Text7.move(1700, 7340, 8960, 300);
+    Command1.move(120, 7860, 1500, 450);
+    Label3.move(1740, 7960, 4000, 255);
+    Command5.move(9460, 8660, 1200, 420);
 }
 
 void Gismap10m::Form_Load() {

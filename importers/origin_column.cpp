@@ -17,22 +17,24 @@ int PlaceOriginColumn(const OriginColumn& c, int left, int top, int width) {
     const int boxWidth = width - kCaption - kUnit - kButton - 4 * kGap;
     const int unitLeft = boxLeft + boxWidth + kGap;
     c.heading.move(left, top, width, 255);
-    c.block.List2.move(left, top + 280, width, 1500);
-    c.latitude.move(left, top + 1880, kCaption, 255);
-    c.block.Text1.move(boxLeft, top + 1840, boxWidth, 300);
-    c.latitudeUnit.move(unitLeft, top + 1880, kUnit, 255);
-    c.longitude.move(left, top + 2240, kCaption, 255);
-    c.block.Text2.move(boxLeft, top + 2200, boxWidth, 300);
-    c.longitudeUnit.move(unitLeft, top + 2240, kUnit, 255);
-    c.block.Command3.move(left + width - kButton, top + 1840, kButton, 660);
-    c.block.Label17.move(left, top + 2580, width, 840);
-    c.block.Frame1000.move(left, top + 3500, width, 660);
+    c.block.List2.move(left, top + 280, width, 1100);
+    c.latitude.move(left, top + 1480, kCaption, 255);
+    c.block.Text1.move(boxLeft, top + 1440, boxWidth, 300);
+    c.latitudeUnit.move(unitLeft, top + 1480, kUnit, 255);
+    c.longitude.move(left, top + 1840, kCaption, 255);
+    c.block.Text2.move(boxLeft, top + 1800, boxWidth, 300);
+    c.longitudeUnit.move(unitLeft, top + 1840, kUnit, 255);
+    c.block.Command3.move(left + width - kButton, top + 1440, kButton, 660);
+    // The description has the lines of the longest row (the twelfth
+    // system's list of cities).
+    c.block.Label17.move(left, top + 2180, width, 1900);
+    c.block.Frame1000.move(left, top + 4160, width, 660);
     c.block.Option1001.move(120, 280, 1800, 300);
     c.block.Option1002.move(width / 2, 280, 1800, 300);
-    c.sea.move(left, top + 4260, width, 660);
+    c.sea.move(left, top + 4920, width, 660);
     c.seaZero.move(120, 280, 1800, 300);
     c.seaMissing.move(width / 2, 280, 1800, 300);
-    return top + 4920;
+    return top + 5580;
 }
 
 }  // namespace tv

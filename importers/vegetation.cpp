@@ -61,7 +61,7 @@ Vegetation::Vegetation() : Form("Vegetation") {
 }
 
 void Vegetation::layout() {
-    setSize(11400, 9400);
+    setSize(11400, 9940);
     Label1.move(120, 60, 8000, 360);
     Label2.move(120, 480, 11000, 600);
 
@@ -101,7 +101,7 @@ void Vegetation::layout() {
 
     coords_.place(120, 6500, {.heading = &Label16, .latitude = &Label18, .latitudeUnit = &Label20,
                               .longitude = &Label19, .longitudeUnit = &Label21});
-    Command5.move(9960, 8460, 1200, 375);
+    Command5.move(9960, 9000, 1200, 375);
 }
 
 void Vegetation::Form_Load() {

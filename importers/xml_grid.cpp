@@ -294,7 +294,7 @@ void XMLgrid::layout() {
     Label24.move(5640, 6320, 1300, 255);
     block.Text2.move(7000, 6280, 1660, 300);
     Label25.move(8700, 6320, 260, 255);
-    block.Label17.move(5640, 6660, 7400, 540);
+    block.Label17.move(5640, 6660, 7400, 1000);
     block.Frame1000.move(9000, 5600, 2400, 1000);
     block.Option1001.move(120, 260, 2100, 300);
     block.Option1002.move(120, 600, 2100, 300);

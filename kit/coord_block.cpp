@@ -69,7 +69,10 @@ void CoordSystemBlock::place(int left, int top, const CoordSystemLabels& labels,
     PlaceLabel(labels.longitude, "経度（10進）", left + 4980, top + 760, 1300, 255);
     Text2.move(left + 6360, top + 730, 1900, 300);
     PlaceLabel(labels.longitudeUnit, "度", left + 8320, top + 760, 400, 255);
-    Label17.move(left + 4980, top + 1140, 4700, 800);
+    // The description runs under the datum frame to the block's right
+    // edge, with the lines of the longest row (the twelfth system's list of
+    // cities).
+    Label17.move(left + 4980, top + 1140, 6060, 1280);
     Frame1000.move(left + 8880, top, 2160, 1000);
     Option1001.move(120, 260, 1900, 300);
     Option1002.move(120, 600, 1900, 300);
@@ -77,17 +80,18 @@ void CoordSystemBlock::place(int left, int top, const CoordSystemLabels& labels,
 
 void CoordSystemBlock::placeColumn(int left, int top, const CoordSystemLabels& labels) {
     PlaceLabel(labels.heading, "座標系と原点", left, top, 3760, 270);
-    List2.move(left, top + 280, 3760, 1800);
-    Command3.move(left, top + 2140, 500, 300);
-    PlaceLabel(labels.latitude, "緯度（10進）", left + 580, top + 2170, 1200, 270);
-    Text1.move(left + 1820, top + 2140, 1660, 300);
-    PlaceLabel(labels.latitudeUnit, "度", left + 3520, top + 2170, 240, 270);
-    PlaceLabel(labels.origin, "原  点", left, top + 2530, 560, 270);
-    PlaceLabel(labels.longitude, "経度（10進）", left + 580, top + 2530, 1200, 270);
-    Text2.move(left + 1820, top + 2500, 1660, 300);
-    PlaceLabel(labels.longitudeUnit, "度", left + 3520, top + 2530, 240, 270);
-    Label17.move(left, top + 2880, 3760, 820);
-    Frame1000.move(left, top + 3740, 3760, 660);
+    List2.move(left, top + 280, 3760, 1300);
+    Command3.move(left, top + 1640, 500, 300);
+    PlaceLabel(labels.latitude, "緯度（10進）", left + 580, top + 1670, 1200, 270);
+    Text1.move(left + 1820, top + 1640, 1660, 300);
+    PlaceLabel(labels.latitudeUnit, "度", left + 3520, top + 1670, 240, 270);
+    PlaceLabel(labels.origin, "原  点", left, top + 2030, 560, 270);
+    PlaceLabel(labels.longitude, "経度（10進）", left + 580, top + 2030, 1200, 270);
+    Text2.move(left + 1820, top + 2000, 1660, 300);
+    PlaceLabel(labels.longitudeUnit, "度", left + 3520, top + 2030, 240, 270);
+    // The lines of the longest row (the twelfth system's list of cities).
+    Label17.move(left, top + 2380, 3760, 1900);
+    Frame1000.move(left, top + 4320, 3760, 660);
     Option1001.move(120, 260, 1500, 300);
     Option1002.move(1740, 260, 1500, 300);
 }

@@ -47,13 +47,13 @@ public:
     TV_BLOCK_CONTROLS(Frame, Frame1000)
     TV_BLOCK_CONTROLS_IN(Frame1000, OptionButton, Option1001, Option1002)  // "日本測地系", "世界測地系"
 
-    // The wide form, 11040 twips wide and 1940 high from (left, top): the
+    // The wide form, 11040 twips wide and 2420 high from (left, top): the
     // list, the "←" button beside it, the heading, the origin boxes with
     // their labels and units and the description under them, the datum
     // frame at the right. The labels get their captions (the heading
     // `headingText`).
     void place(int left, int top, const CoordSystemLabels& labels, const std::string& headingText = "座標系の原点");
-    // The column form, 3760 twips wide and 4400 high from (left, top): the
+    // The column form, 3760 twips wide and 4980 high from (left, top): the
     // heading, the list, the "←" button with the latitude box, the longitude
     // box (after the origin label), the description, the datum frame. The
     // labels get their captions (the heading "座標系と原点").

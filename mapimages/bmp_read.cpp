@@ -88,7 +88,7 @@ BmpRead::BmpRead() : Form("BmpRead") {
 
 namespace {
 // The height of the window that holds the whole column of controls.
-constexpr int kColumnHeight = 10380;
+constexpr int kColumnHeight = 10800;
 }  // namespace
 
 void BmpRead::layout() {
@@ -99,55 +99,58 @@ void BmpRead::layout() {
     // beside it); the zoom row stands under the picture and moves with it.
     setSize(10950, kColumnHeight);
     Label1.move(60, 60, 3360, 255);
-    Label7.move(60, 330, 1640, 255);
-    Label8.move(1780, 330, 1640, 255);
-    Label2.move(60, 600, 3360, 255);
-    Label3.move(60, 870, 3360, 1120);
-    Label4.move(60, 2090, 900, 255);
-    Label26.move(980, 2090, 1220, 255);
-    Command1.move(2260, 2050, 1160, 330);
-    Label5.move(60, 2470, 560, 255);
-    Text8.move(620, 2440, 1060, 300);
-    Label6.move(1760, 2470, 560, 255);
-    Text9.move(2320, 2440, 1100, 300);
-    Label13.move(60, 2830, 700, 255);
-    Text10.move(760, 2800, 920, 300);
-    Label14.move(1760, 2830, 600, 255);
-    Text1.move(2360, 2800, 1060, 300);
-    List1.move(60, 3160, 2500, 1300);
-    Command4.move(2620, 3160, 800, 300);
-    Command3.move(2620, 3490, 800, 300);
-    Command8.move(2620, 3820, 800, 300);
-    Command9.move(2620, 4150, 800, 300);
-    Frame2.move(60, 4520, 3360, 560);
+    // The picture's and the raster's names take a row of two lines each.
+    Label7.move(60, 330, 3360, 400);
+    Label8.move(60, 730, 3360, 400);
+    Label2.move(60, 1140, 3360, 255);
+    Label3.move(60, 1410, 3360, 990);
+    // The picture's size beside the point's number has room for five
+    // digits each way: "( 10000 X 10000)".
+    Label4.move(60, 2510, 780, 255);
+    Label26.move(860, 2510, 1500, 255);
+    Command1.move(2400, 2470, 1020, 330);
+    Label5.move(60, 2890, 560, 255);
+    Text8.move(620, 2860, 1060, 300);
+    Label6.move(1760, 2890, 560, 255);
+    Text9.move(2320, 2860, 1100, 300);
+    Label13.move(60, 3250, 700, 255);
+    Text10.move(760, 3220, 920, 300);
+    Label14.move(1760, 3250, 600, 255);
+    Text1.move(2360, 3220, 1060, 300);
+    List1.move(60, 3580, 2500, 1300);
+    Command4.move(2620, 3580, 800, 300);
+    Command3.move(2620, 3910, 800, 300);
+    Command8.move(2620, 4240, 800, 300);
+    Command9.move(2620, 4570, 800, 300);
+    Frame2.move(60, 4940, 3360, 560);
     Option6.move(120, 220, 1900, 280);
     Option7.move(2100, 220, 1160, 280);
-    Label12.move(60, 5140, 3360, 255);
-    Check1.move(60, 5440, 1500, 300);
-    Command7.move(1620, 5420, 1800, 330);
-    Label21.move(60, 5790, 3360, 480);
+    Label12.move(60, 5560, 3360, 255);
+    Check1.move(60, 5860, 1500, 300);
+    Command7.move(1620, 5840, 1800, 330);
+    Label21.move(60, 6210, 3360, 480);
     // The range boxes take a whole row each: a corner of the range may be
     // a number of all its digits.
-    Frame3.move(60, 6320, 3360, 560);
+    Frame3.move(60, 6740, 3360, 560);
     Option8.move(100, 220, 1500, 280);
     Option9.move(1700, 220, 1500, 280);
-    Label15.move(60, 6950, 300, 255);
-    Text2.move(400, 6920, 3020, 300);
-    Text3.move(400, 7260, 3020, 300);
-    Label16.move(60, 7630, 300, 255);
-    Text4.move(400, 7600, 3020, 300);
-    Text5.move(400, 7940, 3020, 300);
-    Label17.move(60, 8310, 700, 255);
-    Text6.move(820, 8280, 2600, 300);
-    Label29.move(60, 8640, 3360, 255);
-    Frame1.move(60, 8940, 2300, 860);
+    Label15.move(60, 7370, 300, 255);
+    Text2.move(400, 7340, 3020, 300);
+    Text3.move(400, 7680, 3020, 300);
+    Label16.move(60, 8050, 300, 255);
+    Text4.move(400, 8020, 3020, 300);
+    Text5.move(400, 8360, 3020, 300);
+    Label17.move(60, 8730, 700, 255);
+    Text6.move(820, 8700, 2600, 300);
+    Label29.move(60, 9060, 3360, 255);
+    Frame1.move(60, 9360, 2300, 860);
     Option1.move(100, 220, 700, 280);
     Option2.move(800, 220, 700, 280);
     Option3.move(1500, 220, 700, 280);
     Option4.move(100, 540, 700, 280);
     Option5.move(800, 540, 700, 280);
-    Command6.move(2420, 8980, 1000, 330);
-    Label11.move(2420, 9340, 1000, 480);
+    Command6.move(2420, 9400, 1000, 330);
+    Label11.move(2420, 9760, 1000, 480);
     Picture1.move(3420, 0, 6000, 6000);
     placeZoomRow();
 }

@@ -84,8 +84,10 @@ OldmapRead::OldmapRead() : Form("OldmapRead") {
 
 void OldmapRead::layout() {
     // The controls stand in a column left of the picture, which the zoom
-    // sizes (241 display pixels beside it).
-    setSize(10950, 9180);
+    // sizes (241 display pixels beside it); the window keeps the whole
+    // column at every zoom.
+    view.leastHeightTwips = 9850;
+    setSize(10950, 9850);
     Label1.move(60, 60, 3360, 255);
     Label2.move(60, 330, 3360, 255);
     Label3.move(60, 600, 3360, 700);
@@ -145,11 +147,12 @@ void OldmapRead::layout() {
     Label23.move(260, 7850, 1000, 255);
     Label22.move(1300, 7850, 180, 255);
     Label24.move(1500, 7850, 1000, 255);
-    Label7.move(60, 8120, 1660, 255);
-    Label8.move(1760, 8120, 1660, 255);
-    Label27.move(60, 8390, 500, 255);
-    Label26.move(600, 8390, 1800, 255);
-    Label25.move(2440, 8390, 600, 255);
+    // The picture's and the output's names take a row of two lines each.
+    Label7.move(60, 8120, 3360, 460);
+    Label8.move(60, 8590, 3360, 460);
+    Label27.move(60, 9060, 500, 255);
+    Label26.move(600, 9060, 1800, 255);
+    Label25.move(2440, 9060, 600, 255);
     Picture1.move(3420, 0, 3000, 3000);
 }
 

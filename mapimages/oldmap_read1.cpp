@@ -34,7 +34,7 @@ OldmapRead1::OldmapRead1() : Form("OldmapRead1") {
 }
 
 void OldmapRead1::layout() {
-    setSize(13400, 7600);
+    setSize(13400, 8700);
     Label1.move(120, 120, 13000, 560);
     Label2.move(120, 780, 6000, 255);
     // The input and the output file, side by side.
@@ -62,13 +62,13 @@ void OldmapRead1::layout() {
     block.Text2.move(L + 1340, 3960, 2100, 300);
     Label14.move(L + 3480, 4000, 300, 255);
     block.Command3.move(L + W - 560, 3600, 560, 660);
-    block.Label17.move(L, 4380, W, 540);
-    block.Frame1000.move(L, 5000, W, 660);
+    block.Label17.move(L, 4380, W, 1600);
+    block.Frame1000.move(L, 6040, W, 660);
     block.Option1001.move(120, 280, 1800, 300);
     block.Option1002.move(W / 2, 280, 1800, 300);
     Command1.move(4320, 5900, 2000, 450);
     Label18.move(120, 6500, 8000, 255);
-    Command5.move(L + W - 1400, 6440, 1400, 420);
+    Command5.move(L + W - 1400, 6800, 1400, 420);
 }
 
 void OldmapRead1::Form_Load() {

@@ -8,8 +8,11 @@
 //
 // Windows show, hide, move and recaption controls as options change, list
 // entries are selected and files are read, so the same checks run again after
-// each option button is chosen and each check box clicked in turn, after the
-// first and the last entry of each list is selected, and, for the windows of
+// each option button is chosen and each check box clicked in turn, after each
+// entry of each list whose click or double click fills the window is selected
+// (and double-clicked, where the list takes double clicks: the
+// coordinate-system lists describe the row applied) and after the first and
+// the last entry of the other lists and the file lists, and, for the windows of
 // ReadCases, after a read of small fixtures written by the test (then with
 // entries taken in by the window's choosing buttons, and the lists and choices
 // walked again), as a user would without running anything. A state with a new
@@ -158,7 +161,9 @@ void clickChoice(Control& c) {
 // selected in a list into the window and show what it holds (its range, its
 // kind) in labels: each is pressed with the first and the last entry. The
 // buttons in `then` read a further list into the window filled, from the
-// files of `writes` (name, UTF-8 text), written just before the read.
+// files of `writes` (name, UTF-8 text), written just before the read. The
+// photographs of `photos` (2000 x 1500 pixels) are there only for the read
+// and its walk: their long names would reach every file list otherwise.
 struct ReadCase {
     std::string cls;
     std::vector<std::pair<std::string, std::string>> picks;  // file list, fixture
@@ -168,7 +173,13 @@ struct ReadCase {
     std::vector<std::string> then = {};
     std::vector<std::pair<std::string, std::string>> writes = {};
     std::vector<std::pair<std::string, std::string>> texts = {};  // text box, value set before the buttons
+    std::vector<std::string> photos = {};
 };
+
+// A picture and an output of long (but plausible) names, whose names the
+// windows put into their labels.
+const char* const kLongPicture = "北部調査区域_空中写真_2024年6月撮影.bmp";
+const char* const kLongOutput = "北部調査区域_空中写真_2024年6月撮影.csv";
 
 // The windows whose lists fill, and whose controls show, move or change their
 // captions, once a file is read; the fixtures are those of WriteFixtures.
@@ -189,12 +200,16 @@ const std::vector<ReadCase>& ReadCases() {
         {"VectorOut", {{"File1", "points.csv"}, {"File2", "grid.csv"}}, {"Command1"}, "",
          {{"List1", "Command7"}, {"List1", "Command9"}, {"List1", "Command11"}, {"List1", "Command2"},
           {"List2", "Command12"}, {"List2", "Command14"}, {"List2", "Command16"}}},
-        // "直接" writes and reads the fixed control-point list.
-        {"BmpRead1", {{"File1", "map.bmp"}}, {"Command1"}, "BmpRead", {}, {"Command9"}},
+        // "直接" writes and reads the fixed control-point list. The picture,
+        // of a long name and a large size, and the raster of a long name
+        // show in the window's labels.
+        {"BmpRead1", {{"File1", kLongPicture}}, {"Command1"}, "BmpRead", {}, {"Command9"}, {},
+         {{"Text11", kLongOutput}}, {kLongPicture}},
         // The four corners of the map, its set-up done.
-        {"OldmapRead1", {{"File1", "map.bmp"}}, {"Command1"}, "OldmapRead", {}, {"Command8"},
+        {"OldmapRead1", {{"File1", kLongPicture}}, {"Command1"}, "OldmapRead", {}, {"Command8"},
          {{"tmpPointList.txt", testing::Crlf({"5", "0,8,139.5,35", "0,0,139.5,35.00833", "12,0,139.5125,35.00833",
-                                              "12,8,139.5125,35"})}}},
+                                              "12,8,139.5125,35"})}},
+         {{"Text11", kLongOutput}}, {kLongPicture}},
         {"VectorType", {{"File1", "points.csv"}}, {"Command2"}, "", {{"List1", "Command11"}}},
         {"Val2Circle", {{"File2", "points.csv"}}, {"Command1"}, ""},
         {"Val2Point", {{"File2", "points.csv"}}, {"Command1"}, ""},
@@ -253,6 +268,11 @@ class LayoutTest : public testing::DesktopTest {
 protected:
     void SetUp() override {
         DesktopTest::SetUp();
+        // The windows that size themselves to the screen (the picture
+        // views) see the room of a 1366 x 768 screen with a panel.
+        Screen& screen = App::instance().screen;
+        screen.width = 1366 * screen.twipsPerPixelX;
+        screen.height = 740 * screen.twipsPerPixelY;
         fs::create_directories(shots);
         WriteFixtures();
         // The instrument windows open their ports when they load: here no
@@ -386,19 +406,23 @@ protected:
         }
     }
 
-    // Selects the first and the last entry of each list of the window that
-    // has entries, then double-clicks it where the list takes double clicks,
-    // and checks the window after each.
+    // Selects entries of each list of the window, then double-clicks each
+    // where the list takes double clicks, and checks the window after each.
+    // Every entry of a list whose click or double click fills the window;
+    // of a file list or a list that fills nothing, the first and the last.
     void walkLists(Walk& w) {
         App& app = App::instance();
         std::vector<ListBox*> lists;
         for (Control* c : w.form->controls())
             if (isList(*c)) lists.push_back(static_cast<ListBox*>(c));
-        for (ListBox* l : lists)
-            for (bool last : {false, true}) {
+        for (ListBox* l : lists) {
+            if (!open(w)) return;
+            // Entries a double click adds to the list itself are not walked.
+            const int count = l->listCount();
+            const bool every = l->kind() != ControlKind::FileListBox && (l->Click || l->DblClick);
+            for (int i = 0; i < count && i < l->listCount(); i = !every && i < count - 1 ? count - 1 : i + 1) {
                 if (!open(w)) return;
-                const int i = last ? l->listCount() - 1 : 0;
-                if (!usable(l) || i < 0 || (last && i == 0)) continue;
+                if (!usable(l)) break;
                 const std::string name = l->name(), entry = name + " entry " + std::to_string(i);
                 select(w.form, *l, i);
                 if (!open(w)) return;
@@ -409,6 +433,7 @@ protected:
                 if (!open(w)) return;
                 check(w, "double-clicking " + entry, name + "-" + std::to_string(i) + "-double");
             }
+        }
     }
 
     // Presses each button of `choose` with the first and the last entry of
@@ -458,8 +483,19 @@ protected:
         if (!f) return false;
         messages.shown.clear();
         for (const auto& [name, text] : rc.writes) WriteSjis(name, text);
+        // A photograph of the size a scanner gives: its size shows as
+        // "( 2000 X 1500)".
+        for (const std::string& name : rc.photos) WriteRaw(name, BmpBytes(RgbImage(2000, 1500), 2835, 2835));
+        struct Gone {
+            const std::vector<std::string>& names;
+            ~Gone() {
+                for (const std::string& name : names) fs::remove(name);
+            }
+        } gone{rc.photos};
         for (const auto& [name, fixture] : rc.picks) {
             auto* files = dynamic_cast<FileListBox*>(f->control(name));
+            // The list shows the photographs written since the window opened.
+            if (files && !rc.photos.empty()) app.dispatch(f, [files] { files->refresh(); });
             const int i = files ? files->find(fixture) : -1;
             if (i < 0) {
                 report << rc.cls << ": no file list " << name << " listing " << fixture << "\n";
@@ -697,14 +733,22 @@ TEST_F(LayoutTest, FindsFaultsOfTheStatesThatChoicesReveal) {
 }
 
 // A window whose list shows the note over the heading once its last entry is
-// selected, and whose read fills a second list, a double click on an entry of
-// which gives a label a caption too long for it.
+// selected, and, double-clicked, describes the entry under it (the middle
+// entry's description is too long for the label); its read fills a second
+// list, a double click on an entry of which gives a label a caption too long
+// for it.
 class Listing : public Headed {
 public:
     Listing() : Headed("Listing", 6000, 4500) {
         List1.move(120, 480, 1500, 1200);
         for (const char* entry : {"甲", "乙", "丙"}) List1.addItem(entry);
         List1.Click = [this] { Label2.setVisible(List1.listIndex() == List1.listCount() - 1); };
+        List1.DblClick = [this] {
+            static const char* const described[] = {"甲：函館市", "乙：札幌市，旭川市，稚内市，留萌市，美唄市，夕張市",
+                                                    "丙：那覇市"};
+            Label4.setCaption(described[List1.listIndex()]);
+        };
+        Label4.move(120, 1800, 1500, 510);
         File1.move(1800, 480, 1500, 1200);
         File1.setPattern("*.csv");
         File1.Click = [this] { Text1.setText(File1.fileName()); };
@@ -723,7 +767,7 @@ public:
         List2.DblClick = [this] { Label3.setCaption(List2.currentText() + " を集計"); };
         Label3.move(3500, 1800, 1500, 255);
     }
-    TV_CONTROLS(Label, Label3)
+    TV_CONTROLS(Label, Label3, Label4)
     TV_CONTROLS(ListBox, List1, List2)
     TV_CONTROLS(FileListBox, File1)
     TV_CONTROLS(TextBox, Text1)
@@ -740,6 +784,10 @@ TEST_F(LayoutTest, FindsFaultsOfTheStatesThatListsAndReadsReveal) {
     EXPECT_EQ(text.find("entry 0:"), std::string::npos) << text;
     EXPECT_NE(text.find("after selecting List1 entry 2: Label1 "), std::string::npos) << text;
     EXPECT_NE(text.find("overlaps Label2"), std::string::npos) << text;
+    // Only the middle entry's description is too long: every entry is walked.
+    EXPECT_NE(text.find("after double-clicking List1 entry 1: Label4 "), std::string::npos) << text;
+    EXPECT_EQ(text.find("List1 entry 0: Label4"), std::string::npos) << text;
+    EXPECT_EQ(text.find("List1 entry 2: Label4"), std::string::npos) << text;
     // List2 fills only from the read: its long first line (the table's
     // header) is too long for Label3.
     EXPECT_EQ(text.find("List2"), std::string::npos) << text;

@@ -536,8 +536,9 @@ TEST_F(MirrorTest, FolderListOpensSubfoldersByDoubleClick) {
 
 TEST_F(MirrorTest, PictureBoxShowsItsSurfaceAndTakesMouseEvents) {
     auto& f = open<PictureForm>("Pictures");
-    // The window opened with its first box focused.
-    EXPECT_EQ(f.events, std::vector<std::string>{"got Text1"});
+    // The window opened with its first control, the folder list, focused.
+    EXPECT_EQ(f.events, std::vector<std::string>{});
+    EXPECT_TRUE(mirror->widget(f.Dir1)->findChild<QListView*>()->hasFocus());
     f.events.clear();
     f.Picture1.cls();
     f.Picture1.box(10, 10, 19, 14, 0x0000FF, true);  // red

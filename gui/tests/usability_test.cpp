@@ -2,14 +2,19 @@
 // digitising editor leaves the settings window ready for another try, file
 // lists show what a run has written and what appeared meanwhile once their
 // window gets the focus, a second read drops the choices of the first file,
-// a picture larger than the screen scrolls inside a window that fits, and
-// every window opens with its first control focused.
+// a picture larger than the screen scrolls inside a window that fits,
+// every window opens with its first control focused, and Tab reaches every
+// control a user works with, the folder and file lists of the pickers too.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QTest>
+#include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "core/bmp_write.h"
 #include "core/rgb_image.h"
@@ -18,6 +23,7 @@
 #include "display/vector_out.h"
 #include "gui/tests/desktop_fixture.h"
 #include "kit/picture_window.h"
+#include "mapimages/oldmap_read1.h"
 #include "terrain/topog.h"
 
 namespace tv {
@@ -36,7 +42,39 @@ void WriteRaster(const std::string& path, std::initializer_list<const char*> nam
     }
 }
 
-class UsabilityTest : public testing::DesktopTest {};
+class UsabilityTest : public testing::DesktopTest {
+protected:
+    // Opens each window class with controls in turn (the main window stays
+    // open: the program ends when its last window closes), hands it to
+    // `visit` with its Qt window, and closes it again.
+    void ForEachWindow(const std::function<void(Form&, QWidget&)>& visit) {
+        App& app = App::instance();
+        Open("Form1");
+        for (const std::string& cls : app.formClasses()) {
+            if (cls == "BMP") continue;  // no controls
+            SCOPED_TRACE(cls);
+            Form* f = Open(cls);
+            if (!f) continue;  // a window that refuses to open without its parent
+            QWidget* w = mirror->window(*f);
+            ASSERT_NE(w, nullptr);
+            visit(*f, *w);
+            CloseAllButTheMainWindow();
+            messages.shown.clear();
+        }
+    }
+
+    // Closes every window but the main one (a window may close its partner).
+    void CloseAllButTheMainWindow() {
+        App& app = App::instance();
+        std::vector<std::string> names;
+        for (Form* f : app.openForms())
+            if (f->className() != "Form1") names.push_back(f->className());
+        ActAndSettle(nullptr, [&] {
+            for (const std::string& name : names)
+                if (Form* f = app.find(name)) app.unload(*f);
+        });
+    }
+};
 
 TEST_F(UsabilityTest, AFailedBackgroundLoadLeavesTheSettingsReady) {
     App& app = App::instance();
@@ -194,33 +232,90 @@ std::pair<int, int> ReadingPlace(const Control& c) {
     return {top / 120, left};
 }
 
+// The widget that takes the focus for control c (the list inside a folder
+// list), or null when c takes none.
+QWidget* FocusTaker(QtMirror& mirror, const Control& c) {
+    QWidget* w = mirror.widget(c);
+    if (w && w->focusProxy()) w = w->focusProxy();
+    return w && w->focusPolicy() != Qt::NoFocus ? w : nullptr;
+}
+
+// The widgets that Tab visits in window w from its focused widget, once
+// round (or until Tab stops moving).
+std::vector<QWidget*> TabRound(QWidget* w) {
+    std::vector<QWidget*> seen;
+    QWidget* start = w->focusWidget();
+    for (QWidget* at = start; at;) {
+        seen.push_back(at);
+        QTest::keyClick(at, Qt::Key_Tab);
+        QWidget* next = w->focusWidget();
+        if (next == at || next == start || std::find(seen.begin(), seen.end(), next) != seen.end()) break;
+        at = next;
+    }
+    return seen;
+}
+
+TEST_F(UsabilityTest, TabReachesTheFolderAndFileListsOfAPicker) {
+    auto* f = Open<OldmapRead1>("OldmapRead1");
+    ASSERT_NE(f, nullptr);
+    QWidget* w = mirror->window(*f);
+    ASSERT_NE(w, nullptr);
+    QApplication::setActiveWindow(w);
+    Settle();
+    const std::vector<QWidget*> seen = TabRound(w);
+    for (const Control* c : std::initializer_list<const Control*>{&f->Drive1, &f->Dir1, &f->File1, &f->Dir2,
+                                                                 &f->File2, &f->block.List2}) {
+        QWidget* taker = FocusTaker(*mirror, *c);
+        ASSERT_NE(taker, nullptr) << c->name();
+        EXPECT_NE(std::find(seen.begin(), seen.end(), taker), seen.end()) << c->name();
+    }
+    // In reading order: each folder list between its drive list above it
+    // and its file list under it.
+    std::vector<std::string> order;
+    for (QWidget* at : seen)
+        for (Control* c : f->controls())
+            if (FocusTaker(*mirror, *c) == at) order.push_back(c->name());
+    auto place = [&](const std::string& name) {
+        return std::find(order.begin(), order.end(), name) - order.begin();
+    };
+    EXPECT_LT(place("Drive1"), place("Dir1")) << ::testing::PrintToString(order);
+    EXPECT_LT(place("Dir1"), place("File1")) << ::testing::PrintToString(order);
+    EXPECT_LT(place("Drive2"), place("Dir2")) << ::testing::PrintToString(order);
+    EXPECT_LT(place("Dir2"), place("File2")) << ::testing::PrintToString(order);
+}
+
+TEST_F(UsabilityTest, TabReachesEveryControlOfEveryWindow) {
+    ForEachWindow([&](Form& f, QWidget& w) {
+        if (!w.focusWidget()) return;
+        const std::vector<QWidget*> seen = TabRound(&w);
+        for (Control* c : f.controls()) {
+            QWidget* taker = FocusTaker(*mirror, *c);
+            if (!taker || !(taker->focusPolicy() & Qt::TabFocus) || !taker->isEnabled() || !taker->isVisibleTo(&w))
+                continue;
+            // One option of a group holds the group's tab stop; the arrow
+            // keys move between its options.
+            if (qobject_cast<QRadioButton*>(taker)) continue;
+            EXPECT_NE(std::find(seen.begin(), seen.end(), taker), seen.end()) << c->name();
+        }
+    });
+}
+
 TEST_F(UsabilityTest, EveryWindowOpensWithItsFirstControlFocused) {
-    App& app = App::instance();
-    for (const std::string& cls : app.formClasses()) {
-        if (cls == "BMP") continue;  // no controls
-        SCOPED_TRACE(cls);
-        Form* f = Open(cls);
-        if (!f) continue;  // a window that refuses to open without its parent
-        QWidget* w = mirror->window(*f);
-        ASSERT_NE(w, nullptr);
-        QWidget* focused = w->focusWidget();
+    ForEachWindow([&](Form& f, QWidget& w) {
+        QWidget* focused = w.focusWidget();
         const Control* first = nullptr;
-        for (Control* c : f->controls()) {
-            QWidget* cw = mirror->widget(*c);
-            if (!cw || cw->focusPolicy() == Qt::NoFocus || !cw->isEnabled() || !cw->isVisibleTo(w)) continue;
+        for (Control* c : f.controls()) {
+            QWidget* cw = FocusTaker(*mirror, *c);
+            if (!cw || !cw->isEnabled() || !cw->isVisibleTo(&w)) continue;
             if (!first || ReadingPlace(*c) < ReadingPlace(*first)) first = c;
         }
         if (!first) {
             EXPECT_EQ(focused, nullptr);
         } else {
             ASSERT_NE(focused, nullptr);
-            EXPECT_EQ(focused, mirror->widget(*first)) << "expected " << first->name();
+            EXPECT_EQ(focused, FocusTaker(*mirror, *first)) << "expected " << first->name();
         }
-        ActAndSettle(nullptr, [&] {
-            if (app.find(cls) == f) app.unload(*f);
-        });
-        messages.shown.clear();
-    }
+    });
 }
 
 }  // namespace
