@@ -135,6 +135,7 @@ public:
         const int rows = static_cast<int>(dy2_.size());
         for (int k = 0; k < rows; ++k) {
             const double dy2 = dy2_[static_cast<std::size_t>(k)];
+            if (!(dy2 <= widest_)) continue;
             int a = c0_, b = c1_;
             while (a <= b && !(dy2 <= reach_[static_cast<std::size_t>(a - c0_)])) ++a;
             if (a > b) continue;
@@ -159,6 +160,8 @@ private:
                 const double cx = cx_[static_cast<std::size_t>(c - 1)];
                 reach_.push_back(LargestAddend((cx - x) * (cx - x), square_));
             }
+            widest_ = reach_.empty() ? -std::numeric_limits<double>::infinity()
+                                     : *std::max_element(reach_.begin(), reach_.end());
         }
         const long long iy = Whole(std::floor((y - r.yfrom) / (r.yto - r.yfrom) * r.pixely()) + 1);
         r0_ = static_cast<int>(std::clamp<long long>(iy - hy_, 1, r.pixely()));
@@ -184,6 +187,7 @@ private:
     double lastX_ = 0;
     int c0_ = 1, c1_ = 0, r0_ = 1;
     std::vector<double> reach_;  // per window column
+    double widest_ = 0;          // the largest reach
     std::vector<double> dy2_;    // per window row
 };
 

@@ -287,12 +287,6 @@ TopoLightResult TopoLightRun(const RasterData& in, const TopoLightSettings& s, R
     if (any && (!(dem.dx != 0) || !(dem.dy != 0) || !std::isfinite(dem.dx) || !std::isfinite(dem.dy)))
         return fail("ラスタの範囲が0なので計算できません");
 
-    // The searches of all azimuths are counted before the first starts.
-    if (s.horizon && azimuths > 0) {
-        const double steps = HorizonSearchSteps(dem, azimuths, distance);
-        if (steps > s.stepLimit) return fail(TooManyStepsMessage(steps, s.stepLimit));
-    }
-
     // Every new variable is reserved at once: adding them one by one would
     // move the whole table each time, quadratic in the azimuth count.
     const double cells = static_cast<double>(dem.size());
@@ -303,6 +297,11 @@ TopoLightResult TopoLightRun(const RasterData& in, const TopoLightSettings& s, R
                         ? "方位数（" + WithoutLeadingBlank(NumberText(azimuths)) +
                               "）が多すぎて方位ごとの仰角をメモリに置けません．方位数を減らすか「方位ごとに仰角を保存」を外してください"
                         : std::string("結果のラスタが大きすぎてメモリに置けません"));
+    // The searches of all azimuths are counted before the first starts.
+    if (s.horizon && azimuths > 0) {
+        const double steps = HorizonSearchSteps(dem, azimuths, distance);
+        if (steps > s.stepLimit) return fail(TooManyStepsMessage(steps, s.stepLimit));
+    }
     out = in;
     out.reserveVariables(static_cast<int>(added));
     if (s.horizon) {

@@ -129,7 +129,7 @@ std::vector<double> CellByCellValues(const RasterData& src, double d, double x, 
         for (long long row = std::max(1LL, iy - hy); row <= std::min<long long>(src.pixely(), iy + hy); ++row) {
             const double cx = src.centreX(static_cast<int>(c)), cy = src.centreY(static_cast<int>(row));
             if (!(std::sqrt((cx - x) * (cx - x) + (cy - y) * (cy - y)) <= d)) continue;
-            const std::string& t = src.val(1, static_cast<int>(row), static_cast<int>(c));
+            const std::string_view t = src.val(1, static_cast<int>(row), static_cast<int>(c));
             double v = 0;
             if (t != "null" && StrictNumber(t, v)) values.push_back(v);
         }

@@ -214,7 +214,7 @@ TEST(TopoLight, HorizonSearchesBeyondTheStepLimitAreRefusedBeforeTheyStart) {
     const std::string tooMany = "多すぎて計算できません（1000億ステップまで）．方位数か仰角計算の距離範囲を減らしてください";
     const Case cases[] = {
         {"200000000", false, kHorizonStepLimit, "仰角の探索が 140000000000 ステップあり，" + tooMany},
-        {"200000000", true, kHorizonStepLimit, "仰角の探索が 140000000000 ステップあり，" + tooMany},
+        {"2", true, 700, "仰角の探索が 1400 ステップあり，多すぎて計算できません（700 ステップまで）．方位数か仰角計算の距離範囲を減らしてください"},
         {"1", false, 700, ""},  // 1 x 100 x 7: the limit itself
         {"2", false, 700, "仰角の探索が 1400 ステップあり，多すぎて計算できません（700 ステップまで）．方位数か仰角計算の距離範囲を減らしてください"},
         {"0", false, 0, ""},
@@ -230,7 +230,9 @@ TEST(TopoLight, HorizonSearchesBeyondTheStepLimitAreRefusedBeforeTheyStart) {
         const TopoLightResult r = TopoLightRun(in, s, out);
         EXPECT_EQ(r.message, k.message) << k.azimuths;
         EXPECT_EQ(r.ok, k.message.empty()) << k.azimuths;
-        if (!r.ok) EXPECT_EQ(out.valn(), 0);
+        if (!r.ok) {
+            EXPECT_EQ(out.valn(), 0);
+        }
     }
 }
 
