@@ -206,38 +206,39 @@ public:
         return std::make_unique<RowSums>(r, items, v, withSums, k);
     }
 
+    // Held column by column (entry c * pixely + row - 1 sums the row's first
+    // c cells): the pixels of a region column look up neighbouring rows.
     RowSums(const RasterData& r, const SourceItems& items, const PreparedVariable& v, bool withSums, int scale)
-        : px_(r.pixelx()), sums_(withSums), scale_(scale) {
-        const int py = r.pixely();
-        const std::size_t stride = static_cast<std::size_t>(px_) + 1;
-        counts_.assign(stride * static_cast<std::size_t>(py), 0);
-        if (sums_) totals_.assign(counts_.size(), 0);
-        for (int row = 1; row <= py; ++row) {
-            const std::size_t base = stride * static_cast<std::size_t>(row - 1);
-            for (int c = 1; c <= px_; ++c) {
+        : py_(r.pixely()), sums_(withSums), up_(std::ldexp(1.0, scale)), down_(std::ldexp(1.0, -scale)) {
+        const int px = r.pixelx();
+        const std::size_t size = (static_cast<std::size_t>(px) + 1) * static_cast<std::size_t>(py_);
+        counts_.assign(size, 0);
+        if (sums_) totals_.assign(size, 0);
+        for (int row = 1; row <= py_; ++row) {
+            std::int32_t n = 0;
+            std::uint64_t total = 0;
+            for (int c = 1; c <= px; ++c) {
                 const std::size_t i = static_cast<std::size_t>(items.cellItem(row, c));
-                const bool here = v.present[i];
-                counts_[base + c] = counts_[base + c - 1] + (here ? 1 : 0);
-                if (sums_) {
+                const std::size_t at = at_(c, row);
+                if (v.present[i]) {
+                    ++n;
                     // Wrapping sums: a difference within one window is exact.
-                    const std::uint64_t w =
-                        here ? static_cast<std::uint64_t>(static_cast<std::int64_t>(std::ldexp(v.number[i], scale_))) : 0;
-                    totals_[base + c] = totals_[base + c - 1] + w;
+                    if (sums_) total += static_cast<std::uint64_t>(static_cast<std::int64_t>(v.number[i] * up_));
                 }
+                counts_[at] = n;
+                if (sums_) totals_[at] = total;
             }
         }
     }
 
     void add(const RowSpan& s, std::int64_t& n, std::int64_t& total) const {
-        const std::size_t base = (static_cast<std::size_t>(px_) + 1) * static_cast<std::size_t>(s.row - 1);
-        n += counts_[base + static_cast<std::size_t>(s.last)] - counts_[base + static_cast<std::size_t>(s.first) - 1];
-        if (sums_)
-            total += static_cast<std::int64_t>(totals_[base + static_cast<std::size_t>(s.last)] -
-                                               totals_[base + static_cast<std::size_t>(s.first) - 1]);
+        const std::size_t last = at_(s.last, s.row), before = at_(s.first - 1, s.row);
+        n += counts_[last] - counts_[before];
+        if (sums_) total += static_cast<std::int64_t>(totals_[last] - totals_[before]);
     }
 
     // The sum held as a whole number, as the double the values add up to.
-    double value(std::int64_t total) const { return std::ldexp(static_cast<double>(total), -scale_); }
+    double value(std::int64_t total) const { return static_cast<double>(total) * down_; }
 
 private:
     // Whether the values of `v` qualify; `k` the power of two that makes them whole.
@@ -260,9 +261,13 @@ private:
         return std::ldexp(largest, k) * windowCells < 9007199254740992.0;
     }
 
-    int px_;
-    bool sums_ = false;
-    int scale_ = 0;
+    std::size_t at_(int c, int row) const {
+        return static_cast<std::size_t>(c) * static_cast<std::size_t>(py_) + static_cast<std::size_t>(row - 1);
+    }
+
+    int py_;
+    bool sums_;
+    double up_, down_;  // 2^k and 2^-k
     std::vector<std::int32_t> counts_;
     std::vector<std::uint64_t> totals_;
 };
@@ -400,6 +405,7 @@ PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const Ras
     }
     const bool anyByRows = std::any_of(rowSums.begin(), rowSums.end(), [](const auto& p) { return p != nullptr; });
     std::vector<RowSpan> spans;
+    std::string text;
     for (int m = 1; m <= px; ++m) {
         for (int row = 1; row <= py; ++row) {
             const double x = region.centreX(m), y = region.centreY(row);
@@ -417,12 +423,14 @@ PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const Ras
                 if (const RowSums* sums = rowSums[v].get()) {
                     std::int64_t n = 0, total = 0;
                     for (const RowSpan& span : spans) sums->add(span, n, total);
-                    if (p.kind == Planned::Count) {
-                        out.setVal(col, row, m, NumberText(static_cast<double>(n)));
-                    } else {
-                        const double mean = sums->value(total) / static_cast<double>(n);
-                        out.setVal(col, row, m, n == 0 ? miss : NumberText(mean));
+                    if (n == 0 && p.kind == Planned::Mean) {
+                        out.setVal(col, row, m, miss);
+                        continue;
                     }
+                    text.clear();
+                    AppendNumberText(text, p.kind == Planned::Count ? static_cast<double>(n)
+                                                                    : sums->value(total) / static_cast<double>(n));
+                    out.setVal(col, row, m, text);
                     continue;
                 }
                 if (!p.var.categories) {
