@@ -401,7 +401,13 @@ PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const Ras
         const Planned& p = plan[v];
         if (source.raster && (p.kind == Planned::Mean || p.kind == Planned::Count))
             rowSums[v] = RowSums::For(*source.raster, items, p.var, p.kind == Planned::Mean, collector.windowCells());
-        if (!rowSums[v]) everyByRows = false;
+        if (!rowSums[v]) {
+            everyByRows = false;
+            continue;
+        }
+        // The sums replace the values.
+        std::vector<double>().swap(plan[v].var.number);
+        std::vector<char>().swap(plan[v].var.present);
     }
     const bool anyByRows = std::any_of(rowSums.begin(), rowSums.end(), [](const auto& p) { return p != nullptr; });
     std::vector<RowSpan> spans;
