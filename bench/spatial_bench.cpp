@@ -5,8 +5,9 @@
 //     when GDAL's ogr2ogr is installed, the same join through a GeoPackage:
 //     both CSVs imported, one SQL join through the R-tree to CSV.
 //  2. "Pixel周辺の属性集計", computation: 2000 x 2000 pixels over a
-//     2000 x 2000 source raster, D = 2.5 cells, mean; and 1000 x 1000 pixels
-//     over 100,000 points, D = 25, mean.
+//     2000 x 2000 source raster, D = 2.5 cells, mean, beside the sum and the
+//     count as scipy.ndimage convolutions (through /usr/bin/python3) with the
+//     ratio; and 1000 x 1000 pixels over 100,000 points, D = 25, mean.
 //  3. "最短距離の図形の属性", computation: 100,000 receiving points over
 //     100,000 attribute points, mean; 10,000 receiving 20-gons over 100,000
 //     points.
@@ -25,6 +26,7 @@
 // removes at the end.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -34,6 +36,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/registry.h"
 #include "bench/bench_common.h"
@@ -165,6 +168,27 @@ void FiguresFileToFile(double scale, std::mt19937& rng) {
                 a == 0 ? "" : " (failed)", seconds(p1), b == 0 ? "" : " (failed)");
 }
 
+// The peer of the pixels over a raster: the same values in memory, the sum and
+// the count of the cells within the disc as two scipy.ndimage convolutions,
+// their quotient the mean. Prints its seconds.
+const char* kDiscMeanPeer = R"(
+import sys, time
+import numpy as np
+from scipy import ndimage
+n = int(sys.argv[1]); rad = float(sys.argv[2])
+r = np.arange(n, 0, -1)[:, None]; c = np.arange(1, n + 1)[None, :]
+v = ((r * 7 + c * 13) % 1000).astype(float)
+present = np.ones_like(v)
+t0 = time.time()
+k = int(rad) + 1
+y, x = np.mgrid[-k:k + 1, -k:k + 1]
+disc = (np.hypot(x, y) <= rad).astype(float)
+s = ndimage.convolve(v, disc, mode='constant')
+cnt = ndimage.convolve(present, disc, mode='constant')
+mean = s / np.where(cnt > 0, cnt, np.nan)
+print(time.time() - t0)
+)";
+
 void PixelsOverRaster(double scale) {
     const int side = static_cast<int>(2000 * std::sqrt(scale));
     RasterData src;
@@ -180,10 +204,23 @@ void PixelsOverRaster(double scale) {
     PixelAggregationSettings s;
     s.distance = "25";
     s.variables = {"e"};
-    auto t0 = Clock::now();
-    PixelAggregationResult r = AggregateAroundPixels(source, region, s, Feedback());
-    std::printf("pixels over raster: %d x %d, D = 2.5 cells, mean: %.2f s (%s); peak %ld MB\n", side, side, seconds(t0),
-                r.ok ? "ok" : r.message.c_str(), peakMB());
+    std::ofstream(fs::path("disc_mean.py")) << kDiscMeanPeer;
+    // Interleaved rounds; the medians give the ratio.
+    std::vector<double> ours, peers;
+    for (int round = 0; round < 3; ++round) {
+        auto t0 = Clock::now();
+        PixelAggregationResult r = AggregateAroundPixels(source, region, s, Feedback());
+        ours.push_back(seconds(t0));
+        if (!r.ok) std::printf("pixels over raster: %s\n", r.message.c_str());
+        peers.push_back(std::atof(bench::runPython("disc_mean.py " + std::to_string(side) + " 2.5").c_str()));
+    }
+    std::sort(ours.begin(), ours.end());
+    std::sort(peers.begin(), peers.end());
+    const double peer = peers[1];
+    std::printf("pixels over raster: %d x %d, D = 2.5 cells, mean: %.2f s (%.2f-%.2f); peer scipy.ndimage.convolve "
+                "(sum and count) %.2f s (%.2f-%.2f); ratio %s; peak %ld MB\n",
+                side, side, ours[1], ours[0], ours[2], peer, peers[0], peers[2],
+                peer > 0 ? (std::to_string(ours[1] / peer).substr(0, 4) + "x").c_str() : "(peer failed)", peakMB());
 }
 
 void PixelsOverPoints(double scale, std::mt19937& rng) {

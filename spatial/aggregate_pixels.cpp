@@ -1,7 +1,10 @@
 #include "spatial/aggregate_pixels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "core/numform.h"
@@ -25,8 +28,48 @@ long long Whole(double v) {
     return static_cast<long long>(v);
 }
 
+// The largest non-negative double that `ok` takes, `ok` holding at 0 and
+// failing at infinity and rising with its argument: a bisection over the bit
+// patterns, which order the non-negative doubles.
+template <class Ok>
+double LargestNonNegative(Ok ok) {
+    std::uint64_t lo = std::bit_cast<std::uint64_t>(0.0);
+    std::uint64_t hi = std::bit_cast<std::uint64_t>(std::numeric_limits<double>::infinity());
+    while (hi - lo > 1) {
+        const std::uint64_t mid = lo + (hi - lo) / 2;
+        if (ok(std::bit_cast<double>(mid))) lo = mid;
+        else hi = mid;
+    }
+    return std::bit_cast<double>(lo);
+}
+
+// The largest squared distance q whose rounded root is at most d: the rounded
+// root rises with q, so "sqrt(q) <= d" and "q <= this" agree on every q.
+double LargestSquareWithin(double d) {
+    if (!(d >= 0)) return -std::numeric_limits<double>::infinity();
+    return LargestNonNegative([d](double q) { return std::sqrt(q) <= d; });
+}
+
+// The largest b with (a + b) <= q after rounding; -infinity when not even
+// b = 0 does (a above q, or a not a number).
+double LargestAddend(double a, double q) {
+    if (!(a <= q)) return -std::numeric_limits<double>::infinity();
+    return LargestNonNegative([a, q](double b) { return a + b <= q; });
+}
+
+// A column span of one source row.
+struct RowSpan {
+    int row, first, last;
+};
+
 // The items within D of a point, in the order the statistics take them:
 // figures in file order, raster cells column by column.
+//
+// A raster cell is taken when sqrt(dx*dx + dy*dy) <= D. The rounded sum
+// rises with dy*dy, so for every column of the window the test is
+// dy*dy <= reach, with reach found once per pixel column of the region; the
+// cells taken in a source row form one span (dx*dx falls towards the centre
+// column and rises beyond it), which the separable sums use.
 class PixelCollector {
 public:
     PixelCollector(const SpatialSet& source, const SourceItems& items, double d) : source_(source), items_(items), d_(d) {
@@ -50,7 +93,16 @@ public:
             hy_ = Whole(std::floor(d / (r.yto - r.yfrom) * r.pixely()) + 2);
             for (int c = 1; c <= r.pixelx(); ++c) cx_.push_back(r.centreX(c));
             for (int row = 1; row <= r.pixely(); ++row) cy_.push_back(r.centreY(row));
+            square_ = LargestSquareWithin(d);
         }
+    }
+
+    // The most cells a window around a pixel centre holds.
+    double windowCells() const {
+        if (!source_.raster) return 0;
+        const RasterData& r = *source_.raster;
+        return std::min(static_cast<double>(2 * hx_ + 1), static_cast<double>(r.pixelx())) *
+               std::min(static_cast<double>(2 * hy_ + 1), static_cast<double>(r.pixely()));
     }
 
     GeoFault collect(double x, double y, std::vector<int>& out) {
@@ -66,24 +118,61 @@ public:
             }
             return GeoFault::None;
         }
-        const RasterData& r = *source_.raster;
-        const long long ix = Whole(std::floor((x - r.xfrom) / (r.xto - r.xfrom) * r.pixelx()) + 1);
-        const long long iy = Whole(std::floor((y - r.yfrom) / (r.yto - r.yfrom) * r.pixely()) + 1);
-        const int c0 = static_cast<int>(std::clamp<long long>(ix - hx_, 1, r.pixelx()));
-        const int c1 = static_cast<int>(std::clamp<long long>(ix + hx_, 1, r.pixelx()));
-        const int r0 = static_cast<int>(std::clamp<long long>(iy - hy_, 1, r.pixely()));
-        const int r1 = static_cast<int>(std::clamp<long long>(iy + hy_, 1, r.pixely()));
-        for (int c = c0; c <= c1; ++c) {
-            const double cx = cx_[static_cast<std::size_t>(c - 1)];
-            for (int row = r0; row <= r1; ++row) {
-                const double cy = cy_[static_cast<std::size_t>(row - 1)];
-                if (std::sqrt((cx - x) * (cx - x) + (cy - y) * (cy - y)) <= d_) out.push_back(items_.cellItem(row, c));
-            }
+        locate(x, y);
+        const int rows = static_cast<int>(dy2_.size());
+        for (int c = c0_; c <= c1_; ++c) {
+            const double reach = reach_[static_cast<std::size_t>(c - c0_)];
+            for (int k = 0; k < rows; ++k)
+                if (dy2_[static_cast<std::size_t>(k)] <= reach) out.push_back(items_.cellItem(r0_ + k, c));
         }
         return GeoFault::None;
     }
 
+    // The cells of a raster source within D of (x, y) as spans of rows.
+    void spans(double x, double y, std::vector<RowSpan>& out) {
+        out.clear();
+        locate(x, y);
+        const int rows = static_cast<int>(dy2_.size());
+        for (int k = 0; k < rows; ++k) {
+            const double dy2 = dy2_[static_cast<std::size_t>(k)];
+            if (!(dy2 <= widest_)) continue;
+            int a = c0_, b = c1_;
+            while (a <= b && !(dy2 <= reach_[static_cast<std::size_t>(a - c0_)])) ++a;
+            if (a > b) continue;
+            while (!(dy2 <= reach_[static_cast<std::size_t>(b - c0_)])) --b;
+            out.push_back(RowSpan{r0_ + k, a, b});
+        }
+    }
+
 private:
+    // The window around (x, y): its columns with their reach (once per x)
+    // and its rows with their dy*dy.
+    void locate(double x, double y) {
+        const RasterData& r = *source_.raster;
+        if (!located_ || std::bit_cast<std::uint64_t>(x) != std::bit_cast<std::uint64_t>(lastX_)) {
+            located_ = true;
+            lastX_ = x;
+            const long long ix = Whole(std::floor((x - r.xfrom) / (r.xto - r.xfrom) * r.pixelx()) + 1);
+            c0_ = static_cast<int>(std::clamp<long long>(ix - hx_, 1, r.pixelx()));
+            c1_ = static_cast<int>(std::clamp<long long>(ix + hx_, 1, r.pixelx()));
+            reach_.clear();
+            for (int c = c0_; c <= c1_; ++c) {
+                const double cx = cx_[static_cast<std::size_t>(c - 1)];
+                reach_.push_back(LargestAddend((cx - x) * (cx - x), square_));
+            }
+            widest_ = reach_.empty() ? -std::numeric_limits<double>::infinity()
+                                     : *std::max_element(reach_.begin(), reach_.end());
+        }
+        const long long iy = Whole(std::floor((y - r.yfrom) / (r.yto - r.yfrom) * r.pixely()) + 1);
+        r0_ = static_cast<int>(std::clamp<long long>(iy - hy_, 1, r.pixely()));
+        const int r1 = static_cast<int>(std::clamp<long long>(iy + hy_, 1, r.pixely()));
+        dy2_.clear();
+        for (int row = r0_; row <= r1; ++row) {
+            const double cy = cy_[static_cast<std::size_t>(row - 1)];
+            dy2_.push_back((cy - y) * (cy - y));
+        }
+    }
+
     const SpatialSet& source_;
     const SourceItems& items_;
     double d_;
@@ -93,6 +182,94 @@ private:
     std::unique_ptr<PointDistances> distances_;
     long long hx_ = 0, hy_ = 0;
     std::vector<double> cx_, cy_;  // cell centres of the source raster
+    double square_ = 0;
+    bool located_ = false;
+    double lastX_ = 0;
+    int c0_ = 1, c1_ = 0, r0_ = 1;
+    std::vector<double> reach_;  // per window column
+    double widest_ = 0;          // the largest reach
+    std::vector<double> dy2_;    // per window row
+};
+
+// Counts and sums of one variable of a raster source along every row, so
+// that a span costs two look-ups. The sums are kept only where adding the
+// values in any order gives the same double: every value a whole multiple of
+// 2^-k and a window's sum of magnitudes below 2^53 * 2^-k, so that every
+// partial sum is exact; they are then kept exactly as whole numbers of 2^-k.
+class RowSums {
+public:
+    // Counts alone, or counts and sums; null when the sums would not be exact.
+    static std::unique_ptr<RowSums> For(const RasterData& r, const SourceItems& items, const PreparedVariable& v,
+                                        bool withSums, double windowCells) {
+        int k = 0;
+        if (withSums && !ExactScale(v, windowCells, k)) return nullptr;
+        return std::make_unique<RowSums>(r, items, v, withSums, k);
+    }
+
+    // Held column by column (entry c * pixely + row - 1 sums the row's first
+    // c cells): the pixels of a region column look up neighbouring rows.
+    RowSums(const RasterData& r, const SourceItems& items, const PreparedVariable& v, bool withSums, int scale)
+        : py_(r.pixely()), sums_(withSums), up_(std::ldexp(1.0, scale)), down_(std::ldexp(1.0, -scale)) {
+        const int px = r.pixelx();
+        const std::size_t size = (static_cast<std::size_t>(px) + 1) * static_cast<std::size_t>(py_);
+        counts_.assign(size, 0);
+        if (sums_) totals_.assign(size, 0);
+        for (int row = 1; row <= py_; ++row) {
+            std::int32_t n = 0;
+            std::uint64_t total = 0;
+            for (int c = 1; c <= px; ++c) {
+                const std::size_t i = static_cast<std::size_t>(items.cellItem(row, c));
+                const std::size_t at = at_(c, row);
+                if (v.present[i]) {
+                    ++n;
+                    // Wrapping sums: a difference within one window is exact.
+                    if (sums_) total += static_cast<std::uint64_t>(static_cast<std::int64_t>(v.number[i] * up_));
+                }
+                counts_[at] = n;
+                if (sums_) totals_[at] = total;
+            }
+        }
+    }
+
+    void add(const RowSpan& s, std::int64_t& n, std::int64_t& total) const {
+        const std::size_t last = at_(s.last, s.row), before = at_(s.first - 1, s.row);
+        n += counts_[last] - counts_[before];
+        if (sums_) total += static_cast<std::int64_t>(totals_[last] - totals_[before]);
+    }
+
+    // The sum held as a whole number, as the double the values add up to.
+    double value(std::int64_t total) const { return static_cast<double>(total) * down_; }
+
+private:
+    // Whether the values of `v` qualify; `k` the power of two that makes them whole.
+    static bool ExactScale(const PreparedVariable& v, double windowCells, int& k) {
+        k = 0;
+        double largest = 0;
+        for (std::size_t i = 0; i < v.number.size(); ++i) {
+            if (!v.present[i]) continue;
+            const double x = v.number[i];
+            if (!std::isfinite(x)) return false;
+            if (x == 0) continue;
+            int e = 0;
+            const double m = std::frexp(std::fabs(x), &e);
+            const auto bits = static_cast<std::uint64_t>(std::ldexp(m, 53));
+            const int lowest = e - 53 + std::countr_zero(bits);  // x is a whole multiple of 2^lowest
+            if (-lowest > 62) return false;
+            k = std::max(k, -lowest);
+            largest = std::max(largest, std::fabs(x));
+        }
+        return std::ldexp(largest, k) * windowCells < 9007199254740992.0;
+    }
+
+    std::size_t at_(int c, int row) const {
+        return static_cast<std::size_t>(c) * static_cast<std::size_t>(py_) + static_cast<std::size_t>(row - 1);
+    }
+
+    int py_;
+    bool sums_;
+    double up_, down_;  // 2^k and 2^-k
+    std::vector<std::int32_t> counts_;
+    std::vector<std::uint64_t> totals_;
 };
 
 struct Planned {
@@ -216,16 +393,52 @@ PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const Ras
     std::vector<Tally> tallies;
     for (const Planned& p : plan) tallies.emplace_back(p.var.categories ? p.var.list.size() : 0);
     int lastPct = -1;
+    // Means and counts over a raster source come from sums along the rows
+    // where they give the same doubles as adding the values one by one.
+    std::vector<std::unique_ptr<RowSums>> rowSums(plan.size());
+    bool everyByRows = true;
+    for (std::size_t v = 0; v < plan.size(); ++v) {
+        const Planned& p = plan[v];
+        if (source.raster && (p.kind == Planned::Mean || p.kind == Planned::Count))
+            rowSums[v] = RowSums::For(*source.raster, items, p.var, p.kind == Planned::Mean, collector.windowCells());
+        if (!rowSums[v]) {
+            everyByRows = false;
+            continue;
+        }
+        // The sums replace the values.
+        std::vector<double>().swap(plan[v].var.number);
+        std::vector<char>().swap(plan[v].var.present);
+    }
+    const bool anyByRows = std::any_of(rowSums.begin(), rowSums.end(), [](const auto& p) { return p != nullptr; });
+    std::vector<RowSpan> spans;
+    std::string text;
     for (int m = 1; m <= px; ++m) {
         for (int row = 1; row <= py; ++row) {
-            if (GeoFault f = collector.collect(region.centreX(m), region.centreY(row), within); Failed(f)) {
-                r.message = GeoFaultStop(f).message;
-                r.output.clear();
-                return r;
+            const double x = region.centreX(m), y = region.centreY(row);
+            if (!everyByRows) {
+                if (GeoFault f = collector.collect(x, y, within); Failed(f)) {
+                    r.message = GeoFaultStop(f).message;
+                    r.output.clear();
+                    return r;
+                }
             }
+            if (anyByRows) collector.spans(x, y, spans);
             for (std::size_t v = 0; v < plan.size(); ++v) {
                 Planned& p = plan[v];
                 const int col = base + p.first + 1;
+                if (const RowSums* sums = rowSums[v].get()) {
+                    std::int64_t n = 0, total = 0;
+                    for (const RowSpan& span : spans) sums->add(span, n, total);
+                    if (n == 0 && p.kind == Planned::Mean) {
+                        out.setVal(col, row, m, miss);
+                        continue;
+                    }
+                    text.clear();
+                    AppendNumberText(text, p.kind == Planned::Count ? static_cast<double>(n)
+                                                                    : sums->value(total) / static_cast<double>(n));
+                    out.setVal(col, row, m, text);
+                    continue;
+                }
                 if (!p.var.categories) {
                     values.clear();
                     for (int i : within)

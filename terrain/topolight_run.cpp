@@ -47,7 +47,20 @@ const double kSlotEnergy = 30.0 * 100 * 100 / 1000000;  // J/cm^2/min over 30 mi
 // number text of up to 7 digits in the text arena.
 constexpr double kStoredCellBytes = 16;
 
+std::string TooManyStepsMessage(double steps, double limit) {
+    const std::string most = limit >= 1e8 ? WithoutLeadingBlank(NumberText(limit / 1e8)) + "億"
+                                          : WithoutLeadingBlank(NumberText(limit)) + " ";
+    return "仰角の探索が" + NumberText(steps) + " ステップあり，多すぎて計算できません（" + most +
+           "ステップまで）．方位数か仰角計算の距離範囲を減らしてください";
+}
+
 }  // namespace
+
+double HorizonSearchSteps(const Dem& dem, double azimuths, double distance) {
+    const double across = std::hypot(dem.nx * dem.dx, dem.ny * dem.dy);
+    const double each = std::floor(std::min(distance, across) / std::min(std::fabs(dem.dx), std::fabs(dem.dy))) + 2;
+    return azimuths * static_cast<double>(dem.size()) * each;
+}
 
 std::vector<double> SectorHorizons(const Dem& dem, double distance, double t9, const Feedback& progress) {
     std::vector<double> out(dem.size() * 8, 0.0);
@@ -284,6 +297,11 @@ TopoLightResult TopoLightRun(const RasterData& in, const TopoLightSettings& s, R
                         ? "方位数（" + WithoutLeadingBlank(NumberText(azimuths)) +
                               "）が多すぎて方位ごとの仰角をメモリに置けません．方位数を減らすか「方位ごとに仰角を保存」を外してください"
                         : std::string("結果のラスタが大きすぎてメモリに置けません"));
+    // The searches of all azimuths are counted before the first starts.
+    if (s.horizon && azimuths > 0) {
+        const double steps = HorizonSearchSteps(dem, azimuths, distance);
+        if (steps > s.stepLimit) return fail(TooManyStepsMessage(steps, s.stepLimit));
+    }
     out = in;
     out.reserveVariables(static_cast<int>(added));
     if (s.horizon) {

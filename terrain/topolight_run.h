@@ -13,6 +13,14 @@
 
 namespace tv {
 
+// Horizon search steps a run may take: some minutes of work.
+constexpr double kHorizonStepLimit = 1e11;
+
+// The steps the horizon searches along `azimuths` directions from every cell
+// take at most: each walks the distance, or across the grid, in steps of at
+// least the smaller cell side.
+double HorizonSearchSteps(const Dem& dem, double azimuths, double distance);
+
 struct TopoLightSettings {
     std::string elevation;         // Text1
     bool horizon = false;          // Check4
@@ -35,6 +43,8 @@ struct TopoLightSettings {
     std::string cloudy = "40";     // Text12, percent
     std::string cloudChance = "52";  // Text2, percent
     std::string beamAzimuth, beamElevation, beamIntensity;  // Text14, Text15, Text16
+    // The most steps the horizon searches of all azimuths may take together.
+    double stepLimit = kHorizonStepLimit;
 };
 
 struct TopoLightResult {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "core/geometry.h"
@@ -110,6 +112,81 @@ TEST(Aggregation, PixelsGiveTheLoopOverEveryFigure) {
                 if (dist <= 3 && src->val(i, 1) != "null") ++n;
             }
             EXPECT_EQ(r.output.val(2, row, c), NumberText(n)) << row << "," << c;
+        }
+    }
+}
+
+// The cells of a raster source within d of a point taken one by one, column
+// by column, as the statistics saw them before the sums along the rows.
+std::vector<double> CellByCellValues(const RasterData& src, double d, double x, double y) {
+    auto whole = [](double v) { return static_cast<long long>(std::clamp(v, -1e15, 1e15)); };
+    const long long hx = whole(std::floor(d / (src.xto - src.xfrom) * src.pixelx()) + 2);
+    const long long hy = whole(std::floor(d / (src.yto - src.yfrom) * src.pixely()) + 2);
+    const long long ix = whole(std::floor((x - src.xfrom) / (src.xto - src.xfrom) * src.pixelx()) + 1);
+    const long long iy = whole(std::floor((y - src.yfrom) / (src.yto - src.yfrom) * src.pixely()) + 1);
+    std::vector<double> values;
+    for (long long c = std::max(1LL, ix - hx); c <= std::min<long long>(src.pixelx(), ix + hx); ++c)
+        for (long long row = std::max(1LL, iy - hy); row <= std::min<long long>(src.pixely(), iy + hy); ++row) {
+            const double cx = src.centreX(static_cast<int>(c)), cy = src.centreY(static_cast<int>(row));
+            if (!(std::sqrt((cx - x) * (cx - x) + (cy - y) * (cy - y)) <= d)) continue;
+            const std::string_view t = src.val(1, static_cast<int>(row), static_cast<int>(c));
+            double v = 0;
+            if (t != "null" && StrictNumber(t, v)) values.push_back(v);
+        }
+    return values;
+}
+
+TEST(Aggregation, PixelsOverARasterGiveTheCellByCellLoop) {
+    enum Values { Whole, Quarters, Tenths, Huge };
+    struct Case {
+        const char* what;
+        RasterSize source, region;
+        const char* distance;
+        Values values;
+    };
+    const Case cases[] = {
+        // Same grid, D = 2.5 cells: cells at (2, 1.5) cells lie exactly on the circle.
+        {"same grid", {1, 30, 0, 300, 20, 0, 200}, {1, 30, 0, 300, 20, 0, 200}, "25", Whole},
+        {"shifted grid", {1, 30, 0, 300, 20, 0, 200}, {1, 17, 3.7, 291.1, 13, -5, 207}, "17.3", Quarters},
+        {"D = 0", {1, 12, 0, 120, 9, 0, 90}, {1, 12, 0, 120, 9, 0, 90}, "0", Whole},
+        {"negative D", {1, 12, 0, 120, 9, 0, 90}, {1, 5, 0, 120, 4, 0, 90}, "-5", Whole},
+        {"D over the raster", {1, 9, 0, 90, 7, 0, 70}, {1, 4, -10, 100, 3, -10, 80}, "1000", Quarters},
+        {"oblong cells, tenths", {1, 25, 0, 100, 15, 0, 300}, {1, 11, 0, 100, 19, 0, 300}, "31", Tenths},
+        {"sums beyond exact doubles", {1, 14, 0, 140, 14, 0, 140}, {1, 14, 0, 140, 14, 0, 140}, "30", Huge},
+        {"north to south extent", {1, 10, 100, 0, 8, 80, 0}, {1, 7, 100, 0, 9, 80, 0}, "22", Whole},
+    };
+    std::mt19937 rng(5);
+    for (const Case& c : cases) {
+        RasterData src;
+        src.dimension(c.source);
+        src.setValname(1, "e");
+        std::uniform_int_distribution<int> pick(-400, 400);
+        for (int row = 1; row <= src.pixely(); ++row)
+            for (int col = 1; col <= src.pixelx(); ++col) {
+                const int k = pick(rng);
+                const double v = c.values == Whole ? k : c.values == Quarters ? k / 4.0 : c.values == Tenths ? k / 10.0 : k * 1e13;
+                src.setVal(1, row, col, k % 7 == 0 ? "null" : NumberText(v));
+            }
+        RasterData region;
+        region.dimension(c.region);
+        region.setValname(1, "r");
+        SpatialSet source;
+        source.raster = std::make_shared<RasterData>(src);
+        double d = 0;
+        ASSERT_TRUE(StrictNumber(c.distance, d));
+        for (PixelStat stat : {PixelStat::Mean, PixelStat::Max, PixelStat::Min, PixelStat::Sd, PixelStat::Count}) {
+            PixelAggregationSettings s;
+            s.distance = c.distance;
+            s.variables = {"e"};
+            s.numeric = stat;
+            PixelAggregationResult r = AggregateAroundPixels(source, region, s, Feedback());
+            ASSERT_TRUE(r.ok) << c.what << ": " << r.message;
+            for (int row = 1; row <= region.pixely(); ++row)
+                for (int col = 1; col <= region.pixelx(); ++col) {
+                    const auto values = CellByCellValues(src, d, region.centreX(col), region.centreY(row));
+                    ASSERT_EQ(r.output.val(2, row, col), SummaryText(values, static_cast<int>(stat), "null"))
+                        << c.what << ", statistic " << static_cast<int>(stat) << ", pixel " << row << "," << col;
+                }
         }
     }
 }

@@ -202,6 +202,40 @@ TEST(TopoLight, AzimuthsWhoseAnglesCannotBeHeldAreRefused) {
     EXPECT_EQ(out.valn(), 0);
 }
 
+TEST(TopoLight, HorizonSearchesBeyondTheStepLimitAreRefusedBeforeTheyStart) {
+    // 10 x 10 cells of 10 m and a distance of 50 m: at most 7 steps a search.
+    RasterData in = MakeRaster(10, 10, 10, 10, [](int r, int c) { return r * 3.0 + c; });
+    struct Case {
+        const char* azimuths;
+        bool each;
+        double limit;
+        std::string message;
+    };
+    const std::string tooMany = "多すぎて計算できません（1000億ステップまで）．方位数か仰角計算の距離範囲を減らしてください";
+    const Case cases[] = {
+        {"200000000", false, kHorizonStepLimit, "仰角の探索が 140000000000 ステップあり，" + tooMany},
+        {"2", true, 700, "仰角の探索が 1400 ステップあり，多すぎて計算できません（700 ステップまで）．方位数か仰角計算の距離範囲を減らしてください"},
+        {"1", false, 700, ""},  // 1 x 100 x 7: the limit itself
+        {"2", false, 700, "仰角の探索が 1400 ステップあり，多すぎて計算できません（700 ステップまで）．方位数か仰角計算の距離範囲を減らしてください"},
+        {"0", false, 0, ""},
+    };
+    for (const Case& k : cases) {
+        TopoLightSettings s = LightSettings();
+        s.horizon = true;
+        s.eachAzimuth = k.each;
+        s.azimuths = k.azimuths;
+        s.distance = "50";
+        s.stepLimit = k.limit;
+        RasterData out;
+        const TopoLightResult r = TopoLightRun(in, s, out);
+        EXPECT_EQ(r.message, k.message) << k.azimuths;
+        EXPECT_EQ(r.ok, k.message.empty()) << k.azimuths;
+        if (!r.ok) {
+            EXPECT_EQ(out.valn(), 0);
+        }
+    }
+}
+
 TEST(TopoLight, AspectAndSlope) {
     struct Case {
         const char* name;
