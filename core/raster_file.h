@@ -99,4 +99,22 @@ void AppendRasterHeader(std::string& out, const std::string& filetype, const std
 RunStatus TrimmedCopy(RasterData& d, const std::string& target, const FileContext& ctx,
                       const std::string& work = kTrimWork);
 
+// Makes the rows of variables added on writing: appends the values of row
+// `row` of added variable k (1-based among the added ones), each followed by
+// its comma. Called from several threads at once.
+using RasterRowMaker = std::function<void(int k, int row, std::string& out)>;
+
+// Writes d followed by added variables without holding their texts: the
+// bytes RasterFileWrite writes for a copy of d to which the added variables
+// were added with the texts `extra` makes (which must never be empty, hold a
+// comma or equal ctx.missvalue). d itself is not changed (a missing value is
+// written "null" all the same).
+RunStatus RasterFileWriteWith(const std::string& filename, const RasterData& d,
+                              const std::vector<std::string>& extraNames, const RasterRowMaker& extra,
+                              const FileContext& ctx, int threads = 0);
+// The same as a trimmed copy over `target` (through the work file).
+RunStatus TrimmedCopyWith(const RasterData& d, const std::vector<std::string>& extraNames,
+                          const RasterRowMaker& extra, const std::string& target, const FileContext& ctx,
+                          const std::string& work = kTrimWork);
+
 }  // namespace tv
