@@ -602,6 +602,14 @@ bool WriteRasterRows(TextWriter& w, std::string& out, const RasterSize& size,
                      const std::vector<std::string>& names,
                      const std::function<void(int, int, std::string&)>& row, const Feedback& progress,
                      int threads) {
+    WriteRasterRows([&w](std::string& text) { w.write(text); }, out, size, names, row, progress, threads);
+    return !w.failed();
+}
+
+void WriteRasterRows(const std::function<void(std::string&)>& flush, std::string& out, const RasterSize& size,
+                     const std::vector<std::string>& names,
+                     const std::function<void(int, int, std::string&)>& row, const Feedback& progress,
+                     int threads) {
     const int valn = static_cast<int>(names.size()), px = size.pixelx, py = size.pixely;
     ProgressTicker ticker(progress, "RasterWrite", " %");
     // Block b holds rows py - b * kRows down to (at least) row 1.
@@ -636,16 +644,15 @@ bool WriteRasterRows(TextWriter& w, std::string& out, const RasterSize& size,
                 out += t;
                 t.clear();
                 if (out.size() >= (1 << 20)) {
-                    w.write(out);
+                    flush(out);
                     out.clear();
                 }
                 return true;
             },
             ahead);
     }
-    w.write(out);
+    flush(out);
     out.clear();
-    return !w.failed();
 }
 
 RunStatus RasterGridFileWrite(const std::string& filename, const std::string& comment,
@@ -675,16 +682,16 @@ RunStatus RasterGridFileWrite(const std::string& filename, const std::string& co
     return RunStatus::Done();
 }
 
-RunStatus RasterFileWriteWith(const std::string& filename, const RasterData& d,
-                              const std::vector<std::string>& extraNames, const RasterRowMaker& extra,
-                              const FileContext& ctx, int threads) {
-    if (d.filetype != "raster") return RunStatus::Stop(std::string(kBadType));
+namespace {
+
+// The text of RasterFileWriteWith into flush(text) piece by piece; a stop
+// names a value or the extents, nothing else.
+RunStatus WriteWith(const std::function<void(std::string&)>& flush, const RasterData& d,
+                    const std::vector<std::string>& extraNames, const RasterRowMaker& extra, const FileContext& ctx,
+                    int threads) {
     const int valn = d.valn();
     RasterSize size = SizeOf(d);
     size.valn = valn + static_cast<int>(extraNames.size());
-    if (std::string fault = ExtentFault(size); !fault.empty()) return RunStatus::Stop(std::move(fault));
-    TextWriter w;
-    if (!w.open(filename)) return RunStatus::Stop(CannotWriteMessage(filename));
     std::string out;
     out.reserve(1 << 20);
     AppendRasterHeader(out, d.filetype, d.comment, size.valn, size);
@@ -694,8 +701,8 @@ RunStatus RasterFileWriteWith(const std::string& filename, const RasterData& d,
     // the earliest in the file wins.
     std::mutex faultLock;
     TextFault fault;
-    const bool written = WriteRasterRows(
-        w, out, size, names,
+    WriteRasterRows(
+        flush, out, size, names,
         [&](int i, int row, std::string& t) {
             if (i > valn) return extra(i - valn, row, t);
             TextFault here;
@@ -706,17 +713,46 @@ RunStatus RasterFileWriteWith(const std::string& filename, const RasterData& d,
         },
         ctx.progress, threads);
     if (fault.v) return RunStatus::Stop(fault.message());
-    if (!written || !w.commit()) return RunStatus::Stop(CannotWriteMessage(filename));
+    return RunStatus::Done();
+}
+
+}  // namespace
+
+RunStatus RasterFileWriteWith(const std::string& filename, const RasterData& d,
+                              const std::vector<std::string>& extraNames, const RasterRowMaker& extra,
+                              const FileContext& ctx, int threads) {
+    if (d.filetype != "raster") return RunStatus::Stop(std::string(kBadType));
+    if (std::string fault = ExtentFault(SizeOf(d)); !fault.empty()) return RunStatus::Stop(std::move(fault));
+    TextWriter w;
+    if (!w.open(filename)) return RunStatus::Stop(CannotWriteMessage(filename));
+    if (RunStatus made = WriteWith([&w](std::string& t) { w.write(t); }, d, extraNames, extra, ctx, threads); !made)
+        return made;
+    if (!w.commit()) return RunStatus::Stop(CannotWriteMessage(filename));
     return RunStatus::Done();
 }
 
 RunStatus TrimmedCopyWith(const RasterData& d, const std::vector<std::string>& extraNames,
                           const RasterRowMaker& extra, const std::string& target, const FileContext& ctx,
-                          const std::string& work) {
+                          const std::string& work, int threads) {
     if (RunStatus refused = CheckWorkTarget(work, target); !refused) return refused;
-    const std::string staging = WorkPath(work);
-    if (RunStatus written = RasterFileWriteWith(staging, d, extraNames, extra, ctx); !written) return written;
-    return TrimmedCopy(staging, target, ctx.progress);
+    if (d.filetype != "raster") return RunStatus::Stop(std::string(kBadType));
+    if (std::string fault = ExtentFault(SizeOf(d)); !fault.empty()) return RunStatus::Stop(std::move(fault));
+    // The trimmed text goes straight to the target (replaced once complete):
+    // the copy the work file would give, without writing and reading it.
+    TextWriter w;
+    if (!w.open(target)) return RunStatus::Stop(CannotWriteMessage(target));
+    LineTrimmer trimmer;
+    std::string trimmed;
+    const auto flush = [&](std::string& t) {
+        trimmer.trim(t.data(), t.data() + t.size(), trimmed);
+        w.write(trimmed);
+        trimmed.clear();
+    };
+    if (RunStatus made = WriteWith(flush, d, extraNames, extra, ctx, threads); !made) return made;
+    trimmer.finish(trimmed);
+    w.write(trimmed);
+    if (!w.commit()) return RunStatus::Stop(CannotWriteMessage(target));
+    return RunStatus::Done();
 }
 
 RunStatus TrimmedCopy(RasterData& d, const std::string& target, const FileContext& ctx, const std::string& work) {

@@ -353,9 +353,12 @@ TEST_F(RasterFileTest, AddedVariablesWriteAsTheExtendedDataSet) {
                 for (int c = 1; c <= 3; ++c) whole.setVal(v, r, c, text(k, r, c));
         }
         ASSERT_EQ(Told(RasterFileWrite("whole.csv", whole, ctx)), 0);
+        ASSERT_EQ(Told(TrimmedCopy(whole, "whole_trimmed.csv", ctx)), 0);
         for (int threads : {1, 4}) {
             ASSERT_EQ(Told(RasterFileWriteWith("with.csv", d, {"half", "mark"}, extra, ctx, threads)), 0);
             EXPECT_EQ(ReadRaw("with.csv"), ReadRaw("whole.csv")) << missvalue << " " << threads;
+            ASSERT_EQ(Told(TrimmedCopyWith(d, {"half", "mark"}, extra, "with_trimmed.csv", ctx, kTrimWork, threads)), 0);
+            EXPECT_EQ(ReadRaw("with_trimmed.csv"), ReadRaw("whole_trimmed.csv")) << missvalue << " " << threads;
         }
         EXPECT_EQ(d.val(1, 7, 2), "");
     }
@@ -368,6 +371,22 @@ TEST_F(RasterFileTest, AddedVariablesWriteAsTheExtendedDataSet) {
     EXPECT_EQ(Told(RasterFileWriteWith("with.csv", d, {"half", "mark"}, extra, FileContext{}, 4)), 1);
     EXPECT_EQ(Shown(), std::vector<std::string>{"変数 1　行 30　列 3 の値が数値になりません：-Inf　ファイルは書き出していません"});
     EXPECT_FALSE(FileExists("with.csv"));
+    // The trimmed copy drops the trailing commas of every line, also within
+    // quoted texts broken over lines, and never writes over the work file.
+    d.setVal(1, 3, 1, "1");
+    d.setVal(1, 30, 3, "2");
+    d.comment = "a\rb,,\nc,";
+    d.setValname(1, "h,");
+    RasterData whole = d;
+    const int v = whole.addVariable("half");
+    for (int r = 1; r <= 40; ++r)
+        for (int c = 1; c <= 3; ++c) whole.setVal(v, r, c, text(1, r, c));
+    ASSERT_EQ(Told(TrimmedCopy(whole, "whole_trimmed.csv", FileContext{})), 0);
+    ASSERT_EQ(Told(TrimmedCopyWith(d, {"half"}, extra, "with_trimmed.csv", FileContext{})), 0);
+    EXPECT_EQ(ReadRaw("with_trimmed.csv"), ReadRaw("whole_trimmed.csv"));
+    messages.shown.clear();
+    EXPECT_EQ(Told(TrimmedCopyWith(d, {"half"}, extra, kTrimWork, FileContext{})), 1);
+    EXPECT_EQ(Shown().size(), 1u);
 }
 
 // Everything a read leaves: its messages, the header fields, the names and
