@@ -310,6 +310,7 @@ void TraceIsolines(CellEdges& e, bool cutCorners, std::vector<int>& chains) {
     for (int pass = 0; pass < 2; ++pass)
         for (int c = 2; c <= px; ++c) {
             e.feedback().yield();
+            if (!e.mayHaveEdges(c, true)) continue;
             for (int r = 2; r <= py; ++r) {
                 EdgeStep s{pass == 0 ? Travel::Up : Travel::Right, r, c};
                 if (!e.boundary(s) || e.visited(s)) continue;
@@ -361,6 +362,7 @@ std::vector<ClassRing> TraceClassRings(CellEdges& e, bool cutCorners) {
     for (int pass = 0; pass < 2; ++pass)
         for (int c = 1; c <= px + 1; ++c) {
             e.feedback().yield();
+            if (!e.mayHaveEdges(c, false)) continue;
             for (int r = 1; r <= py + 1; ++r) {
                 EdgeStep s{pass == 0 ? Travel::Up : Travel::Right, r, c};
                 if (!e.boundary(s) || e.visited(s)) continue;

@@ -69,6 +69,12 @@ public:
     // build, costs no pass over its cells.
     void buildByColumn(const std::function<int(int)>& uniform, const std::function<void(int, std::uint8_t*)>& column);
     int edgeCount() const { return edges_; }
+    // False when column c (1..pixelx + 1) surely has no boundary edge: none
+    // at all, or with `inner` none but the frame edges south and north.
+    bool mayHaveEdges(int c, bool inner) const {
+        const std::uint8_t k = columnEdges_[static_cast<std::size_t>(c)];
+        return k == kMixed || (!inner && k == kFrameEdges);
+    }
 
     int B(int r, int c) const { return cls_[idx(r, c)]; }
     // Boundary test and number (0 for none) of the edge a step runs along;
