@@ -22,6 +22,19 @@ std::vector<std::string> NewNames(const RasterData& in, const RasterData& out) {
     return v;
 }
 
+// A run over "dem" with the analyses ticked, the target variable "target".
+TopogSettings Ticked(bool incl, bool lap, bool catchment, bool still, bool importance) {
+    TopogSettings s;
+    s.elevation = "dem";
+    s.inclination = incl;
+    s.laplacian = lap;
+    s.catchment = catchment;
+    s.stillWater = still;
+    s.importance = importance;
+    s.target = "target";
+    return s;
+}
+
 TEST(TopogSlope, RiseOfTenOverTwoCellsOfTen) {
     // p = 0.5, q = 0: the slope angle arctan(0.5).
     RasterData in = MakeRaster(5, 4, 10, 10, [](int, int c) { return 5.0 * c; });
@@ -106,14 +119,7 @@ TEST(TopogRun, NewVariablesFollowTheTicksInTheirOrder) {
     RasterData in = MakeRaster(5, 5, 1, 1, [](int, int c) { return 10.0 - c; },
                                {{"target", [](int r, int c) { return r == 3 && c == 4 ? 1.0 : 0.0; }}});
     for (const Case& k : cases) {
-        TopogSettings s;
-        s.elevation = "dem";
-        s.inclination = k.incl;
-        s.laplacian = k.lap;
-        s.catchment = k.catchment;
-        s.stillWater = k.still;
-        s.importance = k.importance;
-        s.target = "target";
+        TopogSettings s = Ticked(k.incl, k.lap, k.catchment, k.still, k.importance);
         s.specific = k.specific;
         RasterData out;
         ASSERT_TRUE(TopogRun(in, s, out).ok);
@@ -149,14 +155,7 @@ TEST(TopogRun, TheFileWrittenStraightIsTheExtendedDataSetsFile) {
     };
     const std::string dir = ::testing::TempDir();
     for (const Case& k : cases) {
-        TopogSettings s;
-        s.elevation = "dem";
-        s.inclination = k.incl;
-        s.laplacian = k.lap;
-        s.catchment = k.catchment;
-        s.stillWater = k.still;
-        s.importance = k.importance;
-        s.target = "target";
+        TopogSettings s = Ticked(k.incl, k.lap, k.catchment, k.still, k.importance);
         s.uniformRain = k.uniform;
         s.rain = "rain";
         FileContext ctx;
