@@ -171,6 +171,7 @@ int main(int argc, char** argv) {
     const double first10 = std::ceil(lo / 10) * 10, first50 = std::floor(lo / 50) * 50;
     const std::string every10 = Series(first10, hi, 10, false), every50 = Series(first50, hi, 50, true);
     double t = WindowRun(w, "dem.csv", every10, 1, "poly.csv");
+    const double polylines = t;
     std::printf("isolines every 10 m as polylines, file to file: %.2f s (%lld lines)\n", t, Count("poly.csv", ",line,"));
     t = WindowRun(w, "dem.csv", every10, 0, "seg.csv");
     std::printf("isolines every 10 m as segments, file to file:  %.2f s (%lld lines)\n", t, Count("seg.csv", ",line,"));
@@ -184,8 +185,9 @@ int main(int argc, char** argv) {
     std::printf("peak memory %ld MB\n", peakMB());
 
     if (std::system("command -v gdal_contour > /dev/null 2>&1") == 0) {
-        std::printf("peer gdal_contour -i 10:                        %.2f s\n",
-                    Peer("gdal_contour -q -i 10 dem.asc peer_lines.shp"));
+        const double peer = Peer("gdal_contour -q -i 10 dem.asc peer_lines.shp");
+        std::printf("peer gdal_contour -i 10:                        %.2f s; polylines ratio %.2f (goal <= 0.7)\n",
+                    peer, polylines / peer);
         if (peerAreas)
             std::printf("peer gdal_contour -p -i 50:                     %.2f s\n",
                         Peer("gdal_contour -q -p -i 50 dem.asc peer_areas.shp"));

@@ -1,14 +1,16 @@
 // Timings of the terrain analyses on a generated DEM (hills with noise, 10 m
 // cells), each with its peer in the same run:
-//  - slope and Laplacian of a 2000 x 2000 raster, file to file and the two
-//    operators in memory; peers `gdaldem slope` on the same grid as an ASCII
-//    grid and `gdal_translate -of AAIGrid` writing its result;
+//  - slope and Laplacian of a 2000 x 2000 raster: the two operators in memory
+//    against `gdaldem slope` on the same grid as an ASCII grid, and the
+//    window file to file (in a process of its own, time and peak memory)
+//    against `gdaldem slope` followed by `gdal_translate -of AAIGrid`;
 //  - flow routing, catchment and importance on a 1000 x 1000 crop with many
 //    pits; peer a scipy solve of (I - M) a = precipitation for steepest-descent
 //    routing on the same crop.
 // Usage: terrain_bench [work folder]   (default: a folder under /tmp)
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,11 +19,13 @@
 #include <fstream>
 #include <string>
 
+#include "app/registry.h"
 #include "bench/bench_common.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "platform/app.h"
 #include "terrain/dem.h"
+#include "terrain/topog.h"
 #include "terrain/flow.h"
 #include "terrain/topog_run.h"
 
@@ -87,6 +91,63 @@ void WriteAsciiGrid(const RasterData& d, const std::string& path) {
     }
 }
 
+std::string Self() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// A command's wall time and peak memory, measured by /usr/bin/time in a
+// process of its own (a child would count this program's memory).
+struct Spent {
+    double seconds = 0, peakMB = 0;
+    bool ok = false;
+};
+Spent Timed(const std::vector<std::string>& command) {
+    const std::string memo = (std::filesystem::temp_directory_path() / "terrain_bench_time.out").string();
+    std::string cmd = "/usr/bin/time -f %M -o " + memo;
+    for (const std::string& a : command) cmd += " '" + a + "'";
+    cmd += " > /dev/null 2>&1";
+    Spent r;
+    const auto t = std::chrono::steady_clock::now();
+    r.ok = std::system(cmd.c_str()) == 0;
+    r.seconds = seconds(t);
+    std::ifstream m(memo);
+    std::string line;
+    double kb = 0;
+    while (std::getline(m, line))
+        if (!line.empty()) std::sscanf(line.c_str(), "%lf", &kb);
+    r.peakMB = kb / 1024;
+    return r;
+}
+
+// The window run that Timed measures: read the file, slope and Laplacian,
+// written over the same file.
+int TopogWindowRun(const std::filesystem::path& path) {
+    std::filesystem::current_path(path.parent_path());
+    const std::string file = path.filename().string();
+    RecordingMessages messages;
+    App& app = App::instance();
+    app.setMessageService(&messages);
+    RegisterAllForms(app);
+    Topog* w = nullptr;
+    app.dispatch(nullptr, [&] { w = dynamic_cast<Topog*>(app.show("Topog")); });
+    if (!w) return 1;
+    app.dispatch(w, [&] {
+        w->Text11.setText(file);
+        w->Command1.press();
+    });
+    app.dispatch(w, [&] {
+        w->Text1.setText("dem");
+        w->Check1.setValue(1);
+        w->Check2.setValue(1);
+        w->Command4.press();
+    });
+    for (const std::string& m : messages.shown) std::fprintf(stderr, "message: %s\n", m.c_str());
+    return w->Label11.caption() == "100% 終了" ? 0 : 1;
+}
+
 const char* kScipyPeer = R"(
 import sys, time
 import numpy as np
@@ -118,6 +179,7 @@ print('%.2f' % (time.time() - t0))
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--topog-window") return TopogWindowRun(argv[2]);
 
     const std::filesystem::path dir = argc > 1 ? argv[1] : std::filesystem::temp_directory_path() / "terrain_bench";
     std::filesystem::create_directories(dir);
@@ -137,28 +199,31 @@ int main(int argc, char** argv) {
         std::vector<double> a = Inclination(g);
         std::vector<double> b = Laplacian(g);
         const double ops = seconds(t);
-
-        t = std::chrono::steady_clock::now();
-        RasterSize size;
-        bench::must(RasterFileSize(dem, size, ctx), "RasterFileSize");
-        RasterData in;
-        bench::must(RasterFileRead(dem, in, ctx), "RasterFileRead");
-        TopogSettings s;
-        s.elevation = "dem";
-        s.inclination = s.laplacian = true;
-        RasterData out;
-        TopogRun(in, s, out);
-        bench::must(TrimmedCopy(out, dem, ctx, (dir / "temp3.tmp").string()), "TrimmedCopy");
-        const double whole = seconds(t);
-
-        const double slope = bench::timeCommand("gdaldem slope " + asc + " " + (dir / "slope.tif").string());
-        const double translate =
-            bench::timeCommand("gdal_translate -of AAIGrid " + (dir / "slope.tif").string() + " " + (dir / "slope.asc").string());
-        std::printf("  operators in memory   %6.2f s   (%zu + %zu cells)\n", ops, a.size(), b.size());
-        std::printf("  whole run, file to file %6.2f s\n", whole);
-        std::printf("  peer gdaldem slope    %6.2f s\n", slope);
-        std::printf("  peer gdal_translate   %6.2f s\n", translate);
-        std::printf("  targets: run <= %.2f s, operators <= %.2f s\n", slope + translate, slope / 10);
+        const Spent slopeInMemory = Timed({"gdaldem", "slope", asc, (dir / "slope.tif").string()});
+        std::printf("  operators in memory   %6.2f s   (%zu + %zu cells); peer gdaldem slope %6.2f s; ratio %.2f"
+                    " (goal <= 0.2)\n",
+                    ops, a.size(), b.size(), slopeInMemory.seconds, ops / slopeInMemory.seconds);
+    }
+    {
+        // The window in a process of its own, file to file, so that its peak
+        // memory is the run's; the peer pair likewise, alternating, medians.
+        std::vector<double> ours, oursMB, peer, peerMB;
+        for (int i = 0; i < 3; ++i) {
+            std::filesystem::copy_file(dem, (dir / "run.csv"), std::filesystem::copy_options::overwrite_existing);
+            const Spent w = Timed({Self(), "--topog-window", (dir / "run.csv").string()});
+            const Spent s1 = Timed({"gdaldem", "slope", asc, (dir / "slope.tif").string()});
+            const Spent s2 = Timed({"gdal_translate", "-of", "AAIGrid", (dir / "slope.tif").string(),
+                                    (dir / "slope.asc").string()});
+            if (!w.ok) std::printf("  the window run failed\n");
+            ours.push_back(w.seconds);
+            oursMB.push_back(w.peakMB);
+            peer.push_back(s1.seconds + s2.seconds);
+            peerMB.push_back(std::max(s1.peakMB, s2.peakMB));
+        }
+        const double o = Median(ours), om = Median(oursMB), p = Median(peer), pm = Median(peerMB);
+        std::printf("  window, file to file  %6.2f s %6.0f MB; peer gdaldem slope + gdal_translate %6.2f s %6.0f MB;"
+                    " ratio %.2f (goal <= 0.7), memory %.2f (goal <= 2)\n",
+                    o, om, p, pm, o / p, om / pm);
     }
 
     std::printf("Flow routing, catchment and importance, 1000 x 1000\n");

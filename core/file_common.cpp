@@ -113,10 +113,10 @@ bool TrimmedFile::open(const std::string& path) {
     in_.resize(std::min<std::size_t>(ec ? (1 << 16) : static_cast<std::size_t>(size) + 16, 1 << 18));
     out_.clear();
     out_.reserve(2 * in_.size() + 2);
-    at_ = commas_ = 0;
-    midLine_ = afterCr_ = error_ = false;
+    at_ = 0;
+    trimmer_.reset();
+    error_ = false;
     done_ = false;
-    lines_ = 0;
     fileRead_ = made_ = 0;
     return true;
 }
@@ -126,8 +126,7 @@ long long TrimmedFile::expectedSize() const {
     return static_cast<long long>(static_cast<double>(size_) * static_cast<double>(made_) / static_cast<double>(fileRead_));
 }
 
-// Appends the copy of raw bytes [p, e) to out_.
-void TrimmedFile::trim(const char* p, const char* e) {
+void LineTrimmer::trim(const char* p, const char* e, std::string& out) {
     if (afterCr_ && p < e) {
         afterCr_ = false;
         if (*p == '\n') ++p;
@@ -141,14 +140,14 @@ void TrimmedFile::trim(const char* p, const char* e) {
             const char* k = q;
             while (k > p && k[-1] == ',') --k;
             if (k > p) {
-                out_.append(commas_, ',');
-                out_.append(p, k);
+                out.append(commas_, ',');
+                out.append(p, k);
                 commas_ = 0;
             }
             commas_ += static_cast<std::size_t>(q - k);
         }
         if (q == e) break;
-        out_ += "\r\n";
+        out += "\r\n";
         ++lines_;
         commas_ = 0;
         midLine_ = false;
@@ -162,6 +161,15 @@ void TrimmedFile::trim(const char* p, const char* e) {
     }
 }
 
+void LineTrimmer::finish(std::string& out) {
+    if (midLine_) {
+        out += "\r\n";
+        ++lines_;
+        midLine_ = false;
+    }
+    commas_ = 0;
+}
+
 // Makes the copy of the next piece of the file; false at the end.
 bool TrimmedFile::make() {
     out_.clear();
@@ -172,16 +180,12 @@ bool TrimmedFile::make() {
         if (n == 0) {
             if (std::ferror(f_)) error_ = true;
             done_ = true;
-            if (midLine_) {
-                out_ += "\r\n";
-                ++lines_;
-                midLine_ = false;
-            }
+            trimmer_.finish(out_);
             made_ += static_cast<long long>(out_.size());
             return !out_.empty();
         }
         fileRead_ += static_cast<long long>(n);
-        trim(in_.data(), in_.data() + n);
+        trimmer_.trim(in_.data(), in_.data() + n, out_);
     }
     made_ += static_cast<long long>(out_.size());
     return true;

@@ -57,6 +57,26 @@ void RemoveWorkFile(const std::string& name);
 // "temp4.tmp": written there and deleted again, when the work file is ours.
 void PassThroughHeaderWork(const std::string& header);
 
+// The copy of a text without trailing commas made piece by piece: each line
+// (ended by CR LF, LF or a lone CR, the last one needing no line end) without
+// the commas at its end and ended by CR LF; the bytes are unchanged otherwise.
+class LineTrimmer {
+public:
+    // Appends the copy of the next piece [p, e) of the text to out.
+    void trim(const char* p, const char* e, std::string& out);
+    // Ends the text: the line end of a last line that has none.
+    void finish(std::string& out);
+    void reset() { *this = LineTrimmer{}; }
+    // Lines made so far.
+    long long lines() const { return lines_; }
+
+private:
+    std::size_t commas_ = 0;  // commas at the end of the line so far
+    bool midLine_ = false;    // bytes of a line not ended yet
+    bool afterCr_ = false;    // the last piece ended with CR
+    long long lines_ = 0;
+};
+
 // A text file read as its copy without trailing commas: each line (ended by
 // CR LF, LF or a lone CR, the last one needing no line end) comes without the
 // commas at its end and ends with CR LF; the bytes are unchanged otherwise.
@@ -80,23 +100,19 @@ public:
     // A read error (the copy ended early).
     bool failed() const { return error_; }
     // Lines made so far.
-    long long lines() const { return lines_; }
+    long long lines() const { return trimmer_.lines(); }
 
 private:
     bool make();
-    void trim(const char* p, const char* e);
 
     std::FILE* f_ = nullptr;
     long long size_ = 0;
     std::vector<char> in_;
     std::string out_;
-    std::size_t at_ = 0;         // bytes of out_ already read
-    std::size_t commas_ = 0;     // commas at the end of the line so far
-    bool midLine_ = false;       // bytes of a line not ended yet
-    bool afterCr_ = false;       // the last chunk ended with CR
+    std::size_t at_ = 0;  // bytes of out_ already read
+    LineTrimmer trimmer_;
     bool done_ = true;
     bool error_ = false;
-    long long lines_ = 0;
     long long fileRead_ = 0;  // bytes of the file read
     long long made_ = 0;      // bytes of the copy made
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -487,6 +488,58 @@ std::string ExtentFault(const RasterSize& s) {
 // The number texts of a value that is not finite, as NumberText writes them.
 bool NonFiniteText(std::string_view t) { return t == " Inf" || t == "-Inf" || t == " NaN"; }
 
+// The first value of a row that is the text of no finite number.
+struct TextFault {
+    int v = 0, row = 0, column = 0;  // v 0: none
+    std::string text;
+    // Earlier in the file: variables in order, rows from the top down.
+    bool before(const TextFault& o) const {
+        if (o.v == 0) return true;
+        if (v != o.v) return v < o.v;
+        if (row != o.row) return row > o.row;
+        return column < o.column;
+    }
+    std::string message() const {
+        return "変数" + NumberText(v) + "　行" + NumberText(row) + "　列" + NumberText(column) +
+               " の値が数値になりません：" + text + "　ファイルは書き出していません";
+    }
+};
+
+// Appends row `row` of variable v of d as the writer writes it: a missing
+// value (empty, "null" or missvalue) as "null", a non-finite number text as
+// "null" with the first such cell kept in *fault (when it holds none yet);
+// missing(c) is called for each missing value other than "null".
+template <class OnMissing>
+void AppendStoredRow(const RasterData& d, int v, int row, const std::string& missvalue, std::string& t,
+                     TextFault& fault, OnMissing&& missing) {
+    const int px = d.pixelx();
+    for (int c = 1; c <= px; ++c) {
+        std::string_view x = d.val(v, row, c);
+        if (x.empty() || x == "null" || x == missvalue) {
+            if (x != "null") missing(c);
+            t += "null,";
+        } else if (NonFiniteText(x)) {
+            if (fault.v == 0) fault = TextFault{v, row, c, std::string(x)};
+            t += "null,";
+        } else {
+            AppendFieldText(t, x);
+            t.push_back(',');
+        }
+    }
+}
+
+RasterSize SizeOf(const RasterData& d) {
+    RasterSize size;
+    size.valn = d.valn();
+    size.pixelx = d.pixelx();
+    size.pixely = d.pixely();
+    size.xfrom = d.xfrom;
+    size.xto = d.xto;
+    size.yfrom = d.yfrom;
+    size.yto = d.yto;
+    return size;
+}
+
 }  // namespace
 
 RunStatus RasterFileWrite(const std::string& filename, RasterData& d, const FileContext& ctx) {
@@ -523,13 +576,7 @@ void AppendRasterHeader(std::string& out, const std::string& filetype, const std
 RunStatus RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx) {
     if (d.filetype != "raster") return RunStatus::Stop(std::string(kBadType));
     const int valn = d.valn();
-    RasterSize size;
-    size.pixelx = d.pixelx();
-    size.pixely = d.pixely();
-    size.xfrom = d.xfrom;
-    size.xto = d.xto;
-    size.yfrom = d.yfrom;
-    size.yto = d.yto;
+    const RasterSize size = SizeOf(d);
     std::string out;
     out.reserve(1 << 20);
     if (std::string fault = ExtentFault(size); !fault.empty()) return RunStatus::Stop(std::move(fault));
@@ -539,34 +586,27 @@ RunStatus RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx
     // Missing values are set to "null" in d as they are written, so the rows
     // are made one after the other on this thread. A value that is the text
     // of no finite number stops the write (the caller does not commit it).
-    std::string fault;
+    TextFault fault;
     const bool written = WriteRasterRows(
         w, out, size, names,
         [&](int i, int row, std::string& t) {
-            for (int c = 1; c <= size.pixelx; ++c) {
-                std::string_view v = d.val(i, row, c);
-                if (v.empty() || v == "null" || v == ctx.missvalue) {
-                    if (v != "null") d.setVal(i, row, c, "null");
-                    t += "null,";
-                } else if (NonFiniteText(v)) {
-                    if (fault.empty()) {
-                        fault = "変数" + NumberText(i) + "　行" + NumberText(row) + "　列" + NumberText(c) +
-                                " の値が数値になりません：" + std::string(v) + "　ファイルは書き出していません";
-                    }
-                    t += "null,";
-                } else {
-                    AppendFieldText(t, v);
-                    t.push_back(',');
-                }
-            }
+            AppendStoredRow(d, i, row, ctx.missvalue, t, fault, [&](int c) { d.setVal(i, row, c, "null"); });
         },
         ctx.progress, 1);
-    if (!fault.empty()) return RunStatus::Stop(std::move(fault));
+    if (fault.v) return RunStatus::Stop(fault.message());
     if (!written) return RunStatus::Stop(CannotWriteMessage(w.path()));
     return RunStatus::Done();
 }
 
 bool WriteRasterRows(TextWriter& w, std::string& out, const RasterSize& size,
+                     const std::vector<std::string>& names,
+                     const std::function<void(int, int, std::string&)>& row, const Feedback& progress,
+                     int threads) {
+    WriteRasterRows([&w](std::string& text) { w.write(text); }, out, size, names, row, progress, threads);
+    return !w.failed();
+}
+
+void WriteRasterRows(const std::function<void(std::string&)>& flush, std::string& out, const RasterSize& size,
                      const std::vector<std::string>& names,
                      const std::function<void(int, int, std::string&)>& row, const Feedback& progress,
                      int threads) {
@@ -604,16 +644,15 @@ bool WriteRasterRows(TextWriter& w, std::string& out, const RasterSize& size,
                 out += t;
                 t.clear();
                 if (out.size() >= (1 << 20)) {
-                    w.write(out);
+                    flush(out);
                     out.clear();
                 }
                 return true;
             },
             ahead);
     }
-    w.write(out);
+    flush(out);
     out.clear();
-    return !w.failed();
 }
 
 RunStatus RasterGridFileWrite(const std::string& filename, const std::string& comment,
@@ -640,6 +679,79 @@ RunStatus RasterGridFileWrite(const std::string& filename, const std::string& co
             ctx.progress, threads);
     }
     if (!ok || !w.commit()) return RunStatus::Stop(CannotWriteMessage(filename));
+    return RunStatus::Done();
+}
+
+namespace {
+
+// The text of RasterFileWriteWith into flush(text) piece by piece; a stop
+// names a value or the extents, nothing else.
+RunStatus WriteWith(const std::function<void(std::string&)>& flush, const RasterData& d,
+                    const std::vector<std::string>& extraNames, const RasterRowMaker& extra, const FileContext& ctx,
+                    int threads) {
+    const int valn = d.valn();
+    RasterSize size = SizeOf(d);
+    size.valn = valn + static_cast<int>(extraNames.size());
+    std::string out;
+    out.reserve(1 << 20);
+    AppendRasterHeader(out, d.filetype, d.comment, size.valn, size);
+    std::vector<std::string> names = d.valnames();
+    names.insert(names.end(), extraNames.begin(), extraNames.end());
+    // Rows are made on several threads: each keeps its row's first fault and
+    // the earliest in the file wins.
+    std::mutex faultLock;
+    TextFault fault;
+    WriteRasterRows(
+        flush, out, size, names,
+        [&](int i, int row, std::string& t) {
+            if (i > valn) return extra(i - valn, row, t);
+            TextFault here;
+            AppendStoredRow(d, i, row, ctx.missvalue, t, here, [](int) {});
+            if (here.v == 0) return;
+            std::lock_guard<std::mutex> hold(faultLock);
+            if (here.before(fault)) fault = std::move(here);
+        },
+        ctx.progress, threads);
+    if (fault.v) return RunStatus::Stop(fault.message());
+    return RunStatus::Done();
+}
+
+}  // namespace
+
+RunStatus RasterFileWriteWith(const std::string& filename, const RasterData& d,
+                              const std::vector<std::string>& extraNames, const RasterRowMaker& extra,
+                              const FileContext& ctx, int threads) {
+    if (d.filetype != "raster") return RunStatus::Stop(std::string(kBadType));
+    if (std::string fault = ExtentFault(SizeOf(d)); !fault.empty()) return RunStatus::Stop(std::move(fault));
+    TextWriter w;
+    if (!w.open(filename)) return RunStatus::Stop(CannotWriteMessage(filename));
+    if (RunStatus made = WriteWith([&w](std::string& t) { w.write(t); }, d, extraNames, extra, ctx, threads); !made)
+        return made;
+    if (!w.commit()) return RunStatus::Stop(CannotWriteMessage(filename));
+    return RunStatus::Done();
+}
+
+RunStatus TrimmedCopyWith(const RasterData& d, const std::vector<std::string>& extraNames,
+                          const RasterRowMaker& extra, const std::string& target, const FileContext& ctx,
+                          const std::string& work, int threads) {
+    if (RunStatus refused = CheckWorkTarget(work, target); !refused) return refused;
+    if (d.filetype != "raster") return RunStatus::Stop(std::string(kBadType));
+    if (std::string fault = ExtentFault(SizeOf(d)); !fault.empty()) return RunStatus::Stop(std::move(fault));
+    // The trimmed text goes straight to the target (replaced once complete):
+    // the copy the work file would give, without writing and reading it.
+    TextWriter w;
+    if (!w.open(target)) return RunStatus::Stop(CannotWriteMessage(target));
+    LineTrimmer trimmer;
+    std::string trimmed;
+    const auto flush = [&](std::string& t) {
+        trimmer.trim(t.data(), t.data() + t.size(), trimmed);
+        w.write(trimmed);
+        trimmed.clear();
+    };
+    if (RunStatus made = WriteWith(flush, d, extraNames, extra, ctx, threads); !made) return made;
+    trimmer.finish(trimmed);
+    w.write(trimmed);
+    if (!w.commit()) return RunStatus::Stop(CannotWriteMessage(target));
     return RunStatus::Done();
 }
 

@@ -89,6 +89,13 @@ bool WriteRasterRows(TextWriter& w, std::string& out, const RasterSize& size,
                      const std::function<void(int, int, std::string&)>& row, const Feedback& progress,
                      int threads = 0);
 
+// The same into flush(text), called with the text made so far whenever it
+// holds 1 MB and at the end.
+void WriteRasterRows(const std::function<void(std::string&)>& flush, std::string& out, const RasterSize& size,
+                     const std::vector<std::string>& names,
+                     const std::function<void(int, int, std::string&)>& row, const Feedback& progress,
+                     int threads = 0);
+
 // The records before the first variable: type, comment, "variables, " and
 // valn, the "x" and "y" records (numbers in the print form), each
 // ended by CR LF. Writers that stream their values start with it.
@@ -98,5 +105,26 @@ void AppendRasterHeader(std::string& out, const std::string& filetype, const std
 // The whole trimmed copy of a raster data set (through "temp3.tmp").
 RunStatus TrimmedCopy(RasterData& d, const std::string& target, const FileContext& ctx,
                       const std::string& work = kTrimWork);
+
+// Makes the rows of variables added on writing: appends the values of row
+// `row` of added variable k (1-based among the added ones), each followed by
+// its comma. Called from several threads at once.
+using RasterRowMaker = std::function<void(int k, int row, std::string& out)>;
+
+// Writes d followed by added variables without holding their texts: the
+// bytes RasterFileWrite writes for a copy of d to which the added variables
+// were added with the texts `extra` makes (which must never be empty, hold a
+// comma or equal ctx.missvalue). d itself is not changed (a missing value is
+// written "null" all the same).
+RunStatus RasterFileWriteWith(const std::string& filename, const RasterData& d,
+                              const std::vector<std::string>& extraNames, const RasterRowMaker& extra,
+                              const FileContext& ctx, int threads = 0);
+// The same as TrimmedCopy writes it over `target` (the trailing commas of
+// each line dropped), written straight to the target, which is replaced only
+// once complete; a target that is the work file `work` is refused as
+// TrimmedCopy refuses it.
+RunStatus TrimmedCopyWith(const RasterData& d, const std::vector<std::string>& extraNames,
+                          const RasterRowMaker& extra, const std::string& target, const FileContext& ctx,
+                          const std::string& work = kTrimWork, int threads = 0);
 
 }  // namespace tv

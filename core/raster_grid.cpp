@@ -67,6 +67,23 @@ RasterGrid ReadRasterGrid(const RasterData& d, int v, CellFault* fault) {
     return g;
 }
 
+bool ReadRasterColumns(const RasterData& d, int v, std::vector<double>& out, CellFault* fault) {
+    const std::size_t px = static_cast<std::size_t>(d.pixelx()), py = static_cast<std::size_t>(d.pixely());
+    out.resize(px * py);
+    std::vector<double> line(px);
+    CellFault first;
+    for (int r = 1; r <= d.pixely(); ++r) {
+        ReadRasterRow(d, v, r, line, &first);
+        if (first) {
+            if (fault && !*fault) *fault = std::move(first);
+            return false;
+        }
+        std::size_t i = static_cast<std::size_t>(r - 1);
+        for (std::size_t c = 0; c < px; ++c, i += py) out[i] = line[c];
+    }
+    return true;
+}
+
 void WriteRasterRow(RasterData& d, int v, int r, std::span<const double> values) {
     RequireRow(d, v, r, values.size());
     std::string t;

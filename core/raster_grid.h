@@ -82,6 +82,13 @@ RasterGrid ReadRasterGrid(const RasterData& d, int v, CellFault* fault = nullptr
 // Row r of variable v into out, which must hold d.pixelx() values.
 void ReadRasterRow(const RasterData& d, int v, int r, std::span<double> out, CellFault* fault = nullptr);
 
+// Variable v of d as numbers column by column, the order in which the terrain
+// and contour tools scan: the value of row r, column c at (c - 1) * pixely +
+// (r - 1). Read row by row, so no second grid of the variable is held. False
+// at the first row that holds a fault (*fault then names its first cell, and
+// out is incomplete).
+bool ReadRasterColumns(const RasterData& d, int v, std::vector<double>& out, CellFault* fault);
+
 // Stores the values as variable v of d (the grid must have d's size), or as
 // its row r (values must hold d.pixelx() values): each value as NumberText
 // (" 12.5", "-.25"), a missing value and an infinity as "null".

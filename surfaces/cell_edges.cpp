@@ -1,5 +1,8 @@
 #include "surfaces/cell_edges.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <span>
 
 #include "core/geometry.h"
@@ -16,6 +19,29 @@ CellEdges::CellEdges(const CellGeometry& g, const Feedback& feedback) : g_(g), f
     cls_.assign(n, 0);
     numV_.assign(n, 0);
     numH_.assign(n, 0);
+    columnClass_.assign(static_cast<std::size_t>(g.pixelx + 2), 0);
+    columnEdges_.assign(static_cast<std::size_t>(g.pixelx + 2), kNoEdges);
+}
+
+void CellEdges::numberColumn(int c, int& n) {
+    const int py = g_.pixely;
+    const std::uint8_t* here = &cls_[idx(0, c)];
+    const std::uint8_t* west = &cls_[idx(0, c - 1)];
+    std::int32_t* nv = &numV_[idx(0, c)];
+    std::int32_t* nh = &numH_[idx(0, c)];
+    nv[0] = nh[0] = 0;
+    for (int r = 1; r <= py + 1; ++r) {
+        nv[r] = west[r] != here[r] ? ++n : 0;
+        nh[r] = here[r - 1] != here[r] ? ++n : 0;
+    }
+    columnEdges_[static_cast<std::size_t>(c)] = kMixed;
+}
+
+void CellEdges::finishBuild(int n) {
+    edges_ = n;
+    visited_.assign(static_cast<std::size_t>(n) + 1, 0);
+    visited_[0] = 1;  // "no edge" counts as visited, so it never starts a trace
+    rec.assign(static_cast<std::size_t>(n) + 1, EdgeRecord{});
 }
 
 void CellEdges::build(const std::vector<std::uint8_t>& cls) {
@@ -23,24 +49,59 @@ void CellEdges::build(const std::vector<std::uint8_t>& cls) {
     for (int c = 1; c <= px; ++c) {
         std::uint8_t* col = &cls_[idx(0, c)];
         for (int r = 1; r <= py; ++r) col[r] = cls[static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(px) + static_cast<std::size_t>(c - 1)];
+        columnClass_[static_cast<std::size_t>(c)] = kMixed;
     }
     int n = 0;
     for (int c = 1; c <= px + 1; ++c) {
         if (c % 64 == 0) feedback_.yield();
-        const std::uint8_t* here = &cls_[idx(0, c)];
-        const std::uint8_t* west = &cls_[idx(0, c - 1)];
-        std::int32_t* nv = &numV_[idx(0, c)];
-        std::int32_t* nh = &numH_[idx(0, c)];
-        nv[0] = nh[0] = 0;
-        for (int r = 1; r <= py + 1; ++r) {
-            nv[r] = west[r] != here[r] ? ++n : 0;
-            nh[r] = here[r - 1] != here[r] ? ++n : 0;
+        numberColumn(c, n);
+    }
+    finishBuild(n);
+}
+
+void CellEdges::buildByColumn(const std::function<int(int)>& uniform,
+                              const std::function<void(int, std::uint8_t*)>& column) {
+    const int px = g_.pixelx, py = g_.pixely;
+    const std::size_t rows = static_cast<std::size_t>(py);
+    for (int c = 1; c <= px; ++c) {
+        std::uint8_t& held = columnClass_[static_cast<std::size_t>(c)];
+        const int u = uniform(c);
+        if (u == 0 || u == 1) {
+            if (held != u) std::memset(&cls_[idx(1, c)], u, rows);
+            held = static_cast<std::uint8_t>(u);
+        } else {
+            column(c, &cls_[idx(1, c)]);
+            held = kMixed;
         }
     }
-    edges_ = n;
-    visited_.assign(static_cast<std::size_t>(n) + 1, 0);
-    visited_[0] = 1;  // "no edge" counts as visited, so it never starts a trace
-    rec.assign(static_cast<std::size_t>(n) + 1, EdgeRecord{});
+    int n = 0;
+    for (int c = 1; c <= px + 1; ++c) {
+        if (c % 64 == 0) feedback_.yield();
+        const std::uint8_t west = columnClass_[static_cast<std::size_t>(c - 1)];
+        const std::uint8_t here = columnClass_[static_cast<std::size_t>(c)];
+        if (py < 1 || here == kMixed || west != here) {
+            numberColumn(c, n);
+            continue;
+        }
+        // Both columns one class: no edge between them, and within the column
+        // only the frame edges south and north of a class-1 column.
+        std::uint8_t& edges = columnEdges_[static_cast<std::size_t>(c)];
+        std::int32_t* nv = &numV_[idx(0, c)];
+        std::int32_t* nh = &numH_[idx(0, c)];
+        if (edges == kMixed) {
+            std::fill(nv, nv + h_, 0);
+            std::fill(nh, nh + h_, 0);
+        }
+        nh[1] = nh[py + 1] = 0;
+        if (here == 1) {
+            nh[1] = ++n;
+            nh[py + 1] = ++n;
+            edges = kFrameEdges;
+        } else {
+            edges = kNoEdges;
+        }
+    }
+    finishBuild(n);
 }
 
 int CellEdges::number(const EdgeStep& s) const {
@@ -249,6 +310,7 @@ void TraceIsolines(CellEdges& e, bool cutCorners, std::vector<int>& chains) {
     for (int pass = 0; pass < 2; ++pass)
         for (int c = 2; c <= px; ++c) {
             e.feedback().yield();
+            if (!e.mayHaveEdges(c, true)) continue;
             for (int r = 2; r <= py; ++r) {
                 EdgeStep s{pass == 0 ? Travel::Up : Travel::Right, r, c};
                 if (!e.boundary(s) || e.visited(s)) continue;
@@ -300,6 +362,7 @@ std::vector<ClassRing> TraceClassRings(CellEdges& e, bool cutCorners) {
     for (int pass = 0; pass < 2; ++pass)
         for (int c = 1; c <= px + 1; ++c) {
             e.feedback().yield();
+            if (!e.mayHaveEdges(c, false)) continue;
             for (int r = 1; r <= py + 1; ++r) {
                 EdgeStep s{pass == 0 ? Travel::Up : Travel::Right, r, c};
                 if (!e.boundary(s) || e.visited(s)) continue;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/feedback.h"
@@ -61,7 +62,19 @@ public:
     // 1. The frame stays 0. Then numbers the boundary edges and clears the
     // visited flags and the record table (one record per boundary edge).
     void build(const std::vector<std::uint8_t>& cls);
+    // The same as build() for classes given column by column: uniform(c) is
+    // the class (0 or 1) shared by every cell of column c, or -1 when they
+    // differ; only then column(c, out) sets out[r - 1] for r = 1..pixely. A
+    // column that has no boundary edge, and did not change since the last
+    // build, costs no pass over its cells.
+    void buildByColumn(const std::function<int(int)>& uniform, const std::function<void(int, std::uint8_t*)>& column);
     int edgeCount() const { return edges_; }
+    // False when column c (1..pixelx + 1) surely has no boundary edge: none
+    // at all, or with `inner` none but the frame edges south and north.
+    bool mayHaveEdges(int c, bool inner) const {
+        const std::uint8_t k = columnEdges_[static_cast<std::size_t>(c)];
+        return k == kMixed || (!inner && k == kFrameEdges);
+    }
 
     int B(int r, int c) const { return cls_[idx(r, c)]; }
     // Boundary test and number (0 for none) of the edge a step runs along;
@@ -100,6 +113,13 @@ private:
     std::vector<std::uint8_t> cls_;  // column by column
     std::vector<std::int32_t> numV_, numH_;
     std::vector<std::uint8_t> visited_;  // by edge number
+    // Per column 0..pixelx + 1: what the class grid holds (0 or 1 in every
+    // cell, or kMixed) and what the edge numbers hold (kNoEdges: all 0,
+    // kFrameEdges: only the south and north frame edges, else kMixed).
+    static constexpr std::uint8_t kMixed = 2, kNoEdges = 0, kFrameEdges = 1;
+    std::vector<std::uint8_t> columnClass_, columnEdges_;
+    void numberColumn(int c, int& n);
+    void finishBuild(int n);
     int edges_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "surfaces/contour_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -12,10 +13,14 @@
 namespace tv {
 
 std::string CellValues(const RasterData& r, int v, std::vector<double>& out) {
+    // Straight into out, row by row: no second grid of the variable.
+    const std::size_t px = static_cast<std::size_t>(r.pixelx());
+    out.resize(px * static_cast<std::size_t>(r.pixely()));
     CellFault fault;
-    RasterGrid g = ReadRasterGrid(r, v, &fault);
-    if (fault) return CellFaultMessage(r.valname(v), fault);
-    out.assign(g.cells().begin(), g.cells().end());
+    for (int row = 1; row <= r.pixely(); ++row) {
+        ReadRasterRow(r, v, row, std::span<double>(out.data() + static_cast<std::size_t>(row - 1) * px, px), &fault);
+        if (fault) return CellFaultMessage(r.valname(v), fault);
+    }
     return {};
 }
 
@@ -123,6 +128,93 @@ void AreaFigures(CellEdges& edges, const ContourEntry& e, bool cutCorners, Figur
 
 namespace {
 
+// The values column by column with each column's range, so that an entry's
+// class of a column whose values all lie on one side is known without a pass
+// over its cells.
+struct ValueColumns {
+    int pixelx = 0, pixely = 0;
+    std::vector<double> values;  // (c - 1) * pixely + r - 1
+    struct Range {
+        double low = std::numeric_limits<double>::infinity(), high = -std::numeric_limits<double>::infinity();
+        bool missing = false;  // a missing cell (never in a class)
+    };
+    std::vector<Range> range;  // by column - 1
+
+    std::string read(const RasterData& r, int v) {
+        pixelx = r.pixelx();
+        pixely = r.pixely();
+        CellFault fault;
+        if (!ReadRasterColumns(r, v, values, &fault)) return CellFaultMessage(r.valname(v), fault);
+        range.assign(static_cast<std::size_t>(pixelx), Range{});
+        for (int c = 0; c < pixelx; ++c) {
+            Range& g = range[static_cast<std::size_t>(c)];
+            const double* col = column(c + 1);
+            for (int k = 0; k < pixely; ++k) {
+                const double x = col[k];
+                if (std::isnan(x)) {
+                    g.missing = true;
+                    continue;
+                }
+                g.low = std::min(g.low, x);
+                g.high = std::max(g.high, x);
+            }
+        }
+        return {};
+    }
+    const double* column(int c) const {
+        return values.data() + static_cast<std::size_t>(c - 1) * static_cast<std::size_t>(pixely);
+    }
+
+    // The classes of an entry as IsolineClasses and AreaClasses give them,
+    // built into the edges column by column. in(x) is the class test of one
+    // value; none(g) / all(g) tell from a column's range that no value / every
+    // value passes it (false when the range cannot tell).
+    template <class In, class None, class All>
+    void build(CellEdges& edges, In in, None none, All all) const {
+        edges.buildByColumn(
+            [&](int c) {
+                const Range& g = range[static_cast<std::size_t>(c - 1)];
+                if (g.low > g.high || none(g)) return 0;  // no number at all, or none passes
+                if (!g.missing && all(g)) return 1;
+                return -1;
+            },
+            [&](int c, std::uint8_t* out) {
+                const double* col = column(c);
+                for (int k = 0; k < pixely; ++k) out[k] = in(col[k]);
+            });
+    }
+    void buildIsoline(CellEdges& edges, const ContourEntry& e) const {
+        const double v = e.upper;
+        if (e.upperFlag == 1)
+            build(
+                edges, [v](double x) { return x < v; }, [v](const Range& g) { return g.low >= v; },
+                [v](const Range& g) { return g.high < v; });
+        else
+            build(
+                edges, [v](double x) { return x <= v; }, [v](const Range& g) { return g.low > v; },
+                [v](const Range& g) { return g.high <= v; });
+    }
+    void buildArea(CellEdges& edges, const ContourEntry& e) const {
+        const auto in = [&e](double n) {
+            bool lower = e.lowerFlag == 1 ? n >= e.lower : n > e.lower;
+            bool upper = e.upperFlag == 1 ? n <= e.upper : n < e.upper;
+            return lower && upper;
+        };
+        build(
+            edges, in,
+            [&e](const Range& g) {
+                const bool belowAll = e.lowerFlag == 1 ? g.high < e.lower : g.high <= e.lower;
+                const bool aboveAll = e.upperFlag == 1 ? g.low > e.upper : g.low >= e.upper;
+                return belowAll || aboveAll;
+            },
+            [&e](const Range& g) {
+                const bool lower = e.lowerFlag == 1 ? g.low >= e.lower : g.low > e.lower;
+                const bool upper = e.upperFlag == 1 ? g.high <= e.upper : g.high < e.upper;
+                return lower && upper;
+            });
+    }
+};
+
 // The figure lines of a run, kept in a work file beside the output until the
 // header (which needs the longest line) can be written.
 class WorkLines : public FigureLines {
@@ -161,8 +253,8 @@ ContourResult ContourRun(const RasterData& r, int v, const ContourSettings& s, c
         res.message = m;
         return res;
     }
-    std::vector<double> values;
-    if (std::string m = CellValues(r, v, values); !m.empty()) {
+    ValueColumns values;
+    if (std::string m = values.read(r, v); !m.empty()) {
         res.message = m;
         return res;
     }
@@ -172,7 +264,6 @@ ContourResult ContourRun(const RasterData& r, int v, const ContourSettings& s, c
         return res;
     }
     CellEdges edges(GeometryOf(r), progress);
-    std::vector<std::uint8_t> cls;
     const bool areas = s.kind == ContourKind::Areas;
     const std::size_t n = s.entries.size();
     for (std::size_t k = 0; k < n; ++k) {
@@ -182,12 +273,10 @@ ContourResult ContourRun(const RasterData& r, int v, const ContourSettings& s, c
         else
             progress.yield();
         if (areas) {
-            AreaClasses(values, e, cls);
-            edges.build(cls);
+            values.buildArea(edges, e);
             AreaFigures(edges, e, s.cutCorners, work, res.counts);
         } else {
-            IsolineClasses(values, e, cls);
-            edges.build(cls);
+            values.buildIsoline(edges, e);
             IsolineFigures(edges, e, s.kind, s.cutCorners, work, res.counts);
         }
     }

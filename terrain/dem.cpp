@@ -10,23 +10,16 @@ namespace tv {
 
 bool GridFromVariable(const RasterData& d, int v, double missing, std::vector<double>& out, std::string* message,
                       std::vector<char>* isMissing) {
-    const int nx = d.pixelx(), ny = d.pixely();
     CellFault fault;
-    const RasterGrid g = ReadRasterGrid(d, v, &fault);
-    if (fault) {
+    if (!ReadRasterColumns(d, v, out, &fault)) {
         if (message) *message = CellFaultMessage(d.valname(v), fault);
         return false;
     }
-    // Column-major: the order in which the terrain tools scan.
-    out.resize(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny));
     if (isMissing) isMissing->assign(out.size(), 0);
-    std::size_t i = 0;
-    for (int c = 1; c <= nx; ++c)
-        for (int r = 1; r <= ny; ++r, ++i) {
-            const double x = g.at(r, c);
-            const bool gap = IsMissingNumber(x);
-            out[i] = gap ? missing : x;
-            if (isMissing && gap) (*isMissing)[i] = 1;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (IsMissingNumber(out[i])) {
+            out[i] = missing;
+            if (isMissing) (*isMissing)[i] = 1;
         }
     return true;
 }
@@ -42,11 +35,13 @@ bool DemFromVariable(const RasterData& d, int v, Dem& dem, std::string* message,
 }
 
 void StoreGrid(RasterData& d, int v, const std::vector<double>& g, int nx, int ny) {
-    RasterGrid out(nx, ny);
-    std::size_t i = 0;
-    for (int c = 1; c <= nx; ++c)
-        for (int r = 1; r <= ny; ++r, ++i) out.at(r, c) = g[i];
-    WriteRasterGrid(d, v, out);
+    // Row by row: no second grid of the whole variable.
+    std::vector<double> row(static_cast<std::size_t>(nx));
+    for (int r = 1; r <= ny; ++r) {
+        std::size_t i = static_cast<std::size_t>(r - 1);
+        for (int c = 0; c < nx; ++c, i += static_cast<std::size_t>(ny)) row[static_cast<std::size_t>(c)] = g[i];
+        WriteRasterRow(d, v, r, row);
+    }
 }
 
 namespace {
@@ -56,14 +51,10 @@ std::vector<double> MissingGrid(const Dem& dem) { return std::vector<double>(dem
 
 std::vector<double> Inclination(const Dem& dem, const Feedback& progress, const std::string& label) {
     std::vector<double> out = MissingGrid(dem);
-    const std::size_t ny = static_cast<std::size_t>(dem.ny);
     ForColumns(2, dem.nx - 1, dem.nx, dem.ny * 30.0, progress, label, [&](int c) {
         for (int r = 2; r <= dem.ny - 1; ++r) {
             const std::size_t i = dem.idx(r, c);
-            const double p = (dem.h[i + ny] - dem.h[i - ny]) / (2 * dem.dx);
-            const double q = (dem.h[i + 1] - dem.h[i - 1]) / (2 * dem.dy);
-            const double k = 1 / std::sqrt(1 + p * p + q * q);
-            out[i] = k == 1 ? 0.0 : std::acos(k) / kPi * 180;
+            out[i] = InclinationAt(dem, i);
         }
     });
     return out;
@@ -71,12 +62,10 @@ std::vector<double> Inclination(const Dem& dem, const Feedback& progress, const 
 
 std::vector<double> Laplacian(const Dem& dem, const Feedback& progress) {
     std::vector<double> out = MissingGrid(dem);
-    const std::size_t ny = static_cast<std::size_t>(dem.ny);
     ForColumns(2, dem.nx - 1, dem.nx, dem.ny * 5.0, progress, "ラプラシアン", [&](int c) {
         for (int r = 2; r <= dem.ny - 1; ++r) {
             const std::size_t i = dem.idx(r, c);
-            const double e = dem.h[i];
-            out[i] = (dem.h[i + ny] + dem.h[i - ny] - 2 * e) / dem.dx + (dem.h[i - 1] + dem.h[i + 1] - 2 * e) / dem.dy;
+            out[i] = LaplacianAt(dem, i);
         }
     });
     return out;

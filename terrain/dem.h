@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/feedback.h"
+#include "core/pi.h"
 
 namespace tv {
 
@@ -55,6 +56,21 @@ bool DemFromVariable(const RasterData& d, int v, Dem& dem, std::string* message 
 // Stores a grid as variable v: NaN as "null", every other value as its
 // NumberText.
 void StoreGrid(RasterData& d, int v, const std::vector<double>& g, int nx, int ny);
+
+// The slope angle and the Laplacian of interior cell i (see Inclination and
+// Laplacian), for a tool that makes them cell by cell.
+inline double InclinationAt(const Dem& dem, std::size_t i) {
+    const std::size_t ny = static_cast<std::size_t>(dem.ny);
+    const double p = (dem.h[i + ny] - dem.h[i - ny]) / (2 * dem.dx);
+    const double q = (dem.h[i + 1] - dem.h[i - 1]) / (2 * dem.dy);
+    const double k = 1 / std::sqrt(1 + p * p + q * q);
+    return k == 1 ? 0.0 : std::acos(k) / kPi * 180;
+}
+inline double LaplacianAt(const Dem& dem, std::size_t i) {
+    const std::size_t ny = static_cast<std::size_t>(dem.ny);
+    const double e = dem.h[i];
+    return (dem.h[i + ny] + dem.h[i - ny] - 2 * e) / dem.dx + (dem.h[i - 1] + dem.h[i + 1] - 2 * e) / dem.dy;
+}
 
 // Slope angle in degrees of every interior cell from the central differences
 // p, q: arccos(1 / sqrt(1 + p^2 + q^2)) * 180 / pi (0 on level ground); the

@@ -149,8 +149,8 @@ void Topog::Command4_Click() {
     RunButtonScope busy(Command4, "実行中", "実行");
     Label11.setCaption(PercentText(0));
     Feedback progress = LabelFeedback(Label11);
-    RasterData out;
-    TopogResult r = TopogRun(data_, s, out, progress);
+    TopogOutput out;
+    TopogResult r = TopogCompute(data_, s, out, progress);
     if (!r.ok) {
         WarningBox(r.message);
         Label11.setCaption("");
@@ -160,7 +160,7 @@ void Topog::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = progress;
-    if (ShowIfStopped(TrimmedCopy(out, trio_.path(), ctx))) return;
+    if (ShowIfStopped(TopogWrite(data_, out, trio_.path(), ctx))) return;
     Label11.setCaption(kDoneShort);
 }
 

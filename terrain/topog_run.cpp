@@ -4,6 +4,8 @@
 
 #include "core/variables.h"
 #include "core/numform.h"
+#include "core/raster_file.h"
+#include "core/raster_grid.h"
 #include "terrain/dem.h"
 #include "terrain/flow.h"
 
@@ -20,17 +22,50 @@ std::string TopogCheck(const RasterData& d, const TopogSettings& s) {
     return {};
 }
 
-TopogResult TopogRun(const RasterData& in, const TopogSettings& s, RasterData& out, const Feedback& progress) {
+std::vector<std::string> TopogOutput::names() const {
+    std::vector<std::string> n;
+    for (const Variable& v : variables) n.push_back(v.name);
+    return n;
+}
+
+void TopogOutput::rowValues(int k, int row, std::span<double> out) const {
+    const Variable& v = variables[static_cast<std::size_t>(k - 1)];
+    for (int c = 1; c <= dem.nx; ++c) {
+        double& x = out[static_cast<std::size_t>(c - 1)];
+        if (v.kind == Kind::Grid)
+            x = v.grid.empty() ? kMissingCell : v.grid[dem.idx(row, c)];
+        else if (!dem.hasInterior() || !dem.interior(row, c))
+            x = kMissingCell;
+        else
+            x = v.kind == Kind::Inclination ? InclinationAt(dem, dem.idx(row, c)) : LaplacianAt(dem, dem.idx(row, c));
+    }
+}
+
+void TopogOutput::appendRow(int k, int row, std::string& out) const {
+    thread_local std::vector<double> values;
+    values.resize(static_cast<std::size_t>(dem.nx));
+    rowValues(k, row, values);
+    for (double x : values) {
+        if (std::isfinite(x))
+            AppendNumberText(out, x);
+        else
+            out += "null";
+        out.push_back(',');
+    }
+}
+
+TopogResult TopogCompute(const RasterData& in, const TopogSettings& s, TopogOutput& out, const Feedback& progress) {
     TopogResult result;
     auto fail = [&](std::string m) {
         result.ok = false;
         result.message = std::move(m);
         return result;
     };
+    out.variables.clear();
     if (std::string m = TopogCheck(in, s); !m.empty()) return fail(m);
 
     // Everything the run reads, checked before anything is computed.
-    Dem dem;
+    Dem& dem = out.dem;
     std::string bad;
     if (!DemFromVariable(in, FirstRasterVariableIndex(in, s.elevation), dem, &bad)) return fail(bad);
     const bool any = s.inclination || s.laplacian || s.catchment || s.importance;
@@ -47,16 +82,17 @@ TopogResult TopogRun(const RasterData& in, const TopogSettings& s, RasterData& o
             return fail(bad);
     }
 
-    out = in;
-    const int vIncl = s.inclination ? out.addVariable("Inclination") : 0;
-    const int vLap = s.laplacian ? out.addVariable("Laplacian") : 0;
-    const int vCatch = s.catchment ? out.addVariable(s.specific ? "SpecificCatchment" : "Catchment") : 0;
-    const int vStill = s.catchment && s.stillWater ? out.addVariable("StillWater") : 0;
-    const int vImp = s.importance ? out.addVariable("Importance") : 0;
-    if (!dem.hasInterior()) return result;  // every new cell stays "null"
-
-    if (vIncl) StoreGrid(out, vIncl, Inclination(dem, progress), dem.nx, dem.ny);
-    if (vLap) StoreGrid(out, vLap, Laplacian(dem, progress), dem.nx, dem.ny);
+    using Kind = TopogOutput::Kind;
+    // Every new cell stays "null" on a grid without interior: an empty grid.
+    const auto add = [&](std::string name, Kind kind) { out.variables.push_back({std::move(name), kind, {}}); };
+    if (s.inclination) add("Inclination", Kind::Inclination);
+    if (s.laplacian) add("Laplacian", Kind::Laplacian);
+    if (s.catchment) add(s.specific ? "SpecificCatchment" : "Catchment", Kind::Grid);
+    const std::size_t iCatch = out.variables.size();
+    if (s.catchment && s.stillWater) add("StillWater", Kind::Grid);
+    const std::size_t iStill = out.variables.size();
+    if (s.importance) add("Importance", Kind::Grid);
+    const std::size_t iImp = out.variables.size();
     if (!flow) return result;
 
     FlowRouting fr;
@@ -70,29 +106,51 @@ TopogResult TopogRun(const RasterData& in, const TopogSettings& s, RasterData& o
     st = AccumulateWater(dem, fr, cs, water, progress);
     if (!st.ok) return fail(st.message);
 
-    if (vCatch) {
-        std::vector<double> g(dem.size(), kMissingCell);
+    if (s.catchment) {
+        std::vector<double>& g = out.variables[iCatch - 1].grid;
+        g.assign(dem.size(), kMissingCell);
         for (int c = 2; c <= dem.nx - 1; ++c)
             for (int r = 2; r <= dem.ny - 1; ++r) {
                 const std::size_t i = dem.idx(r, c);
                 if (!water.mark[i]) g[i] = water.total[i];
             }
-        StoreGrid(out, vCatch, g, dem.nx, dem.ny);
     }
-    if (vStill) {
-        std::vector<double> g(dem.size(), kMissingCell);
+    if (s.catchment && s.stillWater) {
+        std::vector<double>& g = out.variables[iStill - 1].grid;
+        g.assign(dem.size(), kMissingCell);
         for (int c = 2; c <= dem.nx - 1; ++c)
             for (int r = 2; r <= dem.ny - 1; ++r) g[dem.idx(r, c)] = fr.still[dem.idx(r, c)];
-        StoreGrid(out, vStill, g, dem.nx, dem.ny);
     }
-    if (vImp) {
+    if (s.importance) {
         Importance imp;
         st = ImportanceOfCells(dem, fr, water, targets, imp, progress);
         if (!st.ok) return fail(st.message);
         if (!imp.warning.empty()) result.warnings.push_back(imp.warning);
-        StoreGrid(out, vImp, imp.value, dem.nx, dem.ny);
+        out.variables[iImp - 1].grid = std::move(imp.value);
     }
     return result;
+}
+
+TopogResult TopogRun(const RasterData& in, const TopogSettings& s, RasterData& out, const Feedback& progress) {
+    TopogOutput o;
+    TopogResult result = TopogCompute(in, s, o, progress);
+    if (!result.ok) return result;
+    out = in;
+    out.reserveVariables(static_cast<int>(o.variables.size()));
+    std::vector<double> values(static_cast<std::size_t>(out.pixelx()));
+    for (std::size_t k = 0; k < o.variables.size(); ++k) {
+        const int v = out.addVariable(o.variables[k].name);
+        for (int r = 1; r <= out.pixely(); ++r) {
+            o.rowValues(static_cast<int>(k + 1), r, values);
+            WriteRasterRow(out, v, r, values);
+        }
+    }
+    return result;
+}
+
+RunStatus TopogWrite(const RasterData& in, const TopogOutput& o, const std::string& target, const FileContext& ctx) {
+    return TrimmedCopyWith(
+        in, o.names(), [&o](int k, int row, std::string& t) { o.appendRow(k, row, t); }, target, ctx);
 }
 
 }  // namespace tv

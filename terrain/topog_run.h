@@ -3,11 +3,14 @@
 // variables of an extended copy of the data set.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
-#include "core/raster_data.h"
 #include "core/feedback.h"
+#include "core/raster_data.h"
+#include "core/vector_file.h"
+#include "terrain/dem.h"
 
 namespace tv {
 
@@ -36,8 +39,39 @@ struct TopogResult {
 // elevation, target and precipitation variables); an empty text when they pass.
 std::string TopogCheck(const RasterData& d, const TopogSettings& s);
 
-// Builds the extended data set `out` from `in` (which the run never changes).
-// On failure `out` is not to be written.
+// The new variables of a run before they become texts: slope and Laplacian
+// are made cell by cell from the elevation when they are written, the flow
+// results are held as grids (column-major as the Dem, NaN for "null").
+struct TopogOutput {
+    enum class Kind { Inclination, Laplacian, Grid };
+    struct Variable {
+        std::string name;
+        Kind kind = Kind::Grid;
+        std::vector<double> grid;
+    };
+    Dem dem;
+    std::vector<Variable> variables;
+
+    std::vector<std::string> names() const;
+    // The values of row `row` of variable k (1-based), out holding dem.nx.
+    void rowValues(int k, int row, std::span<double> out) const;
+    // Appends row `row` of variable k (1-based) as a raster file holds it:
+    // each value's number text ("null" for none) and a comma.
+    void appendRow(int k, int row, std::string& out) const;
+};
+
+// Computes the new variables of a run over `in` (which the run never
+// changes). On failure `out` is not to be written.
+TopogResult TopogCompute(const RasterData& in, const TopogSettings& s, TopogOutput& out,
+                         const Feedback& progress = {});
+
+// Builds the extended data set `out` from `in`: the variables of `in`, then
+// the new ones as number texts.
 TopogResult TopogRun(const RasterData& in, const TopogSettings& s, RasterData& out, const Feedback& progress = {});
+
+// The file that TrimmedCopy writes of the data set TopogRun builds, written
+// over `target` straight from `in` and the computed variables, without
+// building that data set.
+RunStatus TopogWrite(const RasterData& in, const TopogOutput& o, const std::string& target, const FileContext& ctx);
 
 }  // namespace tv

@@ -329,6 +329,66 @@ TEST_F(RasterFileTest, WritersRefuseWhatCannotBeReadBack) {
     EXPECT_EQ(ReadRaw("r.csv"), "keep");
 }
 
+// Variables added on writing give the bytes of the data set to which they
+// were added as texts, on one thread or several, with the window's missing
+// value among the texts; the data set written from is left as it was.
+TEST_F(RasterFileTest, AddedVariablesWriteAsTheExtendedDataSet) {
+    RasterData d;
+    d.dimension({1, 3, 0, 30, 40, 0, 400});
+    d.comment = "c";
+    d.setValname(1, "h");
+    for (int r = 1; r <= 40; ++r)
+        for (int c = 1; c <= 3; ++c) d.setVal(1, r, c, r == 7 && c == 2 ? "" : r == 9 ? "-1" : std::to_string(r * c));
+    const auto text = [](int k, int r, int c) { return k == 1 ? std::to_string(r - c) + ".5" : (c == 2 ? "null" : "x"); };
+    const RasterRowMaker extra = [&](int k, int r, std::string& out) {
+        for (int c = 1; c <= 3; ++c) out += text(k, r, c) + ",";
+    };
+    for (const char* missvalue : {"null", "-1"}) {
+        FileContext ctx;
+        ctx.missvalue = missvalue;
+        RasterData whole = d;
+        for (int k = 1; k <= 2; ++k) {
+            const int v = whole.addVariable(k == 1 ? "half" : "mark");
+            for (int r = 1; r <= 40; ++r)
+                for (int c = 1; c <= 3; ++c) whole.setVal(v, r, c, text(k, r, c));
+        }
+        ASSERT_EQ(Told(RasterFileWrite("whole.csv", whole, ctx)), 0);
+        ASSERT_EQ(Told(TrimmedCopy(whole, "whole_trimmed.csv", ctx)), 0);
+        for (int threads : {1, 4}) {
+            ASSERT_EQ(Told(RasterFileWriteWith("with.csv", d, {"half", "mark"}, extra, ctx, threads)), 0);
+            EXPECT_EQ(ReadRaw("with.csv"), ReadRaw("whole.csv")) << missvalue << " " << threads;
+            ASSERT_EQ(Told(TrimmedCopyWith(d, {"half", "mark"}, extra, "with_trimmed.csv", ctx, kTrimWork, threads)), 0);
+            EXPECT_EQ(ReadRaw("with_trimmed.csv"), ReadRaw("whole_trimmed.csv")) << missvalue << " " << threads;
+        }
+        EXPECT_EQ(d.val(1, 7, 2), "");
+    }
+    // Two texts of no finite number in rows made on different threads: the
+    // first in the file is named, and no file is left.
+    d.setVal(1, 3, 1, " Inf");
+    d.setVal(1, 30, 3, "-Inf");
+    messages.shown.clear();
+    RemoveFile("with.csv");
+    EXPECT_EQ(Told(RasterFileWriteWith("with.csv", d, {"half", "mark"}, extra, FileContext{}, 4)), 1);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"変数 1　行 30　列 3 の値が数値になりません：-Inf　ファイルは書き出していません"});
+    EXPECT_FALSE(FileExists("with.csv"));
+    // The trimmed copy drops the trailing commas of every line, also within
+    // quoted texts broken over lines, and never writes over the work file.
+    d.setVal(1, 3, 1, "1");
+    d.setVal(1, 30, 3, "2");
+    d.comment = "a\rb,,\nc,";
+    d.setValname(1, "h,");
+    RasterData whole = d;
+    const int v = whole.addVariable("half");
+    for (int r = 1; r <= 40; ++r)
+        for (int c = 1; c <= 3; ++c) whole.setVal(v, r, c, text(1, r, c));
+    ASSERT_EQ(Told(TrimmedCopy(whole, "whole_trimmed.csv", FileContext{})), 0);
+    ASSERT_EQ(Told(TrimmedCopyWith(d, {"half"}, extra, "with_trimmed.csv", FileContext{})), 0);
+    EXPECT_EQ(ReadRaw("with_trimmed.csv"), ReadRaw("whole_trimmed.csv"));
+    messages.shown.clear();
+    EXPECT_EQ(Told(TrimmedCopyWith(d, {"half"}, extra, kTrimWork, FileContext{})), 1);
+    EXPECT_EQ(Shown().size(), 1u);
+}
+
 // Everything a read leaves: its messages, the header fields, the names and
 // every cell.
 std::string Dump(const std::string& message, const RasterData& d) {

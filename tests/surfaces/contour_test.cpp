@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <limits>
 #include <random>
 
@@ -436,6 +438,72 @@ TEST(ContourRun, CellsThatAreNotNumbersAndRastersWithoutExtent) {
     ContourSettings s;
     s.entries = {ContourEntry{}};
     EXPECT_EQ(ContourRun(Grid({{"1", "2"}}, 0), 1, s, "never.csv", {}).message, "ラスタの範囲が0なので計算できません");
+}
+
+// The whole run takes each entry's classes column by column and skips the
+// columns whose range settles them; its figures must be those of the plain
+// classes built cell by cell, entry after entry on the same edges. The grids
+// have level columns (above, below and at the values), missing cells and
+// whole missing columns, so that columns change between uniform and mixed
+// from one entry to the next.
+TEST(ContourRun, FiguresMatchThePlainClassesEntryByEntry) {
+    std::mt19937 gen(47);
+    const std::string path = ::testing::TempDir() + "contour_run_plain.csv";
+    for (int round = 0; round < 24; ++round) {
+        const int px = 2 + static_cast<int>(gen() % 12), py = 1 + static_cast<int>(gen() % 12);
+        std::vector<std::vector<std::string>> rows(static_cast<std::size_t>(py));
+        std::vector<int> columnKind(static_cast<std::size_t>(px));
+        for (int& k : columnKind) k = static_cast<int>(gen() % 5);
+        for (auto& row : rows)
+            for (int c = 0; c < px; ++c) {
+                const int kind = columnKind[static_cast<std::size_t>(c)];
+                const int v = static_cast<int>(gen() % 7);
+                row.push_back(kind == 0 ? "1" : kind == 1 ? "6" : kind == 2 ? "null" : v == 0 ? "null" : NumberText(v));
+            }
+        const RasterData r = Grid(rows);
+        std::vector<double> values;
+        ASSERT_EQ(CellValues(r, 1, values), "");
+        const ContourKind kind = round % 3 == 0 ? ContourKind::Segments : round % 3 == 1 ? ContourKind::Polylines
+                                                                                         : ContourKind::Areas;
+        const bool cut = round % 2 == 0;
+        ContourSettings s;
+        s.kind = kind;
+        s.cutCorners = cut;
+        const ContourMode mode = kind == ContourKind::Areas ? ContourMode::Areas : ContourMode::Isolines;
+        const std::string list = mode == ContourMode::Areas ? "0:1,1l:3,2:6u,6:7,0l:1u,3:3,0:9,4+,2-" : "1,2.5,1l,6,6l,7,0,3u";
+        ASSERT_EQ(ReadValueList(list, mode, s.entries), "");
+
+        Collect plain;
+        ContourCounts counts;
+        CellEdges edges(GeometryOf(r));
+        std::vector<std::uint8_t> cls;
+        for (const ContourEntry& e : s.entries) {
+            if (mode == ContourMode::Areas) {
+                AreaClasses(values, e, cls);
+                edges.build(cls);
+                AreaFigures(edges, e, cut, plain, counts);
+            } else {
+                IsolineClasses(values, e, cls);
+                edges.build(cls);
+                IsolineFigures(edges, e, kind, cut, plain, counts);
+            }
+        }
+        const ContourResult res = ContourRun(r, 1, s, path, {});
+        ASSERT_EQ(res.counts.figures, counts.figures) << round;
+        if (counts.figures == 0) continue;
+        std::ifstream in(path, std::ios::binary);
+        std::string line;
+        for (int k = 0; k < 3; ++k) std::getline(in, line);
+        std::vector<std::string> written;
+        while (std::getline(in, line)) written.push_back(line.substr(0, line.size() - 1));
+        ASSERT_EQ(written.size(), plain.figures.size()) << round;
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            std::string joined;
+            for (const std::string& f : plain.figures[i].fields) joined += (joined.empty() ? "" : ",") + f;
+            EXPECT_EQ(written[i], joined) << round << " figure " << i + 1;
+        }
+    }
+    std::remove(path.c_str());
 }
 
 }  // namespace

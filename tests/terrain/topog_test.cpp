@@ -1,6 +1,12 @@
 // Slope and Laplacian of the Topog run, its checks and the variables it adds.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "core/raster_file.h"
+
 #include "terrain/topog_run.h"
 #include "terrain_fixtures.h"
 
@@ -14,6 +20,19 @@ std::vector<std::string> NewNames(const RasterData& in, const RasterData& out) {
     std::vector<std::string> v;
     for (int i = in.valn() + 1; i <= out.valn(); ++i) v.push_back(out.valname(i));
     return v;
+}
+
+// A run over "dem" with the analyses ticked, the target variable "target".
+TopogSettings Ticked(bool incl, bool lap, bool catchment, bool still, bool importance) {
+    TopogSettings s;
+    s.elevation = "dem";
+    s.inclination = incl;
+    s.laplacian = lap;
+    s.catchment = catchment;
+    s.stillWater = still;
+    s.importance = importance;
+    s.target = "target";
+    return s;
 }
 
 TEST(TopogSlope, RiseOfTenOverTwoCellsOfTen) {
@@ -100,20 +119,58 @@ TEST(TopogRun, NewVariablesFollowTheTicksInTheirOrder) {
     RasterData in = MakeRaster(5, 5, 1, 1, [](int, int c) { return 10.0 - c; },
                                {{"target", [](int r, int c) { return r == 3 && c == 4 ? 1.0 : 0.0; }}});
     for (const Case& k : cases) {
-        TopogSettings s;
-        s.elevation = "dem";
-        s.inclination = k.incl;
-        s.laplacian = k.lap;
-        s.catchment = k.catchment;
-        s.stillWater = k.still;
-        s.importance = k.importance;
-        s.target = "target";
+        TopogSettings s = Ticked(k.incl, k.lap, k.catchment, k.still, k.importance);
         s.specific = k.specific;
         RasterData out;
         ASSERT_TRUE(TopogRun(in, s, out).ok);
         EXPECT_EQ(NewNames(in, out), k.names);
         // The data set given to the run is not changed.
         EXPECT_EQ(in.valn(), 2);
+    }
+}
+
+// The window writes the run's variables straight from the elevation and the
+// flow grids; the file must be the one the extended data set gives, for every
+// mix of analyses, a grid without interior, a missing elevation and texts of
+// the input that are written "null".
+TEST(TopogRun, TheFileWrittenStraightIsTheExtendedDataSetsFile) {
+    const auto hills = [](int r, int c) { return std::round(100 * (7 * std::sin(r * 0.7) * std::cos(c * 0.45) + 0.3 * c)) / 100; };
+    RasterData pits = MakeRaster(9, 7, 10, 12.5, hills,
+                                 {{"target", [](int r, int c) { return r == 4 && c == 5 ? 1.0 : 0.0; }},
+                                  {"rain", [](int r, int) { return 500.0 + r; }}});
+    pits.setVal(1, 3, 6, "null");
+    pits.setVal(2, 6, 2, "");
+    pits.setVal(3, 2, 8, "-9999");
+    const RasterData narrow = MakeRaster(2, 5, 1, 1, [](int r, int c) { return r * c; });
+    struct Case {
+        const RasterData* in;
+        bool incl, lap, catchment, still, importance, uniform;
+        const char* missvalue;
+    };
+    const Case cases[] = {
+        {&pits, true, true, false, false, false, true, "null"},
+        {&pits, true, true, true, true, true, false, "-9999"},
+        {&pits, false, true, true, false, true, true, "null"},
+        {&narrow, true, true, true, true, false, true, "null"},
+    };
+    const std::string dir = ::testing::TempDir();
+    for (const Case& k : cases) {
+        TopogSettings s = Ticked(k.incl, k.lap, k.catchment, k.still, k.importance);
+        s.uniformRain = k.uniform;
+        s.rain = "rain";
+        FileContext ctx;
+        ctx.missvalue = k.missvalue;
+        RasterData out;
+        ASSERT_TRUE(TopogRun(*k.in, s, out).ok);
+        ASSERT_TRUE(TrimmedCopy(out, dir + "topog_whole.csv", ctx, dir + "temp3.tmp"));
+        TopogOutput o;
+        ASSERT_TRUE(TopogCompute(*k.in, s, o).ok);
+        ASSERT_TRUE(TopogWrite(*k.in, o, dir + "topog_straight.csv", ctx));
+        std::ifstream a(dir + "topog_whole.csv", std::ios::binary), b(dir + "topog_straight.csv", std::ios::binary);
+        const std::string whole((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+        const std::string straight((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(whole.empty());
+        EXPECT_EQ(straight, whole) << k.in->pixelx() << " " << k.incl << k.lap << k.catchment << k.importance;
     }
 }
 
