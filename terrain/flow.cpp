@@ -46,7 +46,8 @@ class AreaBuilder {
 public:
     AreaBuilder(const Dem& dem, std::vector<double>& h, const std::vector<double>& shares, std::vector<int>& still)
         : dem_(dem), h_(h), still_(still), up_(h.size(), 0), mark_(h.size(), 0), pourMark_(h.size(), 0),
-          outMark_(h.size(), 0) {
+          outMark_(h.size(), 0), walkStart_(h.size(), 0), walkRank_(h.size(), 0), side_(h.size(), 0),
+          sideStart_(h.size(), 0), sideRank_(h.size(), 0) {
         const int ny = dem.ny;
         DirectionOffsets(ny, dirOff_);
         // Column offset -1..1 outer, row offset -1..1 inner.
@@ -152,8 +153,11 @@ private:
             const int x = stack_.back();
             stack_.pop_back();
             if (first) {
+                if (mark_[static_cast<std::size_t>(x)] != stamp_) key(x, start);
                 mark_[static_cast<std::size_t>(x)] = stamp_;
                 first = false;
+            } else {
+                key(x, start);
             }
             list_.push_back(x);
             for (unsigned m = up_[static_cast<std::size_t>(x)]; m != 0; m &= m - 1) {
@@ -163,6 +167,12 @@ private:
                 stack_.push_back(y);
             }
         }
+    }
+
+    // First reach of x in the walk: the start it came from and its rank.
+    void key(int x, int start) {
+        walkStart_[static_cast<std::size_t>(x)] = start;
+        walkRank_[static_cast<std::size_t>(x)] = rank_++;
     }
 
     // Lowest overflow level of the listed cells; fills the pour list.
@@ -210,6 +220,7 @@ private:
         std::vector<int>& cells = cells_[static_cast<std::size_t>(n)];
         for (int x : list_)
             if (h_[static_cast<std::size_t>(x)] <= level && still_[static_cast<std::size_t>(x)] != n) {
+                if (still_[static_cast<std::size_t>(x)] == hot_ || n == hot_) hot_ = 0;
                 still_[static_cast<std::size_t>(x)] = n;
                 cells.push_back(x);
             }
@@ -273,6 +284,8 @@ private:
         spill_[static_cast<std::size_t>(low)] = spill_[static_cast<std::size_t>(high)] = level;
         std::vector<int>& moved = currentCells(high);
         std::vector<int>& lowCells = currentCells(low);
+        if (high == hot_) hot_ = 0;
+        const bool quick = extend(low, moved, level);
         for (int x : moved) {
             still_[static_cast<std::size_t>(x)] = low;
             changed(x);
@@ -286,20 +299,37 @@ private:
         alive_[static_cast<std::size_t>(high)] = 0;
         paired_.erase(high);
 
-        // New catchment of low from every one of its cells.
-        newStamp();
-        list_.clear();
-        for (int s : lowCells) traverse(s);
-        const double m = spillLevel();
         double& sl = spill_[static_cast<std::size_t>(low)];
-        if (m > sl) sl = m;
-        setOutlets(low, sl);
+        if (quick) {
+            // The catchment grew by the side walk alone.
+            for (int x : sideList_) mark_[static_cast<std::size_t>(x)] = stamp_;
+            list_.swap(sideList_);
+            if (hotLevel_ > sl) sl = hotLevel_;
+            setOutlets(low, sl);
+        } else {
+            // New catchment of low from every one of its cells.
+            newStamp();
+            list_.clear();
+            rank_ = 0;
+            for (int s : lowCells) traverse(s);
+            hotLevel_ = spillLevel();
+            if (hotLevel_ > sl) sl = hotLevel_;
+            setOutlets(low, sl);
+            hot_ = low;
+            hotStamp_ = stamp_;
+            hotFlood_ = sl;
+            hotPours_ = pours_;
+        }
+        std::size_t taken = 0;
         for (int x : list_)
             if (h_[static_cast<std::size_t>(x)] <= sl && still_[static_cast<std::size_t>(x)] != low) {
                 affected_.push_back(still_[static_cast<std::size_t>(x)]);  // the area losing the cell
                 changed(x);
+                ++taken;
             }
         flood(low, sl);
+        // Cells taken in start walks of their own: the keys no longer hold.
+        if (taken > 0) hot_ = 0;
 
         affected_.push_back(low);
         for (int o : outlets_[static_cast<std::size_t>(low)]) affected_.push_back(still_[static_cast<std::size_t>(o)]);
@@ -310,6 +340,104 @@ private:
             else
                 paired_.erase(k);
         }
+    }
+
+    // Merging `cells` (sorted) into the area whose walk is kept: walks upstream
+    // from them alone and, when the kept walk and this one settle the merged
+    // area's overflow level, its pours and their order, leaves the pours in
+    // pours_, the level in hotLevel_ and the new cells of the catchment in
+    // sideList_ and returns true. A cell's place in the merged walk is decided
+    // by the first start (in cell order) whose walk reaches it, then by its
+    // rank in that start's walk; the kept walk and the side walk share no start.
+    bool extend(int low, const std::vector<int>& cells, double level) {
+        if (low != hot_ || hot_ == 0 || stamp_ != hotStamp_ || level > hotFlood_) return false;
+        ++sideStamp_;
+        sideList_.clear();
+        sideAll_.clear();
+        for (int s : cells) {
+            if (side_[static_cast<std::size_t>(s)] == sideStamp_) continue;  // reached from an earlier start
+            stack_.clear();
+            stack_.push_back(s);
+            side_[static_cast<std::size_t>(s)] = sideStamp_;
+            while (!stack_.empty()) {
+                const int x = stack_.back();
+                stack_.pop_back();
+                sideStart_[static_cast<std::size_t>(x)] = s;
+                sideRank_[static_cast<std::size_t>(x)] = static_cast<std::uint32_t>(sideAll_.size());
+                sideAll_.push_back(x);
+                if (mark_[static_cast<std::size_t>(x)] != stamp_) sideList_.push_back(x);
+                for (unsigned m = up_[static_cast<std::size_t>(x)]; m != 0; m &= m - 1) {
+                    const int y = x + dirOff_[__builtin_ctz(m)];
+                    if (side_[static_cast<std::size_t>(y)] == sideStamp_) continue;
+                    side_[static_cast<std::size_t>(y)] = sideStamp_;
+                    stack_.push_back(y);
+                }
+            }
+        }
+        auto inside = [&](int y) {
+            return mark_[static_cast<std::size_t>(y)] == stamp_ || side_[static_cast<std::size_t>(y)] == sideStamp_;
+        };
+        // Pours of the kept walk that still overflow at its level.
+        const double old = hotLevel_;
+        std::vector<int>& cand = candidates_;
+        cand.clear();
+        for (int x : hotPours_) {
+            const double hx = h_[static_cast<std::size_t>(x)];
+            for (int off : ringOff_) {
+                const int y = x + off;
+                if (!inside(y) && std::max(hx, h_[static_cast<std::size_t>(y)]) == old) {
+                    cand.push_back(x);
+                    break;
+                }
+            }
+        }
+        // The new cells' lowest overflow.
+        double m = 1E300;
+        std::vector<int>& fresh = freshPours_;
+        fresh.clear();
+        for (int x : sideList_) {
+            const double hx = h_[static_cast<std::size_t>(x)];
+            bool pour = false;
+            for (int off : ringOff_) {
+                const int y = x + off;
+                if (inside(y)) continue;
+                const double lv = std::max(hx, h_[static_cast<std::size_t>(y)]);
+                if (lv < m) {
+                    m = lv;
+                    fresh.clear();
+                    pour = false;
+                }
+                if (lv == m) pour = true;
+            }
+            if (pour) fresh.push_back(x);
+        }
+        if (cand.empty() && !(m <= old)) return false;  // the level lies beyond both walks
+        if (!cand.empty() && m > old) fresh.clear();
+        if (!cand.empty() && m < old) cand.clear();
+        const double level2 = cand.empty() ? m : old;
+        if (std::max(level, level2) > hotFlood_) return false;
+        // Keys of the merged walk.
+        auto keyOf = [&](int x) {
+            const std::size_t i = static_cast<std::size_t>(x);
+            const bool kept = mark_[i] == stamp_, side = side_[i] == sideStamp_;
+            if (kept && (!side || walkStart_[i] < sideStart_[i]))
+                return std::pair<int, std::uint32_t>(walkStart_[i], walkRank_[i]);
+            return std::pair<int, std::uint32_t>(sideStart_[i], sideRank_[i]);
+        };
+        for (int x : fresh) cand.push_back(x);
+        std::sort(cand.begin(), cand.end(), [&](int a, int b) { return keyOf(a) < keyOf(b); });
+        // The merged walk's keys are kept for the next merge.
+        for (int x : sideAll_) {
+            const std::size_t i = static_cast<std::size_t>(x);
+            if (mark_[i] != stamp_ || sideStart_[i] < walkStart_[i]) {
+                walkStart_[i] = sideStart_[i];
+                walkRank_[i] = sideRank_[i];
+            }
+        }
+        pours_ = cand;
+        hotPours_ = cand;
+        hotLevel_ = level2;
+        return true;
     }
 
     // A cell changes its area: every area with an outlet there is looked at again.
@@ -334,6 +462,23 @@ private:
     std::set<int> paired_;                  // areas with a partner to merge with
     std::vector<int> affected_;
     std::vector<int> merged_;
+    // The last full walk of a merged area (hot_, 0 for none): its stamp, its
+    // pours and lowest overflow level, and the level up to which its
+    // catchment is flooded; per cell the start that first reached it and its
+    // rank. Kept while the area's starts are its cells.
+    std::vector<int> walkStart_;
+    std::vector<std::uint32_t> walkRank_;
+    std::uint32_t rank_ = 0;
+    int hot_ = 0;
+    std::uint32_t hotStamp_ = 0;
+    double hotLevel_ = 0, hotFlood_ = 0;
+    std::vector<int> hotPours_;
+    // The side walk from the cells merged in.
+    std::vector<std::uint32_t> side_;
+    std::uint32_t sideStamp_ = 0;
+    std::vector<int> sideStart_;
+    std::vector<std::uint32_t> sideRank_;
+    std::vector<int> sideList_, sideAll_, candidates_, freshPours_;
 };
 
 }  // namespace
