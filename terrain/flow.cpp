@@ -220,7 +220,7 @@ private:
         std::vector<int>& cells = cells_[static_cast<std::size_t>(n)];
         for (int x : list_)
             if (h_[static_cast<std::size_t>(x)] <= level && still_[static_cast<std::size_t>(x)] != n) {
-                if (still_[static_cast<std::size_t>(x)] == hot_ || n == hot_) hot_ = 0;
+                if (still_[static_cast<std::size_t>(x)] == hot_ && n != hot_) hot_ = 0;  // the kept area loses a cell
                 still_[static_cast<std::size_t>(x)] = n;
                 cells.push_back(x);
             }
@@ -285,7 +285,7 @@ private:
         std::vector<int>& moved = currentCells(high);
         std::vector<int>& lowCells = currentCells(low);
         if (high == hot_) hot_ = 0;
-        const bool quick = extend(low, moved, level);
+        const bool quick = extend(low, moved);
         for (int x : moved) {
             still_[static_cast<std::size_t>(x)] = low;
             changed(x);
@@ -301,11 +301,24 @@ private:
 
         double& sl = spill_[static_cast<std::size_t>(low)];
         if (quick) {
-            // The catchment grew by the side walk alone.
+            // The catchment grew by the side walk alone; the cells to flood
+            // are among the new ones and those above the last level.
             for (int x : sideList_) mark_[static_cast<std::size_t>(x)] = stamp_;
             list_.swap(sideList_);
             if (hotLevel_ > sl) sl = hotLevel_;
             setOutlets(low, sl);
+            auto higher = [&](int a, int b) { return h_[static_cast<std::size_t>(a)] > h_[static_cast<std::size_t>(b)]; };
+            const std::size_t fresh = list_.size();
+            for (std::size_t k = 0; k < fresh; ++k)
+                if (h_[static_cast<std::size_t>(list_[k])] > sl) {
+                    hotAbove_.push_back(list_[k]);
+                    std::push_heap(hotAbove_.begin(), hotAbove_.end(), higher);
+                }
+            while (!hotAbove_.empty() && h_[static_cast<std::size_t>(hotAbove_.front())] <= sl) {
+                list_.push_back(hotAbove_.front());
+                std::pop_heap(hotAbove_.begin(), hotAbove_.end(), higher);
+                hotAbove_.pop_back();
+            }
         } else {
             // New catchment of low from every one of its cells.
             newStamp();
@@ -317,19 +330,22 @@ private:
             setOutlets(low, sl);
             hot_ = low;
             hotStamp_ = stamp_;
-            hotFlood_ = sl;
             hotPours_ = pours_;
+            hotAbove_.clear();
+            for (int x : list_)
+                if (h_[static_cast<std::size_t>(x)] > sl) hotAbove_.push_back(x);
+            std::make_heap(hotAbove_.begin(), hotAbove_.end(),
+                           [&](int a, int b) { return h_[static_cast<std::size_t>(a)] > h_[static_cast<std::size_t>(b)]; });
         }
-        std::size_t taken = 0;
+        taken_.clear();
         for (int x : list_)
             if (h_[static_cast<std::size_t>(x)] <= sl && still_[static_cast<std::size_t>(x)] != low) {
                 affected_.push_back(still_[static_cast<std::size_t>(x)]);  // the area losing the cell
                 changed(x);
-                ++taken;
+                taken_.push_back(x);
             }
         flood(low, sl);
-        // Cells taken in start walks of their own: the keys no longer hold.
-        if (taken > 0) hot_ = 0;
+        if (hot_ == low) rekey();
 
         affected_.push_back(low);
         for (int o : outlets_[static_cast<std::size_t>(low)]) affected_.push_back(still_[static_cast<std::size_t>(o)]);
@@ -349,8 +365,8 @@ private:
     // sideList_ and returns true. A cell's place in the merged walk is decided
     // by the first start (in cell order) whose walk reaches it, then by its
     // rank in that start's walk; the kept walk and the side walk share no start.
-    bool extend(int low, const std::vector<int>& cells, double level) {
-        if (low != hot_ || hot_ == 0 || stamp_ != hotStamp_ || level > hotFlood_) return false;
+    bool extend(int low, const std::vector<int>& cells) {
+        if (low != hot_ || hot_ == 0 || stamp_ != hotStamp_) return false;
         ++sideStamp_;
         sideList_.clear();
         sideAll_.clear();
@@ -415,7 +431,6 @@ private:
         if (!cand.empty() && m > old) fresh.clear();
         if (!cand.empty() && m < old) cand.clear();
         const double level2 = cand.empty() ? m : old;
-        if (std::max(level, level2) > hotFlood_) return false;
         // Keys of the merged walk.
         auto keyOf = [&](int x) {
             const std::size_t i = static_cast<std::size_t>(x);
@@ -438,6 +453,32 @@ private:
         hotPours_ = cand;
         hotLevel_ = level2;
         return true;
+    }
+
+    // The cells just flooded start walks of their own in the next merge: a
+    // cell that one of them reaches before the start that reaches it now
+    // takes its key from that walk. Starts are taken in cell order, and a
+    // walk stops at cells reached from a lower start.
+    void rekey() {
+        std::sort(taken_.begin(), taken_.end());
+        for (int c : taken_) {
+            if (walkStart_[static_cast<std::size_t>(c)] < c) continue;
+            std::uint32_t r = 0;
+            stack_.clear();
+            stack_.push_back(c);
+            walkStart_[static_cast<std::size_t>(c)] = c;
+            while (!stack_.empty()) {
+                const int x = stack_.back();
+                stack_.pop_back();
+                walkRank_[static_cast<std::size_t>(x)] = r++;
+                for (unsigned m = up_[static_cast<std::size_t>(x)]; m != 0; m &= m - 1) {
+                    const int y = x + dirOff_[__builtin_ctz(m)];
+                    if (walkStart_[static_cast<std::size_t>(y)] <= c) continue;
+                    walkStart_[static_cast<std::size_t>(y)] = c;
+                    stack_.push_back(y);
+                }
+            }
+        }
     }
 
     // A cell changes its area: every area with an outlet there is looked at again.
@@ -471,8 +512,10 @@ private:
     std::uint32_t rank_ = 0;
     int hot_ = 0;
     std::uint32_t hotStamp_ = 0;
-    double hotLevel_ = 0, hotFlood_ = 0;
+    double hotLevel_ = 0;
     std::vector<int> hotPours_;
+    std::vector<int> hotAbove_;  // cells of its catchment above its level, a heap on the height
+    std::vector<int> taken_;     // cells flooded by the last merge
     // The side walk from the cells merged in.
     std::vector<std::uint32_t> side_;
     std::uint32_t sideStamp_ = 0;
