@@ -99,8 +99,16 @@ public:
     void mergeAll(const Feedback& progress) {
         const int slots = static_cast<int>(spill_.size()) - 1;
         owners_.assign(still_.size(), {});
+        version_.assign(static_cast<std::size_t>(slots) + 1, 0);
+        seen_.assign(static_cast<std::size_t>(slots) + 1, 0);
+        alive_tree_.assign(static_cast<std::size_t>(slots) + 1, 0);
+        for (std::size_t s = 1; s <= static_cast<std::size_t>(slots); ++s) {
+            alive_tree_[s] += alive_[s];
+            const std::size_t up = s + (s & (~s + 1));
+            if (up <= static_cast<std::size_t>(slots)) alive_tree_[up] += alive_tree_[s];
+        }
         for (int k = 1; k <= slots; ++k)
-            for (int o : outlets_[static_cast<std::size_t>(k)]) owners_[static_cast<std::size_t>(o)].push_back(k);
+            for (int o : outlets_[static_cast<std::size_t>(k)]) owners_[static_cast<std::size_t>(o)].push_back({k, 0});
         for (int k = 1; k <= slots; ++k)
             if (partnerOf(k) != 0) paired_.insert(k);
         while (!paired_.empty()) {
@@ -251,25 +259,53 @@ private:
 
     // The first area j (in the order of k's outlets) into which k overflows
     // and which overflows back into k; 0 when there is none.
-    int partnerOf(int k) const {
+    int partnerOf(int k) {
+        ++seenStamp_;
         for (int o : outlets_[static_cast<std::size_t>(k)]) {
             const int j = still_[static_cast<std::size_t>(o)];
-            if (j <= 0 || j == k) continue;
-            for (int o2 : outlets_[static_cast<std::size_t>(j)])
-                if (still_[static_cast<std::size_t>(o2)] == k) return j;
+            if (j <= 0 || j == k || seen_[static_cast<std::size_t>(j)] == seenStamp_) continue;
+            seen_[static_cast<std::size_t>(j)] = seenStamp_;
+            if (overflowsInto(j, k)) return j;
         }
         return 0;
     }
 
-    void setOutlets(int n, double level) {
-        findOutlets(n, level);
-        for (int o : outlets_[static_cast<std::size_t>(n)]) owners_[static_cast<std::size_t>(o)].push_back(n);
+    // Whether area j has an outlet in area k: from j's outlets or from k's
+    // cells and the areas listing them as outlets, whichever list is shorter.
+    bool overflowsInto(int j, int k) const {
+        const std::vector<int>& outs = outlets_[static_cast<std::size_t>(j)];
+        const std::vector<int>& cells = cells_[static_cast<std::size_t>(k)];
+        if (outs.size() <= cells.size()) {
+            for (int o : outs)
+                if (still_[static_cast<std::size_t>(o)] == k) return true;
+            return false;
+        }
+        const std::uint32_t v = version_[static_cast<std::size_t>(j)];
+        for (int x : cells) {
+            if (still_[static_cast<std::size_t>(x)] != k) continue;
+            for (const Owner& w : owners_[static_cast<std::size_t>(x)])
+                if (w.area == j && w.version == v) return true;
+        }
+        return false;
     }
 
+    void setOutlets(int n, double level) {
+        findOutlets(n, level);
+        const std::uint32_t v = ++version_[static_cast<std::size_t>(n)];
+        for (int o : outlets_[static_cast<std::size_t>(n)]) owners_[static_cast<std::size_t>(o)].push_back({n, v});
+    }
+
+    // The number an area would have now: the areas alive up to its slot,
+    // counted in a Fenwick tree over the slots.
     int numberOf(int slot) const {
         int n = 0;
-        for (int s = 1; s <= slot; ++s) n += alive_[static_cast<std::size_t>(s)];
+        for (int s = slot; s > 0; s -= s & -s) n += alive_tree_[static_cast<std::size_t>(s)];
         return n;
+    }
+
+    void retire(int slot) {
+        alive_[static_cast<std::size_t>(slot)] = 0;
+        for (std::size_t s = static_cast<std::size_t>(slot); s < alive_tree_.size(); s += s & (~s + 1)) --alive_tree_[s];
     }
 
     void merge(int a, int b, const Feedback& progress) {
@@ -283,20 +319,20 @@ private:
         const double level = std::max(spill_[static_cast<std::size_t>(low)], spill_[static_cast<std::size_t>(high)]);
         spill_[static_cast<std::size_t>(low)] = spill_[static_cast<std::size_t>(high)] = level;
         std::vector<int>& moved = currentCells(high);
-        std::vector<int>& lowCells = currentCells(low);
         if (high == hot_) hot_ = 0;
         const bool quick = extend(low, moved);
         for (int x : moved) {
             still_[static_cast<std::size_t>(x)] = low;
             changed(x);
         }
-        merged_.resize(lowCells.size() + moved.size());
-        std::merge(lowCells.begin(), lowCells.end(), moved.begin(), moved.end(), merged_.begin());
-        lowCells.swap(merged_);
+        // The cells join low's list unsorted; it is put in order when a walk
+        // from all of them needs it.
+        std::vector<int>& lowList = cells_[static_cast<std::size_t>(low)];
+        lowList.insert(lowList.end(), moved.begin(), moved.end());
         moved.clear();
         moved.shrink_to_fit();
         outlets_[static_cast<std::size_t>(high)].clear();
-        alive_[static_cast<std::size_t>(high)] = 0;
+        retire(high);
         paired_.erase(high);
 
         double& sl = spill_[static_cast<std::size_t>(low)];
@@ -324,7 +360,7 @@ private:
             newStamp();
             list_.clear();
             rank_ = 0;
-            for (int s : lowCells) traverse(s);
+            for (int s : currentCells(low)) traverse(s);
             hotLevel_ = spillLevel();
             if (hotLevel_ > sl) sl = hotLevel_;
             setOutlets(low, sl);
@@ -336,6 +372,16 @@ private:
                 if (h_[static_cast<std::size_t>(x)] > sl) hotAbove_.push_back(x);
             std::make_heap(hotAbove_.begin(), hotAbove_.end(),
                            [&](int a, int b) { return h_[static_cast<std::size_t>(a)] > h_[static_cast<std::size_t>(b)]; });
+            edges_.clear();
+            for (int x : list_) {
+                const double hx = h_[static_cast<std::size_t>(x)];
+                for (int off : ringOff_) {
+                    const int y = x + off;
+                    if (mark_[static_cast<std::size_t>(y)] != stamp_)
+                        edges_.push_back({std::max(hx, h_[static_cast<std::size_t>(y)]), x, y});
+                }
+            }
+            std::make_heap(edges_.begin(), edges_.end(), Edge::Later);
         }
         taken_.clear();
         for (int x : list_)
@@ -349,6 +395,8 @@ private:
 
         affected_.push_back(low);
         for (int o : outlets_[static_cast<std::size_t>(low)]) affected_.push_back(still_[static_cast<std::size_t>(o)]);
+        std::sort(affected_.begin(), affected_.end());
+        affected_.erase(std::unique(affected_.begin(), affected_.end()), affected_.end());
         for (int k : affected_) {
             if (k <= 0 || !alive_[static_cast<std::size_t>(k)]) continue;
             if (partnerOf(k) != 0)
@@ -407,7 +455,7 @@ private:
                 }
             }
         }
-        // The new cells' lowest overflow.
+        // The new cells' lowest overflow; their overflows join the heap.
         double m = 1E300;
         std::vector<int>& fresh = freshPours_;
         fresh.clear();
@@ -418,6 +466,8 @@ private:
                 const int y = x + off;
                 if (inside(y)) continue;
                 const double lv = std::max(hx, h_[static_cast<std::size_t>(y)]);
+                edges_.push_back({lv, x, y});
+                std::push_heap(edges_.begin(), edges_.end(), Edge::Later);
                 if (lv < m) {
                     m = lv;
                     fresh.clear();
@@ -427,10 +477,42 @@ private:
             }
             if (pour) fresh.push_back(x);
         }
-        if (cand.empty() && !(m <= old)) return false;  // the level lies beyond both walks
-        if (!cand.empty() && m > old) fresh.clear();
-        if (!cand.empty() && m < old) cand.clear();
-        const double level2 = cand.empty() ? m : old;
+        double level2 = m;
+        if (!cand.empty()) {
+            if (m > old) fresh.clear();
+            if (m < old) cand.clear();
+            if (m >= old) level2 = old;
+            for (int x : fresh) cand.push_back(x);
+        } else if (m <= old) {
+            // Every old overflow lies above the kept level: the new cells pour.
+            cand.swap(fresh);
+        } else {
+            // No pour of the kept walk is left and the new cells overflow
+            // higher: the lowest overflow of the whole catchment comes from
+            // the heap, which holds every overflow of its cells.
+            auto pop = [&] {
+                std::pop_heap(edges_.begin(), edges_.end(), Edge::Later);
+                edges_.pop_back();
+            };
+            while (!edges_.empty() && inside(edges_.front().y)) pop();
+            level2 = edges_.empty() ? 1E300 : edges_.front().level;
+            held_.clear();
+            ++pourStamp_;
+            while (!edges_.empty() && edges_.front().level == level2) {
+                const Edge e = edges_.front();
+                pop();
+                if (inside(e.y)) continue;
+                held_.push_back(e);
+                if (pourMark_[static_cast<std::size_t>(e.x)] != pourStamp_) {
+                    pourMark_[static_cast<std::size_t>(e.x)] = pourStamp_;
+                    cand.push_back(e.x);
+                }
+            }
+            for (const Edge& e : held_) {
+                edges_.push_back(e);
+                std::push_heap(edges_.begin(), edges_.end(), Edge::Later);
+            }
+        }
         // Keys of the merged walk.
         auto keyOf = [&](int x) {
             const std::size_t i = static_cast<std::size_t>(x);
@@ -439,7 +521,6 @@ private:
                 return std::pair<int, std::uint32_t>(walkStart_[i], walkRank_[i]);
             return std::pair<int, std::uint32_t>(sideStart_[i], sideRank_[i]);
         };
-        for (int x : fresh) cand.push_back(x);
         std::sort(cand.begin(), cand.end(), [&](int a, int b) { return keyOf(a) < keyOf(b); });
         // The merged walk's keys are kept for the next merge.
         for (int x : sideAll_) {
@@ -483,7 +564,7 @@ private:
 
     // A cell changes its area: every area with an outlet there is looked at again.
     void changed(int x) {
-        for (int k : owners_[static_cast<std::size_t>(x)]) affected_.push_back(k);
+        for (const Owner& w : owners_[static_cast<std::size_t>(x)]) affected_.push_back(w.area);
     }
 
     const Dem& dem_;
@@ -499,10 +580,19 @@ private:
     std::vector<std::vector<int>> outlets_;
     std::vector<std::vector<int>> cells_;
     std::vector<char> alive_;
-    std::vector<std::vector<int>> owners_;  // areas listing the cell as an outlet (may be stale)
+    std::vector<int> alive_tree_;
+    // Areas listing the cell as an outlet, with the version of their outlets
+    // then (an older version is stale).
+    struct Owner {
+        int area;
+        std::uint32_t version;
+    };
+    std::vector<std::vector<Owner>> owners_;
+    std::vector<std::uint32_t> version_;  // per area, bumped when its outlets are found again
+    std::vector<std::uint32_t> seen_;     // areas looked at by the current partner search
+    std::uint32_t seenStamp_ = 0;
     std::set<int> paired_;                  // areas with a partner to merge with
     std::vector<int> affected_;
-    std::vector<int> merged_;
     // The last full walk of a merged area (hot_, 0 for none): its stamp, its
     // pours and lowest overflow level, and the level up to which its
     // catchment is flooded; per cell the start that first reached it and its
@@ -516,6 +606,15 @@ private:
     std::vector<int> hotPours_;
     std::vector<int> hotAbove_;  // cells of its catchment above its level, a heap on the height
     std::vector<int> taken_;     // cells flooded by the last merge
+    // An overflow from cell x of the catchment over y outside it at `level`;
+    // the heap holds every one (those whose y has since joined are dropped
+    // when met).
+    struct Edge {
+        double level;
+        int x, y;
+        static bool Later(const Edge& a, const Edge& b) { return a.level > b.level; }
+    };
+    std::vector<Edge> edges_, held_;
     // The side walk from the cells merged in.
     std::vector<std::uint32_t> side_;
     std::uint32_t sideStamp_ = 0;
