@@ -46,8 +46,7 @@ class AreaBuilder {
 public:
     AreaBuilder(const Dem& dem, std::vector<double>& h, const std::vector<double>& shares, std::vector<int>& still)
         : dem_(dem), h_(h), still_(still), up_(h.size(), 0), mark_(h.size(), 0), pourMark_(h.size(), 0),
-          outMark_(h.size(), 0), walkStart_(h.size(), 0), walkRank_(h.size(), 0), side_(h.size(), 0),
-          sideStart_(h.size(), 0), sideRank_(h.size(), 0) {
+          outMark_(h.size(), 0) {
         const int ny = dem.ny;
         DirectionOffsets(ny, dirOff_);
         // Column offset -1..1 outer, row offset -1..1 inner.
@@ -152,8 +151,8 @@ private:
 
     // Depth-first search upstream from `start` with the current stamp; the
     // start cell is appended when taken even when an earlier search of the
-    // same stamp took it.
-    void traverse(int start) {
+    // same stamp took it. `keyed`: each cell's first reach is noted.
+    void traverse(int start, bool keyed = false) {
         stack_.clear();
         stack_.push_back(start);
         bool first = true;
@@ -161,10 +160,10 @@ private:
             const int x = stack_.back();
             stack_.pop_back();
             if (first) {
-                if (mark_[static_cast<std::size_t>(x)] != stamp_) key(x, start);
+                if (keyed && mark_[static_cast<std::size_t>(x)] != stamp_) key(x, start);
                 mark_[static_cast<std::size_t>(x)] = stamp_;
                 first = false;
-            } else {
+            } else if (keyed) {
                 key(x, start);
             }
             list_.push_back(x);
@@ -360,7 +359,15 @@ private:
             newStamp();
             list_.clear();
             rank_ = 0;
-            for (int s : currentCells(low)) traverse(s);
+            if (walkStart_.empty()) {
+                const std::size_t n = still_.size();
+                walkStart_.assign(n, 0);
+                walkRank_.assign(n, 0);
+                side_.assign(n, 0);
+                sideStart_.assign(n, 0);
+                sideRank_.assign(n, 0);
+            }
+            for (int s : currentCells(low)) traverse(s, true);
             hotLevel_ = spillLevel();
             if (hotLevel_ > sl) sl = hotLevel_;
             setOutlets(low, sl);
