@@ -427,23 +427,20 @@ private:
         sideAll_.clear();
         for (int s : cells) {
             if (side_[static_cast<std::size_t>(s)] == sideStamp_) continue;  // reached from an earlier start
-            stack_.clear();
-            stack_.push_back(s);
             side_[static_cast<std::size_t>(s)] = sideStamp_;
-            while (!stack_.empty()) {
-                const int x = stack_.back();
-                stack_.pop_back();
-                sideStart_[static_cast<std::size_t>(x)] = s;
-                sideRank_[static_cast<std::size_t>(x)] = static_cast<std::uint32_t>(sideAll_.size());
-                sideAll_.push_back(x);
-                if (mark_[static_cast<std::size_t>(x)] != stamp_) sideList_.push_back(x);
-                for (unsigned m = up_[static_cast<std::size_t>(x)]; m != 0; m &= m - 1) {
-                    const int y = x + dirOff_[__builtin_ctz(m)];
-                    if (side_[static_cast<std::size_t>(y)] == sideStamp_) continue;
+            walkUp(
+                s,
+                [&](int y) {
+                    if (side_[static_cast<std::size_t>(y)] == sideStamp_) return false;
                     side_[static_cast<std::size_t>(y)] = sideStamp_;
-                    stack_.push_back(y);
-                }
-            }
+                    return true;
+                },
+                [&](int x) {
+                    sideStart_[static_cast<std::size_t>(x)] = s;
+                    sideRank_[static_cast<std::size_t>(x)] = static_cast<std::uint32_t>(sideAll_.size());
+                    sideAll_.push_back(x);
+                    if (mark_[static_cast<std::size_t>(x)] != stamp_) sideList_.push_back(x);
+                });
         }
         auto inside = [&](int y) {
             return mark_[static_cast<std::size_t>(y)] == stamp_ || side_[static_cast<std::size_t>(y)] == sideStamp_;
@@ -552,19 +549,32 @@ private:
         for (int c : taken_) {
             if (walkStart_[static_cast<std::size_t>(c)] < c) continue;
             std::uint32_t r = 0;
-            stack_.clear();
-            stack_.push_back(c);
             walkStart_[static_cast<std::size_t>(c)] = c;
-            while (!stack_.empty()) {
-                const int x = stack_.back();
-                stack_.pop_back();
-                walkRank_[static_cast<std::size_t>(x)] = r++;
-                for (unsigned m = up_[static_cast<std::size_t>(x)]; m != 0; m &= m - 1) {
-                    const int y = x + dirOff_[__builtin_ctz(m)];
-                    if (walkStart_[static_cast<std::size_t>(y)] <= c) continue;
+            walkUp(
+                c,
+                [&](int y) {
+                    if (walkStart_[static_cast<std::size_t>(y)] <= c) return false;
                     walkStart_[static_cast<std::size_t>(y)] = c;
-                    stack_.push_back(y);
-                }
+                    return true;
+                },
+                [&](int x) { walkRank_[static_cast<std::size_t>(x)] = r++; });
+        }
+    }
+
+    // Depth-first walk upstream from `start` in the order of traverse():
+    // `visit` sees each cell taken, `take` marks a neighbour and says whether
+    // it is taken.
+    template <class Take, class Visit>
+    void walkUp(int start, Take take, Visit visit) {
+        stack_.clear();
+        stack_.push_back(start);
+        while (!stack_.empty()) {
+            const int x = stack_.back();
+            stack_.pop_back();
+            visit(x);
+            for (unsigned m = up_[static_cast<std::size_t>(x)]; m != 0; m &= m - 1) {
+                const int y = x + dirOff_[__builtin_ctz(m)];
+                if (take(y)) stack_.push_back(y);
             }
         }
     }
