@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <random>
 
@@ -698,6 +700,67 @@ TEST(FlowBounds, LevelGroundAndSeaStayLinearInTheCells) {
                 kept += (static_cast<double>(fr.areaCells[static_cast<std::size_t>(a)].size()) - 1) * cell;
         const double rain = cell * (k.n - 2) * (k.n - 2);
         EXPECT_NEAR(out + kept, rain, 1e-9 * rain);
+    }
+}
+
+// A coast: the western columns sea at 0, hills with pits and level steps
+// rising inland. The sea is one wide area that takes in the small areas
+// along its shore one after another.
+Dem Coast(unsigned seed, int nx, int ny) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0, 1);
+    const double a = u(rng) * 4 + 2, b = u(rng) * 4 + 2, noise = u(rng) * 2;
+    const int sea = nx * 3 / 10;
+    return MakeDem(nx, ny, 10, 10, [&](int r, int c) {
+        if (c <= sea) return 0.0;
+        const double h = (c - sea) * 0.3 + 3 * std::sin(r / a) * std::cos(c / b) + noise * u(rng);
+        return std::max(0.5, std::round(h * 4) / 4);
+    });
+}
+
+// The areas as the merges leave them: the number of every cell, the level
+// and the outlets of every area in the order found.
+std::uint64_t AreasDigest(const FlowRouting& fr) {
+    std::uint64_t d = 1469598103934665603ull;
+    auto mix = [&](std::uint64_t v) {
+        for (int k = 0; k < 8; ++k) {
+            d ^= (v >> (8 * k)) & 0xff;
+            d *= 1099511628211ull;
+        }
+    };
+    mix(static_cast<std::uint64_t>(fr.areas));
+    for (int s : fr.still) mix(static_cast<std::uint64_t>(s));
+    for (int k = 1; k <= fr.areas; ++k) {
+        mix(fr.outlets[static_cast<std::size_t>(k)].size());
+        for (int o : fr.outlets[static_cast<std::size_t>(k)]) mix(static_cast<std::uint64_t>(o));
+        std::uint64_t bits;
+        std::memcpy(&bits, &fr.spill[static_cast<std::size_t>(k)], sizeof bits);
+        mix(bits);
+    }
+    return d;
+}
+
+// Many merges into one wide area: its catchment grows by the walks from the
+// areas merged in, and its outlets keep the order of a walk from all its
+// cells. The digests are those of routings that walk the whole catchment
+// again at every merge.
+TEST(StillWater, ManyMergesIntoTheSeaKeepAreasLevelsAndOutletOrder) {
+    struct Case {
+        unsigned seed;
+        int nx, ny;
+        std::uint64_t digest;
+    };
+    const Case cases[] = {
+        {1, 40, 30, 0xdda16a2094a2150bull},  {2, 57, 44, 0x65eb10f33ee04d2eull},   {3, 80, 61, 0x3f962e3a1ce2f29eull},
+        {4, 33, 90, 0x92cb8d791bd35932ull},  {5, 120, 100, 0x9c2fb0f2d71e039ull}, {6, 64, 64, 0xa009b8e314381664ull},
+        {7, 150, 40, 0x99736c6e5a5ad1f0ull}, {8, 45, 140, 0xb4cc7d391f7ae5bdull},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE("seed " + std::to_string(k.seed));
+        const Dem d = Coast(k.seed, k.nx, k.ny);
+        FlowRouting fr;
+        ASSERT_TRUE(RouteFlow(d, 1000000, fr).ok);
+        EXPECT_EQ(AreasDigest(fr), k.digest);
     }
 }
 
