@@ -1,5 +1,5 @@
 // The Qt window of one shown form: its caption, size, picture and one widget
-// per control (see form_window.cpp for each kind).
+// per control (control_view.h and the views of each kind).
 #pragma once
 
 #include <QHash>
