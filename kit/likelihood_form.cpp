@@ -111,7 +111,7 @@ void LikelihoodFitForm::Command1_Click() {
     r.idleCaption = "ファイル読込";
     r.doneText = kDoneWide;
     auto fresh = std::make_shared<VectorData>();
-    LoadVectorFile(*fresh, r);
+    ReadButton(*fresh, r);
     data_ = std::move(fresh);
 }
 

@@ -132,7 +132,7 @@ void resample::Command1_Click() {
     StatsRead read = StatsReadOf(trio2_, Command1, Label18, {&List1}, Check100, missvalue);
     read.workFile = "temp2.tmp";
     read.doneText = kDoneWide;
-    LoadVectorFilePlain(data_, read);
+    ReadButton(data_, read);
 }
 
 void resample::Command2_Click() { PickToText(List1, Text2); }
