@@ -725,12 +725,34 @@ std::string FigureNotFiniteMessage(int j, std::string_view name, std::string_vie
     return m;
 }
 
+namespace {
+
+// The attribute count the check of a header (CheckHeader) takes from these
+// names: each "type$", in any letter case, must be followed by a name column
+// and the column after it, and the last one starts the figure structure.
+// -1 when the check refuses the header.
+int CheckedAttributeCount(const std::vector<std::string>& names) {
+    int valn = -1;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (AsciiLower(names[i]) != "type$") continue;
+        if (i + 2 >= names.size() || AsciiLower(names[i + 1]).find("name$") == std::string::npos) return -1;
+        valn = static_cast<int>(i);
+        i += 2;
+    }
+    return valn;
+}
+
+}  // namespace
+
 std::string VectorWriteFault(const VectorData& d) {
     const int valn = d.valn();
-    // The reader takes the first "type$" of the header, in any letter case,
-    // for the start of the figure structure.
+    // An attribute named "type$" is written only where the reader still
+    // finds the figure structure at its place after the attributes.
     for (int k = 1; k <= valn; ++k)
-        if (AsciiLower(d.valname(k)) == "type$") return StructureNameRefusal(d.valname(k));
+        if (AsciiLower(d.valname(k)) == "type$") {
+            if (CheckedAttributeCount(d.valnames()) != valn) return StructureNameRefusal(d.valname(k));
+            break;
+        }
     for (int j = 1, objn = d.objn(); j <= objn; ++j) {
         for (int k = 1; k <= valn; ++k)
             if (NonFiniteText(d.val(j, k))) return FigureNotFinite(d, j, d.valname(k), d.val(j, k));

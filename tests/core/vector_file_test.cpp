@@ -677,6 +677,19 @@ TEST_F(VectorFileTest, WriterRefusesWhatCannotBeReadBack) {
     FileContext plain;
     EXPECT_EQ(Told(VectorFileWrite("named.csv", named, plain)), 0);
 
+    // A file the reader takes with an attribute "type$" (followed by a name
+    // column, the last "type$" starting the structure) is written again as
+    // it was read.
+    WriteRaw("typed.csv", Crlf({"vector", "c", "k$,TYPE$,name$x,h,type$,name$,NodeNum,x1,y1", "a,b,c,1,point,P,1,2,3"}));
+    VectorData typed;
+    ASSERT_EQ(Load("typed.csv", typed), 0);
+    ASSERT_EQ(typed.valn(), 4);
+    ASSERT_EQ(Told(VectorFileWrite("typed2.csv", typed, plain)), 0);
+    VectorData again;
+    ASSERT_EQ(Load("typed2.csv", again), 0);
+    EXPECT_EQ(again.valnames(), typed.valnames());
+    EXPECT_EQ(again.val(1, 3), "c");
+
     // The largest double and its neighbours read back as finite numbers.
     VectorData d = ExampleData();
     const double top = std::numeric_limits<double>::max();
