@@ -51,7 +51,7 @@
 #include "spatial/figure_distances.h"
 #include "spatial/nearest_run.h"
 #include "spatial/point_values.h"
-#include "spatial/two_file_read.h"
+#include "kit/two_file_read.h"
 
 using namespace tv;
 namespace fs = std::filesystem;

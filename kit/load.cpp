@@ -23,32 +23,56 @@ void SetLabel(Label* l, const std::string& text) {
     if (l) l->setCaption(text);
 }
 
+// What every read button does before it reads: the work-file lock (a read
+// under way in another window refuses this one with its message, and nothing
+// else happens), then the busy button, " 0 %" in the label and the lists
+// emptied. The button gets its idle caption back when the frame goes.
+class ReadFrame {
+public:
+    ReadFrame(CommandButton* button, const std::string& busyCaption, const std::string& idleCaption, Label* progress,
+              const std::vector<ListBox*>& clear) {
+        if (!lock.ok()) {
+            WarnReadBusy();
+            return;
+        }
+        if (button) busy_.emplace(*button, busyCaption, idleCaption);
+        SetLabel(progress, PercentText(0));
+        for (ListBox* l : clear)
+            if (l) l->clear();
+    }
+    explicit operator bool() const { return lock.ok(); }
+
+    WorkFileReadLock lock;
+
+private:
+    std::optional<RunButtonScope> busy_;
+};
+
+Feedback ProgressOf(Label* progress) { return progress ? LabelFeedback(*progress) : WindowFeedback(); }
+
+void AddNames(ListBox* list, const std::vector<std::string>& names) {
+    if (list)
+        for (const std::string& n : names) list->addItem(n);
+}
+
 }  // namespace
 
 void WarnReadBusy() { WarningBox(kReadBusyMessage); }
 
 bool LoadVectorFile(VectorData& d, const LoadVectorRequest& request) {
     if (request.guarded && request.name.empty()) return false;
-    WorkFileReadLock reading;
-    if (!reading.ok()) {
-        WarnReadBusy();
-        return false;
-    }
-    std::optional<RunButtonScope> busy;
-    if (request.button) busy.emplace(*request.button, request.busyCaption, request.idleCaption);
-    SetLabel(request.progress, PercentText(0));
-    for (ListBox* l : request.clear)
-        if (l) l->clear();
+    ReadFrame frame(request.button, request.busyCaption, request.idleCaption, request.progress, request.clear);
+    if (!frame) return false;
     FileReadOptions o;
     o.path = JoinPath(request.folder, request.name);
     o.workFile = request.workFile;
     o.missvalue = request.missvalue;
     o.skipFigureChecks = SkipChecksOf(request.check100);
     o.vectorTexts = request.vectorTexts;
-    o.progress = request.progress ? LabelFeedback(*request.progress) : WindowFeedback();
+    o.progress = ProgressOf(request.progress);
     // The windows that test the type themselves leave the label at " 0 %".
     if (request.guarded) o.typeRefusal = OnlyType("vector");
-    const FileReadStatus read = ReadVectorFile(reading, d, o);
+    const FileReadStatus read = ReadVectorFile(frame.lock, d, o);
     ShowIfStopped(read);
     switch (read.result) {
     case FileReadResult::WrongType:
@@ -113,22 +137,14 @@ namespace {
 // failure itself) and says whether it did.
 template <typename Read>
 bool LoadRasterWith(const RasterData& d, const LoadRasterRequest& request, Read read) {
-    WorkFileReadLock reading;
-    if (!reading.ok()) {
-        WarnReadBusy();
-        return false;
-    }
-    std::optional<RunButtonScope> busy;
-    if (request.button) busy.emplace(*request.button, request.busyCaption, request.idleCaption);
-    SetLabel(request.progress, PercentText(0));
-    for (ListBox* l : request.clear)
-        if (l) l->clear();
+    ReadFrame frame(request.button, request.busyCaption, request.idleCaption, request.progress, request.clear);
+    if (!frame) return false;
     if (request.variableBox) request.variableBox->setText("");
     if (request.name.empty()) {
         SetLabel(request.progress, "ファイル名不在");
         return false;
     }
-    if (!read(reading)) return false;
+    if (!read(frame.lock)) return false;
     if (request.names) {
         for (int v = 1; v <= d.valn(); ++v) request.names->addItem(d.valname(v));
         DropStaleChoices(*request.names);
@@ -148,7 +164,7 @@ bool LoadRasterFile(RasterData& d, const LoadRasterRequest& request) {
         o.path = JoinPath(request.folder, request.name);
         o.workFile = request.workFile;
         o.missvalue = request.missvalue;
-        o.progress = request.progress ? LabelFeedback(*request.progress) : WindowFeedback();
+        o.progress = ProgressOf(request.progress);
         o.typeRefusal = OnlyType("raster");
         return !ShowIfStopped(ReadRasterFile(reading, d, o));
     });
@@ -245,5 +261,21 @@ StatsRead Guarded(StatsRead read) {
 bool ReadButton(VectorData& d, const LoadVectorRequest& request) { return LoadVectorFile(d, request); }
 bool ReadButton(RasterData& d, const LoadRasterRequest& request) { return LoadRasterFile(d, request); }
 bool ReadButton(VectorData& d, const StatsRead& read) { return LoadVectorFilePlain(d, read); }
+
+bool ReadButton(TwoFileSets& sets, const TwoFileReadRequest& request) {
+    ReadFrame frame(request.button, request.busyCaption, request.idleCaption, request.progress, request.clear);
+    if (!frame) return false;
+    // The sets of an earlier read go; a run that holds them keeps its own.
+    sets = {};
+    TwoFileReadSettings files = request.files;
+    files.progress = ProgressOf(request.progress);
+    TwoFileReadResult read = ReadSourceAndRegion(frame.lock, files);
+    if (!read.ok) return false;
+    AddNames(request.regionNames, read.region.names());
+    AddNames(request.sourceNames, read.source.names());
+    sets = std::move(read);
+    if (request.doneText) SetLabel(request.progress, *request.doneText);
+    return true;
+}
 
 }  // namespace tv

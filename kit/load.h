@@ -13,6 +13,7 @@
 #include "core/read_file.h"
 #include "core/vector_data.h"
 #include "kit/run_write.h"
+#include "kit/two_file_read.h"
 
 namespace tv {
 
@@ -170,14 +171,22 @@ StatsRead Guarded(StatsRead read);
 
 // The read button, one form over every request builder; each overload runs
 // the read its request describes (LoadVectorFile, LoadRasterFile, the plain or
-// guarded statistics read) and says whether the file was read:
+// guarded statistics read, the source and region of a two-file window) and
+// says whether the file (or both files) was read. Every form takes the
+// work-file lock first: while another window reads, the press is refused with
+// kReadBusyMessage and nothing of the window changes.
 //
 //   ReadButton(data_, ColumnLoadRequest(input_, {&List1}, &List1, "temp1.tmp", missvalue));
 //   ReadButton(raster, RasterColumnRequest(trio_, Command1, Label18, List1, "temp2.tmp", missvalue, "100 %"));
 //   ReadButton(data_, StatsReadOf(trio1_, Command1, Label18, {&List1}, Check100, missvalue));
 //   ReadButton(data_, Guarded(StatsReadOf(trio1_, Command2, Label18, {&List1}, Check100, missvalue)));
+//   ReadButton(sets_, TwoFileRequest(in1_, in2_, Command1, Label18, {List1, List2, List3}, Check100, missvalue));
 bool ReadButton(VectorData& d, const LoadVectorRequest& request);
 bool ReadButton(RasterData& d, const LoadRasterRequest& request);
 bool ReadButton(VectorData& d, const StatsRead& read);
+// The two-file form: on success `sets` holds the new source and region and
+// their names are listed; after a refusal that was told (the lock taken)
+// `sets` is empty.
+bool ReadButton(TwoFileSets& sets, const TwoFileReadRequest& request);
 
 }  // namespace tv

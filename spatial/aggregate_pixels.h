@@ -8,7 +8,7 @@
 
 #include "core/raster_data.h"
 #include "core/feedback.h"
-#include "spatial/two_file_read.h"
+#include "core/spatial_set.h"
 
 namespace tv {
 

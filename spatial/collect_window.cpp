@@ -1,7 +1,7 @@
 #include "spatial/collect_window.h"
 
 #include "platform/pickers.h"
-#include "spatial/two_file_window.h"
+#include "kit/load.h"
 
 namespace tv {
 
@@ -98,19 +98,8 @@ void CollectWindow::Form_Load() {
 void CollectWindow::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    source_ = SpatialSet{};
-    region_ = SpatialSet{};
-    TwoFileReadSettings st;
-    st.sourcePath = in1_.path();
-    st.regionPath = in2_.path();
-    st.regionRaster = regionRaster_;
-    st.check100 = &Check100;
-    st.missvalue = missvalue;
-    TwoFileReadResult read = RunTwoFileRead({Command1, Label18, List1, List2, List3}, st);
-    if (!read.ok) return;
-    source_ = read.source;
-    region_ = read.region;
-    Label18.setCaption(readDone_);
+    ReadButton(sets_, TwoFileRequest(in1_, in2_, Command1, Label18, {List1, List2, List3}, Check100, missvalue,
+                                     regionRaster_, readDone_));
 }
 
 std::vector<std::string> CollectWindow::pickedVariables() const {

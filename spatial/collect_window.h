@@ -14,7 +14,7 @@
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
 #include "spatial/aggregate_pixels.h"
-#include "spatial/two_file_read.h"
+#include "kit/two_file_read.h"
 
 namespace tv {
 
@@ -58,7 +58,7 @@ protected:
 
     // The data sets of the last successful read; a read builds new ones, so a
     // run keeps its own.
-    SpatialSet source_, region_;
+    TwoFileSets sets_;
 
 private:
     const char* regionName_;

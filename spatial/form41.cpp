@@ -6,7 +6,7 @@
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "core/feedback.h"
-#include "spatial/two_file_window.h"
+#include "kit/load.h"
 #include "kit/label_feedback.h"
 #include "kit/show_status.h"
 #include "kit/run_write.h"
@@ -96,28 +96,19 @@ void Form41::Form_Load() {
 void Form41::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    sourceSet_ = SpatialSet{};
-    pointSet_.reset();
-    TwoFileReadSettings st;
-    st.sourcePath = source_.path();
-    st.regionPath = points_.path();
-    st.sourceWork = "temp2.tmp";
-    st.regionWork = "temp1.tmp";
-    st.check100 = &Check100;
-    st.missvalue = missvalue;
-    TwoFileReadResult read = RunTwoFileRead({Command1, Label18, List1, List2, List3}, st);
-    if (!read.ok) return;
-    sourceSet_ = read.source;
-    pointSet_ = read.region.vector;
-    Label18.setCaption("");
+    TwoFileReadRequest read =
+        TwoFileRequest(source_, points_, Command1, Label18, {List1, List2, List3}, Check100, missvalue);
+    read.files.sourceWork = "temp2.tmp";
+    read.files.regionWork = "temp1.tmp";
+    ReadButton(sets_, read);
 }
 
 void Form41::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
     // Nothing read: every file stays as it is.
-    const SpatialSet source = sourceSet_;
-    const std::shared_ptr<const VectorData> points = pointSet_;
+    const SpatialSet source = sets_.source;
+    const std::shared_ptr<const VectorData> points = sets_.region.vector;
     if (!source.present() || !points) return;
     Text1.setText(RecordVariableName(Text1.text()));
     if (std::string m = StructureNameMessage(Text1.text()); !m.empty()) {

@@ -10,7 +10,7 @@
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
 #include "spatial/point_values.h"
-#include "spatial/two_file_read.h"
+#include "kit/two_file_read.h"
 
 namespace tv {
 
@@ -32,8 +32,8 @@ public:
     TV_CONTROLS(TextBox, Text1)
 
 private:
-    SpatialSet sourceSet_;
-    std::shared_ptr<const VectorData> pointSet_;
+    // The source and the points of the last read.
+    TwoFileSets sets_;
 };
 
 }  // namespace tv

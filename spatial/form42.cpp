@@ -77,8 +77,8 @@ void Form42::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
     // Nothing read (or the last read failed): nothing to run on.
-    const SpatialSet source = source_;
-    const std::shared_ptr<const VectorData> region = region_.vector;
+    const SpatialSet source = sets_.source;
+    const std::shared_ptr<const VectorData> region = sets_.region.vector;
     if (!source.present() || !region) return;
     RunButtonScope busy(Command4, "実行中", "実行");
     Label11.setCaption(PercentText(0));

@@ -7,7 +7,7 @@
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "core/feedback.h"
-#include "spatial/two_file_read.h"
+#include "kit/two_file_read.h"
 #include "kit/label_feedback.h"
 #include "kit/show_status.h"
 #include "kit/run_write.h"

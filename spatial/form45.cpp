@@ -49,8 +49,8 @@ void Form45::Command4_Click() {
     if (List2.listCount() == 0) return;
     auto run = beginRun();
     if (!run) return;
-    const SpatialSet source = source_;
-    const std::shared_ptr<const RasterData> region = region_.raster;
+    const SpatialSet source = sets_.source;
+    const std::shared_ptr<const RasterData> region = sets_.region.raster;
     if (!source.present() || !region) return;
     RunButtonScope busy(Command4, "実行中", "実行");
     Label11.setCaption(PercentText(0));

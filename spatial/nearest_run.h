@@ -11,7 +11,7 @@
 #include "core/vector_data.h"
 #include "core/feedback.h"
 #include "spatial/aggregate_pixels.h"
-#include "spatial/two_file_read.h"
+#include "core/spatial_set.h"
 
 namespace tv {
 

@@ -43,8 +43,8 @@ void nearest::Command4_Click() {
     if (List2.listCount() == 0) return;
     auto run = beginRun();
     if (!run) return;
-    const SpatialSet source = source_;
-    const std::shared_ptr<const VectorData> region = region_.vector;
+    const SpatialSet source = sets_.source;
+    const std::shared_ptr<const VectorData> region = sets_.region.vector;
     if (!source.present() || !region || region->objn() == 0) return;
     RunButtonScope busy(Command4, "実行中", "実行");
     Label11.setCaption(PercentText(0));

@@ -9,7 +9,7 @@
 
 #include "core/vector_data.h"
 #include "core/feedback.h"
-#include "spatial/two_file_read.h"
+#include "core/spatial_set.h"
 
 namespace tv {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "spatial/statistics.h"
-#include "spatial/two_file_read.h"
+#include "core/spatial_set.h"
 
 namespace tv {
 

@@ -1,19 +1,11 @@
-#include "spatial/two_file_read.h"
+#include "kit/two_file_read.h"
 
-#include "kit/load.h"
-#include "core/read_file.h"
 #include "core/numform.h"
+#include "kit/load.h"
 #include "kit/show_status.h"
+#include "platform/filelist_trio.h"
 
 namespace tv {
-
-std::vector<std::string> SpatialSet::names() const {
-    if (raster) return raster->valnames();
-    std::vector<std::string> n;
-    if (vector)
-        for (int i = 1; i <= vector->valn(); ++i) n.push_back(vector->valname(i));
-    return n;
-}
 
 std::string RasterRangeMessage(const RasterSize& s) {
     if (s.xfrom == s.xto || s.yfrom == s.yto || s.pixelx < 1 || s.pixely < 1)
@@ -23,12 +15,16 @@ std::string RasterRangeMessage(const RasterSize& s) {
 }
 
 TwoFileReadResult ReadSourceAndRegion(const TwoFileReadSettings& s) {
-    TwoFileReadResult r;
     WorkFileReadLock lock;
     if (!lock.ok()) {
         WarnReadBusy();
-        return r;
+        return {};
     }
+    return ReadSourceAndRegion(lock, s);
+}
+
+TwoFileReadResult ReadSourceAndRegion(const WorkFileReadLock& lock, const TwoFileReadSettings& s) {
+    TwoFileReadResult r;
     FileReadOptions o;
     o.missvalue = s.missvalue;
     o.progress = s.progress;
@@ -58,6 +54,24 @@ TwoFileReadResult ReadSourceAndRegion(const TwoFileReadSettings& s) {
     if (sourceType == "vector") r.source.vector = std::move(sourceVector);
     else r.source.raster = std::move(sourceRaster);
     r.ok = true;
+    return r;
+}
+
+TwoFileReadRequest TwoFileRequest(const FileListTrio& source, const FileListTrio& region, CommandButton& read,
+                                  Label& progress, const TwoFileLists& lists, const CheckBox& check100,
+                                  const std::string& missvalue, bool regionRaster, const std::string& doneText) {
+    TwoFileReadRequest r;
+    r.button = &read;
+    r.progress = &progress;
+    r.clear = {&lists.sourceNames, &lists.picked, &lists.regionNames};
+    r.sourceNames = &lists.sourceNames;
+    r.regionNames = &lists.regionNames;
+    r.files.sourcePath = source.path();
+    r.files.regionPath = region.path();
+    r.files.regionRaster = regionRaster;
+    r.files.check100 = &check100;
+    r.files.missvalue = missvalue;
+    r.doneText = doneText;
     return r;
 }
 

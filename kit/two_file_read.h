@@ -1,0 +1,96 @@
+// The read of the windows that take a source file (vector or raster, by its
+// first field) and a region file (vector or raster): each file read through
+// its work file ("temp1.tmp" and "temp2.tmp", core/read_file.h) under one
+// work-file lock. The data sets are new objects, so a run that still holds
+// those of an earlier read is never disturbed.
+//
+// The read button of such a window is ReadButton (kit/load.h) over the
+// request TwoFileRequest builds:
+//
+//   ReadButton(sets_, TwoFileRequest(in1_, in2_, Command1, Label18, {List1, List2, List3}, Check100, missvalue));
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/feedback.h"
+#include "core/read_file.h"
+#include "core/spatial_set.h"
+
+namespace tv {
+
+class CheckBox;
+class CommandButton;
+class FileListTrio;
+class Label;
+class ListBox;
+
+struct TwoFileReadSettings {
+    std::string sourcePath;
+    std::string regionPath;
+    bool regionRaster = false;           // the region file is a raster file
+    const CheckBox* check100 = nullptr;  // skip the figure checks when ticked
+    std::string missvalue = "null";
+    Feedback progress;                   // the read label
+    // The work files of the two trimmed copies.
+    std::string sourceWork = "temp1.tmp";
+    std::string regionWork = "temp2.tmp";
+    // Both files must be vector files: another first field stops the read
+    // without a message.
+    bool vectorsOnly = false;
+};
+
+// What a two-file read gives a window: the source and the region.
+struct TwoFileSets {
+    SpatialSet source, region;
+};
+
+struct TwoFileReadResult : TwoFileSets {
+    bool ok = false;  // false after the refusal was told (or silently, see vectorsOnly)
+};
+
+// A work file stays after the failure of its read and is deleted after a
+// success. Refused with a message: a source whose first field is neither
+// "vector" nor "raster", a raster (source or region) whose x or y range is
+// empty, and (the form without a lock) a read while another window reads.
+TwoFileReadResult ReadSourceAndRegion(const TwoFileReadSettings& s);
+// The same read under `lock`, which the caller holds.
+TwoFileReadResult ReadSourceAndRegion(const WorkFileReadLock& lock, const TwoFileReadSettings& s);
+
+// Refusal of a raster whose cells have no width or height, "" when it has.
+std::string RasterRangeMessage(const RasterSize& s);
+
+// The read button of a two-file window (ReadButton in kit/load.h).
+struct TwoFileReadRequest {
+    CommandButton* button = nullptr;  // the read button
+    Label* progress = nullptr;        // the read progress label
+    std::vector<ListBox*> clear;      // lists emptied at the start
+    ListBox* sourceNames = nullptr;   // gets the source's variable names
+    ListBox* regionNames = nullptr;   // gets the region's variable names
+    TwoFileReadSettings files;        // the files (progress: the label's)
+    std::string busyCaption = "読込中";
+    // Caption after the read; empty: the caption the button had when pressed.
+    std::string idleCaption;
+    // Label text after a successful read; none: the read's last text stays.
+    std::optional<std::string> doneText;
+};
+
+// The lists of a two-file window: the source's names, the picked names
+// (emptied) and the region's names.
+struct TwoFileLists {
+    ListBox& sourceNames;
+    ListBox& picked;
+    ListBox& regionNames;
+};
+
+// The read of the source chosen in `source` and the region chosen in
+// `region` (a vector file unless regionRaster), with the window's read
+// button, progress label, lists and Check100; the label shows `doneText`
+// after the read.
+TwoFileReadRequest TwoFileRequest(const FileListTrio& source, const FileListTrio& region, CommandButton& read,
+                                  Label& progress, const TwoFileLists& lists, const CheckBox& check100,
+                                  const std::string& missvalue, bool regionRaster = false,
+                                  const std::string& doneText = "");
+
+}  // namespace tv
