@@ -258,6 +258,24 @@ StatsRead Guarded(StatsRead read) {
     return read;
 }
 
+TwoFileReadRequest TwoFileRequest(const FileListTrio& source, const FileListTrio& region, CommandButton& read,
+                                  Label& progress, const TwoFileLists& lists, const CheckBox& check100,
+                                  const std::string& missvalue, bool regionRaster, const std::string& doneText) {
+    TwoFileReadRequest r;
+    r.button = &read;
+    r.progress = &progress;
+    r.clear = {&lists.sourceNames, &lists.picked, &lists.regionNames};
+    r.sourceNames = &lists.sourceNames;
+    r.regionNames = &lists.regionNames;
+    r.files.sourcePath = source.path();
+    r.files.regionPath = region.path();
+    r.files.regionRaster = regionRaster;
+    r.files.check100 = &check100;
+    r.files.missvalue = missvalue;
+    r.doneText = doneText;
+    return r;
+}
+
 bool ReadButton(VectorData& d, const LoadVectorRequest& request) { return LoadVectorFile(d, request); }
 bool ReadButton(RasterData& d, const LoadRasterRequest& request) { return LoadRasterFile(d, request); }
 bool ReadButton(VectorData& d, const StatsRead& read) { return LoadVectorFilePlain(d, read); }

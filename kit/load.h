@@ -169,6 +169,38 @@ bool LoadVectorFileGuarded(VectorData& d, const StatsRead& read);
 // The same read in its guarded form.
 StatsRead Guarded(StatsRead read);
 
+// The read button of a two-file window (ReadButton in kit/load.h).
+struct TwoFileReadRequest {
+    CommandButton* button = nullptr;  // the read button
+    Label* progress = nullptr;        // the read progress label
+    std::vector<ListBox*> clear;      // lists emptied at the start
+    ListBox* sourceNames = nullptr;   // gets the source's variable names
+    ListBox* regionNames = nullptr;   // gets the region's variable names
+    TwoFileReadSettings files;        // the files (progress: the label's)
+    std::string busyCaption = "読込中";
+    // Caption after the read; empty: the caption the button had when pressed.
+    std::string idleCaption;
+    // Label text after a successful read; none: the read's last text stays.
+    std::optional<std::string> doneText;
+};
+
+// The lists of a two-file window: the source's names, the picked names
+// (emptied) and the region's names.
+struct TwoFileLists {
+    ListBox& sourceNames;
+    ListBox& picked;
+    ListBox& regionNames;
+};
+
+// The read of the source chosen in `source` and the region chosen in
+// `region` (a vector file unless regionRaster), with the window's read
+// button, progress label, lists and Check100; the label shows `doneText`
+// after the read.
+TwoFileReadRequest TwoFileRequest(const FileListTrio& source, const FileListTrio& region, CommandButton& read,
+                                  Label& progress, const TwoFileLists& lists, const CheckBox& check100,
+                                  const std::string& missvalue, bool regionRaster = false,
+                                  const std::string& doneText = "");
+
 // The read button, one form over every request builder; each overload runs
 // the read its request describes (LoadVectorFile, LoadRasterFile, the plain or
 // guarded statistics read, the source and region of a two-file window) and

@@ -3,7 +3,6 @@
 #include "core/numform.h"
 #include "kit/load.h"
 #include "kit/show_status.h"
-#include "platform/filelist_trio.h"
 
 namespace tv {
 
@@ -54,24 +53,6 @@ TwoFileReadResult ReadSourceAndRegion(const WorkFileReadLock& lock, const TwoFil
     if (sourceType == "vector") r.source.vector = std::move(sourceVector);
     else r.source.raster = std::move(sourceRaster);
     r.ok = true;
-    return r;
-}
-
-TwoFileReadRequest TwoFileRequest(const FileListTrio& source, const FileListTrio& region, CommandButton& read,
-                                  Label& progress, const TwoFileLists& lists, const CheckBox& check100,
-                                  const std::string& missvalue, bool regionRaster, const std::string& doneText) {
-    TwoFileReadRequest r;
-    r.button = &read;
-    r.progress = &progress;
-    r.clear = {&lists.sourceNames, &lists.picked, &lists.regionNames};
-    r.sourceNames = &lists.sourceNames;
-    r.regionNames = &lists.regionNames;
-    r.files.sourcePath = source.path();
-    r.files.regionPath = region.path();
-    r.files.regionRaster = regionRaster;
-    r.files.check100 = &check100;
-    r.files.missvalue = missvalue;
-    r.doneText = doneText;
     return r;
 }
 

@@ -4,15 +4,11 @@
 // work-file lock. The data sets are new objects, so a run that still holds
 // those of an earlier read is never disturbed.
 //
-// The read button of such a window is ReadButton (kit/load.h) over the
-// request TwoFileRequest builds:
-//
-//   ReadButton(sets_, TwoFileRequest(in1_, in2_, Command1, Label18, {List1, List2, List3}, Check100, missvalue));
+// The read button of such a window is ReadButton over TwoFileRequest
+// (kit/load.h).
 #pragma once
 
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "core/feedback.h"
 #include "core/read_file.h"
@@ -21,10 +17,6 @@
 namespace tv {
 
 class CheckBox;
-class CommandButton;
-class FileListTrio;
-class Label;
-class ListBox;
 
 struct TwoFileReadSettings {
     std::string sourcePath;
@@ -60,37 +52,5 @@ TwoFileReadResult ReadSourceAndRegion(const WorkFileReadLock& lock, const TwoFil
 
 // Refusal of a raster whose cells have no width or height, "" when it has.
 std::string RasterRangeMessage(const RasterSize& s);
-
-// The read button of a two-file window (ReadButton in kit/load.h).
-struct TwoFileReadRequest {
-    CommandButton* button = nullptr;  // the read button
-    Label* progress = nullptr;        // the read progress label
-    std::vector<ListBox*> clear;      // lists emptied at the start
-    ListBox* sourceNames = nullptr;   // gets the source's variable names
-    ListBox* regionNames = nullptr;   // gets the region's variable names
-    TwoFileReadSettings files;        // the files (progress: the label's)
-    std::string busyCaption = "読込中";
-    // Caption after the read; empty: the caption the button had when pressed.
-    std::string idleCaption;
-    // Label text after a successful read; none: the read's last text stays.
-    std::optional<std::string> doneText;
-};
-
-// The lists of a two-file window: the source's names, the picked names
-// (emptied) and the region's names.
-struct TwoFileLists {
-    ListBox& sourceNames;
-    ListBox& picked;
-    ListBox& regionNames;
-};
-
-// The read of the source chosen in `source` and the region chosen in
-// `region` (a vector file unless regionRaster), with the window's read
-// button, progress label, lists and Check100; the label shows `doneText`
-// after the read.
-TwoFileReadRequest TwoFileRequest(const FileListTrio& source, const FileListTrio& region, CommandButton& read,
-                                  Label& progress, const TwoFileLists& lists, const CheckBox& check100,
-                                  const std::string& missvalue, bool regionRaster = false,
-                                  const std::string& doneText = "");
 
 }  // namespace tv
