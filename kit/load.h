@@ -169,7 +169,7 @@ bool LoadVectorFileGuarded(VectorData& d, const StatsRead& read);
 // The same read in its guarded form.
 StatsRead Guarded(StatsRead read);
 
-// The read button of a two-file window (ReadButton in kit/load.h).
+// The read of a two-file window: the request of the two-file ReadButton below.
 struct TwoFileReadRequest {
     CommandButton* button = nullptr;  // the read button
     Label* progress = nullptr;        // the read progress label
