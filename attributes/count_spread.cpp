@@ -137,12 +137,8 @@ CountSpread::CountSpread() : Form("CountSpread") {
 
     Label10.setCaption("新しいベクトルファイル");
     Label10.move(5280, 3900, 3600, 255);
-    Drive1.move(5280, 4200, 2000, 300);
-    Dir1.move(5280, 4560, 2000, 1200);
-    File1.move(7340, 4560, 1900, 1200);
     Label12.setCaption("新規ファイル名");
-    Label12.move(5280, 5820, 1400, 255);
-    Text7.move(6700, 5800, 2400, 300);
+    outColumn_.placeNameBeside(5280, 4200, 3960, 1400, 1200);
     Command4.setCaption("実行");
     Command4.move(5280, 6250, 1800, 420);
     Label11.move(5280, 6750, 3600, 255);

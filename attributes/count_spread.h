@@ -13,6 +13,7 @@
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
 #include "platform/input_column.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -60,6 +61,7 @@ public:
 
 private:
     InputColumn input_{Label3, in_, Label4, Command1, Check100, Label18};
+    OutputColumn outColumn_{&Label10, out_, &Label12};
     VectorData data_;
 };
 

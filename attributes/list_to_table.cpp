@@ -119,12 +119,8 @@ ListToTable::ListToTable() : Form("ListToTable") {
 
     Label9.setCaption("保存対象の新しいベクトル・ファイル");
     Label9.move(5520, 3500, 3600, 255);
-    Drive2.move(5520, 3800, 2400, 300);
-    Dir2.move(5520, 4160, 2400, 1200);
-    File2.move(7980, 4160, 1900, 1200);
     Label10.setCaption("ファイル名");
-    Label10.move(5520, 5420, 1200, 255);
-    Text11.move(6720, 5400, 2400, 300);
+    outColumn_.placeNameBeside(5520, 3800, 4360, 1200, 1200);
     Command4.setCaption("変換実行");
     Command4.move(5520, 5900, 1800, 420);
     Label11.move(5520, 6400, 3600, 255);

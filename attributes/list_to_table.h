@@ -11,6 +11,7 @@
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
 #include "platform/input_column.h"
+#include "platform/output_column.h"
 #include "core/feedback.h"
 
 namespace tv {
@@ -64,6 +65,7 @@ public:
 
 private:
     InputColumn input_{Label3, in_, Label4, Command1, Check100, Label18};
+    OutputColumn outColumn_{&Label9, out_, &Label10};
     VectorData data_;
 };
 

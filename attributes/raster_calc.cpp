@@ -165,18 +165,11 @@ bool RasterCalc::readSlot(int slot, const Slot* same) {
         {&Command7, &trio4_, &List4, &Text4, {&Label17, &Label19, &Label20}},
     };
     Parts& p = parts[slot];
-    LoadRasterRequest request;
-    request.button = p.button;
-    request.progress = &Label18;
-    request.clear = {p.list};
+    LoadRasterRequest request =
+        RasterColumnRequest(*p.trio, *p.button, Label18, *p.list, "temp1.tmp", missvalue, "100 %");
     if (slot == 0) request.clear.push_back(&List5);
-    request.names = p.list;
     request.variableBox = p.box;
-    request.folder = p.trio->dir.path();
-    request.name = p.trio->name.text();
-    request.missvalue = missvalue;
     request.idleCaption = "↓読込";
-    request.doneText = "100 %";
     request.resolution = p.info[0];
     request.xrange = p.info[1];
     request.yrange = p.info[2];
@@ -187,7 +180,7 @@ bool RasterCalc::readSlot(int slot, const Slot* same) {
         s.read = LoadRasterShown(*s.data, request);
     } else {
         if (s.data.use_count() > 1) s.data = std::make_shared<RasterData>();
-        s.read = LoadRasterFile(*s.data, request);
+        s.read = ReadButton(*s.data, request);
     }
     if (s.read) s.path = p.trio->path();
     return s.read;

@@ -145,22 +145,10 @@ void VectorCalc::Form_Load() {
 }
 
 bool VectorCalc::readFile() {
-    LoadVectorRequest request;
-    request.button = &Command2;
-    request.progress = &Label18;
-    request.clear = {&List1, &List5};
-    request.names = &List1;
-    request.folder = Dir1.path();
-    request.name = Text7.text();
-    request.check100 = &Check100;
-    request.missvalue = missvalue;
-    request.idleCaption = "↓読込";
-    request.doneText = "100 %";
-    request.failText = "読込エラー";
-    request.guarded = true;
     if (Text7.text().empty()) return false;  // nothing happens
     read_ = false;
-    bool ok = LoadVectorFile(data_, request);
+    bool ok = ReadButton(data_, Guarded(StatsReadOf(trio1_, Command2, Label18, {&List1, &List5}, Check100, missvalue),
+                                        "↓読込"));
     if (ok) {
         read_ = true;
         readPath_ = trio1_.path();

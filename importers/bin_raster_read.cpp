@@ -64,19 +64,11 @@ void BinRasterRead::layout() {
 
     Label4.move(120, 1700, 3000, 255);
     Label5.move(120, 1960, 3000, 255);
-    Drive1.move(120, 2240, 3000, 300);
-    Dir1.move(120, 2580, 3000, 1700);
-    File1.move(120, 4320, 3000, 1500);
-    Label6.move(120, 5880, 3000, 255);
-    Text7.move(120, 6160, 3000, 300);
+    inColumn_.placeStacked(120, 2240, 3000, 1700, 1500);
 
     Label7.move(3240, 1700, 3000, 255);
     Label8.move(3240, 1960, 3000, 255);
-    Drive2.move(3240, 2240, 3000, 300);
-    Dir2.move(3240, 2580, 3000, 1700);
-    File2.move(3240, 4320, 3000, 1500);
-    Label9.move(3240, 5880, 3000, 255);
-    Text11.move(3240, 6160, 3000, 300);
+    outColumn_.placeStacked(3240, 2240, 3000, 1700, 1500);
 
     Frame1.move(6420, 1700, 4200, 1320);
     Label11.move(700, 260, 1300, 255);

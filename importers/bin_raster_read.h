@@ -7,6 +7,7 @@
 #include "kit/coord_block.h"
 #include "importers/gtopo30.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -40,6 +41,8 @@ public:
 
 private:
     void layout();
+    OutputColumn inColumn_{&Label4, in_, &Label6};
+    OutputColumn outColumn_{&Label7, out_, &Label9};
 };
 
 }  // namespace tv

@@ -44,17 +44,11 @@ void Gismap10m::layout() {
 
     Label6.move(120, 1500, 3100, 255);
     Label7.move(120, 1760, 3100, 255);
-    Drive1.move(120, 2040, 3100, 300);
-    Dir1.move(120, 2380, 3100, 1900);
-    File1.move(120, 4320, 3100, 1560);
+    inColumn_.placeStackedLists(120, 2040, 3100, 1900, 1560);
 
     Label8.move(3400, 1500, 3100, 255);
     Label9.move(3400, 1760, 3100, 255);
-    Drive2.move(3400, 2040, 3100, 300);
-    Dir2.move(3400, 2380, 3100, 1900);
-    File2.move(3400, 4320, 3100, 1560);
-    Label10.move(3400, 5960, 3100, 255);
-    Text11.move(3400, 6240, 3100, 300);
+    outColumn_.placeStacked(3400, 2040, 3100, 1900, 1560);
 
     PlaceOriginColumn({block_, Label13, Label14, Label15, Label16, Label19, Frame1, Option1, Option2}, 6600, 1500, 4100);
 

@@ -5,6 +5,7 @@
 
 #include "kit/coord_block.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -32,6 +33,8 @@ public:
 
 private:
     void layout();
+    OutputColumn inColumn_{&Label6, in_, nullptr};
+    OutputColumn outColumn_{&Label8, out_, &Label10};
 };
 
 }  // namespace tv

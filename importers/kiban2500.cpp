@@ -538,11 +538,7 @@ void Kiban2500::layout() {
     Dir1.move(120, 1800, 4000, 1800);
     File1.move(120, 3660, 4000, 1500);
     Label8.move(4440, 1160, 4000, 255);
-    Drive2.move(4440, 1440, 4000, 300);
-    Dir2.move(4440, 1800, 4000, 1800);
-    File2.move(4440, 3660, 4000, 1500);
-    Label5.move(4440, 5240, 1200, 255);
-    Text7.move(5700, 5200, 2740, 300);
+    outColumn_.placeName(4440, outColumn_.placeStackedLists(4440, 1440, 4000, 1800, 1500) + 40, 4000, 1200);
     Label2.move(120, 5240, 4000, 255);
     Label3.move(120, 5600, 9200, 255);
     Frame1.move(120, 6000, 3600, 1000);

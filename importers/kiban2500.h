@@ -8,6 +8,7 @@
 
 #include "platform/declare.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 #include "core/feedback.h"
 
 namespace tv {
@@ -67,6 +68,7 @@ public:
 
 private:
     void layout();
+    OutputColumn outColumn_{&Label8, out_, &Label5};
 };
 
 }  // namespace tv

@@ -133,7 +133,7 @@ void PatternCast::Command1_Click() {
     data_.reset();
     trials_.reset();
     auto d = std::make_shared<VectorData>();
-    if (!LoadVectorFile(*d, request)) return;
+    if (!ReadButton(*d, request)) return;
     data_ = std::move(d);
     dataPath_ = JoinPath(request.folder, request.name);
 }

@@ -133,6 +133,35 @@ LoadRasterRequest RasterColumnRequest(const FileListTrio& files, CommandButton& 
 
 namespace {
 
+// What the two requests of a run's own read share.
+template <typename Request>
+Request SlotRequest(const FileListTrio& files, Label& progress, const std::string& workFile,
+                    const std::string& missvalue) {
+    Request s;
+    s.progress = &progress;
+    s.folder = files.dir.path();
+    s.name = files.name.text();
+    s.workFile = workFile;
+    s.missvalue = missvalue;
+    return s;
+}
+
+}  // namespace
+
+LoadVectorRequest SlotLoadRequest(const FileListTrio& files, Label& progress, const std::string& workFile,
+                                  const CheckBox* check100, const std::string& missvalue) {
+    LoadVectorRequest s = SlotRequest<LoadVectorRequest>(files, progress, workFile, missvalue);
+    s.check100 = check100;
+    return s;
+}
+
+LoadRasterRequest SlotRasterRequest(const FileListTrio& files, Label& progress, const std::string& workFile,
+                                    const std::string& missvalue) {
+    return SlotRequest<LoadRasterRequest>(files, progress, workFile, missvalue);
+}
+
+namespace {
+
 // The raster read button's frame around `read`, which fills d (telling any
 // failure itself) and says whether it did.
 template <typename Read>
@@ -242,7 +271,7 @@ bool LoadVectorFileGuarded(VectorData& d, const StatsRead& read) {
     if (read.name.empty()) return false;
     LoadVectorRequest request = LoadRequestFor(read);
     request.guarded = true;
-    request.idleCaption = "読込";
+    request.idleCaption = read.guardedIdle;
     request.doneText = "100 %";
     request.failText = "読込エラー";
     bool ok = LoadVectorFile(d, request);
@@ -255,6 +284,12 @@ bool LoadVectorFileGuarded(VectorData& d, const StatsRead& read) {
 
 StatsRead Guarded(StatsRead read) {
     read.guarded = true;
+    return read;
+}
+
+StatsRead Guarded(StatsRead read, const std::string& idleCaption) {
+    read.guarded = true;
+    read.guardedIdle = idleCaption;
     return read;
 }
 

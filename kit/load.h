@@ -72,6 +72,11 @@ std::function<bool()> SkipChecksOf(const CheckBox* check100);
 LoadVectorRequest ColumnLoadRequest(const InputColumn& column, std::vector<ListBox*> clear, ListBox* names,
                               const std::string& workFile, const std::string& missvalue);
 
+// The read a run makes of the file named in `files` (no button, no list):
+// the progress label follows the read and says "100 %" after it.
+LoadVectorRequest SlotLoadRequest(const FileListTrio& files, Label& progress, const std::string& workFile,
+                                  const CheckBox* check100, const std::string& missvalue);
+
 struct LoadRasterRequest {
     CommandButton* button = nullptr;
     Label* progress = nullptr;
@@ -100,6 +105,10 @@ bool LoadRasterFile(RasterData& d, const LoadRasterRequest& request);
 LoadRasterRequest RasterColumnRequest(const FileListTrio& files, CommandButton& read, Label& progress, ListBox& names,
                                       const std::string& workFile, const std::string& missvalue,
                                       const std::string& doneText);
+
+// The raster form of SlotLoadRequest.
+LoadRasterRequest SlotRasterRequest(const FileListTrio& files, Label& progress, const std::string& workFile,
+                                    const std::string& missvalue);
 
 // The raster read button when another read has just put its file into `read`,
 // which the caller shares: nothing is read or told, and the controls end as
@@ -149,8 +158,10 @@ struct StatsRead {
     const CheckBox* check100 = nullptr;
     std::string missvalue = "null";
     std::string doneText = kDoneComplete;
-    // The guarded form (LoadVectorFileGuarded).
+    // The guarded form (LoadVectorFileGuarded), and its button's caption
+    // after a read that got past the check of the first field.
     bool guarded = false;
+    std::string guardedIdle = "読込";
 };
 
 // The read of the file chosen in `files` with the window's read button,
@@ -166,8 +177,10 @@ bool LoadVectorFilePlain(VectorData& d, const StatsRead& read);
 // sizer runs (caption "読込"); after a failure of the sizer or the reader the
 // caption is "↓読込" and the label "読込エラー"; success: "読込", "100 %".
 bool LoadVectorFileGuarded(VectorData& d, const StatsRead& read);
-// The same read in its guarded form.
+// The same read in its guarded form; the second form gives the button
+// `idleCaption` back however the read ends.
 StatsRead Guarded(StatsRead read);
+StatsRead Guarded(StatsRead read, const std::string& idleCaption);
 
 // The read of a two-file window: the request of the two-file ReadButton below.
 struct TwoFileReadRequest {

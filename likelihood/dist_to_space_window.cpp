@@ -75,11 +75,7 @@ DistToSpace::DistToSpace() : Form("DistToSpace") {
     Text7.move(9600, 1580, 1200, 300);
     Label5.move(6840, 2000, 1600, 255);
     Label7.move(8500, 2000, 2400, 255);
-    Drive2.move(6840, 2300, 3000, 300);
-    Dir2.move(6840, 2660, 3000, 1100);
-    File2.move(9960, 2300, 3380, 1460);
-    Label9.move(6840, 3880, 1600, 255);
-    Text4.move(8500, 3840, 4840, 300);
+    outColumn_.placeBeside(6840, 2300, 3000, 1100, 3380, 1600);
     Label23.move(6840, 4220, 1600, 255);
     Label22.move(8500, 4220, 4840, 255);
     Command1.move(6840, 4600, 1400, 400);

@@ -6,6 +6,7 @@
 #include "platform/controls.h"
 #include "platform/declare.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -41,6 +42,9 @@ public:
     TV_CONTROLS(Label, Label6)
     TV_CONTROLS(TextBox, Text2)
     TV_CONTROLS(CommandButton, Command2, Command4)
+
+private:
+    OutputColumn outColumn_{&Label5, out_, &Label9};
 };
 
 }  // namespace tv

@@ -107,7 +107,7 @@ void LikeliDist::Command1_Click() {
     if (!run) return;
     data_.reset();
     auto d = std::make_shared<VectorData>();
-    if (!LoadVectorFilePlain(*d, StatsReadOf(trio1_, Command1, Label18, {&List1}, Check100, missvalue))) return;
+    if (!ReadButton(*d, StatsReadOf(trio1_, Command1, Label18, {&List1}, Check100, missvalue))) return;
     data_ = std::move(d);
 }
 

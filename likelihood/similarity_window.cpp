@@ -113,7 +113,7 @@ void Similarity::Command1_Click() {
     if (!run) return;
     data_.reset();
     auto d = std::make_shared<VectorData>();
-    if (!LoadVectorFilePlain(*d, StatsReadOf(trio1_, Command1, Label18, {&List1, &List2}, Check100, missvalue))) return;
+    if (!ReadButton(*d, StatsReadOf(trio1_, Command1, Label18, {&List1, &List2}, Check100, missvalue))) return;
     data_ = std::move(d);
 }
 

@@ -27,15 +27,9 @@ void BmpRead1::layout() {
     Label9.move(120, 120, 8900, 255);
     Label24.move(120, 440, 8900, 560);
     Label1.move(120, 1100, 4300, 255);
-    Drive1.move(120, 1400, 4300, 300);
-    Dir1.move(120, 1760, 4300, 1700);
-    File1.move(120, 3520, 4300, 1700);
-    Text7.move(120, 5280, 4300, 300);
+    inColumn_.placeStacked(120, 1400, 4300, 1700, 1700);
     Label2.move(4720, 1100, 4300, 255);
-    Drive2.move(4720, 1400, 4300, 300);
-    Dir2.move(4720, 1760, 4300, 1700);
-    File2.move(4720, 3520, 4300, 1700);
-    Text11.move(4720, 5280, 4300, 300);
+    outColumn_.placeStacked(4720, 1400, 4300, 1700, 1700);
     Command1.move(120, 5820, 2000, 450);
     Command5.move(7620, 5820, 1400, 450);
 }

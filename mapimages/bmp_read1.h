@@ -7,6 +7,7 @@
 
 #include "platform/declare.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -30,6 +31,8 @@ public:
 
 private:
     void layout();
+    OutputColumn inColumn_{&Label1, in_, nullptr};
+    OutputColumn outColumn_{&Label2, out_, nullptr};
 };
 
 }  // namespace tv

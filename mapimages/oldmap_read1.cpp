@@ -39,17 +39,9 @@ void OldmapRead1::layout() {
     Label2.move(120, 780, 6000, 255);
     // The input and the output file, side by side.
     Label3.move(120, 1100, 4000, 255);
-    Drive1.move(120, 1400, 4000, 300);
-    Dir1.move(120, 1760, 4000, 1600);
-    File1.move(120, 3420, 4000, 1600);
-    Label4.move(120, 5100, 4000, 255);
-    Text7.move(120, 5380, 4000, 300);
+    inColumn_.placeStacked(120, 1400, 4000, 1600, 1600);
     Label7.move(4320, 1100, 4000, 255);
-    Drive2.move(4320, 1400, 4000, 300);
-    Dir2.move(4320, 1760, 4000, 1600);
-    File2.move(4320, 3420, 4000, 1600);
-    Label8.move(4320, 5100, 4000, 255);
-    Text11.move(4320, 5380, 4000, 300);
+    outColumn_.placeStacked(4320, 1400, 4000, 1600, 1600);
     // The coordinate system and the datum.
     constexpr int L = 8520, W = 4700;
     Label10.move(L, 1100, W, 255);

@@ -10,6 +10,7 @@
 #include "kit/coord_block.h"
 #include "platform/declare.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -36,6 +37,8 @@ public:
 
 private:
     void layout();
+    OutputColumn inColumn_{&Label3, in_, &Label4};
+    OutputColumn outColumn_{&Label7, out_, &Label8};
 };
 
 }  // namespace tv

@@ -22,13 +22,44 @@ int OutputColumn::place(int left, int top, int width, int listHeight) {
     return y + 300;
 }
 
-int OutputColumn::placeStacked(int left, int top, int width) {
+int OutputColumn::placeNameBeside(int left, int top, int width, int labelWidth, int listHeight) {
+    return placeName(left, placeLists(left, top, width, listHeight) + 40, width, labelWidth);
+}
+
+int OutputColumn::placeStackedLists(int left, int top, int width, int dirHeight, int fileHeight) {
     files.drive.move(left, top, width, 300);
-    files.dir.move(left, top + 360, width, 1400);
-    files.file.move(left, top + 1820, width, 1100);
-    if (nameLabel) nameLabel->move(left, top + 2980, width, 270);
-    files.name.move(left, top + 3260, width, 300);
-    return top + 3560;
+    files.dir.move(left, top + 360, width, dirHeight);
+    const int fileTop = top + 360 + dirHeight + 60;
+    files.file.move(left, fileTop, width, fileHeight);
+    return fileTop + fileHeight;
+}
+
+int OutputColumn::placeStacked(int left, int top, int width, int dirHeight, int fileHeight) {
+    int y = placeStackedLists(left, top, width, dirHeight, fileHeight) + 60;
+    if (nameLabel) {
+        nameLabel->move(left, y, width, 270);
+        y += 280;
+    }
+    files.name.move(left, y, width, 300);
+    return y + 300;
+}
+
+int OutputColumn::placeListsBeside(int left, int top, int width, int dirHeight, int fileWidth) {
+    files.drive.move(left, top, width, 300);
+    files.dir.move(left, top + 340, width, dirHeight);
+    files.file.move(left + width + 120, top, fileWidth, dirHeight + 340);
+    return top + 340 + dirHeight;
+}
+
+int OutputColumn::placeBeside(int left, int top, int width, int dirHeight, int fileWidth, int labelWidth) {
+    return placeName(left, placeListsBeside(left, top, width, dirHeight, fileWidth) + 80, width + 120 + fileWidth,
+                     labelWidth);
+}
+
+int OutputColumn::placeName(int left, int top, int width, int labelWidth) {
+    if (nameLabel) nameLabel->move(left, top + 40, labelWidth, 255);
+    files.name.move(left + labelWidth + 60, top, width - labelWidth - 60, 300);
+    return top + 300;
 }
 
 }  // namespace tv

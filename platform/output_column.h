@@ -27,9 +27,27 @@ struct OutputColumn {
     // The lists as placeLists, then the name label and the box under them.
     // Returns the y under the box.
     int place(int left, int top, int width, int listHeight = 1400);
-    // The drive, folder and file lists under one another, then the name label
-    // and the box, `width` twips wide. Returns the y under the box.
-    int placeStacked(int left, int top, int width);
+    // The lists as placeLists, then the name label at the left of the box,
+    // `labelWidth` wide, the box running to the lists' right edge. Returns
+    // the y under the box.
+    int placeNameBeside(int left, int top, int width, int labelWidth, int listHeight = 1400);
+    // The drive, folder and file lists under one another, `width` twips wide,
+    // the folder and file lists `dirHeight` and `fileHeight` high. Returns the
+    // y under the file list.
+    int placeStackedLists(int left, int top, int width, int dirHeight = 1400, int fileHeight = 1100);
+    // The stacked lists, then the name label (where the column has one) and
+    // the box under them. Returns the y under the box.
+    int placeStacked(int left, int top, int width, int dirHeight = 1400, int fileHeight = 1100);
+    // The drive list at (left, top), `width` twips wide, the folder list under
+    // it, `dirHeight` high, and the file list beside both, `fileWidth` wide.
+    // Returns the y under the folder list.
+    int placeListsBeside(int left, int top, int width, int dirHeight, int fileWidth);
+    // The lists as placeListsBeside, then the name row (placeName) under
+    // them across both columns. Returns the y under the box.
+    int placeBeside(int left, int top, int width, int dirHeight, int fileWidth, int labelWidth);
+    // The name label at (left, top), `labelWidth` wide, and the box beside
+    // it up to left + width. Returns the y under the box.
+    int placeName(int left, int top, int width, int labelWidth);
 
     // The file the boxes name: the folder list's path, "/", the name box.
     std::string path() const { return files.path(); }

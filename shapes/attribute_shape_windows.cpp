@@ -24,7 +24,7 @@ namespace {
 // its attribute names into the list. A failed read leaves nothing read.
 std::shared_ptr<const VectorData> ReadSource(const InputColumn& column, ListBox& names, const std::string& missvalue) {
     auto d = std::make_shared<VectorData>();
-    if (!LoadVectorFile(*d, ColumnLoadRequest(column, {&names}, &names, "temp2.tmp", missvalue))) return nullptr;
+    if (!ReadButton(*d, ColumnLoadRequest(column, {&names}, &names, "temp2.tmp", missvalue))) return nullptr;
     return d;
 }
 
@@ -352,7 +352,7 @@ void ObjShift::readFile() {
     request.failText = "読込エラー";
     data_.reset();
     auto d = std::make_shared<VectorData>();
-    if (!LoadVectorFile(*d, request)) return;
+    if (!ReadButton(*d, request)) return;
     for (int k = 1; k <= d->valn() && k <= kListLimit; ++k) List1.addItem(d->valname(k));
     if (d->valn() > kListLimit) List1.addItem("以下略");
     data_ = std::move(d);
@@ -485,7 +485,7 @@ void RasterToTile::Command1_Click() {
     request.clear.push_back(&List2);
     request.idleCaption = "中断";
     auto d = std::make_shared<RasterData>();
-    if (!LoadRasterFile(*d, request)) return;
+    if (!ReadButton(*d, request)) return;
     data_ = std::move(d);
     Command1.setCaption("ファイル読込");
 }

@@ -135,27 +135,14 @@ void Translate::Command4_Click() {
     ctx.progress = WindowFeedback();
     RunStatus written;
     if (first == "vector") {
-        LoadVectorRequest request;
-        request.progress = &Label18;
-        request.folder = folder;
-        request.name = name;
-        request.workFile = kWork;
-        request.check100 = &Check100;
-        request.missvalue = missvalue;
         VectorData d;
-        if (!LoadVectorFile(d, request)) return refuse(kWrongType);
+        if (!ReadButton(d, SlotLoadRequest(trio2_, Label18, kWork, &Check100, missvalue))) return refuse(kWrongType);
         MoveVector(d, p, LabelFeedback(Label18));
         d.comment += MoveComment(p);
         written = TrimmedCopy(d, path, ctx);
     } else if (first == "raster") {
-        LoadRasterRequest request;
-        request.progress = &Label18;
-        request.folder = folder;
-        request.name = name;
-        request.workFile = kWork;
-        request.missvalue = missvalue;
         RasterData d;
-        if (!LoadRasterFile(d, request)) return refuse(kWrongType);
+        if (!ReadButton(d, SlotRasterRequest(trio2_, Label18, kWork, missvalue))) return refuse(kWrongType);
         if (std::string m = MoveRaster(d, p); !m.empty()) return refuse(m);
         d.comment += MoveComment(p);
         written = RasterFileWrite(path, d, ctx);

@@ -142,23 +142,13 @@ int VectorType::option() const {
 
 bool VectorType::readFile(const std::string& folder, const std::string& name) {
     if (name.empty()) return false;  // nothing happens
-    LoadVectorRequest request;
-    request.button = &Command2;
-    request.progress = &Label18;
-    request.clear = {&List1};
-    request.names = &List1;
-    request.folder = folder;
-    request.name = name;
-    request.check100 = &Check100;
-    request.missvalue = missvalue;
-    request.idleCaption = "↓読込";
-    request.doneText = "100 %";
-    request.failText = "読込エラー";
-    request.guarded = true;
+    StatsRead read = Guarded(StatsReadOf(trio1_, Command2, Label18, {&List1}, Check100, missvalue), "↓読込");
+    read.folder = folder;
+    read.name = name;
     // A failed read leaves nothing loaded.
     data_.reset();
     auto d = std::make_shared<VectorData>();
-    if (!LoadVectorFile(*d, request)) return false;
+    if (!ReadButton(*d, read)) return false;
     data_ = std::move(d);
     return true;
 }

@@ -100,15 +100,8 @@ void Zukeikika::Command4_Click() {
     }
     // Only vector files have figures to measure; anything else is left alone.
     if (first != "vector") return;
-    LoadVectorRequest request;
-    request.progress = &Label18;
-    request.folder = folder;
-    request.name = name;
-    request.workFile = "temp2.tmp";
-    request.check100 = &Check100;
-    request.missvalue = missvalue;
     VectorData d;
-    if (!LoadVectorFile(d, request)) return;
+    if (!ReadButton(d, SlotLoadRequest(trio2_, Label18, "temp2.tmp", &Check100, missvalue))) return;
     const MeasureChoice c = choice();
     if (MeasureNames(c).empty()) return;
     MeasureResult r = AddFigureMeasures(d, c, missvalue, LabelFeedback(Label18));

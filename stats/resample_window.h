@@ -8,6 +8,7 @@
 #include "platform/declare.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -52,6 +53,7 @@ public:
 private:
     void layout();
 
+    OutputColumn outColumn_{&Label6, trio1_, &Label2};
     VectorData data_;
 };
 

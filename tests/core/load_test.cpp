@@ -126,6 +126,49 @@ TEST_F(LoadTest, GuardedVectorReadButton) {
     EXPECT_EQ(f.Command1.caption(), "読込");
 }
 
+// The guarded read of the statistics form, with the design caption ("読込")
+// and with a caption of the window's own: that caption comes back whatever
+// the read found.
+TEST_F(LoadTest, GuardedStatsReadGivesBackItsCaption) {
+    WriteRaw("good.csv", Crlf({"vector", "c", "a,type$,name$,NodeNum,x,y,", "1,point,P, 1 , 0 , 0 ,"}));
+    WriteRaw("raster.csv", Crlf({"raster", "c"}));
+    WriteRaw("broken.csv", Crlf({"vector", "c", "a,type$,figure,n"}));
+    struct Case {
+        const char* file;
+        const char* idle;  // null: the design caption
+        bool read;
+        const char* caption;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"good.csv", nullptr, true, "読込", "100 %"},
+        {"good.csv", "↓読込", true, "↓読込", "100 %"},
+        {"raster.csv", nullptr, false, "読込", " 0 %"},
+        {"raster.csv", "↓読込", false, "↓読込", " 0 %"},
+        {"broken.csv", nullptr, false, "↓読込", "読込エラー"},
+        {"broken.csv", "↓読込", false, "↓読込", "読込エラー"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.idle ? " own caption" : " design caption"));
+        StatsRead read;
+        read.button = &f.Command1;
+        read.progress = &f.Label18;
+        read.lists = {&f.List1, &f.List2};
+        read.folder = dir_.string();
+        read.name = c.file;
+        read.check100 = &f.Check100;
+        f.Command1.setCaption("pressed");
+        messages.shown.clear();
+        VectorData d;
+        EXPECT_EQ(ReadButton(d, c.idle ? Guarded(read, c.idle) : Guarded(read)), c.read);
+        EXPECT_EQ(f.Command1.caption(), c.caption);
+        EXPECT_TRUE(f.Command1.enabled());
+        EXPECT_EQ(f.Label18.caption(), c.label);
+        EXPECT_EQ(f.List1.listCount(), c.read ? 1 : 0);
+        EXPECT_EQ(Shown().size(), c.read ? 0u : 1u);
+    }
+}
+
 TEST_F(LoadTest, RasterReadButton) {
     WriteRaw("g.csv", Crlf({"raster", "c", "variables, 2 ", "x, 200 , 0 , 1000 ", "y, 150 ,-5 , .5 "}) + "a\r\n" +
                           [] {

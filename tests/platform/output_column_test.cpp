@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/filelist_trio.h"
+#include "platform/form.h"
+#include "platform/output_column.h"
+
+namespace tv {
+namespace {
+
+class Win : public Form {
+public:
+    Win() : Form("Win") {}
+    TV_CONTROLS(Label, Label1)
+    TV_FILE_SLOT(trio, Drive1, Dir1, File1, Text7)
+};
+
+struct Placement {
+    std::string name;
+    bool withLabel;
+    int left, top, span;  // the room the form is given: left .. left + span
+    std::function<int(OutputColumn&)> place;
+};
+
+bool Overlap(const Control& a, const Control& b) {
+    return a.left() < b.left() + b.width() && b.left() < a.left() + a.width() && a.top() < b.top() + b.height() &&
+           b.top() < a.top() + a.height();
+}
+
+// Every form of the column keeps its controls apart, within the room it was
+// given, and answers the y under the lowest of them, so that a window can
+// place its next row there.
+TEST(OutputColumn, EveryFormKeepsItsControlsApartAndAnswersTheYUnderThem) {
+    const std::vector<Placement> cases = {
+        {"place", true, 300, 500, 3700, [](OutputColumn& c) { return c.place(300, 500, 3700, 1500); }},
+        {"place without a label", false, 300, 500, 3700, [](OutputColumn& c) { return c.place(300, 500, 3700); }},
+        {"placeNameBeside", true, 5280, 4200, 3960,
+         [](OutputColumn& c) { return c.placeNameBeside(5280, 4200, 3960, 1400, 1200); }},
+        {"placeStacked", true, 120, 1400, 4000,
+         [](OutputColumn& c) { return c.placeStacked(120, 1400, 4000, 1600, 1600); }},
+        {"placeStacked without a label", false, 120, 1400, 4300,
+         [](OutputColumn& c) { return c.placeStacked(120, 1400, 4300, 1700, 1700); }},
+        {"placeStacked, default heights", true, 9560, 1300, 2700,
+         [](OutputColumn& c) { return c.placeStacked(9560, 1300, 2700); }},
+        {"placeStackedLists and placeName", true, 4440, 1440, 4000,
+         [](OutputColumn& c) {
+             return c.placeName(4440, c.placeStackedLists(4440, 1440, 4000, 1800, 1500) + 40, 4000, 1200);
+         }},
+        {"placeBeside", true, 6840, 2300, 6500,
+         [](OutputColumn& c) { return c.placeBeside(6840, 2300, 3000, 1100, 3380, 1600); }},
+    };
+    for (const Placement& p : cases) {
+        SCOPED_TRACE(p.name);
+        Win w;
+        // The label starts far off, so that a form that leaves it alone is seen.
+        w.Label1.move(-9000, -9000, 100, 100);
+        OutputColumn column{nullptr, w.trio, p.withLabel ? &w.Label1 : nullptr};
+        const int y = p.place(column);
+        std::vector<const Control*> placed = {&w.Drive1, &w.Dir1, &w.File1, &w.Text7};
+        if (p.withLabel) placed.push_back(&w.Label1);
+        int bottom = 0;
+        for (size_t i = 0; i < placed.size(); ++i) {
+            const Control& c = *placed[i];
+            SCOPED_TRACE(c.name());
+            EXPECT_GE(c.left(), p.left);
+            EXPECT_LE(c.left() + c.width(), p.left + p.span);
+            EXPECT_GE(c.top(), p.top);
+            EXPECT_GT(c.width(), 0);
+            bottom = std::max(bottom, c.top() + c.height());
+            for (size_t j = i + 1; j < placed.size(); ++j)
+                EXPECT_FALSE(Overlap(c, *placed[j])) << "overlaps " << placed[j]->name();
+        }
+        EXPECT_EQ(y, bottom);
+        // The name box is the column's last row.
+        EXPECT_EQ(w.Text7.top() + w.Text7.height(), bottom);
+    }
+}
+
+}  // namespace
+}  // namespace tv
