@@ -89,9 +89,11 @@ TEST(VectorInImage, CellTextsToChannelBytes) {
         }
     }
     RgbImage img;
-    int columns = 0;
-    ASSERT_TRUE(BackgroundImage(r, img, [&](int) { ++columns; }));
-    EXPECT_GT(columns, 0);
+    std::vector<std::string> shown;
+    ASSERT_TRUE(BackgroundImage(r, img, Feedback([&](const std::string& t) { shown.push_back(t); })));
+    // Four columns over two rows: half of them after the first row.
+    EXPECT_EQ(shown, (std::vector<std::string>{"準備中（数分かかります）　背景画像 50%",
+                                              "準備中（数分かかります）　背景画像 100%"}));
     const int want[2][4] = {{12, 0, 255, 0}, {0, 0, 0, 0}};
     for (int row = 1; row <= 2; ++row)
         for (int c = 1; c <= 4; ++c) EXPECT_EQ(img.at(c, row, 1), want[row - 1][c - 1]) << row << " " << c;
