@@ -205,12 +205,7 @@ bool VectorIn::load() {
     }
     // 3. New or existing.
     long long length = 0;
-    if (std::FILE* f = std::fopen(VectorPath.c_str(), "ab")) {
-        std::fseek(f, 0, SEEK_END);
-        length = std::ftell(f);
-        std::fclose(f);
-    } else {
-        WarningBox(CannotOpenMessage(VectorPath));
+    if (ShowIfStopped(vector_in_detail::AppendTargetLength(VectorPath, length))) {
         erf = 1;
         return false;
     }
