@@ -555,10 +555,8 @@ void BmpRead::Command6_Click() {
     s.comment = "BMP file " + settings->Text7.text();
     const std::string path = settings->RasterPath();
     ResampledImage data;
-    const int columns = grid.pixelx;
     const Feedback progress = LabelFeedback(Label11);
-    const RunStatus r = ResampleGrids(view.image, fit, s, data,
-                                      [&](int e) { progress(NumberText(Int(e * 100.0 / columns)) + "%"); });
+    const RunStatus r = ResampleGrids(view.image, fit, s, data, progress);
     if (!r) {
         if (!r.message.empty()) WarningBox(r.message);
         return;
