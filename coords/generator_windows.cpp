@@ -11,6 +11,7 @@
 #include "platform/today.h"
 #include "kit/label_feedback.h"
 #include "kit/run_write.h"
+#include "kit/show_status.h"
 #include "platform/run_button.h"
 
 namespace tv {
@@ -64,10 +65,11 @@ std::string AxisLine(const char* head, const TextBox& count, const TextBox& from
 double Uniform() { return static_cast<double>(Rnd()); }
 
 // The run of a window that draws its values from the frame "属性変数の値":
-// the value table is built, then `write` runs with the run caption, the
-// progress on `label` and a yield that both let the window's events through
-// and take the value boxes again. False after the message of a failure.
-using DrawingWrite = std::function<std::string(const Feedback&, const YieldFn&)>;
+// the value table is built, then `write` runs with the run caption and a
+// Feedback whose progress texts go to `label` and whose texts and yields both
+// let the window's events through and take the value boxes again. False after
+// the message of a failure.
+using DrawingWrite = std::function<RunStatus(const Feedback&)>;
 bool RunDrawing(GeneratedValue& value, ValueDrawer& drawer, CommandButton& run, Label& label,
                 const DrawingWrite& write) {
     if (std::string m = value.PrepareValueTable(drawer); !m.empty()) {
@@ -77,18 +79,16 @@ bool RunDrawing(GeneratedValue& value, ValueDrawer& drawer, CommandButton& run, 
     RunButtonScope busy(run, "保存中", "実行");
     label.setCaption(PercentText(0));
     const Feedback window = LabelFeedback(label);
-    const YieldFn yield = [&] {
+    Feedback::Hooks hooks = window.hooks();
+    hooks.yield = [&] {
         window.yield();
         value.refresh(drawer);
     };
-    const Feedback progress([&](const std::string& t) {
+    hooks.show = [&](const std::string& t) {
         window(t);
         value.refresh(drawer);
-    });
-    if (std::string m = write(progress, yield); !m.empty()) {
-        WarningBox(m);
-        return false;
-    }
+    };
+    if (ShowIfStopped(write(Feedback(std::move(hooks))))) return false;
     label.setCaption(kDoneShort);
     return true;
 }
@@ -238,9 +238,9 @@ void GridGenerator::Command1_Click() {
     job.yLine = AxisLine("y, ", Text19, Text4, Text5);
     job.comment = Text10.text();
     job.name = Text8.text();
-    RunDrawing(Value, drawer_, Command1, Label18, [&](const Feedback& progress, const YieldFn& yield) {
-        return points_ ? WritePointGrid(job, drawer_, Uniform, output_.path(), progress, yield)
-                       : WriteGeneratedRaster(job, drawer_, Uniform, output_.path(), progress, yield);
+    RunDrawing(Value, drawer_, Command1, Label18, [&](const Feedback& feedback) {
+        return points_ ? WritePointGrid(job, drawer_, Uniform, output_.path(), feedback)
+                       : WriteGeneratedRaster(job, drawer_, Uniform, output_.path(), feedback);
     });
 }
 
@@ -328,13 +328,9 @@ void Form8::Command1_Click() {
     job.name = Text8.text();
     RunButtonScope busy(Command1, "保存中", "実行");
     Label18.setCaption(PercentText(0));
-    const Feedback progress = LabelFeedback(Label18);
-    m = WriteGridPolygons(job, [this] { return Text9.text(); }, output_.path(), progress,
-                          [&progress] { progress.yield(); });
-    if (!m.empty()) {
-        WarningBox(m);
+    if (ShowIfStopped(WriteGridPolygons(job, [this] { return Text9.text(); }, output_.path(),
+                                        LabelFeedback(Label18))))
         return;
-    }
     Label18.setCaption(kDoneSpacedWide);
 }
 
@@ -472,10 +468,7 @@ void NewCircle::Command1_Click() {
     job.name = Text8.text();
     job.value = Text9.text();
     job.comment = Text10.text();
-    if (m = WriteCircle(job, output_.path()); !m.empty()) {
-        WarningBox(m);
-        return;
-    }
+    if (ShowIfStopped(WriteCircle(job, output_.path()))) return;
     Label18.setCaption("終了");
 }
 
@@ -531,8 +524,8 @@ void RandPoint::Command1_Click() {
     }
     job.comment = Text10.text();
     job.name = Text8.text();
-    RunDrawing(Value, drawer_, Command1, Label18, [&](const Feedback& progress, const YieldFn& yield) {
-        return WriteRandomPoints(job, drawer_, Uniform, output_.path(), progress, yield);
+    RunDrawing(Value, drawer_, Command1, Label18, [&](const Feedback& feedback) {
+        return WriteRandomPoints(job, drawer_, Uniform, output_.path(), feedback);
     });
 }
 

@@ -16,12 +16,12 @@ namespace {
 // Values between two yields of a run.
 constexpr std::int64_t kYieldEvery = 1024;
 
-std::string Finish(TextWriter& w, const std::string& path) {
+RunStatus Finish(TextWriter& w, const std::string& path) {
     if (w.failed() || !w.commit()) {
         w.abandon();
-        return CannotWriteMessage(path);
+        return RunStatus::Stop(CannotWriteMessage(path));
     }
-    return {};
+    return RunStatus::Done();
 }
 
 void PointHeader(TextWriter& w, const GridJob& job) {
@@ -65,12 +65,12 @@ std::string BeyondFreeSpace(const std::string& path, double least) {
 
 }  // namespace
 
-std::string WriteGeneratedRaster(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
-                                 const std::string& path, const Feedback& progress, const YieldFn& yield) {
+RunStatus WriteGeneratedRaster(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
+                               const std::string& path, const Feedback& feedback) {
     const double nx = static_cast<double>(job.nx), ny = static_cast<double>(job.ny);
-    if (std::string m = BeyondFreeSpace(path, ny * (2 * (nx - 1) + 2)); !m.empty()) return m;
+    if (std::string m = BeyondFreeSpace(path, ny * (2 * (nx - 1) + 2)); !m.empty()) return RunStatus::Stop(m);
     TextWriter w;
-    if (!w.open(path)) return CannotWriteMessage(path);
+    if (!w.open(path)) return RunStatus::Stop(CannotWriteMessage(path));
     w.writeLine("raster");
     w.writeLine(job.comment);
     w.writeLine("variables, 1");
@@ -80,10 +80,10 @@ std::string WriteGeneratedRaster(const GridJob& job, const ValueDrawer& values, 
     std::string line;
     std::int64_t count = 0;
     for (std::int64_t r = job.ny; r >= 1; --r) {
-        progress(PercentOf(static_cast<double>(r) / static_cast<double>(job.ny) * 100));
+        feedback(PercentOf(static_cast<double>(r) / static_cast<double>(job.ny) * 100));
         line.clear();
         for (std::int64_t c = 1; c <= job.nx; ++c) {
-            if (++count % kYieldEvery == 0 && yield) yield();
+            if (++count % kYieldEvery == 0) feedback.yield();
             if (c > 1) line += ", ";
             values.appendDraw(line, uniform);
             if (line.size() >= kRowPiece) {
@@ -99,19 +99,19 @@ std::string WriteGeneratedRaster(const GridJob& job, const ValueDrawer& values, 
     return Finish(w, path);
 }
 
-std::string WritePointGrid(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
-                           const std::string& path, const Feedback& progress, const YieldFn& yield) {
+RunStatus WritePointGrid(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
+                         const std::string& path, const Feedback& feedback) {
     TextWriter w;
-    if (!w.open(path)) return CannotWriteMessage(path);
+    if (!w.open(path)) return RunStatus::Stop(CannotWriteMessage(path));
     PointHeader(w, job);
     const double dx = (job.x1 - job.x0) / static_cast<double>(job.nx - 1);
     const double dy = (job.y1 - job.y0) / static_cast<double>(job.ny - 1);
     std::string line;
     std::int64_t counter = 0;
     for (std::int64_t j = 0; j < job.nx && !w.failed(); ++j) {
-        progress(PercentOf(static_cast<double>(j) / static_cast<double>(job.nx) * 100));
+        feedback(PercentOf(static_cast<double>(j) / static_cast<double>(job.nx) * 100));
         for (std::int64_t k = 0; k < job.ny; ++k) {
-            if (++counter % kYieldEvery == 0 && yield) yield();
+            if (++counter % kYieldEvery == 0) feedback.yield();
             PointRecord(line, values, uniform, counter, job.x0 + static_cast<double>(j) * dx,
                         job.y0 + static_cast<double>(k) * dy);
             w.writeLine(line);
@@ -120,10 +120,10 @@ std::string WritePointGrid(const GridJob& job, const ValueDrawer& values, const 
     return Finish(w, path);
 }
 
-std::string WriteRandomPoints(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
-                              const std::string& path, const Feedback& progress, const YieldFn& yield) {
+RunStatus WriteRandomPoints(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
+                            const std::string& path, const Feedback& feedback) {
     TextWriter w;
-    if (!w.open(path)) return CannotWriteMessage(path);
+    if (!w.open(path)) return RunStatus::Stop(CannotWriteMessage(path));
     PointHeader(w, job);
     std::string line;
     const double n = static_cast<double>(job.nx);
@@ -131,10 +131,10 @@ std::string WriteRandomPoints(const GridJob& job, const ValueDrawer& values, con
     for (std::int64_t i = 1; i <= job.nx && !w.failed(); ++i) {
         const int pct = static_cast<int>(RoundHalfEven(100 - (static_cast<double>(i) / n * 100)));
         if (pct != shown) {
-            progress(NumberText(pct) + " %");
+            feedback(NumberText(pct) + " %");
             shown = pct;
-        } else if (i % kYieldEvery == 0 && yield) {
-            yield();
+        } else if (i % kYieldEvery == 0) {
+            feedback.yield();
         }
         const double u1 = uniform();
         const double u2 = uniform();
@@ -144,10 +144,10 @@ std::string WriteRandomPoints(const GridJob& job, const ValueDrawer& values, con
     return Finish(w, path);
 }
 
-std::string WriteGridPolygons(const GridJob& job, const std::function<std::string()>& value,
-                              const std::string& path, const Feedback& progress, const YieldFn& yield) {
+RunStatus WriteGridPolygons(const GridJob& job, const std::function<std::string()>& value,
+                            const std::string& path, const Feedback& feedback) {
     TextWriter w;
-    if (!w.open(path)) return CannotWriteMessage(path);
+    if (!w.open(path)) return RunStatus::Stop(CannotWriteMessage(path));
     w.writeLine("vector");
     w.writeLine(job.comment);
     w.writeLine(job.name + ",type$,objname$,NodeNum,x1,y1,x2,y2,x3,y3,x4,y4");
@@ -170,9 +170,9 @@ std::string WriteGridPolygons(const GridJob& job, const std::function<std::strin
                 AppendNumberPrint(line, xy[q]);
             }
             w.writeLine(line);
-            if (counter % kYieldEvery == 0 && yield) yield();
+            if (counter % kYieldEvery == 0) feedback.yield();
         }
-        progress(NumberText(100 - Int(static_cast<double>(i) / static_cast<double>(job.ny) * 100)) + " %");
+        feedback(NumberText(100 - Int(static_cast<double>(i) / static_cast<double>(job.ny) * 100)) + " %");
     }
     return Finish(w, path);
 }
@@ -216,9 +216,9 @@ bool DivideByChord(double r, double h, CircleDivision& d, std::string* why) {
     return Finish(r, Int(kCircleTwoPi / alpha) + 1, d, why);
 }
 
-std::string WriteCircle(const CircleJob& job, const std::string& path) {
+RunStatus WriteCircle(const CircleJob& job, const std::string& path) {
     TextWriter w;
-    if (!w.open(path)) return CannotWriteMessage(path);
+    if (!w.open(path)) return RunStatus::Stop(CannotWriteMessage(path));
     w.writeLine("vector");
     w.writeLine(job.comment);
     const std::int64_t n = job.division.sides;

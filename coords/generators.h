@@ -1,6 +1,8 @@
 // The runs of the generator windows: each writes its file line by line (beside
-// the target, renamed at the end) and reports its progress texts; none holds
-// the grid or the points in memory.
+// the target, renamed at the end), reports its progress texts through its
+// Feedback and yields through it between values (so that the window can
+// re-read its boxes); none holds the grid or the points in memory. A run that
+// fails stops with the message to show.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +11,10 @@
 
 #include "coords/generated_value.h"
 #include "core/feedback.h"
+#include "core/run_status.h"
 
 namespace tv {
 
-// Called between values so that the window can yield and re-read its boxes.
-using YieldFn = std::function<void()>;
 using UniformFn = std::function<double()>;
 
 struct GridJob {
@@ -27,18 +28,18 @@ struct GridJob {
 // out in pieces, so the memory of a run does not grow with the grid; a grid
 // whose file cannot fit into the free space of the target's folder (at least
 // ", " between values and a line end per row) is refused before writing.
-std::string WriteGeneratedRaster(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
-                                 const std::string& path, const Feedback& progress, const YieldFn& yield);
+RunStatus WriteGeneratedRaster(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
+                               const std::string& path, const Feedback& feedback);
 // The point lattice of Form7: column by column, nx by ny points, both ends included.
-std::string WritePointGrid(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
-                           const std::string& path, const Feedback& progress, const YieldFn& yield);
+RunStatus WritePointGrid(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
+                         const std::string& path, const Feedback& feedback);
 // The random points of RandPoint: nx points in the rectangle.
-std::string WriteRandomPoints(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
-                              const std::string& path, const Feedback& progress, const YieldFn& yield);
+RunStatus WriteRandomPoints(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
+                            const std::string& path, const Feedback& feedback);
 
 // The grid polygons of Form8; value() gives the value text of each polygon.
-std::string WriteGridPolygons(const GridJob& job, const std::function<std::string()>& value,
-                              const std::string& path, const Feedback& progress, const YieldFn& yield);
+RunStatus WriteGridPolygons(const GridJob& job, const std::function<std::string()>& value,
+                            const std::string& path, const Feedback& feedback);
 
 // The division of a circle.
 inline constexpr double kCircleTwoPi = 6.2831853;
@@ -62,6 +63,6 @@ struct CircleJob {
     bool lines = true;
     std::string figure, name, value, comment;
 };
-std::string WriteCircle(const CircleJob& job, const std::string& path);
+RunStatus WriteCircle(const CircleJob& job, const std::string& path);
 
 }  // namespace tv

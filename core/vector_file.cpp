@@ -66,6 +66,38 @@ private:
     TextWriter w_;
 };
 
+// What the scan of a header's names finds.
+struct HeaderScan {
+    bool ok = true;         // false: a "type$" without its name and count columns
+    int valn = 0;           // the columns before the last "type$" (the attributes)
+    long long columns = 0;  // the columns passed, the structure's three included
+};
+
+// The scan of the names of a header line, lower-cased: each "type$" must be
+// followed by a name column (one that holds "name$") and a count column, and
+// the last one starts the figure structure. `column(pos, name)` is told each
+// column taken on its own (position from 1), `structure(name, count)` the two
+// columns after a "type$" when the header has them; the scan stops at the
+// first "type$" it refuses.
+template <typename Column, typename Structure>
+HeaderScan ScanHeaderNames(const std::vector<std::string>& names, Column&& column, Structure&& structure) {
+    HeaderScan h;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        column(++h.columns, names[i]);
+        if (names[i] != "type$") continue;
+        h.valn = static_cast<int>(std::min<long long>(h.columns - 1, std::numeric_limits<int>::max()));
+        // The header may end before the name and count columns.
+        if (i + 2 < names.size()) structure(names[i + 1], names[i + 2]);
+        if (i + 2 >= names.size() || names[i + 1].find("name$") == std::string::npos) {
+            h.ok = false;
+            return h;
+        }
+        h.columns += 2;
+        i += 2;
+    }
+    return h;
+}
+
 // The check of the header line (lower-cased): the attribute count (s.valn)
 // and the number of columns. Returns the failure message ("" when it passes).
 std::string CheckHeader(const Texts& tx, const std::string& header, VectorSize& s, CheckLog& log, bool firstPass,
@@ -76,34 +108,36 @@ std::string CheckHeader(const Texts& tx, const std::string& header, VectorSize& 
         w.writeLine(header);
         w.commit();
     }
-    std::vector<std::string> fields = SplitLine(header);
-    long long pos = 0;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        ++pos;
-        std::string l = NumberPrint(static_cast<double>(pos));
-        l += tx.logName;
-        l += fields[i];
-        log.line(l);
-        if (fields[i] != "type$") continue;
-        s.valn = static_cast<int>(std::min<long long>(pos - 1, std::numeric_limits<int>::max()));
-        if (i + 2 >= fields.size()) {
-            // The header ends before the name and count columns.
-            log.line(tx.logBadNames);
-            return tx.badNames;
-        }
-        const std::string& nameCol = fields[i + 1];
-        const std::string& countCol = fields[i + 2];
-        log.line(tx.logStructural + "type$," + nameCol + "," + countCol);
-        if (nameCol.find("name$") == std::string::npos) {
-            log.line(tx.logBadNames);
-            return tx.badNames;
-        }
-        pos += 2;
-        i += 2;
+    const HeaderScan h = ScanHeaderNames(
+        SplitLine(header),
+        [&](long long pos, const std::string& name) {
+            std::string l = NumberPrint(static_cast<double>(pos));
+            l += tx.logName;
+            l += name;
+            log.line(l);
+        },
+        [&](const std::string& nameCol, const std::string& countCol) {
+            log.line(tx.logStructural + "type$," + nameCol + "," + countCol);
+        });
+    s.valn = h.valn;
+    if (!h.ok) {
+        log.line(tx.logBadNames);
+        return tx.badNames;
     }
     if (headerWork) RemoveFile(kHeaderWork);
-    headerCount = pos;
+    headerCount = h.columns;
     return {};
+}
+
+// The attribute count the check of a header takes from these names (in any
+// letter case); -1 when it refuses them.
+int CheckedAttributeCount(const std::vector<std::string>& names) {
+    std::vector<std::string> lower;
+    lower.reserve(names.size());
+    for (const std::string& n : names) lower.push_back(AsciiLower(n));
+    const HeaderScan h =
+        ScanHeaderNames(lower, [](long long, const std::string&) {}, [](const std::string&, const std::string&) {});
+    return h.ok ? h.valn : -1;
 }
 
 // The check proper. Returns the failure message ("" when the file passes).
@@ -724,25 +758,6 @@ std::string FigureNotFiniteMessage(int j, std::string_view name, std::string_vie
     m += "　ファイルは書き出していません";
     return m;
 }
-
-namespace {
-
-// The attribute count the check of a header (CheckHeader) takes from these
-// names: each "type$", in any letter case, must be followed by a name column
-// and the column after it, and the last one starts the figure structure.
-// -1 when the check refuses the header.
-int CheckedAttributeCount(const std::vector<std::string>& names) {
-    int valn = -1;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (AsciiLower(names[i]) != "type$") continue;
-        if (i + 2 >= names.size() || AsciiLower(names[i + 1]).find("name$") == std::string::npos) return -1;
-        valn = static_cast<int>(i);
-        i += 2;
-    }
-    return valn;
-}
-
-}  // namespace
 
 std::string VectorWriteFault(const VectorData& d) {
     const int valn = d.valn();

@@ -34,9 +34,9 @@ struct InputFigure {
 // The RGB image of a background raster: channel bytes from the last
 // variables named "red" or "r", "green" or "g", "blue" or "b" (a missing or
 // non-numeric cell 0, others the whole part of the number cut to 0..255).
-// False when one of the three is missing. `column` is called before each
-// image column k (1..pixelx).
-bool BackgroundImage(const RasterData& raster, RgbImage& image, const std::function<void(int)>& column = {});
+// False when one of the three is missing. The progress texts tell the share
+// of the image columns done ("準備中（数分かかります）　背景画像 50%").
+bool BackgroundImage(const RasterData& raster, RgbImage& image, const Feedback& feedback = {});
 
 // The white canvas without background and figures: 70 % of the screen less
 // the room for the controls, one real unit per image pixel.

@@ -8,6 +8,7 @@
 #include "core/numform.h"
 #include "core/read_file.h"
 #include "core/vector_file.h"
+#include "digitise/vector_in_detail.h"
 #include "kit/close_pair.h"
 #include "platform/app.h"
 #include "platform/run_button.h"
@@ -222,12 +223,7 @@ void VectorIn1::Command2_Click() {
     erf = 0;
     const std::string path = VectorPath();
     long long length = 0;
-    if (std::FILE* f = std::fopen(path.c_str(), "ab")) {
-        std::fseek(f, 0, SEEK_END);
-        length = std::ftell(f);
-        std::fclose(f);
-    } else {
-        WarningBox(CannotOpenMessage(path));
+    if (ShowIfStopped(vector_in_detail::AppendTargetLength(path, length))) {
         erf = 1;
         return;
     }

@@ -40,9 +40,14 @@ int LimitOf(const std::string& text) {
     return static_cast<int>(v);
 }
 
+// The progress text of the background image at column k of w.
+std::string ImageColumnText(int k, int w) {
+    return "準備中（数分かかります）　背景画像" + NumberText(Int(static_cast<double>(k) / w * 100)) + "%";
+}
+
 }  // namespace
 
-bool BackgroundImage(const RasterData& raster, RgbImage& image, const std::function<void(int)>& column) {
+bool BackgroundImage(const RasterData& raster, RgbImage& image, const Feedback& feedback) {
     int channel[3] = {0, 0, 0};
     for (int v = 1; v <= raster.valn(); ++v) {
         const std::string& n = raster.valname(v);
@@ -57,9 +62,10 @@ bool BackgroundImage(const RasterData& raster, RgbImage& image, const std::funct
     // Rows are converted whole (the cells lie row by row); the progress
     // steps through the columns' share as the rows advance.
     int shown = 0;
+    auto column = [&](int k) { feedback(ImageColumnText(k, w)); };
     for (int r = 1; r <= h; ++r) {
         const int k = static_cast<int>(static_cast<long long>(r) * w / std::max(h, 1));
-        if (column && k > shown) {
+        if (k > shown) {
             shown = k;
             column(k);
         }
@@ -75,7 +81,7 @@ bool BackgroundImage(const RasterData& raster, RgbImage& image, const std::funct
             }
         }
     }
-    if (column && shown < w) column(w);
+    if (shown < w) column(w);
     return true;
 }
 
@@ -199,12 +205,7 @@ bool VectorIn::load() {
     }
     // 3. New or existing.
     long long length = 0;
-    if (std::FILE* f = std::fopen(VectorPath.c_str(), "ab")) {
-        std::fseek(f, 0, SEEK_END);
-        length = std::ftell(f);
-        std::fclose(f);
-    } else {
-        WarningBox(CannotOpenMessage(VectorPath));
+    if (ShowIfStopped(vector_in_detail::AppendTargetLength(VectorPath, length))) {
         erf = 1;
         return false;
     }
@@ -273,9 +274,6 @@ bool VectorIn::load() {
     NewObjName();
     progress19("準備中（数分かかります）　背景画像の読込");
     // 7. The image.
-    auto columnProgress = [&](int k) {
-        preparing("準備中（数分かかります）　背景画像" + NumberText(Int(static_cast<double>(k) / view.image.width() * 100)) + "%");
-    };
     if (!BackgroundPath.empty()) {
         RasterData raster;
         FileReadOptions o;
@@ -288,7 +286,7 @@ bool VectorIn::load() {
             return false;
         }
         view.image.resize(raster.pixelx(), raster.pixely());
-        if (!BackgroundImage(raster, view.image, columnProgress)) {
+        if (!BackgroundImage(raster, view.image, preparing)) {
             view.image = RgbImage();
             WarningBox(
                 "背景画像にはred,green,blueの変数が必要です．それ以外の普通のラスタファイルを背景にする場合は［BMP画像への出力］の"
@@ -313,7 +311,7 @@ bool VectorIn::load() {
         }
         RgbImage white(w, h);
         for (int x = 1; x <= w; ++x) {
-            if (x == 1 || x == w || x % 64 == 0) columnProgress(x);
+            if (x == 1 || x == w || x % 64 == 0) preparing(ImageColumnText(x, w));
             for (int y = 1; y <= h; ++y) white.set(x, y, 255, 255, 255);
         }
         view.image = std::move(white);

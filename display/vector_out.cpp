@@ -54,7 +54,7 @@ VectorOut::VectorOut() : Form("VectorOut") {
     Option3.Click = [this] { Option_Click(); };
     TV_CLICKS(Check10)
     for (TextBox* t : {&Text2, &Text3, &Text4, &Text5, &Text6, &Text9})
-        t->LostFocus = [this] { sizecalc(erf); };
+        t->LostFocus = [this] { sizecalc(); };
 
 }
 
@@ -270,7 +270,7 @@ void VectorOut::Command1_Click() {
         if (bgPixel < pixel) pixel = bgPixel;
     }
     Text6.setText(NumberText(pixel));
-    sizecalc(erf);
+    sizecalc();
 }
 
 bool VectorOut::readFiles(const WorkFileReadLock& reading) {
@@ -383,20 +383,20 @@ void VectorOut::Option_Click() {
     letEventsThrough();
     applyExtentRule();
     if (Check10.checked()) applyMargin();
-    sizecalc(erf);
+    sizecalc();
 }
 
 void VectorOut::Check10_Click() {
     if (Check10.checked()) applyMargin();
-    sizecalc(erf);
+    sizecalc();
 }
 
-void VectorOut::sizecalc(int& e) {
+bool VectorOut::sizecalc() {
     SizeCalcResult r = SizeCalc(Text2.text(), Text3.text(), Text4.text(), Text5.text(), Text6.text(),
                                 Text9.text(), geo_);
-    e = r.erf;
     sizeWhy_ = r.why;
     if (r.labelChanged) Label33.setCaption(r.label);
+    return r.erf != 1;
 }
 
 // ------------------------------------------------------------ settings file
@@ -422,7 +422,7 @@ void VectorOut::Command20_Click() {
     }
     TextBox* boxes[] = {&Text2, &Text3, &Text4, &Text5, &Text6, &Text9};
     for (int i = 0; i < 6; ++i) boxes[i]->setText(f[i]);
-    sizecalc(erf);
+    sizecalc();
 }
 
 // ------------------------------------------------------------ run
@@ -456,8 +456,7 @@ bool VectorOut::runPicture() {
         if (!box->text().empty() && !boxNumber(*box, what, v)) return false;
 
     const char* tooSmall = "出力範囲が1画素に満たないか，範囲の上限が下限より小さくなっています";
-    sizecalc(erf);
-    if (erf == 1) {
+    if (!sizecalc()) {
         // An empty box and a pixel size or scale of 0 end the run without a
         // word; an x width of 0 is an extent under one pixel.
         if (sizeWhy_ == SizeCalcResult::Why::TooLarge) WarningBox("画素サイズが小さすぎます");
@@ -480,8 +479,7 @@ bool VectorOut::runPicture() {
         double p = 0;
         StrictNumber(Text6.text(), p);
         Text6.setText(PlainText(p * std::sqrt(n / kPixelCap)));
-        sizecalc(erf);
-        if (erf == 1 || underOnePixel()) {
+        if (!sizecalc() || underOnePixel()) {
             WarningBox(tooSmall);
             return false;
         }

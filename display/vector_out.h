@@ -29,9 +29,9 @@ public:
     void Command20_Click();
     void Option_Click();
     void Check10_Click();
-    // Computes the output geometry and the size label; erf 1 when the boxes
-    // give no picture.
-    void sizecalc(int& erf);
+    // Computes the output geometry and the size label; false when the boxes
+    // give no picture (why in sizeWhy_).
+    bool sizecalc();
 
     // State read by the run and by tests.
     const OutGeometry& geometry() const { return geo_; }
@@ -76,7 +76,6 @@ private:
     Extent bgExtent_;
     OutGeometry geo_;
     SizeCalcResult::Why sizeWhy_ = SizeCalcResult::Why::None;
-    int erf = 0;
 };
 
 }  // namespace tv

@@ -6,8 +6,11 @@ namespace tv {
 
 void WriteCellGrid(TextWriter& out, const CellGridLayout& g,
                    const std::function<std::string_view(std::size_t r, std::size_t c)>& value,
-                   const std::function<void(std::size_t k)>& beforeRow) {
+                   const Feedback& feedback) {
     const std::size_t rows = static_cast<std::size_t>(g.topRow - g.lowRow + 1);
+    const auto beforeRow = [&](std::size_t k) {
+        feedback("Write" + NumberText(Int(static_cast<double>(k) / static_cast<double>(rows) * 100)) + "%");
+    };
     const std::size_t cols = static_cast<std::size_t>(g.lastCol - g.firstCol + 1);
     const double cw = (g.xto - g.xfrom) / static_cast<double>(g.pixelx);
     const double ch = (g.yto - g.yfrom) / static_cast<double>(g.pixely);
@@ -22,7 +25,7 @@ void WriteCellGrid(TextWriter& out, const CellGridLayout& g,
                       NumberPrint(g.yto));
         out.writeLine(g.header);
         for (std::size_t r = 0; r < rows; ++r) {
-            if (beforeRow) beforeRow(r);
+            beforeRow(r);
             line.clear();
             for (std::size_t c = 0; c < cols; ++c) {
                 if (c > 0) line += ',';
@@ -38,7 +41,7 @@ void WriteCellGrid(TextWriter& out, const CellGridLayout& g,
     out.writeLine(g.header + (points ? ", type$, name$, NodeNum, x1, y1"
                                      : ", type$, name$, NodeNum, x1, y1, x2, y2, x3, y3, x4, y4"));
     for (std::size_t r = 0; r < rows; ++r) {
-        if (beforeRow) beforeRow(r);
+        beforeRow(r);
         const long long row = g.topRow - static_cast<long long>(r);
         const double bottom = g.yfrom + ch * static_cast<double>(row - 1);
         for (std::size_t c = 0; c < cols; ++c) {

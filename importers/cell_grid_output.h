@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/feedback.h"
 #include "platform/textfile.h"
 
 namespace tv {
@@ -24,10 +25,10 @@ struct CellGridLayout {
 };
 
 // Writes the grid into `out`; value(r, c) gives the text of the cell r rows
-// below the top row and c columns east of the first column. beforeRow(k) runs
-// before the k-th row written (0 first).
+// below the top row and c columns east of the first column. Before each row
+// the progress text tells the whole percent of the rows written ("Write 25%").
 void WriteCellGrid(TextWriter& out, const CellGridLayout& g,
                    const std::function<std::string_view(std::size_t r, std::size_t c)>& value,
-                   const std::function<void(std::size_t k)>& beforeRow = {});
+                   const Feedback& feedback = {});
 
 }  // namespace tv

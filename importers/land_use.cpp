@@ -141,9 +141,7 @@ std::string ConvertLandUseTile(const LandUseSettings& s, const Feedback& progres
         [&](std::size_t r, std::size_t c) -> std::string_view {
             return table[static_cast<std::size_t>(codes[r * kTileColumns + c])];
         },
-        [&](std::size_t k) {
-            progress("Write" + NumberText(Int(static_cast<double>(k) / kTileRows * 100)) + "%");
-        });
+        progress);
     if (out.failed() || !out.commit()) return "ファイルに書き出せません：" + FileNameOf(s.outputPath);
     return {};
 }

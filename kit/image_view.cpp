@@ -7,6 +7,7 @@
 #include "core/numform.h"
 #include "core/bmp_write.h"
 #include "platform/app.h"
+#include "kit/label_feedback.h"
 #include "kit/show_status.h"
 
 namespace tv {
@@ -35,7 +36,7 @@ int BasePixel(int center, int size, double prate, int i) {
 }
 
 RgbImage SampleView(const RgbImage& image, const ViewFrame& f, const std::vector<int>& pattern,
-                    const std::function<void(int)>& column) {
+                    const Feedback& feedback) {
     RgbImage out(f.tmppixelx, f.tmppixely);
     const int w = image.width(), h = image.height();
     // The sub-sample rows of every display row, worked out once.
@@ -48,7 +49,7 @@ RgbImage SampleView(const RgbImage& image, const ViewFrame& f, const std::vector
     }
     std::vector<int> xs(pattern.size());
     for (int i = 1; i <= f.tmppixelx; ++i) {
-        if (column) column(i);
+        feedback(NumberText(std::floor(i * 100.0 / f.tmppixelx)) + "%");
         const int x0 = BasePixel(f.centerX, f.tmppixelx, f.prate, i);
         for (std::size_t k = 0; k < pattern.size(); ++k) xs[k] = RoundPixel(x0 + pattern[k] * 0.3333 / f.prate);
         for (int j = 1; j <= f.tmppixely; ++j) {
@@ -170,11 +171,7 @@ void ImageView::PictureResample() {
 
 void ImageView::BmpSample() {
     Label& label = c_.Label18;
-    const int width = tmppixelx;
-    ViewPicture = SampleView(image, frame(), pattern_, [&](int i) {
-        label.setCaption(NumberText(std::floor(i * 100.0 / width)) + "%");
-        DoEvents();
-    });
+    ViewPicture = SampleView(image, frame(), pattern_, LabelFeedback(label));
     ShowIfStopped(BmpWrite(kViewPictureFile, ViewPicture.width(), ViewPicture.height(), dpmx, dpmy, ViewPicture));
     label.setCaption("");
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/feedback.h"
 #include "core/rgb_image.h"
 #include "platform/controls.h"
 #include "platform/form.h"
@@ -40,10 +41,11 @@ struct ViewFrame {
 
 // The view picture of `image` for `frame`: display pixel (i, j), j = 1 the
 // bottom row, is the rounded mean of the sub-samples that fall inside the
-// image, grey 50, 50, 50 when none does. `column` is called before each
-// display column i (1..tmppixelx).
+// image, grey 50, 50, 50 when none does. The progress text before each
+// display column i (1..tmppixelx) is the whole percent of the columns
+// reached (" 40%").
 RgbImage SampleView(const RgbImage& image, const ViewFrame& frame, const std::vector<int>& pattern,
-                    const std::function<void(int)>& column = {});
+                    const Feedback& feedback = {});
 
 // A pixel position or size: v rounded half to even, held within int range.
 int RoundPixel(double v);

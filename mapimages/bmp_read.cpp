@@ -479,14 +479,12 @@ void BmpRead::runFit() {
     const std::vector<ControlPoint> points = registered();
     Command7.setEnabled(false);
     const Feedback progress = LabelFeedback(Label21);
-    const auto yield = [&progress] { progress.yield(); };
     if (ImageType == 0) {
         MapFitSettings s;
         s.bmppixelx = view.bmppixelx();
         s.bmppixely = view.bmppixely();
         s.jitter = [this] { return Check1.value() == 1; };
         s.inner = Option8.value();
-        s.yield = yield;
         const MapFitResult r = MapFit(points, fit, s, progress);
         if (!r) {
             if (!r.message.empty()) WarningBox(r.message);
@@ -502,7 +500,6 @@ void BmpRead::runFit() {
         CameraFitSettings s;
         s.bmppixelx = view.bmppixelx();
         s.bmppixely = view.bmppixely();
-        s.yield = yield;
         const CameraFitResult r = CameraFit(points, fit, s, progress);
         if (!r) {
             if (!r.message.empty()) WarningBox(r.message);
@@ -558,10 +555,8 @@ void BmpRead::Command6_Click() {
     s.comment = "BMP file " + settings->Text7.text();
     const std::string path = settings->RasterPath();
     ResampledImage data;
-    const int columns = grid.pixelx;
     const Feedback progress = LabelFeedback(Label11);
-    const RunStatus r = ResampleGrids(view.image, fit, s, data,
-                                      [&](int e) { progress(NumberText(Int(e * 100.0 / columns)) + "%"); });
+    const RunStatus r = ResampleGrids(view.image, fit, s, data, progress);
     if (!r) {
         if (!r.message.empty()) WarningBox(r.message);
         return;

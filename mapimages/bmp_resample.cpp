@@ -49,7 +49,7 @@ private:
 }  // namespace
 
 RunStatus ResampleGrids(const RgbImage& image, const FitState& fit, const BmpResampleSettings& settings,
-                        ResampledImage& out, const std::function<void(int)>& column) {
+                        ResampledImage& out, const Feedback& feedback) {
     const OutputGrid& g = settings.grid;
     if (static_cast<long long>(g.pixelx) * g.pixely > kMaxResampleCells)
         return RunStatus::Stop("出力グリッドが大きすぎます（" + std::to_string(g.pixelx) + " × " +
@@ -68,8 +68,9 @@ RunStatus ResampleGrids(const RgbImage& image, const FitState& fit, const BmpRes
     constexpr int kBand = 64;
     const int bands = (g.pixelx + kBand - 1) / kBand;
     const auto tell = [&](int band) {
-        if (!column || band >= bands) return;
-        for (int e = band * kBand + 1; e <= std::min(g.pixelx, band * kBand + kBand); ++e) column(e);
+        if (band >= bands) return;
+        for (int e = band * kBand + 1; e <= std::min(g.pixelx, band * kBand + kBand); ++e)
+            feedback(NumberText(Int(e * 100.0 / g.pixelx)) + "%");
     };
     const auto sampleBand = [&](int band) {
         Colour samples[9];
@@ -171,9 +172,9 @@ const char* const kChannelNames[3] = {"red", "green", "blue"};
 }  // namespace
 
 RunStatus ResampleImage(const RgbImage& image, const FitState& fit, const BmpResampleSettings& settings,
-                        RasterData& out, const std::function<void(int)>& column) {
+                        RasterData& out, const Feedback& feedback) {
     ResampledImage r;
-    const RunStatus status = ResampleGrids(image, fit, settings, r, column);
+    const RunStatus status = ResampleGrids(image, fit, settings, r, feedback);
     if (!status) return status;
     out.clear();
     out.dimension(r.size);

@@ -8,6 +8,7 @@
 #include "core/raster_data.h"
 #include "core/raster_grid.h"
 #include "core/vector_file.h"
+#include "core/feedback.h"
 #include "core/run_status.h"
 #include "core/rgb_image.h"
 #include "mapimages/map_fit.h"
@@ -40,16 +41,17 @@ struct ResampledImage {
 
 // Samples the image into `out`; the same refusal as ResampleImage.
 RunStatus ResampleGrids(const RgbImage& image, const FitState& fit, const BmpResampleSettings& settings,
-                        ResampledImage& out, const std::function<void(int)>& column = {});
+                        ResampledImage& out, const Feedback& feedback = {});
 
 // Writes a resampled image as a raster file (the file ResampleImage's data
 // set writes), without building the data set's texts.
 RunStatus ResampledFileWrite(const std::string& filename, const ResampledImage& image, const FileContext& ctx);
 
 // Samples the image into `out` ("red", "green", "blue", edges in real units).
-// `column` is called before each output column e (1..pixelx). Refuses a grid
-// with more than kMaxResampleCells cells.
+// The progress text before each output column e (1..pixelx) is the whole
+// percent of the columns reached (" 37%"). Refuses a grid with more than
+// kMaxResampleCells cells.
 RunStatus ResampleImage(const RgbImage& image, const FitState& fit, const BmpResampleSettings& settings,
-                        RasterData& out, const std::function<void(int)>& column = {});
+                        RasterData& out, const Feedback& feedback = {});
 
 }  // namespace tv

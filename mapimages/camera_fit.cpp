@@ -305,7 +305,7 @@ CameraFitResult CameraFit(const std::vector<ControlPoint>& points, const FitStat
     }
     const CameraScan scan = CameraFirstPhase(pts, [&](int i, double best) {
         progress("視点候補探索中" + NumberText(i) + "%　最小pixel偏差／度" + NumberText(best));
-        if (settings.yield) settings.yield();
+        progress.yield();
     });
     std::vector<int> candidates;
     for (std::size_t c = 0; c < scan.score.size(); ++c)
@@ -340,7 +340,7 @@ CameraFitResult CameraFit(const std::vector<ControlPoint>& points, const FitStat
                         const double o[3] = {low[0] + ix * (width[0] / 5), low[1] + iy * (width[1] / 5),
                                              low[2] + iz * (width[2] / 5)};
                         const double px = baseX + o[0] * cell, py = baseY + o[1] * cell, pz = baseZ + o[2] * cell;
-                        if (settings.yield) settings.yield();
+                        progress.yield();
                         double centre[2] = {0, 0}, half[2] = {kPiNearest, kPiNearest / 4};
                         for (int opass = 0; opass < 3; ++opass) {
                             const double aLow = centre[0] - half[0], aWidth = 2 * half[0];
@@ -367,7 +367,7 @@ CameraFitResult CameraFit(const std::vector<ControlPoint>& points, const FitStat
                                     s.ImageCentreY = centreY;
                                 }
                         }
-                        if (settings.yield) settings.yield();
+                        progress.yield();
                     }
         }
     }

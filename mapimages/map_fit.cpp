@@ -377,7 +377,7 @@ MapFitResult MapFit(const std::vector<ControlPoint>& points, const FitState& pre
             long long drawn = 0;
             const auto draw = [&](int c) {
                 for (int t = c * kChunk; t < c * kChunk + trialsOf(c); ++t) {
-                    if (settings.yield) settings.yield();
+                    progress.yield();
                     double* wx = trialAt(t);
                     double* wy = wx + n;
                     bool jittered = false;

@@ -77,8 +77,6 @@ struct MapFitSettings {
     std::function<bool()> jitter;
     bool inner = false;  // Option8 "内側" selected
     std::string logFile = "BmpLoad.log.csv";
-    // Called before every trial (the window yields).
-    std::function<void()> yield;
     int threads = 0;  // threads evaluating trials (0: as the work and the cores allow)
     bool fourLanes = true;  // four trials at once where the processor allows
 };
@@ -93,7 +91,8 @@ struct MapFitResult : RunStatus {
 // The map fit. `previous` supplies the camera parameters, which a map fit
 // keeps. Fewer than 3 points: not ok, no message. Points that share one real
 // position, or a trial with fewer than 2 accepted pairs: "ポイントが重なっています"
-// and nothing of the fit is kept. Feedback gets the texts of Label21.
+// and nothing of the fit is kept. Feedback gets the texts of Label21 and a
+// yield before every trial.
 MapFitResult MapFit(const std::vector<ControlPoint>& points, const FitState& previous,
                     const MapFitSettings& settings, const Feedback& progress);
 
@@ -120,7 +119,6 @@ std::string GridSizeText(const OutputGrid& grid);
 struct CameraFitSettings {
     int bmppixelx = 0, bmppixely = 0;
     std::string logFile = "BmpLoad.log.csv";
-    std::function<void()> yield;  // once per column of the first phase, twice per position after
 };
 
 struct CameraFitResult : RunStatus {
@@ -147,7 +145,8 @@ CameraScan CameraFirstPhase(const std::vector<ControlPoint>& framePoints, const 
 
 // The camera fit (at least 5 points with x, y and z). Points that share one
 // real position: "ポイントが重なっています", nothing kept. No candidates: ok with
-// error 1E+300 and the model as it was.
+// error 1E+300 and the model as it was. Feedback gets the texts of Label21
+// and a yield once per column of the first phase, twice per position after.
 CameraFitResult CameraFit(const std::vector<ControlPoint>& points, const FitState& previous,
                           const CameraFitSettings& settings, const Feedback& progress);
 

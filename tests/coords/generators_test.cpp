@@ -26,6 +26,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+::testing::AssertionResult Written(const RunStatus& s) {
+    if (s.ok) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << s.message;
+}
+
 // Uniform draws in the order given, then the last one again.
 UniformFn Script(std::vector<double> u) {
     auto i = std::make_shared<std::size_t>(0);
@@ -315,7 +320,7 @@ TEST_F(GeneratorRuns, RasterCountsDownAndReadsBack) {
     job.comment = "c";
     job.name = "view";
     ValueDrawer values = Prepared({ValueKind::Uniform});
-    ASSERT_EQ(WriteGeneratedRaster(job, values, Script({0.5}), "r.csv", progress(), {}), "");
+    ASSERT_TRUE(Written(WriteGeneratedRaster(job, values, Script({0.5}), "r.csv", progress())));
     EXPECT_EQ(labels, (std::vector<std::string>{" 100 %", " 75 %", " 50 %", " 25 %"}));
     int erf = 0;
     RasterSize size;
@@ -341,7 +346,7 @@ TEST_F(GeneratorRuns, RandomPointsCountDown) {
         job.name = "view";
         int draws = 0;
         ValueDrawer values = Prepared({ValueKind::Normal});
-        ASSERT_EQ(WriteRandomPoints(job, values, [&] { return ++draws, 0.5; }, "p.csv", progress(), {}), "");
+        ASSERT_TRUE(Written(WriteRandomPoints(job, values, [&] { return ++draws, 0.5; }, "p.csv", progress())));
         EXPECT_EQ(labels, c.want);
         EXPECT_EQ(draws, 18 * c.n);
         EXPECT_EQ(ReadVector("p.csv").objn(), c.n);
@@ -353,7 +358,7 @@ TEST_F(GeneratorRuns, GridPolygonsFromTheNorthWest) {
     job.nx = 2;
     job.ny = 4;
     job.name = "view";
-    ASSERT_EQ(WriteGridPolygons(job, [] { return std::string("1"); }, "g.csv", progress(), {}), "");
+    ASSERT_TRUE(Written(WriteGridPolygons(job, [] { return std::string("1"); }, "g.csv", progress())));
     EXPECT_EQ(labels, (std::vector<std::string>{" 0 %", " 25 %", " 50 %", " 75 %"}));
     VectorData d = ReadVector("g.csv");
     ASSERT_EQ(d.objn(), 8);
@@ -369,7 +374,7 @@ TEST_F(GeneratorRuns, PointGridAndCircleReadBack) {
     job.ny = 3;
     job.name = "view";
     ValueDrawer values = Prepared({ValueKind::Binomial});
-    ASSERT_EQ(WritePointGrid(job, values, Script({0.1, 0.9}), "pg.csv", progress(), {}), "");
+    ASSERT_TRUE(Written(WritePointGrid(job, values, Script({0.1, 0.9}), "pg.csv", progress())));
     EXPECT_EQ(labels, (std::vector<std::string>{" 0 %", " 25 %", " 50 %", " 75 %"}));
     VectorData d = ReadVector("pg.csv");
     ASSERT_EQ(d.objn(), 12);
@@ -384,7 +389,7 @@ TEST_F(GeneratorRuns, PointGridAndCircleReadBack) {
         circle.figure = "c";
         circle.name = "view";
         circle.value = "1";
-        ASSERT_EQ(WriteCircle(circle, "c.csv"), "");
+        ASSERT_TRUE(Written(WriteCircle(circle, "c.csv")));
         VectorData c = ReadVector("c.csv");
         EXPECT_EQ(c.objn(), lines ? 13 : 1);
         EXPECT_DOUBLE_EQ(c.figureX(1)[0], 100);
@@ -400,7 +405,7 @@ TEST_F(GeneratorRuns, RasterRowsLongerThanAPieceComeOutWhole) {
     job.comment = "c";
     job.name = "view";
     ValueDrawer values = Prepared({ValueKind::Constant, "1"});
-    ASSERT_EQ(WriteGeneratedRaster(job, values, Script({0.5}), "r.csv", progress(), {}), "");
+    ASSERT_TRUE(Written(WriteGeneratedRaster(job, values, Script({0.5}), "r.csv", progress())));
     std::ifstream in("r.csv", std::ios::binary);
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string row = "1";
@@ -412,7 +417,9 @@ TEST_F(GeneratorRuns, ARasterBeyondTheFreeSpaceIsRefusedBeforeWriting) {
     GridJob job;
     job.nx = job.ny = 2147483647;
     ValueDrawer values = Prepared({ValueKind::Constant});
-    const std::string m = WriteGeneratedRaster(job, values, Script({0.5}), "huge.csv", progress(), {});
+    const RunStatus st = WriteGeneratedRaster(job, values, Script({0.5}), "huge.csv", progress());
+    ASSERT_FALSE(st.ok);
+    const std::string& m = st.message;
     EXPECT_EQ(m.rfind("ファイルが大きすぎて書き出せません：少なくとも 9.22337202826484E+18 バイトになり，空き", 0), 0u) << m;
     EXPECT_TRUE(labels.empty());
     EXPECT_FALSE(fs::exists("huge.csv"));
@@ -422,8 +429,40 @@ TEST_F(GeneratorRuns, UnwritableTargetGivesAMessage) {
     fs::create_directory("dir.csv");
     GridJob job;
     ValueDrawer values = Prepared({ValueKind::Constant});
-    EXPECT_NE(WriteGeneratedRaster(job, values, Script({0.5}), "dir.csv", progress(), {}), "");
-    EXPECT_NE(WriteGridPolygons(job, [] { return std::string("1"); }, "no/such/dir/g.csv", progress(), {}), "");
+    for (const RunStatus& st : {WriteGeneratedRaster(job, values, Script({0.5}), "dir.csv", progress()),
+                                WriteGridPolygons(job, [] { return std::string("1"); }, "no/such/dir/g.csv", progress())}) {
+        EXPECT_FALSE(st.ok);
+        EXPECT_NE(st.message, "");
+    }
+}
+
+TEST_F(GeneratorRuns, LongRunsYieldThroughTheirFeedback) {
+    // 60 x 60 values: the runs yield between values, not only at their
+    // progress texts, and a run with no yield hook still writes its file.
+    GridJob job;
+    job.nx = job.ny = 60;
+    job.xLine = "x, 60 , 0 , 1 ";
+    job.yLine = "y, 60 , 0 , 1 ";
+    job.name = "view";
+    ValueDrawer values = Prepared({ValueKind::Constant, "1"});
+    const std::function<RunStatus(const Feedback&)> runs[] = {
+        [&](const Feedback& f) { return WriteGeneratedRaster(job, values, Script({0.5}), "r.csv", f); },
+        [&](const Feedback& f) { return WritePointGrid(job, values, Script({0.5}), "pg.csv", f); },
+        [&](const Feedback& f) { return WriteGridPolygons(job, [] { return std::string("1"); }, "g.csv", f); },
+        [&](const Feedback& f) {
+            GridJob many = job;
+            many.nx = 100000;  // more points than percent steps
+            return WriteRandomPoints(many, values, Script({0.5}), "p.csv", f);
+        },
+    };
+    for (std::size_t i = 0; i < std::size(runs); ++i) {
+        int yields = 0;
+        Feedback::Hooks hooks;
+        hooks.yield = [&] { ++yields; };
+        EXPECT_TRUE(Written(runs[i](Feedback(hooks)))) << i;
+        EXPECT_GT(yields, 0) << i;
+        EXPECT_TRUE(Written(runs[i](Feedback()))) << i;
+    }
 }
 
 }  // namespace

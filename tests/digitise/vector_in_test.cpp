@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +13,7 @@
 #include "core/vector_file.h"
 #include "digitise/vector_in.h"
 #include "digitise/vector_in1.h"
+#include "digitise/vector_in_detail.h"
 #include "platform/textfile.h"
 #include "tests/support/window_test.h"
 
@@ -89,9 +91,11 @@ TEST(VectorInImage, CellTextsToChannelBytes) {
         }
     }
     RgbImage img;
-    int columns = 0;
-    ASSERT_TRUE(BackgroundImage(r, img, [&](int) { ++columns; }));
-    EXPECT_GT(columns, 0);
+    std::vector<std::string> shown;
+    ASSERT_TRUE(BackgroundImage(r, img, Feedback([&](const std::string& t) { shown.push_back(t); })));
+    // Four columns over two rows: half of them after the first row.
+    EXPECT_EQ(shown, (std::vector<std::string>{"準備中（数分かかります）　背景画像 50%",
+                                              "準備中（数分かかります）　背景画像 100%"}));
     const int want[2][4] = {{12, 0, 255, 0}, {0, 0, 0, 0}};
     for (int row = 1; row <= 2; ++row)
         for (int c = 1; c <= 4; ++c) EXPECT_EQ(img.at(c, row, 1), want[row - 1][c - 1]) << row << " " << c;
@@ -188,6 +192,30 @@ TEST_F(VectorInSave, HeaderWidthsAndNames) {
     ASSERT_EQ(m.size(), 2u + 2 + 19);
     EXPECT_EQ(m[5], "xy6");
     EXPECT_EQ(m.back(), "xy23");
+}
+
+TEST_F(VectorInSave, TheTargetLengthComesFromOpeningForAppending) {
+    WriteRaw("old.csv", "vector\r\n");
+    std::filesystem::create_directory("folder.csv");
+    struct {
+        const char* path;
+        bool ok;
+        long long length;
+    } cases[] = {
+        {"old.csv", true, 8},
+        {"new.csv", true, 0},  // made empty on the way
+        {"folder.csv", false, 0},
+        {"no/such/folder/v.csv", false, 0},
+    };
+    for (const auto& c : cases) {
+        long long length = -1;
+        const RunStatus st = vector_in_detail::AppendTargetLength(c.path, length);
+        EXPECT_EQ(st.ok, c.ok) << c.path;
+        EXPECT_EQ(st.message, c.ok ? "" : CannotOpenMessage(c.path)) << c.path;
+        EXPECT_EQ(length, c.length) << c.path;
+    }
+    EXPECT_EQ(ReadAll("old.csv"), "vector\r\n");
+    EXPECT_TRUE(FileExists("new.csv"));
 }
 
 TEST_F(VectorInSave, ACommentHoldingACommaStaysOneField) {

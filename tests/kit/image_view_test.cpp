@@ -32,7 +32,9 @@ TEST(ImageViewSampling, BaseColumnsAt200PercentRoundHalvesToEven) {
 TEST(ImageViewSampling, AtFullSizeTheViewIsTheImage) {
     RgbImage img = Ramp(5, 4);
     ViewFrame f{1, 2, 2, 5, 4};  // round(2.5) = 2, round(4 / 2) = 2
-    RgbImage v = SampleView(img, f, SubSamplePattern(2));
+    std::vector<std::string> shown;
+    RgbImage v = SampleView(img, f, SubSamplePattern(2), Feedback([&](const std::string& t) { shown.push_back(t); }));
+    EXPECT_EQ(shown, (std::vector<std::string>{" 20%", " 40%", " 60%", " 80%", " 100%"}));
     for (int y = 1; y <= 4; ++y)
         for (int x = 1; x <= 5; ++x) {
             EXPECT_EQ(v.at(x, y, 1), x);

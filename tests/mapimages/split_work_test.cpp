@@ -189,11 +189,12 @@ TEST(SplitWork, ResamplingEqualsOneBandAfterTheOther) {
                    ResampleMethod::Min}) {
         set.method = m;
         ResampledImage one, split;
-        std::vector<int> oneColumns, splitColumns;
+        std::vector<std::string> oneColumns, splitColumns;
         set.threads = 1;
-        ASSERT_TRUE(ResampleGrids(img, fit, set, one, [&](int e) { oneColumns.push_back(e); }));
+        ASSERT_TRUE(ResampleGrids(img, fit, set, one, Feedback([&](const std::string& t) { oneColumns.push_back(t); })));
         set.threads = 4;
-        ASSERT_TRUE(ResampleGrids(img, fit, set, split, [&](int e) { splitColumns.push_back(e); }));
+        ASSERT_TRUE(
+            ResampleGrids(img, fit, set, split, Feedback([&](const std::string& t) { splitColumns.push_back(t); })));
         long missing = 0;
         for (int c = 0; c < 3; ++c)
             for (int r = 1; r <= 37; ++r)
@@ -206,7 +207,9 @@ TEST(SplitWork, ResamplingEqualsOneBandAfterTheOther) {
         EXPECT_LT(missing, 3 * 37 * 150);
         EXPECT_EQ(oneColumns, splitColumns);
         ASSERT_EQ(oneColumns.size(), 150u);
-        EXPECT_EQ(oneColumns.back(), 150);
+        EXPECT_EQ(oneColumns.front(), " 0%");  // 1 of 150 columns
+        EXPECT_EQ(oneColumns[2], " 2%");       // 3 of 150
+        EXPECT_EQ(oneColumns.back(), " 100%");
     }
 }
 
