@@ -854,19 +854,7 @@ namespace {
 // order, so every destination receives its additions in record order.
 class Passes {
 public:
-    Passes(const FlowRouting& fr, const std::vector<char>& inside) : fr_(fr), inside_(inside) {
-        const std::size_t n = fr.still.size();
-        next_.assign(n, 0.0);
-        words_ = (n + 63) / 64;
-        curBits_.assign(words_, 0);
-        nextBits_.assign(words_, 0);
-        areaNext_.assign(static_cast<std::size_t>(fr.areas) + 1, 0.0);
-        areaTouched_.assign(static_cast<std::size_t>(fr.areas) + 1, 0);
-        areaOut_.assign(static_cast<std::size_t>(fr.areas) + 1, 0.0);
-        areaOutHit_.assign(static_cast<std::size_t>(fr.areas) + 1, 0);
-        interiorCells_ = 0;
-        for (char c : inside) interiorCells_ += c;
-    }
+    Passes(const FlowRouting& fr, const std::vector<char>& inside) : fr_(fr), inside_(inside) {}
 
     // Downstream passes: next(to) += current(from) * f. `current` holds the
     // starting values; every pass adds next to acc. False when the passes do
@@ -999,8 +987,25 @@ private:
             for (std::uint64_t b = curBits_[w]; b != 0; b &= b - 1) fn(w * 64 + static_cast<std::size_t>(__builtin_ctzll(b)));
     }
 
+    // The grids of the passes, made when the first passes start.
+    void allocate() {
+        if (words_ != 0 || fr_.still.empty()) return;
+        const std::size_t n = fr_.still.size();
+        next_.assign(n, 0.0);
+        words_ = (n + 63) / 64;
+        curBits_.assign(words_, 0);
+        nextBits_.assign(words_, 0);
+        areaNext_.assign(static_cast<std::size_t>(fr_.areas) + 1, 0.0);
+        areaTouched_.assign(static_cast<std::size_t>(fr_.areas) + 1, 0);
+        areaOut_.assign(static_cast<std::size_t>(fr_.areas) + 1, 0.0);
+        areaOutHit_.assign(static_cast<std::size_t>(fr_.areas) + 1, 0);
+        interiorCells_ = 0;
+        for (char c : inside_) interiorCells_ += c;
+    }
+
     // The active set from the starting values; the number of cells above 0.
     long long start(const std::vector<double>& current) {
+        allocate();
         std::fill(curBits_.begin(), curBits_.end(), 0);
         long long count = 0;
         for (std::size_t i = 0; i < current.size(); ++i)
@@ -1062,7 +1067,7 @@ private:
 
     const FlowRouting& fr_;
     const std::vector<char>& inside_;
-    long long interiorCells_;
+    long long interiorCells_ = 0;
     std::vector<double> next_;
     std::size_t words_ = 0;
     std::vector<std::uint64_t> curBits_, nextBits_;
