@@ -1184,7 +1184,9 @@ private:
 
 // Downstream in one pass: acc holds the starting values (the interior cells'
 // own water) and receives every cell's water that passed it, as the forward
-// passes add it up.
+// passes add it up. What flows into an area and what an area gathers from
+// its cells are summed in extended precision: an area may have hundreds of
+// thousands of cells, and so the sums stay within rounding of the passes'.
 void ForwardInOrder(const FlowRouting& fr, const FlowOrder& order, const std::vector<char>& inside,
                     std::vector<double>& acc, const std::string& phase, const Feedback& progress) {
     std::vector<long double> areaIn(static_cast<std::size_t>(fr.areas) + 1, 0.0);
