@@ -269,8 +269,10 @@ int main(int argc, char** argv) {
         double peer = -1;
         if (p && std::fgets(buf, sizeof buf, p)) peer = std::atof(buf);
         if (p) pclose(p);
+        const double ours = route + acc + im;
         std::printf("  peer scipy spsolve    %6.2f s\n", peer);
-        std::printf("  target: the three <= %.2f s\n", 3 * peer);
+        std::printf("  routing + catchment + importance %6.2f s; peer %6.2f s; ratio %.2f (goal <= 1)\n", ours, peer,
+                    peer > 0 ? ours / peer : 0.0);
     }
     // Level ground and sea: one wide still-water area with many outlets.
     std::printf("Flow routing and catchment on level ground, 1000 x 1000\n");

@@ -7,6 +7,7 @@
 
 #include "core/category.h"
 #include "core/numform.h"
+#include "core/progress_ticker.h"
 
 namespace tv {
 
@@ -853,19 +854,7 @@ namespace {
 // order, so every destination receives its additions in record order.
 class Passes {
 public:
-    Passes(const FlowRouting& fr, const std::vector<char>& inside) : fr_(fr), inside_(inside) {
-        const std::size_t n = fr.still.size();
-        next_.assign(n, 0.0);
-        words_ = (n + 63) / 64;
-        curBits_.assign(words_, 0);
-        nextBits_.assign(words_, 0);
-        areaNext_.assign(static_cast<std::size_t>(fr.areas) + 1, 0.0);
-        areaTouched_.assign(static_cast<std::size_t>(fr.areas) + 1, 0);
-        areaOut_.assign(static_cast<std::size_t>(fr.areas) + 1, 0.0);
-        areaOutHit_.assign(static_cast<std::size_t>(fr.areas) + 1, 0);
-        interiorCells_ = 0;
-        for (char c : inside) interiorCells_ += c;
-    }
+    Passes(const FlowRouting& fr, const std::vector<char>& inside) : fr_(fr), inside_(inside) {}
 
     // Downstream passes: next(to) += current(from) * f. `current` holds the
     // starting values; every pass adds next to acc. False when the passes do
@@ -998,8 +987,25 @@ private:
             for (std::uint64_t b = curBits_[w]; b != 0; b &= b - 1) fn(w * 64 + static_cast<std::size_t>(__builtin_ctzll(b)));
     }
 
+    // The grids of the passes, made when the first passes start.
+    void allocate() {
+        if (words_ != 0 || fr_.still.empty()) return;
+        const std::size_t n = fr_.still.size();
+        next_.assign(n, 0.0);
+        words_ = (n + 63) / 64;
+        curBits_.assign(words_, 0);
+        nextBits_.assign(words_, 0);
+        areaNext_.assign(static_cast<std::size_t>(fr_.areas) + 1, 0.0);
+        areaTouched_.assign(static_cast<std::size_t>(fr_.areas) + 1, 0);
+        areaOut_.assign(static_cast<std::size_t>(fr_.areas) + 1, 0.0);
+        areaOutHit_.assign(static_cast<std::size_t>(fr_.areas) + 1, 0);
+        interiorCells_ = 0;
+        for (char c : inside_) interiorCells_ += c;
+    }
+
     // The active set from the starting values; the number of cells above 0.
     long long start(const std::vector<double>& current) {
+        allocate();
         std::fill(curBits_.begin(), curBits_.end(), 0);
         long long count = 0;
         for (std::size_t i = 0; i < current.size(); ++i)
@@ -1061,7 +1067,7 @@ private:
 
     const FlowRouting& fr_;
     const std::vector<char>& inside_;
-    long long interiorCells_;
+    long long interiorCells_ = 0;
     std::vector<double> next_;
     std::size_t words_ = 0;
     std::vector<std::uint64_t> curBits_, nextBits_;
@@ -1076,6 +1082,233 @@ private:
     std::vector<std::size_t> inStart_, inRec_;
 };
 
+// The flow graph taken in one pass. Its nodes are the flowing cells
+// (still == 0) and the still-water areas; a node comes after every node that
+// passes water to it (Kahn's algorithm over the in-degrees), so a cell's sum is
+// final once it is reached. The passes add the same terms path length by path
+// length; taken in this order each value is summed once, equal up to the order
+// of the additions. The order is refused (the passes are used) when the moves
+// hold a cycle, when a move goes into a single cell of an area or when a share
+// is not a finite number >= 0: the passes stop on the first count of cells
+// above 0, and only with water that never turns negative do they add up every
+// path.
+class FlowOrder {
+public:
+    explicit FlowOrder(const FlowRouting& fr) : fr_(fr), n_(fr.still.size()) {
+        const std::size_t nodes = n_ + static_cast<std::size_t>(fr.areas) + 1;
+        std::vector<int> indeg(nodes, 0);
+        std::size_t real = 0;
+        bool usable = true;
+        auto count = [&](const FlowMove& m) {
+            if (!(m.f >= 0) || !std::isfinite(m.f) ||
+                (m.to >= 0 && (static_cast<std::size_t>(m.to) >= n_ || fr.still[static_cast<std::size_t>(m.to)] > 0)) ||
+                (m.to < 0 && -static_cast<long long>(m.to) > fr.areas)) {
+                usable = false;
+                return;
+            }
+            ++indeg[node(m.to)];
+        };
+        for (std::size_t x = 0; x < n_ && usable; ++x) {
+            if (fr.still[x] > 0) continue;
+            ++real;
+            for (std::size_t k = fr.fromStart[x]; k < fr.fromStart[x + 1]; ++k) count(fr.moves[k]);
+        }
+        for (int a = 1; a <= fr.areas && usable; ++a) {
+            ++real;
+            for (std::size_t k = fr.areaStart[static_cast<std::size_t>(a)]; k < fr.areaStart[static_cast<std::size_t>(a) + 1]; ++k)
+                count(fr.areaMoves[k]);
+        }
+        if (!usable) return;
+        order_.reserve(real);
+        for (std::size_t x = 0; x < n_; ++x)
+            if (fr.still[x] <= 0 && indeg[x] == 0) order_.push_back(static_cast<int>(x));
+        for (int a = 1; a <= fr.areas; ++a)
+            if (indeg[n_ + static_cast<std::size_t>(a)] == 0) order_.push_back(-a);
+        for (std::size_t i = 0; i < order_.size(); ++i)
+            forEachOut(order_[i], [&](const FlowMove& m) {
+                if (--indeg[node(m.to)] == 0) order_.push_back(m.to);
+            });
+        if (order_.size() != real) order_.clear();
+    }
+
+    // False when the single pass cannot stand for the passes.
+    bool usable() const { return !order_.empty(); }
+    // Cells (>= 0) and areas (-k), upstream before downstream.
+    const std::vector<int>& order() const { return order_; }
+
+    // The moves out of node v: a flowing cell's or an area's.
+    template <class Fn>
+    void forEachOut(int v, Fn&& fn) const {
+        std::size_t b, e;
+        const std::vector<FlowMove>* list;
+        if (v >= 0) {
+            b = fr_.fromStart[static_cast<std::size_t>(v)];
+            e = fr_.fromStart[static_cast<std::size_t>(v) + 1];
+            list = &fr_.moves;
+        } else {
+            b = fr_.areaStart[static_cast<std::size_t>(-v)];
+            e = fr_.areaStart[static_cast<std::size_t>(-v) + 1];
+            list = &fr_.areaMoves;
+        }
+        for (std::size_t k = b; k < e; ++k) fn((*list)[k]);
+    }
+
+private:
+    std::size_t node(int to) const { return to >= 0 ? static_cast<std::size_t>(to) : n_ + static_cast<std::size_t>(-to); }
+
+    const FlowRouting& fr_;
+    std::size_t n_;
+    std::vector<int> order_;
+};
+
+// Values that the single pass may carry: finite and >= 0 on the interior.
+bool NonNegativeInside(const std::vector<double>& v, const std::vector<char>& inside) {
+    for (std::size_t i = 0; i < v.size(); ++i)
+        if (inside[i] && !(v[i] >= 0 && std::isfinite(v[i]))) return false;
+    return true;
+}
+
+// Progress of a single pass over the nodes, as a percentage of them.
+class NodeProgress {
+public:
+    NodeProgress(const Feedback& progress, const std::string& phase, std::size_t nodes)
+        : ticker_(progress, phase, "%", static_cast<double>(nodes)) {}
+    void at(std::size_t i) {
+        if ((i & 4095) == 0) ticker_.at(static_cast<double>(i));
+    }
+    void finish() { ticker_.finish(); }
+
+private:
+    ProgressTicker ticker_;
+};
+
+// Downstream in one pass: acc holds the starting values (the interior cells'
+// own water) and receives every cell's water that passed it, as the forward
+// passes add it up. What flows into an area and what an area gathers from
+// its cells are summed in extended precision: an area may have hundreds of
+// thousands of cells, and so the sums stay within rounding of the passes'.
+void ForwardInOrder(const FlowRouting& fr, const FlowOrder& order, const std::vector<char>& inside,
+                    std::vector<double>& acc, const std::string& phase, const Feedback& progress) {
+    std::vector<long double> areaIn(static_cast<std::size_t>(fr.areas) + 1, 0.0);
+    auto send = [&](const FlowMove& m, double water) {
+        if (m.to >= 0) {
+            if (inside[static_cast<std::size_t>(m.to)]) acc[static_cast<std::size_t>(m.to)] += water;
+        } else {
+            areaIn[static_cast<std::size_t>(-m.to)] += water;
+        }
+    };
+    NodeProgress ticker(progress, phase, order.order().size());
+    std::size_t i = 0;
+    for (int v : order.order()) {
+        ticker.at(i++);
+        if (v >= 0) {
+            if (!inside[static_cast<std::size_t>(v)]) continue;
+            const double water = acc[static_cast<std::size_t>(v)];
+            if (water != 0) order.forEachOut(v, [&](const FlowMove& m) { send(m, water * m.f); });
+            continue;
+        }
+        // Every cell of the area receives what flows into the area; the
+        // area passes on the same share of each cell's water to every outlet.
+        const std::size_t a = static_cast<std::size_t>(-v);
+        const double in = static_cast<double>(areaIn[a]);
+        const std::size_t b = fr.areaStart[a];
+        const bool outlets = b != fr.areaStart[a + 1];
+        const double f = outlets ? fr.areaMoves[b].f : 0;
+        long double gathered = 0;
+        for (int z : fr.areaCells[a]) {
+            double& cell = acc[static_cast<std::size_t>(z)];
+            if (in != 0) cell += in;
+            gathered += static_cast<long double>(cell) * f;
+        }
+        if (outlets && gathered != 0) order.forEachOut(v, [&](const FlowMove& m) { send(m, static_cast<double>(gathered)); });
+    }
+    ticker.finish();
+}
+
+// Upstream range in one pass, downstream nodes first: a cell is in range
+// when it is a target or a move of it leads to a cell in range (for a move
+// into an area: to any cell of the area), as the range passes find it over
+// every move. range holds 1 on the targets and receives 1 on the cells found.
+void UpstreamRangeInOrder(const FlowRouting& fr, const FlowOrder& order, std::vector<double>& range,
+                          const Feedback& progress) {
+    std::vector<char> areaIn(static_cast<std::size_t>(fr.areas) + 1, 0);
+    auto reaches = [&](const FlowMove& m) {
+        return m.to >= 0 ? range[static_cast<std::size_t>(m.to)] > 0 : areaIn[static_cast<std::size_t>(-m.to)] != 0;
+    };
+    const std::vector<int>& nodes = order.order();
+    NodeProgress ticker(progress, "範囲決定用逆流計算", nodes.size());
+    for (std::size_t i = nodes.size(); i-- > 0;) {
+        ticker.at(nodes.size() - 1 - i);
+        const int v = nodes[i];
+        bool down = false;
+        order.forEachOut(v, [&](const FlowMove& m) { down = down || reaches(m); });
+        if (v >= 0) {
+            if (down) range[static_cast<std::size_t>(v)] = 1;
+            continue;
+        }
+        char any = 0;
+        for (int z : fr.areaCells[static_cast<std::size_t>(-v)]) {
+            double& cell = range[static_cast<std::size_t>(z)];
+            if (down) cell = 1;
+            any = any || cell > 0;
+        }
+        areaIn[static_cast<std::size_t>(-v)] = any;
+    }
+    ticker.finish();
+}
+
+// Importance in one pass, downstream nodes first. value holds the targets'
+// shares of the inflow and receives, on every other cell in range, the sum
+// over its kept moves of the destination's value times the part of the
+// destination's water that came by the move; imp receives the values of the
+// cells other than the targets. A move into an area reaches each of its cells
+// alike, so the area keeps the sum of value / water over its cells in range.
+void ImportanceInOrder(const FlowRouting& fr, const FlowOrder& order, const std::vector<char>& isTarget,
+                       const std::vector<double>& range, const std::vector<double>& total, std::vector<double>& value,
+                       std::vector<double>& imp, const Feedback& progress) {
+    // The sums run in extended precision: an area sums over all its cells,
+    // and the result stays within rounding of the passes' sums.
+    std::vector<long double> areaPerWater(static_cast<std::size_t>(fr.areas) + 1, 0.0L);
+    // A kept move's part of value(to) per unit of the source's water:
+    // value(to) * f / total(to), for an area the sum over its cells.
+    auto perWater = [&](const FlowMove& m) -> long double {
+        if (m.to < 0) return m.f * areaPerWater[static_cast<std::size_t>(-m.to)];
+        const std::size_t z = static_cast<std::size_t>(m.to);
+        const double tz = total[z];
+        if (!(range[z] > 0) || !(tz > 0)) return 0.0L;
+        return static_cast<long double>(value[z]) * m.f / tz;
+    };
+    auto set = [&](std::size_t x, long double perUnit) {
+        value[x] = static_cast<double>(total[x] * perUnit);
+        imp[x] += value[x];
+    };
+    const std::vector<int>& nodes = order.order();
+    NodeProgress ticker(progress, "逆流計算", nodes.size());
+    for (std::size_t i = nodes.size(); i-- > 0;) {
+        ticker.at(nodes.size() - 1 - i);
+        const int v = nodes[i];
+        long double q = 0;
+        if (v >= 0) {
+            const std::size_t x = static_cast<std::size_t>(v);
+            if (isTarget[x] || !(range[x] > 0)) continue;
+            order.forEachOut(v, [&](const FlowMove& m) { q += perWater(m); });
+            set(x, q);
+            continue;
+        }
+        const std::size_t a = static_cast<std::size_t>(-v);
+        order.forEachOut(v, [&](const FlowMove& m) { q += perWater(m); });
+        long double s = 0;
+        for (int zi : fr.areaCells[a]) {
+            const std::size_t z = static_cast<std::size_t>(zi);
+            if (!(range[z] > 0)) continue;
+            if (!isTarget[z]) set(z, q);
+            if (total[z] > 0) s += static_cast<long double>(value[z]) / total[z];
+        }
+        areaPerWater[a] = s;
+    }
+    ticker.finish();
+}
+
 }  // namespace
 
 FlowStatus AccumulateWater(const Dem& dem, const FlowRouting& fr, const CatchmentSettings& s, Catchment& out,
@@ -1084,6 +1317,7 @@ FlowStatus AccumulateWater(const Dem& dem, const FlowRouting& fr, const Catchmen
     const std::size_t n = dem.size();
     const std::vector<char> inside = InteriorFlags(nx, ny);
     Passes passes(fr, inside);
+    const FlowOrder order(fr);
     std::vector<double> bearing;
     if (s.specific) bearing = FlowBearing(dem);
 
@@ -1094,7 +1328,10 @@ FlowStatus AccumulateWater(const Dem& dem, const FlowRouting& fr, const Catchmen
         for (int c = 2; c <= nx - 1; ++c)
             for (int r = 2; r <= ny - 1; ++r)
                 if (r == 2 || r == ny - 1 || c == 2 || c == nx - 1) current[dem.idx(r, c)] = mark[dem.idx(r, c)] = 1;
-        if (!passes.forward(current, mark, "域外流入チェック", progress)) return {false, kCycle};
+        if (order.usable())
+            ForwardInOrder(fr, order, inside, mark, "域外流入チェック", progress);
+        else if (!passes.forward(current, mark, "域外流入チェック", progress))
+            return {false, kCycle};
         for (std::size_t i = 0; i < n; ++i) out.mark[i] = inside[i] && mark[i] > 0;
     }
 
@@ -1107,7 +1344,10 @@ FlowStatus AccumulateWater(const Dem& dem, const FlowRouting& fr, const Catchmen
         current[i] = s.precipitation ? (*s.precipitation)[i] * cell : cell;
         out.total[i] = current[i];
     }
-    if (!passes.forward(current, out.total, "水流計算", progress)) return {false, kCycle};
+    if (order.usable() && NonNegativeInside(current, inside))
+        ForwardInOrder(fr, order, inside, out.total, "水流計算", progress);
+    else if (!passes.forward(current, out.total, "水流計算", progress))
+        return {false, kCycle};
 
     if (s.specific) {
         const double da = std::atan(dem.dy / dem.dx);
@@ -1150,16 +1390,22 @@ FlowStatus ImportanceOfCells(const Dem& dem, const FlowRouting& fr, const Catchm
     }
 
     Passes passes(fr, inside);
+    const FlowOrder order(fr);
+    const bool single = order.usable() && NonNegativeInside(water.total, inside);
     // Upstream range: the targets and every cell from which moves lead to one.
     std::vector<double> current(n, 0.0), range(n, 0.0);
     for (int t : list) current[static_cast<std::size_t>(t)] = range[static_cast<std::size_t>(t)] = 1;
     if (progress) progress("流動リストチェック１");
-    auto all = [](const FlowMove&, int, double& w) {
-        w = 1;
-        return true;
-    };
-    if (!passes.backward(current, range, "範囲決定用逆流計算", progress, static_cast<long long>(list.size()), all))
-        return {false, kCycle};
+    if (single) {
+        UpstreamRangeInOrder(fr, order, range, progress);
+    } else {
+        auto all = [](const FlowMove&, int, double& w) {
+            w = 1;
+            return true;
+        };
+        if (!passes.backward(current, range, "範囲決定用逆流計算", progress, static_cast<long long>(list.size()), all))
+            return {false, kCycle};
+    }
     if (progress) progress("流動リストチェック２");
     const std::vector<double>& total = water.total;
     auto kept = [&](const FlowMove& m, int z) {
@@ -1219,13 +1465,17 @@ FlowStatus ImportanceOfCells(const Dem& dem, const FlowRouting& fr, const Catchm
                 imp[t] = 1;
                 count += inflow[k] > 0;
             }
-            auto ratio = [&](const FlowMove& m, int z, double& w) {
-                const double tz = total[static_cast<std::size_t>(z)];
-                if (!kept(m, z) || !(tz > 0)) return false;
-                w = total[static_cast<std::size_t>(m.from)] * m.f / tz;
-                return true;
-            };
-            if (!passes.backward(current, imp, "逆流計算", progress, count, ratio)) return {false, kCycle};
+            if (single) {
+                ImportanceInOrder(fr, order, isTarget, range, total, current, imp, progress);
+            } else {
+                auto ratio = [&](const FlowMove& m, int z, double& w) {
+                    const double tz = total[static_cast<std::size_t>(z)];
+                    if (!kept(m, z) || !(tz > 0)) return false;
+                    w = total[static_cast<std::size_t>(m.from)] * m.f / tz;
+                    return true;
+                };
+                if (!passes.backward(current, imp, "逆流計算", progress, count, ratio)) return {false, kCycle};
+            }
         }
     }
     for (std::size_t i = 0; i < n; ++i)

@@ -41,6 +41,9 @@ void ColumnProgress(const Feedback& progress, const std::string& label, int c, i
     if (progress) progress(label + NumberText(Percent(c, nx)) + "%");
 }
 
+// Search steps between two progress texts of the horizon searches.
+constexpr double kShownSteps = 1e6;
+
 const double kSlotEnergy = 30.0 * 100 * 100 / 1000000;  // J/cm^2/min over 30 minutes, as MJ/m^2
 
 // Bytes a stored result cell takes in a raster data set: its slot and a
@@ -59,7 +62,7 @@ std::string TooManyStepsMessage(double steps, double limit) {
 double HorizonSearchSteps(const Dem& dem, double azimuths, double distance) {
     const double across = std::hypot(dem.nx * dem.dx, dem.ny * dem.dy);
     const double each = std::floor(std::min(distance, across) / std::min(std::fabs(dem.dx), std::fabs(dem.dy))) + 2;
-    return azimuths * static_cast<double>(dem.size()) * each;
+    return azimuths * (static_cast<double>(dem.size()) * each + kAzimuthSteps);
 }
 
 std::vector<double> SectorHorizons(const Dem& dem, double distance, double t9, const Feedback& progress) {
@@ -309,18 +312,26 @@ TopoLightResult TopoLightRun(const RasterData& in, const TopoLightSettings& s, R
         HorizonRule rule;
         rule.distance = distance;
         rule.start = s.positiveOnly ? 0.0 : -1E300;
+        const double steps = distance / std::min(std::fabs(dem.dx), std::fabs(dem.dy)) + 1;
+        // An azimuth over a small grid is over in microseconds: its texts
+        // would cost more than its searches. Such azimuths show their texts
+        // (and yield) only every so many, about every kShownSteps steps.
+        const double azimuthSteps = HorizonSearchSteps(dem, 1, distance);
+        const long long every =
+            azimuthSteps >= kShownSteps ? 1 : static_cast<long long>(std::ceil(kShownSteps / std::max(azimuthSteps, 1.0)));
+        const Feedback none;
         for (int l = 0; l < azimuths; ++l) {
             const double a = l * 360.0 / azimuths;
             const HorizonRay ray = RayAlong(dem, a, t9);
-            const std::string label = "仰角 方位" + NumberText(a) + "°";
-            const double steps = distance / std::min(std::fabs(dem.dx), std::fabs(dem.dy)) + 1;
-            ForColumns(1, dem.nx, dem.nx, dem.ny * steps * 5, progress, label, [&](int c) {
-                for (int r = 1; r <= dem.ny; ++r) {
-                    const std::size_t i = dem.idx(r, c);
-                    angle[i] = HorizonAngle(dem, r, c, ray, rule);
-                    if (angle[i] <= 0) open[i] += 1.0 / azimuths;
-                }
-            });
+            const bool shown = l % every == 0;
+            ForColumns(1, dem.nx, dem.nx, dem.ny * steps * 5, shown ? progress : none,
+                       shown ? "仰角 方位" + NumberText(a) + "°" : std::string(), [&](int c) {
+                           for (int r = 1; r <= dem.ny; ++r) {
+                               const std::size_t i = dem.idx(r, c);
+                               angle[i] = HorizonAngle(dem, r, c, ray, rule);
+                               if (angle[i] <= 0) open[i] += 1.0 / azimuths;
+                           }
+                       });
             if (s.eachAzimuth)
                 StoreGrid(out, out.addVariable("ElevAngle_" + WithoutLeadingBlank(NumberText(a))), angle, dem.nx, dem.ny);
         }

@@ -16,9 +16,14 @@ namespace tv {
 // Horizon search steps a run may take: some minutes of work.
 constexpr double kHorizonStepLimit = 1e11;
 
+// What setting up one azimuth (its ray, its column loop) costs, counted in
+// search steps; on a grid of a few cells it is most of an azimuth's work.
+constexpr double kAzimuthSteps = 10;
+
 // The steps the horizon searches along `azimuths` directions from every cell
 // take at most: each walks the distance, or across the grid, in steps of at
-// least the smaller cell side.
+// least the smaller cell side; and each azimuth's setting up as
+// kAzimuthSteps steps.
 double HorizonSearchSteps(const Dem& dem, double azimuths, double distance);
 
 struct TopoLightSettings {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -560,7 +561,7 @@ std::vector<Expanded> Expand(const FlowRouting& fr) {
     return list;
 }
 
-std::vector<double> PlainCatchment(const Dem& d, const FlowRouting& fr) {
+std::vector<double> PlainCatchment(const Dem& d, const FlowRouting& fr, const std::vector<double>* rain = nullptr) {
     const std::vector<Expanded> list = Expand(fr);
     std::vector<std::vector<double>> grids(3, std::vector<double>(d.size(), 0.0));
     std::vector<double>& total = grids[0];
@@ -569,8 +570,9 @@ std::vector<double> PlainCatchment(const Dem& d, const FlowRouting& fr) {
     int count = 0;
     for (int c = 2; c <= d.nx - 1; ++c)
         for (int r = 2; r <= d.ny - 1; ++r) {
-            current[d.idx(r, c)] = total[d.idx(r, c)] = d.dx * d.dy;
-            ++count;
+            const double p = rain ? (*rain)[d.idx(r, c)] * d.dx * d.dy : d.dx * d.dy;
+            current[d.idx(r, c)] = total[d.idx(r, c)] = p;
+            count += p > 0;
         }
     while (count > 0) {
         for (const Expanded& m : list) next[static_cast<std::size_t>(m.to)] += current[static_cast<std::size_t>(m.from)] * m.f;
@@ -799,6 +801,91 @@ TEST(FlowProperties, CompactPassesGiveTheDoublesOfTheFullList) {
             for (int r = 2; r <= ny - 1; ++r)
                 ExpectClose(imp.value[d.idx(r, c)], want[d.idx(r, c)], "seed " + std::to_string(seed) + " " + std::to_string(r) + "," + std::to_string(c));
     }
+}
+
+// Precipitation that is 0 or negative in places: the passes stop once no
+// cell holds water above 0, so negative water is carried only while some
+// positive water still moves. The reference is the plain passes.
+TEST(FlowProperties, CatchmentWithUnevenPrecipitationFollowsThePasses) {
+    struct Case {
+        const char* what;
+        std::function<double(std::size_t i)> rain;
+    };
+    const Case cases[] = {
+        {"zero and positive", [](std::size_t i) { return static_cast<double>(i * 7919 % 5) * 0.5; }},
+        {"all zero", [](std::size_t) { return 0.0; }},
+        {"some negative", [](std::size_t i) { return i % 11 == 3 ? -4.0 : 1.0; }},
+        {"all negative", [](std::size_t) { return -1.0; }},
+        {"negative with little positive", [](std::size_t i) { return i % 17 == 0 ? 0.25 : -2.0; }},
+    };
+    for (const Case& k : cases)
+        for (unsigned seed = 300; seed <= 315; ++seed) {
+            SCOPED_TRACE(std::string(k.what) + ", seed " + std::to_string(seed));
+            const int nx = 9 + static_cast<int>(seed % 13), ny = 8 + static_cast<int>(seed % 11);
+            Dem d = RandomTerrain(seed, nx, ny);
+            FlowRouting fr;
+            ASSERT_TRUE(RouteFlow(d, 100000, fr).ok);
+            std::vector<double> rain(d.size());
+            for (std::size_t i = 0; i < rain.size(); ++i) rain[i] = k.rain(i);
+            CatchmentSettings s;
+            s.precipitation = &rain;
+            Catchment w;
+            ASSERT_TRUE(AccumulateWater(d, fr, s, w).ok);
+            const std::vector<double> plain = PlainCatchment(d, fr, &rain);
+            for (int c = 2; c <= nx - 1; ++c)
+                for (int r = 2; r <= ny - 1; ++r)
+                    ExpectClose(w.total[d.idx(r, c)], plain[d.idx(r, c)], std::to_string(r) + "," + std::to_string(c));
+        }
+}
+
+// Moves by hand on a 5 x 5 grid: two interior cells that pass their water to
+// each other. With water on them the passes never end and the run stops with
+// the message; without water on them (and none flowing in) nothing moves and
+// the run ends.
+TEST(FlowProperties, MovesInACycle) {
+    const Dem d = MakeDem(5, 5, 1, 1, [](int, int) { return 1.0; });
+    const int a = static_cast<int>(d.idx(3, 2)), b = static_cast<int>(d.idx(3, 3)), c = static_cast<int>(d.idx(3, 4));
+    FlowRouting fr;
+    fr.nx = fr.ny = 5;
+    fr.still.assign(d.size(), 0);
+    fr.areaCells.resize(1);
+    fr.outlets.resize(1);
+    fr.spill.assign(1, 0.0);
+    fr.areaStart.assign(2, 0);
+    // a -> b, b -> a, c -> the outer ring to the east.
+    const int east = static_cast<int>(d.idx(3, 5));
+    std::vector<std::vector<FlowMove>> by(d.size());
+    by[static_cast<std::size_t>(a)].push_back({a, b, 1});
+    by[static_cast<std::size_t>(b)].push_back({b, a, 1});
+    by[static_cast<std::size_t>(c)].push_back({c, east, 1});
+    fr.fromStart.push_back(0);
+    for (const auto& list : by) {
+        fr.moves.insert(fr.moves.end(), list.begin(), list.end());
+        fr.fromStart.push_back(fr.moves.size());
+    }
+    const std::string cycle = "水の移動が循環しているため計算できません";
+
+    Catchment w;
+    FlowStatus st = AccumulateWater(d, fr, CatchmentSettings{}, w);
+    EXPECT_FALSE(st.ok);
+    EXPECT_EQ(st.message, cycle);
+
+    std::vector<double> rain(d.size(), 1.0);
+    rain[static_cast<std::size_t>(a)] = rain[static_cast<std::size_t>(b)] = 0;
+    CatchmentSettings dry;
+    dry.precipitation = &rain;
+    st = AccumulateWater(d, fr, dry, w);
+    ASSERT_TRUE(st.ok) << st.message;
+    EXPECT_EQ(w.total[static_cast<std::size_t>(a)], 0);
+    EXPECT_EQ(w.total[static_cast<std::size_t>(c)], 1);
+
+    // A target below the cycle: the range passes run around it for ever.
+    std::vector<double> t(d.size(), 0.0);
+    t[static_cast<std::size_t>(a)] = 1;
+    Importance imp;
+    st = ImportanceOfCells(d, fr, w, t, imp);
+    EXPECT_FALSE(st.ok);
+    EXPECT_EQ(st.message, cycle);
 }
 
 }  // namespace

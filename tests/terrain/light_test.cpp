@@ -1,7 +1,9 @@
 // Sky patches, sun position, horizon angles and solar radiation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/category.h"
 #include "terrain/horizon.h"
@@ -213,10 +215,11 @@ TEST(TopoLight, HorizonSearchesBeyondTheStepLimitAreRefusedBeforeTheyStart) {
     };
     const std::string tooMany = "多すぎて計算できません（1000億ステップまで）．方位数か仰角計算の距離範囲を減らしてください";
     const Case cases[] = {
-        {"200000000", false, kHorizonStepLimit, "仰角の探索が 140000000000 ステップあり，" + tooMany},
-        {"2", true, 700, "仰角の探索が 1400 ステップあり，多すぎて計算できません（700 ステップまで）．方位数か仰角計算の距離範囲を減らしてください"},
-        {"1", false, 700, ""},  // 1 x 100 x 7: the limit itself
-        {"2", false, 700, "仰角の探索が 1400 ステップあり，多すぎて計算できません（700 ステップまで）．方位数か仰角計算の距離範囲を減らしてください"},
+        {"200000000", false, kHorizonStepLimit, "仰角の探索が 142000000000 ステップあり，" + tooMany},
+        {"2", true, 710, "仰角の探索が 1420 ステップあり，多すぎて計算できません（710 ステップまで）．方位数か仰角計算の距離範囲を減らしてください"},
+        {"1", false, 710, ""},  // 1 x (100 x 7 + 10): the limit itself
+        {"1", false, 709, "仰角の探索が 710 ステップあり，多すぎて計算できません（709 ステップまで）．方位数か仰角計算の距離範囲を減らしてください"},
+        {"2", false, 710, "仰角の探索が 1420 ステップあり，多すぎて計算できません（710 ステップまで）．方位数か仰角計算の距離範囲を減らしてください"},
         {"0", false, 0, ""},
     };
     for (const Case& k : cases) {
@@ -233,6 +236,39 @@ TEST(TopoLight, HorizonSearchesBeyondTheStepLimitAreRefusedBeforeTheyStart) {
         if (!r.ok) {
             EXPECT_EQ(out.valn(), 0);
         }
+    }
+}
+
+// The horizon searches' texts follow the work, not the azimuth count: an
+// azimuth over a few cells takes microseconds, and a text for each of its
+// columns (with the yield to the window that goes with it) cost more than the
+// searches themselves. A grid whose azimuth is long enough to watch still
+// shows every azimuth.
+TEST(TopoLight, HorizonTextsFollowTheWork) {
+    struct Case {
+        int n;
+        const char* azimuths;
+        int mostTexts;
+        std::vector<std::string> shown;  // texts that must appear
+    };
+    const Case cases[] = {
+        {3, "100000", 100, {"仰角 方位 0° 33%"}},
+        {150, "2", 1000, {"仰角 方位 0° 0%", "仰角 方位 180° 0%"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.n) + " x " + std::to_string(k.n));
+        RasterData in = MakeRaster(k.n, k.n, 10, 10, [](int r, int c) { return r * 3.0 + c; });
+        TopoLightSettings s = LightSettings();
+        s.horizon = true;
+        s.azimuths = k.azimuths;
+        std::vector<std::string> texts;
+        Feedback record([&](const std::string& t) { texts.push_back(t); });
+        RasterData out;
+        const TopoLightResult r = TopoLightRun(in, s, out, record);
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_LE(static_cast<int>(texts.size()), k.mostTexts);
+        for (const std::string& want : k.shown)
+            EXPECT_NE(std::find(texts.begin(), texts.end(), want), texts.end()) << want;
     }
 }
 
