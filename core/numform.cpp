@@ -24,31 +24,122 @@ struct Decimal {
 
 // Rounds |v| (finite, non-zero) to at most `sig` significant digits: a double
 // to 15, a float (its own shortest text, not that of its double) to 7.
+//
+// The shortest text that reads back as v comes first. When it has at most
+// `sig` digits it is v rounded to `sig` digits. When it is longer, it is
+// rounded to `sig` digits itself unless a rounding border (`sig` digits and
+// a 5) could lie between it and v: no other decimal of its length or shorter
+// lies closer to v, so a border can only coincide with it, which happens
+// when it has exactly sig + 1 digits and ends in 5. Only then is the
+// conversion at a fixed precision, which rounds v's exact value, needed.
 template <typename Real>
 Decimal ToDecimal(Real v, int sig) {
     Decimal d;
     char buf[64];
-    // The shortest text that reads back as v; when it is short enough it is
-    // also v rounded to `sig` digits, and it is much cheaper than a fixed
-    // precision conversion.
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
     char* end = r.ptr;
-    char* e = static_cast<char*>(std::memchr(buf, 'e', static_cast<std::size_t>(end - buf)));
-    int count = 0;
-    for (char* p = buf; p < e; ++p)
-        if (*p >= '0' && *p <= '9') ++count;
-    if (count > sig) {
-        r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, sig - 1);
-        end = r.ptr;
-        e = static_cast<char*>(std::memchr(buf, 'e', static_cast<std::size_t>(end - buf)));
-    }
-    for (char* p = buf; p < e; ++p)
-        if (*p >= '0' && *p <= '9') d.digits[d.ndigits++] = *p;
-    while (d.ndigits > 1 && d.digits[d.ndigits - 1] == '0') --d.ndigits;
+    // buf: d[.ddd]e(+|-)xx
+    char* e = buf + 1;
+    d.digits[0] = buf[0];
+    d.ndigits = 1;
+    if (*e == '.')
+        for (++e; *e != 'e'; ++e) d.digits[d.ndigits++] = *e;
     int ex = 0;
     std::from_chars(e + (e[1] == '+' ? 2 : 1), end, ex);
+    if (d.ndigits > sig) {
+        if (d.ndigits == sig + 1 && d.digits[sig] == '5') {
+            // Too close to call from the short text.
+            r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, sig - 1);
+            end = r.ptr;
+            e = static_cast<char*>(std::memchr(buf, 'e', static_cast<std::size_t>(end - buf)));
+            d.ndigits = 0;
+            for (char* p = buf; p < e; ++p)
+                if (*p >= '0' && *p <= '9') d.digits[d.ndigits++] = *p;
+            ex = 0;
+            std::from_chars(e + (e[1] == '+' ? 2 : 1), end, ex);
+        } else {
+            const bool up = d.digits[sig] >= '5';
+            d.ndigits = sig;
+            if (up) {
+                int i = sig - 1;
+                while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
+                if (i >= 0) {
+                    ++d.digits[i];
+                } else {
+                    // 9.99...9 became 10.00...0.
+                    d.digits[0] = '1';
+                    ++ex;
+                }
+            }
+        }
+    }
+    while (d.ndigits > 1 && d.digits[d.ndigits - 1] == '0') --d.ndigits;
     d.exp10 = ex;
     return d;
+}
+
+// 10^k as whole numbers, k = 0..18.
+constexpr std::uint64_t kWholePow10[] = {1ull,
+                                         10ull,
+                                         100ull,
+                                         1000ull,
+                                         10000ull,
+                                         100000ull,
+                                         1000000ull,
+                                         10000000ull,
+                                         100000000ull,
+                                         1000000000ull,
+                                         10000000000ull,
+                                         100000000000ull,
+                                         1000000000000ull,
+                                         10000000000000ull,
+                                         100000000000000ull,
+                                         1000000000000000ull,
+                                         10000000000000000ull,
+                                         100000000000000000ull,
+                                         1000000000000000000ull};
+
+// v (from 1E-04 to below 1E+15, the values written without an exponent)
+// rounded to 15 significant digits in whole-number arithmetic: v is m / 2^s
+// exactly, so v x 10^k is m x 10^k / 2^s with m x 10^k below 2^113, and the
+// quotient rounds half to even like the conversion at a fixed precision.
+// False outside that range (and should the digit count come out wrong): the
+// general path decides.
+bool Decimal15(double v, Decimal& d) {
+    if (!(v >= 1e-4 && v < 1e15)) return false;
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    const int biased = static_cast<int>(bits >> 52);
+    const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int s = 1075 - biased;  // v = m / 2^s, s from 3 to 66 in this range
+    // floor(log10 v): floor(b log10 2) for 2^b <= v, or one more. The
+    // doubles of 1E-01 .. 1E-04 lie above the powers, so no double falls
+    // between a power and its double.
+    int e10 = ((biased - 1023) * 78913) >> 18;
+    const int next = e10 + 1;
+    if (next <= 14) {
+        const double power =
+            next >= 0 ? static_cast<double>(kWholePow10[next]) : 1.0 / static_cast<double>(kWholePow10[-next]);
+        if (v >= power) e10 = next;
+    }
+    const int k = 14 - e10;
+    if (k < 0 || k > 18) return false;
+    using Wide = unsigned __int128;
+    const Wide x = static_cast<Wide>(m) * kWholePow10[k];
+    std::uint64_t q = static_cast<std::uint64_t>(x >> s);
+    if (q < kWholePow10[14] || q >= kWholePow10[15]) return false;
+    const Wide rest = x & ((Wide{1} << s) - 1);
+    const Wide half = Wide{1} << (s - 1);
+    if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+    if (q == kWholePow10[15]) {
+        q = kWholePow10[14];
+        ++e10;
+    }
+    const auto r = std::to_chars(d.digits, d.digits + sizeof d.digits, q);
+    d.ndigits = static_cast<int>(r.ptr - d.digits);
+    while (d.ndigits > 1 && d.digits[d.ndigits - 1] == '0') --d.ndigits;
+    d.exp10 = e10;
+    return true;
 }
 
 // Appends the unsigned digits in the system's form. bigExp: the exponent from
@@ -132,7 +223,8 @@ void AppendDouble(std::string& out, double v, bool leadingBlank, bool leadingZer
     } else if (leadingBlank) {
         out.push_back(' ');
     }
-    Decimal d = ToDecimal(v, 15);
+    Decimal d;
+    if (!Decimal15(v, d)) d = ToDecimal(v, 15);
     // Doubles above 1.797693134862315E+308 round up to 15 digits beyond the
     // largest double, a text every reader takes for an overflow: such a value
     // is written as the 15-digit text just below, the nearest that reads back.

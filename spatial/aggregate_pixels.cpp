@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/numform.h"
+#include "core/text_cells.h"
 #include "spatial/aggregate_figures.h"
 #include "spatial/box_index.h"
 #include "spatial/point_distance.h"
@@ -212,8 +213,10 @@ public:
         : py_(r.pixely()), sums_(withSums), up_(std::ldexp(1.0, scale)), down_(std::ldexp(1.0, -scale)) {
         const int px = r.pixelx();
         const std::size_t size = (static_cast<std::size_t>(px) + 1) * static_cast<std::size_t>(py_);
-        counts_.assign(size, 0);
-        if (sums_) totals_.assign(size, 0);
+        // Fresh zeroed pages: the entries of column 0 stay 0, every other
+        // entry is set below.
+        counts_.resize(size);
+        if (sums_) totals_.resize(size);
         for (int row = 1; row <= py_; ++row) {
             std::int32_t n = 0;
             std::uint64_t total = 0;
@@ -268,8 +271,8 @@ private:
     int py_;
     bool sums_;
     double up_, down_;  // 2^k and 2^-k
-    std::vector<std::int32_t> counts_;
-    std::vector<std::uint64_t> totals_;
+    std::vector<std::int32_t, detail::ZeroedAllocator<std::int32_t>> counts_;
+    std::vector<std::uint64_t, detail::ZeroedAllocator<std::uint64_t>> totals_;
 };
 
 struct Planned {

@@ -3,10 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "file_fixture.h"
@@ -95,6 +102,102 @@ TEST(NumberTextTest, WriteReadWriteIsStable) {
         double again = 0;
         ASSERT_TRUE(StrictNumber(NumberText(back), again));
         ASSERT_EQ(again, back);
+    }
+}
+
+// The rounding to 15 (7) significant digits as it was first written: the
+// shortest text when it is short enough, else a second conversion at a fixed
+// precision. The digits (trailing zeros dropped) and the exponent of the
+// first digit.
+template <typename Real>
+std::pair<std::string, int> TwoPassDigits(Real v, int sig) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    char* e = std::find(buf, r.ptr, 'e');
+    if (std::count_if(buf, e, [](char c) { return c >= '0' && c <= '9'; }) > sig) {
+        r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, sig - 1);
+        e = std::find(buf, r.ptr, 'e');
+    }
+    std::string digits;
+    std::copy_if(buf, e, std::back_inserter(digits), [](char c) { return c >= '0' && c <= '9'; });
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    int exp = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exp);
+    return {digits, exp};
+}
+
+// The digits and the exponent of the first digit of a number text in any of
+// the system's forms (" 123.4", "-.005", "1.5E+15", "0.25").
+std::pair<std::string, int> DigitsOfText(std::string_view t) {
+    int exp = 0;
+    if (const std::size_t at = t.find('E'); at != std::string_view::npos) {
+        exp = std::atoi(std::string(t.substr(at + 1)).c_str());
+        t = t.substr(0, at);
+    }
+    std::string digits;
+    int intDigits = 0;
+    bool point = false;
+    for (char c : t) {
+        if (c == '.') point = true;
+        if (c < '0' || c > '9') continue;
+        digits.push_back(c);
+        if (!point) ++intDigits;
+    }
+    std::size_t lead = 0;
+    while (lead + 1 < digits.size() && digits[lead] == '0') ++lead;
+    digits.erase(0, lead);
+    exp += intDigits - 1 - static_cast<int>(lead);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    return {digits, exp};
+}
+
+// Every form of every double (and single) rounds to the same digits as the
+// two-pass conversion: random bit patterns over the whole range, quotients
+// and binary fractions from 1E-04 to 1E+15 (the whole-number rounding),
+// decimals of 16 and 17 digits, exact halves at the 16th digit (where the short text
+// cannot decide), the borders of the exponent forms, 9.99... carries,
+// subnormals and negative zero.
+TEST(NumberTextTest, DigitsAsTheTwoPassConversion) {
+    std::mt19937_64 gen(47);
+    std::vector<double> values = {-0.0, 0.5, 1e15, 1e16, 1e-4, 1e-5, 9.999999999999995e-5, 9.9999999999999995e14,
+                                  999999999999999.5, 99999999999999.95, 0.9999999999999995, 123456789012345.5,
+                                  std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
+                                  2.2250738585072009e-308, 4.9406564584124654e-320};
+    for (double b : {1e-4, 1e15, 1e16, 1.0, 0.1, 1e-300, 1e300}) {
+        double lo = b, hi = b;
+        for (int k = 0; k < 40; ++k) {
+            lo = std::nextafter(lo, 0.0);
+            hi = std::nextafter(hi, INFINITY);
+            values.push_back(lo);
+            values.push_back(hi);
+        }
+    }
+    std::uniform_int_distribution<std::uint64_t> bits;
+    std::uniform_int_distribution<long long> whole(100000000000000, 999999999999999);
+    std::uniform_int_distribution<int> ex(-320, 300), small(-8, 16);
+    for (int i = 0; i < 100000; ++i) {
+        double v = std::bit_cast<double>(bits(gen));
+        if (!std::isfinite(v)) continue;
+        values.push_back(v);
+        // A 15-digit whole number and a half, scaled: exactly on a rounding
+        // border before the scaling, close to one after it.
+        const double half = static_cast<double>(whole(gen)) + 0.5;
+        values.push_back(half);
+        values.push_back(half * std::pow(10.0, small(gen)));
+        values.push_back(static_cast<double>(whole(gen)) / 7 * std::pow(10.0, ex(gen)));
+        values.push_back(static_cast<double>(whole(gen)) / 7 * std::pow(10.0, small(gen) - 14));
+        values.push_back(std::ldexp(static_cast<double>(whole(gen) | 1), small(gen) * 4 - 60));
+    }
+    for (double v : values) {
+        if (std::fabs(v) >= 1.79769313486231e308) continue;  // clamped, see EndsOfTheRangeReadBack
+        const auto want = v == 0 ? std::pair<std::string, int>{"0", 0} : TwoPassDigits(std::fabs(v), 15);
+        for (const std::string& t : {NumberText(v), PlainText(v), NumberPrint(v)})
+            ASSERT_EQ(DigitsOfText(t), want) << t << " " << v;
+        const float f = static_cast<float>(v);
+        if (!std::isfinite(f)) continue;
+        const auto wantF = f == 0 ? std::pair<std::string, int>{"0", 0} : TwoPassDigits(std::fabs(f), 7);
+        ASSERT_EQ(DigitsOfText(NumberTextSingle(f)), wantF) << NumberTextSingle(f) << " " << f;
+        ASSERT_EQ(DigitsOfText(PlainTextSingle(f)), wantF) << PlainTextSingle(f) << " " << f;
     }
 }
 
