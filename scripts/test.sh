@@ -6,7 +6,7 @@
 # Both builds keep line tables only (-g1): enough for the file and line of
 # every frame in a failure or a sanitizer report, and much less to compile
 # and link than full debugging information. The sanitizer build optimises
-# with -Og: its checks compile about twice as fast as under -O1, and less
+# with -Og: its checks compile in about a third less time than under -O1, and less
 # optimisation leaves every checked access in place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
