@@ -14,8 +14,8 @@ constexpr double kDefaultPoints = 9;
 constexpr double kTitlePoints = 12;
 constexpr double kHeadingPoints = 10;
 
-constexpr int kMargin = 240;        // window edge to the controls
-constexpr int kTopRow = 120;        // title and "終了" along the top edge
+constexpr int kMargin = 240;  // window edge to the controls
+constexpr int kTopRow = 120;  // title and "終了" along the top edge
 constexpr int kButtonHeight = 390;
 constexpr int kEndButtonWidth = 975;
 constexpr int kColumnTop = kTopRow + kButtonHeight + 240;
@@ -135,8 +135,8 @@ MenuForm::Column& MenuForm::Column::text(Label& label, const std::string& text) 
     return *this;
 }
 
-MenuForm::Column& MenuForm::Column::button(CommandButton& button, const std::string& caption,
-                                           const std::string& target, int height) {
+MenuForm::Column& MenuForm::Column::button(CommandButton& button, const std::string& caption, const std::string& target,
+                                           int height) {
     if (afterNote_) y_ += 120;
     if (height <= 0) height = kButtonHeight;
     form_.menuButton(button, caption, target);
@@ -185,9 +185,8 @@ Form1::Form1() : MenuForm("Form1") {
     Label2.move(2 * kMargin, nameTop, TextWidthTwips(product, 24) + 120, LineHeightTwips(24));
     Label3.setCaption(product);
     Label3.setFont(12);
-    Label3.move(Label2.left() + Label2.width() + kMargin,
-                nameTop + LineHeightTwips(24) - LineHeightTwips(12), TextWidthTwips(product, 12) + 120,
-                LineHeightTwips(12));
+    Label3.move(Label2.left() + Label2.width() + kMargin, nameTop + LineHeightTwips(24) - LineHeightTwips(12),
+                TextWidthTwips(product, 12) + 120, LineHeightTwips(12));
 
     // 44 full-width characters a line: the runs of full-width blanks in the
     // requests then fall at the line ends, as they are meant to.
@@ -197,8 +196,12 @@ Form1::Form1() : MenuForm("Form1") {
         .text(Label6, "・Excelや統計ソフトなどの他のソフトとの連携を目指す")
         .text(Label7, "・ベクトル図形（点，折線，多角形）とラスタ（画像，メッシュ値）")
         .heading(Label8, "お願い")
-        .text(Label9, "１．ファイル上書きの場合も警告しません．データの頻繁なバックアップをおすすめします．　　　計算中もロックしていませんがパラメータは変更しないでください．また，プログラム中で　　　自動的に新規作成される変数名の重複チェックは行っていません．")
-        .text(Label10, "３．このシステムを使用してレポートや論文などを作成した場合は，いちおうその旨を文中に　　　　　記載しておいてください．")
+        .text(
+            Label9,
+            "１．ファイル上書きの場合も警告しません．データの頻繁なバックアップをおすすめします．　　　計算中もロックしていませんがパラメータは変更しないでください．また，プログラム中で　　　自動的に新規作成される変数名の重複チェックは行っていません．")
+        .text(
+            Label10,
+            "３．このシステムを使用してレポートや論文などを作成した場合は，いちおうその旨を文中に　　　　　記載しておいてください．")
         .text(Label11, "４．このシステムを利用した場合の損害は補償できないので自己責任での使用をお願いします．");
 
     const int menuHeight = 450;
@@ -327,11 +330,17 @@ Form3::Form3() : MenuForm("Form3") {
     Column right(*this, middle.right() + kColumnGap, kColumnTop, 4200);
     right.heading(Label26, "メタ個体群シミュレーション");
     right.button(Command3, "個体群の拡大過程", "DispSim2");
-    right.note(Label27, "パッチ状の生息地でパッチ間の移住を行いながら分布域を拡大してゆくシミュレーション．住みつき関数にはロジスティック関数を使用．");
+    right.note(
+        Label27,
+        "パッチ状の生息地でパッチ間の移住を行いながら分布域を拡大してゆくシミュレーション．住みつき関数にはロジスティック関数を使用．");
     right.button(Command11, "外来生物分布拡大制御戦略", "EradSim");
-    right.note(Label28, "地域個体群を検出し，個体群を除去する全ての個体群の組み合わせの中から最もコストパフォーマンスの良いパターンを得る．");
+    right.note(
+        Label28,
+        "地域個体群を検出し，個体群を除去する全ての個体群の組み合わせの中から最もコストパフォーマンスの良いパターンを得る．");
     right.button(Command12, "散布カーネルの推定", "DispKernel");
-    right.note(Label29, "種子トラップなどのデータから散布カーネルを決定．平均密度は距離の指数関数，誤差はポアソン分布を仮定して最尤推定．");
+    right.note(
+        Label29,
+        "種子トラップなどのデータから散布カーネルを決定．平均密度は距離の指数関数，誤差はポアソン分布を仮定して最尤推定．");
     right.moveDownTo(std::max(left.bottom(), middle.bottom()) + 120);
     right.button(Command19, "地理座標を使わない特殊な解析", "Form9");
 
@@ -367,7 +376,9 @@ Form4::Form4() : MenuForm("Form4") {
     right.note(Label14, "集計領域入力・出力：　ベクトルファイル");
     right.button(Command4, "一定距離内の図形やpixelの属性を集計して図形に", "Form42");
     right.note(Label15, "（ベクトル・ラスタ → ベクトル）");
-    right.note(Label16, "図形から一定距離内の他の図形やラスタのセルの属性を集計．　距離ゼロではpolygon内部の集計．セルの位置は中心点としている");
+    right.note(
+        Label16,
+        "図形から一定距離内の他の図形やラスタのセルの属性を集計．　距離ゼロではpolygon内部の集計．セルの位置は中心点としている");
     right.note(Label17, "観測値入力：　ベクトルやラスタファイル");
     right.note(Label18, "集計領域入力・出力：　ベクトルファイル");
     right.button(Command3, "一定距離内の図形やセルの属性を集計してラスタに", "Form45");
@@ -451,7 +462,8 @@ Form9::Form9() : MenuForm("Form9") {
     left.note(Label5, "調査地での在・不在数から傾度分析．シカ被食調査に利用．Distance likelihood method前半");
     left.note(Label6, "入力：外部ファイル，出力：特殊ファイル");
     left.button(Command17, "一対比較による傾度分析", "OrdinationByComparison");
-    left.note(Label7, "相対的な多寡による一対比較表から傾度分析．シカ被食調査に利用．Species-to-species comparison method");
+    left.note(Label7,
+              "相対的な多寡による一対比較表から傾度分析．シカ被食調査に利用．Species-to-species comparison method");
     left.note(Label8, "入力：外部ファイル，出力：特殊ファイル");
     left.button(Command19, "出現頻度の尤度分布分析", "LikeliDist");
     left.note(Label9, "出現確率の尤度分布から．モデル推定確率を検討する．");
@@ -473,7 +485,8 @@ Form9::Form9() : MenuForm("Form9") {
     right.button(Command5, "天球の輝度分布", "glovebrightness");
     right.note(Label19, "多数の平面受光データから天球の輝度分布を再構成");
     right.button(Command4, "葉群解析用レーザースキャナ", "Laser1");
-    right.note(Label20, "細いレーザービームにより葉群密度の3次元分布を測定する．Distoレーザー距離計とMeade望遠鏡を使用");
+    right.note(Label20,
+               "細いレーザービームにより葉群密度の3次元分布を測定する．Distoレーザー距離計とMeade望遠鏡を使用");
     right.note(Label21, "同時に２つのCommポートが必用");
     right.button(Command8, "確率計算器", "Probability");
     right.note(Label22, "データ数が少ない場合に，尤度分布をもとに確率や個体数の分布を予測する．");

@@ -51,8 +51,7 @@ protected:
         // A line of text across the column (under a heading, or a feature line).
         Column& text(Label& label, const std::string& text);
         // A menu button across the column (after the indent).
-        Column& button(CommandButton& button, const std::string& caption, const std::string& target,
-                       int height = 0);
+        Column& button(CommandButton& button, const std::string& caption, const std::string& target, int height = 0);
         // A text about the button above it, indented.
         Column& note(Label& label, const std::string& text);
         // A category text at the left of the next button.
@@ -91,8 +90,7 @@ public:
     // "終了": ends the program at once.
     void Command1_Click();
 
-    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
-        Label11)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11)
     TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7)
 };
 
@@ -101,11 +99,11 @@ class Form2 : public MenuForm {
 public:
     Form2();
 
-    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
-        Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20)
-    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8,
-        Command9, Command10, Command11, Command12, Command13, Command14, Command15, Command16, Command17,
-        Command18, Command19, Command20, Command21, Command22)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
+                Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8, Command9,
+                Command10, Command11, Command12, Command13, Command14, Command15, Command16, Command17, Command18,
+                Command19, Command20, Command21, Command22)
 };
 
 // Menu of applied programs. Command8 is its "終了".
@@ -113,11 +111,11 @@ class Form3 : public MenuForm {
 public:
     Form3();
 
-    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
-        Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21,
-        Label22, Label23, Label24, Label25, Label26, Label27, Label28, Label29)
-    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8,
-        Command9, Command10, Command11, Command12, Command13, Command14, Command15, Command18, Command19)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
+                Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21, Label22,
+                Label23, Label24, Label25, Label26, Label27, Label28, Label29)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8, Command9,
+                Command10, Command11, Command12, Command13, Command14, Command15, Command18, Command19)
 };
 
 // Menu of attribute calculation and file integration. Command2 is its "終了".
@@ -125,11 +123,10 @@ class Form4 : public MenuForm {
 public:
     Form4();
 
-    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
-        Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21,
-        Label22)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
+                Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21, Label22)
     TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command7, Command8, Command9,
-        Command13)
+                Command13)
 };
 
 // Menu of shape conversion and calculation. Command2 is its "終了".
@@ -137,12 +134,11 @@ class Form5 : public MenuForm {
 public:
     Form5();
 
-    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
-        Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21,
-        Label22, Label23, Label24, Label25, Label26, Label27, Label28, Label29, Label30, Label31, Label32,
-        Label33)
-    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8,
-        Command9, Command10, Command11, Command12, Command14, Command15)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
+                Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21, Label22,
+                Label23, Label24, Label25, Label26, Label27, Label28, Label29, Label30, Label31, Label32, Label33)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8, Command9,
+                Command10, Command11, Command12, Command14, Command15)
 };
 
 // Menu of special analyses, opened from Form3. Command6 is its "終了".
@@ -150,10 +146,10 @@ class Form9 : public MenuForm {
 public:
     Form9();
 
-    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
-        Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21,
-        Label22, Label23)
-    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8,
-        Command9, Command15, Command16, Command17, Command19)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
+                Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21, Label22,
+                Label23)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8, Command9,
+                Command15, Command16, Command17, Command19)
 };
 }  // namespace tv

@@ -71,7 +71,10 @@ int KeyAscii(int keyCode, int shift) {
     }
     if (ctrl) return 0;
     switch (keyCode) {
-        case 8: case 13: case 27: case 32: return keyCode;  // Backspace, Enter, Esc, space
+        case 8:
+        case 13:
+        case 27:
+        case 32: return keyCode;  // Backspace, Enter, Esc, space
         case 106: return '*';
         case 107: return '+';
         case 109: return '-';
@@ -84,7 +87,7 @@ int KeyAscii(int keyCode, int shift) {
         default: break;
     }
     if (keyCode >= '0' && keyCode <= '9') return shifted ? 0 : keyCode;  // shifted: layout-dependent
-    if (keyCode >= 96 && keyCode <= 105) return '0' + (keyCode - 96);   // number pad
+    if (keyCode >= 96 && keyCode <= 105) return '0' + (keyCode - 96);    // number pad
     return 0;
 }
 
@@ -220,12 +223,9 @@ private:
             bool on = cmd == "select";
             if (!usable(l)) return;
             fire(t.form, [&] {
-                if (l->multiSelect() != 0)
-                    l->setSelected(i, on);
-                else if (on)
-                    l->setListIndex(i);
-                else if (l->listIndex() == i)
-                    l->setListIndex(-1);
+                if (l->multiSelect() != 0) l->setSelected(i, on);
+                else if (on) l->setListIndex(i);
+                else if (l->listIndex() == i) l->setListIndex(-1);
             });
         } else if (cmd == "click" || cmd == "dblclick") {
             click(target(splitFirst(rest).first), cmd == "dblclick");
@@ -315,9 +315,21 @@ private:
         for (std::size_t i = 0; i < s.size(); ++i) {
             if (s[i] == '\\' && i + 1 < s.size()) {
                 char n = s[i + 1];
-                if (n == 'r') { out += '\r'; ++i; continue; }
-                if (n == 'n') { out += '\n'; ++i; continue; }
-                if (n == '\\') { out += '\\'; ++i; continue; }
+                if (n == 'r') {
+                    out += '\r';
+                    ++i;
+                    continue;
+                }
+                if (n == 'n') {
+                    out += '\n';
+                    ++i;
+                    continue;
+                }
+                if (n == '\\') {
+                    out += '\\';
+                    ++i;
+                    continue;
+                }
                 auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
                 if (n == 'x' && i + 3 < s.size() && hex(s[i + 2]) && hex(s[i + 3])) {
                     out += static_cast<char>(std::stoi(s.substr(i + 2, 2), nullptr, 16));
@@ -398,9 +410,7 @@ private:
                     if (dbl) return;
                     static_cast<CommandButton*>(c)->Click();
                     break;
-                case ControlKind::OptionButton:
-                    static_cast<OptionButton*>(c)->setValue(true);
-                    break;
+                case ControlKind::OptionButton: static_cast<OptionButton*>(c)->setValue(true); break;
                 case ControlKind::CheckBox: {
                     auto* cb = static_cast<CheckBox*>(c);
                     cb->setValue(cb->value() == 1 ? 0 : 1);
@@ -467,9 +477,7 @@ private:
             return;
         }
         switch (c->kind()) {
-            case ControlKind::ListBox:
-                printList(ref, *static_cast<ListBox*>(c));
-                return;
+            case ControlKind::ListBox: printList(ref, *static_cast<ListBox*>(c)); return;
             case ControlKind::FileListBox:
                 out_ << ref << " = " << static_cast<FileListBox*>(c)->path() << '\n';
                 printList(ref, *static_cast<ListBox*>(c));
@@ -492,12 +500,24 @@ private:
         if (l && p == "ListCount") return std::to_string(l->listCount());
         if (l && p == "TopIndex") return std::to_string(l->topIndex());
         switch (c->kind()) {
-            case ControlKind::TextBox: if (p.empty() || p == "Text") return static_cast<TextBox*>(c)->text(); break;
-            case ControlKind::ComboBox: if (p.empty() || p == "Text") return static_cast<ComboBox*>(c)->text(); break;
-            case ControlKind::CheckBox: if (p.empty() || p == "Value") return std::to_string(static_cast<CheckBox*>(c)->value()); break;
-            case ControlKind::OptionButton: if (p.empty() || p == "Value") return static_cast<OptionButton*>(c)->value() ? "1" : "0"; break;
-            case ControlKind::DriveListBox: if (p.empty() || p == "Drive") return static_cast<DriveListBox*>(c)->drive(); break;
-            case ControlKind::DirListBox: if (p.empty() || p == "Path") return static_cast<DirListBox*>(c)->path(); break;
+            case ControlKind::TextBox:
+                if (p.empty() || p == "Text") return static_cast<TextBox*>(c)->text();
+                break;
+            case ControlKind::ComboBox:
+                if (p.empty() || p == "Text") return static_cast<ComboBox*>(c)->text();
+                break;
+            case ControlKind::CheckBox:
+                if (p.empty() || p == "Value") return std::to_string(static_cast<CheckBox*>(c)->value());
+                break;
+            case ControlKind::OptionButton:
+                if (p.empty() || p == "Value") return static_cast<OptionButton*>(c)->value() ? "1" : "0";
+                break;
+            case ControlKind::DriveListBox:
+                if (p.empty() || p == "Drive") return static_cast<DriveListBox*>(c)->drive();
+                break;
+            case ControlKind::DirListBox:
+                if (p.empty() || p == "Path") return static_cast<DirListBox*>(c)->path();
+                break;
             case ControlKind::FileListBox:
                 if (p == "Path") return static_cast<FileListBox*>(c)->path();
                 if (p == "Pattern") return static_cast<FileListBox*>(c)->pattern();

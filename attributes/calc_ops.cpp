@@ -79,8 +79,7 @@ const char* CalcShortName(int code) {
     return o ? o->shortName : "";
 }
 
-CalcStatus CalcOperation(int code, CalcKind kind, std::string_view v, std::string_view w,
-                         std::string& out) {
+CalcStatus CalcOperation(int code, CalcKind kind, std::string_view v, std::string_view w, std::string& out) {
     static const std::string kNull = "null";
     const bool vMissing = IsMissingValue(v);
     const bool wMissing = IsMissingValue(w);
@@ -107,9 +106,7 @@ CalcStatus CalcOperation(int code, CalcKind kind, std::string_view v, std::strin
     }
 
     switch (code) {
-        case 1:
-            out = vMissing ? std::string(w) : std::string(v);
-            return CalcStatus::Ok;
+        case 1: out = vMissing ? std::string(w) : std::string(v); return CalcStatus::Ok;
         case 2:
             if (vMissing) {
                 out = std::string(w);
@@ -152,8 +149,7 @@ CalcStatus CalcOperation(int code, CalcKind kind, std::string_view v, std::strin
                 default: return number(std::pow(a, b));
             }
         }
-        case 8:
-            return number(static_cast<double>((vMissing ? 0 : 1) + (wMissing ? 0 : 1)));
+        case 8: return number(static_cast<double>((vMissing ? 0 : 1) + (wMissing ? 0 : 1)));
         case 24:
             if (vMissing || wMissing) {
                 out = kNull;
@@ -165,14 +161,9 @@ CalcStatus CalcOperation(int code, CalcKind kind, std::string_view v, std::strin
                 return CalcStatus::Ok;
             }
             return number(atn2(a, b) / kPi * 180);
-        case 25:
-            out = std::string(v);
-            return CalcStatus::Ok;
-        case 27:
-            out = PlainTextSingle(Rnd());
-            return CalcStatus::Ok;
-        default:
-            break;
+        case 25: out = std::string(v); return CalcStatus::Ok;
+        case 27: out = PlainTextSingle(Rnd()); return CalcStatus::Ok;
+        default: break;
     }
 
     // Codes of v alone.
@@ -207,8 +198,7 @@ CalcStatus CalcOperation(int code, CalcKind kind, std::string_view v, std::strin
                 out = "0.0";
                 return CalcStatus::Ok;
             }
-            return number(
-                wrapDegrees((std::atan(-a / std::sqrt(1 - a * a)) + 2 * std::atan(1.0)) / kPi * 180));
+            return number(wrapDegrees((std::atan(-a / std::sqrt(1 - a * a)) + 2 * std::atan(1.0)) / kPi * 180));
         case 19: return number(wrapDegrees(std::atan(a) / kPi * 180));
         case 26: return number(std::fabs(a));
         default: break;

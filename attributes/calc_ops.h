@@ -45,7 +45,6 @@ enum class CalcStatus {
 // logarithms of v <= 0, square roots of v < 0, the direction of the zero
 // vector, and every result that is not a finite number (v ^ w without a real
 // value, overflow, arcsine and arccosine beyond -1..1).
-CalcStatus CalcOperation(int code, CalcKind kind, std::string_view v, std::string_view w,
-                         std::string& out);
+CalcStatus CalcOperation(int code, CalcKind kind, std::string_view v, std::string_view w, std::string& out);
 
 }  // namespace tv

@@ -29,8 +29,10 @@ std::string operandMessage(CalcStatus st, const CalcJob& job, std::string_view v
 // An empty constant box holds no number: refused before the run, since as an
 // operand the empty text is a missing value.
 std::string emptyConstantMessage(const CalcJob& job) {
-    if (job.vConstant && CalcUsesV(job.code) && job.v.empty()) return operandMessage(CalcStatus::VNotNumber, job, "", "");
-    if (job.wConstant && CalcUsesW(job.code) && job.w.empty()) return operandMessage(CalcStatus::WNotNumber, job, "", "");
+    if (job.vConstant && CalcUsesV(job.code) && job.v.empty())
+        return operandMessage(CalcStatus::VNotNumber, job, "", "");
+    if (job.wConstant && CalcUsesW(job.code) && job.w.empty())
+        return operandMessage(CalcStatus::WNotNumber, job, "", "");
     return {};
 }
 
@@ -134,12 +136,8 @@ std::string VectorCalcRun(VectorData& d, const CalcJob& job, const CalcPlan& pla
         for (int j = 1; j <= objn; ++j) {
             pp.at(j);
             if (!selected[static_cast<std::size_t>(j - 1)]) continue;
-            std::string_view v = job.vConstant ? std::string_view(job.v)
-                                 : useV        ? d.val(j, plan.v)
-                                               : std::string_view();
-            std::string_view w = job.wConstant ? std::string_view(job.w)
-                                 : useW        ? d.val(j, plan.w)
-                                               : std::string_view();
+            std::string_view v = job.vConstant ? std::string_view(job.v) : useV ? d.val(j, plan.v) : std::string_view();
+            std::string_view w = job.wConstant ? std::string_view(job.w) : useW ? d.val(j, plan.w) : std::string_view();
             CalcStatus st = CalcOperation(job.code, CalcKind::Vector, v, w, out);
             if (st != CalcStatus::Ok) return operandMessage(st, job, v, w);
             results.set(static_cast<std::size_t>(j - 1), out);

@@ -18,19 +18,19 @@ namespace tv {
 
 // What the user asked for, as read from the window's controls.
 struct CalcJob {
-    int code = 1;                // the operation option's number
-    std::string result;          // Text1: result variable u
-    bool vConstant = false;      // Check1: Text2 is a constant
-    std::string v;               // Text2: name of v, or the constant
-    bool wConstant = false;      // Check2
-    std::string w;               // Text3
+    int code = 1;                 // the operation option's number
+    std::string result;           // Text1: result variable u
+    bool vConstant = false;       // Check1: Text2 is a constant
+    std::string v;                // Text2: name of v, or the constant
+    bool wConstant = false;       // Check2
+    std::string w;                // Text3
     ConditionSettings condition;  // selector name from Text4
 };
 
 // Where the run finds its variables (1-based; 0 = none / new).
 struct CalcPlan {
-    int u = 0;   // result variable; 0: appended as a new variable
-    int v = 0;   // operand variables (0 when a constant or unused)
+    int u = 0;  // result variable; 0: appended as a new variable
+    int v = 0;  // operand variables (0 when a constant or unused)
     int w = 0;
     AttributeCondition condition{ConditionSettings{}};
 };

@@ -23,12 +23,12 @@ struct CalcButtons {
 };
 
 struct CalcRunSteps {
-    std::function<bool()> ready;                           // the result file is read
-    std::function<std::string()> check;                    // "" or the message
-    std::function<bool()> samePath;                        // the boxes still name the file read
-    std::function<std::string(const Feedback&)> compute;   // "" or the message; the data set holds the result
-    std::function<int(const Feedback&)> write;             // erf of the write (and the data set put in step)
-    std::function<void()> afterRun;                        // the re-read after a successful write
+    std::function<bool()> ready;                          // the result file is read
+    std::function<std::string()> check;                   // "" or the message
+    std::function<bool()> samePath;                       // the boxes still name the file read
+    std::function<std::string(const Feedback&)> compute;  // "" or the message; the data set holds the result
+    std::function<int(const Feedback&)> write;            // erf of the write (and the data set put in step)
+    std::function<void()> afterRun;                       // the re-read after a successful write
 };
 
 // Command4: the checks, then the passes and the write with the button busy
@@ -36,13 +36,13 @@ struct CalcRunSteps {
 void CalcRunClick(Form& window, const CalcButtons& b, const CalcRunSteps& steps);
 
 struct CalcDeleteSteps {
-    std::function<int()> variables;                        // of the data set read
-    bool emptyListDoesNothing = false;                     // else an empty list rewrites the file
+    std::function<int()> variables;     // of the data set read
+    bool emptyListDoesNothing = false;  // else an empty list rewrites the file
     std::function<bool()> ready;
     std::function<bool()> samePath;
     std::function<std::string(const std::vector<std::string>&)> erase;  // "" or the message
     std::function<int(const Feedback&)> write;
-    std::function<void()> afterDelete;                     // the re-read after " 100% 削除完了"
+    std::function<void()> afterDelete;  // the re-read after " 100% 削除完了"
 };
 
 // Command13: deletes the variables of List5 and writes the file.

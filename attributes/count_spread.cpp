@@ -84,8 +84,7 @@ CountSpreadResult CountSpreadData(const VectorData& in, const CountSpreadOptions
             name += '_';
             name += std::to_string(i);
             out.setObjname(c, name);
-            if (opt.assign)
-                out.setVal(c, valn, i <= hits[static_cast<std::size_t>(j)] ? opt.hitValue : opt.otherValue);
+            if (opt.assign) out.setVal(c, valn, i <= hits[static_cast<std::size_t>(j)] ? opt.hitValue : opt.otherValue);
         }
     }
     std::vector<std::string> attributes(in.valnames().begin(), in.valnames().begin() + in.valn());
@@ -202,12 +201,8 @@ void CountSpread::Command4_Click() {
             WarningBox(std::string(data_.objname(r.badFigure)) + " の" + (r.badIsAssign ? "値代入個数" : "重複数") +
                        "が数値ではありません：" + r.badValue);
             return;
-        case ReshapeStatus::TooLarge:
-            WarningBox("展開後の図形数が多すぎます：" + PlainText(r.copies));
-            return;
-        case ReshapeStatus::Empty:
-            WarningBox("重複数が１以上の図形がありません");
-            return;
+        case ReshapeStatus::TooLarge: WarningBox("展開後の図形数が多すぎます：" + PlainText(r.copies)); return;
+        case ReshapeStatus::Empty: WarningBox("重複数が１以上の図形がありません"); return;
     }
     FileContext ctx;
     ctx.missvalue = missvalue;

@@ -50,8 +50,8 @@ public:
     void Command1_Click();
     void Command4_Click();
 
-    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
-        Label11, Label12, Label18)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
+                Label12, Label18)
     TV_FILE_SLOT(in_, Drive2, Dir2, File2, Text11)
     TV_FILE_SLOT(out_, Drive1, Dir1, File1, Text7)
     TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7)

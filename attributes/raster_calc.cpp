@@ -14,8 +14,10 @@ namespace tv {
 
 namespace {
 const int kCodes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 24, 25, 27};
-const char* const kHelp1 = "ラスタファイルの変数間の演算をします．空間範囲や解像度には結果を格納する変数（ｕ）のパラメータが使われ，引数(v, w, s)の側で空間範囲外であれば，その引数は欠損値として扱われます．結果を格納する変数が演算式にあらわれてもかまいません（例　a=a+b, if a>5）．結果はファイルに書込まれます．";
-const char* const kHelp2 = "演算のなかの「データ有無」は，ｖとｗが両方欠損値であれば０を，片方だけ欠損値なら１を，両方とも欠損値でなければ２を与える";
+const char* const kHelp1 =
+    "ラスタファイルの変数間の演算をします．空間範囲や解像度には結果を格納する変数（ｕ）のパラメータが使われ，引数(v, w, s)の側で空間範囲外であれば，その引数は欠損値として扱われます．結果を格納する変数が演算式にあらわれてもかまいません（例　a=a+b, if a>5）．結果はファイルに書込まれます．";
+const char* const kHelp2 =
+    "演算のなかの「データ有無」は，ｖとｗが両方欠損値であれば０を，片方だけ欠損値なら１を，両方とも欠損値でなければ２を与える";
 
 }  // namespace
 
@@ -51,8 +53,8 @@ RasterCalc::RasterCalc() : Form("RasterCalc") {
     Label23.setCaption(kHelp1);
     Label24.setCaption(kHelp2);
 
-    TV_CLICKS(Command1, Command2, Command3, Command6, Command7, Command4, Command5, Command8,
-              Command9, Command10, Command11, Command12, Command13)
+    TV_CLICKS(Command1, Command2, Command3, Command6, Command7, Command4, Command5, Command8, Command9, Command10,
+              Command11, Command12, Command13)
     DblClickForward(List1, Command8);
     DblClickForward(List4, Command11);
     List2.DblClick = [this] {
@@ -95,9 +97,36 @@ void RasterCalc::layout() {
     };
     Group groups[] = {
         {&Label1, &Drive1, &Dir1, &File1, &Text7, &Command2, &List1, &Command8, &Text1, {&Label5, &Label7, &Label9}},
-        {&Label2, &Drive2, &Dir2, &File2, &Text11, &Command3, &List2, &Command9, &Text2, {&Label10, &Label12, &Label13}},
-        {&Label3, &Drive3, &Dir3, &File3, &Text10, &Command6, &List3, &Command10, &Text3, {&Label14, &Label15, &Label16}},
-        {&Label4, &Drive4, &Dir4, &File4, &Text12, &Command7, &List4, &Command11, &Text4, {&Label17, &Label19, &Label20}},
+        {&Label2,
+         &Drive2,
+         &Dir2,
+         &File2,
+         &Text11,
+         &Command3,
+         &List2,
+         &Command9,
+         &Text2,
+         {&Label10, &Label12, &Label13}},
+        {&Label3,
+         &Drive3,
+         &Dir3,
+         &File3,
+         &Text10,
+         &Command6,
+         &List3,
+         &Command10,
+         &Text3,
+         {&Label14, &Label15, &Label16}},
+        {&Label4,
+         &Drive4,
+         &Dir4,
+         &File4,
+         &Text12,
+         &Command7,
+         &List4,
+         &Command11,
+         &Text4,
+         {&Label17, &Label19, &Label20}},
     };
     for (int g = 0; g < 4; ++g) {
         int x = 120 + g * 3000;
@@ -138,8 +167,8 @@ void RasterCalc::layout() {
 
 void RasterCalc::Form_Load() {
     for (TextBox* t : {&Text7, &Text11, &Text10, &Text12, &Text1, &Text2, &Text3, &Text4}) t->setText("");
-    for (Label* l : {&Label5, &Label7, &Label9, &Label10, &Label11, &Label12, &Label13, &Label14, &Label15,
-                     &Label16, &Label17, &Label18, &Label19, &Label20})
+    for (Label* l : {&Label5, &Label7, &Label9, &Label10, &Label11, &Label12, &Label13, &Label14, &Label15, &Label16,
+                     &Label17, &Label18, &Label19, &Label20})
         l->setCaption("");
     for (ListBox* l : {&List1, &List2, &List3, &List4, &List5}) l->clear();
     Check1.setValue(0);
@@ -286,22 +315,24 @@ void RasterCalc::Command4_Click() {
                           return RasterCalcRun(sets, j, plan, p);
                       },
                   .write = [&](const Feedback& p) { return writeBack(p, plan.u != 0 ? plan.u : u().valn()); },
-                  .afterRun = [&] {
-                      if (!Check3.checked()) return;
-                      readAll();
-                      Label18.setCaption("100%　読込完了");
-                  }});
+                  .afterRun =
+                      [&] {
+                          if (!Check3.checked()) return;
+                          readAll();
+                          Label18.setCaption("100%　読込完了");
+                      }});
 }
 
 void RasterCalc::Command13_Click() {
     // u takes its own copy of a shared data set only when the deletion goes ahead.
-    CalcDeleteClick(*this, buttons(),
-                    {.variables = [&] { return u().valn(); },
-                     .ready = [&] { return slots_[0].read; },
-                     .samePath = [&] { return trio1_.path() == slots_[0].path; },
-                     .erase = [&](const std::vector<std::string>& names) { return DeleteRasterVariables(ownU(), names); },
-                     .write = [&](const Feedback& p) { return writeBack(p, 0); },
-                     .afterDelete = [&] { readSlot(0); }});
+    CalcDeleteClick(
+        *this, buttons(),
+        {.variables = [&] { return u().valn(); },
+         .ready = [&] { return slots_[0].read; },
+         .samePath = [&] { return trio1_.path() == slots_[0].path; },
+         .erase = [&](const std::vector<std::string>& names) { return DeleteRasterVariables(ownU(), names); },
+         .write = [&](const Feedback& p) { return writeBack(p, 0); },
+         .afterDelete = [&] { readSlot(0); }});
 }
 
 int RasterCalc::writeBack(const Feedback& progress, int resultVariable) {

@@ -41,22 +41,22 @@ public:
     int operationCode() const;
     const RasterData& u() const { return *slots_[0].data; }
     // Controls, by kind.
-    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
-        Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21,
-        Label22, Label23, Label24)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
+                Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21, Label22,
+                Label23, Label24)
     TV_CONTROLS(Frame, Frame1)
     TV_FILE_SLOT(trio1_, Drive1, Dir1, File1, Text7)
     TV_FILE_SLOT(trio2_, Drive2, Dir2, File2, Text11)
     TV_FILE_SLOT(trio3_, Drive3, Dir3, File3, Text10)
     TV_FILE_SLOT(trio4_, Drive4, Dir4, File4, Text12)
-    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8,
-        Command9, Command10, Command11, Command12, Command13)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8, Command9,
+                Command10, Command11, Command12, Command13)
     TV_CONTROLS(TextBox, Text1, Text2, Text3, Text4)
     TV_CONTROLS(CheckBox, Check1, Check2, Check3)
     TV_CONTROLS(ListBox, List1, List2, List3, List4, List5)
-    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3, Option4, Option5, Option6, Option7,
-        Option8, Option9, Option10, Option11, Option12, Option13, Option14, Option15, Option16, Option17,
-        Option18, Option19, Option24, Option25, Option27)
+    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3, Option4, Option5, Option6, Option7, Option8,
+                   Option9, Option10, Option11, Option12, Option13, Option14, Option15, Option16, Option17, Option18,
+                   Option19, Option24, Option25, Option27)
     // condition (Text5, Text6, Option20-23, 36-38, 41, 48, 49, Check4)
     AttributeConditionBlock condition{this, conditionNames()};
 

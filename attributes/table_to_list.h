@@ -17,12 +17,12 @@
 namespace tv {
 
 struct TableToListOptions {
-    std::vector<int> columns;     // chosen attribute indices, in list order
-    std::string nameVariable;     // Text1: the column-name variable
-    std::string valueVariable;    // Text3: the value variable
-    bool dropMissing = true;      // Check1: drop "null" (any case) and empty elements
-    bool dropEqual = false;       // Check2: drop elements equal to equalText
-    std::string equalText;        // Text2, compared exactly
+    std::vector<int> columns;   // chosen attribute indices, in list order
+    std::string nameVariable;   // Text1: the column-name variable
+    std::string valueVariable;  // Text3: the value variable
+    bool dropMissing = true;    // Check1: drop "null" (any case) and empty elements
+    bool dropEqual = false;     // Check2: drop elements equal to equalText
+    std::string equalText;      // Text2, compared exactly
 };
 
 // Builds the list. The result's variables are the kept variables (those not
@@ -40,8 +40,8 @@ public:
     void Command2_Click();
     void Command4_Click();
 
-    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
-        Label11, Label18)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
+                Label18)
     TV_FILE_SLOT(in_, Drive1, Dir1, File1, Text7)
     TV_FILE_SLOT(out_, Drive2, Dir2, File2, Text11)
     TV_CONTROLS(CommandButton, Command1, Command2, Command4, Command5, Command6, Command7)

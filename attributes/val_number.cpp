@@ -30,8 +30,7 @@ bool ForEachValueRow(std::string_view line, int n, const std::function<void(cons
     // comma is a value only when it is not empty.
     while (true) {
         std::size_t comma = line.find(',', at);
-        std::string_view value =
-            comma == std::string_view::npos ? line.substr(at) : line.substr(at, comma - at);
+        std::string_view value = comma == std::string_view::npos ? line.substr(at) : line.substr(at, comma - at);
         if (comma == std::string_view::npos && value.empty()) break;
         row.resize(fixed);
         row.append(value);
@@ -54,7 +53,8 @@ std::string ShortLinesMessage(const std::vector<long long>& lines, long long cou
         m += std::to_string(lines[i]);
     }
     m += "行";
-    if (count > static_cast<long long>(kNamed)) m += "ほか " + std::to_string(count - static_cast<long long>(kNamed)) + "行";
+    if (count > static_cast<long long>(kNamed))
+        m += "ほか " + std::to_string(count - static_cast<long long>(kNamed)) + "行";
     return m + "のデータ数が足りません";
 }
 
@@ -208,15 +208,9 @@ void valNumber::Command2_Click() {
             if (shortCount > 0) WarningBox(ShortLinesMessage(shortLines, shortCount));
             Label20.setCaption("終了");
             break;
-        case ValueRowsStatus::SameFile:
-            WarningBox(kOutputOverInputMessage);
-            break;
-        case ValueRowsStatus::InputUnreadable:
-            WarningBox(CannotOpenMessage(Text7.text()));
-            break;
-        case ValueRowsStatus::EmptyInput:
-            WarningBox("読み込むファイルが空です：" + Text7.text());
-            break;
+        case ValueRowsStatus::SameFile: WarningBox(kOutputOverInputMessage); break;
+        case ValueRowsStatus::InputUnreadable: WarningBox(CannotOpenMessage(Text7.text())); break;
+        case ValueRowsStatus::EmptyInput: WarningBox("読み込むファイルが空です：" + Text7.text()); break;
         case ValueRowsStatus::OutputUnwritable:
             // Nothing was saved: the list must not show lines as if they were.
             List1.clear();

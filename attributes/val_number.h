@@ -32,10 +32,10 @@ std::string ShortLinesMessage(const std::vector<long long>& lines, long long cou
 
 enum class ValueRowsStatus {
     Done,
-    InputUnreadable,  // the input cannot be opened
-    EmptyInput,       // the input has no line at all
-    SameFile,         // the output names the input
-    OutputUnwritable, // the output cannot be created or written
+    InputUnreadable,   // the input cannot be opened
+    EmptyInput,        // the input has no line at all
+    SameFile,          // the output names the input
+    OutputUnwritable,  // the output cannot be created or written
 };
 
 struct ValueRowsSink {
@@ -64,8 +64,8 @@ public:
     void Command2_Click();
     void Dir1_Change();
 
-    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
-        Label11, Label12, Label13, Label14, Label15, Label16, Label18, Label20)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
+                Label12, Label13, Label14, Label15, Label16, Label18, Label20)
     TV_FILE_SLOT(in_, Drive1, Dir1, File1, Text7)
     TV_FILE_SLOT(out_, Drive2, Dir2, File2, Text11)
     TV_CONTROLS(CommandButton, Command2, Command5)

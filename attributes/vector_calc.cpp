@@ -14,7 +14,8 @@ namespace tv {
 
 namespace {
 const int kCodes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 24, 25, 26, 27};
-const char* const kHelp = "ひとつのベクトルファイルの変数間の演算をします．結果を格納する変数が演算式にあらわれてもかまいません（例　a=a+b, if a>5）．条件を満たせば演算が行われ，満たさなければ既存値のままです．";
+const char* const kHelp =
+    "ひとつのベクトルファイルの変数間の演算をします．結果を格納する変数が演算式にあらわれてもかまいません（例　a=a+b, if a>5）．条件を満たせば演算が行われ，満たさなければ既存値のままです．";
 }  // namespace
 
 VectorCalc::VectorCalc() : Form("VectorCalc") {
@@ -55,8 +56,7 @@ VectorCalc::VectorCalc() : Form("VectorCalc") {
     Label28.setCaption("条件");
     Label29.setCaption("＝");
 
-    TV_CLICKS(Command2, Command4, Command5, Command8, Command9, Command10, Command11, Command12,
-              Command13)
+    TV_CLICKS(Command2, Command4, Command5, Command8, Command9, Command10, Command11, Command12, Command13)
     List5.DblClick = [this] { List5_DblClick(); };
     layout();
 }
@@ -128,8 +128,8 @@ void VectorCalc::layout() {
 
 void VectorCalc::Form_Load() {
     for (TextBox* t : {&Text1, &Text2, &Text3, &Text4, &Text7}) t->setText("");
-    for (Label* l : {&Label5, &Label7, &Label9, &Label10, &Label11, &Label12, &Label13, &Label14, &Label15,
-                     &Label16, &Label17, &Label18, &Label19, &Label20})
+    for (Label* l : {&Label5, &Label7, &Label9, &Label10, &Label11, &Label12, &Label13, &Label14, &Label15, &Label16,
+                     &Label17, &Label18, &Label19, &Label20})
         l->setCaption("");
     List1.clear();
     List5.clear();
@@ -147,8 +147,8 @@ void VectorCalc::Form_Load() {
 bool VectorCalc::readFile() {
     if (Text7.text().empty()) return false;  // nothing happens
     read_ = false;
-    bool ok = ReadButton(data_, Guarded(StatsReadOf(trio1_, Command2, Label18, {&List1, &List5}, Check100, missvalue),
-                                        "↓読込"));
+    bool ok = ReadButton(
+        data_, Guarded(StatsReadOf(trio1_, Command2, Label18, {&List1, &List5}, Check100, missvalue), "↓読込"));
     if (ok) {
         read_ = true;
         readPath_ = trio1_.path();
@@ -207,9 +207,10 @@ void VectorCalc::Command4_Click() {
                   .samePath = [&] { return trio1_.path() == readPath_; },
                   .compute = [&](const Feedback& p) { return VectorCalcRun(data_, j, plan, p); },
                   .write = [&](const Feedback& p) { return writeBack(p, plan.u != 0 ? plan.u : data_.valn()); },
-                  .afterRun = [&] {
-                      if (Check3.checked()) readFile();
-                  }});
+                  .afterRun =
+                      [&] {
+                          if (Check3.checked()) readFile();
+                      }});
 }
 
 void VectorCalc::Command13_Click() {
@@ -220,9 +221,10 @@ void VectorCalc::Command13_Click() {
                      .samePath = [&] { return trio1_.path() == readPath_; },
                      .erase = [&](const std::vector<std::string>& names) { return DeleteVariables(data_, names); },
                      .write = [&](const Feedback& p) { return writeBack(p, 0); },
-                     .afterDelete = [&] {
-                         if (Check3.checked()) readFile();
-                     }});
+                     .afterDelete =
+                         [&] {
+                             if (Check3.checked()) readFile();
+                         }});
 }
 
 int VectorCalc::writeBack(const Feedback& progress, int resultColumn) {

@@ -39,19 +39,19 @@ public:
     const VectorData& data() const { return data_; }
 
     // Controls, by kind.
-    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
-        Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21,
-        Label22, Label23, Label24, Label25, Label26, Label27, Label28, Label29)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
+                Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21, Label22,
+                Label23, Label24, Label25, Label26, Label27, Label28, Label29)
     TV_CONTROLS(Frame, Frame1)
     TV_FILE_SLOT(trio1_, Drive1, Dir1, File1, Text7)
-    TV_CONTROLS(CommandButton, Command2, Command4, Command5, Command8, Command9, Command10, Command11,
-        Command12, Command13)
+    TV_CONTROLS(CommandButton, Command2, Command4, Command5, Command8, Command9, Command10, Command11, Command12,
+                Command13)
     TV_CONTROLS(TextBox, Text1, Text2, Text3, Text4)
     TV_CONTROLS(CheckBox, Check1, Check2, Check3, Check5, Check100)
     TV_CONTROLS(ListBox, List1, List5)
-    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3, Option4, Option5, Option6, Option7,
-        Option8, Option9, Option10, Option11, Option12, Option13, Option14, Option15, Option16, Option17,
-        Option18, Option19, Option24, Option25, Option26, Option27)
+    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3, Option4, Option5, Option6, Option7, Option8,
+                   Option9, Option10, Option11, Option12, Option13, Option14, Option15, Option16, Option17, Option18,
+                   Option19, Option24, Option25, Option26, Option27)
     // Condition (Text5, Text6, Option20-23, 36-38, 41, 48, 49, Check4).
     AttributeConditionBlock condition{this, AttributeConditionBlock::Names{}};
 
@@ -69,7 +69,7 @@ private:
     int writeBack(const Feedback& progress, int resultColumn);
     CalcButtons buttons() { return {Command4, Command13, Label11, List5}; }
     VectorData data_;
-    bool read_ = false;       // data_ holds the file readPath_
+    bool read_ = false;  // data_ holds the file readPath_
     std::string readPath_;
 };
 

@@ -30,8 +30,8 @@ std::string WithNameSuffix(const std::string& name) {
     return name + "i";
 }
 
-MergedStructure NewStructure(const VectorData* d1, const VectorData* d2, MergePriority priority,
-                             MergeFigures figures, bool skipNameCheck, const Feedback& progress) {
+MergedStructure NewStructure(const VectorData* d1, const VectorData* d2, MergePriority priority, MergeFigures figures,
+                             bool skipNameCheck, const Feedback& progress) {
     MergedStructure s;
     const std::size_t valCap = static_cast<std::size_t>((d1 ? d1->valn() : 0) + (d2 ? d2->valn() : 0));
     const std::size_t objCap = static_cast<std::size_t>((d1 ? d1->objn() : 0) + (d2 ? d2->objn() : 0));
@@ -160,7 +160,8 @@ MergeRunResult VectorMergeRun(const VectorData* d1, const VectorData* d2, const 
         ShowStep(progress, "調査中2", d2->objn());
     }
     if (d2) {
-        for (int l = 1; l <= d2->valn(); ++l) l2[static_cast<std::size_t>(s.valmap2[static_cast<std::size_t>(l - 1)])] = l;
+        for (int l = 1; l <= d2->valn(); ++l)
+            l2[static_cast<std::size_t>(s.valmap2[static_cast<std::size_t>(l - 1)])] = l;
         if (st.figures != MergeFigures::ByKey) {
             ProgressTicker step(progress, "変数2", "%", d2->objn());
             for (int i = 1; i <= d2->objn(); ++i) {
@@ -171,7 +172,8 @@ MergeRunResult VectorMergeRun(const VectorData* d1, const VectorData* d2, const 
         }
     }
     if (d1) {
-        for (int l = 1; l <= d1->valn(); ++l) l1[static_cast<std::size_t>(s.valmap1[static_cast<std::size_t>(l - 1)])] = l;
+        for (int l = 1; l <= d1->valn(); ++l)
+            l1[static_cast<std::size_t>(s.valmap1[static_cast<std::size_t>(l - 1)])] = l;
         ProgressTicker step(progress, "変数1", "%", d1->objn());
         for (int i = 1; i <= d1->objn(); ++i) {
             step.at(i);

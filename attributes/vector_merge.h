@@ -41,21 +41,21 @@ std::string WithNameSuffix(const std::string& name);
 // first merged figure of their name (ByName), are appended (Separate; with
 // renamed duplicates unless skipNameCheck), or add nothing (ByKey).
 // Feedback: "変数名チェック n%" and "図形名チェック n%" over file 2.
-MergedStructure NewStructure(const VectorData* d1, const VectorData* d2, MergePriority priority,
-                             MergeFigures figures, bool skipNameCheck, const Feedback& progress = {});
+MergedStructure NewStructure(const VectorData* d1, const VectorData* d2, MergePriority priority, MergeFigures figures,
+                             bool skipNameCheck, const Feedback& progress = {});
 
 struct MergeRunSettings {
     MergePriority priority = MergePriority::File1;
     MergeFigures figures = MergeFigures::Separate;
-    bool fillMissing = false;         // Check1 "欠損値はあるほうで充当"
-    std::string keyName;              // Text13
+    bool fillMissing = false;                  // Check1 "欠損値はあるほうで充当"
+    std::string keyName;                       // Text13
     std::vector<std::string> deleteVariables;  // List7
     std::vector<std::string> deleteFigures;    // List8
-    bool useRange = false;            // Option10
-    std::string x1, x2, y1, y2;       // Text2, Text3, Text4, Text8
-    ConditionSettings condition;      // selector Text9, Check3
-    std::string outputName;           // Text10 (only tested for emptiness)
-    std::string name1, name2;         // Text7, Text11 (for the comment)
+    bool useRange = false;                     // Option10
+    std::string x1, x2, y1, y2;                // Text2, Text3, Text4, Text8
+    ConditionSettings condition;               // selector Text9, Check3
+    std::string outputName;                    // Text10 (only tested for emptiness)
+    std::string name1, name2;                  // Text7, Text11 (for the comment)
 };
 
 // The checks made before anything changes, in their order. Empty when they
@@ -65,9 +65,9 @@ std::string MergeRunCheck(const MergedStructure& s, const MergeRunSettings& sett
 
 struct MergeRunResult {
     enum Status {
-        Done,      // out holds the result
-        Stopped,   // message: the run ends, nothing written (key variable missing,
-                   // a value that is not a number, a figure the geometry cannot judge)
+        Done,     // out holds the result
+        Stopped,  // message: the run ends, nothing written (key variable missing,
+                  // a value that is not a number, a figure the geometry cannot judge)
         NoneKept,  // every figure dropped: "すべての図形が削除対象になっています．処理は中止します"
     };
     Status status = Done;

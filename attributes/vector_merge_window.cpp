@@ -362,8 +362,10 @@ void VectorMerge::fillMergedLists(int limit) {
     List6.clear();
     List5.setEnabled(false);
     List6.setEnabled(false);
-    FillList(List5, structure_.newvaln(), limit, [&](int i) { return structure_.newvalname[static_cast<std::size_t>(i)]; });
-    FillList(List6, structure_.newobjn(), limit, [&](int i) { return structure_.newobjname[static_cast<std::size_t>(i)]; });
+    FillList(List5, structure_.newvaln(), limit,
+             [&](int i) { return structure_.newvalname[static_cast<std::size_t>(i)]; });
+    FillList(List6, structure_.newobjn(), limit,
+             [&](int i) { return structure_.newobjname[static_cast<std::size_t>(i)]; });
     varListCut_ = structure_.newvaln() > limit;
     objListCut_ = structure_.newobjn() > limit;
     List5.setEnabled(true);

@@ -21,11 +21,11 @@ public:
     VectorMerge();
     void Form_Load() override;
 
-    void Command1_Click();  // "全読込"
-    void Command2_Click();  // "↓読込" file 1
-    void Command3_Click();  // "↓読込" file 2
-    void Command4_Click();  // "統合実行"
-    void Command6_Click();  // "キー変数"
+    void Command1_Click();   // "全読込"
+    void Command2_Click();   // "↓読込" file 1
+    void Command3_Click();   // "↓読込" file 2
+    void Command4_Click();   // "統合実行"
+    void Command6_Click();   // "キー変数"
     void Command10_Click();  // "適用"
     void List5_DblClick();
     void List6_DblClick();
@@ -37,14 +37,14 @@ public:
     const MergedStructure& structure() const { return structure_; }
 
     // Controls, by kind.
-    TV_CONTROLS(Label, Label11, Label18, Label32, Label34, Label35, Label40, Label41, Label42, Label43,
-        Label44, Label46, Label47, Label48, Label49, Label50, Label51, Label52)
+    TV_CONTROLS(Label, Label11, Label18, Label32, Label34, Label35, Label40, Label41, Label42, Label43, Label44,
+                Label46, Label47, Label48, Label49, Label50, Label51, Label52)
     TV_CONTROLS(Frame, Frame1, Frame2, Frame3, Frame4)
     TV_FILE_SLOT(in1_, Drive1, Dir1, File1, Text7)
     TV_FILE_SLOT(in2_, Drive2, Dir2, File2, Text11)
     TV_FILE_SLOT(out_, Drive3, Dir3, File3, Text10)
-    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8,
-        Command9, Command10)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8, Command9,
+                Command10)
     TV_CONTROLS(TextBox, Text9, Text12)
     TV_CONTROLS(CheckBox, Check1, Check2, Check4, Check5, Check100)
     TV_CONTROLS(ListBox, List1, List2, List3, List4, List5, List6, List7, List8)

@@ -110,9 +110,10 @@ void Points(const fs::path& dir, bool cs2cs) {
     double peer = -1;
     if (cs2cs)
         peer = Best(3, [&] {
-            return Run("cs2cs -f %.6f +proj=longlat +ellps=GRS80 +to +proj=tmerc +lat_0=36 +lon_0=139.833333333333 "
-                       "+k=0.9999 +x_0=0 +y_0=0 +ellps=GRS80 < " +
-                       (dir / "points.txt").string() + " > " + (dir / "points_peer.txt").string());
+            return Run(
+                "cs2cs -f %.6f +proj=longlat +ellps=GRS80 +to +proj=tmerc +lat_0=36 +lon_0=139.833333333333 "
+                "+k=0.9999 +x_0=0 +y_0=0 +ellps=GRS80 < " +
+                (dir / "points.txt").string() + " > " + (dir / "points_peer.txt").string());
         });
     Report("IdoPoint 1,000,000 records", ours, peer, "cs2cs", 1.0);
 }
@@ -151,9 +152,10 @@ void Mesh(const fs::path& dir, bool cs2cs) {
     double peer = -1;
     if (cs2cs)
         peer = Best(3, [&] {
-            return Run("cs2cs -f %.6f +proj=longlat +ellps=GRS80 +to +proj=tmerc +lat_0=36 +lon_0=139.833333333333 "
-                       "+k=0.9999 +x_0=0 +y_0=0 +ellps=GRS80 < " +
-                       (dir / "corners.txt").string() + " > " + (dir / "corners_peer.txt").string());
+            return Run(
+                "cs2cs -f %.6f +proj=longlat +ellps=GRS80 +to +proj=tmerc +lat_0=36 +lon_0=139.833333333333 "
+                "+k=0.9999 +x_0=0 +y_0=0 +ellps=GRS80 < " +
+                (dir / "corners.txt").string() + " > " + (dir / "corners_peer.txt").string());
         });
     Report("PubGrid 200,000 third-level codes as polygons", ours, peer, "cs2cs (corners only)", 1.0);
 }
@@ -226,8 +228,7 @@ void Census(const fs::path& dir, bool python) {
         if (ReadVectorFile(lock, lines, o).result != FileReadResult::Read) return false;
         CensusPlacement at;
         PlaceIndividuals(table, lines, 1, 2, 3, at, Feedback());
-        return static_cast<bool>(
-            WriteCensusPoints((dir / "census.csv.point.csv").string(), table, lines.comment, at));
+        return static_cast<bool>(WriteCensusPoints((dir / "census.csv.point.csv").string(), table, lines.comment, at));
     });
     double peer = -1;
     if (python)

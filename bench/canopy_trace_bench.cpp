@@ -83,8 +83,8 @@ int main(int argc, char** argv) {
     {
         std::ofstream f(in);
         f.precision(17);
-        f << area.Xmin << " " << area.Xmax << " " << area.Xno << " " << area.Ymin << " " << area.Ymax << " "
-          << area.Yno << " " << area.Zmin << " " << area.Zmax << " " << area.Zno << "\n";
+        f << area.Xmin << " " << area.Xmax << " " << area.Xno << " " << area.Ymin << " " << area.Ymax << " " << area.Yno
+          << " " << area.Zmin << " " << area.Zmax << " " << area.Zno << "\n";
         for (const Beam& b : beams)
             f << b.o[0] << " " << b.o[1] << " " << b.o[2] << " " << b.u[0] << " " << b.u[1] << " " << b.u[2] << " "
               << b.d << "\n";

@@ -171,8 +171,9 @@ void Case(const fs::path& dir, const char* title, int n, int L, unsigned seed, b
         std::ofstream f(file);
         f << n << ' ' << L << ' ' << 2 << '\n';
         for (int i = 0; i < n; ++i)
-            f << PlainText(data.x[0][static_cast<std::size_t>(i)]) << ' ' << PlainText(data.x[1][static_cast<std::size_t>(i)])
-              << ' ' << data.y[static_cast<std::size_t>(i)] << '\n';
+            f << PlainText(data.x[0][static_cast<std::size_t>(i)]) << ' '
+              << PlainText(data.x[1][static_cast<std::size_t>(i)]) << ' ' << data.y[static_cast<std::size_t>(i)]
+              << '\n';
         std::ofstream py(dir / "peer.py");
         py << kPeer;
     }
@@ -187,8 +188,8 @@ void Case(const fs::path& dir, const char* title, int n, int L, unsigned seed, b
         }
         secs = std::min(secs, t);
     }
-    std::printf("%s peer (python): %.3f s, %lld candidates, least AIC %s (%s); ours is %.0f times faster\n", title, secs,
-                cands, NumberText(aic).c_str(),
+    std::printf("%s peer (python): %.3f s, %lld candidates, least AIC %s (%s); ours is %.0f times faster\n", title,
+                secs, cands, NumberText(aic).c_str(),
                 cands == run.candidates && aic == run.records.overall.aic ? "same" : "DIFFERENT", secs / ours);
 }
 

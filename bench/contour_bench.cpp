@@ -38,8 +38,9 @@ using bench::seconds;
 // Writes the grid (row 0 = north) as a raster file and as an ASCII grid.
 void WriteGrid(const std::string& name, int side, double cell, const std::vector<double>& v, bool whole) {
     std::ofstream r(name + ".csv", std::ios::binary), a(name + ".asc", std::ios::binary);
-    r << "raster\r\n" << name << "\r\nvariables,1\r\nx," << side << ",0," << PlainText(side * cell) << "\r\ny," << side
-      << ",0," << PlainText(side * cell) << "\r\nh\r\n";
+    r << "raster\r\n"
+      << name << "\r\nvariables,1\r\nx," << side << ",0," << PlainText(side * cell) << "\r\ny," << side << ",0,"
+      << PlainText(side * cell) << "\r\nh\r\n";
     a << "ncols " << side << "\nnrows " << side << "\nxllcorner 0\nyllcorner 0\ncellsize " << PlainText(cell) << "\n";
     std::string rl, al;
     for (int y = 0; y < side; ++y) {
@@ -76,7 +77,8 @@ double WindowRun(Contour* w, const std::string& in, const std::string& values, i
         w->Command4.press();
     });
     double s = seconds(start);
-    if (w->Label11.caption() != "100% 終了") std::fprintf(stderr, "run ended with \"%s\"\n", w->Label11.caption().c_str());
+    if (w->Label11.caption() != "100% 終了")
+        std::fprintf(stderr, "run ended with \"%s\"\n", w->Label11.caption().c_str());
     return s;
 }
 
@@ -111,10 +113,8 @@ int main(int argc, char** argv) {
     int side = 2000;
     bool peerAreas = true;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--no-peer-areas") == 0)
-            peerAreas = false;
-        else
-            side = std::max(16, std::atoi(argv[i]));
+        if (std::strcmp(argv[i], "--no-peer-areas") == 0) peerAreas = false;
+        else side = std::max(16, std::atoi(argv[i]));
     }
     const fs::path dir = fs::temp_directory_path() / ("tovelari_contour_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             double px = (x + 0.5) * 10, py = (side - y - 0.5) * 10, h = 0;
-            for (const Hill& k : hills) h += k.h * std::exp(-((px - k.x) * (px - k.x) + (py - k.y) * (py - k.y)) / (k.w * k.w));
+            for (const Hill& k : hills)
+                h += k.h * std::exp(-((px - k.x) * (px - k.x) + (py - k.y) * (py - k.y)) / (k.w * k.w));
             h += noise(rng);
             dem[static_cast<std::size_t>(y) * side + x] = h;
             lo = std::min(lo, h);
@@ -172,7 +173,8 @@ int main(int argc, char** argv) {
     const std::string every10 = Series(first10, hi, 10, false), every50 = Series(first50, hi, 50, true);
     double t = WindowRun(w, "dem.csv", every10, 1, "poly.csv");
     const double polylines = t;
-    std::printf("isolines every 10 m as polylines, file to file: %.2f s (%lld lines)\n", t, Count("poly.csv", ",line,"));
+    std::printf("isolines every 10 m as polylines, file to file: %.2f s (%lld lines)\n", t,
+                Count("poly.csv", ",line,"));
     t = WindowRun(w, "dem.csv", every10, 0, "seg.csv");
     std::printf("isolines every 10 m as segments, file to file:  %.2f s (%lld lines)\n", t, Count("seg.csv", ",line,"));
     t = WindowRun(w, "dem.csv", every50, 2, "areas.csv");

@@ -49,10 +49,11 @@ void WriteDrawing(const std::string& name, long lines, std::mt19937& rng) {
     o << "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n";
     char buf[512];
     for (long i = 0; i < lines; ++i) {
-        int n = std::snprintf(buf, sizeof buf,
-                              "  0\r\nLINE\r\n  5\r\n%lX\r\n  8\r\nROAD\r\n 62\r\n%6d\r\n 10\r\n%.4f\r\n 20\r\n%.4f\r\n 30\r\n0.0\r\n 11\r\n%.4f\r\n 21\r\n%.4f\r\n"
-                              " 31\r\n0.0\r\n",
-                              static_cast<unsigned long>(i + 0x100), colour(rng), at(rng), at(rng), at(rng), at(rng));
+        int n = std::snprintf(
+            buf, sizeof buf,
+            "  0\r\nLINE\r\n  5\r\n%lX\r\n  8\r\nROAD\r\n 62\r\n%6d\r\n 10\r\n%.4f\r\n 20\r\n%.4f\r\n 30\r\n0.0\r\n 11\r\n%.4f\r\n 21\r\n%.4f\r\n"
+            " 31\r\n0.0\r\n",
+            static_cast<unsigned long>(i + 0x100), colour(rng), at(rng), at(rng), at(rng), at(rng));
         o.write(buf, n);
     }
     o << "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
@@ -61,8 +62,8 @@ void WriteDrawing(const std::string& name, long lines, std::mt19937& rng) {
 // The three colour grids as one raster file and as three ASCII grids.
 void WriteColours(const std::string& name, int side, std::mt19937& rng) {
     std::ofstream r(name + ".csv", std::ios::binary);
-    r << "raster\r\n" << name << "\r\nvariables,3\r\nx," << side << ",0," << side << "\r\ny," << side << ",0," << side
-      << "\r\n";
+    r << "raster\r\n"
+      << name << "\r\nvariables,3\r\nx," << side << ",0," << side << "\r\ny," << side << ",0," << side << "\r\n";
     std::uniform_int_distribution<int> v(0, 255);
     const char* names[] = {"red", "green", "blue"};
     std::string rl, al;

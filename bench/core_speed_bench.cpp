@@ -399,15 +399,16 @@ void VectorCase(long long points, int runs, bool ogr) {
     Warm(csv);
     std::vector<std::vector<std::string>> cmds{{Self(), "--vector", file}, {"cat", file}};
     if (ogr) {
-        cmds.push_back({"ogr2ogr", "-f", "Memory", "-oo", "X_POSSIBLE_NAMES=x", "-oo", "Y_POSSIBLE_NAMES=y", "mem",
-                        csv});
+        cmds.push_back(
+            {"ogr2ogr", "-f", "Memory", "-oo", "X_POSSIBLE_NAMES=x", "-oo", "Y_POSSIBLE_NAMES=y", "mem", csv});
     }
     if (Before()) cmds.push_back({Before(), "--vector", file});
     const auto m = Alternate(cmds, runs);
     const std::string what = "vector check + read " + std::to_string(points) + " pts";
     Line(what.c_str(), file, m[0], "cat", m[1], true);
-    if (ogr) std::printf("%-34s %32s | ogr2ogr -f Memory %6.3f s %7.1f MiB  ratio %5.2f\n", "", "", m[2].seconds,
-                         m[2].peakMB, m[0].seconds / m[2].seconds);
+    if (ogr)
+        std::printf("%-34s %32s | ogr2ogr -f Memory %6.3f s %7.1f MiB  ratio %5.2f\n", "", "", m[2].seconds,
+                    m[2].peakMB, m[0].seconds / m[2].seconds);
     if (Before()) Line("  before", file, m.back(), "cat", m[1], true);
 }
 
@@ -433,8 +434,29 @@ void RenderCase(int vertices, int runs) {
     const bool gdal = Have("gdal_rasterize");
     if (gdal) {
         const std::string px = std::to_string(kPixels), ex = std::to_string(static_cast<int>(kExtent));
-        cmds.push_back({"gdal_rasterize", "-q", "-at", "-burn", "200", "-burn", "100", "-burn", "50", "-ot", "Byte",
-                        "-of", "BMP", "-ts", px, px, "-te", "0", "0", ex, ex, geojson, "gdal.bmp"});
+        cmds.push_back({"gdal_rasterize",
+                        "-q",
+                        "-at",
+                        "-burn",
+                        "200",
+                        "-burn",
+                        "100",
+                        "-burn",
+                        "50",
+                        "-ot",
+                        "Byte",
+                        "-of",
+                        "BMP",
+                        "-ts",
+                        px,
+                        px,
+                        "-te",
+                        "0",
+                        "0",
+                        ex,
+                        ex,
+                        geojson,
+                        "gdal.bmp"});
     }
     const char* before = Before();
     if (before) cmds.push_back({before, "--render", file, "before.bmp"});
@@ -442,12 +464,14 @@ void RenderCase(int vertices, int runs) {
     std::printf("render %d vertices, %d x %d, BMP (%.1f MiB)      wall s    cpu s   peak MiB\n", vertices, kPixels,
                 kPixels, FileMB(file));
     auto row = [](const char* who, const Medians& r) {
-        std::printf("  %-36s %8.3f %8.3f %10.1f%s\n", who, r.seconds, r.cpuSeconds, r.peakMB, r.failed ? " (FAILED)" : "");
+        std::printf("  %-36s %8.3f %8.3f %10.1f%s\n", who, r.seconds, r.cpuSeconds, r.peakMB,
+                    r.failed ? " (FAILED)" : "");
     };
     row("ours", m[0]);
     if (before) {
         row("before (CORE_SPEED_BENCH_BEFORE)", m.back());
-        std::printf("  %-36s %s\n", "pictures of both builds", SameBytes("ours.bmp", "before.bmp") ? "identical" : "DIFFER");
+        std::printf("  %-36s %s\n", "pictures of both builds",
+                    SameBytes("ours.bmp", "before.bmp") ? "identical" : "DIFFER");
     }
     if (gdal) {
         row("gdal_rasterize -at", m[1]);
@@ -513,7 +537,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> only(argv + a, argv + argc);
     auto wanted = [&](const char* c) { return only.empty() || std::find(only.begin(), only.end(), c) != only.end(); };
     const char* keep = std::getenv("CORE_SPEED_BENCH_DIR");  // reuse the fixtures of an earlier run
-    const fs::path dir = keep ? fs::path(keep) : fs::temp_directory_path() / ("tovelari_core_speed_" + std::to_string(getpid()));
+    const fs::path dir =
+        keep ? fs::path(keep) : fs::temp_directory_path() / ("tovelari_core_speed_" + std::to_string(getpid()));
     fs::create_directories(dir);
     fs::current_path(dir);
     std::printf("whole processes, medians of %d alternating runs, files in the page cache; folder %s\n", runs,

@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     std::size_t meshChars = 0;
     auto start = bench::Clock::now();
     for (long i = 0; i < n; ++i) {
-        const CalculatedPoint p = CalculatePoint(tm, lat[static_cast<std::size_t>(i)], lon[static_cast<std::size_t>(i)]);
+        const CalculatedPoint p =
+            CalculatePoint(tm, lat[static_cast<std::size_t>(i)], lon[static_cast<std::size_t>(i)]);
         sum += p.x + p.y;
         meshChars += p.mesh.size();
     }
@@ -70,15 +71,17 @@ int main(int argc, char** argv) {
         std::printf("python3 with numpy and pyproj not found: no comparison\n");
         return 0;
     }
-    const std::string peer =
-        python + " -c \"import time, numpy as np, pyproj\n"
-                 "r = np.random.default_rng(1); n = " + std::to_string(n) + "\n"
-                 "lat = r.uniform(24, 46, n); lon = r.uniform(123, 146, n)\n"
-                 "t = pyproj.Transformer.from_crs('+proj=longlat +ellps=GRS80', "
-                 "'+proj=tmerc +ellps=GRS80 +lat_0=36 +lon_0=139.833333333333 +k=0.9999 +x_0=0 +y_0=0', "
-                 "always_xy=True)\n"
-                 "s = time.perf_counter(); x, y = t.transform(lon, lat); e = time.perf_counter() - s\n"
-                 "print('peer pyproj Transformer.transform, %d positions: %.3f s' % (n, e))\"";
+    const std::string peer = python +
+                             " -c \"import time, numpy as np, pyproj\n"
+                             "r = np.random.default_rng(1); n = " +
+                             std::to_string(n) +
+                             "\n"
+                             "lat = r.uniform(24, 46, n); lon = r.uniform(123, 146, n)\n"
+                             "t = pyproj.Transformer.from_crs('+proj=longlat +ellps=GRS80', "
+                             "'+proj=tmerc +ellps=GRS80 +lat_0=36 +lon_0=139.833333333333 +k=0.9999 +x_0=0 +y_0=0', "
+                             "always_xy=True)\n"
+                             "s = time.perf_counter(); x, y = t.transform(lon, lat); e = time.perf_counter() - s\n"
+                             "print('peer pyproj Transformer.transform, %d positions: %.3f s' % (n, e))\"";
     if (std::system(peer.c_str()) != 0) std::printf("the pyproj peer failed\n");
     return 0;
 }

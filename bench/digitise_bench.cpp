@@ -132,8 +132,8 @@ int main(int argc, char** argv) {
         bool ok = true;
         for (int i = 0; i < runs && ok; ++i) {
             const double s = bench::timeCommand("gdal_translate -q -of BMP -srcwin " + std::to_string(x0) + " " +
-                                         std::to_string(y0) + " " + std::to_string(w) + " " + std::to_string(h) +
-                                         " big.bmp cut.bmp");
+                                                std::to_string(y0) + " " + std::to_string(w) + " " + std::to_string(h) +
+                                                " big.bmp cut.bmp");
             ok = s >= 0;
             if (ok && s < best) best = s;
         }

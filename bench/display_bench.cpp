@@ -110,8 +110,8 @@ int main() {
     auto a = Clock::now();
     if (!tv::BmpWrite(bmpPath, kPixels, kPixels, 250, 250, img)) std::fprintf(stderr, "BMP not written\n");
     const double tWrite = Seconds(a, Clock::now());
-    std::printf("polygon of 10,000 vertices (fill):  %.3f s render, %.3f s BMP write, %.3f s in all\n", tPoly,
-                tWrite, tPoly + tWrite);
+    std::printf("polygon of 10,000 vertices (fill):  %.3f s render, %.3f s BMP write, %.3f s in all\n", tPoly, tWrite,
+                tPoly + tWrite);
     std::printf("100,000 points:                      %.3f s render\n", Render(points));
     std::printf("polygon and 100,000 points:          %.3f s render\n", Render(both));
 
@@ -132,8 +132,8 @@ int main() {
         const std::string out = (dir / "gdal.bmp").string();
         const std::string cmd = "gdal_rasterize -q -burn 200 -burn 100 -burn 50 -ot Byte -of BMP -ts " +
                                 std::to_string(kPixels) + " " + std::to_string(kPixels) + " -te 0 0 " +
-                                std::to_string(kExtent) + " " + std::to_string(kExtent) + " " + geojson + " " +
-                                out + " > /dev/null 2>&1";
+                                std::to_string(kExtent) + " " + std::to_string(kExtent) + " " + geojson + " " + out +
+                                " > /dev/null 2>&1";
         std::filesystem::remove(out);
         double best = 1e300;
         for (int i = 0; i < 3; ++i) {

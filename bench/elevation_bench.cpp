@@ -55,8 +55,8 @@ void Report(const char* what, double ours, double translate, double project) {
         std::printf("%s: %.3f s (the peer failed)\n", what, ours);
         return;
     }
-    std::printf("%s: %.3f s; peer gdal_translate %.3f s + cs2cs %.3f s = %.3f s; ratio %.2f (target 0.6)\n", what,
-                ours, translate, project, translate + project, ours / (translate + project));
+    std::printf("%s: %.3f s; peer gdal_translate %.3f s + cs2cs %.3f s = %.3f s; ratio %.2f (target 0.6)\n", what, ours,
+                translate, project, translate + project, ours / (translate + project));
 }
 
 void Gtopo(const fs::path& dir, bool peers) {

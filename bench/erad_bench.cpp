@@ -113,8 +113,9 @@ int main() {
         const double ours = bench::seconds(t0);
         std::map<int, int> count;
         for (int p : g.population) ++count[p];
-        std::printf("grouping: %d occupied points, cut %g: %.3f s (distance table %.3f s), %zu populations, peak %ld MB\n",
-                    n, cut, ours, tableSecs, count.size(), bench::peakMB());
+        std::printf(
+            "grouping: %d occupied points, cut %g: %.3f s (distance table %.3f s), %zu populations, peak %ld MB\n", n,
+            cut, ours, tableSecs, count.size(), bench::peakMB());
 
         {
             std::ofstream f(dir / "points.txt");
@@ -138,9 +139,10 @@ int main() {
                 const int a = g.population[j], b = labels[j];
                 same = ab.emplace(a, b).first->second == b && ba.emplace(b, a).first->second == a;
             }
-            std::printf("grouping peer (scipy pdist + single linkage + fcluster): %.3f s; ours / peer = %.3f; "
-                        "partition %s\n",
-                        secs, ours / secs, same ? "the same" : "DIFFERENT");
+            std::printf(
+                "grouping peer (scipy pdist + single linkage + fcluster): %.3f s; ours / peer = %.3f; "
+                "partition %s\n",
+                secs, ours / secs, same ? "the same" : "DIFFERENT");
         }
     }
 
@@ -166,25 +168,27 @@ int main() {
         double occ = 0;
         model.simulate(hbt0, hbt1, reps, gens, occ, uniform, Feedback());
         const double ours = bench::seconds(t0);
-        std::printf("simulate: %d points, %d repetitions x %d generations (neighbour orders included): %.3f s, "
-                    "mean occupied %.1f\n",
-                    n, reps, gens, ours, occ);
+        std::printf(
+            "simulate: %d points, %d repetitions x %d generations (neighbour orders included): %.3f s, "
+            "mean occupied %.1f\n",
+            n, reps, gens, ours, occ);
         {
             std::ofstream f(dir / "patches.txt");
             for (int j = 0; j < n; ++j) f << PlainText(x[j]) << ' ' << PlainText(y[j]) << ' ' << start[j] << '\n';
             std::ofstream py(dir / "simulate.py");
             py << kSimulatePeer;
         }
-        const std::string peer = bench::runPython((dir / "simulate.py").string() + " " + (dir / "patches.txt").string() +
-                                                  " " + PlainText(a) + " " + PlainText(b) + " " + PlainText(e) + " " +
-                                                  std::to_string(reps) + " " + std::to_string(gens));
+        const std::string peer = bench::runPython(
+            (dir / "simulate.py").string() + " " + (dir / "patches.txt").string() + " " + PlainText(a) + " " +
+            PlainText(b) + " " + PlainText(e) + " " + std::to_string(reps) + " " + std::to_string(gens));
         double secs = 0, present = 0;
         if (peer.empty() || std::sscanf(peer.c_str(), "%lf %lf", &secs, &present) != 2) {
             std::printf("simulate peer: not run (python3 with numpy not available)\n");
         } else {
-            std::printf("simulate peer (numpy, masked minimum per generation): %.3f s, mean occupied %.1f; "
-                        "ours / peer = %.3f\n",
-                        secs, present, ours / secs);
+            std::printf(
+                "simulate peer (numpy, masked minimum per generation): %.3f s, mean occupied %.1f; "
+                "ours / peer = %.3f\n",
+                secs, present, ours / secs);
         }
     }
     fs::remove_all(dir);

@@ -264,15 +264,15 @@ int main(int argc, char** argv) {
     const fs::path dir = fs::temp_directory_path() / ("tovelari_files_bench_" + std::to_string(getpid()));
     fs::create_directories(dir);
     fs::current_path(dir);
-    std::printf("Tovelari file routines, one core; folder %s; peak = peak resident memory of the step\n",
-                dir.c_str());
+    std::printf("Tovelari file routines, one core; folder %s; peak = peak resident memory of the step\n", dir.c_str());
     std::printf("(the process itself takes %.1f MB before any step)\n", CurrentRssMB());
 
     const int points = static_cast<int>(1000000 * scale);
     const int polygons = static_cast<int>(100000 * scale);
     const int side = static_cast<int>(2000 * std::sqrt(scale));
 
-    Report("1,000,000 points", "write", InChild([&] { return WriteVector([&] { return MakePoints(points); }, "points.csv"); }));
+    Report("1,000,000 points", "write",
+           InChild([&] { return WriteVector([&] { return MakePoints(points); }, "points.csv"); }));
     Report("1,000,000 points", "check + read", InChild([] { return ReadVector("points.csv", false); }));
     Report("100,000 polygons x 50", "write",
            InChild([&] { return WriteVector([&] { return MakePolygons(polygons, 50); }, "polygons.csv"); }));

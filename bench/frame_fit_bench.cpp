@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
     }
     const std::string line = bench::runPython(TOVELARI_BENCH_DIR "/frame_fit_peer.py " + std::to_string(runs));
     double seconds = 0, misfit = 0, r = 0, A = 0, E = 0, alt1 = 0, alt2 = 0, W = 0;
-    if (std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf", &seconds, &misfit, &r, &A, &E, &alt1, &alt2,
-                    &W) != 8) {
+    if (std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf", &seconds, &misfit, &r, &A, &E, &alt1, &alt2, &W) !=
+        8) {
         std::printf("the NumPy search did not run\n");
         return 0;
     }

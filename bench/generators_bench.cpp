@@ -50,7 +50,8 @@ double RasterRun(Form6* w, int side, int kind, const std::string& out) {
         w->Command1.press();
     });
     double s = seconds(start);
-    if (w->Label18.caption() != "100% 終了") std::fprintf(stderr, "run ended with \"%s\"\n", w->Label18.caption().c_str());
+    if (w->Label18.caption() != "100% 終了")
+        std::fprintf(stderr, "run ended with \"%s\"\n", w->Label18.caption().c_str());
     return s;
 }
 
@@ -68,7 +69,8 @@ double PointRun(RandPoint* w, long points, const std::string& out) {
         w->Command1.press();
     });
     double s = seconds(start);
-    if (w->Label18.caption() != "100% 終了") std::fprintf(stderr, "run ended with \"%s\"\n", w->Label18.caption().c_str());
+    if (w->Label18.caption() != "100% 終了")
+        std::fprintf(stderr, "run ended with \"%s\"\n", w->Label18.caption().c_str());
     return s;
 }
 
@@ -117,9 +119,10 @@ int main(int argc, char** argv) {
             break;
         }
     if (!python.empty()) {
-        const std::string peer = python + " -c \"import numpy as n; n.savetxt('peer.txt', "
-                                 "n.random.default_rng().uniform(0, 100, (" + std::to_string(side) + "," +
-                                 std::to_string(side) + ")), delimiter=',', fmt='%.6g')\"";
+        const std::string peer = python +
+                                 " -c \"import numpy as n; n.savetxt('peer.txt', "
+                                 "n.random.default_rng().uniform(0, 100, (" +
+                                 std::to_string(side) + "," + std::to_string(side) + ")), delimiter=',', fmt='%.6g')\"";
         auto start = Clock::now();
         if (std::system(peer.c_str()) == 0)
             std::printf("peer numpy uniform + savetxt:  %.2f s (%.1f MB)\n", seconds(start), FileMB("peer.txt"));

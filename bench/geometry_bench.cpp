@@ -94,8 +94,8 @@ void BenchAreaHit() {
     std::printf("areahit, area of 12,000 nodes in 21 rings:\n");
     std::printf("  prepared once (AreaFigure): %zu points in %.3f s = %.0f points/s (%lld inside)\n", px.size(),
                 prepared, px.size() / prepared, inside);
-    std::printf("  areahit per call (prepares each time): %zu points in %.3f s = %.0f points/s (%lld inside)\n",
-                fewer, perCall, fewer / perCall, inside2);
+    std::printf("  areahit per call (prepares each time): %zu points in %.3f s = %.0f points/s (%lld inside)\n", fewer,
+                perCall, fewer / perCall, inside2);
 }
 
 void BenchDistance() {

@@ -160,20 +160,22 @@ void Bench(const PatternTexts& texts, bool plainRuns, const fs::path& dir) {
         s.trials = 100;
         UniformSource uniform;
         const auto t0 = bench::Clock::now();
-        const InvasionOrderResult r = InvasionOrderRun(d, s, texts, nullptr, uniform,
-                                                       [](const std::string&) {}, Feedback());
+        const InvasionOrderResult r = InvasionOrderRun(
+            d, s, texts, nullptr, uniform, [](const std::string&) {}, Feedback());
         const double sec = bench::seconds(t0);
-        std::printf("plain run, %d regions x %d species, reliability 100 trials: %.2f s (target under 10 s: %s), "
-                    "peak memory %ld MB (before the run %ld MB; target under 100 MB: %s)%s\n",
-                    nRegions, nSpecies, sec, sec < 10 ? "met" : "missed", bench::peakMB(), before,
-                    bench::peakMB() < 100 ? "met" : "missed", r ? "" : (" stopped: " + r.message).c_str());
+        std::printf(
+            "plain run, %d regions x %d species, reliability 100 trials: %.2f s (target under 10 s: %s), "
+            "peak memory %ld MB (before the run %ld MB; target under 100 MB: %s)%s\n",
+            nRegions, nSpecies, sec, sec < 10 ? "met" : "missed", bench::peakMB(), before,
+            bench::peakMB() < 100 ? "met" : "missed", r ? "" : (" stopped: " + r.message).c_str());
     }
 
     // The target: the species with the most years.
     int target = 1, most = -1;
     for (int k = 0; k < nSpecies; ++k) {
         int count = 0;
-        for (int i = 0; i < nRegions; ++i) count += kinds[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] == 3;
+        for (int i = 0; i < nRegions; ++i)
+            count += kinds[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] == 3;
         if (count > most) {
             most = count;
             target = k + 1;
@@ -187,7 +189,8 @@ void Bench(const PatternTexts& texts, bool plainRuns, const fs::path& dir) {
         const int repeats = 20;
         const auto t0 = bench::Clock::now();
         for (int i = 0; i < repeats; ++i)
-            InvasionOrderRun(d, s, texts, nullptr, uniform, [](const std::string&) {}, Feedback());
+            InvasionOrderRun(
+                d, s, texts, nullptr, uniform, [](const std::string&) {}, Feedback());
         oneEvaluation = bench::seconds(t0) / repeats;
         std::printf("plain run with a target (coding, codes, one evaluation, log): %.2f ms\n", oneEvaluation * 1000);
     }
@@ -200,8 +203,8 @@ void Bench(const PatternTexts& texts, bool plainRuns, const fs::path& dir) {
         UniformSource uniform;
         long lines = 0;
         const auto t0 = bench::Clock::now();
-        const InvasionOrderResult r = InvasionOrderRun(d, s, texts, nullptr, uniform,
-                                                       [&](const std::string&) { ++lines; }, Feedback());
+        const InvasionOrderResult r = InvasionOrderRun(
+            d, s, texts, nullptr, uniform, [&](const std::string&) { ++lines; }, Feedback());
         const double sec = bench::seconds(t0);
         (threads == 1 ? searchOne : searchAll) = sec;
         std::printf("weight search (%ld lines), %s: %.2f s, %.3f ms an evaluation%s\n", lines,
@@ -220,15 +223,16 @@ void Bench(const PatternTexts& texts, bool plainRuns, const fs::path& dir) {
         }
     }
     std::ofstream(dir / "peer.py") << kPeer;
-    const std::string out =
-        bench::runPython((dir / "peer.py").string() + " " + (dir / "values.csv").string() + " " + std::to_string(target - 1));
+    const std::string out = bench::runPython((dir / "peer.py").string() + " " + (dir / "values.csv").string() + " " +
+                                             std::to_string(target - 1));
     double peer = 0;
     if (std::sscanf(out.c_str(), "%lf", &peer) == 1 && peer > 0) {
         std::printf("numpy peer: %.3f ms an evaluation, so %.1f s for the 40,000 of the search\n", peer * 1000,
                     peer * 40000);
-        std::printf("search against the peer's: %.2fx faster on one thread, %.2fx with the threads "
-                    "(target: within the peer's time: %s)\n",
-                    peer * 40000 / searchOne, peer * 40000 / searchAll, searchAll <= peer * 40000 ? "met" : "missed");
+        std::printf(
+            "search against the peer's: %.2fx faster on one thread, %.2fx with the threads "
+            "(target: within the peer's time: %s)\n",
+            peer * 40000 / searchOne, peer * 40000 / searchAll, searchAll <= peer * 40000 ? "met" : "missed");
     } else {
         std::printf("numpy peer skipped: %s\n", out.c_str());
     }
@@ -264,10 +268,10 @@ int main(int argc, char** argv) {
         const auto t0 = bench::Clock::now();
         last = t0;
         BinomOverlap(120, 300, 120, 300, r, Feedback(hooks));
-        std::printf("BinomOverlap: %.2f ms, %ld yields, longest gap %.3f ms (target: at most 30 ms, not one "
-                    "yield per point: %s)\n",
-                    bench::seconds(t0) * 1000, yields, longest * 1000,
-                    longest <= 0.030 && yields < 200000 ? "met" : "missed");
+        std::printf(
+            "BinomOverlap: %.2f ms, %ld yields, longest gap %.3f ms (target: at most 30 ms, not one "
+            "yield per point: %s)\n",
+            bench::seconds(t0) * 1000, yields, longest * 1000, longest <= 0.030 && yields < 200000 ? "met" : "missed");
     }
     fs::remove_all(dir);
     return 0;

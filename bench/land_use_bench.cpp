@@ -24,7 +24,9 @@ using namespace tv;
 
 namespace {
 
-std::string Header(long long n) { return "DK,5339,x,0," + std::to_string(n) + ",0,9,1,-1000,2000,-1000,2500,-500,2500,-500,2000\r\n"; }
+std::string Header(long long n) {
+    return "DK,5339,x,0," + std::to_string(n) + ",0,9,1,-1000,2000,-1000,2500,-500,2500,-500,2000\r\n";
+}
 
 void WriteGaiku(const fs::path& dir, int polygons) {
     fs::create_directories(dir);
@@ -85,8 +87,8 @@ int main(int argc, char** argv) {
     s.outFolder = (dir / "out").string();
     auto t0 = bench::Clock::now();
     Kiban2500Result r = Kiban2500Run(s, Feedback());
-    std::printf("Kiban2500 GAIKU %d polygons from %d arcs: %.2f s %s\n", polygons, 3 * polygons,
-                bench::seconds(t0), r.message.c_str());
+    std::printf("Kiban2500 GAIKU %d polygons from %d arcs: %.2f s %s\n", polygons, 3 * polygons, bench::seconds(t0),
+                r.message.c_str());
     const char* python = "/usr/bin/python3";
     {
         std::ofstream py("join.py");

@@ -163,10 +163,8 @@ int main(int argc, char** argv) {
     bool full = false;
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "light_bench";
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "full")
-            full = true;
-        else
-            dir = argv[i];
+        if (std::string(argv[i]) == "full") full = true;
+        else dir = argv[i];
     }
     std::filesystem::create_directories(dir);
     const std::string asc = (dir / "dem.asc").string();
@@ -193,9 +191,10 @@ int main(int argc, char** argv) {
         RadiationUnder(d, missing, hz, q, g);
         const double rad = seconds(t);
         const double radPeer = RunPeer(std::string(kLoadGrid) + kRadiationPeer, (dir / "radiation.py").string(), asc);
-        std::printf("Radiation, 500 x 500, 30 days x 48 slots, under the horizons above\n"
-                    "  ours %6.2f s   peer numpy %6.2f s   target <= %.2f s\n",
-                    rad, radPeer, radPeer);
+        std::printf(
+            "Radiation, 500 x 500, 30 days x 48 slots, under the horizons above\n"
+            "  ours %6.2f s   peer numpy %6.2f s   target <= %.2f s\n",
+            rad, radPeer, radPeer);
     }
     {
         Dem d = MakeDem(2000);
@@ -206,9 +205,10 @@ int main(int argc, char** argv) {
         const double ours = seconds(t);
         const double aspect = bench::timeCommand("gdaldem aspect " + asc + " " + (dir / "aspect.tif").string());
         const double slope = bench::timeCommand("gdaldem slope " + asc + " " + (dir / "slope.tif").string());
-        std::printf("Azimuth and Inclination, 2000 x 2000\n  ours %6.2f s   gdaldem aspect %6.2f s + slope %6.2f s   "
-                    "target <= %.2f s\n",
-                    ours, aspect, slope, aspect + slope);
+        std::printf(
+            "Azimuth and Inclination, 2000 x 2000\n  ours %6.2f s   gdaldem aspect %6.2f s + slope %6.2f s   "
+            "target <= %.2f s\n",
+            ours, aspect, slope, aspect + slope);
         if (full) {
             RasterData in;
             RasterSize size;

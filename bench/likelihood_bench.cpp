@@ -144,7 +144,8 @@ int main() {
         }
         std::ofstream(dir / "peer.py") << kPeer;
     }
-    const std::string cmd = "/usr/bin/python3 " + (dir / "peer.py").string() + " " + (dir / "data.csv").string() + " 2>/dev/null";
+    const std::string cmd =
+        "/usr/bin/python3 " + (dir / "peer.py").string() + " " + (dir / "data.csv").string() + " 2>/dev/null";
     std::string out;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char buf[256];

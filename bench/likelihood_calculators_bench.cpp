@@ -50,10 +50,8 @@ double PeerSeconds(const std::string& out) {
 
 void PrintRatio(const char* what, double ours, const std::string& peerOut) {
     const double peer = PeerSeconds(peerOut);
-    if (peer > 0)
-        std::printf("%s: ours %.3f s, numpy %.3f s, ratio %.2f\n", what, ours, peer, ours / peer);
-    else
-        std::printf("%s: ours %.3f s, numpy peer not run (%s)\n", what, ours, peerOut.substr(0, 120).c_str());
+    if (peer > 0) std::printf("%s: ours %.3f s, numpy %.3f s, ratio %.2f\n", what, ours, peer, ours / peer);
+    else std::printf("%s: ours %.3f s, numpy peer not run (%s)\n", what, ours, peerOut.substr(0, 120).c_str());
 }
 
 VectorData Points(const std::vector<std::string>& vars, int n) {
@@ -178,8 +176,8 @@ void SimilarityBench(const fs::path& dir) {
         std::ofstream f(dir / "p.bin", std::ios::binary);
         f.write(reinterpret_cast<const char*>(P.data()), static_cast<std::streamsize>(P.size() * sizeof(double)));
     }
-    const std::string out = RunPeer(dir / "similarity_peer.py", kSimilarityPeer,
-                                    (dir / "p.bin").string() + " " + (dir / "s.bin").string());
+    const std::string out =
+        RunPeer(dir / "similarity_peer.py", kSimilarityPeer, (dir / "p.bin").string() + " " + (dir / "s.bin").string());
     PrintRatio("similarity, 2,000 samples x 100 variables", ours, out);
     std::ifstream f(dir / "s.bin", std::ios::binary);
     std::vector<double> peer(static_cast<std::size_t>(n) * n);

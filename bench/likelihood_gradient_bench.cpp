@@ -81,8 +81,8 @@ void SiteBench(const fs::path& dir) {
             const int total = 5 + static_cast<int>(g() % 6);
             const int browsed = static_cast<int>(g() % static_cast<unsigned>(total + 1));
             counts.push_back({browsed, total - browsed});
-            table.push_back("sp" + std::to_string(f) + ",site" + std::to_string(k) + "," + std::to_string(total - browsed) +
-                            "," + std::to_string(browsed));
+            table.push_back("sp" + std::to_string(f) + ",site" + std::to_string(k) + "," +
+                            std::to_string(total - browsed) + "," + std::to_string(browsed));
         }
     WriteLines(dir / "counts.csv", table);
     const int records = species * sites;
@@ -97,8 +97,10 @@ void SiteBench(const fs::path& dir) {
     const int np = static_cast<int>(pairs.size());
     std::vector<double> ours(static_cast<std::size_t>(np) * kDistanceClasses);
     auto pairRun = [&](SiteLikelihood& k, int i) {
-        const double* f = curves.data() + static_cast<std::size_t>(pairs[static_cast<std::size_t>(i)].first) * kAxisPoints;
-        const double* s = curves.data() + static_cast<std::size_t>(pairs[static_cast<std::size_t>(i)].second) * kAxisPoints;
+        const double* f =
+            curves.data() + static_cast<std::size_t>(pairs[static_cast<std::size_t>(i)].first) * kAxisPoints;
+        const double* s =
+            curves.data() + static_cast<std::size_t>(pairs[static_cast<std::size_t>(i)].second) * kAxisPoints;
         k.run(f, s, SiteLikelihood::ShapeOf(s), ours.data() + static_cast<std::size_t>(i) * kDistanceClasses);
     };
     auto t = bench::Clock::now();
@@ -114,8 +116,9 @@ void SiteBench(const fs::path& dir) {
         pairRun(k, i);
     });
     const double many = bench::seconds(t);
-    std::printf("site step, %d ordered pairs of 1001-point curves in ten partial sums: %.3f s on one thread, %.3f s on %u\n",
-                np, one, many, threads);
+    std::printf(
+        "site step, %d ordered pairs of 1001-point curves in ten partial sums: %.3f s on one thread, %.3f s on %u\n",
+        np, one, many, threads);
 
     const fs::path old = fs::current_path();
     fs::current_path(dir);
@@ -130,16 +133,18 @@ void SiteBench(const fs::path& dir) {
 
     {
         std::ofstream c(dir / "curves.bin", std::ios::binary);
-        c.write(reinterpret_cast<const char*>(curves.data()), static_cast<std::streamsize>(curves.size() * sizeof(double)));
+        c.write(reinterpret_cast<const char*>(curves.data()),
+                static_cast<std::streamsize>(curves.size() * sizeof(double)));
         std::vector<std::int32_t> idx;
         for (auto [f, s2] : pairs) idx.insert(idx.end(), {f, s2});
         std::ofstream p(dir / "pairs.bin", std::ios::binary);
-        p.write(reinterpret_cast<const char*>(idx.data()), static_cast<std::streamsize>(idx.size() * sizeof(std::int32_t)));
+        p.write(reinterpret_cast<const char*>(idx.data()),
+                static_cast<std::streamsize>(idx.size() * sizeof(std::int32_t)));
     }
-    const std::string peer = RunPeer(dir / "correlate.py", kCorrelatePeer,
-                                     (dir / "curves.bin").string() + " " + (dir / "pairs.bin").string() + " " +
-                                         std::to_string(np) + " " + (dir / "peer.bin").string() + " " +
-                                         std::to_string(sites) + " " + (dir / "gm.bin").string());
+    const std::string peer =
+        RunPeer(dir / "correlate.py", kCorrelatePeer,
+                (dir / "curves.bin").string() + " " + (dir / "pairs.bin").string() + " " + std::to_string(np) + " " +
+                    (dir / "peer.bin").string() + " " + std::to_string(sites) + " " + (dir / "gm.bin").string());
     double secs = -1;
     if (peer.empty() || std::sscanf(peer.c_str(), "%lf", &secs) != 1) {
         std::printf("site step peer: not run (python3 with numpy not available)\n");
@@ -153,8 +158,10 @@ void SiteBench(const fs::path& dir) {
     double worst = 0;
     long compared = 0;
     for (int i = 0; i < np; ++i) {
-        const double* f = curves.data() + static_cast<std::size_t>(pairs[static_cast<std::size_t>(i)].first) * kAxisPoints;
-        const double* s2 = curves.data() + static_cast<std::size_t>(pairs[static_cast<std::size_t>(i)].second) * kAxisPoints;
+        const double* f =
+            curves.data() + static_cast<std::size_t>(pairs[static_cast<std::size_t>(i)].first) * kAxisPoints;
+        const double* s2 =
+            curves.data() + static_cast<std::size_t>(pairs[static_cast<std::size_t>(i)].second) * kAxisPoints;
         const double lowest = *std::min_element(f, f + kAxisPoints) * *std::min_element(s2, s2 + kAxisPoints);
         if (!(lowest > 1e-300)) continue;
         for (int t0 = 0; t0 < kDistanceClasses; ++t0) {
@@ -163,9 +170,10 @@ void SiteBench(const fs::path& dir) {
             ++compared;
         }
     }
-    std::printf("site step peer (numpy.correlate): %.3f s; ratio ours/peer %.2f on one thread, %.2f on %u; "
-                "largest relative difference %.2e over %ld values\n",
-                secs, one / secs, many / secs, threads, worst, compared);
+    std::printf(
+        "site step peer (numpy.correlate): %.3f s; ratio ours/peer %.2f on one thread, %.2f on %u; "
+        "largest relative difference %.2e over %ld values\n",
+        secs, one / secs, many / secs, threads, worst, compared);
 
     // The combined values of the run's pair file against numpy's geometric
     // mean of its own site values, where those are normal doubles.
@@ -182,7 +190,8 @@ void SiteBench(const fs::path& dir) {
         for (int t0 = 0; t0 < kDistanceClasses; ++t0) {
             bool normal = true;
             for (int k = 0; k < sites && normal; ++k)
-                normal = theirs[(static_cast<std::size_t>(k) * species * species + static_cast<std::size_t>(p)) * kDistanceClasses +
+                normal = theirs[(static_cast<std::size_t>(k) * species * species + static_cast<std::size_t>(p)) *
+                                    kDistanceClasses +
                                 static_cast<std::size_t>(t0)] > 1e-290;
             if (!normal) continue;
             double v = 0;
@@ -192,8 +201,8 @@ void SiteBench(const fs::path& dir) {
             ++gcompared;
         }
     }
-    std::printf("combined values against numpy's geometric mean: largest relative difference %.2e over %ld values\n", gworst,
-                gcompared);
+    std::printf("combined values against numpy's geometric mean: largest relative difference %.2e over %ld values\n",
+                gworst, gcompared);
 }
 
 const char* const kPlacementPeer = R"(
@@ -249,8 +258,9 @@ void PlacementBench(const fs::path& dir) {
     for (int f = 0; f < n; ++f)
         for (int s = 0; s < n; ++s) {
             std::string l = "P" + std::to_string(f) + ",P" + std::to_string(s);
-            const double dist = std::hypot(truth[static_cast<std::size_t>(s)].first - truth[static_cast<std::size_t>(f)].first,
-                                           truth[static_cast<std::size_t>(s)].second - truth[static_cast<std::size_t>(f)].second);
+            const double dist =
+                std::hypot(truth[static_cast<std::size_t>(s)].first - truth[static_cast<std::size_t>(f)].first,
+                           truth[static_cast<std::size_t>(s)].second - truth[static_cast<std::size_t>(f)].second);
             for (int t = 0; t <= 200; ++t) {
                 const double d = t * 0.1 - dist;
                 l += "," + PlainText(std::exp(-d * d / 2) + 1e-4);
@@ -284,18 +294,20 @@ void PlacementBench(const fs::path& dir) {
     std::string best;
     for (const std::string& l : lists[0])
         if (l.rfind("尤度 ", 0) == 0) best = l;
-    std::printf("placement, %d samples, D = 2, 90,000 tries a sample (with the map of 31 x 31 points): screened %.3f s, "
-                "plain %.3f s, choices %s (%s)\n",
-                n, secs[0], secs[1], lists[0] == lists[1] && files[0] == files[1] ? "the same" : "DIFFERENT", best.c_str());
+    std::printf(
+        "placement, %d samples, D = 2, 90,000 tries a sample (with the map of 31 x 31 points): screened %.3f s, "
+        "plain %.3f s, choices %s (%s)\n",
+        n, secs[0], secs[1], lists[0] == lists[1] && files[0] == files[1] ? "the same" : "DIFFERENT", best.c_str());
     const std::string peer = RunPeer(dir / "placement.py", kPlacementPeer, (dir / "pairs.csv").string() + " 300");
     double psecs = -1, ptotal = 0;
     if (peer.empty() || std::sscanf(peer.c_str(), "%lf %lf", &psecs, &ptotal) != 2) {
         std::printf("placement peer: not run (python3 with numpy not available)\n");
         return;
     }
-    std::printf("placement peer (numpy, the tries of a sample at once, its own numbers): %.3f s, log-likelihood %.6g; "
-                "ratio ours/peer %.2f\n",
-                psecs, ptotal, secs[0] / psecs);
+    std::printf(
+        "placement peer (numpy, the tries of a sample at once, its own numbers): %.3f s, log-likelihood %.6g; "
+        "ratio ours/peer %.2f\n",
+        psecs, ptotal, secs[0] / psecs);
 }
 
 const char* const kComparisonPeer = R"(
@@ -358,18 +370,19 @@ void ComparisonBench(const fs::path& dir) {
     const ComparisonResult r = OrdinationRun(tab, s, Feedback(h));
     const double run = bench::seconds(t);
     fs::current_path(old);
-    std::printf("comparisons, %d groups of %d records (%lld lines, %.0f MB of \"temp5.tmp\"): comparisons and S, N %.3f s, "
-                "whole run %.3f s%s (table read %.3f s)\n",
-                groups, per, static_cast<long long>(groups) * per * per, workMB, atLinking - atMatrix, run,
-                r.ok ? "" : " FAILED", read);
+    std::printf(
+        "comparisons, %d groups of %d records (%lld lines, %.0f MB of \"temp5.tmp\"): comparisons and S, N %.3f s, "
+        "whole run %.3f s%s (table read %.3f s)\n",
+        groups, per, static_cast<long long>(groups) * per * per, workMB, atLinking - atMatrix, run,
+        r.ok ? "" : " FAILED", read);
     const std::string peer = RunPeer(dir / "comparisons.py", kComparisonPeer, (dir / "table.csv").string());
     double psecs = -1, ssum = 0, nsum = 0;
     if (peer.empty() || std::sscanf(peer.c_str(), "%lf %lf %lf", &psecs, &ssum, &nsum) != 3) {
         std::printf("comparison peer: not run (python3 with numpy not available)\n");
         return;
     }
-    std::printf("comparison peer (numpy add.at, S and N only): %.3f s (sums %.0f, %.0f); ratio ours/peer %.2f\n", psecs, ssum,
-                nsum, (atLinking - atMatrix) / psecs);
+    std::printf("comparison peer (numpy add.at, S and N only): %.3f s (sums %.0f, %.0f); ratio ours/peer %.2f\n", psecs,
+                ssum, nsum, (atLinking - atMatrix) / psecs);
 }
 
 }  // namespace

@@ -32,7 +32,6 @@ using namespace tv;
 
 namespace {
 
-
 // FNV-1a of bytes: the results of two builds compared at a glance.
 std::uint64_t Digest(const void* data, std::size_t size, std::uint64_t h = 1469598103934665603ull) {
     const auto* p = static_cast<const unsigned char*>(data);
@@ -185,7 +184,7 @@ int main(int argc, char** argv) {
                       bench::timeCommand("gdalwarp -q -overwrite -order 1 -r average -tr 1 1 gcp.tif warped.tif") >= 0;
             for (int b = 1; ok && b <= 3; ++b)
                 ok = bench::timeCommand("gdal_translate -q -of AAIGrid -b " + std::to_string(b) + " warped.tif band" +
-                                 std::to_string(b) + ".asc") >= 0;
+                                        std::to_string(b) + ".asc") >= 0;
             const double peer = bench::seconds(p);
             if (ok) std::printf("   peer gdal %6.2f s   target <= %.2f s", peer, peer / 2);
         }
@@ -248,8 +247,7 @@ int main(int argc, char** argv) {
         const auto t = bench::Clock::now();
         const CameraScan scan = CameraFirstPhase(pts, {});
         const double ours = bench::seconds(t);
-        std::printf("Camera fit, first phase, 8 points (1,000,000 cells)\n  ours %6.2f s (best %.6f)", ours,
-                    scan.best);
+        std::printf("Camera fit, first phase, 8 points (1,000,000 cells)\n  ours %6.2f s (best %.6f)", ours, scan.best);
         const double peer = RunPeer(kCameraPeer, "camera_peer.py", "camera.csv");
         if (peer > 0) std::printf("   peer numpy %6.2f s   target <= %.2f s", peer, peer / 10);
         std::printf("\n  best %.17g scores digest %016llx\n", scan.best,

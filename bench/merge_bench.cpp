@@ -100,7 +100,8 @@ MergeTimes mergeInWindow(VectorMerge* w, bool byKey, const std::string& out) {
     start = Clock::now();
     app.dispatch(w, [&] { w->Command4.press(); });
     t.run = seconds(start);
-    if (w->Label11.caption() != "100% 完了") std::fprintf(stderr, "run ended with \"%s\"\n", w->Label11.caption().c_str());
+    if (w->Label11.caption() != "100% 完了")
+        std::fprintf(stderr, "run ended with \"%s\"\n", w->Label11.caption().c_str());
     t.outBytes = static_cast<long long>(fs::file_size(out));
     return t;
 }

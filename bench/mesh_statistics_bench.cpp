@@ -68,16 +68,13 @@ double Peer(const std::string& cmd) {
     return s;
 }
 
-bool HavePython() {
-    return std::system("/usr/bin/python3 -c 'import numpy, pyproj' > /dev/null 2>&1") == 0;
-}
+bool HavePython() { return std::system("/usr/bin/python3 -c 'import numpy, pyproj' > /dev/null 2>&1") == 0; }
 
 void Report(const char* what, double ours, double theirs, double target) {
     if (theirs > 0)
         std::printf("%-10s Tovelari %.2f s, python %.2f s, ratio %.2f (target %.2f)\n", what, ours, theirs,
                     ours / theirs, target);
-    else
-        std::printf("%-10s Tovelari %.2f s (no peer)\n", what, ours);
+    else std::printf("%-10s Tovelari %.2f s (no peer)\n", what, ours);
 }
 
 long long FileSize(const std::string& path) {
@@ -137,7 +134,8 @@ void Climate_() {
         for (std::size_t i = 0; i < codes.size(); ++i) {
             block = codes[i];
             for (int k = 0; k < 39; ++k) {
-                std::snprintf(b, sizeof b, "%4d", static_cast<int>((i * 7 + static_cast<std::size_t>(k) * 13) % 500) - 150);
+                std::snprintf(b, sizeof b, "%4d",
+                              static_cast<int>((i * 7 + static_cast<std::size_t>(k) * 13) % 500) - 150);
                 block += b;
             }
             block += '\n';
@@ -231,7 +229,8 @@ void Vegetation_() {
         std::string s = "集約コード,集約名\r\n";
         for (int i = 0; i < 90; ++i) s += "G" + std::to_string(i) + ",集約" + std::to_string(i) + "\r\n";
         std::ofstream("veg/veg_syuyaku.csv", std::ios::binary) << Utf8ToSjis(s);
-        std::ofstream("veg/veg_sizendo.csv", std::ios::binary) << Utf8ToSjis("自然度,説明,植生,備考\r\n10,自然草原,,\r\n");
+        std::ofstream("veg/veg_sizendo.csv", std::ios::binary)
+            << Utf8ToSjis("自然度,説明,植生,備考\r\n10,自然草原,,\r\n");
     }
     {
         const std::vector<std::string> codes = MeshCodes(kSquares);
@@ -264,8 +263,7 @@ void Vegetation_() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::map<std::string, std::function<void()>> scenarios = {{"climate", Climate_},
-                                                                     {"vegetation", Vegetation_}};
+    const std::map<std::string, std::function<void()>> scenarios = {{"climate", Climate_}, {"vegetation", Vegetation_}};
     std::vector<std::string> chosen;
     for (int i = 1; i < argc; ++i) chosen.push_back(argv[i]);
     if (chosen.empty()) chosen = {"climate", "vegetation"};

@@ -92,17 +92,17 @@ int main(int argc, char** argv) {
             // GDAL's lines count from the top.
             std::string gcps;
             for (const Corner& c : corners)
-                gcps += " -gcp " + PlainText(c.pixelX) + " " + PlainText(H - c.pixelY) + " " + PlainText(c.lon) +
-                        " " + PlainText(c.lat);
+                gcps += " -gcp " + PlainText(c.pixelX) + " " + PlainText(H - c.pixelY) + " " + PlainText(c.lon) + " " +
+                        PlainText(c.lat);
             const auto q = bench::Clock::now();
             const double peerCpu0 = CpuSeconds(RUSAGE_CHILDREN);
             bool ok = bench::timeCommand("gdal_translate -q -of GTiff -a_srs '" + std::string(kBessel) + "'" + gcps +
-                                  " sheet.bmp gcp.tif") >= 0 &&
+                                         " sheet.bmp gcp.tif") >= 0 &&
                       bench::timeCommand("gdalwarp -q -overwrite -order 1 -r average -tr 2.5 2.5 -t_srs '" +
-                                  std::string(kSystemIX) + "' gcp.tif warped.tif") >= 0;
+                                         std::string(kSystemIX) + "' gcp.tif warped.tif") >= 0;
             for (int b = 1; ok && b <= 3; ++b)
                 ok = bench::timeCommand("gdal_translate -q -of AAIGrid -b " + std::to_string(b) + " warped.tif band" +
-                                 std::to_string(b) + ".asc") >= 0;
+                                        std::to_string(b) + ".asc") >= 0;
             const double peer = bench::seconds(q);
             if (ok)
                 std::printf("   peer gdal %6.2f s (cpu %.2f s)   target <= %.2f s", peer,
@@ -116,8 +116,8 @@ int main(int argc, char** argv) {
         BmpFileImage bmp;
         bool reserved = false;
         if (ReadBmpFile("sheet.bmp", bmp, reserved) != BmpCheck::Ok) return 1;
-        CornerPointSettings s{{corners, origin, Ellipsoid::Bessel}, std::to_string(W), std::to_string(H),
-                              "BMP file sheet.bmp"};
+        CornerPointSettings s{
+            {corners, origin, Ellipsoid::Bessel}, std::to_string(W), std::to_string(H), "BMP file sheet.bmp"};
         const auto t = bench::Clock::now();
         if (!FourCornerPoints(bmp.image, s, "points.csv", Feedback())) return 1;
         const double ours = bench::seconds(t);
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
                 }
             }
             const double peer = bench::timeCommand("cs2cs -f %.6f " + std::string(kBessel) + " +to " + kSystemIX +
-                                            " < lonlat.txt > /dev/null");
+                                                   " < lonlat.txt > /dev/null");
             if (peer > 0) std::printf("   peer cs2cs %.2f M points/s", kPeerPoints / peer / 1e6);
         }
         std::printf("   peak %ld MB\n", bench::peakMB());

@@ -163,9 +163,10 @@ int main() {
         const std::string outp = bench::runPython(peer + " " + photo + " " + (dir / "points.bin").string());
         double ps = 0, pt = 0, pl = 0;
         if (std::sscanf(outp.c_str(), "%lf %lf %lf", &ps, &pt, &pl) == 3) {
-            std::printf("  numpy: %.4f s without file reading, threshold %g, light %.12f; ratio ours / peer %.2f, "
-                        "light differs by %.2e%s\n",
-                        ps, pt, pl, best / ps, std::abs(pl - r.light), pt == r.threshold ? "" : "  THRESHOLDS DIFFER");
+            std::printf(
+                "  numpy: %.4f s without file reading, threshold %g, light %.12f; ratio ours / peer %.2f, "
+                "light differs by %.2e%s\n",
+                ps, pt, pl, best / ps, std::abs(pl - r.light), pt == r.threshold ? "" : "  THRESHOLDS DIFFER");
         } else {
             std::printf("  peer did not run: %s\n", outp.c_str());
         }

@@ -54,8 +54,8 @@ void WriteInputs(int n, int cells, std::mt19937& rng) {
         t << xs << "," << ys << "," << hx << "\n";
     }
     std::ofstream r("grid.csv", std::ios::binary);
-    r << "raster\r\nbench grid\r\nvariables,1\r\nx," << cells << ",0," << PlainText(kSide) << "\r\ny," << cells
-      << ",0," << PlainText(kSide) << "\r\nbase\r\n";
+    r << "raster\r\nbench grid\r\nvariables,1\r\nx," << cells << ",0," << PlainText(kSide) << "\r\ny," << cells << ",0,"
+      << PlainText(kSide) << "\r\nbase\r\n";
     std::string row;
     for (int c = 0; c < cells; ++c) row += c == 0 ? "0" : ",0";
     row += "\r\n";
@@ -79,7 +79,8 @@ double WindowRun(PointToRaster* w, FillKind kind, const std::string& out) {
         w->Command4.press();
     });
     double s = seconds(start);
-    if (w->Label11.caption() != "100 % 終了") std::fprintf(stderr, "run ended with \"%s\"\n", w->Label11.caption().c_str());
+    if (w->Label11.caption() != "100 % 終了")
+        std::fprintf(stderr, "run ended with \"%s\"\n", w->Label11.caption().c_str());
     return s;
 }
 
@@ -113,7 +114,8 @@ int main(int argc, char** argv) {
     app.dispatch(nullptr, [&] { w = dynamic_cast<PointToRaster*>(app.show("PointToRaster")); });
     if (!w) return 1;
 
-    std::printf("window, nearest fill, file to file:      %.2f s\n", WindowRun(w, FillKind::Nearest, "out_nearest.csv"));
+    std::printf("window, nearest fill, file to file:      %.2f s\n",
+                WindowRun(w, FillKind::Nearest, "out_nearest.csv"));
 
     // The fills alone, on data sets read once.
     VectorSize vs;

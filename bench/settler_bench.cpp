@@ -91,9 +91,10 @@ int main() {
     const std::string table = (dir / "alleles.csv").string();
     {
         std::ofstream f(table, std::ios::binary);
-        f << Utf8ToSjis("個体あたりゲノム数,遺伝子座名$,ハプロタイプ名$,母集団発見数,移住先発見数\r\n"
-                        "1,16S,A,54,59\r\n1,16S,B,46,41\r\n"
-                        "2,Aca14,a1,29,9\r\n2,Aca14,a2,20,6\r\n2,Aca14,a3,10,3\r\n2,Aca14,a4,5,1\r\n2,Aca14,a5,1,1\r\n");
+        f << Utf8ToSjis(
+            "個体あたりゲノム数,遺伝子座名$,ハプロタイプ名$,母集団発見数,移住先発見数\r\n"
+            "1,16S,A,54,59\r\n1,16S,B,46,41\r\n"
+            "2,Aca14,a1,29,9\r\n2,Aca14,a2,20,6\r\n2,Aca14,a3,10,3\r\n2,Aca14,a4,5,1\r\n2,Aca14,a5,1,1\r\n");
     }
 
     SeedRandom(1);
@@ -102,9 +103,10 @@ int main() {
     SeedRandom(1);
     const Run full = RunSettler(table, 10000);
     const long peakFull = bench::peakMB();
-    std::printf("Settler mode A sampling, F = 1..200, S = 10000, T = 1 (603 million draws): %.3f s "
-                "(processor time %.3f s)\n",
-                full.seconds, full.cpu);
+    std::printf(
+        "Settler mode A sampling, F = 1..200, S = 10000, T = 1 (603 million draws): %.3f s "
+        "(processor time %.3f s)\n",
+        full.seconds, full.cpu);
     std::printf("peak memory: %ld MB after S = 1000 (%.3f s), %ld MB after S = 10000\n", peakSmall, small.seconds,
                 peakFull);
     std::printf("first result lines:\n");

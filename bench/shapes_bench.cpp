@@ -78,8 +78,7 @@ double peer(const std::string& cmd) {
 void report(const char* what, double ours, double theirs, const char* peerName) {
     if (theirs > 0)
         std::printf("%-10s Tovelari %.2f s, %s %.2f s, ratio %.2f\n", what, ours, peerName, theirs, ours / theirs);
-    else
-        std::printf("%-10s Tovelari %.2f s (no peer)\n", what, ours);
+    else std::printf("%-10s Tovelari %.2f s (no peer)\n", what, ours);
 }
 
 void writeVector(VectorData& d, const std::string& path) {
@@ -229,7 +228,8 @@ void writeStars(const std::string& vectorPath, const std::string& wktPath, int f
         for (int k = 0; k < nodes; ++k) {
             const double a = 6.283185307179586 * k / nodes;
             const double rr = big * (k % 2 ? 0.5 * r(rng) : r(rng));
-            const double x = std::round((cx + rr * std::cos(a)) * 100) / 100, y = std::round((cy + rr * std::sin(a)) * 100) / 100;
+            const double x = std::round((cx + rr * std::cos(a)) * 100) / 100,
+                         y = std::round((cy + rr * std::sin(a)) * 100) / 100;
             d.addNode(x, y);
             const std::string pt = PlainText(x) + " " + PlainText(y);
             if (k == 0) first = pt;
@@ -266,14 +266,15 @@ double measure(const std::string& file) {
     if (!w) app.dispatch(nullptr, [&] { w = dynamic_cast<Zukeikika*>(app.show("Zukeikika")); });
     app.dispatch(w, [&] {
         w->Text11.setText(file);
-        for (CheckBox* c : {&w->Check1, &w->Check2, &w->Check3, &w->Check4, &w->Check5, &w->Check6, &w->Check7,
-                            &w->Check8})
+        for (CheckBox* c :
+             {&w->Check1, &w->Check2, &w->Check3, &w->Check4, &w->Check5, &w->Check6, &w->Check7, &w->Check8})
             c->setValue(1);
     });
     auto start = Clock::now();
     app.dispatch(w, [&] { w->Command4.press(); });
     const double s = seconds(start);
-    if (w->Label18.caption() != "100% 終了") std::fprintf(stderr, "run ended with \"%s\"\n", w->Label18.caption().c_str());
+    if (w->Label18.caption() != "100% 終了")
+        std::fprintf(stderr, "run ended with \"%s\"\n", w->Label18.caption().c_str());
     return s;
 }
 
@@ -301,7 +302,8 @@ double move(const std::string& file, int option, const std::function<void(Transl
     auto start = Clock::now();
     app.dispatch(w, [&] { w->Command4.press(); });
     const double s = seconds(start);
-    if (w->Label18.caption() != "100% 終了") std::fprintf(stderr, "run ended with \"%s\"\n", w->Label18.caption().c_str());
+    if (w->Label18.caption() != "100% 終了")
+        std::fprintf(stderr, "run ended with \"%s\"\n", w->Label18.caption().c_str());
     return s;
 }
 
@@ -362,7 +364,8 @@ void turnraster() {
                                     << "</GeoTransform><VRTRasterBand dataType=\"Int16\" band=\"1\"><SimpleSource>"
                                        "<SourceFilename relativeToVRT=\"1\">image.asc</SourceFilename>"
                                        "<SourceBand>1</SourceBand></SimpleSource></VRTRasterBand></VRTDataset>\n";
-        theirs = peer("(gdalwarp -overwrite -r near turned.vrt turned.tif && gdal_translate -of AAIGrid turned.tif turned.asc)");
+        theirs = peer(
+            "(gdalwarp -overwrite -r near turned.vrt turned.tif && gdal_translate -of AAIGrid turned.tif turned.asc)");
     }
     report("turnraster", ours, theirs, "gdalwarp");
 }
@@ -479,7 +482,8 @@ void objshift() {
         std::string first;
         for (int k = 0; k < nodes; ++k) {
             const double a = 6.283185307179586 * k / nodes;
-            const double x = std::round((cx + 20 * std::cos(a)) * 100) / 100, y = std::round((cy + 20 * std::sin(a)) * 100) / 100;
+            const double x = std::round((cx + 20 * std::cos(a)) * 100) / 100,
+                         y = std::round((cy + 20 * std::sin(a)) * 100) / 100;
             d.addNode(x, y);
             const std::string pt = PlainText(x) + " " + PlainText(y);
             if (!k) first = pt;
@@ -518,14 +522,15 @@ void objshift() {
 
 int main(int argc, char** argv) {
     const std::map<std::string, std::function<void()>> scenarios = {
-        {"segments", segments}, {"points", points},       {"join", join},
-        {"measures", measures}, {"coast", coast},         {"translate", translate},
-        {"turnraster", turnraster}, {"circles", circles},   {"tiles", tiles},
+        {"segments", segments},     {"points", points},   {"join", join},
+        {"measures", measures},     {"coast", coast},     {"translate", translate},
+        {"turnraster", turnraster}, {"circles", circles}, {"tiles", tiles},
         {"objshift", objshift}};
     std::vector<std::string> chosen;
     for (int i = 1; i < argc; ++i) chosen.push_back(argv[i]);
-    if (chosen.empty()) chosen = {"segments", "points", "join", "measures", "coast", "translate", "turnraster",
-                                    "circles",  "tiles",    "objshift"};
+    if (chosen.empty())
+        chosen = {"segments",  "points",     "join",    "measures", "coast",
+                  "translate", "turnraster", "circles", "tiles",    "objshift"};
 
     const fs::path dir = fs::temp_directory_path() / ("tovelari_shapes_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir);

@@ -88,11 +88,11 @@ void WriteFactors(const Problem& p, const std::string& path) {
     std::vector<double> d = {double(p.cells.size()), double(p.readings.size())};
     for (const SkyRecord& c : p.cells)
         for (const SkyRecord& r : p.readings)
-            d.push_back(LuminanceFactor(c.azimuth * rad, c.elevation * rad, c.value, r.azimuth * rad,
-                                        r.elevation * rad));
+            d.push_back(
+                LuminanceFactor(c.azimuth * rad, c.elevation * rad, c.value, r.azimuth * rad, r.elevation * rad));
     for (const SkyRecord& r : p.readings) d.push_back(r.value);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(d.data()),
-                                                static_cast<std::streamsize>(d.size() * sizeof(double)));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(d.data()), static_cast<std::streamsize>(d.size() * sizeof(double)));
 }
 
 }  // namespace
@@ -114,8 +114,9 @@ int main() {
     }
     int freeCells = 0;
     for (double v : fit.luminance) freeCells += v > 0;
-    std::printf("fit 500 cells x 2000 readings: %.3f s (factors, normal matrix, fit), %d solutions, %d cells > 0, r %.12f\n",
-                best, fit.steps, freeCells, fit.r);
+    std::printf(
+        "fit 500 cells x 2000 readings: %.3f s (factors, normal matrix, fit), %d solutions, %d cells > 0, r %.12f\n",
+        best, fit.steps, freeCells, fit.r);
     WriteFactors(big, (dir / "big.bin").string());
     const std::string out = bench::runPython(peer + " time " + (dir / "big.bin").string());
     double peerSeconds = 0, peerR = 0;
@@ -169,8 +170,9 @@ int main() {
         if (f.haveR && std::isfinite(pr)) worstR = std::max(worstR, std::abs(pr - f.r));
         ++compared;
     }
-    std::printf("200 random problems: %d compared, %d fits refused, largest difference of fitted readings %.2e, of r %.2e\n",
-                compared, failed, worstF, worstR);
+    std::printf(
+        "200 random problems: %d compared, %d fits refused, largest difference of fitted readings %.2e, of r %.2e\n",
+        compared, failed, worstF, worstR);
     fs::remove_all(dir);
     return 0;
 }

@@ -90,7 +90,8 @@ std::shared_ptr<VectorData> Polygons(int n, int sides, double extent, double rad
         const double cx = u(rng), cy = u(rng);
         for (int k = 0; k < sides; ++k) {
             const double a = 2 * kPi * k / sides;
-            d->addNode(std::round((cx + radius * std::cos(a)) * 100) / 100, std::round((cy + radius * std::sin(a)) * 100) / 100);
+            d->addNode(std::round((cx + radius * std::cos(a)) * 100) / 100,
+                       std::round((cy + radius * std::sin(a)) * 100) / 100);
         }
     }
     d->fitHeader();
@@ -142,8 +143,9 @@ void FiguresFileToFile(double scale, std::mt19937& rng) {
     auto t2 = Clock::now();
     bench::must(TrimmedCopy(r.output, "regions.csv", ctx, "temp3.csv"), "TrimmedCopy");
     const double tWrite = seconds(t2);
-    std::printf("figures: %d points, %d 20-gons, D = 25: read %.2f s, aggregate %.2f s, write %.2f s, total %.2f s; peak %ld MB (before %ld)\n",
-                npoints, nregions, tRead, tRun, tWrite, seconds(t0), peakMB(), before);
+    std::printf(
+        "figures: %d points, %d 20-gons, D = 25: read %.2f s, aggregate %.2f s, write %.2f s, total %.2f s; peak %ld MB (before %ld)\n",
+        npoints, nregions, tRead, tRun, tWrite, seconds(t0), peakMB(), before);
 
     if (std::system("command -v ogr2ogr > /dev/null 2>&1") != 0) {
         std::printf("figures peer: ogr2ogr not installed\n");
@@ -217,10 +219,11 @@ void PixelsOverRaster(double scale) {
     std::sort(ours.begin(), ours.end());
     std::sort(peers.begin(), peers.end());
     const double peer = peers[1];
-    std::printf("pixels over raster: %d x %d, D = 2.5 cells, mean: %.2f s (%.2f-%.2f); peer scipy.ndimage.convolve "
-                "(sum and count) %.2f s (%.2f-%.2f); ratio %s; peak %ld MB\n",
-                side, side, ours[1], ours[0], ours[2], peer, peers[0], peers[2],
-                peer > 0 ? (std::to_string(ours[1] / peer).substr(0, 4) + "x").c_str() : "(peer failed)", peakMB());
+    std::printf(
+        "pixels over raster: %d x %d, D = 2.5 cells, mean: %.2f s (%.2f-%.2f); peer scipy.ndimage.convolve "
+        "(sum and count) %.2f s (%.2f-%.2f); ratio %s; peak %ld MB\n",
+        side, side, ours[1], ours[0], ours[2], peer, peers[0], peers[2],
+        peer > 0 ? (std::to_string(ours[1] / peer).substr(0, 4) + "x").c_str() : "(peer failed)", peakMB());
 }
 
 void PixelsOverPoints(double scale, std::mt19937& rng) {
@@ -236,8 +239,8 @@ void PixelsOverPoints(double scale, std::mt19937& rng) {
     s.variables = {"h"};
     auto t0 = Clock::now();
     PixelAggregationResult r = AggregateAroundPixels(source, region, s, Feedback());
-    std::printf("pixels over points: %d x %d pixels, %d points, D = 25, mean: %.2f s (%s); peak %ld MB\n", side, side, n,
-                seconds(t0), r.ok ? "ok" : r.message.c_str(), peakMB());
+    std::printf("pixels over points: %d x %d pixels, %d points, D = 25, mean: %.2f s (%s); peak %ld MB\n", side, side,
+                n, seconds(t0), r.ok ? "ok" : r.message.c_str(), peakMB());
 }
 
 void Nearest(double scale, std::mt19937& rng) {
@@ -255,8 +258,8 @@ void Nearest(double scale, std::mt19937& rng) {
     auto polygons = Polygons(static_cast<int>(10000 * scale), 20, extent, 30, rng);
     auto t1 = Clock::now();
     r = NearestAttributes(attributes, *polygons, s, Feedback());
-    std::printf("nearest: %d 20-gons over %d points, mean: %.2f s (%s); peak %ld MB\n", polygons->objn(), n, seconds(t1),
-                r.ok ? "ok" : r.message.c_str(), peakMB());
+    std::printf("nearest: %d 20-gons over %d points, mean: %.2f s (%s); peak %ld MB\n", polygons->objn(), n,
+                seconds(t1), r.ok ? "ok" : r.message.c_str(), peakMB());
 }
 
 void PointLocations(double scale, std::mt19937& rng) {
@@ -307,7 +310,8 @@ void Distances(double scale, std::mt19937& rng) {
         s.k = "3";
         auto t0 = Clock::now();
         FigureDistanceResult r = FigureDistances(*t, *st, s, Feedback());
-        std::printf("ordinary nearest 3: %d over %d points: %.3f s (%s)\n", n, n, seconds(t0), r.ok ? "ok" : r.message.c_str());
+        std::printf("ordinary nearest 3: %d over %d points: %.3f s (%s)\n", n, n, seconds(t0),
+                    r.ok ? "ok" : r.message.c_str());
     }
     {
         const int n = static_cast<int>(2000 * std::sqrt(scale));
@@ -328,8 +332,9 @@ void Distances(double scale, std::mt19937& rng) {
         const double tRun = seconds(t1);
         auto t2 = Clock::now();
         bench::must(TrimmedCopy(r.output, "store.csv", ctx), "TrimmedCopy");
-        std::printf("every pair: %d x %d points, file to file: read %.2f s, distances %.2f s, write %.2f s, total %.2f s (%s); peak %ld MB\n",
-                    n, n, tRead, tRun, seconds(t2), seconds(t0), r.ok ? "ok" : r.message.c_str(), peakMB());
+        std::printf(
+            "every pair: %d x %d points, file to file: read %.2f s, distances %.2f s, write %.2f s, total %.2f s (%s); peak %ld MB\n",
+            n, n, tRead, tRun, seconds(t2), seconds(t0), r.ok ? "ok" : r.message.c_str(), peakMB());
     }
 }
 
@@ -401,7 +406,8 @@ void PolygonPairs() {
             prepared = std::min(prepared, seconds(t1) * 1000);
         }
         std::printf("dist_f1f2, two 10,000-node polygons, %s: %.3f ms unprepared, %.3f ms prepared (distance %s%s)",
-                    p.name, whole, prepared, NumberText(dist).c_str(), unprepared == dist ? "" : ", UNPREPARED DIFFERS");
+                    p.name, whole, prepared, NumberText(dist).c_str(),
+                    unprepared == dist ? "" : ", UNPREPARED DIFFERS");
         const double ms = peer[at++];
         if (ms > 0) std::printf("; shapely Polygon.distance %.3f ms, ratio %.2fx unprepared\n", ms, whole / ms);
         else std::printf("; shapely not run\n");

@@ -127,9 +127,10 @@ int main() {
         for (std::size_t i = 2; i < f.size(); ++i) last += LeadingNumber(f[i]);
         last /= kTrials;
     }
-    std::printf("spread: %d patches, %d steps x %d trials, distance table included: %.3f s, mean present %.1f, "
-                "peak %ld MB\n",
-                kPatches, kSteps, kTrials, ours, last, bench::peakMB());
+    std::printf(
+        "spread: %d patches, %d steps x %d trials, distance table included: %.3f s, mean present %.1f, "
+        "peak %ld MB\n",
+        kPatches, kSteps, kTrials, ours, last, bench::peakMB());
     // Its parts: the distance table, and the first step, which orders every
     // patch's neighbours.
     {
@@ -138,7 +139,8 @@ int main() {
         HabitatDistances(*in.habitat.first, *in.habitat.second, TableRows::Second, table, Feedback(), "");
         const double tableSecs = bench::seconds(t);
         std::vector<std::uint8_t> state(static_cast<std::size_t>(kPatches), 0);
-        for (int j = 0; j < kPatches; ++j) state[static_cast<std::size_t>(j)] = init[static_cast<std::size_t>(j)] ? 1 : 0;
+        for (int j = 0; j < kPatches; ++j)
+            state[static_cast<std::size_t>(j)] = init[static_cast<std::size_t>(j)] ? 1 : 0;
         SpreadWork work;
         t = bench::Clock::now();
         SpreadStep({&table, nullptr}, plan.patches, plan.params, plan.switches, state, work, uniform);

@@ -132,7 +132,8 @@ void DivisionBench(const fs::path& dir) {
         ++peerCounts[(pos >= c1) + (pos >= c2) + (pos >= c3)];
     }
     std::printf("division peer (numpy): %.3f s, cuts %d %d %d, subgroups %d %d %d %d (%s)\n", secs, c1, c2, c3,
-                peerCounts[0], peerCounts[1], peerCounts[2], peerCounts[3], peerCounts == counts ? "same" : "DIFFERENT");
+                peerCounts[0], peerCounts[1], peerCounts[2], peerCounts[3],
+                peerCounts == counts ? "same" : "DIFFERENT");
 }
 
 void ClassificationBench(const fs::path& dir) {

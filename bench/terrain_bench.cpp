@@ -200,9 +200,10 @@ int main(int argc, char** argv) {
         std::vector<double> b = Laplacian(g);
         const double ops = seconds(t);
         const Spent slopeInMemory = Timed({"gdaldem", "slope", asc, (dir / "slope.tif").string()});
-        std::printf("  operators in memory   %6.2f s   (%zu + %zu cells); peer gdaldem slope %6.2f s; ratio %.2f"
-                    " (goal <= 0.2)\n",
-                    ops, a.size(), b.size(), slopeInMemory.seconds, ops / slopeInMemory.seconds);
+        std::printf(
+            "  operators in memory   %6.2f s   (%zu + %zu cells); peer gdaldem slope %6.2f s; ratio %.2f"
+            " (goal <= 0.2)\n",
+            ops, a.size(), b.size(), slopeInMemory.seconds, ops / slopeInMemory.seconds);
     }
     {
         // The window in a process of its own, file to file, so that its peak
@@ -212,8 +213,8 @@ int main(int argc, char** argv) {
             std::filesystem::copy_file(dem, (dir / "run.csv"), std::filesystem::copy_options::overwrite_existing);
             const Spent w = Timed({Self(), "--topog-window", (dir / "run.csv").string()});
             const Spent s1 = Timed({"gdaldem", "slope", asc, (dir / "slope.tif").string()});
-            const Spent s2 = Timed({"gdal_translate", "-of", "AAIGrid", (dir / "slope.tif").string(),
-                                    (dir / "slope.asc").string()});
+            const Spent s2 =
+                Timed({"gdal_translate", "-of", "AAIGrid", (dir / "slope.tif").string(), (dir / "slope.asc").string()});
             if (!w.ok) std::printf("  the window run failed\n");
             ours.push_back(w.seconds);
             oursMB.push_back(w.peakMB);
@@ -221,9 +222,10 @@ int main(int argc, char** argv) {
             peerMB.push_back(std::max(s1.peakMB, s2.peakMB));
         }
         const double o = Median(ours), om = Median(oursMB), p = Median(peer), pm = Median(peerMB);
-        std::printf("  window, file to file  %6.2f s %6.0f MB; peer gdaldem slope + gdal_translate %6.2f s %6.0f MB;"
-                    " ratio %.2f (goal <= 0.7), memory %.2f (goal <= 2)\n",
-                    o, om, p, pm, o / p, om / pm);
+        std::printf(
+            "  window, file to file  %6.2f s %6.0f MB; peer gdaldem slope + gdal_translate %6.2f s %6.0f MB;"
+            " ratio %.2f (goal <= 0.7), memory %.2f (goal <= 2)\n",
+            o, om, p, pm, o / p, om / pm);
     }
 
     std::printf("Flow routing, catchment and importance, 1000 x 1000\n");
@@ -236,8 +238,8 @@ int main(int argc, char** argv) {
         FlowRouting fr;
         FlowStatus st = RouteFlow(g, StillAreaLimit(1000, 1000, 10), fr);
         const double route = seconds(t);
-        std::printf("  routing               %6.2f s   %s areas %d, moves %zu\n", route, st.ok ? "" : st.message.c_str(),
-                    fr.areas, fr.moves.size());
+        std::printf("  routing               %6.2f s   %s areas %d, moves %zu\n", route,
+                    st.ok ? "" : st.message.c_str(), fr.areas, fr.moves.size());
         t = std::chrono::steady_clock::now();
         Catchment w;
         st = AccumulateWater(g, fr, CatchmentSettings{}, w);

@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
     {
         std::ofstream v("receivers.csv", std::ios::binary);
         v << "vector\r\nreceivers\r\nid,type$,name$,NodeNum,x1,y1\r\n";
-        for (int j = 1; j <= nr; ++j) v << j << ",point,R" << j << ",1," << PlainText(at(rng)) << "," << PlainText(at(rng)) << "\r\n";
+        for (int j = 1; j <= nr; ++j)
+            v << j << ",point,R" << j << ",1," << PlainText(at(rng)) << "," << PlainText(at(rng)) << "\r\n";
         std::ofstream c("counterparts.csv", std::ios::binary);
         c << "vector\r\ncounterparts\r\nid,type$,name$,NodeNum";
         for (int k = 1; k <= 50; ++k) c << ",x" << k << ",y" << k;
@@ -118,7 +119,8 @@ int main(int argc, char** argv) {
     });
     std::printf("%d point receivers against %d polygons of 50 nodes, file to file: %.2f s (read %.2f s)\n", nr, nc,
                 seconds(start), read);
-    if (w->Label11.caption() != "100% 終了") std::fprintf(stderr, "run ended with \"%s\"\n", w->Label11.caption().c_str());
+    if (w->Label11.caption() != "100% 終了")
+        std::fprintf(stderr, "run ended with \"%s\"\n", w->Label11.caption().c_str());
     for (const std::string& m : messages.shown) std::printf("message: %s\n", m.c_str());
     std::printf("peak memory %ld MB\n", peakMB());
 

@@ -22,8 +22,7 @@ std::string RecordName(const VectorData& d, int j) {
 
 // The output's header: the attributes of `in`, then the structure columns and
 // the coordinate names given.
-void DimensionOutput(const VectorData& in, std::initializer_list<const char*> coordinates, int nodes,
-                     VectorData& out) {
+void DimensionOutput(const VectorData& in, std::initializer_list<const char*> coordinates, int nodes, VectorData& out) {
     std::vector<std::string> header(in.valnames().begin(), in.valnames().begin() + in.valn());
     for (const char* n : {"type$", "name$", "NodeNum"}) header.emplace_back(n);
     for (const char* n : coordinates) header.emplace_back(n);
@@ -121,8 +120,7 @@ RunStatus ReadMeshCells(const VectorData& d, int column, std::vector<MeshBounds>
     for (int j = 1; j <= objn; ++j) {
         std::string_view code = d.val(j, column);
         const MeshCell cell = MeshCodeToCell(code);
-        if (!cell.ok())
-            return RunStatus::Stop(RecordName(d, j) + "のメッシュ番号を読めません：" + std::string(code));
+        if (!cell.ok()) return RunStatus::Stop(RecordName(d, j) + "のメッシュ番号を読めません：" + std::string(code));
         cells[static_cast<std::size_t>(j - 1)] = cell.cell();
     }
     return RunStatus::Done();
@@ -138,10 +136,8 @@ double MeanMiddleLongitude(const std::vector<MeshBounds>& cells) {
 void MeshCellsToPlane(const VectorData& in, int column, const std::vector<MeshBounds>& cells, bool polygons,
                       const ProjectionOrigin& origin, Ellipsoid e, VectorData& out, const Feedback& progress) {
     const int objn = in.objn();
-    if (polygons)
-        DimensionOutput(in, {"x1", "y1", "x2", "y2", "x3", "y3", "x4", "y4"}, 4, out);
-    else
-        DimensionOutput(in, {"xy1", "xy2"}, 1, out);
+    if (polygons) DimensionOutput(in, {"x1", "y1", "x2", "y2", "x3", "y3", "x4", "y4"}, 4, out);
+    else DimensionOutput(in, {"xy1", "xy2"}, 1, out);
     const TransverseMercator tm = MakeProjection(origin, e);
     ProgressTicker ticker(progress, "", " %", objn);
     std::string name;

@@ -19,8 +19,8 @@ namespace {
 
 // The trimmed copy of a converted data set over the output file, never over
 // the file the data came from; a failure leaves its mark in the progress label.
-bool WriteConverted(VectorData& out, const std::string& path, const std::string& readFrom,
-                    const std::string& missvalue, Label& progress) {
+bool WriteConverted(VectorData& out, const std::string& path, const std::string& readFrom, const std::string& missvalue,
+                    Label& progress) {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
@@ -66,9 +66,9 @@ IdoPoint::IdoPoint() : Form("IdoPoint") {
 
     TV_CLICKS(Command1, Command2, Command5)
     DblClickForward(List1, Command2);
-    for (auto [button, box] : {std::pair{&Command4, &Text3}, std::pair{&Command6, &Text4},
-                               std::pair{&Command7, &Text5}, std::pair{&Command8, &Text6},
-                               std::pair{&Command9, &Text8}, std::pair{&Command10, &Text9}})
+    for (auto [button, box] :
+         {std::pair{&Command4, &Text3}, std::pair{&Command6, &Text4}, std::pair{&Command7, &Text5},
+          std::pair{&Command8, &Text6}, std::pair{&Command9, &Text8}, std::pair{&Command10, &Text9}})
         button->Click = [this, box] { PickToTextGuarded(List1, *box); };
 }
 
@@ -87,20 +87,27 @@ void IdoPoint::layout() {
     Label6.move(5280, 1580, 3000, 270);
     Label7.move(5280, 1900, 3000, 270);
     int y = 2180;
-    for (auto [button, box] : {std::pair{&Command4, &Text3}, std::pair{&Command6, &Text4}, std::pair{&Command7, &Text5}}) {
+    for (auto [button, box] :
+         {std::pair{&Command4, &Text3}, std::pair{&Command6, &Text4}, std::pair{&Command7, &Text5}}) {
         button->move(5280, y, 700, 300);
         box->move(6040, y, 2240, 300);
         y += 340;
     }
     Label8.move(5280, 3240, 3000, 270);
     y = 3520;
-    for (auto [button, box] : {std::pair{&Command8, &Text6}, std::pair{&Command9, &Text8}, std::pair{&Command10, &Text9}}) {
+    for (auto [button, box] :
+         {std::pair{&Command8, &Text6}, std::pair{&Command9, &Text8}, std::pair{&Command10, &Text9}}) {
         button->move(5280, y, 700, 300);
         box->move(6040, y, 2240, 300);
         y += 340;
     }
-    block.placeColumn(8460, 1300, {.heading = &Label9, .latitude = &Label12, .latitudeUnit = &Label14,
-                                   .longitude = &Label13, .longitudeUnit = &Label15, .origin = &Label10});
+    block.placeColumn(8460, 1300,
+                      {.heading = &Label9,
+                       .latitude = &Label12,
+                       .latitudeUnit = &Label14,
+                       .longitude = &Label13,
+                       .longitudeUnit = &Label15,
+                       .origin = &Label10});
     Label16.move(12420, 1300, 2700, 270);
     Label19.move(12420, 1580, 2700, 270);
     File2.setPattern("*.csv");
@@ -193,8 +200,12 @@ void PubGrid::layout() {
     Label19.move(3000, 5000, 2400, 270);
     Command4.move(3000, 5300, 2400, 360);
     Text3.move(3000, 5720, 2400, 300);
-    block.placeColumn(5600, 1000, {.heading = &Label9, .latitude = &Label10, .latitudeUnit = &Label12,
-                                   .longitude = &Label22, .longitudeUnit = &Label13});
+    block.placeColumn(5600, 1000,
+                      {.heading = &Label9,
+                       .latitude = &Label10,
+                       .latitudeUnit = &Label12,
+                       .longitude = &Label22,
+                       .longitudeUnit = &Label13});
     Frame1.move(5600, 6040, 3760, 660);
     Option1.move(120, 260, 1500, 300);
     Option2.move(1740, 260, 1560, 300);

@@ -66,8 +66,8 @@ public:
 
     const VectorData& data() const { return data_; }
 
-    TV_CONTROLS(Label, Label1, Label6, Label3, Label4, Label2, Label18, Label19, Label9, Label10, Label22,
-                Label12, Label13, Label8, Label7, Label11)
+    TV_CONTROLS(Label, Label1, Label6, Label3, Label4, Label2, Label18, Label19, Label9, Label10, Label22, Label12,
+                Label13, Label8, Label7, Label11)
     TV_CONTROLS(Frame, Frame1)
     TV_FILE_SLOT(in_, Drive1, Dir1, File1, Text7)
     TV_CONTROLS(CommandButton, Command2)

@@ -130,8 +130,8 @@ dentaku::dentaku() : Form("dentaku") {
 }
 
 void dentaku::Form_Load() {
-    for (TextBox* t : {&Block.Text1, &Block.Text2, &Text3, &Text4, &Text5, &Text6, &Text7, &Text8, &Text9,
-                       &Text10, &Text11, &Text12})
+    for (TextBox* t : {&Block.Text1, &Block.Text2, &Text3, &Text4, &Text5, &Text6, &Text7, &Text8, &Text9, &Text10,
+                       &Text11, &Text12})
         t->setText("0");
     Text13.setText("");
     Text140.setText("1");

@@ -55,9 +55,8 @@ std::vector<double> BinomialProbabilities(std::int64_t n, double p) {
         return out;
     }
     const double odds = p / (1 - p);
-    out = FromLargestTerm(n + 1, [&](std::int64_t k) {
-        return static_cast<double>(n - k) / static_cast<double>(k + 1) * odds;
-    });
+    out = FromLargestTerm(
+        n + 1, [&](std::int64_t k) { return static_cast<double>(n - k) / static_cast<double>(k + 1) * odds; });
     Normalise(out);
     return out;
 }
@@ -104,31 +103,32 @@ std::string ValueDrawer::prepare(const ValueSettings& s) {
     table_ = {};
     auto tooLarge = [](double entries) { return !(entries <= static_cast<double>(kMaxTableEntries)); };
     switch (s.kind) {
-    case ValueKind::Binomial: {
-        const double n = RoundHalfEven(s.n);
-        if (!(s.p >= 0 && s.p <= 1) || !(n >= 0)) return "２項乱数の確率は0から1，試行数は0以上にしてください";
-        if (tooLarge(n + 1)) return "２項乱数の試行数が大きすぎます";
-        table_ = CumulativeTable(0, BinomialProbabilities(static_cast<std::int64_t>(n), s.p));
-        break;
-    }
-    case ValueKind::DiceWalk: {
-        const double steps = RoundHalfEven(s.n);
-        if (!(s.p > 0 && s.p <= 1) || !(steps >= 1)) return "双六速度の確率は0より大きく1以下，ステップは1以上にしてください";
-        const double last = RoundHalfEven(1 / s.p * steps * 100);
-        if (tooLarge(last - steps + 1)) return "双六速度の表が大きすぎます（ステップを小さく，確率を大きくしてください）";
-        steps_ = static_cast<std::int64_t>(steps);
-        table_ = CumulativeTable(steps_, DiceWalkProbabilities(steps_, static_cast<std::int64_t>(last), s.p));
-        break;
-    }
-    case ValueKind::Poisson: {
-        if (!(s.lambda >= 0)) return "ポアソン乱数の平均は0以上にしてください";
-        const double m = RoundHalfEven(10 * s.lambda);
-        if (tooLarge(m + 1)) return "ポアソン乱数の平均が大きすぎます";
-        table_ = CumulativeTable(0, PoissonProbabilities(static_cast<std::int64_t>(m), s.lambda));
-        break;
-    }
-    default:
-        break;
+        case ValueKind::Binomial: {
+            const double n = RoundHalfEven(s.n);
+            if (!(s.p >= 0 && s.p <= 1) || !(n >= 0)) return "２項乱数の確率は0から1，試行数は0以上にしてください";
+            if (tooLarge(n + 1)) return "２項乱数の試行数が大きすぎます";
+            table_ = CumulativeTable(0, BinomialProbabilities(static_cast<std::int64_t>(n), s.p));
+            break;
+        }
+        case ValueKind::DiceWalk: {
+            const double steps = RoundHalfEven(s.n);
+            if (!(s.p > 0 && s.p <= 1) || !(steps >= 1))
+                return "双六速度の確率は0より大きく1以下，ステップは1以上にしてください";
+            const double last = RoundHalfEven(1 / s.p * steps * 100);
+            if (tooLarge(last - steps + 1))
+                return "双六速度の表が大きすぎます（ステップを小さく，確率を大きくしてください）";
+            steps_ = static_cast<std::int64_t>(steps);
+            table_ = CumulativeTable(steps_, DiceWalkProbabilities(steps_, static_cast<std::int64_t>(last), s.p));
+            break;
+        }
+        case ValueKind::Poisson: {
+            if (!(s.lambda >= 0)) return "ポアソン乱数の平均は0以上にしてください";
+            const double m = RoundHalfEven(10 * s.lambda);
+            if (tooLarge(m + 1)) return "ポアソン乱数の平均が大きすぎます";
+            table_ = CumulativeTable(0, PoissonProbabilities(static_cast<std::int64_t>(m), s.lambda));
+            break;
+        }
+        default: break;
     }
     return {};
 }
@@ -143,26 +143,20 @@ void ValueDrawer::refresh(const ValueSettings& s) {
 
 void ValueDrawer::appendDraw(std::string& out, const std::function<double()>& uniform) const {
     switch (s_.kind) {
-    case ValueKind::Constant:
-        out += s_.constant;
-        return;
-    case ValueKind::Binomial:
-    case ValueKind::Poisson:
-        AppendNumberText(out, static_cast<double>(TableIndex(table_, uniform())));
-        return;
-    case ValueKind::DiceWalk:
-        AppendNumberText(out, static_cast<double>(steps_) / static_cast<double>(TableIndex(table_, uniform())));
-        return;
-    case ValueKind::Uniform:
-        AppendNumberText(out, s_.a + (s_.b - s_.a) * uniform());
-        return;
-    case ValueKind::Normal: {
-        double w = 0;
-        for (int i = 0; i < 16; ++i) w += uniform();
-        const double z = (w / 16 - 0.5) / std::sqrt(1.0 / 12 / 16);
-        AppendNumberText(out, s_.mu + s_.sigma * z);
-        return;
-    }
+        case ValueKind::Constant: out += s_.constant; return;
+        case ValueKind::Binomial:
+        case ValueKind::Poisson: AppendNumberText(out, static_cast<double>(TableIndex(table_, uniform()))); return;
+        case ValueKind::DiceWalk:
+            AppendNumberText(out, static_cast<double>(steps_) / static_cast<double>(TableIndex(table_, uniform())));
+            return;
+        case ValueKind::Uniform: AppendNumberText(out, s_.a + (s_.b - s_.a) * uniform()); return;
+        case ValueKind::Normal: {
+            double w = 0;
+            for (int i = 0; i < 16; ++i) w += uniform();
+            const double z = (w / 16 - 0.5) / std::sqrt(1.0 / 12 / 16);
+            AppendNumberText(out, s_.mu + s_.sigma * z);
+            return;
+        }
     }
 }
 
@@ -267,6 +261,5 @@ void GeneratedValue::refresh(ValueDrawer& drawer) const {
     std::string message;
     if (read(s, message)) drawer.refresh(s);
 }
-
 
 }  // namespace tv

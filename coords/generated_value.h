@@ -29,7 +29,7 @@ inline constexpr std::int64_t kMaxTableEntries = 20'000'000;
 // no product underflows or overflows where the distribution has its mass.
 std::vector<double> BinomialProbabilities(std::int64_t n, double p);
 std::vector<double> DiceWalkProbabilities(std::int64_t s, std::int64_t last, double p);  // T = s..last
-std::vector<double> PoissonProbabilities(std::int64_t m, double lambda);                  // k = 0..m
+std::vector<double> PoissonProbabilities(std::int64_t m, double lambda);                 // k = 0..m
 
 // Divides by the sum and forms the cumulative values.
 ProbabilityTable CumulativeTable(std::int64_t lo, std::vector<double> p);
@@ -43,7 +43,7 @@ struct ValueSettings {
     ValueKind kind = ValueKind::Constant;
     std::string constant = "1";
     double p = 0.5;
-    double n = 10;       // binomial trials, dice walk steps
+    double n = 10;        // binomial trials, dice walk steps
     double a = 0, b = 1;  // uniform
     double mu = 0, sigma = 1;
     double lambda = 1;
@@ -87,10 +87,9 @@ public:
 
     TV_BLOCK_CONTROLS(Frame, Frame1)
     TV_BLOCK_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3, Option4, Option5, Option6)
-    TV_BLOCK_CONTROLS_IN(Frame1, Label, Label101, Label102, Label103, Label104, Label105, Label106, Label107,
-                         Label108, Label109, Label110)
-    TV_BLOCK_CONTROLS_IN(Frame1, TextBox, Text9, Text6, Text11, Text17, Text18, Text12, Text13, Text14, Text15,
-                         Text16)
+    TV_BLOCK_CONTROLS_IN(Frame1, Label, Label101, Label102, Label103, Label104, Label105, Label106, Label107, Label108,
+                         Label109, Label110)
+    TV_BLOCK_CONTROLS_IN(Frame1, TextBox, Text9, Text6, Text11, Text17, Text18, Text12, Text13, Text14, Text15, Text16)
 };
 
 }  // namespace tv

@@ -291,8 +291,7 @@ void Form8::Form_Load() {
 }
 
 void Form8::gridSize(TextBox& from, TextBox& to, TextBox& count, Label& out, const std::string& head) {
-    if (from.text().empty() || to.text().empty() || count.text().empty() || LeadingNumber(count.text()) == 0)
-        return;
+    if (from.text().empty() || to.text().empty() || count.text().empty() || LeadingNumber(count.text()) == 0) return;
     double a = 0, b = 0;
     std::string m;
     if (!BoxNumbers({{&from, &a}, {&to, &b}}, {"から", "まで"}, m)) {
@@ -328,8 +327,8 @@ void Form8::Command1_Click() {
     job.name = Text8.text();
     RunButtonScope busy(Command1, "保存中", "実行");
     Label18.setCaption(PercentText(0));
-    if (ShowIfStopped(WriteGridPolygons(job, [this] { return Text9.text(); }, output_.path(),
-                                        LabelFeedback(Label18))))
+    if (ShowIfStopped(WriteGridPolygons(
+            job, [this] { return Text9.text(); }, output_.path(), LabelFeedback(Label18))))
         return;
     Label18.setCaption(kDoneSpacedWide);
 }
@@ -416,7 +415,7 @@ void NewCircle::Form_Load() {
 bool NewCircle::divide(bool byAngle, CircleDivision& d, std::string& message, bool explain) {
     double r = 0, v = 0;
     if (!BoxNumbers({{&Text3, &r}, {byAngle ? &Text4 : &Text5, &v}}, {"半径", byAngle ? "線分の中心角" : "線分長"},
-                 message))
+                    message))
         return false;
     if (byAngle && v == 0) {
         message = "線分の中心角に0は指定できません";
@@ -452,7 +451,8 @@ void NewCircle::Command1_Click() {
     Label18.setCaption("");
     CircleJob job;
     std::string m;
-    if (!BoxNumbers({{&Text1, &job.cx}, {&Text2, &job.cy}, {&Text3, &job.r}}, {"中心 Ｘ座標", "中心 Ｙ座標", "半径"}, m)) {
+    if (!BoxNumbers({{&Text1, &job.cx}, {&Text2, &job.cy}, {&Text3, &job.r}}, {"中心 Ｘ座標", "中心 Ｙ座標", "半径"},
+                    m)) {
         WarningBox(m);
         return;
     }

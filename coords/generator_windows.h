@@ -25,8 +25,8 @@ public:
     void Text20_LostFocus();
     void Text21_LostFocus();
 
-    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
-        Label11, Label12, Label13, Label14, Label15, Label18)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
+                Label12, Label13, Label14, Label15, Label18)
     TV_FILE_SLOT(output_, Drive1, Dir1, File1, Text7)
     OutputColumn outColumn_{nullptr, output_, &Label12};
     TV_CONTROLS(TextBox, Text1, Text2, Text3, Text4, Text5, Text8, Text10, Text19, Text20, Text21)
@@ -61,8 +61,8 @@ public:
     void GridSizeX();
     void GridSizeY();
 
-    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
-        Label11, Label12, Label13, Label14, Label15, Label18, Label19, Label20)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
+                Label12, Label13, Label14, Label15, Label18, Label19, Label20)
     TV_FILE_SLOT(output_, Drive1, Dir1, File1, Text7)
     OutputColumn outColumn_{nullptr, output_, &Label11};
     TV_CONTROLS(TextBox, Text1, Text2, Text3, Text4, Text5, Text6, Text8, Text9, Text10)
@@ -82,8 +82,8 @@ public:
     void Text5_LostFocus();
 
     TV_CONTROLS(Frame, Frame1)
-    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label12,
-        Label13, Label14, Label15, Label16, Label17, Label18, Label19)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label12, Label13,
+                Label14, Label15, Label16, Label17, Label18, Label19)
     TV_FILE_SLOT(output_, Drive1, Dir1, File1, Text7)
     OutputColumn outColumn_{nullptr, output_, &Label13};
     TV_CONTROLS(TextBox, Text1, Text2, Text3, Text6, Text8, Text9, Text10)
@@ -108,8 +108,8 @@ public:
     void Form_Load() override;
     void Command1_Click();
 
-    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label12,
-        Label13, Label14, Label15, Label18)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label12, Label13,
+                Label14, Label15, Label18)
     TV_FILE_SLOT(output_, Drive1, Dir1, File1, Text7)
     OutputColumn outColumn_{nullptr, output_, &Label12};
     TV_CONTROLS(TextBox, Text1, Text2, Text3, Text4, Text5, Text8, Text10)

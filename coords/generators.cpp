@@ -31,8 +31,8 @@ void PointHeader(TextWriter& w, const GridJob& job) {
 }
 
 // value ",point," name ",1," x "," y
-void PointRecord(std::string& line, const ValueDrawer& values, const UniformFn& uniform, std::int64_t counter,
-                 double x, double y) {
+void PointRecord(std::string& line, const ValueDrawer& values, const UniformFn& uniform, std::int64_t counter, double x,
+                 double y) {
     line.clear();
     values.appendDraw(line, uniform);
     line += ",point,";
@@ -144,8 +144,8 @@ RunStatus WriteRandomPoints(const GridJob& job, const ValueDrawer& values, const
     return Finish(w, path);
 }
 
-RunStatus WriteGridPolygons(const GridJob& job, const std::function<std::string()>& value,
-                            const std::string& path, const Feedback& feedback) {
+RunStatus WriteGridPolygons(const GridJob& job, const std::function<std::string()>& value, const std::string& path,
+                            const Feedback& feedback) {
     TextWriter w;
     if (!w.open(path)) return RunStatus::Stop(CannotWriteMessage(path));
     w.writeLine("vector");

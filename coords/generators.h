@@ -38,8 +38,8 @@ RunStatus WriteRandomPoints(const GridJob& job, const ValueDrawer& values, const
                             const std::string& path, const Feedback& feedback);
 
 // The grid polygons of Form8; value() gives the value text of each polygon.
-RunStatus WriteGridPolygons(const GridJob& job, const std::function<std::string()>& value,
-                            const std::string& path, const Feedback& feedback);
+RunStatus WriteGridPolygons(const GridJob& job, const std::function<std::string()>& value, const std::string& path,
+                            const Feedback& feedback);
 
 // The division of a circle.
 inline constexpr double kCircleTwoPi = 6.2831853;

@@ -23,7 +23,8 @@ double NumberOr(std::string_view text, double otherwise) {
 CensusLines::CensusLines(const VectorData& lines) : lines_(lines) {
     const int objn = lines.objn();
     for (int j = 1; j <= objn; ++j)
-        if (lines.objtype(j) == "line" && lines.noden(j) >= 1) byName_.insert_or_assign(lines.objname(j), Line{j, 0, 0});
+        if (lines.objtype(j) == "line" && lines.noden(j) >= 1)
+            byName_.insert_or_assign(lines.objname(j), Line{j, 0, 0});
     for (auto& [name, line] : byName_) {
         const auto xs = lines.partX(line.figure, 1);
         const auto ys = lines.partY(line.figure, 1);

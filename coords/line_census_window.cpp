@@ -141,8 +141,7 @@ void LineCensus::Command1_Click() {
 void LineCensus::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
-    if (Text1.text().empty() || Text2.text().empty() || Text3.text().empty())
-        return WarningBox("変数名がありません");
+    if (Text1.text().empty() || Text2.text().empty() || Text3.text().empty()) return WarningBox("変数名がありません");
     const int along = AttributeIndex(table_, Text1.text());
     const int across = AttributeIndex(table_, Text2.text());
     const int name = AttributeIndex(table_, Text3.text());

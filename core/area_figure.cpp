@@ -196,9 +196,7 @@ void AreaFigure::ringDistance(double x, double y, double& ddd) const { p_->ringD
 
 bool AreaFigure::settled() const { return p_->settled(); }
 
-GeoFault areahit(int& hitall, const FigureView& f, double x, double y) {
-    return AreaFigure(f).hit(x, y, hitall);
-}
+GeoFault areahit(int& hitall, const FigureView& f, double x, double y) { return AreaFigure(f).hit(x, y, hitall); }
 
 GeoFault dist_point_polygon(double& ddd, const FigureView& f, double x, double y) {
     return AreaFigure(f).distance(x, y, ddd);

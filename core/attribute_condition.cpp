@@ -79,8 +79,7 @@ std::string AttributeCondition::checkMerge(const std::vector<std::string>& names
     return {};
 }
 
-bool AttributeCondition::sideTrue(ConditionBound b, bool upperSide, std::string_view value,
-                                  bool& notNumber) const {
+bool AttributeCondition::sideTrue(ConditionBound b, bool upperSide, std::string_view value, bool& notNumber) const {
     if (b == ConditionBound::All) return true;
     if (IsMissingValue(value)) return s_.missingTrue;
     if (textSelector()) {

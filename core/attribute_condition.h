@@ -55,8 +55,7 @@ bool ReadDecimal(std::string_view text, double& out);
 
 class AttributeCondition {
 public:
-    explicit AttributeCondition(ConditionSettings settings,
-                                ConditionVariant variant = ConditionVariant::Calculator);
+    explicit AttributeCondition(ConditionSettings settings, ConditionVariant variant = ConditionVariant::Calculator);
 
     const ConditionSettings& settings() const { return s_; }
     ConditionVariant variant() const { return variant_; }

@@ -86,8 +86,7 @@ std::string BmpBytes(const RgbImage& rgbimage, int dpmx, int dpmy) {
 
 RunStatus BmpWrite(const std::string& filename, int tmppixelx, int tmppixely, int dpmx, int dpmy,
                    const RgbImage& rgbimage, TextWriter* along) {
-    if (tmppixelx < 1 || tmppixely < 1 || tmppixelx != rgbimage.width() ||
-        tmppixely != rgbimage.height() ||
+    if (tmppixelx < 1 || tmppixely < 1 || tmppixelx != rgbimage.width() || tmppixely != rgbimage.height() ||
         54 + BmpRowStride(tmppixelx) * tmppixely > kMaxFileBytes) {
         if (along) along->abandon();
         return RunStatus::Stop("画像の大きさが正しくありません");

@@ -142,15 +142,15 @@ private:
 
     std::FILE* f_ = nullptr;
     ByteSource* src_ = nullptr;  // read instead of f_ when set
-    std::vector<char> buf_;     // the data in [buf_.data(), lim_); *lim_ is a ',' sentinel
+    std::vector<char> buf_;      // the data in [buf_.data(), lim_); *lim_ is a ',' sentinel
     const char* cur_ = nullptr;  // the position
     const char* lim_ = nullptr;
-    long long base_ = 0;        // file offset of buf_[0]
+    long long base_ = 0;  // file offset of buf_[0]
     long long size_ = 0;
     bool fileDone_ = true;
-    bool pendingLf_ = false;    // a CR ended the data: skip an LF that follows
-    bool lineEnd_ = false;      // endedLine()
-    bool quoted_ = false;       // quoted()
+    bool pendingLf_ = false;  // a CR ended the data: skip an LF that follows
+    bool lineEnd_ = false;    // endedLine()
+    bool quoted_ = false;     // quoted()
 };
 
 // The common case inline: an unquoted field whole in the buffer.

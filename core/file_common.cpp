@@ -33,8 +33,7 @@ RunStatus OutputOverInput(const std::string& output, std::initializer_list<std::
 }
 
 bool IsWorkFile(const std::string& path, const std::string& work) {
-    static const char* const kNames[] = {"temp1.tmp", "temp2.tmp", "temp3.tmp", "temp4.tmp",
-                                         kVectorLog,  kRasterLog};
+    static const char* const kNames[] = {"temp1.tmp", "temp2.tmp", "temp3.tmp", "temp4.tmp", kVectorLog, kRasterLog};
     if (!work.empty() && SameFile(path, work)) return true;
     return std::any_of(std::begin(kNames), std::end(kNames), [&](const char* n) { return SameFile(path, n); });
 }
@@ -123,7 +122,8 @@ bool TrimmedFile::open(const std::string& path) {
 
 long long TrimmedFile::expectedSize() const {
     if (done_ || fileRead_ == 0) return done_ ? made_ : size_;
-    return static_cast<long long>(static_cast<double>(size_) * static_cast<double>(made_) / static_cast<double>(fileRead_));
+    return static_cast<long long>(static_cast<double>(size_) * static_cast<double>(made_) /
+                                  static_cast<double>(fileRead_));
 }
 
 void LineTrimmer::trim(const char* p, const char* e, std::string& out) {
@@ -153,10 +153,8 @@ void LineTrimmer::trim(const char* p, const char* e, std::string& out) {
         midLine_ = false;
         p = q + 1;
         if (*q == '\r') {
-            if (p == e)
-                afterCr_ = true;  // an LF may start the next piece
-            else if (*p == '\n')
-                ++p;
+            if (p == e) afterCr_ = true;  // an LF may start the next piece
+            else if (*p == '\n') ++p;
         }
     }
 }

@@ -29,7 +29,8 @@ void dist_point_line(double& ddd, double x, double y, int cnode, std::span<const
                      std::span<const double> polygony) {
     ddd = kNoDistance;
     const int n = std::clamp(cnode, 0, static_cast<int>(std::min(polygonx.size(), polygony.size())));
-    for (int i = 0; i < n; ++i) VertexDistance(x, y, polygonx[static_cast<std::size_t>(i)], polygony[static_cast<std::size_t>(i)], ddd);
+    for (int i = 0; i < n; ++i)
+        VertexDistance(x, y, polygonx[static_cast<std::size_t>(i)], polygony[static_cast<std::size_t>(i)], ddd);
     for (int i = 0; i + 1 < n; ++i)
         FootDistance(x, y, polygonx[static_cast<std::size_t>(i)], polygony[static_cast<std::size_t>(i)],
                      polygonx[static_cast<std::size_t>(i) + 1], polygony[static_cast<std::size_t>(i) + 1], ddd);

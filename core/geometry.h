@@ -29,7 +29,7 @@ namespace tv {
 
 inline constexpr double kNoDistance = 1e300;
 
-enum class [[nodiscard]] GeoFault {
+enum class [[nodiscard]] GeoFault{
     None = 0,
     // Two consecutive vertical edges met in a ring test (a ring of fewer than
     // three distinct vertices, or one standing on a vertical line). The test
@@ -85,8 +85,7 @@ RunStatus GeoFaultStop(GeoFault f);
 // edge, is decided by the upward-ray parity alone, so it may count as
 // outside: (1, 0) of the staircase (0,0) (1,0) (1,1) (2,1) (2,2) (0,2) does.
 //
-GeoFault polygonhit(int& hit, double x, double y, int& cnode, std::span<double> polygonx,
-                    std::span<double> polygony);
+GeoFault polygonhit(int& hit, double x, double y, int& cnode, std::span<double> polygonx, std::span<double> polygony);
 
 // A ring prepared once for many point tests: its vertical runs merged and,
 // for a large ring, its edges indexed by x, so a test reads only the edges
@@ -191,8 +190,8 @@ private:
 // to point i+1; no closing segment): the smallest of the distances to its
 // vertices and to the feet of perpendiculars that fall on a segment. 1e300
 // for cnode 0 or less.
-void dist_point_line(double& ddd, double x, double y, int cnode,
-                     std::span<const double> polygonx, std::span<const double> polygony);
+void dist_point_line(double& ddd, double x, double y, int cnode, std::span<const double> polygonx,
+                     std::span<const double> polygony);
 
 // Point in figure j2 of a data set (the signed count; exactly 1 is inside).
 GeoFault areahit(int& hitall, int j2, double x, double y, const VectorData& d);

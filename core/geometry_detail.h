@@ -76,8 +76,7 @@ public:
         if (segs_.empty()) return;
         if (!finite) {
             // Boxes of infinite or NaN coordinates prune nothing: one leaf.
-            nodes_.push_back(Node{-INFINITY, -INFINITY, INFINITY, INFINITY, 0,
-                                  static_cast<int>(segs_.size()), true});
+            nodes_.push_back(Node{-INFINITY, -INFINITY, INFINITY, INFINITY, 0, static_cast<int>(segs_.size()), true});
             return;
         }
         nodes_.reserve(2 * segs_.size() / kLeaf + 2);
@@ -173,9 +172,11 @@ private:
             const int mid = a + (b - a) / 2;
             auto first = segs_.begin() + a, middle = segs_.begin() + mid, last = segs_.begin() + b;
             if (alongX)
-                std::nth_element(first, middle, last, [](const Seg& p, const Seg& q) { return p.x1 + p.x2 < q.x1 + q.x2; });
+                std::nth_element(first, middle, last,
+                                 [](const Seg& p, const Seg& q) { return p.x1 + p.x2 < q.x1 + q.x2; });
             else
-                std::nth_element(first, middle, last, [](const Seg& p, const Seg& q) { return p.y1 + p.y2 < q.y1 + q.y2; });
+                std::nth_element(first, middle, last,
+                                 [](const Seg& p, const Seg& q) { return p.y1 + p.y2 < q.y1 + q.y2; });
             const int left = build(a, mid);
             const int right = build(mid, b);
             Node& n = nodes_[static_cast<std::size_t>(id)];

@@ -85,9 +85,9 @@ private:
     std::vector<Table> tables_;  // under the tables' lock (large_pages.cpp)
     std::mutex m_;
     std::condition_variable cv_, doneCv_;
-    double target_ = 0, end_ = 0;  // under m_: the last fill()
+    double target_ = 0, end_ = 0;     // under m_: the last fill()
     long long asked_ = 0, done_ = 0;  // under m_: fill() calls, and those carried out
-    bool stop_ = false;  // under m_
+    bool stop_ = false;               // under m_
     bool registered_ = false;
     std::thread thread_;
 };

@@ -16,9 +16,7 @@ bool allDigits(std::string_view s) {
 int digit(std::string_view s, std::size_t i) { return s[i] - '0'; }
 
 // A code of 1, 2, 3, 5 or 7 digits stops in the middle of a level pair.
-bool readableLength(std::size_t n) {
-    return n == 4 || n == 6 || (n >= 8 && n <= kMeshMaxDigits);
-}
+bool readableLength(std::size_t n) { return n == 4 || n == 6 || (n >= 8 && n <= kMeshMaxDigits); }
 
 // Cell of the given parent cut into n rows and n columns, row q and column v
 // counted from the south-west (either may lie outside 0..n-1).
@@ -61,8 +59,7 @@ bool cellDigits(double lat, double lon, int levels, CellDigits& d) {
     const int extra = levels > 3 ? levels - 3 : 0;
     const double scale = static_cast<double>(std::int64_t{1} << extra);
     std::int64_t iy = 0, ix = 0;
-    if (!cellIndex(lat * 120.0 * scale, iy) || !cellIndex((lon - 100.0) * 80.0 * scale, ix))
-        return false;
+    if (!cellIndex(lat * 120.0 * scale, iy) || !cellIndex((lon - 100.0) * 80.0 * scale, ix)) return false;
     for (int k = 0; k < extra; ++k) {
         const int shift = extra - 1 - k;
         const int a = static_cast<int>((iy >> shift) & 1);

@@ -45,9 +45,7 @@ struct MeshCell {
     MeshLatLong southEast() const { return {cell().south, cell().east}; }
     MeshLatLong northEast() const { return {cell().north, cell().east}; }
     MeshLatLong northWest() const { return {cell().north, cell().west}; }
-    MeshLatLong centre() const {
-        return {(cell().south + cell().north) / 2, (cell().west + cell().east) / 2};
-    }
+    MeshLatLong centre() const { return {(cell().south + cell().north) / 2, (cell().west + cell().east) / 2}; }
 };
 
 // Reads a plain code (digits only, 4, 6 or 8 to 15 of them). Anything else,

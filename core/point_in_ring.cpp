@@ -146,8 +146,7 @@ bool AllFinite(std::span<const double> v) {
 
 }  // namespace
 
-GeoFault polygonhit(int& hit, double x, double y, int& cnode, std::span<double> polygonx,
-                    std::span<double> polygony) {
+GeoFault polygonhit(int& hit, double x, double y, int& cnode, std::span<double> polygonx, std::span<double> polygony) {
     const int room = static_cast<int>(std::min(polygonx.size(), polygony.size()));
     int n = std::clamp(cnode, 0, room);
     n = MergeVerticalRuns(polygonx.data(), polygony.data(), n);
@@ -204,7 +203,8 @@ PreparedRing::PreparedRing(std::span<const double> x, std::span<const double> y)
         const int nn = ni + 1 == n ? 0 : ni + 1;
         const int p = i == 0 ? n - 1 : i - 1;
         if (Sign(x_[static_cast<std::size_t>(nn)] - x_[static_cast<std::size_t>(ni)]) *
-                Sign(x_[static_cast<std::size_t>(i)] - x_[static_cast<std::size_t>(p)]) == 0)
+                Sign(x_[static_cast<std::size_t>(i)] - x_[static_cast<std::size_t>(p)]) ==
+            0)
             fragile_ = true;
     }
 
@@ -245,7 +245,8 @@ PreparedRing::PreparedRing(std::span<const double> x, std::span<const double> y)
         for (int i = 0; i < n; ++i)
             for (int b = lo[static_cast<std::size_t>(i)]; b <= hi[static_cast<std::size_t>(i)]; ++b)
                 ++bucketStart_[static_cast<std::size_t>(b) + 1];
-        for (int b = 0; b < nb; ++b) bucketStart_[static_cast<std::size_t>(b) + 1] += bucketStart_[static_cast<std::size_t>(b)];
+        for (int b = 0; b < nb; ++b)
+            bucketStart_[static_cast<std::size_t>(b) + 1] += bucketStart_[static_cast<std::size_t>(b)];
         bucketEdges_.resize(static_cast<std::size_t>(total));
         std::vector<int> fill(bucketStart_.begin(), bucketStart_.end() - 1);
         for (int i = 0; i < n; ++i)

@@ -18,8 +18,7 @@ class ProgressTicker {
 public:
     // `total`: the number of items; `tenths`: the percentage in steps of 0.1
     // ("12.3%") instead of whole ones.
-    ProgressTicker(const Feedback& p, std::string prefix, std::string suffix, double total = 100,
-                   bool tenths = false)
+    ProgressTicker(const Feedback& p, std::string prefix, std::string suffix, double total = 100, bool tenths = false)
         : p_(p), prefix_(std::move(prefix)), suffix_(std::move(suffix)), total_(total), tenths_(tenths) {}
     // Shows a whole percentage given as it is.
     void tick(int pct);

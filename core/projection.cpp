@@ -15,19 +15,16 @@ struct EllipsoidConstants {
     double A, B, C, D, E, F;
 };
 
-constexpr EllipsoidConstants kBessel{6377397.155,       6356078.963,        1.00503730604855,
-                                     0.0050478492403,   0.000010563786831,  0.000000020633322,
-                                     0.000000000038862, 0.000000000000072};
-constexpr EllipsoidConstants kGrs80{6378137,           6356752.31414036,   1.00505250181315,
-                                    0.005063108622327, 0.000010627590328,  0.000000020820407,
-                                    0.000000000039332, 0.000000000000073};
+constexpr EllipsoidConstants kBessel{6377397.155,       6356078.963,       1.00503730604855,  0.0050478492403,
+                                     0.000010563786831, 0.000000020633322, 0.000000000038862, 0.000000000000072};
+constexpr EllipsoidConstants kGrs80{6378137,           6356752.31414036,  1.00505250181315,  0.005063108622327,
+                                    0.000010627590328, 0.000000020820407, 0.000000000039332, 0.000000000000073};
 
 double Radians(double degrees) { return degrees / 180 * kPi; }
 
 }  // namespace
 
-TransverseMercator::TransverseMercator(double cido0, double ckeido0, int utm,
-                                       Ellipsoid ellipsoid) {
+TransverseMercator::TransverseMercator(double cido0, double ckeido0, int utm, Ellipsoid ellipsoid) {
     m0_ = utm == 0 ? 0.9999 : utm == 1 ? 0.9996 : 0.0;
     const EllipsoidConstants& k = ellipsoid == Ellipsoid::Bessel ? kBessel : kGrs80;
     a_ = k.a;
@@ -58,10 +55,8 @@ void TransverseMercator::project(double cido, double ckeido, double& xx, double&
 
     const double s = a_ * (1 - e2_) *
                      (arcA_ * (phi - phi0_) - arcB_ / 2 * (std::sin(2 * phi) - sin0_[0]) +
-                      arcC_ / 4 * (std::sin(4 * phi) - sin0_[1]) -
-                      arcD_ / 6 * (std::sin(6 * phi) - sin0_[2]) +
-                      arcE_ / 8 * (std::sin(8 * phi) - sin0_[3]) -
-                      arcF_ / 10 * (std::sin(10 * phi) - sin0_[4]));
+                      arcC_ / 4 * (std::sin(4 * phi) - sin0_[1]) - arcD_ / 6 * (std::sin(6 * phi) - sin0_[2]) +
+                      arcE_ / 8 * (std::sin(8 * phi) - sin0_[3]) - arcF_ / 10 * (std::sin(10 * phi) - sin0_[4]));
 
     const double t = std::tan(phi);
     const double t2 = t * t;
@@ -73,10 +68,9 @@ void TransverseMercator::project(double cido, double ckeido, double& xx, double&
     const double cos2 = cosp * cosp;
     const double cos3 = cos2 * cosp;
     const double cos5 = cos3 * cos2;
-    yy = m0_ * (s + n * sinp * cosp * dl2 / 2 +
-                n * sinp * cos3 * (dl2 * dl2) / 24 * (5 - t2 + 9 * eta2 + 4 * eta2 * eta2) +
-                n * sinp * cos5 * (dl2 * dl2 * dl2) / 720 *
-                    (61 - 58 * t2 + t2 * t2 + 270 * eta2 - 330 * t2 * eta2));
+    yy = m0_ *
+         (s + n * sinp * cosp * dl2 / 2 + n * sinp * cos3 * (dl2 * dl2) / 24 * (5 - t2 + 9 * eta2 + 4 * eta2 * eta2) +
+          n * sinp * cos5 * (dl2 * dl2 * dl2) / 720 * (61 - 58 * t2 + t2 * t2 + 270 * eta2 - 330 * t2 * eta2));
 
     const double cl = cosp * dl;
     const double cl3 = cl * cl * cl;
@@ -84,8 +78,8 @@ void TransverseMercator::project(double cido, double ckeido, double& xx, double&
                 n * (cl3 * cl * cl) / 120 * (5 - 18 * t2 + t2 * t2 + 14 * eta2 - 58 * t2 * eta2));
 }
 
-void xycoord(double& xx, double& yy, double cido, double ckeido, double cido0, double ckeido0,
-             int utm, Ellipsoid ellipsoid) {
+void xycoord(double& xx, double& yy, double cido, double ckeido, double cido0, double ckeido0, int utm,
+             Ellipsoid ellipsoid) {
     TransverseMercator(cido0, ckeido0, utm, ellipsoid).project(cido, ckeido, xx, yy);
 }
 

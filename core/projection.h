@@ -25,8 +25,8 @@ public:
 private:
     double m0_;
     double a_;
-    double e2_;       // first eccentricity squared
-    double ep_;       // second eccentricity
+    double e2_;  // first eccentricity squared
+    double ep_;  // second eccentricity
     double arcA_, arcB_, arcC_, arcD_, arcE_, arcF_;
     double phi0_, lam0_;
     double sin0_[5];  // sin 2φ0, sin 4φ0, ..., sin 10φ0
@@ -34,7 +34,7 @@ private:
 
 // One point: xx east of the central meridian ckeido0, yy north of the origin
 // latitude cido0, in metres.
-void xycoord(double& xx, double& yy, double cido, double ckeido, double cido0, double ckeido0,
-             int utm, Ellipsoid ellipsoid);
+void xycoord(double& xx, double& yy, double cido, double ckeido, double cido0, double ckeido0, int utm,
+             Ellipsoid ellipsoid);
 
 }  // namespace tv

@@ -82,9 +82,7 @@ std::size_t RasterData::memoryBytes() const {
     return b;
 }
 
-double CellCentre(double from, double to, int pixels, int index) {
-    return from + (to - from) / pixels * (index - 0.5);
-}
+double CellCentre(double from, double to, int pixels, int index) { return from + (to - from) / pixels * (index - 0.5); }
 
 long long CellOf(double from, double to, int pixels, double coord) {
     double v = std::floor((coord - from) / (to - from) * pixels + 1);

@@ -241,9 +241,9 @@ bool ReadPlainRow(const char* p, const char* nl, int px, std::uint32_t* cells, s
     for (const char* q = p; q < e; q += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
         unsigned commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, comma)));
-        unsigned odd = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, space)),
-                         _mm_or_si128(_mm_cmpeq_epi8(x, tab), _mm_cmpeq_epi8(x, cr)))));
+        unsigned odd = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, space)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(x, tab), _mm_cmpeq_epi8(x, cr)))));
         if (e - q < 16) {
             const unsigned keep = (1u << (e - q)) - 1;
             commas &= keep;
@@ -297,7 +297,8 @@ std::string ReadStoredRow(FieldReader& r, RasterData& d, int v, int row, std::st
                           std::vector<LaterValue>& later, const RasterReadLimits& limits) {
     const int px = d.pixelx();
     const std::string_view b = limits.plainRows ? r.buffered() : std::string_view();
-    const char* nl = b.empty() ? nullptr : static_cast<const char*>(std::memchr(b.data(), '\n', std::min(b.size(), kPlainLineMax)));
+    const char* nl =
+        b.empty() ? nullptr : static_cast<const char*>(std::memchr(b.data(), '\n', std::min(b.size(), kPlainLineMax)));
     if (nl) {
         if (ReadPlainRow(b.data(), nl, px, d.cells().cellsFrom(d.cellIndex(v, row, 1)), later)) {
             for (const LaterValue& l : later) StoreValue(d, v, row, l.col + 1, l.raw, conv);
@@ -334,10 +335,10 @@ std::string CheckRaster(FieldReader& r, const std::string& filename, RasterSize&
     m = ReadGrid(r, h, true);
     if (!m.empty()) return m;
     size = h.size;
-    line("ｘの解像度: " + NumberPrint(size.pixelx) + "　最小値: " + NumberPrint(size.xfrom) + "　最大値: " +
-         NumberPrint(size.xto));
-    line("ｙの解像度: " + NumberPrint(size.pixely) + "　最小値: " + NumberPrint(size.yfrom) + "　最大値: " +
-         NumberPrint(size.yto));
+    line("ｘの解像度: " + NumberPrint(size.pixelx) + "　最小値: " + NumberPrint(size.xfrom) +
+         "　最大値: " + NumberPrint(size.xto));
+    line("ｙの解像度: " + NumberPrint(size.pixely) + "　最小値: " + NumberPrint(size.yfrom) +
+         "　最大値: " + NumberPrint(size.yto));
     if (m = CheckGrid(size, r); !m.empty()) return m;
     PageFaulter faulter;
     if (into) {
@@ -361,8 +362,8 @@ std::string CheckRaster(FieldReader& r, const std::string& filename, RasterSize&
         for (int row = size.pixely; row >= 1; --row) {
             ctx.progress.yield();
             if (into) {
-                ticker.tick(Percent(static_cast<double>(i) * size.pixely - row,
-                                    static_cast<double>(size.pixely) * size.valn));
+                ticker.tick(
+                    Percent(static_cast<double>(i) * size.pixely - row, static_cast<double>(size.pixely) * size.valn));
                 m = ReadStoredRow(r, *into, i, row, conv, later, limits);
                 if (!m.empty()) return m;
                 continue;
@@ -598,18 +599,15 @@ RunStatus RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx
     return RunStatus::Done();
 }
 
-bool WriteRasterRows(TextWriter& w, std::string& out, const RasterSize& size,
-                     const std::vector<std::string>& names,
-                     const std::function<void(int, int, std::string&)>& row, const Feedback& progress,
-                     int threads) {
+bool WriteRasterRows(TextWriter& w, std::string& out, const RasterSize& size, const std::vector<std::string>& names,
+                     const std::function<void(int, int, std::string&)>& row, const Feedback& progress, int threads) {
     WriteRasterRows([&w](std::string& text) { w.write(text); }, out, size, names, row, progress, threads);
     return !w.failed();
 }
 
 void WriteRasterRows(const std::function<void(std::string&)>& flush, std::string& out, const RasterSize& size,
-                     const std::vector<std::string>& names,
-                     const std::function<void(int, int, std::string&)>& row, const Feedback& progress,
-                     int threads) {
+                     const std::vector<std::string>& names, const std::function<void(int, int, std::string&)>& row,
+                     const Feedback& progress, int threads) {
     const int valn = static_cast<int>(names.size()), px = size.pixelx, py = size.pixely;
     ProgressTicker ticker(progress, "RasterWrite", " %");
     // Block b holds rows py - b * kRows down to (at least) row 1.
@@ -655,9 +653,9 @@ void WriteRasterRows(const std::function<void(std::string&)>& flush, std::string
     out.clear();
 }
 
-RunStatus RasterGridFileWrite(const std::string& filename, const std::string& comment,
-                         const RasterSize& size, const std::vector<std::string>& names,
-                              const std::vector<const RasterGrid*>& grids, const FileContext& ctx, int threads) {
+RunStatus RasterGridFileWrite(const std::string& filename, const std::string& comment, const RasterSize& size,
+                              const std::vector<std::string>& names, const std::vector<const RasterGrid*>& grids,
+                              const FileContext& ctx, int threads) {
     if (std::string fault = ExtentFault(size); !fault.empty()) return RunStatus::Stop(std::move(fault));
     TextWriter w;
     bool ok = w.open(filename);
@@ -731,9 +729,8 @@ RunStatus RasterFileWriteWith(const std::string& filename, const RasterData& d,
     return RunStatus::Done();
 }
 
-RunStatus TrimmedCopyWith(const RasterData& d, const std::vector<std::string>& extraNames,
-                          const RasterRowMaker& extra, const std::string& target, const FileContext& ctx,
-                          const std::string& work, int threads) {
+RunStatus TrimmedCopyWith(const RasterData& d, const std::vector<std::string>& extraNames, const RasterRowMaker& extra,
+                          const std::string& target, const FileContext& ctx, const std::string& work, int threads) {
     if (RunStatus refused = CheckWorkTarget(work, target); !refused) return refused;
     if (d.filetype != "raster") return RunStatus::Stop(std::string(kBadType));
     if (std::string fault = ExtentFault(SizeOf(d)); !fault.empty()) return RunStatus::Stop(std::move(fault));

@@ -43,15 +43,13 @@ struct RasterReadLimits {
 // and deletes the log when the text passes.
 class FieldReader;
 std::string RasterCheckText(FieldReader& r, const std::string& filename, RasterSize& size, const FileContext& ctx);
-std::string RasterReadText(FieldReader& r, RasterData& d, const FileContext& ctx,
-                           const RasterReadLimits& limits = {});
+std::string RasterReadText(FieldReader& r, RasterData& d, const FileContext& ctx, const RasterReadLimits& limits = {});
 // Both in one pass over the text: returns the check's message, with d
 // emptied; or "" with d holding the grid as RasterReadText reads it, unless
 // that read would still refuse the text (its type is "raster" only in
 // another case): then readFault holds the read's message and d is empty.
 std::string RasterCheckReadText(FieldReader& r, const std::string& filename, RasterSize& size, RasterData& d,
-                                std::string& readFault, const FileContext& ctx,
-                                const RasterReadLimits& limits = {});
+                                std::string& readFault, const FileContext& ctx, const RasterReadLimits& limits = {});
 
 // Writes d as a raster file; values equal to ctx.missvalue, empty or "null"
 // are written "null" and set to "null" in d. A filetype other than "raster"
@@ -84,17 +82,14 @@ RunStatus RasterGridFileWrite(const std::string& filename, const std::string& co
 // writing go in order on the calling thread. `out` holds what is not yet
 // written (the header, usually) and is written as it fills. False when a
 // write failed.
-bool WriteRasterRows(TextWriter& w, std::string& out, const RasterSize& size,
-                     const std::vector<std::string>& names,
-                     const std::function<void(int, int, std::string&)>& row, const Feedback& progress,
-                     int threads = 0);
+bool WriteRasterRows(TextWriter& w, std::string& out, const RasterSize& size, const std::vector<std::string>& names,
+                     const std::function<void(int, int, std::string&)>& row, const Feedback& progress, int threads = 0);
 
 // The same into flush(text), called with the text made so far whenever it
 // holds 1 MB and at the end.
 void WriteRasterRows(const std::function<void(std::string&)>& flush, std::string& out, const RasterSize& size,
-                     const std::vector<std::string>& names,
-                     const std::function<void(int, int, std::string&)>& row, const Feedback& progress,
-                     int threads = 0);
+                     const std::vector<std::string>& names, const std::function<void(int, int, std::string&)>& row,
+                     const Feedback& progress, int threads = 0);
 
 // The records before the first variable: type, comment, "variables, " and
 // valn, the "x" and "y" records (numbers in the print form), each
@@ -123,8 +118,8 @@ RunStatus RasterFileWriteWith(const std::string& filename, const RasterData& d,
 // each line dropped), written straight to the target, which is replaced only
 // once complete; a target that is the work file `work` is refused as
 // TrimmedCopy refuses it.
-RunStatus TrimmedCopyWith(const RasterData& d, const std::vector<std::string>& extraNames,
-                          const RasterRowMaker& extra, const std::string& target, const FileContext& ctx,
-                          const std::string& work = kTrimWork, int threads = 0);
+RunStatus TrimmedCopyWith(const RasterData& d, const std::vector<std::string>& extraNames, const RasterRowMaker& extra,
+                          const std::string& target, const FileContext& ctx, const std::string& work = kTrimWork,
+                          int threads = 0);
 
 }  // namespace tv

@@ -17,8 +17,8 @@ void RequireRow(const RasterData& d, int v, int r, std::size_t n) {
         throw std::out_of_range("raster variable " + std::to_string(v) + " row " + std::to_string(r) + " of " +
                                 std::to_string(d.valn()) + " x " + std::to_string(d.pixely()));
     if (n != static_cast<std::size_t>(d.pixelx()))
-        throw std::invalid_argument("raster row of " + std::to_string(n) + " values for " +
-                                    std::to_string(d.pixelx()) + " columns");
+        throw std::invalid_argument("raster row of " + std::to_string(n) + " values for " + std::to_string(d.pixelx()) +
+                                    " columns");
 }
 
 }  // namespace
@@ -102,8 +102,8 @@ void WriteRasterRow(RasterData& d, int v, int r, std::span<const double> values)
 void WriteRasterGrid(RasterData& d, int v, const RasterGrid& grid) {
     if (grid.pixelx() != d.pixelx() || grid.pixely() != d.pixely())
         throw std::invalid_argument("raster grid of " + std::to_string(grid.pixelx()) + " x " +
-                                    std::to_string(grid.pixely()) + " for a data set of " +
-                                    std::to_string(d.pixelx()) + " x " + std::to_string(d.pixely()));
+                                    std::to_string(grid.pixely()) + " for a data set of " + std::to_string(d.pixelx()) +
+                                    " x " + std::to_string(d.pixely()));
     for (int r = 1; r <= d.pixely(); ++r) WriteRasterRow(d, v, r, grid.row(r));
 }
 

@@ -61,7 +61,8 @@ FileReadStatus TrimIntoWork(const FileReadOptions& o, std::string& first, bool w
 
 FileReadStatus CheckAndRead(VectorData& d, const FileReadOptions& o) {
     VectorSize size;
-    const RunStatus checked = o.vectorCheck ? o.vectorCheck(o.workFile, size) : VectorFileSize(o.workFile, size, o.progress, o.vectorTexts);
+    const RunStatus checked =
+        o.vectorCheck ? o.vectorCheck(o.workFile, size) : VectorFileSize(o.workFile, size, o.progress, o.vectorTexts);
     if (!checked) return Stopped(FileReadResult::CheckFailed, checked);
     if (RunStatus read = VectorFileRead(o.workFile, d, size, ContextOf(o)); !read)
         return Stopped(FileReadResult::Failed, read);
@@ -167,10 +168,8 @@ std::optional<FileReadStatus> ReadDirect(Data& d, FileReadOptions& o) {
     std::conditional_t<kVector, VectorSize, RasterSize> size;
     std::string fault, readFault;
     // A raster is read as it is checked; a vector is read in a second pass.
-    if constexpr (kVector)
-        fault = VectorCheckText(r, o.workFile, size, o.progress, o.vectorTexts);
-    else
-        fault = RasterCheckReadText(r, o.workFile, size, d, readFault, ctx);
+    if constexpr (kVector) fault = VectorCheckText(r, o.workFile, size, o.progress, o.vectorTexts);
+    else fault = RasterCheckReadText(r, o.workFile, size, d, readFault, ctx);
     if (!fault.empty() || text.failed()) {
         d.clear();
         return std::nullopt;
@@ -246,10 +245,11 @@ TypeRule OnlyType(std::string type) {
 }
 
 TypeRule OnlyType(std::string type, std::string message) {
-    return [type = std::move(type), message = std::move(message)](const std::string& first) -> std::optional<std::string> {
-        if (first == type) return std::nullopt;
-        return message;
-    };
+    return
+        [type = std::move(type), message = std::move(message)](const std::string& first) -> std::optional<std::string> {
+            if (first == type) return std::nullopt;
+            return message;
+        };
 }
 
 FileReadStatus ReadVectorFile(const WorkFileReadLock& lock, VectorData& d, const FileReadOptions& o) {
@@ -288,8 +288,7 @@ FileReadStatus ReadVectorOrRasterFile(const WorkFileReadLock& lock, VectorData& 
         r.clear();
     }
     FileReadStatus result = TrimIntoWork(o, type, true);
-    if (result && type != "vector" && type != "raster")
-        result = Stopped(FileReadResult::WrongType, kNeitherType);
+    if (result && type != "vector" && type != "raster") result = Stopped(FileReadResult::WrongType, kNeitherType);
     if (!result) return result;
     if (type == "vector") return Finish(v, o, type, CheckAndRead(v, o));
     return Finish(r, o, type, CheckAndRead(r, o));

@@ -71,10 +71,10 @@ TypeRule OnlyType(std::string type);
 TypeRule OnlyType(std::string type, std::string message);
 
 enum class FileReadResult {
-    Read,       // d holds the file; the work file is deleted
-    Failed,     // the reader (or the copy) stopped; d is empty, the work file stays
+    Read,         // d holds the file; the work file is deleted
+    Failed,       // the reader (or the copy) stopped; d is empty, the work file stays
     CheckFailed,  // the checker stopped; d is empty, the work file stays
-    WrongType,  // typeRefusal refused the first field; d holds only that filetype
+    WrongType,    // typeRefusal refused the first field; d holds only that filetype
 };
 
 // How a read ended: done (Read), or stopped with the message the window

@@ -42,7 +42,9 @@ public:
 private:
     std::size_t index(int x, int y, int c) const {
         return ((static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(width_)) +
-                static_cast<std::size_t>(x - 1)) * 3 + static_cast<std::size_t>(c - 1);
+                static_cast<std::size_t>(x - 1)) *
+                   3 +
+               static_cast<std::size_t>(c - 1);
     }
     int width_ = 0;
     int height_ = 0;

@@ -13,7 +13,8 @@
 namespace tv {
 
 SampleTable::SampleTable(int rows_, int repetitions_)
-    : rows(rows_), repetitions(repetitions_),
+    : rows(rows_),
+      repetitions(repetitions_),
       counts(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(repetitions_), 0) {}
 
 SampleTable DrawUnitCounts(SampleScheme scheme, int units, int repetitions, double rate, UniformSource& uniform) {
@@ -24,28 +25,28 @@ SampleTable DrawUnitCounts(SampleScheme scheme, int units, int repetitions, doub
     std::vector<int> order(static_cast<std::size_t>(units));
     for (int r = 1; r <= repetitions; ++r) {
         switch (scheme) {
-        case SampleScheme::Bootstrap:
-            for (int i = 0; i < units; ++i) {
-                const double u = uniform();
-                ++out(std::min(units, static_cast<int>(Int(units * u + 1))), r);
-            }
-            break;
-        case SampleScheme::Probability:
-            for (int k = 1; k <= units; ++k) out(k, r) = uniform() <= rate ? 1 : 0;
-            break;
-        case SampleScheme::Split:
-            for (double& key : keys) key = uniform();
-            // Taking the largest remaining draw m times, the first of equal
-            // ones, takes the first m of a stable descending order.
-            std::iota(order.begin(), order.end(), 1);
-            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-                return keys[static_cast<std::size_t>(a - 1)] > keys[static_cast<std::size_t>(b - 1)];
-            });
-            for (int t = 0; t < m; ++t) out(order[static_cast<std::size_t>(t)], r) = 1;
-            break;
-        case SampleScheme::All:
-            for (int k = 1; k <= units; ++k) out(k, r) = 1;
-            break;
+            case SampleScheme::Bootstrap:
+                for (int i = 0; i < units; ++i) {
+                    const double u = uniform();
+                    ++out(std::min(units, static_cast<int>(Int(units * u + 1))), r);
+                }
+                break;
+            case SampleScheme::Probability:
+                for (int k = 1; k <= units; ++k) out(k, r) = uniform() <= rate ? 1 : 0;
+                break;
+            case SampleScheme::Split:
+                for (double& key : keys) key = uniform();
+                // Taking the largest remaining draw m times, the first of equal
+                // ones, takes the first m of a stable descending order.
+                std::iota(order.begin(), order.end(), 1);
+                std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                    return keys[static_cast<std::size_t>(a - 1)] > keys[static_cast<std::size_t>(b - 1)];
+                });
+                for (int t = 0; t < m; ++t) out(order[static_cast<std::size_t>(t)], r) = 1;
+                break;
+            case SampleScheme::All:
+                for (int k = 1; k <= units; ++k) out(k, r) = 1;
+                break;
         }
     }
     return out;

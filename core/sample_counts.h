@@ -39,7 +39,8 @@ struct SampleTable {
 
 private:
     std::size_t index(int k, int r) const {
-        return static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(repetitions) + static_cast<std::size_t>(r - 1);
+        return static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(repetitions) +
+               static_cast<std::size_t>(r - 1);
     }
 };
 
@@ -121,7 +122,7 @@ struct FitLogResult : RunStatus {
 struct ModelData {
     int rows = 0, columns = 0;
     std::vector<double> y;
-    std::vector<double> X;  // row-major, rows x columns
+    std::vector<double> X;                 // row-major, rows x columns
     double x(int row, int column) const {  // 0-based
         return X[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column)];
     }
@@ -134,7 +135,6 @@ struct RepetitionData {
 
 // The data of repetition r, figures in file order; the test data only when
 // `split` is set.
-void AssembleModelData(const FigureValues& values, const SampleTable& counts, int r, bool split,
-                       RepetitionData& out);
+void AssembleModelData(const FigureValues& values, const SampleTable& counts, int r, bool split, RepetitionData& out);
 
 }  // namespace tv

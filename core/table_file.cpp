@@ -178,10 +178,8 @@ RunStatus TableImport(const std::string& filename, VectorData& d, const TableRea
                 continue;
             }
             ++k;
-            if (toNull && options.missing->isMissing(field))
-                d.setVal(fig, k, "null");
-            else
-                d.setVal(fig, k, field);
+            if (toNull && options.missing->isMissing(field)) d.setVal(fig, k, "null");
+            else d.setVal(fig, k, field);
         }
         if (byLine && !lineDone) {
             // The file changed since it was counted: the line grew.

@@ -49,8 +49,8 @@ RunStatus TableImport(const std::string& filename, VectorData& d, const TableRea
                       const Feedback& progress, const std::string& shownName = {});
 // Records as groups of fields; with a name column, values equal to the
 // missing code become "null".
-RunStatus TableImport(const std::string& filename, VectorData& d, const TableMissing& miss,
-                      const Feedback& progress, const std::string& shownName = {});
+RunStatus TableImport(const std::string& filename, VectorData& d, const TableMissing& miss, const Feedback& progress,
+                      const std::string& shownName = {});
 
 // Writes d as a table: the attribute names and "name$", then per figure its
 // values ("null" written as the missing code) and its name. Texts holding a

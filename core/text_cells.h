@@ -137,11 +137,7 @@ public:
         c &= static_cast<Cell>((Cell{1} << (8 * n)) - 1);
         return c | (static_cast<Cell>(n) << kShift);
     }
-    static constexpr Cell NullCell()
-        requires(sizeof(Cell) < 8)
-    {
-        return kNull;
-    }
+    static constexpr Cell NullCell() requires(sizeof(Cell) < 8) { return kNull; }
     Cell* cellsFrom(std::size_t i) { return cells_.data() + i; }
 
     // Treating the cells as a row-major table of `rows` x `cols`: inserts a

@@ -18,7 +18,9 @@ int LastIndexOf(const std::vector<std::string>& names, int count, std::string_vi
 
 int AttributeIndex(const VectorData& d, std::string_view name) { return LastIndexOf(d.valnames(), d.valn(), name); }
 
-int RasterVariableIndex(const RasterData& d, std::string_view name) { return LastIndexOf(d.valnames(), d.valn(), name); }
+int RasterVariableIndex(const RasterData& d, std::string_view name) {
+    return LastIndexOf(d.valnames(), d.valn(), name);
+}
 
 int FirstIndexOf(const std::vector<std::string>& names, int count, std::string_view name) {
     if (count > static_cast<int>(names.size())) count = static_cast<int>(names.size());

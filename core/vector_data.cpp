@@ -191,14 +191,15 @@ void VectorData::fitHeader() {
 }
 
 int VectorData::addVariable(const std::string& name, std::string_view fill) {
-    vals_.insertColumn(static_cast<std::size_t>(objn()), static_cast<std::size_t>(valn_), static_cast<std::size_t>(valn_),
-                       fill);
+    vals_.insertColumn(static_cast<std::size_t>(objn()), static_cast<std::size_t>(valn_),
+                       static_cast<std::size_t>(valn_), fill);
     valname_.insert(valname_.begin() + valn_, name);
     return ++valn_;
 }
 
 void VectorData::removeVariable(int k) {
-    vals_.eraseColumn(static_cast<std::size_t>(objn()), static_cast<std::size_t>(valn_), static_cast<std::size_t>(k - 1));
+    vals_.eraseColumn(static_cast<std::size_t>(objn()), static_cast<std::size_t>(valn_),
+                      static_cast<std::size_t>(k - 1));
     valname_.erase(valname_.begin() + (k - 1));
     --valn_;
 }
@@ -310,7 +311,8 @@ void VectorData::setGeometry(int j, const std::vector<FigurePart>& parts) {
     if (same) {
         for (std::size_t i = 0; i < parts.size(); ++i) {
             roles_.set(p0 + i, parts[i].role);
-            std::copy(parts[i].x.begin(), parts[i].x.end(), x_.begin() + static_cast<std::ptrdiff_t>(partNode_[p0 + i]));
+            std::copy(parts[i].x.begin(), parts[i].x.end(),
+                      x_.begin() + static_cast<std::ptrdiff_t>(partNode_[p0 + i]));
             std::size_t ny = std::min(parts[i].y.size(), parts[i].x.size());
             std::copy(parts[i].y.begin(), parts[i].y.begin() + static_cast<std::ptrdiff_t>(ny),
                       y_.begin() + static_cast<std::ptrdiff_t>(partNode_[p0 + i]));
@@ -367,7 +369,8 @@ void VectorData::keepFigures(const std::vector<bool>& keep) {
 
 std::size_t VectorData::memoryBytes() const {
     std::size_t b = vals_.memoryBytes() + types_.memoryBytes() + names_.memoryBytes() + roles_.memoryBytes();
-    b += (figPart_.capacity() + partNode_.capacity()) * sizeof(Offset) + (x_.capacity() + y_.capacity()) * sizeof(double);
+    b += (figPart_.capacity() + partNode_.capacity()) * sizeof(Offset) +
+         (x_.capacity() + y_.capacity()) * sizeof(double);
     for (const std::string& s : valname_) b += sizeof(std::string) + (s.size() > 15 ? s.capacity() : 0);
     return b;
 }

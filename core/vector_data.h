@@ -59,8 +59,7 @@ inline FigureKind FigureKindOf(std::string_view type) {
         case 7:
             if (type == "polygon") return FigureKind::Polygon;
             break;
-        default:
-            break;
+        default: break;
     }
     return FigureKind::Unknown;
 }
@@ -250,13 +249,13 @@ private:
 
     int valn_ = 0;
     std::vector<std::string> valname_;
-    TextCells vals_;                      // objn x valn, row-major
-    CodedTexts types_{kTypes};            // per figure
-    TextCells names_;                     // per figure
-    Offsets figPart_{0};                  // first part of each figure; objn + 1 entries
-    CodedTexts roles_{kRoles};            // per part
-    Offsets partNode_{0};                 // first node of each part; parts + 1 entries
-    Coordinates x_, y_;                   // per node
+    TextCells vals_;            // objn x valn, row-major
+    CodedTexts types_{kTypes};  // per figure
+    TextCells names_;           // per figure
+    Offsets figPart_{0};        // first part of each figure; objn + 1 entries
+    CodedTexts roles_{kRoles};  // per part
+    Offsets partNode_{0};       // first node of each part; parts + 1 entries
+    Coordinates x_, y_;         // per node
     mutable int maxpolygon_ = 0, maxnode_ = 0;
     mutable bool maximaStale_ = false;
 };

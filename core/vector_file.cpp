@@ -135,8 +135,8 @@ int CheckedAttributeCount(const std::vector<std::string>& names) {
     std::vector<std::string> lower;
     lower.reserve(names.size());
     for (const std::string& n : names) lower.push_back(AsciiLower(n));
-    const HeaderScan h =
-        ScanHeaderNames(lower, [](long long, const std::string&) {}, [](const std::string&, const std::string&) {});
+    const HeaderScan h = ScanHeaderNames(
+        lower, [](long long, const std::string&) {}, [](const std::string&, const std::string&) {});
     return h.ok ? h.valn : -1;
 }
 
@@ -603,7 +603,8 @@ bool VectorCheckAndReadText(FieldReader& r, const TrimmedFile& text, VectorData&
     VectorSize s;
     CheckLog none(false);
     long long headerCount = 0;
-    if (!CheckHeader(JapaneseVectorTexts(), AsciiLower(header), s, none, true, headerCount).empty() || s.valn == 0) return false;
+    if (!CheckHeader(JapaneseVectorTexts(), AsciiLower(header), s, none, true, headerCount).empty() || s.valn == 0)
+        return false;
     // The read's limits (VectorReadText): a file that passes both fits them.
     const long long cap = std::min<long long>(r.size() + 1, 1 << 30);
     const long long maxline = headerCount - s.valn;
@@ -641,7 +642,8 @@ bool VectorCheckAndReadText(FieldReader& r, const TrimmedFile& text, VectorData&
                 progress.setTotal(total);
             }
             if (reserved) {
-                const double done = static_cast<double>(pos - start) / static_cast<double>(std::max(1LL, total - start));
+                const double done =
+                    static_cast<double>(pos - start) / static_cast<double>(std::max(1LL, total - start));
                 faulter.fill(done / kRoom, 1 / kRoom);
             }
         }
@@ -708,10 +710,8 @@ void AppendFigureRecord(std::string& out, const VectorData& d, int j) {
         const std::size_t have = parts >= 1 ? d.partX(j, 1).size() : 0;
         for (int k = 0; k < parts; ++k) {
             const std::size_t kk = static_cast<std::size_t>(k);
-            if (kk < have)
-                pair(d.partX(j, 1)[kk], d.partY(j, 1)[kk]);
-            else
-                pair(0, 0);
+            if (kk < have) pair(d.partX(j, 1)[kk], d.partY(j, 1)[kk]);
+            else pair(0, 0);
         }
     }
 }
@@ -796,10 +796,8 @@ RunStatus VectorFileWrite(const std::string& filename, VectorData& d, const File
     for (std::size_t i = 0; i < names.size(); ++i) {
         // An empty last name would look like a trailing comma, which every
         // read removes: write it as "" so that the header keeps its width.
-        if (i + 1 == names.size() && names[i].empty())
-            out += "\"\",";
-        else
-            AppendTextField(out, OneLine(names[i]));
+        if (i + 1 == names.size() && names[i].empty()) out += "\"\",";
+        else AppendTextField(out, OneLine(names[i]));
     }
     out += "\r\n";
     const int valn = d.valn();

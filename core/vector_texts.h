@@ -29,14 +29,14 @@ struct VectorFileTexts {
 
     // Log lines, in the order the checker writes them.
     std::string logFile, logType, logComment;
-    std::string logName;        // i + logName + the i-th header name
-    std::string logStructural;  // + "type$," + the name and count columns
-    std::string logBadNames;    // the name column lacks "name$"
-    std::string logAttributes;  // + valn
+    std::string logName;                                       // i + logName + the i-th header name
+    std::string logStructural;                                 // + "type$," + the name and count columns
+    std::string logBadNames;                                   // the name column lacks "name$"
+    std::string logAttributes;                                 // + valn
     std::string logFigureType, logFigureName, logFigureNodes;  // k + type, name, count
-    std::string logFigureBad;   // k + logFigureBad
-    std::string logCutShort;    // k + logCutShort
-    std::string logTotal, logRequired;  // + the counts
+    std::string logFigureBad;                                  // k + logFigureBad
+    std::string logCutShort;                                   // k + logCutShort
+    std::string logTotal, logRequired;                         // + the counts
 };
 
 const VectorFileTexts& JapaneseVectorTexts();

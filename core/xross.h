@@ -7,9 +7,8 @@ namespace tv {
 // have a point in common, ends included; parallel and collinear segments
 // (overlapping ones too) and segments of length 0 never cross. Exact
 // comparisons, no tolerance; the order of the two segments does not matter.
-void xross_line_line(int& hit, double xa1, double ya1, double xa2, double ya2, double xc1, double yc1,
-                     double xc2, double yc2);
-bool SegmentsCross(double xa1, double ya1, double xa2, double ya2, double xc1, double yc1, double xc2,
-                   double yc2);
+void xross_line_line(int& hit, double xa1, double ya1, double xa2, double ya2, double xc1, double yc1, double xc2,
+                     double yc2);
+bool SegmentsCross(double xa1, double ya1, double xa2, double ya2, double xc1, double yc1, double xc2, double yc2);
 
 }  // namespace tv

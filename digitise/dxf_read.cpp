@@ -63,7 +63,7 @@ int NodeCount(const std::string& kind) {
 
 // The slots of the item being read and its line of the vector file.
 struct Item {
-    std::string kind;  // its group-0 value
+    std::string kind;                    // its group-0 value
     std::array<std::string, 12> corner;  // x1 y1 z1 x2 y2 z2 ... x4 y4 z4
     std::string text, colour, lineType, radius, comments;
 

@@ -47,7 +47,7 @@ public:
     GpsFrame(const GpsFrame&) = delete;
     GpsFrame& operator=(const GpsFrame&) = delete;
 
-    TV_BLOCK_CONTROLS(Frame, Frame4)  // "GPS　(まず座標系設定)"
+    TV_BLOCK_CONTROLS(Frame, Frame4)               // "GPS　(まず座標系設定)"
     TV_BLOCK_CONTROLS_IN(Frame4, Label, Label145)  // "comm ポート"
     TV_BLOCK_CONTROLS_IN(Frame4, TextBox, Text140)
     TV_BLOCK_CONTROLS_IN(Frame4, Label, Label146)  // "bcon freq"

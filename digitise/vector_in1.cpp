@@ -43,8 +43,8 @@ int ConfirmHeaderValn(const std::string& headerLine, std::string& message) {
     // field count; off a header that starts with a quoted name it would split
     // that name, so only a header inside quotes loses them.
     const bool quoted = headerLine.size() >= 2 && headerLine.front() == '"' && headerLine.back() == '"';
-    std::vector<std::string> fields =
-        SplitLine(quoted ? std::string_view(headerLine).substr(1, headerLine.size() - 2) : std::string_view(headerLine));
+    std::vector<std::string> fields = SplitLine(quoted ? std::string_view(headerLine).substr(1, headerLine.size() - 2)
+                                                       : std::string_view(headerLine));
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (AsciiLower(fields[i]).find("type$") == std::string::npos) continue;
         if (i == 0 || i + 1 >= fields.size() || AsciiLower(fields[i + 1]).find("name$") == std::string::npos) break;
@@ -90,7 +90,8 @@ RunStatus ConfirmFileSize(const std::string& filename, VectorSize& size) {
         if (!count(parts)) break;
         ++size.objn;
         if (type == "area" || type == "tree") {
-            size.maxpolygon = static_cast<int>(std::max<long long>(size.maxpolygon, std::min<long long>(parts, 1 << 30)));
+            size.maxpolygon =
+                static_cast<int>(std::max<long long>(size.maxpolygon, std::min<long long>(parts, 1 << 30)));
             size.totalParts += parts;
             bool whole = true;
             for (long long p = 0; p < parts && whole; ++p) {
@@ -207,9 +208,7 @@ void VectorIn1::Form_Load() {
 
 std::string VectorIn1::VectorPath() const { return vector_.path(); }
 
-std::string VectorIn1::BackgroundPath() const {
-    return Text11.text().empty() ? std::string() : background_.path();
-}
+std::string VectorIn1::BackgroundPath() const { return Text11.text().empty() ? std::string() : background_.path(); }
 
 void VectorIn1::MemoryEstimate() {
     Label17.setCaption(NumberTextSingle(MemoryEstimateMB(Text1.text(), Text3.text(), Text4.text())) + " MB");

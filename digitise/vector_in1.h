@@ -47,8 +47,8 @@ public:
     void Command1_Click();  // "マウス入力へ"
     void Command5_Click();  // "終了"
 
-    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label11,
-                Label12, Label13, Label14, Label15, Label16, Label20, Label10, Label17, Label18, Label19)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label11, Label12,
+                Label13, Label14, Label15, Label16, Label20, Label10, Label17, Label18, Label19)
     TV_FILE_SLOT(vector_, Drive1, Dir1, File1, Text7)
     TV_FILE_SLOT(background_, Drive2, Dir2, File2, Text11)
     TV_CONTROLS(CommandButton, Command2)

@@ -248,7 +248,8 @@ bool VectorIn::load() {
         std::vector<int> source(static_cast<std::size_t>(NameCount), 0);
         for (int i = 1; i <= NameCount; ++i)
             for (int j = 1; j <= file.valn(); ++j)
-                if (file.valname(j) == chosen[static_cast<std::size_t>(i - 1)]) source[static_cast<std::size_t>(i - 1)] = j;
+                if (file.valname(j) == chosen[static_cast<std::size_t>(i - 1)])
+                    source[static_cast<std::size_t>(i - 1)] = j;
         for (int j = 1; j <= file.objn(); ++j) {
             const int k = store.addFigureFrom(file, j, false);
             for (int i = 1; i <= NameCount; ++i)

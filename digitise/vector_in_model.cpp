@@ -180,8 +180,8 @@ void VectorIn::Command1_Click() {
     }
     const std::vector<std::string> v = Fields(values, NameCount);
     for (int k = 1; k <= NameCount; ++k) store.setVal(j, k, v[static_cast<std::size_t>(k - 1)]);
-    const std::vector<FigurePart> rings = input.type == "area" || input.type == "polygon" ? input.parts
-                                                                                          : std::vector<FigurePart>{};
+    const std::vector<FigurePart> rings =
+        input.type == "area" || input.type == "polygon" ? input.parts : std::vector<FigurePart>{};
     NewObjName();
     ObjList();
     StartFigure = 1;

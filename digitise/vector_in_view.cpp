@@ -19,8 +19,8 @@ constexpr std::uint32_t kDarkCyan = 0xAAAA00;     // 0, 170, 170
 
 int RoundInt(double v) {
     const std::int64_t r = RoundHalfEvenInt(v);
-    return static_cast<int>(std::clamp<std::int64_t>(r, std::numeric_limits<int>::min(),
-                                                     std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(r, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -31,8 +31,8 @@ void WhiteCanvasSize(const Screen& s, int& width, int& height) {
     height = RoundInt(s.height * 0.7 / static_cast<double>(ty) - 106);
 }
 
-void FigureExtentImage(const VectorData& d, const Screen& s, double& xfrom, double& xto, double& yfrom,
-                       double& yto, int& width, int& height) {
+void FigureExtentImage(const VectorData& d, const Screen& s, double& xfrom, double& xto, double& yfrom, double& yto,
+                       int& width, int& height) {
     double minx = std::numeric_limits<double>::infinity(), maxx = -minx, miny = minx, maxy = -minx;
     for (int j = 1; j <= d.objn(); ++j) {
         for (double x : d.figureX(j)) {
@@ -69,8 +69,8 @@ void FigureExtentImage(const VectorData& d, const Screen& s, double& xfrom, doub
 
 void VectorIn::RealToPixel(double rrX, double rrY, int& ppX, int& ppY) const {
     const double p = view.prate;
-    ppX = RoundInt(p * ((rrX - xfrom) * view.bmppixelx() / (xto - xfrom) -
-                        (view.CenterBmpPixelX - view.tmppixelx / p / 2)));
+    ppX = RoundInt(
+        p * ((rrX - xfrom) * view.bmppixelx() / (xto - xfrom) - (view.CenterBmpPixelX - view.tmppixelx / p / 2)));
     ppY = RoundInt(view.tmppixely - RoundHalfEven(p * ((rrY - yfrom) * view.bmppixely() / (yto - yfrom) -
                                                        (view.CenterBmpPixelY - view.tmppixely / p / 2))));
 }
@@ -107,8 +107,7 @@ void VectorIn::cross(int x, int y, double d, std::uint32_t colour) {
 
 // Draws parts of a figure: registered (magenta) or under input (cyan);
 // `pending`: a new ring or branch is pending (every ring closed, no cross).
-void VectorIn::drawParts(const std::vector<FigurePart>& parts, const std::string& type, bool registered,
-                         bool pending) {
+void VectorIn::drawParts(const std::vector<FigurePart>& parts, const std::string& type, bool registered, bool pending) {
     const std::uint32_t plain = registered ? kMagenta : kCyan;
     const std::uint32_t hole = registered ? kDarkMagenta : kDarkCyan;
     const double d = view.tmppixelx / 90.0;

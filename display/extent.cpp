@@ -25,8 +25,7 @@ Extent VectorDataExtent(const VectorData& d) {
 
 Extent RasterDataExtent(const RasterData& d) { return Extent{d.xfrom, d.xto, d.yfrom, d.yto}; }
 
-Extent ChooseExtent(ExtentSource option, bool hasBackground, const Extent& display,
-                    const Extent& background) {
+Extent ChooseExtent(ExtentSource option, bool hasBackground, const Extent& display, const Extent& background) {
     if (!hasBackground || option == ExtentSource::Display) return display;
     if (option == ExtentSource::Background) return background;
     Extent u;
@@ -59,14 +58,13 @@ std::string SizeLabel(double widthCm, double heightCm, const OutGeometry& geo) {
     const double px = static_cast<double>(geo.outpixelx);
     const double py = static_cast<double>(geo.outpixely);
     const auto mb = static_cast<float>(Int(px * py * 3 / 1024 / 1024 * 100) / 100);
-    return NumberText(Int(widthCm)) + "cm×" + NumberText(Int(heightCm)) + "cm  " + NumberText(px) +
-           "pixel×" + NumberText(py) + "pixel  " + NumberText(static_cast<double>(geo.outdpm)) +
-           "dpm  " + NumberTextSingle(mb) + "MB";
+    return NumberText(Int(widthCm)) + "cm×" + NumberText(Int(heightCm)) + "cm  " + NumberText(px) + "pixel×" +
+           NumberText(py) + "pixel  " + NumberText(static_cast<double>(geo.outdpm)) + "dpm  " + NumberTextSingle(mb) +
+           "MB";
 }
 
 SizeCalcResult SizeCalc(const std::string& xfrom, const std::string& xto, const std::string& yfrom,
-                        const std::string& yto, const std::string& pixel, const std::string& scale,
-                        OutGeometry& geo) {
+                        const std::string& yto, const std::string& pixel, const std::string& scale, OutGeometry& geo) {
     using Why = SizeCalcResult::Why;
     SizeCalcResult r;
     auto fail = [&r](Why why) {

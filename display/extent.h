@@ -27,8 +27,7 @@ enum class ExtentSource { Display = 1, Union = 2, Background = 3 };
 
 // The extent rule: without a background only the display file's extent
 // counts, whatever the option.
-Extent ChooseExtent(ExtentSource option, bool hasBackground, const Extent& display,
-                    const Extent& background);
+Extent ChooseExtent(ExtentSource option, bool hasBackground, const Extent& display, const Extent& background);
 
 // The margin: each side moves out by 2.5 % of the range taken before either
 // side moves.
@@ -63,8 +62,7 @@ struct SizeCalcResult {
 // pixels than can be held; erf is 1 with geo computed but the label unchanged
 // when the x width is 0. Shows no message.
 SizeCalcResult SizeCalc(const std::string& xfrom, const std::string& xto, const std::string& yfrom,
-                        const std::string& yto, const std::string& pixel, const std::string& scale,
-                        OutGeometry& geo);
+                        const std::string& yto, const std::string& pixel, const std::string& scale, OutGeometry& geo);
 
 // The size label's text for a geometry, pixel size and scale.
 std::string SizeLabel(double widthCm, double heightCm, const OutGeometry& geo);

@@ -46,7 +46,8 @@ RenderResult RenderLayers(const RenderSettings& s, const Feedback& progress) {
         if (s.backgroundNamed || (!s.vector && s.raster)) {
             cv.makeDense();
         } else {
-            const std::size_t limit = s.limits.paletteColours ? s.limits.paletteColours : std::max<std::size_t>(4096, n / 8);
+            const std::size_t limit =
+                s.limits.paletteColours ? s.limits.paletteColours : std::max<std::size_t>(4096, n / 8);
             cv.startPalette(limit);
         }
         cv.cx.build(s.outxfrom, s.outxto, s.outpixelx);

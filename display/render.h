@@ -67,8 +67,8 @@ struct RenderSettings {
     const RasterData* background = nullptr;
     LayerColour bgColour;
 
-    bool outline = false;      // polygons and areas as outlines only
-    bool transparent = true;   // the layer filters what lies below
+    bool outline = false;     // polygons and areas as outlines only
+    bool transparent = true;  // the layer filters what lies below
     std::array<int, 3> ground{255, 255, 255};
     std::string missvalue = "null";
     RenderLimits limits;
@@ -106,7 +106,6 @@ RenderResult RenderLayers(const RenderSettings& s, const Feedback& progress);
 
 // The raster copy of a picture: three variables "red", "green", "blue" over
 // the picture's grid, each value the pixel's colour in number text.
-void PictureRaster(const RgbImage& image, const RenderSettings& s, const std::string& comment,
-                   RasterData& out);
+void PictureRaster(const RgbImage& image, const RenderSettings& s, const std::string& comment, RasterData& out);
 
 }  // namespace tv

@@ -86,7 +86,9 @@ public:
         return *this;
     }
     template <typename T>
-    T* as() const { return static_cast<T*>(p_); }
+    T* as() const {
+        return static_cast<T*>(p_);
+    }
 
 private:
     void* p_ = nullptr;
@@ -113,13 +115,13 @@ struct Canvas {
 
     int W = 0, H = 0;
     ZeroedMemory colourMemory, stateMemory, indexMemory;
-    double* colourStore = nullptr;  // dense: 3 per pixel, row-major from the south-west
+    double* colourStore = nullptr;   // dense: 3 per pixel, row-major from the south-west
     std::uint32_t* index = nullptr;  // palette: the colour index of each pixel
     std::uint8_t* state = nullptr;
     std::vector<Triple> palette;
     std::size_t paletteLimit = 0;
-    std::vector<double> order;   // only when an order variable is used
-    Centres cx, cy;              // pixel centres
+    std::vector<double> order;  // only when an order variable is used
+    Centres cx, cy;             // pixel centres
 
     std::size_t at(int x, int y) const {
         return static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(W) + static_cast<std::size_t>(x - 1);
@@ -165,7 +167,9 @@ struct Canvas {
         return c;
     }
     bool hit(std::size_t p) const { return state[p] & kHit; }
-    void setHit(std::size_t p, bool on) { state[p] = static_cast<std::uint8_t>(on ? state[p] | kHit : state[p] & ~kHit); }
+    void setHit(std::size_t p, bool on) {
+        state[p] = static_cast<std::uint8_t>(on ? state[p] | kHit : state[p] & ~kHit);
+    }
 };
 
 // The scales of the three channels from the ranges that `range` finds (it

@@ -30,15 +30,17 @@ RunStatus PaintBackground(Canvas& cv, const RenderSettings& s, const Feedback& p
     if (!bg || bg->pixelx() < 1 || bg->pixely() < 1) return RunStatus::Done();
     std::array<int, 3> vars{};
     for (int c = 0; c < 3; ++c)
-        vars[static_cast<std::size_t>(c)] = NamedVariable(bg->valnames(), bg->valn(), s.bgColour.names[static_cast<std::size_t>(c)]);
+        vars[static_cast<std::size_t>(c)] =
+            NamedVariable(bg->valnames(), bg->valn(), s.bgColour.names[static_cast<std::size_t>(c)]);
     std::array<ChannelScale, 3> scales;
-    if (std::string m = Scales(vars, s.bgColour,
-                               [&](int v, double& mn, double& mx) { return RasterRange(*bg, v, mn, mx, "背景の色の変数"); },
-                               scales);
+    if (std::string m = Scales(
+            vars, s.bgColour,
+            [&](int v, double& mn, double& mx) { return RasterRange(*bg, v, mn, mx, "背景の色の変数"); }, scales);
         !m.empty())
         return RunStatus::Stop(std::move(m));
     std::array<std::vector<double>, 3> colours;
-    for (int c = 0; c < 3; ++c) colours[static_cast<std::size_t>(c)] = CellColours(*bg, scales[static_cast<std::size_t>(c)], s.bgColour);
+    for (int c = 0; c < 3; ++c)
+        colours[static_cast<std::size_t>(c)] = CellColours(*bg, scales[static_cast<std::size_t>(c)], s.bgColour);
     const std::vector<int> col = CellIndex(cv.cx.c, bg->xfrom, bg->xto, bg->pixelx());
     const std::vector<int> row = CellIndex(cv.cy.c, bg->yfrom, bg->yto, bg->pixely());
     const double none = s.bgColour.invert ? 255 : 0;
@@ -52,7 +54,8 @@ RunStatus PaintBackground(Canvas& cv, const RenderSettings& s, const Feedback& p
                 cv.setHit(p, false);
                 continue;
             }
-            const std::size_t cell = static_cast<std::size_t>(l - 1) * static_cast<std::size_t>(bg->pixelx()) + static_cast<std::size_t>(k - 1);
+            const std::size_t cell = static_cast<std::size_t>(l - 1) * static_cast<std::size_t>(bg->pixelx()) +
+                                     static_cast<std::size_t>(k - 1);
             bool flag = true;
             double* colour = cv.colour(p);
             for (int c = 0; c < 3; ++c) {
@@ -77,15 +80,17 @@ RunStatus PaintRasterLayer(Canvas& cv, const RenderSettings& s, const Feedback& 
     if (r.pixelx() < 1 || r.pixely() < 1) return RunStatus::Done();
     std::array<int, 3> vars{};
     for (int c = 0; c < 3; ++c)
-        vars[static_cast<std::size_t>(c)] = NamedVariable(r.valnames(), r.valn(), s.colour.names[static_cast<std::size_t>(c)]);
+        vars[static_cast<std::size_t>(c)] =
+            NamedVariable(r.valnames(), r.valn(), s.colour.names[static_cast<std::size_t>(c)]);
     std::array<ChannelScale, 3> scales;
-    if (std::string m = Scales(vars, s.colour,
-                               [&](int v, double& mn, double& mx) { return RasterRange(r, v, mn, mx, "色の変数"); },
-                               scales);
+    if (std::string m = Scales(
+            vars, s.colour, [&](int v, double& mn, double& mx) { return RasterRange(r, v, mn, mx, "色の変数"); },
+            scales);
         !m.empty())
         return RunStatus::Stop(std::move(m));
     std::array<std::vector<double>, 3> colours;
-    for (int c = 0; c < 3; ++c) colours[static_cast<std::size_t>(c)] = CellColours(r, scales[static_cast<std::size_t>(c)], s.colour);
+    for (int c = 0; c < 3; ++c)
+        colours[static_cast<std::size_t>(c)] = CellColours(r, scales[static_cast<std::size_t>(c)], s.colour);
     const std::vector<int> col = CellIndex(cv.cx.c, r.xfrom, r.xto, r.pixelx());
     const std::vector<int> row = CellIndex(cv.cy.c, r.yfrom, r.yto, r.pixely());
     const double none = s.colour.invert ? 255 : 0;
@@ -98,7 +103,8 @@ RunStatus PaintRasterLayer(Canvas& cv, const RenderSettings& s, const Feedback& 
             const int k = col[static_cast<std::size_t>(x - 1)];
             if (k == 0) continue;
             const std::size_t p = cv.at(x, y);
-            const std::size_t cell = static_cast<std::size_t>(l - 1) * static_cast<std::size_t>(r.pixelx()) + static_cast<std::size_t>(k - 1);
+            const std::size_t cell = static_cast<std::size_t>(l - 1) * static_cast<std::size_t>(r.pixelx()) +
+                                     static_cast<std::size_t>(k - 1);
             cv.setHit(p, true);
             double* colour = cv.colour(p);
             for (int c = 0; c < 3; ++c) {

@@ -59,7 +59,8 @@ private:
     RunStatus prepare() {
         const int valn = d_.valn();
         for (int c = 0; c < 3; ++c)
-            vars_[static_cast<std::size_t>(c)] = NamedVariable(d_.valnames(), valn, s_.colour.names[static_cast<std::size_t>(c)]);
+            vars_[static_cast<std::size_t>(c)] =
+                NamedVariable(d_.valnames(), valn, s_.colour.names[static_cast<std::size_t>(c)]);
         if (std::string m = Scales(
                 vars_, s_.colour,
                 [&](int v, double& mn, double& mx) { return VectorRange(d_, v, mn, mx, "色の変数", s_.missvalue); },
@@ -323,7 +324,8 @@ private:
         byStart_.resize(edges_.size());
         for (std::size_t e = 0; e < edges_.size(); ++e) byStart_[e] = e;
         if (bands_.size() > 1)
-            std::sort(byStart_.begin(), byStart_.end(), [&](std::size_t a, std::size_t b) { return edges_[a].y0 < edges_[b].y0; });
+            std::sort(byStart_.begin(), byStart_.end(),
+                      [&](std::size_t a, std::size_t b) { return edges_[a].y0 < edges_[b].y0; });
         active_.clear();
         std::size_t next = 0;
         for (const auto& [lo, hi] : bands_) {
@@ -375,7 +377,13 @@ private:
             for (std::size_t i = 0; i < n; ++i) {
                 const std::size_t m = i + 1 == n ? 0 : i + 1;
                 if (m == 0 && n > 1 && !closed) break;
-                Edge e{static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(m), 0, -1, 0, -1};
+                Edge e{static_cast<std::uint32_t>(k),
+                       static_cast<std::uint32_t>(i),
+                       static_cast<std::uint32_t>(m),
+                       0,
+                       -1,
+                       0,
+                       -1};
                 capsuleRows(p.y[i], p.y[m], e.y0, e.y1);
                 if (e.y0 > e.y1) continue;
                 if (withFill && p.y[i] != p.y[m]) crossingRows(p.y[i], p.y[m], e.ya, e.yb);
@@ -400,7 +408,8 @@ private:
         // candidate pixel of the band's rows: at most 4 bytes an entry.
         const std::size_t width = static_cast<std::size_t>(c1_ - c0_ + 1);
         const bool marks = withFill && oneFillRing_;
-        const std::size_t maxRows = marks ? std::max<std::size_t>(1, 4 * bandEntries_ / width) : std::numeric_limits<std::size_t>::max();
+        const std::size_t maxRows =
+            marks ? std::max<std::size_t>(1, 4 * bandEntries_ / width) : std::numeric_limits<std::size_t>::max();
         const std::size_t rows = static_cast<std::size_t>(r1_ - r0_ + 1);
         if (total <= bandEntries_ && rows <= maxRows) {
             bands_.push_back({r0_, r1_});
@@ -439,7 +448,8 @@ private:
             progress_.yield();
             for (int y = r0_; y <= r1_; ++y) {
                 double d;
-                GeoFault f = area.distance(cv_.cx[static_cast<std::size_t>(x - 1)], cv_.cy[static_cast<std::size_t>(y - 1)], d);
+                GeoFault f =
+                    area.distance(cv_.cx[static_cast<std::size_t>(x - 1)], cv_.cy[static_cast<std::size_t>(y - 1)], d);
                 if (Failed(f)) return GeoFaultStop(f);
                 if (d < kNoDistance && d <= s_.halfwidth) paintPixel(cv_.at(x, y), paint);
             }
@@ -610,7 +620,8 @@ private:
         }
         crossStart_.assign(static_cast<std::size_t>(rows) + 1, 0);
         for (const RowCrossing& rc : rowCross_) ++crossStart_[static_cast<std::size_t>(rc.y - bandLo_) + 1];
-        for (int r = 0; r < rows; ++r) crossStart_[static_cast<std::size_t>(r) + 1] += crossStart_[static_cast<std::size_t>(r)];
+        for (int r = 0; r < rows; ++r)
+            crossStart_[static_cast<std::size_t>(r) + 1] += crossStart_[static_cast<std::size_t>(r)];
         crossings_.resize(rowCross_.size());
         fillAt_.assign(crossStart_.begin(), crossStart_.end() - 1);
         for (const RowCrossing& rc : rowCross_) crossings_[fillAt_[static_cast<std::size_t>(rc.y - bandLo_)]++] = rc.c;
@@ -654,7 +665,8 @@ private:
     void fillOneRing(int base) {
         const int rows = bandHi_ - bandLo_ + 1;
         const std::size_t width = static_cast<std::size_t>(c1_ - c0_ + 1);
-        if (marks_.size() < static_cast<std::size_t>(rows) * width) marks_.resize(static_cast<std::size_t>(rows) * width, 0);
+        if (marks_.size() < static_cast<std::size_t>(rows) * width)
+            marks_.resize(static_cast<std::size_t>(rows) * width, 0);
         markLo_.assign(static_cast<std::size_t>(rows), c1_ + 1);
         markHi_.assign(static_cast<std::size_t>(rows), c0_ - 1);
         int w = 1;
@@ -707,13 +719,15 @@ private:
         const int rows = bandHi_ - bandLo_ + 1;
         rowStart_.assign(static_cast<std::size_t>(rows) + 1, 0);
         for (const Span& sp : spans_) ++rowStart_[static_cast<std::size_t>(sp.y - bandLo_) + 1];
-        for (int r = 0; r < rows; ++r) rowStart_[static_cast<std::size_t>(r) + 1] += rowStart_[static_cast<std::size_t>(r)];
+        for (int r = 0; r < rows; ++r)
+            rowStart_[static_cast<std::size_t>(r) + 1] += rowStart_[static_cast<std::size_t>(r)];
         byRow_.resize(spans_.size());
         fillAt_.assign(rowStart_.begin(), rowStart_.end() - 1);
         for (const Span& sp : spans_) byRow_[fillAt_[static_cast<std::size_t>(sp.y - bandLo_)]++] = sp;
         cover_.assign(static_cast<std::size_t>(c1_ - c0_) + 2, 0);
         for (int r = 0; r < rows; ++r) {
-            const std::size_t a = rowStart_[static_cast<std::size_t>(r)], b = rowStart_[static_cast<std::size_t>(r) + 1];
+            const std::size_t a = rowStart_[static_cast<std::size_t>(r)],
+                              b = rowStart_[static_cast<std::size_t>(r) + 1];
             if (a == b) continue;
             const int y = bandLo_ + r;
             const std::size_t rowBase = cv_.at(1, y);
@@ -798,7 +812,7 @@ private:
     std::vector<int> partWeight_;       // +1 for an "out" ring, -1 otherwise
     bool oneFillRing_ = true;           // every crossing lies on one ring
     const FigureView* currentView_ = nullptr;
-    std::vector<std::uint8_t> marks_;   // fillOneRing: crossing marks, kept zero between uses
+    std::vector<std::uint8_t> marks_;  // fillOneRing: crossing marks, kept zero between uses
     std::vector<int> markLo_, markHi_;
     std::vector<long long> load_;
     std::vector<Span> spans_, byRow_;

@@ -53,9 +53,7 @@ VectorOut::VectorOut() : Form("VectorOut") {
     Option2.Click = [this] { Option_Click(); };
     Option3.Click = [this] { Option_Click(); };
     TV_CLICKS(Check10)
-    for (TextBox* t : {&Text2, &Text3, &Text4, &Text5, &Text6, &Text9})
-        t->LostFocus = [this] { sizecalc(); };
-
+    for (TextBox* t : {&Text2, &Text3, &Text4, &Text5, &Text6, &Text9}) t->LostFocus = [this] { sizecalc(); };
 }
 
 void VectorOut::layout() {
@@ -262,9 +260,8 @@ void VectorOut::Command1_Click() {
 
     applyExtentRule();
     if (Check10.checked()) applyMargin();
-    double pixel = filetype_ == "vector"
-                       ? ((data_.ymax - data_.ymin) / 500 + (data_.xmax - data_.xmin) / 500) / 2
-                       : MeanCellSize(raster_);
+    double pixel = filetype_ == "vector" ? ((data_.ymax - data_.ymin) / 500 + (data_.xmax - data_.xmin) / 500) / 2
+                                         : MeanCellSize(raster_);
     if (!Text11.text().empty() && bgRead_) {
         const double bgPixel = MeanCellSize(background_);
         if (bgPixel < pixel) pixel = bgPixel;
@@ -322,8 +319,8 @@ bool VectorOut::readFiles(const WorkFileReadLock& reading) {
 }
 
 void VectorOut::listNames() {
-    auto fill = [](const std::vector<std::string>& names, int count, ListBox& list, TextBox& red,
-                   TextBox& green, TextBox& blue, TextBox* order, CheckBox& intensity) {
+    auto fill = [](const std::vector<std::string>& names, int count, ListBox& list, TextBox& red, TextBox& green,
+                   TextBox& blue, TextBox* order, CheckBox& intensity) {
         auto take = [&list](TextBox& box, const std::string& n) {
             box.setText(n);
             NoteChoice(list, box);
@@ -346,10 +343,8 @@ void VectorOut::listNames() {
         }
         DropStaleChoices(list);
     };
-    if (filetype_ == "vector")
-        fill(vector_.valnames(), vector_.valn(), List1, Text12, Text13, Text14, &Text15, Check4);
-    else
-        fill(raster_.valnames(), raster_.valn(), List1, Text12, Text13, Text14, &Text15, Check4);
+    if (filetype_ == "vector") fill(vector_.valnames(), vector_.valn(), List1, Text12, Text13, Text14, &Text15, Check4);
+    else fill(raster_.valnames(), raster_.valn(), List1, Text12, Text13, Text14, &Text15, Check4);
     if (bgRead_) fill(background_.valnames(), background_.valn(), List2, Text16, Text17, Text18, nullptr, Check5);
     else DropStaleChoices(List2);
 }
@@ -392,8 +387,8 @@ void VectorOut::Check10_Click() {
 }
 
 bool VectorOut::sizecalc() {
-    SizeCalcResult r = SizeCalc(Text2.text(), Text3.text(), Text4.text(), Text5.text(), Text6.text(),
-                                Text9.text(), geo_);
+    SizeCalcResult r =
+        SizeCalc(Text2.text(), Text3.text(), Text4.text(), Text5.text(), Text6.text(), Text9.text(), geo_);
     sizeWhy_ = r.why;
     if (r.labelChanged) Label33.setCaption(r.label);
     return r.erf != 1;
@@ -449,9 +444,9 @@ bool VectorOut::runPicture() {
     // Boxes that hold text but no number are told; empty ones leave sizecalc
     // without a picture and without a word.
     double v = 0;
-    const std::pair<TextBox*, const char*> extentBoxes[] = {
-        {&Text2, "出力する空間範囲"}, {&Text3, "出力する空間範囲"}, {&Text4, "出力する空間範囲"},
-        {&Text5, "出力する空間範囲"}, {&Text6, "画素サイズ"},       {&Text9, "縮尺"}};
+    const std::pair<TextBox*, const char*> extentBoxes[] = {{&Text2, "出力する空間範囲"}, {&Text3, "出力する空間範囲"},
+                                                            {&Text4, "出力する空間範囲"}, {&Text5, "出力する空間範囲"},
+                                                            {&Text6, "画素サイズ"},       {&Text9, "縮尺"}};
     for (const auto& [box, what] : extentBoxes)
         if (!box->text().empty() && !boxNumber(*box, what, v)) return false;
 
@@ -553,7 +548,8 @@ bool VectorOut::runPicture() {
         if (input.empty()) continue;
         for (const std::string& out : {picture, Check3.checked() ? picture + ".csv" : std::string()})
             if (!out.empty() && SameFile(out, input)) {
-                WarningBox("画像ファイルが読み込んだファイルと同じです：" + Text10.text() + (out == picture ? "" : ".csv"));
+                WarningBox("画像ファイルが読み込んだファイルと同じです：" + Text10.text() +
+                           (out == picture ? "" : ".csv"));
                 return false;
             }
     }

@@ -19,13 +19,13 @@ inline void Prepare() { App::instance().setMessageService(&Messages()); }
 
 }  // namespace tv::fuzz
 
-#define TOVELARI_FUZZ_TARGET(fn)                                                    \
-    extern "C" int LLVMFuzzerInitialize(int*, char***) {                            \
-        tv::fuzz::Prepare();                                             \
-        return 0;                                                                   \
-    }                                                                               \
+#define TOVELARI_FUZZ_TARGET(fn)                                                        \
+    extern "C" int LLVMFuzzerInitialize(int*, char***) {                                \
+        tv::fuzz::Prepare();                                                            \
+        return 0;                                                                       \
+    }                                                                                   \
     extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) { \
-        tv::fuzz::Messages().shown.clear();                                         \
-        fn(data, size);                                                             \
-        return 0;                                                                   \
+        tv::fuzz::Messages().shown.clear();                                             \
+        fn(data, size);                                                                 \
+        return 0;                                                                       \
     }

@@ -35,10 +35,8 @@ protected:
     }
     void syncAll() override {
         auto* t = static_cast<Timer*>(c_);
-        if (t->enabled() && t->interval() > 0)
-            timer_->start(t->interval());
-        else
-            timer_->stop();
+        if (t->enabled() && t->interval() > 0) timer_->start(t->interval());
+        else timer_->stop();
     }
     void update(Prop what, int) override {
         if (what == Prop::Enabled || what == Prop::Interval) syncAll();

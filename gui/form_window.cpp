@@ -151,8 +151,8 @@ void FormWindow::applyGeometry() {
 
 void FormWindow::placePictureBars() {
     const bool wide0 = !picture_.isNull() && picture_.width() > width();
-    const bool tall = !picture_.isNull() && (picture_.height() > height() ||
-                                             (wide0 && picture_.height() > height() - 16));
+    const bool tall =
+        !picture_.isNull() && (picture_.height() > height() || (wide0 && picture_.height() > height() - 16));
     const bool wide = !picture_.isNull() && (wide0 || (tall && picture_.width() > width() - 16));
     auto bar = [this](QScrollBar*& b, Qt::Orientation o) {
         if (!b) {
@@ -191,10 +191,8 @@ void FormWindow::showAsModel() {
         case 1: showMinimized(); break;
         case 2: showMaximized(); break;
         default:
-            if (isMinimized() || isMaximized())
-                showNormal();
-            else
-                show();
+            if (isMinimized() || isMaximized()) showNormal();
+            else show();
     }
 }
 
@@ -261,7 +259,8 @@ void FormWindow::resizeEvent(QResizeEvent* e) {
     // The user resized the window: the form's size follows.
     const Screen& s = App::instance().screen;
     syncing_ = true;
-    form_->setSize(width() * s.twipsPerPixelX + App::instance().screen.frameTwipsX, height() * s.twipsPerPixelY + App::instance().screen.frameTwipsY);
+    form_->setSize(width() * s.twipsPerPixelX + App::instance().screen.frameTwipsX,
+                   height() * s.twipsPerPixelY + App::instance().screen.frameTwipsY);
     syncing_ = false;
 }
 

@@ -27,8 +27,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     if (entry >= rows_) return {};
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::EditRole:
-            return QString::fromStdString(list_->list(entry));
+        case Qt::EditRole: return QString::fromStdString(list_->list(entry));
         case Qt::BackgroundRole:
             if (paintSelection_ && list_->selected(entry))
                 return QApplication::palette().brush(QPalette::Active, QPalette::Highlight);
@@ -37,8 +36,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
             if (paintSelection_ && list_->selected(entry))
                 return QApplication::palette().brush(QPalette::Active, QPalette::HighlightedText);
             return {};
-        default:
-            return {};
+        default: return {};
     }
 }
 

@@ -54,10 +54,8 @@ public:
     // Moves the current row without raising anything.
     void setCurrentQuietly(const QModelIndex& i, bool scroll) {
         quiet_ = true;
-        if (scroll || !i.isValid())
-            setCurrentIndex(i);
-        else
-            selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+        if (scroll || !i.isValid()) setCurrentIndex(i);
+        else selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
         quiet_ = false;
         if (scroll && i.isValid()) scrollTo(i);
     }
@@ -163,10 +161,8 @@ protected:
             if (!c_) return;
             int e = model_->entryOf(row);
             if (e < 0) return;
-            if (list().multiSelect() == 0)
-                select(e);
-            else if (list().multiSelect() == 2)
-                selectOnly(e);
+            if (list().multiSelect() == 0) select(e);
+            else if (list().multiSelect() == 2) selectOnly(e);
         };
         view_->onSpace = [this](int row) {
             if (!c_ || list().multiSelect() == 0) return;

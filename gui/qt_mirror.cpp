@@ -56,7 +56,7 @@ void YieldThrottle::operator()() {
 
 QString UseJapaneseFont(double points) {
     const QStringList families = QFontDatabase::families(QFontDatabase::Japanese);
-    static const char* preferred[] = {"IPAGothic", "IPAPGothic", "Noto Sans CJK JP", "Noto Sans JP",
+    static const char* preferred[] = {"IPAGothic",    "IPAPGothic", "Noto Sans CJK JP", "Noto Sans JP",
                                       "TakaoPGothic", "VL PGothic", "IPAexGothic"};
     QString chosen;
     for (const char* p : preferred) {
@@ -159,10 +159,8 @@ void QtMirror::formRaised(Form& f) {
     auto it = windows_.find(&f);
     if (it == windows_.end()) return;
     FormWindow* w = it->second;
-    if (w->isMinimized())
-        w->showNormal();
-    else
-        w->show();
+    if (w->isMinimized()) w->showNormal();
+    else w->show();
     bringForward(w);
 }
 

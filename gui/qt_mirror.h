@@ -32,8 +32,7 @@ public:
 // event-loop pass only every few tens of milliseconds.
 class YieldThrottle {
 public:
-    explicit YieldThrottle(std::chrono::milliseconds every = std::chrono::milliseconds(30))
-        : every_(every) {}
+    explicit YieldThrottle(std::chrono::milliseconds every = std::chrono::milliseconds(30)) : every_(every) {}
     void operator()();
     // Event-loop passes made so far.
     long passes() const { return passes_; }

@@ -33,8 +33,8 @@ protected:
         p.drawControl(QStyle::CE_PushButton, opt);
         QRect r = rect().adjusted(4, 2, -4, -2);
         if (isDown()) r.translate(1, 1);
-        style()->drawItemText(&p, r, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, palette(),
-                              isEnabled(), caption, QPalette::ButtonText);
+        style()->drawItemText(&p, r, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, palette(), isEnabled(),
+                              caption, QPalette::ButtonText);
     }
 };
 

@@ -82,7 +82,8 @@ void BinRasterRead::layout() {
     Label15.move(2080, 940, 300, 255);
     Text6.move(2440, 900, 1300, 300);
 
-    PlaceOriginColumn({block_, Label16, Label18, Label20, Label19, Label21, Frame2, Option1, Option2}, 6420, 3120, 4200);
+    PlaceOriginColumn({block_, Label16, Label18, Label20, Label19, Label21, Frame2, Option1, Option2}, 6420, 3120,
+                      4200);
 
     Command1.move(120, 6760, 1500, 450);
     Label3.move(1740, 6860, 3000, 255);

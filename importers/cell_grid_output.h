@@ -17,9 +17,9 @@ enum class CellGridKind { Raster, PointGrid, SquarePolygons };
 struct CellGridLayout {
     CellGridKind kind = CellGridKind::Raster;
     std::string comment;
-    std::string header;      // the variable name as it stands in the header line
-    std::string namePrefix;  // figure names: prefix, "x", column, "y", row
-    long long pixelx = 0, pixely = 0;  // counts of the header and of the cell size
+    std::string header;                                           // the variable name as it stands in the header line
+    std::string namePrefix;                                       // figure names: prefix, "x", column, "y", row
+    long long pixelx = 0, pixely = 0;                             // counts of the header and of the cell size
     long long firstCol = 1, lastCol = 0, lowRow = 1, topRow = 0;  // cells written
     double xfrom = 0, xto = 0, yfrom = 0, yto = 0;
 };

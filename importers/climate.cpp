@@ -104,8 +104,12 @@ void Climate::layout() {
     Label3.move(7680, 5060, 3480, 255);
     Label5.move(7680, 5360, 3480, 255);
 
-    coords_.place(120, 6500, {.heading = &Label11, .latitude = &Label12, .latitudeUnit = &Label14,
-                              .longitude = &Label13, .longitudeUnit = &Label15});
+    coords_.place(120, 6500,
+                  {.heading = &Label11,
+                   .latitude = &Label12,
+                   .latitudeUnit = &Label14,
+                   .longitude = &Label13,
+                   .longitudeUnit = &Label15});
     Command5.move(9960, 9000, 1200, 375);
 }
 

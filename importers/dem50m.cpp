@@ -82,7 +82,8 @@ void DEM50m::layout() {
     Label12.move(6340, 5920, 300, 255);
     Command4.move(6700, 5520, 600, 660);
 
-    PlaceOriginColumn({block_, Label13, Label14, Label15, Label16, Label19, Frame1, Option1, Option2}, 7500, 1740, 3900);
+    PlaceOriginColumn({block_, Label13, Label14, Label15, Label16, Label19, Frame1, Option1, Option2}, 7500, 1740,
+                      3900);
 
     Label20.move(120, 7140, 1800, 255);
     Label21.move(120, 7460, 1600, 255);

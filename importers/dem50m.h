@@ -18,7 +18,7 @@ public:
     DEM50m();
     void Form_Load() override;
 
-    void Dir1_Change();     // MapSheetIndex of this window
+    void Dir1_Change();  // MapSheetIndex of this window
     void File1_Click();
     void Command2_Click();  // take the selected sheet
     void Command4_Click();  // the sheet that holds a point

@@ -50,7 +50,8 @@ void Gismap10m::layout() {
     Label9.move(3400, 1760, 3100, 255);
     outColumn_.placeStacked(3400, 2040, 3100, 1900, 1560);
 
-    PlaceOriginColumn({block_, Label13, Label14, Label15, Label16, Label19, Frame1, Option1, Option2}, 6600, 1500, 4100);
+    PlaceOriginColumn({block_, Label13, Label14, Label15, Label16, Label19, Frame1, Option1, Option2}, 6600, 1500,
+                      4100);
 
     Label20.move(120, 7380, 1500, 255);
     Text7.move(1700, 7340, 8960, 300);

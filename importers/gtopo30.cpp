@@ -86,9 +86,7 @@ RunStatus ReadGtopoHeader(const std::string& path, GtopoHeader& header) {
 namespace {
 
 double RowLatitude(const GtopoHeader& h, std::int64_t i) { return h.ulymap - static_cast<double>(i - 1) * h.ydim; }
-double ColumnLongitude(const GtopoHeader& h, std::int64_t j) {
-    return h.ulxmap + static_cast<double>(j - 1) * h.xdim;
-}
+double ColumnLongitude(const GtopoHeader& h, std::int64_t j) { return h.ulxmap + static_cast<double>(j - 1) * h.xdim; }
 bool Inside(double v, double low, double high) { return !(v < low) && !(v > high); }
 
 // The columns inside the longitude range: the longitude grows (or falls)

@@ -46,10 +46,10 @@ std::optional<double> GtopoFirstLongitude(const GtopoHeader& header, const Gtopo
 struct GtopoJob {
     std::string samplePath;  // the ".dem" file
     std::string outPath;
-    std::string baseName;    // names the cells and goes into the comment
+    std::string baseName;  // names the cells and goes into the comment
     GtopoHeader header;
     GtopoRange range;
-    bool seaAsZero = true;   // no-data samples written "0", else "null"
+    bool seaAsZero = true;  // no-data samples written "0", else "null"
     ProjectionOrigin origin;
     Ellipsoid ellipsoid = Ellipsoid::GRS80;
 };

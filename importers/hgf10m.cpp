@@ -95,7 +95,9 @@ RunStatus ReadHgfGrid(const std::string& path, HgfGrid& grid, const Feedback& pr
         if (p == end) break;
         const char* s = p;
         while (p < end && !Separator(*p)) ++p;
-        if (count % g.columns == 0) progress("読込 " + PercentText(Percent(static_cast<double>(count / g.columns), static_cast<double>(g.rows))));
+        if (count % g.columns == 0)
+            progress("読込 " +
+                     PercentText(Percent(static_cast<double>(count / g.columns), static_cast<double>(g.rows))));
         double v = 0;
         const std::string_view token(s, static_cast<std::size_t>(p - s));
         if (!StrictNumber(token, v) || !std::isfinite(v))
@@ -117,8 +119,8 @@ RunStatus WriteHgfPoints(const HgfGrid& grid, const HgfWriteJob& job, const Feed
     if (!out.open(job.outPath)) return RunStatus::Stop(CannotWriteMessage(job.outPath));
     const TransverseMercator tm = MakeProjection(job.origin, job.ellipsoid);
     const MeshBounds& b = job.outline;
-    std::string comment = "北海道地図（株）GISMAP Terrain (10mメッシュ" + job.name.extension + ") " + job.name.code + "." +
-                          job.name.kind + "." + job.name.extension;
+    std::string comment = "北海道地図（株）GISMAP Terrain (10mメッシュ" + job.name.extension + ") " + job.name.code +
+                          "." + job.name.kind + "." + job.name.extension;
     AppendCornerComment(comment, {b.south, b.west, b.north, b.west, b.south, b.east, b.north, b.east}, tm);
     std::string attribute = job.name.kind;
     std::transform(attribute.begin(), attribute.end(), attribute.begin(),

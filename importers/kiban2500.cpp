@@ -28,7 +28,9 @@ std::string Upper(std::string s) {
     return s;
 }
 
-std::string Kind(const std::string& name) { return name.size() >= 4 ? Upper(name.substr(name.size() - 4)) : std::string(); }
+std::string Kind(const std::string& name) {
+    return name.size() >= 4 ? Upper(name.substr(name.size() - 4)) : std::string();
+}
 
 struct FolderRow {
     const char* folder;
@@ -54,8 +56,8 @@ enum class Figures { Points, Lines, Polygons };
 
 struct LayerRow {
     const char* attribute;
-    const char* arcFile;   // empty for point layers
-    const char* otherFile; // point or polygon file; empty for lines
+    const char* arcFile;    // empty for point layers
+    const char* otherFile;  // point or polygon file; empty for lines
     Figures figures;
     const char* prefix;
     std::vector<const char*> columns;
@@ -63,20 +65,44 @@ struct LayerRow {
 
 const std::vector<LayerRow>& LayerTable() {
     static const std::vector<LayerRow> rows = {
-        {"ROAD.ATR", "roadntwk.arc", "", Figures::Lines, "道路_",
+        {"ROAD.ATR",
+         "roadntwk.arc",
+         "",
+         Figures::Lines,
+         "道路_",
          {",道路名称$", ",別名称１$", ",別名称２$", ",別名称３$", ",別名称４$"}},
-        {"SI_TYO.ATR", "gyousei.arc", "si_tyo.pgn", Figures::Polygons, "市町村_",
+        {"SI_TYO.ATR",
+         "gyousei.arc",
+         "si_tyo.pgn",
+         Figures::Polygons,
+         "市町村_",
          {",JIS都道府県・市区町村コード", ",市区町村名$"}},
-        {"TYOME.ATR", "gyousei.arc", "tyome.pgn", Figures::Polygons, "町丁目_",
+        {"TYOME.ATR",
+         "gyousei.arc",
+         "tyome.pgn",
+         Figures::Polygons,
+         "町丁目_",
          {",JIS都道府県・市区町村コード", ",町丁目コード$", ",大字・町丁目名$"}},
-        {"GAIKU.ATR", "gaiku.arc", "gaiku.pgn", Figures::Polygons, "街区_",
+        {"GAIKU.ATR",
+         "gaiku.arc",
+         "gaiku.pgn",
+         Figures::Polygons,
+         "街区_",
          {",JIS都道府県・市区町村コード", ",町丁目コード$", ",大字・町丁目名$", ",街区符号$", ",街区符号２$"}},
-        {"TATEMONO.ATR", "tatemono.arc", "tatemono.pgn", Figures::Polygons, "公共建物_",
+        {"TATEMONO.ATR",
+         "tatemono.arc",
+         "tatemono.pgn",
+         Figures::Polygons,
+         "公共建物_",
          {",公共建物コード$", ",名称$", ",公共建物コード$", ",名称$", ",公共建物コード$"}},
         {"MIZU.ATR", "mizu.arc", "mizu.pgn", Figures::Polygons, "水域_", {",名称$"}},
-        {"SANKAKU.ATR", "", "sankaku.pnt", Figures::Points, "三角点_",
-         {",３次メッシュ", ",点コード$", ",点名$", ",地図コード$", ",緯度$", ",経度$", ",種別$", ",座標系$", ",y",
-          ",x", ",標高"}},
+        {"SANKAKU.ATR",
+         "",
+         "sankaku.pnt",
+         Figures::Points,
+         "三角点_",
+         {",３次メッシュ", ",点コード$", ",点名$", ",地図コード$", ",緯度$", ",経度$", ",種別$", ",座標系$", ",y", ",x",
+          ",標高"}},
         {"TETUDOU.ATR", "others.arc", "", Figures::Lines, "鉄道_", {",路線名$"}},
         {"EKI.ATR", "", "eki.pnt", Figures::Points, "駅_", {",駅名$"}},
         {"ZYOUTI.ATR", "others.arc", "zyouti.pgn", Figures::Polygons, "場地_", {",名称$"}},
@@ -176,8 +202,8 @@ public:
             std::string count;
             if (!r.text(a.code) || !r.text(a.id) || !r.text(count)) return Short(file);
             if (!WholeNumberText(count, n) || n < 0)
-                return "属性の数が0以上の整数ではありません：" + file + "　" + std::to_string(i + 1) + "番目のレコード「" +
-                       count + "」";
+                return "属性の数が0以上の整数ではありません：" + file + "　" + std::to_string(i + 1) +
+                       "番目のレコード「" + count + "」";
             if (n > kMaxAttributes) ++beyond;
             a.idNumber = static_cast<long long>(std::nearbyint(FieldNumber(a.id)));
             for (long long k = 0; k < n; ++k) {
@@ -188,8 +214,8 @@ public:
             out.push_back(std::move(a));
         }
         if (beyond > 0)
-            notices_.push_back(file + "：" + std::to_string(beyond) + "件のレコードで" + std::to_string(kMaxAttributes) +
-                               "を超える属性を読み飛ばしました");
+            notices_.push_back(file + "：" + std::to_string(beyond) + "件のレコードで" +
+                               std::to_string(kMaxAttributes) + "を超える属性を読み飛ばしました");
         return {};
     }
 
@@ -327,8 +353,8 @@ public:
                 if (s_.splitLines) {
                     if (arcs.kind[k] >= 5) continue;
                     ++lineNo;
-                    figs.push_back({head(a, row.columns.size(), "line", h.mapName + "_" + NumberText(static_cast<double>(lineNo)),
-                                         arcs.countText[k]),
+                    figs.push_back({head(a, row.columns.size(), "line",
+                                         h.mapName + "_" + NumberText(static_cast<double>(lineNo)), arcs.countText[k]),
                                     std::vector<double>(p, p + 2 * n)});
                     continue;
                 }
@@ -352,9 +378,9 @@ public:
     }
 
     static std::string comment(const SheetHeader& h) {
-        return "1:2500地図名 " + h.mapName + "　座標系=" + NumberPrint(static_cast<double>(h.system)) + "　情報源=" +
-               NumberPrint(static_cast<double>(h.source)) + "　左下隅座標=(" + NumberPrint(h.corner[0][1]) + " " +
-               NumberPrint(h.corner[0][0]) + ")";
+        return "1:2500地図名 " + h.mapName + "　座標系=" + NumberPrint(static_cast<double>(h.system)) +
+               "　情報源=" + NumberPrint(static_cast<double>(h.source)) + "　左下隅座標=(" +
+               NumberPrint(h.corner[0][1]) + " " + NumberPrint(h.corner[0][0]) + ")";
     }
 
     std::string writeLayer(const std::string& path, const LayerRow& row, const SheetHeader& h,
@@ -397,7 +423,8 @@ public:
             out.writeLine("color,Type$,Name$,NodeNum,x1,y1,x2,y2");
             const int order[5] = {1, 3, 2, 4, 1};
             for (int i = 0; i < 4; ++i)
-                out.writeLine("1,line,図郭" + std::to_string(i + 1) + ",2," + corner(order[i]) + "," + corner(order[i + 1]));
+                out.writeLine("1,line,図郭" + std::to_string(i + 1) + ",2," + corner(order[i]) + "," +
+                              corner(order[i + 1]));
         }
         if (out.failed() || !out.commit()) return "ファイルに書き出せません：" + path;
         return {};
@@ -434,7 +461,7 @@ public:
             last = h;
             if (h.count == 0) continue;  // nothing to convert; the later layers still are
             std::vector<Figure> figs;
-            std::string m = row->figures == Figures::Points ? points(*row, h, attrs, figs)
+            std::string m = row->figures == Figures::Points  ? points(*row, h, attrs, figs)
                             : row->figures == Figures::Lines ? lines(*row, h, attrs, figs)
                                                              : polygons(*row, h, attrs, figs);
             if (m.empty()) {
@@ -496,7 +523,8 @@ void SheetAndLayer(const std::string& folderPath, std::string& sheet, std::strin
     sheet.clear();
     if (last == std::string::npos || last == 0) return;
     std::size_t before = p.rfind('/', last - 1);
-    sheet = p.substr(before == std::string::npos ? 0 : before + 1, last - (before == std::string::npos ? 0 : before + 1));
+    sheet =
+        p.substr(before == std::string::npos ? 0 : before + 1, last - (before == std::string::npos ? 0 : before + 1));
 }
 
 Kiban2500Result Kiban2500Run(const Kiban2500Settings& s, const Feedback& progress) {

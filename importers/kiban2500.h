@@ -33,13 +33,13 @@ struct Kiban2500Settings {
     std::vector<std::string> fileNames;  // the folder's file list, in list order
     std::string sheet;                   // the sheet name of the output names
     std::string outFolder;
-    bool splitLines = false;             // polygons as the lines of their arcs
+    bool splitLines = false;  // polygons as the lines of their arcs
 };
 
 struct Kiban2500Result {
-    std::string message;                  // empty when the run completed
-    std::vector<std::string> written;     // files written, in order
-    std::string notice;                   // what a finished run left out, to be told
+    std::string message;               // empty when the run completed
+    std::vector<std::string> written;  // files written, in order
+    std::string notice;                // what a finished run left out, to be told
 };
 
 // The run: every attribute file of the list, in list order, into its layer

@@ -108,7 +108,8 @@ std::string ConvertLandUseTile(const LandUseSettings& s, const Feedback& progres
     if (std::string m = ReadLandUseTile(s.tilePath, codes); !m.empty()) return m;
     for (std::size_t k = 0; k < codes.size(); ++k) {
         if (codes[k] < 1 || codes[k] > kNameTableSize) {
-            const long long rec = static_cast<long long>(k) / kTileColumns + 1, col = static_cast<long long>(k) % kTileColumns + 1;
+            const long long rec = static_cast<long long>(k) / kTileColumns + 1,
+                            col = static_cast<long long>(k) % kTileColumns + 1;
             return "土地利用コードが1から100の範囲にありません：" + file + "　行 " + std::to_string(rec) + "　列 " +
                    std::to_string(col);
         }
@@ -286,9 +287,18 @@ void LandUse::Command1_Click() {
     DatumPrefix = s.name.prefix;
     if (st == TileNameStatus::BadRegion) return;
     switch (Upper(s.name.region)) {
-        case 'S': Option1.setValue(true); s.regionText = "首都圏"; break;
-        case 'C': Option2.setValue(true); s.regionText = "中部圏"; break;
-        default: Option3.setValue(true); s.regionText = "関西圏"; break;
+        case 'S':
+            Option1.setValue(true);
+            s.regionText = "首都圏";
+            break;
+        case 'C':
+            Option2.setValue(true);
+            s.regionText = "中部圏";
+            break;
+        default:
+            Option3.setValue(true);
+            s.regionText = "関西圏";
+            break;
     }
     if (st == TileNameStatus::BadPeriod) return;
     survey_.periods[static_cast<std::size_t>(s.name.period - '1')]->setValue(true);

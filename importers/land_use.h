@@ -39,16 +39,15 @@ TileExtent LandUseTileExtent(char region, int aa, int bb);
 // y north, metres): the last four digits of 10000 + 100 AA + BB.
 std::string CapitalFileCode(double x, double y);
 
-
 struct LandUseSettings {
-    std::string tilePath;    // the tile to read
-    std::string tileName;    // its name as typed (comment and figure names)
+    std::string tilePath;  // the tile to read
+    std::string tileName;  // its name as typed (comment and figure names)
     std::string outputPath;
     LandUseTileName name;
-    std::string regionText;  // "首都圏", "中部圏", "関西圏"
-    std::string periodText;  // "第5期(1994)"
-    bool names = false;      // land-use names instead of code numbers
-    std::string useListPath; // list file of the names; empty: every value empty
+    std::string regionText;   // "首都圏", "中部圏", "関西圏"
+    std::string periodText;   // "第5期(1994)"
+    bool names = false;       // land-use names instead of code numbers
+    std::string useListPath;  // list file of the names; empty: every value empty
     CellGridKind output = CellGridKind::Raster;
 };
 
@@ -68,16 +67,16 @@ public:
     void Dir1_Change();
     void File1_PathChange();
 
-    TV_CONTROLS(Label, Label1, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11, Label12,
-        Label14, Label15, Label16, Label13, Label3)
+    TV_CONTROLS(Label, Label1, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11, Label12, Label14,
+                Label15, Label16, Label13, Label3)
     TV_FILE_SLOT(in_, Drive1, Dir1, File1, Text7)
     TV_FILE_SLOT(out_, Drive2, Dir2, File2, Text11)
     TV_CONTROLS(Frame, Frame1)
     TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3)
     TV_CONTROLS(Frame, Frame2)
     TV_CONTROLS_IN(Frame2, OptionButton, Option8, Option7, Option6, Option5, Option4)
-    SurveyFrames survey_{Frame1, {&Option1, &Option2, &Option3},
-                         Frame2, {&Option8, &Option7, &Option6, &Option5, &Option4}};
+    SurveyFrames survey_{
+        Frame1, {&Option1, &Option2, &Option3}, Frame2, {&Option8, &Option7, &Option6, &Option5, &Option4}};
     TV_CONTROLS(Frame, Frame3)
     TV_CONTROLS_IN(Frame3, OptionButton, Option9, Option10)
     TV_CONTROLS(Frame, Frame4)

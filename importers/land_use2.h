@@ -26,8 +26,7 @@ public:
     TV_CONTROLS(Frame, Frame1, Frame2)
     // Label1 heading; Label2 what it does; Label3 extent and cell size; Label4 how to make the raster;
     // Label13 datum of the listed tiles; Label18 progress.
-    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label13,
-        Label18)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label13, Label18)
     TV_FILE_SLOT(trio2_, Drive2, Dir2, File2, Text11)
     TV_CONTROLS(DriveListBox, Drive1)
     TV_CONTROLS(DirListBox, Dir1)
@@ -35,8 +34,8 @@ public:
     TV_CONTROLS(CommandButton, Command1, Command5)
     TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3)
     TV_CONTROLS_IN(Frame2, OptionButton, Option4, Option5, Option6, Option7, Option8)
-    SurveyFrames survey_{Frame1, {&Option1, &Option2, &Option3},
-                         Frame2, {&Option8, &Option7, &Option6, &Option5, &Option4}};
+    SurveyFrames survey_{
+        Frame1, {&Option1, &Option2, &Option3}, Frame2, {&Option8, &Option7, &Option6, &Option5, &Option4}};
 
     // "N" when the listed tiles are of the world geodetic system.
     std::string DatumPrefix;

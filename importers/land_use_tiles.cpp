@@ -23,7 +23,8 @@ constexpr int kMissingCategory = 17;
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 // A two-character code: blanks read 0, else digits with blanks around them.
@@ -111,8 +112,7 @@ std::string ReadUseList(const std::string& path, int count, std::vector<std::str
     names.clear();
     std::string f;
     while (static_cast<int>(names.size()) < count && r.next(f)) names.push_back(f);
-    if (static_cast<int>(names.size()) < count)
-        return "土地利用名のファイルの名前が足りません：" + file;
+    if (static_cast<int>(names.size()) < count) return "土地利用名のファイルの名前が足りません：" + file;
     return {};
 }
 
@@ -140,8 +140,8 @@ void DatumFromFileName(const FileListBox& file, Label& label, std::string& prefi
     }
 }
 
-std::string AddLandUseShares(RasterData& raster, const std::string& tileFolder, const std::string& prefix,
-                             char period, const std::vector<std::string>& names, const Feedback& progress) {
+std::string AddLandUseShares(RasterData& raster, const std::string& tileFolder, const std::string& prefix, char period,
+                             const std::vector<std::string>& names, const Feedback& progress) {
     const int px = raster.pixelx(), py = raster.pixely();
     const double xw = raster.xto - raster.xfrom, yh = raster.yto - raster.yfrom;
     const auto whole = [](double v) { return static_cast<long long>(std::floor(v)); };

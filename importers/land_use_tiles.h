@@ -51,7 +51,7 @@ void DatumFromFileName(const FileListBox& file, Label& label, std::string& prefi
 // as 19 new variables named `names`, each cell the square metres of the
 // category inside it; missing tiles count as category 17 and codes outside 1
 // to 19 are left out. On a message the raster is unchanged.
-std::string AddLandUseShares(RasterData& raster, const std::string& tileFolder, const std::string& prefix,
-                             char period, const std::vector<std::string>& names, const Feedback& progress);
+std::string AddLandUseShares(RasterData& raster, const std::string& tileFolder, const std::string& prefix, char period,
+                             const std::vector<std::string>& names, const Feedback& progress);
 
 }  // namespace tv

@@ -19,12 +19,14 @@ bool SameIgnoringCase(const std::string& a, const char* b) { return AsciiLower(a
 SheetMedium FindSheetMedium(const std::string& folder, const std::vector<std::string>& files,
                             const std::vector<std::string>& subfolders) {
     SheetMedium m;
-    const auto index = std::find_if(files.begin(), files.end(), [](const std::string& f) { return SameIgnoringCase(f, "ZUMEI.CSV"); });
-    const auto data =
-        std::find_if(subfolders.rbegin(), subfolders.rend(), [](const std::string& d) { return SameIgnoringCase(d, "DATA"); });
+    const auto index =
+        std::find_if(files.begin(), files.end(), [](const std::string& f) { return SameIgnoringCase(f, "ZUMEI.CSV"); });
+    const auto data = std::find_if(subfolders.rbegin(), subfolders.rend(),
+                                   [](const std::string& d) { return SameIgnoringCase(d, "DATA"); });
     if (index == files.end() || data == subfolders.rend()) return m;
     m.root = true;
-    m.world = std::any_of(files.begin(), files.end(), [](const std::string& f) { return SameIgnoringCase(f, "INFZUMEI.TXT"); });
+    m.world = std::any_of(files.begin(), files.end(),
+                          [](const std::string& f) { return SameIgnoringCase(f, "INFZUMEI.TXT"); });
     m.dataFolder = JoinPath(folder, *data);
     m.indexPath = JoinPath(folder, *index);
     return m;
@@ -43,8 +45,8 @@ std::vector<int> FirstLevelFolders(const std::vector<std::string>& subfolders) {
 
 namespace {
 
-constexpr int kFlagsAt = 226;          // position of the northern row's flag
-constexpr int kCornersAt = 766;        // the world-datum corners
+constexpr int kFlagsAt = 226;    // position of the northern row's flag
+constexpr int kCornersAt = 766;  // the world-datum corners
 constexpr int kCornerWidth = 17;
 constexpr int kTokyoHeaderLength = kFlagsAt + kSheetCells - 1;
 constexpr int kWorldHeaderLength = kCornersAt + 4 * kCornerWidth - 2;  // the last corner may end after its seconds

@@ -193,8 +193,8 @@ ClimateResult ClimateRun(const ClimateSettings& s, const Feedback& read, const F
         const std::string_view code = block.substr(0, 8);
         const std::optional<MeshBounds> b = ClimateSquare(code);
         if (!b) {
-            fault = BlockName(inName, res.blocks) + "のメッシュコードが数字ではありません：「" +
-                    SjisToUtf8(code) + "」";
+            fault =
+                BlockName(inName, res.blocks) + "のメッシュコードが数字ではありません：「" + SjisToUtf8(code) + "」";
             break;
         }
         if (!ClimateSquareSelected(*b, s.range)) continue;
@@ -208,7 +208,8 @@ ClimateResult ClimateRun(const ClimateSettings& s, const Feedback& read, const F
         line += "polygon,";
         line.append(code);
         line += ",4,";
-        const MeshLatLong corners[4] = {{b->south, b->west}, {b->north, b->west}, {b->north, b->east}, {b->south, b->east}};
+        const MeshLatLong corners[4] = {
+            {b->south, b->west}, {b->north, b->west}, {b->north, b->east}, {b->south, b->east}};
         for (int k = 0; k < 4; ++k) {
             double x = 0, y = 0;
             tm.project(corners[k].lat, corners[k].lon, x, y);

@@ -99,8 +99,12 @@ void Vegetation::layout() {
     Command1.move(7680, 4700, 1600, 450);
     Label3.move(7680, 5260, 3480, 255);
 
-    coords_.place(120, 6500, {.heading = &Label16, .latitude = &Label18, .latitudeUnit = &Label20,
-                              .longitude = &Label19, .longitudeUnit = &Label21});
+    coords_.place(120, 6500,
+                  {.heading = &Label16,
+                   .latitude = &Label18,
+                   .latitudeUnit = &Label20,
+                   .longitude = &Label19,
+                   .longitudeUnit = &Label21});
     Command5.move(9960, 9000, 1200, 375);
 }
 
@@ -132,7 +136,8 @@ void Vegetation::Dir1_Change() {
     }
     for (const char* legend : {kVegSizendo, kVegGunraku, kVegSyuyaku, kVegKubun})
         if (Listed(File1, legend)) ++LegendCount;
-    Label5.setCaption(LegendCount == 4 ? "データのディレクトリです" : "植生調査共通凡例コード等をダウンロードしてください");
+    Label5.setCaption(LegendCount == 4 ? "データのディレクトリです"
+                                       : "植生調査共通凡例コード等をダウンロードしてください");
 }
 
 void Vegetation::Command5_Click() { CloseTool(*this); }

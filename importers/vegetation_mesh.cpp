@@ -87,8 +87,7 @@ bool ParseVegetationCode(std::string_view code, VegetationCode& out) {
     out.group = out.division * 100LL + (code[1] - '0') * 10 + (code[2] - '0');
     out.community = out.group * 100 + (code[3] - '0') * 10 + (code[4] - '0');
     out.detailed = static_cast<double>(out.community);
-    if (code.size() == 6)
-        out.detailed += (static_cast<unsigned char>(code[5]) - 64) / 100.0;
+    if (code.size() == 6) out.detailed += (static_cast<unsigned char>(code[5]) - 64) / 100.0;
     return true;
 }
 
@@ -139,9 +138,9 @@ VegetationResult VegetationRun(const VegetationSettings& s, const Feedback& prog
     const std::string dataName = VegetationDataFile(s.survey);
     FieldReader in;
     if (!in.open(JoinPath(s.folder, dataName))) return stop(CannotOpenMessage(dataName));
-    if (RunStatus st = OutputOverInput(s.output, {JoinPath(s.folder, dataName), JoinPath(s.folder, kVegKubun),
-                                                  JoinPath(s.folder, kVegSyuyaku), JoinPath(s.folder, kVegSizendo),
-                                                  JoinPath(s.folder, kVegGunraku)});
+    if (RunStatus st = OutputOverInput(
+            s.output, {JoinPath(s.folder, dataName), JoinPath(s.folder, kVegKubun), JoinPath(s.folder, kVegSyuyaku),
+                       JoinPath(s.folder, kVegSizendo), JoinPath(s.folder, kVegGunraku)});
         !st)
         return stop(st.message);
     std::string outName = std::filesystem::path(s.output).filename().string();
@@ -151,8 +150,9 @@ VegetationResult VegetationRun(const VegetationSettings& s, const Feedback& prog
     out.writeLine("vector");
     out.writeLine(s.survey == 4 ? "第４回基礎調査　植生３次メッシュデータ(1988-1992)"
                                 : "第５回基礎調査　植生３次メッシュデータ(1992-1996)");
-    out.writeLine("color, 区分番号,集約番号,群落番号,詳細群落番号,群落コード$,自然度,区分名$,集約名$,群落名$,Type$,Name$,"
-                  "NodeNum,x1,y1");
+    out.writeLine(
+        "color, 区分番号,集約番号,群落番号,詳細群落番号,群落コード$,自然度,区分名$,集約名$,群落名$,Type$,Name$,"
+        "NodeNum,x1,y1");
     const std::string namePrefix = s.survey == 4 ? "4回" : "5回";
 
     std::optional<TransverseMercator> tm;

@@ -359,7 +359,9 @@ void XMLgrid::Command1_Click() {
     XmlScanSettings scan;
     scan.xmlPath = in_.path();
     scan.outFolder = Dir2.path();
-    scan.kind = Option1.value() ? XmlDataKind::LandUse : Option2.value() ? XmlDataKind::Elevation : XmlDataKind::TagRegion;
+    scan.kind = Option1.value()   ? XmlDataKind::LandUse
+                : Option2.value() ? XmlDataKind::Elevation
+                                  : XmlDataKind::TagRegion;
     scan.context = {Text1a.text(), Text2a.text(), Text3.text(), Text4.text(), Text5.text(), Text6.text()};
     scan.tag = Text9.text();
     scan.log = Check1.checked();

@@ -63,7 +63,8 @@ public:
     void Dir1_Change();
 
     TV_CONTROLS(Label, Label1, Label2, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11, Label12,
-        Label13, Label14, Label15, Label16, Label19, Label20, Label21, Label22, Label23, Label24, Label25, Label3)
+                Label13, Label14, Label15, Label16, Label19, Label20, Label21, Label22, Label23, Label24, Label25,
+                Label3)
     TV_FILE_SLOT(in_, Drive1, Dir1, File1, Text7)
     TV_FILE_SLOT(out_, Drive2, Dir2, File2, Text11)
     TV_CONTROLS(Frame, Frame1)

@@ -39,7 +39,8 @@ public:
         for (const char* name : {kXmlWorkFile, kXmlLogFile})
             if (!OutputOverInput(JoinPath(s_.outFolder, name), {s_.xmlPath}))
                 return fail(std::string(kOutputOverInputMessage) + "：" + name);
-        if (!work_.open(JoinPath(s_.outFolder, kXmlWorkFile))) return fail("ファイルに書き出せません：" + std::string(kXmlWorkFile));
+        if (!work_.open(JoinPath(s_.outFolder, kXmlWorkFile)))
+            return fail("ファイルに書き出せません：" + std::string(kXmlWorkFile));
         if (s_.log && !log_.open(JoinPath(s_.outFolder, kXmlLogFile)))
             return fail("ファイルに書き出せません：" + std::string(kXmlLogFile));
         std::string line, next;
@@ -53,8 +54,9 @@ public:
                 ++lineNo;
                 line += next;
             }
-            if (!handleLine(line)) return fail("タグの入れ子が" + std::to_string(kXmlMaxLevels) + "段を超えています：" +
-                                               std::to_string(first) + "行目");
+            if (!handleLine(line))
+                return fail("タグの入れ子が" + std::to_string(kXmlMaxLevels) + "段を超えています：" +
+                            std::to_string(first) + "行目");
         }
         in.close();
         if (work_.failed() || (s_.log && log_.failed())) return fail("ファイルに書き出せません：" + s_.outFolder);
@@ -75,7 +77,8 @@ private:
     }
 
     void contextLoad() {
-        for (int k = 1; k <= 6; ++k) context_[static_cast<std::size_t>(k)] = s_.context[static_cast<std::size_t>(k - 1)];
+        for (int k = 1; k <= 6; ++k)
+            context_[static_cast<std::size_t>(k)] = s_.context[static_cast<std::size_t>(k - 1)];
     }
     bool levelsMatch(int n) const {
         for (int k = 1; k <= n; ++k) {

@@ -30,7 +30,7 @@ struct XmlScanResult {
     std::string message;  // empty when the scan went through
     std::string lowerCorner, upperCorner, low, high, startPoint;
     bool haveStartPoint = false;
-    std::string header;   // "[ ... ]"
+    std::string header;  // "[ ... ]"
 };
 
 // The scan. Tags beginning with "!" (comments, declarations) open no level.

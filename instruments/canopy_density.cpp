@@ -112,9 +112,8 @@ RunStatus WriteCanopyResult(const std::string& path, const CanopyGrid& g, const 
         for (int iy = 1; iy <= g.Yno; ++iy)
             for (int iz = 1; iz <= g.Zno; ++iz) {
                 const long long v = g.voxel(ix, iy, iz);
-                out.writeLine(WriteLine({RecordNumber(ix), RecordNumber(iy), RecordNumber(iz),
-                                         RecordNumber(g.xLow(ix)), RecordNumber(g.xHigh(ix)),
-                                         RecordNumber(g.yLow(iy)), RecordNumber(g.yHigh(iy)),
+                out.writeLine(WriteLine({RecordNumber(ix), RecordNumber(iy), RecordNumber(iz), RecordNumber(g.xLow(ix)),
+                                         RecordNumber(g.xHigh(ix)), RecordNumber(g.yLow(iy)), RecordNumber(g.yHigh(iy)),
                                          RecordNumber(g.zLow(iz)), RecordNumber(g.zHigh(iz)),
                                          RecordNumberSingle(f.FolDen[v]), RecordNumberSingle(f.FolDenEven[v]),
                                          RecordNumberSingle(f.FolDenLow[v]), RecordNumberSingle(f.FolDenHigh[v])}));
@@ -152,10 +151,10 @@ RunStatus WriteCanopyResult(const std::string& path, const CanopyGrid& g, const 
                                  Quoted("Ymax"), Quoted("Ground level (m) ")}));
         for (int ix = 1; ix <= g.Xno; ++ix)
             for (int iy = 1; iy <= g.Yno; ++iy)
-                out.writeLine(WriteLine({RecordNumber(ix), RecordNumber(iy), RecordNumber(g.xLow(ix)),
-                                         RecordNumber(g.xHigh(ix)), RecordNumber(g.yLow(iy)),
-                                         RecordNumber(g.yHigh(iy)),
-                                         RecordNumberSingle(GroundZ[static_cast<std::size_t>(ix) * (g.Yno + 1) + iy])}));
+                out.writeLine(
+                    WriteLine({RecordNumber(ix), RecordNumber(iy), RecordNumber(g.xLow(ix)), RecordNumber(g.xHigh(ix)),
+                               RecordNumber(g.yLow(iy)), RecordNumber(g.yHigh(iy)),
+                               RecordNumberSingle(GroundZ[static_cast<std::size_t>(ix) * (g.Yno + 1) + iy])}));
     }
     out.writeLine();
     out.writeLine();

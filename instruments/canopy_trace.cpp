@@ -23,8 +23,8 @@ const float kNoGround = static_cast<float>(1E+25);
 // ------------------------------------------------------------- the grid
 
 CanopyAreaRead ReadCanopyArea(const std::array<std::string, 9>& texts) {
-    static const char* const names[9] = {"X minimum", "X maximum", "X resolution", "Y minimum", "Y maximum",
-                                         "Y resolution", "Z minimum", "Z maximum", "Z resolution"};
+    static const char* const names[9] = {"X minimum",    "X maximum", "X resolution", "Y minimum",   "Y maximum",
+                                         "Y resolution", "Z minimum", "Z maximum",    "Z resolution"};
     CanopyAreaRead r;
     double v[9];
     for (int i = 0; i < 9; ++i) {
@@ -316,8 +316,8 @@ public:
             if (!in_.next(f[i])) {
                 // A blank last line is no record.
                 if (i == 0 || (i == 1 && f[0].empty())) return false;
-                message = "Raw data: record " + std::to_string(record_) + " has " + std::to_string(i) +
-                          " fields, not 9.";
+                message =
+                    "Raw data: record " + std::to_string(record_) + " has " + std::to_string(i) + " fields, not 9.";
                 return false;
             }
             if (i == 5) r.Azmset = f[5];
@@ -333,8 +333,8 @@ public:
         for (int i : numeric) {
             // An empty field is 0.
             if (!f[i].empty() && !StrictNumber(f[i], v[i])) {
-                message = "Raw data: record " + std::to_string(record_) + " holds \"" + f[i] +
-                          "\" in field " + std::to_string(i + 1) + ", which is not a number.";
+                message = "Raw data: record " + std::to_string(record_) + " holds \"" + f[i] + "\" in field " +
+                          std::to_string(i + 1) + ", which is not a number.";
                 return false;
             }
         }
@@ -524,9 +524,9 @@ std::vector<ScanVoxel> ScanOrder(const CanopyGrid& g, const CanopyFrame& frame) 
                         static_cast<float>(g.Zmin + (iz - 1) * g.Zsize + g.Zsize / 2)};
                 TrueMachine(c, frame.rtmuv, frame.translation);
                 ScanVoxel s{ix, iy, iz, 0, 0};
-                s.dist = static_cast<float>(std::sqrt(static_cast<double>(c[0]) * c[0] +
-                                                      static_cast<double>(c[1]) * c[1] +
-                                                      static_cast<double>(c[2]) * c[2]));
+                s.dist =
+                    static_cast<float>(std::sqrt(static_cast<double>(c[0]) * c[0] + static_cast<double>(c[1]) * c[1] +
+                                                 static_cast<double>(c[2]) * c[2]));
                 s.octant = 4 * (c[0] > 0) + 2 * (c[1] > 0) + (c[2] > 0);
                 v.push_back(s);
             }

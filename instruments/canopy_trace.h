@@ -47,8 +47,8 @@ struct CanopyGrid {
     int Xno = 0, Yno = 0, Zno = 0;
     double Xsize = 0, Ysize = 0, Zsize = 0;
     long long SubNo = 0;
-    float SegUnit = 0;    // a tenth of the voxel diagonal
-    double EdgeLen = 0;   // the cube root of the voxel volume
+    float SegUnit = 0;   // a tenth of the voxel diagonal
+    double EdgeLen = 0;  // the cube root of the voxel volume
 
     long long voxel(int ix, int iy, int iz) const {
         return iz + static_cast<long long>(iy - 1) * Zno + static_cast<long long>(ix - 1) * Yno * Zno;
@@ -187,10 +187,10 @@ bool TouchRawData(const std::string& path);
 
 // The check boxes FileRead looks at, asked again at every record.
 struct CanopyChecks {
-    bool fileDataOnly = false;       // Check1
-    bool groundCancellation = false; // Check2
-    bool ignoreSkyFoliage = false;   // Check3
-    bool ignoreSkyGround = true;     // Check4
+    bool fileDataOnly = false;        // Check1
+    bool groundCancellation = false;  // Check2
+    bool ignoreSkyFoliage = false;    // Check3
+    bool ignoreSkyGround = true;      // Check4
 };
 
 // Rereads the raw-data file: GroundZ made anew (1E+25, and the ground pass
@@ -203,8 +203,8 @@ struct RawDataRead : RunStatus {
     RawRecord last;         // the last record read
 };
 RawDataRead FileRead(CanopyTrace& t, const std::string& RawData, const Mat3f& tmuv,
-                     const std::function<CanopyChecks()>& checks,
-                     const std::function<void(long long)>& shown, const Feedback& feedback);
+                     const std::function<CanopyChecks()>& checks, const std::function<void(long long)>& shown,
+                     const Feedback& feedback);
 
 // ------------------------------------------------------------- scanning
 
@@ -234,11 +234,11 @@ ScanAim AimAt(const Vec3& P, const CanopyFrame& frame);
 Vec3f RangefinderOffset(double E, double A);
 
 enum class ScanEnd {
-    NoTarget,   // too close or too steep: nothing measured
-    Refused,    // the mount refused the target
-    Recorded,   // measured and recorded, not traced
-    Traced,     // measured, recorded and traced
-    WriteFailed // the record could not be written
+    NoTarget,    // too close or too steep: nothing measured
+    Refused,     // the mount refused the target
+    Recorded,    // measured and recorded, not traced
+    Traced,      // measured, recorded and traced
+    WriteFailed  // the record could not be written
 };
 struct ScanResult {
     ScanEnd end = ScanEnd::NoTarget;
@@ -269,8 +269,8 @@ struct ScanSettings {
     std::string Azmset = "0";
 };
 struct ScanHooks {
-    std::function<void(int, int, int)> voxel;   // Text16..Text18
-    std::function<void(long long)> beams;       // Text19
+    std::function<void(int, int, int)> voxel;  // Text16..Text18
+    std::function<void(long long)> beams;      // Text19
 };
 struct ScanRun : RunStatus {
     long long beams = 0;

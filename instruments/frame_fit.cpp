@@ -330,7 +330,7 @@ FitResult DirectInput(const StationTransform& current, const std::array<std::str
     for (int i = 0; i < 3; ++i)
         if (!StrictNumber(position[i], f.transform.translation[i])) {
             return StopAs<FitResult>("The machine position " + std::string(kAxisNames[i]) + " (\"" + position[i] +
-                           "\") is not a number.");
+                                     "\") is not a number.");
         }
     double w = 0;
     if (!StrictNumber(azimuth, w)) return StopAs<FitResult>("The rotation +azm (\"" + azimuth + "\") is not a number.");

@@ -19,8 +19,8 @@ constexpr double kMostCells = 10000000;
 
 }  // namespace
 
-RunStatus ReadGlovedvSettings(const std::string& cells, const std::string& radius,
-                              const std::string& vectorPath, GlovedvSettings& s) {
+RunStatus ReadGlovedvSettings(const std::string& cells, const std::string& radius, const std::string& vectorPath,
+                              GlovedvSettings& s) {
     double n = 0, r = 0;
     if (!StrictNumber(cells, n)) return RunStatus::Stop("分割数を数値で入力してください");
     n = RoundHalfEven(n);
@@ -45,8 +45,7 @@ GlovedvResult GlovedvRun(const GlovedvSettings& s, const Feedback& feedback) {
     }
     out.writeLine("vector");
     out.writeLine("分割数" + NumberPrint(static_cast<double>(s.n)) + "　球半径" + NumberPrint(s.radius));
-    out.writeLine(
-        "領域中心垂直角（天頂から）, 領域中心方位角, 面積,type$,name$,NodeNum,x1,y1,x2,y2,x3,y3,x4,y4　");
+    out.writeLine("領域中心垂直角（天頂から）, 領域中心方位角, 面積,type$,name$,NodeNum,x1,y1,x2,y2,x3,y3,x4,y4　");
     std::string line;
     const std::vector<SkyCell> cells = DivideSky(s.n, s.radius, kGlovedvPi, [&](std::int64_t count) {
         feedback(NumberText(static_cast<double>(count)) + " 個");

@@ -23,8 +23,8 @@ struct GlovedvSettings {
 };
 
 // Reads the boxes into settings; a refusal carries its message.
-RunStatus ReadGlovedvSettings(const std::string& cells, const std::string& radius,
-                              const std::string& vectorPath, GlovedvSettings& s);
+RunStatus ReadGlovedvSettings(const std::string& cells, const std::string& radius, const std::string& vectorPath,
+                              GlovedvSettings& s);
 
 struct GlovedvResult : RunStatus {
     std::vector<std::string> listLines;  // centre azimuth, elevation, area per cell

@@ -49,8 +49,9 @@ void MachineTrue(Vec3f& xyz, const Mat3f& tmuv, const Vec3f& translation) {
 void TrueMachine(Vec3f& xyz, const Mat3f& rtmuv, const Vec3f& translation) {
     Vec3f r;
     for (int i = 0; i < 3; ++i)
-        r[i] = static_cast<float>(static_cast<double>(rtmuv[i][0]) * xyz[0] + static_cast<double>(rtmuv[i][1]) * xyz[1] +
-                                  static_cast<double>(rtmuv[i][2]) * xyz[2] - translation[i]);
+        r[i] =
+            static_cast<float>(static_cast<double>(rtmuv[i][0]) * xyz[0] + static_cast<double>(rtmuv[i][1]) * xyz[1] +
+                               static_cast<double>(rtmuv[i][2]) * xyz[2] - translation[i]);
     xyz = r;
 }
 

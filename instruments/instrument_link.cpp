@@ -91,8 +91,7 @@ double FoldAzimuth(double azm) {
 }
 
 bool SlewTargetRefused(LinkWindow w, double altobj, double azmobj) {
-    if (w == LinkWindow::Canopy)
-        return altobj < -80 || altobj > 85 || azmobj < -175 || azmobj > 175;
+    if (w == LinkWindow::Canopy) return altobj < -80 || altobj > 85 || azmobj < -175 || azmobj > 175;
     return altobj < -88 || altobj > 88;
 }
 
@@ -335,8 +334,7 @@ Reading InstrumentLink::DistoCanopy(double& dist) {
     };
     if (twait(500) == WaitEnd::Lapsed) return lapsed();
     command("a");
-    if (waitFor([this] { return a.find("?\r\n") != std::string::npos; }, kReplyWaitMs) != WaitEnd::Met)
-        return lapsed();
+    if (waitFor([this] { return a.find("?\r\n") != std::string::npos; }, kReplyWaitMs) != WaitEnd::Met) return lapsed();
     if (twait(500) == WaitEnd::Lapsed) return lapsed();
     command("g");
     if (waitFor([this] { return !a.empty() && a.back() == '\n'; }, kMeasureWaitMs) != WaitEnd::Met) return lapsed();

@@ -126,11 +126,11 @@ struct LinkDisplay {
     std::function<void(const std::string&)> mountReply;        // `b` after each receive event
     std::function<void(const std::string&)> altitude;          // a reading, in plain text
     std::function<void(const std::string&)> azimuth;
-    std::function<void(const std::string&)> mountFailure;      // the reply of a failed reading
-    std::function<void(const std::string&)> slewStatus;        // "Slewing", "Out of range", the end
+    std::function<void(const std::string&)> mountFailure;                    // the reply of a failed reading
+    std::function<void(const std::string&)> slewStatus;                      // "Slewing", "Out of range", the end
     std::function<void(const std::string&, const std::string&)> slewTarget;  // the folded target
-    std::function<void(const std::string&)> distance;          // the distance ("" clears it)
-    std::function<void(const std::string&)> rangefinderStatus; // the canopy reading's text
+    std::function<void(const std::string&)> distance;                        // the distance ("" clears it)
+    std::function<void(const std::string&)> rangefinderStatus;               // the canopy reading's text
 };
 
 class InstrumentLink {

@@ -304,8 +304,8 @@ void Laser2::Run(const CanopyArea& area, double maxDist, double grCancel, const 
             Text18.setText(PlainText(iz));
         };
         shown.beams = [this](long long n) { Text19.setText(PlainText(static_cast<double>(n))); };
-        const ScanRun s = ScanArea(*t, frame, scan, instrument, out, [] { return static_cast<double>(Rnd()); }, shown,
-                                   feedback);
+        const ScanRun s = ScanArea(
+            *t, frame, scan, instrument, out, [] { return static_cast<double>(Rnd()); }, shown, feedback);
         out.close();
         if (!s) {
             Text15.setText(s.message);

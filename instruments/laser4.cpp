@@ -109,8 +109,8 @@ void Laser4::layout() {
 }
 
 void Laser4::Form_Load() {
-    for (TextBox* t : {&Text1, &Text2, &Text3, &Text4, &Text5, &Text6, &Text8, &Text9, &Text10, &Text11, &Text12,
-                       &Text13, &Text14})
+    for (TextBox* t :
+         {&Text1, &Text2, &Text3, &Text4, &Text5, &Text6, &Text8, &Text9, &Text10, &Text11, &Text12, &Text13, &Text14})
         t->setText("");
     Timer1.setEnabled(false);
     OpenInstrumentPorts(link_);
@@ -144,9 +144,8 @@ void Laser4::Command2_Click() {
 
 void Laser4::MeasureAndShow(bool distanceFirst) {
     double alt = 0, azm = 0, dist = 0;
-    const bool read = distanceFirst
-                          ? link_.Disto(dist) == Reading::Ok && link_.AltAzmRead(alt, azm) == Reading::Ok
-                          : link_.AltAzmRead(alt, azm) == Reading::Ok && link_.Disto(dist) == Reading::Ok;
+    const bool read = distanceFirst ? link_.Disto(dist) == Reading::Ok && link_.AltAzmRead(alt, azm) == Reading::Ok
+                                    : link_.AltAzmRead(alt, azm) == Reading::Ok && link_.Disto(dist) == Reading::Ok;
     if (!read) return;
     const Vec3 p = InstrumentPoint(alt, azm, dist);
     Text11.setText(PlainText(p[0]));

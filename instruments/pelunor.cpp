@@ -42,8 +42,8 @@ std::size_t Utf8Length(const std::string& s) {
 
 }  // namespace
 
-RunStatus ReadPelunorSettings(const std::string& cx, const std::string& cy, const std::string& r,
-                              const std::string& n, PelunorSettings& s) {
+RunStatus ReadPelunorSettings(const std::string& cx, const std::string& cy, const std::string& r, const std::string& n,
+                              PelunorSettings& s) {
     if (!WholeNumber(cx, kMostPixels, s.circle.cx) || !WholeNumber(cy, kMostPixels, s.circle.cy))
         return RunStatus::Stop("中心座標を数値で入力してください");
     if (!WholeNumber(r, kMostPixels, s.circle.r)) return RunStatus::Stop("半径を数値で入力してください");
@@ -199,8 +199,9 @@ void Pelunor::Command1_Click() {
         return;
     }
     RunButtonScope busy(Command1, "計算中", "開　始");
-    const std::string projection = Option2.value() ? Option2.caption() : Option3.value() ? Option3.caption()
-                                                                                         : Option1.caption();
+    const std::string projection = Option2.value()   ? Option2.caption()
+                                   : Option3.value() ? Option3.caption()
+                                                     : Option1.caption();
     List1.addItem("画像ファイルのリスト：　" + s.listPath);
     List1.addItem("結果収納ファイル：　" + s.resultPath);
     List1.addItem("レンズ投影方式：　" + projection);
@@ -256,8 +257,7 @@ bool Pelunor::analyse(const PelunorPhotoEntry& e, const PelunorSettings& s, cons
             }
         }
         const std::string bwName = BlackWhiteName(e.name);
-        if (RunStatus w = BmpWrite(bwName, kBlackWhiteWidth, static_cast<int>(h), photo.dpmx, photo.dpmy, image);
-            !w) {
+        if (RunStatus w = BmpWrite(bwName, kBlackWhiteWidth, static_cast<int>(h), photo.dpmx, photo.dpmy, image); !w) {
             WarningBox(w.message);
             return false;
         }

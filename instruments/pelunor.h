@@ -17,10 +17,10 @@
 namespace tv {
 
 struct PelunorSettings {
-    std::string listPath;    // Text1
-    std::string resultPath;  // Text2
-    ImageCircle circle;      // Text3, Text4, Text5 and the projection option
-    std::int64_t points = 0; // Text6
+    std::string listPath;       // Text1
+    std::string resultPath;     // Text2
+    ImageCircle circle;         // Text3, Text4, Text5 and the projection option
+    std::int64_t points = 0;    // Text6
     bool keepPictures = false;  // Check1
 };
 
@@ -31,8 +31,8 @@ struct PelunorPhotoEntry {
 };
 
 // Reads the boxes into settings; a refusal carries its message.
-RunStatus ReadPelunorSettings(const std::string& cx, const std::string& cy, const std::string& r,
-                              const std::string& n, PelunorSettings& s);
+RunStatus ReadPelunorSettings(const std::string& cx, const std::string& cy, const std::string& r, const std::string& n,
+                              PelunorSettings& s);
 // Reads the photo list: pairs of name and threshold text regardless of line
 // ends. Refused, with the entry named: a list that cannot be read or is
 // empty, a name without its threshold, a name shorter than three characters,

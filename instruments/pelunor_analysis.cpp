@@ -100,8 +100,7 @@ AutoThreshold FindAutoThreshold(const PhotoView& photo, const ImageCircle& c) {
     return SplitHistogram(histogram);
 }
 
-double RelativeLight(const PhotoView& photo, const std::vector<SkyPixel>& sky, double threshold,
-                     double& weightInside) {
+double RelativeLight(const PhotoView& photo, const std::vector<SkyPixel>& sky, double threshold, double& weightInside) {
     double all = 0, open = 0;
     for (const SkyPixel& s : sky) {
         if (s.px < 1 || s.px > photo.width - 1 || s.py < 1 || s.py > photo.height - 1) continue;
@@ -116,8 +115,8 @@ std::int64_t BlackWhiteHeight(int width, int height) {
     return RoundHalfEvenInt(static_cast<double>(kBlackWhiteWidth) * height / width);
 }
 
-std::vector<std::uint8_t> BlackWhitePicture(const PhotoView& photo, const std::vector<SkyPixel>& sky,
-                                            double threshold, int height) {
+std::vector<std::uint8_t> BlackWhitePicture(const PhotoView& photo, const std::vector<SkyPixel>& sky, double threshold,
+                                            int height) {
     const std::size_t w = kBlackWhiteWidth, h = static_cast<std::size_t>(height);
     std::vector<std::uint8_t> out(w * h, 0);
     const double W = photo.width, H = photo.height;

@@ -28,7 +28,9 @@ struct PhotoView {
     const std::uint8_t* rgb = nullptr;  // the first triple of row 1
     int blue(std::int64_t x, std::int64_t y) const {
         return rgb[(static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(width) +
-                    static_cast<std::size_t>(x - 1)) * 3 + 2];
+                    static_cast<std::size_t>(x - 1)) *
+                       3 +
+                   2];
     }
 };
 
@@ -71,8 +73,7 @@ AutoThreshold SplitHistogram(const std::vector<long long>& histogram);
 // Share of weighted sky directions inside the photograph whose blue value
 // exceeds the threshold, in percent; `weightInside` gets the weight sum of
 // the directions inside (0: no direction inside, no share).
-double RelativeLight(const PhotoView& photo, const std::vector<SkyPixel>& sky, double threshold,
-                     double& weightInside);
+double RelativeLight(const PhotoView& photo, const std::vector<SkyPixel>& sky, double threshold, double& weightInside);
 
 // The black-and-white picture: 640 columns and `height` rows, each pixel
 // white when its photograph pixel exceeds the threshold, the sampled
@@ -80,17 +81,17 @@ double RelativeLight(const PhotoView& photo, const std::vector<SkyPixel>& sky, d
 inline constexpr int kBlackWhiteWidth = 640;
 // 640 × H / W rounded half to even (below 1 for a very flat photograph).
 std::int64_t BlackWhiteHeight(int width, int height);
-std::vector<std::uint8_t> BlackWhitePicture(const PhotoView& photo, const std::vector<SkyPixel>& sky,
-                                            double threshold, int height);
+std::vector<std::uint8_t> BlackWhitePicture(const PhotoView& photo, const std::vector<SkyPixel>& sky, double threshold,
+                                            int height);
 
 // One photograph analysed: the threshold (given, or found) and the light.
 struct PhotoResult {
     bool automatic = false;
-    AutoThreshold found;          // when automatic
-    bool haveThreshold = false;   // given, or found with ratio 0.5 or less
-    double threshold = 0;         // sky when B > threshold
-    double light = 0;             // percent
-    double weightInside = 0;      // 0: no sampled direction inside the photograph
+    AutoThreshold found;         // when automatic
+    bool haveThreshold = false;  // given, or found with ratio 0.5 or less
+    double threshold = 0;        // sky when B > threshold
+    double light = 0;            // percent
+    double weightInside = 0;     // 0: no sampled direction inside the photograph
     bool success() const { return haveThreshold && weightInside > 0; }
 };
 

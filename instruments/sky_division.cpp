@@ -6,8 +6,7 @@
 
 namespace tv {
 
-std::vector<SkyCell> DivideSky(std::int64_t n, double r, double pi,
-                               const std::function<void(std::int64_t)>& ring) {
+std::vector<SkyCell> DivideSky(std::int64_t n, double r, double pi, const std::function<void(std::int64_t)>& ring) {
     std::vector<SkyCell> cells;
     if (n < 1 || !(r > 0) || !std::isfinite(r)) return cells;
     cells.reserve(static_cast<std::size_t>(n));

@@ -29,8 +29,7 @@ struct SkyCell {
 // Runs the division of n >= 1 cells on a sphere of radius r > 0 (any other
 // n or r gives no cells). `ring` is called once a ring's cells have been
 // appended, with the number of cells so far.
-std::vector<SkyCell> DivideSky(std::int64_t n, double r, double pi,
-                               const std::function<void(std::int64_t)>& ring = {});
+std::vector<SkyCell> DivideSky(std::int64_t n, double r, double pi, const std::function<void(std::int64_t)>& ring = {});
 
 // A sky direction of the photograph sampling.
 struct SkyPoint {

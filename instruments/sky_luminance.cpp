@@ -59,8 +59,7 @@ namespace {
 class FreeElimination {
 public:
     FreeElimination(const std::vector<double>& n, const std::vector<double>& b, int j, double zeroPivot)
-        : n_(n), b_(b), j_(static_cast<std::size_t>(j)), zero_(zeroPivot),
-          u_(j_ * j_), l_(j_ * j_), h_(j_) {}
+        : n_(n), b_(b), j_(static_cast<std::size_t>(j)), zero_(zeroPivot), u_(j_ * j_), l_(j_ * j_), h_(j_) {}
 
     std::size_t size() const { return p_.size(); }
     int at(std::size_t a) const { return p_[a]; }

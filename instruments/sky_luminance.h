@@ -39,7 +39,7 @@ struct LuminanceFit : RunStatus {
     std::vector<double> fitted;     // per reading
     bool haveR = false;             // false: no spread to correlate
     double r = 0;
-    int steps = 0;                  // least-squares solutions formed
+    int steps = 0;  // least-squares solutions formed
 };
 
 // The factors from degrees (pi 3.14159265), the normal matrix, the

@@ -38,8 +38,12 @@ struct Grid {
     int rows = 0, cols = 0;
     std::vector<double> v;
     Grid(int r, int c) : rows(r), cols(c), v(static_cast<std::size_t>(r) * static_cast<std::size_t>(c), 0.0) {}
-    double& operator()(int i, int j) { return v[static_cast<std::size_t>(i) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(j)]; }
-    double operator()(int i, int j) const { return v[static_cast<std::size_t>(i) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(j)]; }
+    double& operator()(int i, int j) {
+        return v[static_cast<std::size_t>(i) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(j)];
+    }
+    double operator()(int i, int j) const {
+        return v[static_cast<std::size_t>(i) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(j)];
+    }
 };
 
 PresenceResult Refused(std::string message, bool clearLog) {
@@ -79,11 +83,11 @@ PresenceResult Weights(const VectorData* weights, const PresenceSettings& s, std
 
 std::string SpreadLine(const PresenceSettings& s) {
     switch (s.spread) {
-    case SpreadOption::AsInput: return "Point spread 関数を利用せず";
-    case SpreadOption::AxisSpread: return "正規分布 各変数の標準偏差平均　×" + s.spreadText + "倍";
-    case SpreadOption::NormalSd: return "正規分布 標準偏差　" + s.spreadText;
-    case SpreadOption::UniformRadius: return "一様分布 半径　" + s.spreadText;
-    case SpreadOption::Background: return "全域にバックグラウンド加算　" + s.spreadText + "倍";
+        case SpreadOption::AsInput: return "Point spread 関数を利用せず";
+        case SpreadOption::AxisSpread: return "正規分布 各変数の標準偏差平均　×" + s.spreadText + "倍";
+        case SpreadOption::NormalSd: return "正規分布 標準偏差　" + s.spreadText;
+        case SpreadOption::UniformRadius: return "一様分布 半径　" + s.spreadText;
+        case SpreadOption::Background: return "全域にバックグラウンド加算　" + s.spreadText + "倍";
     }
     return {};
 }
@@ -94,17 +98,14 @@ PresenceResult Spread(const PresenceSettings& set, const Grid& a, const std::vec
                       Grid& h, const Feedback& feedback) {
     const int N = a.rows, P = a.cols;
     switch (set.spread) {
-    case SpreadOption::AsInput:
-        h = a;
-        return {};
-    case SpreadOption::Background:
-        for (int i = 0; i < N; ++i)
-            for (int p = 0; p < P; ++p) h(i, p) = a(i, p) + set.spreadValue / P;
-        return {};
-    case SpreadOption::AxisSpread:
-    case SpreadOption::NormalSd:
-    case SpreadOption::UniformRadius:
-        break;
+        case SpreadOption::AsInput: h = a; return {};
+        case SpreadOption::Background:
+            for (int i = 0; i < N; ++i)
+                for (int p = 0; p < P; ++p) h(i, p) = a(i, p) + set.spreadValue / P;
+            return {};
+        case SpreadOption::AxisSpread:
+        case SpreadOption::NormalSd:
+        case SpreadOption::UniformRadius: break;
     }
     const bool uniform = set.spread == SpreadOption::UniformRadius;
     const double sigma = set.spread == SpreadOption::AxisSpread ? set.spreadValue * meanSpread : set.spreadValue;
@@ -227,7 +228,8 @@ PresenceResult BuildPresenceTable(const VectorData& data, const VectorData* weig
             if (std::abs(v) > std::abs(o)) o = v;
         if (o == 0) break;
         double delta = 0;
-        for (int i = 0; i < N; ++i) delta += std::abs(y[static_cast<std::size_t>(i)] / o - e[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < N; ++i)
+            delta += std::abs(y[static_cast<std::size_t>(i)] / o - e[static_cast<std::size_t>(i)]);
         delta /= N;
         for (int i = 0; i < N; ++i) e[static_cast<std::size_t>(i)] = y[static_cast<std::size_t>(i)] / o;
         lambda = o;

@@ -25,11 +25,11 @@ enum class SpreadOption {
 };
 
 struct PresenceSettings {
-    std::vector<int> columns;         // List2: the individuals' attribute columns (1..valn)
-    std::vector<std::string> names;   // List2: their names, in list order
-    bool useWeights = false;          // Check1
-    double weightTop = 4;             // Text5: the weight of the largest value
-    bool detail = true;               // Check2: correlation matrix and axis lists
+    std::vector<int> columns;        // List2: the individuals' attribute columns (1..valn)
+    std::vector<std::string> names;  // List2: their names, in list order
+    bool useWeights = false;         // Check1
+    double weightTop = 4;            // Text5: the weight of the largest value
+    bool detail = true;              // Check2: correlation matrix and axis lists
     SpreadOption spread = SpreadOption::Background;
     double spreadValue = 0.01;        // Text10, Text6, Text8 or Text11 as a number
     std::string spreadText = "0.01";  // the same box as typed, for the log
@@ -45,8 +45,12 @@ struct PresenceTable {
     std::vector<double> scores;  // each place's position on the first axis
     double meanSpread = 0;       // the individuals' mean spread along it
 
-    double at(int i, int p) const { return q[static_cast<std::size_t>(i) * static_cast<std::size_t>(places) + static_cast<std::size_t>(p)]; }
-    double& at(int i, int p) { return q[static_cast<std::size_t>(i) * static_cast<std::size_t>(places) + static_cast<std::size_t>(p)]; }
+    double at(int i, int p) const {
+        return q[static_cast<std::size_t>(i) * static_cast<std::size_t>(places) + static_cast<std::size_t>(p)];
+    }
+    double& at(int i, int p) {
+        return q[static_cast<std::size_t>(i) * static_cast<std::size_t>(places) + static_cast<std::size_t>(p)];
+    }
 };
 
 struct PresenceResult : RunStatus {

@@ -57,11 +57,11 @@ std::string ReadBounds(const VectorData& d, int upper, int lower, PlaceBounds& b
 
 const char* SpreadBox(SpreadOption o) {
     switch (o) {
-    case SpreadOption::AxisSpread: return "PCA軸上での標準偏差の倍数";
-    case SpreadOption::NormalSd: return "正規分布の標準偏差";
-    case SpreadOption::UniformRadius: return "一様分布の半径";
-    case SpreadOption::Background: return "全域加算の倍数";
-    case SpreadOption::AsInput: break;
+        case SpreadOption::AxisSpread: return "PCA軸上での標準偏差の倍数";
+        case SpreadOption::NormalSd: return "正規分布の標準偏差";
+        case SpreadOption::UniformRadius: return "一様分布の半径";
+        case SpreadOption::Background: return "全域加算の倍数";
+        case SpreadOption::AsInput: break;
     }
     return nullptr;
 }

@@ -24,11 +24,11 @@ struct AssignmentRequest {
     std::string weightTop = "4";           // Text5
     bool detail = true;                    // Check2
     SpreadOption spread = SpreadOption::Background;
-    std::string spreadText = "0.01";       // the box of the chosen option (Text10, Text6, Text8, Text11)
-    bool combination = false;              // Option6 (else Option7)
-    std::string candidates = "10";         // Text9
-    bool stepReport = false;               // Check3
-    bool largestFirst = false;             // Check4
+    std::string spreadText = "0.01";  // the box of the chosen option (Text10, Text6, Text8, Text11)
+    bool combination = false;         // Option6 (else Option7)
+    std::string candidates = "10";    // Text9
+    bool stepReport = false;          // Check3
+    bool largestFirst = false;        // Check4
 };
 
 // The most ranks the combination search may be asked to show.

@@ -81,8 +81,8 @@ std::string TooManyAssignmentsMessage(double count) {
 
 double CombinationProgress(int last, int beforeLast, int individuals, int places) {
     const double P = places;
-    const double x = individuals < 2 || places < 2 ? last / P * 100
-                                                   : ((last - 1) * P + beforeLast - 1) / (P * P - 1) * 100;
+    const double x =
+        individuals < 2 || places < 2 ? last / P * 100 : ((last - 1) * P + beforeLast - 1) / (P * P - 1) * 100;
     return Int(10 * x) / 10;
 }
 
@@ -96,7 +96,9 @@ RunStatus CombinationSearch(const PresenceTable& t, const PlaceBounds& b, int ca
     if (N == 0 || P == 0) return RunStatus::Done();
 
     // The terms w(i) ln q(i, p) of the places an individual may take.
-    const auto at = [P](int i, int p) { return static_cast<std::size_t>(i) * static_cast<std::size_t>(P) + static_cast<std::size_t>(p); };
+    const auto at = [P](int i, int p) {
+        return static_cast<std::size_t>(i) * static_cast<std::size_t>(P) + static_cast<std::size_t>(p);
+    };
     std::vector<double> term(static_cast<std::size_t>(N) * static_cast<std::size_t>(P), 0.0);
     std::vector<char> open(term.size(), 0);
     // best[i]: the largest term of individual i; restSum[k], restMin[k]: the
@@ -121,8 +123,10 @@ RunStatus CombinationSearch(const PresenceTable& t, const PlaceBounds& b, int ca
     }
     std::vector<double> restSum(static_cast<std::size_t>(N) + 1, 0.0), restMin(static_cast<std::size_t>(N) + 1, kHuge);
     for (int k = 1; k <= N; ++k) {
-        restSum[static_cast<std::size_t>(k)] = restSum[static_cast<std::size_t>(k - 1)] + best[static_cast<std::size_t>(k - 1)];
-        restMin[static_cast<std::size_t>(k)] = std::min(restMin[static_cast<std::size_t>(k - 1)], best[static_cast<std::size_t>(k - 1)]);
+        restSum[static_cast<std::size_t>(k)] =
+            restSum[static_cast<std::size_t>(k - 1)] + best[static_cast<std::size_t>(k - 1)];
+        restMin[static_cast<std::size_t>(k)] =
+            std::min(restMin[static_cast<std::size_t>(k - 1)], best[static_cast<std::size_t>(k - 1)]);
     }
     // A bound summed in another order than the total may differ from it by
     // rounding; a branch is cut only when it stays below by more than that.
@@ -180,9 +184,11 @@ RunStatus CombinationSearch(const PresenceTable& t, const PlaceBounds& b, int ca
             if (v < worst) worst = v;
         }
         if (total > out.byTotal.back().total)
-            Insert(out.byTotal, [](double tt, double) { return tt; }, total, worst, place);
+            Insert(
+                out.byTotal, [](double tt, double) { return tt; }, total, worst, place);
         if (worst > out.byWorst.back().worst)
-            Insert(out.byWorst, [](double, double ww) { return ww; }, total, worst, place);
+            Insert(
+                out.byWorst, [](double, double ww) { return ww; }, total, worst, place);
     }
     return RunStatus::Done();
 }

@@ -201,8 +201,8 @@ AssignmentRequest assignment::request() const {
     r.weightTop = Text5.text();
     r.detail = Check2.checked();
     const std::pair<const OptionButton*, std::pair<SpreadOption, const TextBox*>> spreads[] = {
-        {&Option1, {SpreadOption::AsInput, nullptr}},     {&Option2, {SpreadOption::AxisSpread, &Text10}},
-        {&Option3, {SpreadOption::NormalSd, &Text6}},     {&Option4, {SpreadOption::UniformRadius, &Text8}},
+        {&Option1, {SpreadOption::AsInput, nullptr}},    {&Option2, {SpreadOption::AxisSpread, &Text10}},
+        {&Option3, {SpreadOption::NormalSd, &Text6}},    {&Option4, {SpreadOption::UniformRadius, &Text8}},
         {&Option5, {SpreadOption::Background, &Text11}},
     };
     for (const auto& [option, spread] : spreads)

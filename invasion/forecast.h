@@ -12,9 +12,9 @@ namespace tv {
 
 struct SpeciesForecast {
     bool estimable = false;
-    int nt = 0, nv = 0;                 // training and validation regions
+    int nt = 0, nv = 0;                     // training and validation regions
     double rt = -10, rv = -10, rall = -10;  // correlations; -10 where undefined
-    double b = 0, a = 0;                // year = b x score + a
+    double b = 0, a = 0;                    // year = b x score + a
     double yearAt(double score) const { return b * score + a; }
 };
 

@@ -156,8 +156,10 @@ VectorData ExtendedCopy(const RunData& run, const std::vector<double>& score,
     const int count = out.addVariable(texts.countVariable, missvalue);
     const int scoreColumn = out.addVariable(texts.scoreVariable, missvalue);
     std::vector<int> forecast;
-    for (const std::string& name : run.names) forecast.push_back(out.addVariable(texts.forecastPrefix + name, missvalue));
-    for (int j = 1; j <= out.objn(); ++j) out.setVal(j, count, std::to_string(run.validCount[static_cast<std::size_t>(j - 1)]));
+    for (const std::string& name : run.names)
+        forecast.push_back(out.addVariable(texts.forecastPrefix + name, missvalue));
+    for (int j = 1; j <= out.objn(); ++j)
+        out.setVal(j, count, std::to_string(run.validCount[static_cast<std::size_t>(j - 1)]));
     for (std::size_t p = 0; p < run.kept.size(); ++p) {
         const int j = run.kept[p];
         out.setVal(j, scoreColumn, PlainText(score[p]));
@@ -232,8 +234,8 @@ InvasionOrderResult InvasionOrderRun(const VectorData& d, const InvasionOrderSet
         };
         std::vector<Point> points(static_cast<std::size_t>(total));
         WorkPool pool;
-        const double effort = static_cast<double>(total) * static_cast<double>(run.codes.pairs()) *
-                              static_cast<double>(run.names.size());
+        const double effort =
+            static_cast<double>(total) * static_cast<double>(run.codes.pairs()) * static_cast<double>(run.names.size());
         const std::string& name = run.names[static_cast<std::size_t>(run.target - 1)];
         ProgressTicker ticker(feedback, "", " %", total, true);
         bool failed = false;
@@ -253,7 +255,8 @@ InvasionOrderResult InvasionOrderRun(const VectorData& d, const InvasionOrderSet
                                         texts.connectivity, Feedback());
                 pool.give(space);
                 if (!p.linked) return;
-                const SpeciesForecast f = ForecastSpecies(run.values, run.target, run.kept, scores, texts.combinedNeedsValidation);
+                const SpeciesForecast f =
+                    ForecastSpecies(run.values, run.target, run.kept, scores, texts.combinedNeedsValidation);
                 p.rt = f.rt;
                 p.rv = f.rv;
                 p.rall = f.rall;
@@ -320,9 +323,8 @@ InvasionOrderResult InvasionOrderRun(const VectorData& d, const InvasionOrderSet
             spread.values = trials;
             if (kept >= 2) {
                 spread.scoreSd = SampleSd(kept, [&](std::size_t p) { return score[p]; });
-                spread.meanSd = SampleSd(kept, [&](std::size_t p) {
-                    return trials->eigenmean[static_cast<std::size_t>(run.kept[p] - 1)];
-                });
+                spread.meanSd = SampleSd(
+                    kept, [&](std::size_t p) { return trials->eigenmean[static_cast<std::size_t>(run.kept[p] - 1)]; });
             }
         }
         std::vector<std::string> keptNames;

@@ -36,12 +36,12 @@ struct InvasionOrderSettings {
     double threshold = 5;              // Text5: regions with this many comparisons or fewer are left out
     int trials = 100;                  // Text8
     SpeciesMatrix speciesMatrix = SpeciesMatrix::None;  // Option2 distance, Option3 similarity
-    bool rowMeans = false;             // Option4: gaps filled by row means
-    bool detailedMatrix = false;       // Option6
-    std::string fileName;              // Text7, as the log and the search table name it
-    std::string date;                  // the day, mm-dd-yyyy
-    std::string missvalue = "null";    // the window's missing value (regions without a score)
-    int threads = 0;                   // threads of the search; 0 picks by the work
+    bool rowMeans = false;                              // Option4: gaps filled by row means
+    bool detailedMatrix = false;                        // Option6
+    std::string fileName;                               // Text7, as the log and the search table name it
+    std::string date;                                   // the day, mm-dd-yyyy
+    std::string missvalue = "null";                     // the window's missing value (regions without a score)
+    int threads = 0;                                    // threads of the search; 0 picks by the work
 };
 
 // The texts of the number boxes the run reads.
@@ -69,7 +69,7 @@ std::string SearchTableName(const InvasionOrderSettings& s, const PatternTexts& 
 
 struct InvasionOrderResult : RunStatus {
     std::string title = "Tovelari";  // of the message box when the run stopped
-    std::vector<std::string> log;     // the lines of the calculation log, also after a stop
+    std::vector<std::string> log;    // the lines of the calculation log, also after a stop
     // With the vector output: the data set extended by the count, score and
     // forecast variables.
     bool hasOutput = false;

@@ -138,7 +138,8 @@ PairCodes::PairCodes(const ValueTable& t) : n_(t.regions()), s_(t.species()) {
         std::size_t p = 0;
         for (std::size_t i = 0; i < n; ++i) {
             diagonal_[static_cast<std::size_t>(k - 1) * n + i] = column[i].kind == Presence::Year ? 2 : 0;
-            for (std::size_t l = i + 1; l < n; ++l) codes[p++] = static_cast<std::uint8_t>(OrderCode(column[i], column[l]));
+            for (std::size_t l = i + 1; l < n; ++l)
+                codes[p++] = static_cast<std::uint8_t>(OrderCode(column[i], column[l]));
         }
     }
 }
@@ -168,10 +169,19 @@ OrderCounts CountOrders(const PairCodes& codes) {
             if (codes.hasYear(k, i)) ++c.onaji[cell(i, i)];
             for (int l = i + 1; l <= n; ++l, ++p) {
                 switch (up[p]) {
-                case 1: ++c.hayai[cell(i, l)]; ++c.osoi[cell(l, i)]; break;
-                case 2: ++c.onaji[cell(i, l)]; ++c.onaji[cell(l, i)]; break;
-                case 3: ++c.osoi[cell(i, l)]; ++c.hayai[cell(l, i)]; break;
-                default: break;
+                    case 1:
+                        ++c.hayai[cell(i, l)];
+                        ++c.osoi[cell(l, i)];
+                        break;
+                    case 2:
+                        ++c.onaji[cell(i, l)];
+                        ++c.onaji[cell(l, i)];
+                        break;
+                    case 3:
+                        ++c.osoi[cell(i, l)];
+                        ++c.hayai[cell(l, i)];
+                        break;
+                    default: break;
                 }
             }
         }
@@ -185,7 +195,9 @@ SpeciesAgreement AgreementOf(const PairCodes& codes) {
     const int s = codes.species();
     const std::size_t words = (codes.pairs() + 63) / 64;
     std::vector<std::uint64_t> bits(static_cast<std::size_t>(s) * 3 * words, 0);
-    auto set = [&](int k, int c) { return bits.data() + (static_cast<std::size_t>(k - 1) * 3 + static_cast<std::size_t>(c - 1)) * words; };
+    auto set = [&](int k, int c) {
+        return bits.data() + (static_cast<std::size_t>(k - 1) * 3 + static_cast<std::size_t>(c - 1)) * words;
+    };
     for (int k = 1; k <= s; ++k) {
         const std::uint8_t* up = codes.upper(k);
         for (std::size_t p = 0; p < codes.pairs(); ++p)

@@ -102,8 +102,9 @@ void OrderLog::scores(const std::vector<std::string>& keptNames, const std::vect
     add(t_.scoreColumns);
     for (int p : rank) {
         const std::size_t i = static_cast<std::size_t>(p - 1);
-        add(keptNames[i] + ", " + NumberText(score[i]) + ", " + TrialText(trials, &ReliabilityValues::eigenmean, kept[i], t_.noTrialValue) +
-            ", " + TrialText(trials, &ReliabilityValues::eigensd, kept[i], t_.noTrialValue));
+        add(keptNames[i] + ", " + NumberText(score[i]) + ", " +
+            TrialText(trials, &ReliabilityValues::eigenmean, kept[i], t_.noTrialValue) + ", " +
+            TrialText(trials, &ReliabilityValues::eigensd, kept[i], t_.noTrialValue));
     }
 }
 

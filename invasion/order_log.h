@@ -53,8 +53,7 @@ public:
                   const std::vector<double>& score, const SpeciesForecast& f, const TrialSpread& spread);
     void closingRemark();
     // The filled matrix, rows and columns by descending score.
-    void detailedMatrix(const std::vector<std::string>& keptNames, const std::vector<int>& rank,
-                        const RegionMatrix& m);
+    void detailedMatrix(const std::vector<std::string>& keptNames, const std::vector<int>& rank, const RegionMatrix& m);
 
 private:
     void add(std::string line) { lines_.push_back(std::move(line)); }

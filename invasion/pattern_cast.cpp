@@ -15,8 +15,7 @@ namespace tv {
 
 PatternCast::PatternCast() : PatternCast("PatternCast", JapaneseTexts()) {}
 
-PatternCast::PatternCast(const std::string& className, const PatternTexts& texts)
-    : Form(className), texts_(texts) {
+PatternCast::PatternCast(const std::string& className, const PatternTexts& texts) : Form(className), texts_(texts) {
     for (const auto& [name, caption] : texts_.captions) {
         if (name.empty()) setCaption(caption);
         else if (Control* c = control(name)) c->setCaption(caption);
@@ -163,7 +162,7 @@ bool PatternCast::readSettings(InvasionOrderSettings& s) {
     s.reliability = Check5.checked();
     s.exclusion = Check1.checked();
     s.vectorOutput = Check3.checked();
-    s.speciesMatrix = Option2.value() ? SpeciesMatrix::Distance
+    s.speciesMatrix = Option2.value()   ? SpeciesMatrix::Distance
                       : Option3.value() ? SpeciesMatrix::Similarity
                                         : SpeciesMatrix::None;
     s.rowMeans = Option4.value();
@@ -209,9 +208,9 @@ void PatternCast::Command4_Click() {
     const std::shared_ptr<const ReliabilityValues> previous =
         texts_.keepsEarlierTrials ? trials_ : std::shared_ptr<const ReliabilityValues>();
     UniformSource uniform;
-    InvasionOrderResult r =
-        InvasionOrderRun(*d, s, texts_, previous.get(), uniform, [&](const std::string& line) { table.writeLine(line); },
-                         LabelFeedback({&Label11, &Label7}));
+    InvasionOrderResult r = InvasionOrderRun(
+        *d, s, texts_, previous.get(), uniform, [&](const std::string& line) { table.writeLine(line); },
+        LabelFeedback({&Label11, &Label7}));
     AppendLog(List3, r.log);
     // The trial values belong to the data set they were drawn from.
     if (r.hasReliability && data_ == d) trials_ = std::make_shared<const ReliabilityValues>(std::move(r.reliability));

@@ -45,14 +45,14 @@ struct PatternTexts {
     std::string missingValue;  // one notice per missing cell
     std::string connectivityFailed;
     std::string connectivityTitle;
-    std::string badValue;         // %1 region, %2 species, %3 the value
-    std::string badNumberBox;     // %1 the box's label
-    std::string badTrials;        // the trial count is below 1
-    std::string allExcluded;      // the exclusion keeps no region
-    std::string noRegions;        // the file holds no figure
-    std::string badSearchName;    // %1 the file name of the search table
-    std::string searchFileFailed; // %1 the file name
-    std::string saveFailed;       // %1 the log file's name
+    std::string badValue;          // %1 region, %2 species, %3 the value
+    std::string badNumberBox;      // %1 the box's label
+    std::string badTrials;         // the trial count is below 1
+    std::string allExcluded;       // the exclusion keeps no region
+    std::string noRegions;         // the file holds no figure
+    std::string badSearchName;     // %1 the file name of the search table
+    std::string searchFileFailed;  // %1 the file name
+    std::string saveFailed;        // %1 the log file's name
     // Labels that name the boxes in badNumberBox.
     std::string boxHitRatio, boxSamples, boxTraining, boxThreshold, boxTrials;
 

@@ -53,8 +53,8 @@ constexpr std::size_t kBlock = 1024;
 // Adds the codes c of `species` species (one after the other) over `count`
 // pairs: forward += c w (the pair as it stands), backward += c' w (the pair
 // the other way round, whose code c' mirrors c), total += w where c is not 0.
-void AddSpeciesPlain(const std::uint8_t* const* codes, const double* w, int species, std::size_t from,
-                     std::size_t to, double* forward, double* backward, double* total) {
+void AddSpeciesPlain(const std::uint8_t* const* codes, const double* w, int species, std::size_t from, std::size_t to,
+                     double* forward, double* backward, double* total) {
     for (std::size_t i = from; i < to; ++i) {
         double f = forward[i], b = backward[i], t = total[i];
         for (int k = 0; k < species; ++k) {

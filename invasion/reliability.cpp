@@ -55,8 +55,7 @@ void TrialTable(int h, int o, int l, double* cumulative) {
     const double lnCoefficient = lnFact(h + o + l) - lnFact(h) - lnFact(o) - lnFact(l);
     double sum = 0;
     for (std::size_t i = 0; i < g.size(); ++i) {
-        cumulative[i] =
-            std::exp(lnCoefficient + h * g.lnP1[i] + o * g.lnP2[i] + l * g.lnP3[i]);
+        cumulative[i] = std::exp(lnCoefficient + h * g.lnP1[i] + o * g.lnP2[i] + l * g.lnP3[i]);
         sum += cumulative[i];
     }
     double running = 0;
@@ -110,7 +109,8 @@ ReliabilityValues reliability(const OrderCounts& counts, int trials, UniformSour
                 byColumns[k * nn + j] = g.code[TrialPick(table, uniform())];
             }
         PrincipalEigenvectorByColumns(n, byColumns, v, feedback);
-        std::copy(v.begin(), v.end(), scores.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(t - 1) * nn));
+        std::copy(v.begin(), v.end(),
+                  scores.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(t - 1) * nn));
     }
     r.eigenmean.assign(nn, 0.0);
     r.eigensd.assign(nn, 0.0);

@@ -105,9 +105,7 @@ void CoordSystemBlock::load(Ellipsoid defaultDatum) {
 
 void CoordSystemBlock::Command3_Click() { CoordZoneApply(List2, Text1, Text2, Label17); }
 
-Ellipsoid CoordSystemBlock::ellipsoid() const {
-    return Option1001.value() ? Ellipsoid::Bessel : Ellipsoid::GRS80;
-}
+Ellipsoid CoordSystemBlock::ellipsoid() const { return Option1001.value() ? Ellipsoid::Bessel : Ellipsoid::GRS80; }
 
 bool CoordSystemBlock::wantsZoneFromData() const {
     double lat = 0, lon = 0;

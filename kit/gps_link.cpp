@@ -61,10 +61,21 @@ std::string GpsBeaconMaskLine(const std::string& beaconText) {
 }
 
 std::vector<std::string> ReceiverSetupLines(const std::string& beaconText) {
-    return {"$JRESET",       "$JBIN,Bin1,0",   "$JBIN,Bin2,0",   "$JBIN,Bin80,0",
-            "$JBIN,Bin95,0", "$JBIN,Bin96,0",  "$JBIN,Bin97,0",  "$JBIN,Bin98,0",
-            "$JBIN,Bin99,0", "$JDIFF,BEACON",  GpsBeaconMaskLine(beaconText),
-            "$JASC,GPGGA,1", "$JASC,GPVTG,1",  "$JASC,GPGSV,1",  "$JSAVE"};
+    return {"$JRESET",
+            "$JBIN,Bin1,0",
+            "$JBIN,Bin2,0",
+            "$JBIN,Bin80,0",
+            "$JBIN,Bin95,0",
+            "$JBIN,Bin96,0",
+            "$JBIN,Bin97,0",
+            "$JBIN,Bin98,0",
+            "$JBIN,Bin99,0",
+            "$JDIFF,BEACON",
+            GpsBeaconMaskLine(beaconText),
+            "$JASC,GPGGA,1",
+            "$JASC,GPVTG,1",
+            "$JASC,GPGSV,1",
+            "$JSAVE"};
 }
 
 void oneval(std::string& ain, std::string& a) {

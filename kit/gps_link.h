@@ -53,17 +53,17 @@ bool NmeaChecksumMatches(std::string_view sentence);
 // One decoded sentence.
 struct GgaFix {
     enum class Kind {
-        Other,        // not "$GPGGA", or its checksum does not match: ignored
-        NoFix,        // quality "0": no position
-        NoPosition,   // a position field empty, not a number or off the earth
-                      // (minutes of 60 or more, a latitude beyond 90 or a
-                      // longitude beyond 180 degrees), or a hemisphere letter
-                      // other than N, S, E, W: no position
-        Fix,          // a usable position
+        Other,       // not "$GPGGA", or its checksum does not match: ignored
+        NoFix,       // quality "0": no position
+        NoPosition,  // a position field empty, not a number or off the earth
+                     // (minutes of 60 or more, a latitude beyond 90 or a
+                     // longitude beyond 180 degrees), or a hemisphere letter
+                     // other than N, S, E, W: no position
+        Fix,         // a usable position
     };
     Kind kind = Kind::Other;
-    double lat = 0;  // decimal degrees, north positive
-    double lon = 0;  // decimal degrees, east positive
+    double lat = 0;        // decimal degrees, north positive
+    double lon = 0;        // decimal degrees, east positive
     std::string quality;   // field 6 as received
     std::string hdop;      // field 8 as received
     std::string altitude;  // fields 9 and 10 run together ("52.3M")

@@ -44,8 +44,7 @@ RgbImage SampleView(const RgbImage& image, const ViewFrame& f, const std::vector
     for (int j = 1; j <= f.tmppixely; ++j) {
         const int y0 = BasePixel(f.centerY, f.tmppixely, f.prate, j);
         for (std::size_t k = 0; k < pattern.size(); ++k)
-            ys[static_cast<std::size_t>(j - 1) * pattern.size() + k] =
-                RoundPixel(y0 + pattern[k] * 0.3333 / f.prate);
+            ys[static_cast<std::size_t>(j - 1) * pattern.size() + k] = RoundPixel(y0 + pattern[k] * 0.3333 / f.prate);
     }
     std::vector<int> xs(pattern.size());
     for (int i = 1; i <= f.tmppixelx; ++i) {
@@ -73,8 +72,8 @@ RgbImage SampleView(const RgbImage& image, const ViewFrame& f, const std::vector
                         static_cast<std::uint8_t>(sb));
             } else {
                 const double d = n;
-                out.set(i, j, static_cast<std::uint8_t>(RoundPixel(sr / d)), static_cast<std::uint8_t>(RoundPixel(sg / d)),
-                        static_cast<std::uint8_t>(RoundPixel(sb / d)));
+                out.set(i, j, static_cast<std::uint8_t>(RoundPixel(sr / d)),
+                        static_cast<std::uint8_t>(RoundPixel(sg / d)), static_cast<std::uint8_t>(RoundPixel(sb / d)));
             }
         }
     }

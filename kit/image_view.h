@@ -77,9 +77,9 @@ public:
     struct Controls {
         Form& form;
         PictureBox& Picture1;
-        TextBox& Text7;           // zoom in percent
+        TextBox& Text7;            // zoom in percent
         CommandButton& Command15;  // mode button
-        Label& Label18;           // sampling progress
+        Label& Label18;            // sampling progress
     };
     // perSide: 2 or 3 (SubSamplePattern). redraw: the window's own redraw
     // routine, run after every refresh.

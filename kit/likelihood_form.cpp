@@ -156,8 +156,7 @@ bool LikelihoodFitForm::ResampleChoiceOf(const VectorData& d, ResampleChoice& ou
     return m.empty();
 }
 
-void LikelihoodFitForm::RunFit(const std::function<FitLogResult(UniformSource&, const Feedback&)>& fit,
-                               bool clearLog) {
+void LikelihoodFitForm::RunFit(const std::function<FitLogResult(UniformSource&, const Feedback&)>& fit, bool clearLog) {
     RunButtonScope busy(Command4, "実行中", "実行");
     Label11.setCaption(" ");
     UniformSource uniform;

@@ -28,17 +28,17 @@ class LikelihoodFitForm : public Form {
 public:
     void Form_Load() override;
 
-    void Command1_Click();   // read
-    void Command6_Click();   // response →
-    void Command7_Click();   // response ←
-    void Command8_Click();   // explanatory →
-    void Command9_Click();   // explanatory ←
-    void Command2_Click();   // key variable
-    void Command3_Click();   // empties the key
+    void Command1_Click();              // read
+    void Command6_Click();              // response →
+    void Command7_Click();              // response ←
+    void Command8_Click();              // explanatory →
+    void Command9_Click();              // explanatory ←
+    void Command2_Click();              // key variable
+    void Command3_Click();              // empties the key
     virtual void Command4_Click() = 0;  // run
-    void Command10_Click();  // save the log
-    void Command11_Click();  // clear the log
-    void Command5_Click();   // end
+    void Command10_Click();             // save the log
+    void Command11_Click();             // clear the log
+    void Command5_Click();              // end
 
     TV_CONTROLS(Label, Label1, Label16, Label8, Label19)
     TV_FILE_SLOT(in_, Drive2, Dir2, File2, Text11)
@@ -71,9 +71,9 @@ protected:
     struct Texts {
         std::string caption, title, help;
         std::string responseLabel, explanatoryLabel;  // Label2, Label6
-        std::string keyClear;                          // Command3
-        std::string boxLabel, boxUnit;                 // Label22, Label23 beside Text4
-        std::string repetitions, box, logFile;         // defaults of Text3, Text4, Text5
+        std::string keyClear;                         // Command3
+        std::string boxLabel, boxUnit;                // Label22, Label23 beside Text4
+        std::string repetitions, box, logFile;        // defaults of Text3, Text4, Text5
     };
     LikelihoodFitForm(const std::string& name, Texts texts);
 

@@ -75,14 +75,12 @@ bool LoadVectorFile(VectorData& d, const LoadVectorRequest& request) {
     const FileReadStatus read = ReadVectorFile(frame.lock, d, o);
     ShowIfStopped(read);
     switch (read.result) {
-    case FileReadResult::WrongType:
-        return false;
-    case FileReadResult::Failed:
-    case FileReadResult::CheckFailed:
-        if (request.failText) SetLabel(request.progress, *request.failText);
-        return false;
-    case FileReadResult::Read:
-        break;
+        case FileReadResult::WrongType: return false;
+        case FileReadResult::Failed:
+        case FileReadResult::CheckFailed:
+            if (request.failText) SetLabel(request.progress, *request.failText);
+            return false;
+        case FileReadResult::Read: break;
     }
     if (request.names) {
         for (int k = 1; k <= d.valn(); ++k) request.names->addItem(d.valname(k));
@@ -98,7 +96,7 @@ std::function<bool()> SkipChecksOf(const CheckBox* check100) {
 }
 
 LoadVectorRequest ColumnLoadRequest(const InputColumn& column, std::vector<ListBox*> clear, ListBox* names,
-                              const std::string& workFile, const std::string& missvalue) {
+                                    const std::string& workFile, const std::string& missvalue) {
     LoadVectorRequest s;
     s.button = &column.read;
     s.progress = &column.progress;

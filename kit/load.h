@@ -70,7 +70,7 @@ std::function<bool()> SkipChecksOf(const CheckBox* check100);
 // in `clear` are emptied; the read button gets back "ファイル読込" and the
 // label says "100%　終了".
 LoadVectorRequest ColumnLoadRequest(const InputColumn& column, std::vector<ListBox*> clear, ListBox* names,
-                              const std::string& workFile, const std::string& missvalue);
+                                    const std::string& workFile, const std::string& missvalue);
 
 // The read a run makes of the file named in `files` (no button, no list):
 // the progress label follows the read and says "100 %" after it.
@@ -80,11 +80,11 @@ LoadVectorRequest SlotLoadRequest(const FileListTrio& files, Label& progress, co
 struct LoadRasterRequest {
     CommandButton* button = nullptr;
     Label* progress = nullptr;
-    std::vector<ListBox*> clear;   // the file's list (and any other list emptied)
-    ListBox* names = nullptr;      // gets the variable names
+    std::vector<ListBox*> clear;     // the file's list (and any other list emptied)
+    ListBox* names = nullptr;        // gets the variable names
     TextBox* variableBox = nullptr;  // set to "" at the start
     std::string folder;
-    std::string name;              // empty: the label shows "ファイル名不在"
+    std::string name;  // empty: the label shows "ファイル名不在"
     std::string workFile = "temp1.tmp";
     std::string missvalue = "null";
     std::string busyCaption = "読込中";

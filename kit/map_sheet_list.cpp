@@ -13,8 +13,7 @@ void MapSheetIndex(FileListTrio& trio, ListBox& list) {
     DoEvents();
     if (trio.file.find("ZUMEI.CSV") < 0) return;
     if (trio.dir.find("DATA") < 0) return;
-    for (const std::string& e : ReadMapSheetIndex(JoinPath(trio.dir.path(), "ZUMEI.CSV")))
-        list.addItem(e);
+    for (const std::string& e : ReadMapSheetIndex(JoinPath(trio.dir.path(), "ZUMEI.CSV"))) list.addItem(e);
 }
 
 }  // namespace tv

@@ -29,8 +29,7 @@ TwoFileReadResult ReadSourceAndRegion(const WorkFileReadLock& lock, const TwoFil
     o.progress = s.progress;
     o.skipFigureChecks = SkipChecksOf(s.check100);
     o.rasterRefusal = RasterRangeMessage;
-    if (s.vectorsOnly)
-        o.typeRefusal = OnlyType("vector", "");
+    if (s.vectorsOnly) o.typeRefusal = OnlyType("vector", "");
 
     o.path = s.sourcePath;
     o.workFile = s.sourceWork;

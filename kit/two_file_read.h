@@ -24,7 +24,7 @@ struct TwoFileReadSettings {
     bool regionRaster = false;           // the region file is a raster file
     const CheckBox* check100 = nullptr;  // skip the figure checks when ticked
     std::string missvalue = "null";
-    Feedback progress;                   // the read label
+    Feedback progress;  // the read label
     // The work files of the two trimmed copies.
     std::string sourceWork = "temp1.tmp";
     std::string regionWork = "temp2.tmp";

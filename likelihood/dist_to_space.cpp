@@ -92,12 +92,12 @@ constexpr double kRejected = -std::numeric_limits<double>::infinity();
 // of likelihood 0 (or below) kRejected.
 struct PairTable {
     int n = 0, j = 0;
-    std::vector<double> d;      // class values d_1 .. d_j
-    double w = 0, range = 0;    // class width, R
-    std::vector<int> rowOf;     // f * n + s -> row
-    std::vector<double> rows;   // row r at r * j
+    std::vector<double> d;     // class values d_1 .. d_j
+    double w = 0, range = 0;   // class width, R
+    std::vector<int> rowOf;    // f * n + s -> row
+    std::vector<double> rows;  // row r at r * j
     std::vector<std::string> names;
-    std::string heading;        // the name of the first sample column
+    std::string heading;  // the name of the first sample column
     double* row(int r) { return rows.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(j); }
     const double* logs(int f, int s) const {
         return rows.data() + static_cast<std::size_t>(rowOf[static_cast<std::size_t>(f) * n + s]) * j;
@@ -243,8 +243,13 @@ ReadOutcome ReadPairTable(const DistToSpaceSettings& s, PairTable& tab, const Fe
 class Configuration {
 public:
     Configuration(const PairTable& tab, std::vector<int> order, int dims, bool directed)
-        : tab_(tab), order_(std::move(order)), n_(tab.n), dims_(dims), directed_(directed && dims == 1),
-          x_(static_cast<std::size_t>(n_) * dims, 0.0), terms_(static_cast<std::size_t>(n_) * n_, kRejected) {
+        : tab_(tab),
+          order_(std::move(order)),
+          n_(tab.n),
+          dims_(dims),
+          directed_(directed && dims == 1),
+          x_(static_cast<std::size_t>(n_) * dims, 0.0),
+          terms_(static_cast<std::size_t>(n_) * n_, kRejected) {
         for (double v : tab.rows)
             if (v != kRejected) {
                 top_ = std::max(top_, v);
@@ -442,7 +447,8 @@ DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& un
             if (v[t] >= 0) mu += tab.d[static_cast<std::size_t>(t)] * v[t];
         mu /= c;
         for (int t = 0; t < j; ++t)
-            if (v[t] >= 0) var += (tab.d[static_cast<std::size_t>(t)] - mu) * (tab.d[static_cast<std::size_t>(t)] - mu) * v[t];
+            if (v[t] >= 0)
+                var += (tab.d[static_cast<std::size_t>(t)] - mu) * (tab.d[static_cast<std::size_t>(t)] - mu) * v[t];
         sigma[static_cast<std::size_t>(r)] = std::sqrt(var / c);
         if ((r & 255) == 0) feedback.yield();
     }
@@ -464,8 +470,12 @@ DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& un
     std::stable_sort(order.begin(), order.end(), [&ambiguity](int a, int b) {
         return ambiguity[static_cast<std::size_t>(a)] < ambiguity[static_cast<std::size_t>(b)];
     });
-    auto spreadOf = [&](int p) { return std::sqrt(ambiguity[static_cast<std::size_t>(order[static_cast<std::size_t>(p)])] / n); };
-    auto nameOf = [&](int p) -> const std::string& { return tab.names[static_cast<std::size_t>(order[static_cast<std::size_t>(p)])]; };
+    auto spreadOf = [&](int p) {
+        return std::sqrt(ambiguity[static_cast<std::size_t>(order[static_cast<std::size_t>(p)])] / n);
+    };
+    auto nameOf = [&](int p) -> const std::string& {
+        return tab.names[static_cast<std::size_t>(order[static_cast<std::size_t>(p)])];
+    };
     list.push_back("種の位置のあやふや度（標準偏差の平均）");
     for (int p = 0; p < n; ++p) list.push_back(nameOf(p) + "　" + NumberText(spreadOf(p)));
     list.push_back("");
@@ -604,7 +614,8 @@ DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& un
         const std::string name = FieldText(nameOf(p));
         std::fill(at.begin(), at.end(), 0);
         for (long long number = 0;; ++number) {
-            for (int q = 0; q < dims; ++q) c[static_cast<std::size_t>(q)] = grid[static_cast<std::size_t>(at[static_cast<std::size_t>(q)])];
+            for (int q = 0; q < dims; ++q)
+                c[static_cast<std::size_t>(q)] = grid[static_cast<std::size_t>(at[static_cast<std::size_t>(q)])];
             double sum = 0;
             if (!othersRejected && conf.moved(p, c.data(), n, others, slack, kRejected, sum)) {
                 line = name + ", ";

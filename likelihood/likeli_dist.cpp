@@ -132,7 +132,7 @@ void LikeliDist::Command4_Click() {
         WarningBox("先にファイルを読み込んでください");
         return;
     }
-    const LikeliDistBoxes boxes{Check3.checked(), Text1.text(), Text2.text(), Check1.checked(),
+    const LikeliDistBoxes boxes{Check3.checked(), Text1.text(), Text2.text(),     Check1.checked(),
                                 Text3.text(),     Text5.text(), Check2.checked(), Text6.text()};
     LikeliDistSettings s;
     s.missvalue = missvalue;

@@ -36,7 +36,8 @@ OccurenceToDistance::OccurenceToDistance() : Form("OccurenceToDistance") {
     Label12.setCaption("地点，　種1，　種2，　尤度値．．．．(距離ｘ = -20 ～ +20)");
     Label15.setCaption("SpDistanceLikelihood.csv");
     Label14.setCaption("種間の距離の平均尤度分布");
-    Label17.setCaption("種1，　種2，　尤度値．．．．(有方向：　距離ｘ = -20 ～ +20；　　　無方向：　距離ｘ = 0 ～ +20)");
+    Label17.setCaption(
+        "種1，　種2，　尤度値．．．．(有方向：　距離ｘ = -20 ～ +20；　　　無方向：　距離ｘ = 0 ～ +20)");
     Command1.setCaption("実行");
     Command2.setCaption("保存");
     Command4.setCaption("終了");

@@ -74,7 +74,7 @@ const std::array<double, 10>& PartialSumBounds() {
     static const std::array<double, 10> bounds = [] {
         std::array<double, 10> b{};
         for (int j = 1; j <= 9; ++j) {
-            std::uint64_t yes = 1;                           // the least positive double: far beyond
+            std::uint64_t yes = 1;                                 // the least positive double: far beyond
             std::uint64_t no = std::bit_cast<std::uint64_t>(1.0);  // ln 1 = 0
             while (no - yes > 1) {
                 const std::uint64_t mid = yes + (no - yes) / 2;
@@ -386,7 +386,8 @@ OccurrenceResult OccurrenceToDistanceRun(const OccurrenceSettings& s, const Feed
     const int ni = static_cast<int>(std::min<long long>(n, std::numeric_limits<int>::max()));
 
     Categories spc, sic;
-    for (auto [name, column, out] : {std::tuple{&tab.names[0], &tab.species, &spc}, std::tuple{&tab.names[1], &tab.sites, &sic}}) {
+    for (auto [name, column, out] :
+         {std::tuple{&tab.names[0], &tab.species, &spc}, std::tuple{&tab.names[1], &tab.sites, &sic}}) {
         const std::vector<std::string>* values = column;
         const CategoryResult c = category(
             *name, ni, [values](int i) { return std::string_view((*values)[static_cast<std::size_t>(i - 1)]); }, *out,
@@ -527,7 +528,8 @@ OccurrenceResult OccurrenceToDistanceRun(const OccurrenceSettings& s, const Feed
                     sl.kernel.run(curves.data() + static_cast<std::size_t>(fi) * kAxisPoints,
                                   curves.data() + static_cast<std::size_t>(si) * kAxisPoints,
                                   shapes[static_cast<std::size_t>(si)], sl.m.data());
-                    for (int t = 0; t < kDistanceClasses; ++t) sl.logs[static_cast<std::size_t>(t)] = std::log(sl.m[static_cast<std::size_t>(t)]);
+                    for (int t = 0; t < kDistanceClasses; ++t)
+                        sl.logs[static_cast<std::size_t>(t)] = std::log(sl.m[static_cast<std::size_t>(t)]);
                     sl.text.clear();
                     AppendPrints(sl.text, sl.m.data(), kDistanceClasses, ",");
                     sl.text += TextWriter::kLineEnd;
@@ -535,7 +537,8 @@ OccurrenceResult OccurrenceToDistanceRun(const OccurrenceSettings& s, const Feed
                 [&](int item) {
                     return deferred.run([&] {
                         const Slot& sl = slots[static_cast<std::size_t>(item % (ahead + 1))];
-                        const int f = here[static_cast<std::size_t>(item / h)], g = here[static_cast<std::size_t>(item % h)];
+                        const int f = here[static_cast<std::size_t>(item / h)],
+                                  g = here[static_cast<std::size_t>(item % h)];
                         const long long c = counted + static_cast<long long>(item / h) * nsp + g + 1;
                         feedback(NumberText(Int(static_cast<double>(c) / all / nsite * 1000) / 10) + " %");
                         feedback.on(1, site);

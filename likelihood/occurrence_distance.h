@@ -49,8 +49,8 @@ public:
     // s must stay unchanged between shape() and run(): the shape of the
     // second curve is found once and serves every first curve.
     struct Shape {
-        int peak = 0;         // first position of the largest value
-        bool single = false;  // rises to the peak and falls after it
+        int peak = 0;              // first position of the largest value
+        bool single = false;       // rises to the peak and falls after it
         int first = 0, last = -1;  // positions of the values other than 0
     };
     static Shape ShapeOf(const double* s);
@@ -58,16 +58,16 @@ public:
 
 private:
     void row(double fa, const double* s, const Shape& shape, int offset);
-    std::vector<double> sums_;  // partial sum j (1..10) of class slot t0 at (j - 1) * 2001 + t0
+    std::vector<double> sums_;       // partial sum j (1..10) of class slot t0 at (j - 1) * 2001 + t0
     int lo_[10] = {}, hi_[10] = {};  // where the last row found its bounds
 };
 
 // What the run reads of its window.
 struct OccurrenceSettings {
-    std::string input;      // Text1, as typed (a bare name is in the current folder)
-    bool directed = true;   // Check1
-    double memoryLimit = 0; // bytes the cross-site table may take; 0: half of the machine's memory
-    int threads = 0;        // 0: as many as the work is worth
+    std::string input;       // Text1, as typed (a bare name is in the current folder)
+    bool directed = true;    // Check1
+    double memoryLimit = 0;  // bytes the cross-site table may take; 0: half of the machine's memory
+    int threads = 0;         // 0: as many as the work is worth
 };
 
 // The files of a run, in the current folder.

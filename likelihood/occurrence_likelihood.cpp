@@ -53,7 +53,8 @@ RunStatus ReadCounts(const VectorData& d, const LikeliDistSettings& s, FigureCou
     if (s.expected != 0) out.expected.assign(static_cast<std::size_t>(n), std::numeric_limits<double>::quiet_NaN());
     for (int j = 1; j <= n; ++j) {
         double o = 1, u = 0;
-        if (s.trials != 0 && !FiniteValue(d, j, s.trials, o)) return RunStatus::Stop(ValueNotNumberMessage(d, j, s.trials));
+        if (s.trials != 0 && !FiniteValue(d, j, s.trials, o))
+            return RunStatus::Stop(ValueNotNumberMessage(d, j, s.trials));
         if (!FiniteValue(d, j, s.occurrences, u)) return RunStatus::Stop(ValueNotNumberMessage(d, j, s.occurrences));
         if (s.expected != 0 && !IsMissingValue(d.val(j, s.expected)) &&
             !FiniteValue(d, j, s.expected, out.expected[static_cast<std::size_t>(j - 1)]))
@@ -135,7 +136,8 @@ RunStatus ReadLikeliDistBoxes(const VectorData& d, const LikeliDistBoxes& b, Lik
     if (b.aboveExpected) {
         s.aboveName = b.aboveName.empty() ? "AboveExpected" : b.aboveName;
         aboveNamed = true;
-        if (b.expected.empty() || IsTextVariable(b.expected)) return RunStatus::Stop("期待確率の変数名が正しくありません");
+        if (b.expected.empty() || IsTextVariable(b.expected))
+            return RunStatus::Stop("期待確率の変数名が正しくありません");
         s.expected = AttributeIndex(d, b.expected);
         if (s.expected == 0) return RunStatus::Stop("期待出現確率の変数名が正しくありません");
         if (std::string m = StructureNameMessage(s.aboveName); !m.empty()) return RunStatus::Stop(m);
@@ -160,7 +162,8 @@ RunStatus LikeliDistRun(const VectorData& in, const LikeliDistSettings& s, Vecto
     const long long G = LikeliDistGrid(n);
     // The copy with its new values, the grid and one grid buffer a thread.
     const double added = static_cast<double>(n) + (above ? 1 : 0);
-    const double fixed = static_cast<double>(in.memoryBytes()) * 2 + 32.0 * objn * added + 12.0 * static_cast<double>(G);
+    const double fixed =
+        static_cast<double>(in.memoryBytes()) * 2 + 32.0 * objn * added + 12.0 * static_cast<double>(G);
     if (G > kLargestGrid || !FitsInMemory(fixed + 8.0 * static_cast<double>(G)))
         return RunStatus::Stop("区間数が多すぎて計算できません");
 
@@ -173,16 +176,18 @@ RunStatus LikeliDistRun(const VectorData& in, const LikeliDistSettings& s, Vecto
     for (long long h = 1; h <= G; ++h) {
         const double p = static_cast<double>(h - 1) / static_cast<double>(G) + 1.0 / (2.0 * static_cast<double>(G));
         grid[static_cast<std::size_t>(h - 1)] = p;
-        if (n > 0) intervalOf[static_cast<std::size_t>(h - 1)] =
-            static_cast<std::int32_t>(std::min<long long>(static_cast<long long>(Int(static_cast<double>(n) * p)), n - 1));
+        if (n > 0)
+            intervalOf[static_cast<std::size_t>(h - 1)] = static_cast<std::int32_t>(
+                std::min<long long>(static_cast<long long>(Int(static_cast<double>(n) * p)), n - 1));
     }
 
     out = in;
     const int aboveColumn = above ? out.addVariable(s.aboveName, s.missvalue) : 0;
     const int firstInterval = out.valn() + 1;
     for (long long m = 1; m <= n; ++m)
-        out.addVariable(NumberText(static_cast<double>(m - 1) / static_cast<double>(n) + 1.0 / (2.0 * static_cast<double>(n))),
-                        s.missvalue);
+        out.addVariable(
+            NumberText(static_cast<double>(m - 1) / static_cast<double>(n) + 1.0 / (2.0 * static_cast<double>(n))),
+            s.missvalue);
 
     const int pairs = static_cast<int>(counts.pairs.size());
     std::vector<PairResult> results(static_cast<std::size_t>(pairs));

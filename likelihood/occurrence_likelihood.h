@@ -26,13 +26,13 @@ struct LikeliDistBoxes {
 };
 
 struct LikeliDistSettings {
-    int trials = 0;         // attribute of the trials; 0: one trial per figure
-    int occurrences = 0;    // attribute of the occurrences
-    int expected = 0;       // attribute of the expected probability; 0: no above-expected variable
-    std::string aboveName;  // its name
+    int trials = 0;           // attribute of the trials; 0: one trial per figure
+    int occurrences = 0;      // attribute of the occurrences
+    int expected = 0;         // attribute of the expected probability; 0: no above-expected variable
+    std::string aboveName;    // its name
     long long intervals = 0;  // n; 0: no interval masses
     std::string missvalue = "null";
-    int threads = 0;        // 0: as many as the work is worth
+    int threads = 0;  // 0: as many as the work is worth
 };
 
 // The grid of n intervals: 10 n points, at least 1000.

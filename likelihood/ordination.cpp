@@ -184,7 +184,8 @@ ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSetting
     for (long long r = 1; r <= objn; ++r) {
         const std::string& v = t.at(r, scol);
         if (!StrictNumber(v, strength[static_cast<std::size_t>(r - 1)]))
-            return fail("嗜好強度が数値ではありません：" + v + "（" + PlainText(static_cast<double>(r)) + "番目のデータ）");
+            return fail("嗜好強度が数値ではありません：" + v + "（" + PlainText(static_cast<double>(r)) +
+                        "番目のデータ）");
     }
 
     // Groups and items in order of first appearance.
@@ -210,7 +211,8 @@ ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSetting
     // Cross table of records per group and item, and the groups of each item.
     std::vector<int> cnt(static_cast<std::size_t>(G) * n, 0);
     for (long long r = 0; r < objn; ++r)
-        ++cnt[static_cast<std::size_t>(recItem[static_cast<std::size_t>(r)]) * G + recGroup[static_cast<std::size_t>(r)]];
+        ++cnt[static_cast<std::size_t>(recItem[static_cast<std::size_t>(r)]) * G +
+              recGroup[static_cast<std::size_t>(r)]];
     std::vector<int> occ(static_cast<std::size_t>(n), 0);
     for (int i = 0; i < n; ++i)
         for (int g = 0; g < G; ++g) occ[static_cast<std::size_t>(i)] += cnt[static_cast<std::size_t>(i) * G + g] >= 1;
@@ -246,7 +248,8 @@ ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSetting
         for (long long r = 0; r < objn; ++r)
             members[static_cast<std::size_t>(recGroup[static_cast<std::size_t>(r)])].push_back(static_cast<int>(r));
         std::vector<std::string> itemField(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) itemField[static_cast<std::size_t>(i)] = Utf8ToSjis(FieldText(items.categtype(i + 1)));
+        for (int i = 0; i < n; ++i)
+            itemField[static_cast<std::size_t>(i)] = Utf8ToSjis(FieldText(items.categtype(i + 1)));
         static const std::string code[4] = {"", NumberPrint(1), NumberPrint(2), NumberPrint(3)};
         ComparisonFile work(OwnWorkFile(kComparisonWork));
         wroteWork = work.on();
@@ -264,8 +267,8 @@ ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSetting
                     const int ib = recItem[static_cast<std::size_t>(b)];
                     const double sb = strength[static_cast<std::size_t>(b)];
                     const int c = sa > sb ? 3 : sa == sb ? 2 : 1;
-                    work.add(groupField, itemField[static_cast<std::size_t>(ia)], itemField[static_cast<std::size_t>(ib)],
-                             code[c]);
+                    work.add(groupField, itemField[static_cast<std::size_t>(ia)],
+                             itemField[static_cast<std::size_t>(ib)], code[c]);
                     srow[ib] += c;
                     nrow[ib] += 1;
                 }
@@ -303,7 +306,9 @@ ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSetting
         std::vector<std::uint64_t> adj(static_cast<std::size_t>(k) * words, 0);
         for (int a = 0; a < k; ++a)
             for (int b = 0; b < k; ++b)
-                if (cell(N, a, b) > 0) adj[static_cast<std::size_t>(a) * words + static_cast<std::size_t>(b) / 64] |= std::uint64_t{1} << (b % 64);
+                if (cell(N, a, b) > 0)
+                    adj[static_cast<std::size_t>(a) * words + static_cast<std::size_t>(b) / 64] |= std::uint64_t{1}
+                                                                                                   << (b % 64);
         for (int h = 0; h < k; ++h) {
             feedback(NumberText(h + 1) + "連結性");
             const int steps = LinkSteps(adj, k, h);
@@ -335,7 +340,8 @@ ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSetting
         if (c > 0)
             for (int a = 0; a < k; ++a)
                 for (int b = 0; b < k; ++b)
-                    if (!(cell(N, a, b) > 0)) shown[static_cast<std::size_t>(a) * k + b] = total / static_cast<double>(c);
+                    if (!(cell(N, a, b) > 0))
+                        shown[static_cast<std::size_t>(a) * k + b] = total / static_cast<double>(c);
         log.line("");
         std::string head = "アイテム";
         for (int a = 0; a < k; ++a) head += "," + name(a);
@@ -355,7 +361,8 @@ ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSetting
     std::vector<std::vector<std::pair<int, double>>> rows(static_cast<std::size_t>(k));
     for (int a = 0; a < k; ++a)
         for (int b = 0; b < k; ++b)
-            if (cell(N, a, b) != 0) rows[static_cast<std::size_t>(a)].push_back({b, mean[static_cast<std::size_t>(a) * k + b]});
+            if (cell(N, a, b) != 0)
+                rows[static_cast<std::size_t>(a)].push_back({b, mean[static_cast<std::size_t>(a) * k + b]});
     std::vector<double>().swap(S);
     std::vector<double>().swap(N);
     std::vector<double> x(static_cast<std::size_t>(k), 0.0), y(static_cast<std::size_t>(k));
@@ -394,7 +401,8 @@ ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSetting
     res.list.push_back("アイテムの固有ベクトル");
     std::vector<int> rank(static_cast<std::size_t>(k));
     for (int a = 0; a < k; ++a) rank[static_cast<std::size_t>(a)] = a;
-    std::stable_sort(rank.begin(), rank.end(), [&x](int a, int b) { return x[static_cast<std::size_t>(a)] > x[static_cast<std::size_t>(b)]; });
+    std::stable_sort(rank.begin(), rank.end(),
+                     [&x](int a, int b) { return x[static_cast<std::size_t>(a)] > x[static_cast<std::size_t>(b)]; });
     for (int a : rank) res.list.push_back(name(a) + ", " + NumberText(x[static_cast<std::size_t>(a)]));
     if (wroteWork) RemoveFile(kComparisonWork);
     return res;

@@ -16,10 +16,14 @@ namespace {
 const char* const kPointLabels[6][5] = {
     {" グループＡ　2.5% ", " グループＡ　 25% ", " グループＡ　 50% ", " グループＡ　 75% ", " グループＡ 97.5% "},
     {" グループＢ　2.5% ", " グループＢ　 25% ", " グループＢ　 50% ", " グループＢ　 75% ", " グループＢ 97.5% "},
-    {" グループＡ-Ｂ　2.5% ", " グループＡ-Ｂ　 25% ", " グループＡ-Ｂ　 50% ", " グループＡ-Ｂ　 75% ", " グループＡ-Ｂ 97.5% "},
-    {" グループ年積算Ａ　2.5% ", " グループ年積算Ａ　 25% ", " グループ年積算Ａ　 50% ", " グループ年積算Ａ　 75% ", " グループ年積算Ａ 97.5% "},
-    {" グループ年積算Ｂ　2.5% ", " グループ年積算Ｂ　 25% ", " グループ年積算Ｂ　 50% ", " グループ年積算Ｂ　 75% ", " グループ年積算Ｂ 97.5% "},
-    {" グループ年積算Ａ-Ｂ　2.5% ", " グループ年積算Ａ-Ｂ　 25% ", " グループ年積算Ａ-Ｂ　 50% ", " グループ年積算Ａ-Ｂ　 75% ", " グループ年積算Ａ-Ｂ 97.5% "},
+    {" グループＡ-Ｂ　2.5% ", " グループＡ-Ｂ　 25% ", " グループＡ-Ｂ　 50% ", " グループＡ-Ｂ　 75% ",
+     " グループＡ-Ｂ 97.5% "},
+    {" グループ年積算Ａ　2.5% ", " グループ年積算Ａ　 25% ", " グループ年積算Ａ　 50% ", " グループ年積算Ａ　 75% ",
+     " グループ年積算Ａ 97.5% "},
+    {" グループ年積算Ｂ　2.5% ", " グループ年積算Ｂ　 25% ", " グループ年積算Ｂ　 50% ", " グループ年積算Ｂ　 75% ",
+     " グループ年積算Ｂ 97.5% "},
+    {" グループ年積算Ａ-Ｂ　2.5% ", " グループ年積算Ａ-Ｂ　 25% ", " グループ年積算Ａ-Ｂ　 50% ",
+     " グループ年積算Ａ-Ｂ　 75% ", " グループ年積算Ａ-Ｂ 97.5% "},
 };
 
 // The factors of the five positions, in the order of the labels.
@@ -50,7 +54,8 @@ public:
     void stage(const std::string& text) { f_.on(0, text); }
     // Int(i / total * 1000) * 10 on the second label.
     void count(long long i, long long total) {
-        const long long shown = static_cast<long long>(Int(static_cast<double>(i) / static_cast<double>(total) * 1000)) * 10;
+        const long long shown =
+            static_cast<long long>(Int(static_cast<double>(i) / static_cast<double>(total) * 1000)) * 10;
         if (shown == last_) return;
         last_ = shown;
         f_.on(1, PlainText(static_cast<double>(shown)));
@@ -163,7 +168,7 @@ RunStatus BootstrapPercentiles(const GroupLines& a, const GroupLines& b, const B
         }
     }
 
-    static const char* const kOrdering[6] = {"並べ替えA year=",       "並べ替えB year=",       "並べ替えA-B year=",
+    static const char* const kOrdering[6] = {"並べ替えA year=",      "並べ替えB year=",      "並べ替えA-B year=",
                                              "並べ替え 積算A year=", "並べ替え 積算B year=", "並べ替え 積算A-B year="};
     for (std::size_t m = 0; m < L; ++m)
         for (std::size_t kind = 0; kind < 6; ++kind) {
@@ -178,8 +183,9 @@ RunStatus BootstrapPercentiles(const GroupLines& a, const GroupLines& b, const B
     const auto points = [&](std::size_t kind, std::size_t m) {
         for (int i = 0; i < 5; ++i) {
             const auto position = static_cast<long long>(Int(static_cast<double>(R) * kPointFactors[i]));
-            log.push_back(kPointLabels[kind][i] +
-                          (position >= 1 ? PlainText(set(kind, m)[static_cast<std::size_t>(position - 1)]) : std::string("null")));
+            log.push_back(kPointLabels[kind][i] + (position >= 1
+                                                       ? PlainText(set(kind, m)[static_cast<std::size_t>(position - 1)])
+                                                       : std::string("null")));
         }
     };
     log.push_back("パーセンタイル値の検定" + PlainText(1 - r));

@@ -37,7 +37,8 @@ std::vector<std::string> BoxFields(const std::string& text) {
 
 RunStatus BinomialSummary(long long k, long long n, LikelihoodSummary& out) {
     std::vector<double> grid(kBinomialSteps + 1);
-    for (int m = 0; m <= kBinomialSteps; ++m) grid[static_cast<std::size_t>(m)] = m / static_cast<double>(kBinomialSteps);
+    for (int m = 0; m <= kBinomialSteps; ++m)
+        grid[static_cast<std::size_t>(m)] = m / static_cast<double>(kBinomialSteps);
     std::vector<double> terms;
     const BinomialTerms t = BinomialGridTerms(n, k, grid, 1, kBinomialSteps, terms);
     LikelihoodSummary s;

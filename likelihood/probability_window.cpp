@@ -93,8 +93,8 @@ void Probability::layout() {
 }
 
 void Probability::Form_Load() {
-    for (TextBox* t : {&Text1, &Text2, &Text3, &Text4, &Text5, &Text6, &Text7, &Text8, &Text9, &Text10, &Text11, &Text12,
-                       &Text13})
+    for (TextBox* t :
+         {&Text1, &Text2, &Text3, &Text4, &Text5, &Text6, &Text7, &Text8, &Text9, &Text10, &Text11, &Text12, &Text13})
         t->setText("");
 }
 

@@ -94,7 +94,8 @@ std::vector<double> SimilarityMatrix(std::span<const double> P, int n, int m, bo
         }
     std::vector<double> S(N * N);
     std::exception_ptr thrown;
-    const unsigned workers = WorkerThreads(threads, static_cast<double>(N) * static_cast<double>(N) * static_cast<double>(M));
+    const unsigned workers =
+        WorkerThreads(threads, static_cast<double>(N) * static_cast<double>(N) * static_cast<double>(M));
     ParallelOrdered(
         0, n - 1, workers,
         [&](int r) {
@@ -143,7 +144,8 @@ SimilarityResult SimilarityRun(const VectorData& d, const SimilaritySettings& s,
         const int k = AttributeIndex(d, s.totalName);
         if (k == 0) return stop("テスト回数の変数名が正しくありません：" + s.totalName);
         for (int i = 1; i <= n; ++i)
-            if (!FiniteValue(d, i, k, total[static_cast<std::size_t>(i - 1)])) return stop(ValueNotNumberMessage(d, i, k));
+            if (!FiniteValue(d, i, k, total[static_cast<std::size_t>(i - 1)]))
+                return stop(ValueNotNumberMessage(d, i, k));
     }
     std::vector<int> columns;
     for (const std::string& name : s.names) {
@@ -157,8 +159,9 @@ SimilarityResult SimilarityRun(const VectorData& d, const SimilaritySettings& s,
     std::vector<double> P(static_cast<std::size_t>(n) * static_cast<std::size_t>(m));
     for (int i = 1; i <= n; ++i)
         for (int j = 0; j < m; ++j)
-            if (!FiniteValue(d, i, columns[static_cast<std::size_t>(j)],
-                             P[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(m) + static_cast<std::size_t>(j)]))
+            if (!FiniteValue(
+                    d, i, columns[static_cast<std::size_t>(j)],
+                    P[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(m) + static_cast<std::size_t>(j)]))
                 return stop(ValueNotNumberMessage(d, i, columns[static_cast<std::size_t>(j)]));
     for (int i = 1; i <= n; ++i) {
         const double t = total[static_cast<std::size_t>(i - 1)];
@@ -177,8 +180,9 @@ SimilarityResult SimilarityRun(const VectorData& d, const SimilaritySettings& s,
         s.threads);
     if (progress.stopRequested()) return stop({});
 
-    out.log = {"Jaccardの類似度行列　同時出現数／どちらか出現数",
-               s.asymmetric ? "　非対称類似度　CC=(AandB)/A 　A列方向(横)  B行方向(縦)" : "　対称の類似度 CC=(AandB)/(AorB)"};
+    out.log = {
+        "Jaccardの類似度行列　同時出現数／どちらか出現数",
+        s.asymmetric ? "　非対称類似度　CC=(AandB)/A 　A列方向(横)  B行方向(縦)" : "　対称の類似度 CC=(AandB)/(AorB)"};
     if (s.corrected) {
         out.log.push_back("　同一群集の再サンプリングによる類似度で補正ずみ");
     } else {
@@ -201,7 +205,8 @@ SimilarityResult SimilarityRun(const VectorData& d, const SimilaritySettings& s,
     for (int r = 1; r <= n; ++r) {
         std::string line(d.objname(r));
         for (int c = 1; c <= n; ++c) {
-            const std::string cell = CellText(C[static_cast<std::size_t>(c - 1) * N0 + static_cast<std::size_t>(r - 1)]);
+            const std::string cell =
+                CellText(C[static_cast<std::size_t>(c - 1) * N0 + static_cast<std::size_t>(r - 1)]);
             line += ", ";
             line += cell;
             if (s.append) out.extended.setVal(r, valn + c, cell);

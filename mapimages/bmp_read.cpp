@@ -71,8 +71,7 @@ BmpRead::BmpRead() : Form("BmpRead") {
     Command2.setCaption("終了");
 
     Picture1.MouseMove = [this](int, int, double x, double y) { Picture1_MouseMove(x, y); };
-    TV_CLICKS(Picture1, Command1, Command4, Command3, Command8, Command9, Command7, Command6,
-              Command5)
+    TV_CLICKS(Picture1, Command1, Command4, Command3, Command8, Command9, Command7, Command6, Command5)
     Text7.KeyDown = [this](int& k, int) {
         if (k == 13 || k == 40) Command5_Click();
     };

@@ -22,8 +22,13 @@ struct Colour {
 class Mapper {
 public:
     Mapper(const FitState& s, int imageType, double groundZ)
-        : s_(s), type_(imageType), z_(groundZ), ca_(std::cos(s.SkewAngle)), sa_(std::sin(s.SkewAngle)),
-          cr_(std::cos(s.MapRotation)), sr_(std::sin(s.MapRotation)) {}
+        : s_(s),
+          type_(imageType),
+          z_(groundZ),
+          ca_(std::cos(s.SkewAngle)),
+          sa_(std::sin(s.SkewAngle)),
+          cr_(std::cos(s.MapRotation)),
+          sr_(std::sin(s.MapRotation)) {}
     bool operator()(double X, double Y, int& ppX, int& ppY) const {
         if (type_ == 1) return RealToPixel(s_, 1, z_, X, Y, ppX, ppY);
         const double k = s_.SkewScale, S = s_.MapScale;
@@ -100,9 +105,7 @@ RunStatus ResampleGrids(const RgbImage& image, const FitState& fit, const BmpRes
                 if (valid == 0) continue;  // stays missing
                 double v[3];
                 switch (settings.method) {
-                    case ResampleMethod::Thin:
-                        v[0] = samples[0].r, v[1] = samples[0].g, v[2] = samples[0].b;
-                        break;
+                    case ResampleMethod::Thin: v[0] = samples[0].r, v[1] = samples[0].g, v[2] = samples[0].b; break;
                     case ResampleMethod::Mean: {
                         double s[3] = {0, 0, 0};
                         for (int q = 0; q < valid; ++q) {
@@ -188,8 +191,9 @@ RunStatus ResampleImage(const RgbImage& image, const FitState& fit, const BmpRes
 }
 
 RunStatus ResampledFileWrite(const std::string& filename, const ResampledImage& image, const FileContext& ctx) {
-    return RasterGridFileWrite(filename, image.comment, image.size, {kChannelNames[0], kChannelNames[1], kChannelNames[2]},
-                        {&image.channel[0], &image.channel[1], &image.channel[2]}, ctx);
+    return RasterGridFileWrite(filename, image.comment, image.size,
+                               {kChannelNames[0], kChannelNames[1], kChannelNames[2]},
+                               {&image.channel[0], &image.channel[1], &image.channel[2]}, ctx);
 }
 
 }  // namespace tv

@@ -76,12 +76,11 @@ bool WriteCameraLog(const std::string& file, const FitState& s, double best, con
     for (std::size_t k = 0; k < pts.size(); ++k) {
         const auto& p = pts[k];
         double u = 0, v = 0;
-        CameraProject(s.CameraX, s.CameraY, s.CameraZ, s.CameraAzimuth, s.CameraTilt, p.realX, p.realY, p.realZ, u,
-                      v);
+        CameraProject(s.CameraX, s.CameraY, s.CameraZ, s.CameraAzimuth, s.CameraTilt, p.realX, p.realY, p.realZ, u, v);
         const double x = s.MapScale * u, y = s.MapScale * v;
-        const double fields[] = {static_cast<double>(k + 1), p.realX, p.realY, p.realZ, x, y,
-                                 x * c - y * sn + s.ImageCentreX, x * sn + y * c + s.ImageCentreY, p.pixelX,
-                                 p.pixelY};
+        const double fields[] = {
+            static_cast<double>(k + 1),      p.realX,  p.realY, p.realZ, x, y, x * c - y * sn + s.ImageCentreX,
+            x * sn + y * c + s.ImageCentreY, p.pixelX, p.pixelY};
         line.clear();
         for (std::size_t f = 0; f < std::size(fields); ++f) {
             if (f) line += ',';
@@ -164,8 +163,8 @@ void ScanLinePlain(const ScanFrame& f, double cx, double cy, double* score, doub
 // registers: every lane goes through ScanLinePlain's operations in their
 // order (no fused multiply-add; the arc cosine of each lane from the same
 // library routine), so the scores are the same to the bit.
-__attribute__((target("avx"))) void ScanLineFour(const ScanFrame& f, double cx, double cy, double* score,
-                                                 double& best, LineScratch& w) {
+__attribute__((target("avx"))) void ScanLineFour(const ScanFrame& f, double cx, double cy, double* score, double& best,
+                                                 LineScratch& w) {
     const std::vector<ControlPoint>& pts = *f.pts;
     const std::size_t n = pts.size();
     double *xy = w.xy.data(), *dxy = w.dxy.data(), *zs = w.z.data(), *lens = w.len.data();
@@ -186,8 +185,7 @@ __attribute__((target("avx"))) void ScanLineFour(const ScanFrame& f, double cx, 
         for (std::size_t a = 0; a < n; ++a) {
             const __m256d vz = _mm256_sub_pd(_mm256_set1_pd(pts[a].realZ), czv);
             _mm256_storeu_pd(zs + 4 * a, vz);
-            _mm256_storeu_pd(lens + 4 * a,
-                             _mm256_sqrt_pd(_mm256_add_pd(_mm256_set1_pd(xy[a]), _mm256_mul_pd(vz, vz))));
+            _mm256_storeu_pd(lens + 4 * a, _mm256_sqrt_pd(_mm256_add_pd(_mm256_set1_pd(xy[a]), _mm256_mul_pd(vz, vz))));
         }
         __m256d sum = zero, sum2 = zero, usable = zero;
         q = 0;
@@ -281,7 +279,8 @@ CameraScan CameraFirstPhase(const std::vector<ControlPoint>& pts, const std::fun
             columnBest[static_cast<std::size_t>(i)] = best;
         },
         [&](int i) {
-            if (scan.best > columnBest[static_cast<std::size_t>(i)]) scan.best = columnBest[static_cast<std::size_t>(i)];
+            if (scan.best > columnBest[static_cast<std::size_t>(i)])
+                scan.best = columnBest[static_cast<std::size_t>(i)];
             if (i < kCells && row) row(i + 1, scan.best);
             return true;
         });
@@ -319,8 +318,7 @@ CameraFitResult CameraFit(const std::vector<ControlPoint>& points, const FitStat
     const double K = static_cast<double>(candidates.size());
     for (std::size_t m = 0; m < candidates.size(); ++m) {
         progress("探索中" + NumberText(Int((m + 1) / K * 100)) + "%    　最良候補　" + NumberText(Int(s.CameraX)) +
-                 " " + NumberText(Int(s.CameraY)) + " " + NumberText(Int(s.CameraZ)) + "　誤差：" +
-                 NumberText(best));
+                 " " + NumberText(Int(s.CameraY)) + " " + NumberText(Int(s.CameraZ)) + "　誤差：" + NumberText(best));
         const int c = candidates[m];
         const int i = c / (kCells * kCells) + 1, j = c / kCells % kCells + 1, k = c % kCells + 1;
         const double baseX = scan.mx - scan.H + 2 * scan.H * (i - 0.5) / kCells;

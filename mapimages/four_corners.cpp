@@ -108,8 +108,7 @@ bool WriteCornerList(const std::string& path, const CornerList& list) {
     if (!w.open(path)) return false;
     w.writeLine(PlainText(list.CornerNo));
     for (const Corner& c : list.corners)
-        w.writeLine(PlainText(c.pixelX) + "," + PlainText(c.pixelY) + "," + PlainText(c.lon) + "," +
-                    PlainText(c.lat));
+        w.writeLine(PlainText(c.pixelX) + "," + PlainText(c.pixelY) + "," + PlainText(c.lon) + "," + PlainText(c.lat));
     return w.commit();
 }
 
@@ -284,8 +283,7 @@ CornerRasterResult FourCornerRaster(const RgbImage& image, const CornerRasterSet
             const double c = std::nearbyint((x - g.xfrom) / g.CellSize) + 1;
             const double r = std::nearbyint((y - g.yfrom) / g.CellSize) + 1;
             if (!(c >= 1 && c <= static_cast<double>(gx) && r >= 1 && r <= static_cast<double>(gy))) return;
-            cells.add(static_cast<int>(c), static_cast<int>(r),
-                      image.row(row) + static_cast<std::size_t>(col - 1) * 3);
+            cells.add(static_cast<int>(c), static_cast<int>(r), image.row(row) + static_cast<std::size_t>(col - 1) * 3);
         });
     cells.average();
     cells.fillGaps();
@@ -300,8 +298,7 @@ CornerRasterResult FourCornerRaster(const RgbImage& image, const CornerRasterSet
 }
 
 CornerCells::CornerCells(int pixelx, int pixely)
-    : px_(pixelx), py_(pixely),
-      cells_(static_cast<std::size_t>(px_ + 1) * static_cast<std::size_t>(py_ + 1)) {}
+    : px_(pixelx), py_(pixely), cells_(static_cast<std::size_t>(px_ + 1) * static_cast<std::size_t>(py_ + 1)) {}
 
 void CornerCells::average() {
     for (int c = 1; c <= px_; ++c)

@@ -33,7 +33,8 @@ struct ColourGrid {
     std::vector<bool> missing;
 
     std::size_t index(int r, int c) const {
-        return static_cast<std::size_t>(pixely - r) * static_cast<std::size_t>(pixelx) + static_cast<std::size_t>(c - 1);
+        return static_cast<std::size_t>(pixely - r) * static_cast<std::size_t>(pixelx) +
+               static_cast<std::size_t>(c - 1);
     }
     void markMissing(std::size_t i) {
         if (missing.empty()) missing.assign(static_cast<std::size_t>(pixelx) * static_cast<std::size_t>(pixely), false);
@@ -43,14 +44,13 @@ struct ColourGrid {
 };
 
 std::string CellMessage(const std::string& var, int r, int c, std::string_view text) {
-    return var + " の値が16ビットの整数として読めません（行 " + PlainText(r) + "　列 " + PlainText(c) +
-           "）：" + std::string(text);
+    return var + " の値が16ビットの整数として読めません（行 " + PlainText(r) + "　列 " + PlainText(c) + "）：" +
+           std::string(text);
 }
 
 }  // namespace
 
-bool Green25000Run(const std::string& folder, const std::string& name, const Feedback& progress,
-                   std::string& message) {
+bool Green25000Run(const std::string& folder, const std::string& name, const Feedback& progress, std::string& message) {
     message.clear();
     const std::string input = JoinPath(folder, name);
     {
@@ -96,8 +96,9 @@ bool Green25000Run(const std::string& folder, const std::string& name, const Fee
             const int channel = var == "red" ? 0 : var == "green" ? 1 : var == "blue" ? 2 : -1;
             for (int r = g.pixely; r >= 1; --r) {
                 if (progress)
-                    progress("読込" + NumberText(Int((static_cast<double>(j) * g.pixely - r) /
-                                                      (static_cast<double>(valn) * g.pixely) * 100)) +
+                    progress("読込" +
+                             NumberText(Int((static_cast<double>(j) * g.pixely - r) /
+                                            (static_cast<double>(valn) * g.pixely) * 100)) +
                              " %");
                 for (int c = 1; c <= g.pixelx; ++c) {
                     std::string_view raw;
@@ -159,8 +160,9 @@ bool Green25000Run(const std::string& folder, const std::string& name, const Fee
         out.writeLine(kNames[static_cast<std::size_t>(c)]);
         for (int r = g.pixely; r >= 1; --r) {
             if (progress)
-                progress("書込" + NumberText(Int((static_cast<double>(c + 1) * g.pixely - r) /
-                                                  (static_cast<double>(valn) * g.pixely) * 100)) +
+                progress("書込" +
+                         NumberText(Int((static_cast<double>(c + 1) * g.pixely - r) /
+                                        (static_cast<double>(valn) * g.pixely) * 100)) +
                          " %");
             line.clear();
             for (int col = 1; col <= g.pixelx; ++col) {

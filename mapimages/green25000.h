@@ -29,8 +29,7 @@ inline void RecolourCell(std::int16_t& r, std::int16_t& g, std::int16_t& b) {
 // "temp1.tmp" (deleted afterwards). Returns true on success; on failure
 // message holds what to tell the user. Nothing is written before the whole
 // input has been read.
-bool Green25000Run(const std::string& folder, const std::string& name, const Feedback& progress,
-                   std::string& message);
+bool Green25000Run(const std::string& folder, const std::string& name, const Feedback& progress, std::string& message);
 
 // "25000分の１地形図（CD）の色換え".
 class green25000 : public Form {

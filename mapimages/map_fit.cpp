@@ -22,7 +22,6 @@ namespace tv {
 
 namespace {
 
-
 double AllBits() { return std::bit_cast<double>(~std::uint64_t{0}); }
 
 std::string LogFailure(const std::string& file) { return "ログファイルに書き込めません　" + file; }
@@ -77,8 +76,8 @@ void MapToPixel(const FitState& s, double X, double Y, int& ppX, int& ppY) {
     ppY = static_cast<int>(std::clamp<std::int64_t>(RoundHalfEvenInt(py), INT_MIN, INT_MAX));
 }
 
-bool CameraProject(double cx, double cy, double cz, double az, double el, double X, double Y, double Z,
-                   double& u, double& v, double* depth) {
+bool CameraProject(double cx, double cy, double cz, double az, double el, double X, double Y, double Z, double& u,
+                   double& v, double* depth) {
     const double dx = X - cx, dy = Y - cy, dz = Z - cz;
     const double A = kPiNearest / 2 + az;
     const double p = dx * std::cos(A) + dy * std::sin(A);
@@ -98,15 +97,13 @@ bool CameraProject(double cx, double cy, double cz, double az, double el, double
     return true;
 }
 
-bool RealToPixel(const FitState& s, int imageType, double groundZ, double realX, double realY, int& ppX,
-                 int& ppY) {
+bool RealToPixel(const FitState& s, int imageType, double groundZ, double realX, double realY, int& ppX, int& ppY) {
     if (imageType != 1) {
         MapToPixel(s, realX, realY, ppX, ppY);
         return true;
     }
     double u, v;
-    if (!CameraProject(s.CameraX, s.CameraY, s.CameraZ, s.CameraAzimuth, s.CameraTilt, realX, realY, groundZ, u,
-                       v))
+    if (!CameraProject(s.CameraX, s.CameraY, s.CameraZ, s.CameraAzimuth, s.CameraTilt, realX, realY, groundZ, u, v))
         return false;
     const double U = s.MapScale * u, V = s.MapScale * v, r = s.MapRotation;
     const double ix = Int(U * std::cos(r) - V * std::sin(r));
@@ -279,8 +276,8 @@ bool WriteMapLog(const std::string& file, const FitState& s, const std::vector<C
 
 }  // namespace
 
-MapFitResult MapFit(const std::vector<ControlPoint>& points, const FitState& previous,
-                    const MapFitSettings& settings, const Feedback& progress) {
+MapFitResult MapFit(const std::vector<ControlPoint>& points, const FitState& previous, const MapFitSettings& settings,
+                    const Feedback& progress) {
     MapFitResult res;
     const std::size_t n = points.size();
     if (n < 3) return StopAs<MapFitResult>("");
@@ -336,8 +333,7 @@ MapFitResult MapFit(const std::vector<ControlPoint>& points, const FitState& pre
     std::vector<long long> draws(kTrials);  // draws of the pass up to the end of each trial
     std::vector<char> evaluate(kTrials);
     std::vector<TrialResult> results(kTrials);
-    const unsigned threads =
-        WorkerThreads(settings.threads, static_cast<double>(pairs.dp.size()) * 10 * kTrials);
+    const unsigned threads = WorkerThreads(settings.threads, static_cast<double>(pairs.dp.size()) * 10 * kTrials);
     const bool four = settings.fourLanes && HasAvx();
     // The work positions of trial t (x then y), in its chunk's slot.
     const auto trialAt = [&](int t) {

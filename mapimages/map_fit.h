@@ -59,14 +59,13 @@ void MapToPixelExact(const FitState& s, double realX, double realY, double& px, 
 
 // Camera projection of a fit-frame point: false when it is behind the camera
 // (depth t above -1E-200). u, v are the projection-plane position.
-bool CameraProject(double cx, double cy, double cz, double az, double el, double X, double Y, double Z,
-                   double& u, double& v, double* depth = nullptr);
+bool CameraProject(double cx, double cy, double cz, double az, double el, double X, double Y, double Z, double& u,
+                   double& v, double* depth = nullptr);
 
 // Image pixel of a fit-frame point: the map branch (imageType 0) or the
 // camera branch at ground height groundZ (fit frame; imageType 1). False only
 // from the camera branch when the point cannot be seen (ppX, ppY unchanged).
-bool RealToPixel(const FitState& s, int imageType, double groundZ, double realX, double realY, int& ppX,
-                 int& ppY);
+bool RealToPixel(const FitState& s, int imageType, double groundZ, double realX, double realY, int& ppX, int& ppY);
 
 // ---------------------------------------------------------------- map fit
 
@@ -77,14 +76,14 @@ struct MapFitSettings {
     std::function<bool()> jitter;
     bool inner = false;  // Option8 "内側" selected
     std::string logFile = "BmpLoad.log.csv";
-    int threads = 0;  // threads evaluating trials (0: as the work and the cores allow)
+    int threads = 0;        // threads evaluating trials (0: as the work and the cores allow)
     bool fourLanes = true;  // four trials at once where the processor allows
 };
 
 struct MapFitResult : RunStatus {
-    FitState state;        // the new frame and parameters (only when ok)
+    FitState state;  // the new frame and parameters (only when ok)
     double bestError = 1E+300;
-    std::string boxes[5];  // Text2..Text6
+    std::string boxes[5];    // Text2..Text6
     std::string logMessage;  // the log could not be written
 };
 
@@ -93,8 +92,8 @@ struct MapFitResult : RunStatus {
 // position, or a trial with fewer than 2 accepted pairs: "ポイントが重なっています"
 // and nothing of the fit is kept. Feedback gets the texts of Label21 and a
 // yield before every trial.
-MapFitResult MapFit(const std::vector<ControlPoint>& points, const FitState& previous,
-                    const MapFitSettings& settings, const Feedback& progress);
+MapFitResult MapFit(const std::vector<ControlPoint>& points, const FitState& previous, const MapFitSettings& settings,
+                    const Feedback& progress);
 
 // The greatest integer not above v × 100, divided by 100 (labels show errors so).
 double CutTwo(double v);

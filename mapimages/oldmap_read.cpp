@@ -321,7 +321,8 @@ void OldmapRead::Command3_Click() {
     if (refuseWithoutImage()) return;
     CornerList list;
     list.CornerNo = CornerNo;
-    for (int i = 1; i < CornerNo && i <= kCornerTableSize; ++i) list.corners.push_back(Corners[static_cast<std::size_t>(i - 1)]);
+    for (int i = 1; i < CornerNo && i <= kCornerTableSize; ++i)
+        list.corners.push_back(Corners[static_cast<std::size_t>(i - 1)]);
     if (!WriteCornerList(kPointListFile, list)) WarningBox(CannotWriteMessage(kPointListFile));
 }
 

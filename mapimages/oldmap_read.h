@@ -102,7 +102,7 @@ private:
     // The image positions of the registered corners, for their crosses.
     std::vector<ImagePosition> RegisteredCorners() const;
     OldmapRead1* settings() const;
-    std::string SetupMessage;       // why the last set-up stopped
+    std::string SetupMessage;  // why the last set-up stopped
 };
 
 }  // namespace tv

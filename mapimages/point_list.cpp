@@ -25,8 +25,8 @@ bool WritePointList(const std::string& path, const PointList& list) {
     w.writeLine(PlainText(list.ImageType));
     w.writeLine(PlainText(static_cast<double>(list.points.size()) + 1));
     for (const auto& p : list.points) {
-        std::string line = PlainText(p.pixelX) + "," + PlainText(p.pixelY) + "," + PlainText(p.realX) + "," +
-                           PlainText(p.realY);
+        std::string line =
+            PlainText(p.pixelX) + "," + PlainText(p.pixelY) + "," + PlainText(p.realX) + "," + PlainText(p.realY);
         if (list.ImageType == 1) line += "," + PlainText(p.realZ);
         w.writeLine(line);
     }
@@ -45,8 +45,7 @@ RunStatus ReadPointList(const std::string& path, PointList& out) {
     const int n = static_cast<int>(next) - 1;
     for (int i = 0; i < n; ++i) {
         ControlPoint p;
-        if (!in.number(p.pixelX) || !in.number(p.pixelY) || !in.number(p.realX) || !in.number(p.realY))
-            return in.bad();
+        if (!in.number(p.pixelX) || !in.number(p.pixelY) || !in.number(p.realX) || !in.number(p.realY)) return in.bad();
         if (list.ImageType == 1 && !in.number(p.realZ)) return in.bad();
         list.points.push_back(p);
     }

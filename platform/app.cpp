@@ -13,9 +13,7 @@ App& App::instance() {
     return app;
 }
 
-void App::registerForm(const std::string& className, Factory factory) {
-    factories_[className] = std::move(factory);
-}
+void App::registerForm(const std::string& className, Factory factory) { factories_[className] = std::move(factory); }
 
 bool App::hasForm(const std::string& className) const { return factories_.count(className) != 0; }
 
@@ -31,9 +29,7 @@ Form* App::find(const std::string& className) const {
     return it == loaded_.end() ? nullptr : it->second.get();
 }
 
-bool App::isShown(const Form& f) const {
-    return std::find(shown_.begin(), shown_.end(), &f) != shown_.end();
-}
+bool App::isShown(const Form& f) const { return std::find(shown_.begin(), shown_.end(), &f) != shown_.end(); }
 
 std::vector<Form*> App::openForms() const { return shown_; }
 
@@ -112,8 +108,7 @@ void App::destroy(Form& f) {
     if (it == loaded_.end()) return;
     // Events still on the stack may touch the window: keep the object until
     // the outermost event returns.
-    if (depth_ > 0)
-        graveyard_.push_back(std::move(it->second));
+    if (depth_ > 0) graveyard_.push_back(std::move(it->second));
     loaded_.erase(it);
 }
 
@@ -253,8 +248,7 @@ bool QuestionBox(const std::string& text, const std::string& title) {
     return App::instance().messages().question(text, title);
 }
 
-RecordingMessages::RecordingMessages(std::function<void(const std::string&)> sink)
-    : sink_(std::move(sink)) {}
+RecordingMessages::RecordingMessages(std::function<void(const std::string&)> sink) : sink_(std::move(sink)) {}
 
 void RecordingMessages::message(const std::string& text, const std::string& title, int icon) {
     (void)icon;

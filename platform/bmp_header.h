@@ -40,10 +40,10 @@ enum class BmpCheck {
     Compressed,      // compression not 0
     ColoursUsed,     // a colour table announced
     ColoursImportant,
-    BadSize,         // width or height below 1
-    ShortFile,       // fewer pixel bytes than width × height need
-    TooLarge,        // the pixel area does not fit in memory (reader's own)
-    CannotOpen,      // the file cannot be opened
+    BadSize,     // width or height below 1
+    ShortFile,   // fewer pixel bytes than width × height need
+    TooLarge,    // the pixel area does not fit in memory (reader's own)
+    CannotOpen,  // the file cannot be opened
 };
 
 // Fields of the header from `bytes` (at least kBmpHeaderBytes). `have` is how

@@ -196,10 +196,8 @@ void ListBox::removeItem(int i) {
     if (i < 0 || i >= listCount()) return;
     items_.erase(items_.begin() + i);
     selected_.erase(selected_.begin() + i);
-    if (listIndex_ == i)
-        listIndex_ = -1;
-    else if (listIndex_ > i)
-        --listIndex_;
+    if (listIndex_ == i) listIndex_ = -1;
+    else if (listIndex_ > i) --listIndex_;
     notify(Prop::ItemRemoved, i);
 }
 
@@ -243,10 +241,8 @@ bool ListBox::selected(int i) const {
 void ListBox::setSelected(int i, bool on) {
     if (i < 0 || i >= listCount()) return;
     if (multiSelect_ == 0) {
-        if (on)
-            setListIndex(i);
-        else if (listIndex_ == i)
-            setListIndex(-1);
+        if (on) setListIndex(i);
+        else if (listIndex_ == i) setListIndex(-1);
         return;
     }
     selected_[static_cast<std::size_t>(i)] = on ? 1 : 0;
@@ -255,9 +251,7 @@ void ListBox::setSelected(int i, bool on) {
     Click();
 }
 
-int ListBox::selCount() const {
-    return static_cast<int>(std::count(selected_.begin(), selected_.end(), 1));
-}
+int ListBox::selCount() const { return static_cast<int>(std::count(selected_.begin(), selected_.end(), 1)); }
 
 const std::string& ListBox::currentText() const { return list(listIndex_); }
 
@@ -292,11 +286,10 @@ std::string currentDir() {
 }
 
 bool isPseudoFs(const std::string& type) {
-    static const char* pseudo[] = {"proc", "sysfs", "devpts", "cgroup", "cgroup2", "mqueue",
-                                   "debugfs", "tracefs", "securityfs", "pstore", "bpf",
-                                   "configfs", "fusectl", "hugetlbfs", "autofs", "binfmt_misc",
-                                   "devtmpfs", "rpc_pipefs", "nsfs", "efivarfs", "ramfs",
-                                   "overlay", "squashfs", "tmpfs"};
+    static const char* pseudo[] = {"proc",    "sysfs",     "devpts",     "cgroup",      "cgroup2",  "mqueue",
+                                   "debugfs", "tracefs",   "securityfs", "pstore",      "bpf",      "configfs",
+                                   "fusectl", "hugetlbfs", "autofs",     "binfmt_misc", "devtmpfs", "rpc_pipefs",
+                                   "nsfs",    "efivarfs",  "ramfs",      "overlay",     "squashfs", "tmpfs"};
     for (auto* p : pseudo)
         if (type == p) return true;
     return false;
@@ -434,8 +427,8 @@ DirListBox::DirListBox(Form* form, std::string name, Control* container)
 void DirListBox::refresh() {
     items_.clear();
     std::error_code ec;
-    for (fs::directory_iterator it(path_, fs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(path_, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
+         it.increment(ec)) {
         std::error_code ec2;
         if (it->is_directory(ec2)) items_.push_back(it->path().filename().string());
     }
@@ -465,8 +458,8 @@ std::vector<std::string> FileListBox::readFolder() {
     std::error_code ec;
     seen_ = fs::last_write_time(path_, ec);
     if (ec) seen_ = {};
-    for (fs::directory_iterator it(path_, fs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(path_, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
+         it.increment(ec)) {
         std::error_code ec2;
         if (it->is_directory(ec2)) continue;
         std::string n = it->path().filename().string();
@@ -493,8 +486,9 @@ void FileListBox::update(bool always) {
     if (now == items_) return;
     const std::vector<std::string> before = std::move(items_);
     const std::vector<char> marks = selected_;
-    const std::string chosen =
-        listIndex_ >= 0 && listIndex_ < static_cast<int>(before.size()) ? before[static_cast<std::size_t>(listIndex_)] : "";
+    const std::string chosen = listIndex_ >= 0 && listIndex_ < static_cast<int>(before.size())
+                                   ? before[static_cast<std::size_t>(listIndex_)]
+                                   : "";
     items_ = std::move(now);
     auto at = [this](const std::string& n) {
         auto it = std::lower_bound(items_.begin(), items_.end(), n);

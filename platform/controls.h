@@ -53,11 +53,11 @@ enum class Prop {
     ItemRemoved,
     Selection,
     Path,
-    Picture,    // picture box surface or loaded picture
-    Style,      // colours, fonts, alignment
+    Picture,  // picture box surface or loaded picture
+    Style,    // colours, fonts, alignment
     Interval,
-    Focus,      // the control took the focus (the viewer moves the keyboard focus)
-    TopIndex,   // a list is scrolled so that an entry stands first
+    Focus,     // the control took the focus (the viewer moves the keyboard focus)
+    TopIndex,  // a list is scrolled so that an entry stands first
 };
 
 class ControlObserver {
@@ -235,8 +235,7 @@ public:
 // selection flags are plain vectors and the observer is told per change.
 class ListBox : public Control {
 public:
-    ListBox(Form* form, std::string name, Control* container = nullptr,
-            ControlKind kind = ControlKind::ListBox);
+    ListBox(Form* form, std::string name, Control* container = nullptr, ControlKind kind = ControlKind::ListBox);
 
     int listCount() const { return static_cast<int>(items_.size()); }
     const std::string& list(int i) const;

@@ -33,7 +33,7 @@
 #define TV_EXPAND1_(...) __VA_ARGS__
 
 #define TV_CONTROL_EACH_(Kind, Box, name, ...) \
-    Kind name{this, #name, Box};              \
+    Kind name{this, #name, Box};               \
     __VA_OPT__(TV_CONTROL_AGAIN_ TV_PARENS_(Kind, Box, __VA_ARGS__))
 #define TV_CONTROL_AGAIN_() TV_CONTROL_EACH_
 
@@ -46,7 +46,7 @@
 //       TV_CLICKS(Command1, Command4)
 //
 // is `Command1.Click = [this] { Command1_Click(); };` and the same for Command4.
-#define TV_CLICK_EACH_(name, ...)           \
+#define TV_CLICK_EACH_(name, ...)            \
     name.Click = [this] { name##_Click(); }; \
     __VA_OPT__(TV_CLICK_AGAIN_ TV_PARENS_(__VA_ARGS__))
 #define TV_CLICK_AGAIN_() TV_CLICK_EACH_
@@ -69,7 +69,7 @@
 // declares `Frame Frame4{form_, "Frame4", box_};` and the labels inside it,
 // each name written once, as TV_CONTROLS does for a window.
 #define TV_BLOCK_EACH_(Kind, Box, name, ...) \
-    Kind name{form_, #name, Box};           \
+    Kind name{form_, #name, Box};            \
     __VA_OPT__(TV_BLOCK_AGAIN_ TV_PARENS_(Kind, Box, __VA_ARGS__))
 #define TV_BLOCK_AGAIN_() TV_BLOCK_EACH_
 
@@ -77,8 +77,8 @@
 #define TV_BLOCK_CONTROLS_IN(Box, Kind, ...) TV_EXPAND_(TV_BLOCK_EACH_(Kind, &Box, __VA_ARGS__))
 
 #define TV_FILE_SLOT(slot, drive, dir, file, name) \
-    DriveListBox drive{this, #drive};             \
-    DirListBox dir{this, #dir};                   \
-    FileListBox file{this, #file};                \
-    TextBox name{this, #name};                    \
+    DriveListBox drive{this, #drive};              \
+    DirListBox dir{this, #dir};                    \
+    FileListBox file{this, #file};                 \
+    TextBox name{this, #name};                     \
     FileListTrio slot{drive, dir, file, name};

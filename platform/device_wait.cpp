@@ -36,10 +36,8 @@ WaitEnd DeviceWaits::until(const std::function<bool()>& done, long long ms) {
         DeviceWaits& w;
         ~Pop() {
             w.frames_.pop_back();
-            if (w.frames_.empty())
-                w.timer_.setEnabled(false);
-            else
-                w.arm(*w.frames_.back());
+            if (w.frames_.empty()) w.timer_.setEnabled(false);
+            else w.arm(*w.frames_.back());
         }
     } pop{*this};
     arm(frame);

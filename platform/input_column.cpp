@@ -2,12 +2,12 @@
 
 namespace tv {
 
-InputColumn::InputColumn(Label& heading, FileListTrio& files, Label& nameLabel, CommandButton& read,
-                         CheckBox& check100, Label& progress)
+InputColumn::InputColumn(Label& heading, FileListTrio& files, Label& nameLabel, CommandButton& read, CheckBox& check100,
+                         Label& progress)
     : InputColumn(&heading, files, &nameLabel, read, check100, progress) {}
 
-InputColumn::InputColumn(Label* heading, FileListTrio& files, Label* nameLabel, CommandButton& read,
-                         CheckBox& check100, Label& progress)
+InputColumn::InputColumn(Label* heading, FileListTrio& files, Label* nameLabel, CommandButton& read, CheckBox& check100,
+                         Label& progress)
     : heading(heading), files(files), nameLabel(nameLabel), read(read), check100(check100), progress(progress) {}
 
 void InputColumn::place(const std::string& headingText, const std::string& nameText, int left, int top, int width) {

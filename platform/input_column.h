@@ -30,8 +30,7 @@ struct InputColumn {
 
     // Captions and places, from (left, top) down, `width` twips wide. The
     // column needs its heading and name label.
-    void place(const std::string& headingText, const std::string& nameText, int left, int top,
-               int width = 2400);
+    void place(const std::string& headingText, const std::string& nameText, int left, int top, int width = 2400);
 
     // Places only, captions stay the window's own; the heading is placed by
     // the window. From the drive list at (left, top) down, `width` twips wide:

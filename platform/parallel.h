@@ -120,8 +120,8 @@ void ParallelPipeline(int chunks, int slots, unsigned threads, Produce produce, 
     if (chunks <= 0) return;
     std::mutex m;
     std::condition_variable cv;
-    int produced = 0;                 // chunks produced so far
-    int takeChunk = 0, takeItem = 0;  // the next item not yet taken
+    int produced = 0;                                         // chunks produced so far
+    int takeChunk = 0, takeItem = 0;                          // the next item not yet taken
     std::vector<int> left(static_cast<std::size_t>(chunks));  // items of each chunk not yet done
     for (int c = 0; c < chunks; ++c) left[static_cast<std::size_t>(c)] = itemsOf(c);
     int complete = 0;  // chunks whose items are all done, from the first on

@@ -76,9 +76,9 @@ void BindPickerRow(ListBox& list, const PickerRow& row);
 struct PickerRowsPlace {
     int left = 0, top = 0;
     int pickWidth = 1100, boxWidth = 1700, clearWidth = 400;
-    int gap = 100;    // between the three controls of a row
+    int gap = 100;  // between the three controls of a row
     int height = 330;
-    int step = 390;   // from one row to the next
+    int step = 390;  // from one row to the next
 };
 // Binds each row to the list, gives the pick buttons their captions and the
 // clear buttons "←", and places the rows.

@@ -116,9 +116,9 @@ bool ReadBmp24(const std::string& path, RgbSurface& out) {
     const std::size_t got = std::fread(bytes, 1, kBmpHeaderBytes, f);
     // The picture box also shows top-down rows and pictures whose rows do not
     // start right after the header.
-    bool ok = ParseBmpHeader(bytes, got, h) == 15 && h.type[0] == 'B' && h.type[1] == 'M' &&
-              h.bitCount == 24 && h.compression == 0 && h.width > 0 && h.height != 0 &&
-              h.width <= 100000 && h.height <= 100000 && h.height >= -100000;
+    bool ok = ParseBmpHeader(bytes, got, h) == 15 && h.type[0] == 'B' && h.type[1] == 'M' && h.bitCount == 24 &&
+              h.compression == 0 && h.width > 0 && h.height != 0 && h.width <= 100000 && h.height <= 100000 &&
+              h.height >= -100000;
     const std::int32_t w = h.width, hgt = h.height;
     const std::uint32_t offset = h.offset;
     if (ok) {
@@ -136,8 +136,9 @@ bool ReadBmp24(const std::string& path, RgbSurface& out) {
             int y = topDown ? r : rows - 1 - r;
             for (int x = 0; x < w; ++x) {
                 const unsigned char* p = &row[static_cast<std::size_t>(x) * 3];
-                out.set(x, y, static_cast<std::uint32_t>(p[2]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                  (static_cast<std::uint32_t>(p[0]) << 16));
+                out.set(x, y,
+                        static_cast<std::uint32_t>(p[2]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                            (static_cast<std::uint32_t>(p[0]) << 16));
             }
         }
     }

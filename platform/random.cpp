@@ -56,8 +56,7 @@ void Twist(RandomState& s) {
 #if defined(__SSE2__)
     // Word k needs k + 1 and k + M before they change, and from N - M on the
     // new word k + M - N, written at least 227 words earlier.
-    for (; k + 4 <= kN - kM; k += 4)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(x + k), NextFour(x + k, x + k + kM));
+    for (; k + 4 <= kN - kM; k += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(x + k), NextFour(x + k, x + k + kM));
 #endif
     for (; k < kN - kM; ++k) x[k] = Next(x[k], x[k + 1], x[k + kM]);
 #if defined(__SSE2__)
@@ -71,7 +70,8 @@ void Twist(RandomState& s) {
 
 void Seed(RandomState& s, std::uint32_t seed) {
     s.x[0] = seed;
-    for (int i = 1; i < kN; ++i) s.x[i] = 1812433253u * (s.x[i - 1] ^ (s.x[i - 1] >> 30)) + static_cast<std::uint32_t>(i);
+    for (int i = 1; i < kN; ++i)
+        s.x[i] = 1812433253u * (s.x[i - 1] ^ (s.x[i - 1] >> 30)) + static_cast<std::uint32_t>(i);
     s.p = kN;
 }
 

@@ -168,8 +168,8 @@ std::map<int, std::string> ReadSerialPortMap(const std::string& text, const std:
         const std::string number = trim(line.substr(0, eq));
         const std::string device = trim(line.substr(eq + 1));
         int port = 0;
-        const bool digits = !number.empty() && number.size() <= 3 &&
-                            number.find_first_not_of("0123456789") == std::string::npos;
+        const bool digits =
+            !number.empty() && number.size() <= 3 && number.find_first_not_of("0123456789") == std::string::npos;
         if (digits) port = std::stoi(number);
         if (!digits || port < 1 || port > 255) {
             bad("ポート番号は 1 から 255 の整数です");

@@ -220,7 +220,8 @@ bool TextReader::readLine(std::string& line) {
         const char* start = buf_.data() + at_;
         std::size_t avail = buf_.size() - at_;
         const char* nl = static_cast<const char*>(std::memchr(start, '\n', avail));
-        const char* cr = static_cast<const char*>(std::memchr(start, '\r', nl ? static_cast<std::size_t>(nl - start) : avail));
+        const char* cr =
+            static_cast<const char*>(std::memchr(start, '\r', nl ? static_cast<std::size_t>(nl - start) : avail));
         if (cr) {
             raw_.append(start, static_cast<std::size_t>(cr - start));
             std::size_t used = static_cast<std::size_t>(cr - start) + 1;

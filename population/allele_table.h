@@ -45,11 +45,11 @@ RunStatus ReadAlleleTable(const std::string& path, const std::string& shownName,
 // One locus: its allele lines in file order and their sums.
 struct Locus {
     std::string name;
-    std::vector<int> lines;  // 0-based indices into AlleleTable::lines
-    long long n = 0;         // Σ a: source sample in genomes
-    long long m = 0;         // Σ b: destination sample in genomes
-    long long ploidy = 1;    // field 1 of the locus's last line
-    std::string alleleNames; // each allele name after one blank
+    std::vector<int> lines;   // 0-based indices into AlleleTable::lines
+    long long n = 0;          // Σ a: source sample in genomes
+    long long m = 0;          // Σ b: destination sample in genomes
+    long long ploidy = 1;     // field 1 of the locus's last line
+    std::string alleleNames;  // each allele name after one blank
 };
 
 inline constexpr int kMaxLoci = 1000;

@@ -47,12 +47,12 @@ KernelFit FitKernel(const KernelTraps& t, UniformSource& uniform, const Feedback
 
 struct DispKernelSettings {
     ResampleChoice resampling;
-    std::string file;                  // the data file, as the log names it
-    int count = 0;                     // attribute of List4
-    std::vector<int> distances;        // attributes of List2, in list order
+    std::string file;            // the data file, as the log names it
+    int count = 0;               // attribute of List4
+    std::vector<int> distances;  // attributes of List2, in list order
     std::string countName;
     std::vector<std::string> distanceNames;
-    double area = 1;                   // Text4, above 0
+    double area = 1;  // Text4, above 0
 };
 
 using DispKernelResult = FitLogResult;

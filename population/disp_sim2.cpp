@@ -141,7 +141,8 @@ void DispSim2::layout() {
         TextBox& box;
     };
     int top = 3100;
-    for (const Pick& p : {Pick{Label21, Command2, Text4}, Pick{Label22, Command7, Text13}, Pick{Label23, Command10, Text18}}) {
+    for (const Pick& p :
+         {Pick{Label21, Command2, Text4}, Pick{Label22, Command7, Text13}, Pick{Label23, Command10, Text18}}) {
         p.label.move(vars, top, 3900, 255);
         p.button.move(vars, top + 280, 500, 330);
         p.box.move(vars + 600, top + 290, 3300, 300);

@@ -52,9 +52,8 @@ double OccupancyModel::colonisation(double d) const {
     return x / (1 + x);
 }
 
-void OccupancyModel::simulate(std::vector<int>& hbt0, std::vector<int>& hbt1, long long iteration,
-                              long long generation, double& occpatch, UniformSource& uniform,
-                              const Feedback& feedback) const {
+void OccupancyModel::simulate(std::vector<int>& hbt0, std::vector<int>& hbt1, long long iteration, long long generation,
+                              double& occpatch, UniformSource& uniform, const Feedback& feedback) const {
     const std::size_t n = Z(n_);
     const std::vector<int> start = hbt0;
     double sum = 0;
@@ -199,8 +198,8 @@ void MergeTied(double w, const std::vector<int>& roots, const std::vector<std::p
 
 }  // namespace
 
-PopulationGrouping GroupPopulations(const SquareTable& d, const std::vector<char>& occupied, double cut,
-                                    bool everyStep, const Feedback& feedback) {
+PopulationGrouping GroupPopulations(const SquareTable& d, const std::vector<char>& occupied, double cut, bool everyStep,
+                                    const Feedback& feedback) {
     const std::size_t n = occupied.size();
     std::vector<int> idx;  // occupied patches, 0-based, ascending
     for (std::size_t j = 0; j < n; ++j)

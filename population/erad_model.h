@@ -37,8 +37,8 @@ public:
     // d the distance to its nearest occupied patch (p = 0 with none, p = 1
     // where exp(a d + b) overflows). hbt0 ends as the last repetition left
     // it; hbt1 is scratch, all 0 in and out. Yields once per generation.
-    void simulate(std::vector<int>& hbt0, std::vector<int>& hbt1, long long iteration, long long generation, double& occpatch,
-                  UniformSource& uniform, const Feedback& feedback) const;
+    void simulate(std::vector<int>& hbt0, std::vector<int>& hbt1, long long iteration, long long generation,
+                  double& occpatch, UniformSource& uniform, const Feedback& feedback) const;
 
 private:
     double colonisation(double d) const;
@@ -78,8 +78,8 @@ struct PopulationGrouping {
 // recorded with `cut`. With `everyStep` the start (distance 0) and the
 // grouping after every merge are recorded instead. Built from a minimum
 // spanning tree in O(n²). Progress "クラスター分析" + percent + "%".
-PopulationGrouping GroupPopulations(const SquareTable& d, const std::vector<char>& occupied, double cut,
-                                    bool everyStep, const Feedback& feedback);
+PopulationGrouping GroupPopulations(const SquareTable& d, const std::vector<char>& occupied, double cut, bool everyStep,
+                                    const Feedback& feedback);
 
 // One ranked strategy.
 struct StrategySlot {
@@ -106,8 +106,8 @@ struct PatternSearchResult : RunStatus {
 // exceeds kMaxPopulations, and when the file cannot be written. Progress
 // "探索" + percent + "%" per pattern.
 PatternSearchResult SearchPatterns(const OccupancyModel& model, const std::vector<std::vector<int>>& members,
-                                   long long keep, long long iteration, long long generation, const std::string& patternPath,
-                                   UniformSource& uniform, const Feedback& feedback);
+                                   long long keep, long long iteration, long long generation,
+                                   const std::string& patternPath, UniformSource& uniform, const Feedback& feedback);
 
 // The message refusing a search over g populations.
 std::string TooManyPopulationsMessage(int g);

@@ -166,7 +166,8 @@ EradOutcome EradRun(const EradSettings& s, const EradPlan& plan, const Habitat& 
             l.push_back("パッチからの絶滅確率： パッチからの絶滅確率は自パッチに定着できなかった場合");
             break;
         case ExtinctionMode::Fixed:
-            l.push_back("パッチからの絶滅確率： パッチからの絶滅確率を指定（固定値）: " + NumberText(plan.fixedExtinction));
+            l.push_back("パッチからの絶滅確率： パッチからの絶滅確率を指定（固定値）: " +
+                        NumberText(plan.fixedExtinction));
             break;
         case ExtinctionMode::Variable:
             l.push_back("パッチからの絶滅確率： パッチからの絶滅確率を属性変数で指定: " + s.extinctionVariable);
@@ -214,8 +215,8 @@ EradOutcome EradRun(const EradSettings& s, const EradPlan& plan, const Habitat& 
         return stop("保存する戦略の数が多すぎて計算できません．「最適eradication保存」を小さくしてください");
 
     const OccupancyModel model(d, plan.extinction, plan.a, plan.b);
-    PatternSearchResult found = SearchPatterns(model, members, plan.keep, plan.repetitions, plan.generations,
-                                               s.patternFile, uniform, feedback);
+    PatternSearchResult found =
+        SearchPatterns(model, members, plan.keep, plan.repetitions, plan.generations, s.patternFile, uniform, feedback);
     if (!found) return stop(found.message);
     l.push_back("");
     l.push_back("全く駆除しないときのパッチ数：" + NumberText(found.baseline));
@@ -226,8 +227,8 @@ EradOutcome EradRun(const EradSettings& s, const EradPlan& plan, const Habitat& 
     for (const StrategySlot& slot : found.slots) {
         l.push_back("");
         l.push_back("評価基準＝減少パッチ数／根絶パッチ数:" + NumberText(slot.score));
-        l.push_back("将来パッチ数:" + NumberText(slot.future) + "　根絶パッチ数:" +
-                    NumberText(static_cast<double>(slot.eradicated)));
+        l.push_back("将来パッチ数:" + NumberText(slot.future) +
+                    "　根絶パッチ数:" + NumberText(static_cast<double>(slot.eradicated)));
         std::fill(flags.begin(), flags.end(), 0);
         for (int g = 1; g <= G; ++g) {
             if (!((slot.pattern >> (g - 1)) & 1)) continue;

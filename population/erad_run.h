@@ -35,9 +35,9 @@ struct EradSettings {
 struct EradPlan {
     double a = 0, b = 0, cut = 0;
     long long generations = 0, repetitions = 0, keep = 0;
-    double fixedExtinction = 0;  // ExtinctionMode::Fixed
-    std::vector<char> occupied;        // per patch, 0-based
-    std::vector<double> extinction;    // per patch, 0-based
+    double fixedExtinction = 0;      // ExtinctionMode::Fixed
+    std::vector<char> occupied;      // per patch, 0-based
+    std::vector<double> extinction;  // per patch, 0-based
 };
 
 // The checks of a run in order, before anything is shown or written: an

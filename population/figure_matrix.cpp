@@ -31,8 +31,7 @@ std::string LineCountMessage(const std::string& path, long long line, std::size_
     return m;
 }
 
-std::string ValueMessage(const std::string& path, long long line, const std::string& heading,
-                         const std::string& text) {
+std::string ValueMessage(const std::string& path, long long line, const std::string& heading, const std::string& text) {
     std::string m = "図形行列ファイル " + path + " の";
     AppendNumberText(m, static_cast<double>(line));
     m += "行目，列 " + heading + " の値が数値ではありません：" + text;

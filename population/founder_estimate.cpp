@@ -178,7 +178,8 @@ void Summarise(std::span<const double> ll, FounderPoints& out) {
     const double q[5] = {.05, .25, .5, .75, .95};
     for (int i = 0; i < 5; ++i) {
         const long long pos = std::max<long long>(1, RoundHalfEvenInt(T * q[i]));
-        out.points[i] = sorted[static_cast<std::size_t>(std::min<long long>(pos, static_cast<long long>(ll.size())) - 1)];
+        out.points[i] =
+            sorted[static_cast<std::size_t>(std::min<long long>(pos, static_cast<long long>(ll.size())) - 1)];
     }
 }
 

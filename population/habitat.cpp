@@ -46,10 +46,10 @@ RunStatus HabitatDistances(const VectorData& first, const VectorData& second, Ta
         ticker.at(r);
         double* row = t.row(r);
         for (int c = 1; c <= n; ++c) {
-            const PreparedFigure& f1 = rows == TableRows::First ? a[static_cast<std::size_t>(r - 1)]
-                                                                : a[static_cast<std::size_t>(c - 1)];
-            const PreparedFigure& f2 = rows == TableRows::First ? b[static_cast<std::size_t>(c - 1)]
-                                                                : b[static_cast<std::size_t>(r - 1)];
+            const PreparedFigure& f1 =
+                rows == TableRows::First ? a[static_cast<std::size_t>(r - 1)] : a[static_cast<std::size_t>(c - 1)];
+            const PreparedFigure& f2 =
+                rows == TableRows::First ? b[static_cast<std::size_t>(c - 1)] : b[static_cast<std::size_t>(r - 1)];
             if (GeoFault f = dist_f1f2(row[c - 1], f1, f2); Failed(f)) return GeoFaultStop(f);
         }
     }

@@ -29,8 +29,8 @@ enum class ExtinctionMode {
 // The choice of the windows' option buttons for the last three modes; none
 // of them ticked is no extinction.
 inline ExtinctionMode ExtinctionModeOf(bool ownPatch, bool fixed, bool variable) {
-    return ownPatch ? ExtinctionMode::OwnPatch
-           : fixed  ? ExtinctionMode::Fixed
+    return ownPatch   ? ExtinctionMode::OwnPatch
+           : fixed    ? ExtinctionMode::Fixed
            : variable ? ExtinctionMode::Variable
                       : ExtinctionMode::None;
 }

@@ -117,8 +117,8 @@ void Settler::Command1_Click() {
     s.estimate.modeA = Check2.checked();
     s.estimate.enumerate = Option1.value();
     s.estimate.report = Check3.checked();
-    if (std::string m = ReadSettlerBoxes({Text3.text(), Text4.text(), Text5.text(), Text6.text(), Text7.text()},
-                                         s.estimate);
+    if (std::string m =
+            ReadSettlerBoxes({Text3.text(), Text4.text(), Text5.text(), Text6.text(), Text7.text()}, s.estimate);
         !m.empty()) {
         WarningBox(m);
         return;

@@ -90,8 +90,7 @@ bool SpreadWork::ordersFor(const SquareTable& d, bool backward) {
                     std::sort(row.begin(), row.end(), [](const auto& x, const auto& y) {
                         return x.first < y.first || (x.first == y.first && x.second > y.second);
                     });
-                else
-                    std::sort(row.begin(), row.end());
+                else std::sort(row.begin(), row.end());
                 std::int32_t* out = order_.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(n);
                 for (int k = 0; k < n; ++k) out[k] = row[static_cast<std::size_t>(k)].second;
             }
@@ -248,10 +247,8 @@ void SpreadStep(const SpreadTables& t, const SpreadPatches& p, const SpreadParam
         if (observe) (*observe)(j, r);
         const double u = uniform();
         const double e = p.extinction[i];
-        if (IsOwnPatchMarker(e) || state[i] != 1)
-            work.next_[i] = u <= InvasionProbability(j, r, p, q, s) ? 1 : 0;
-        else
-            work.next_[i] = u > e ? 1 : 0;
+        if (IsOwnPatchMarker(e) || state[i] != 1) work.next_[i] = u <= InvasionProbability(j, r, p, q, s) ? 1 : 0;
+        else work.next_[i] = u > e ? 1 : 0;
     }
     state.swap(work.next_);
 }

@@ -58,7 +58,8 @@ RunStatus ReadParameterSets(const std::string& path, std::vector<SpreadParams>& 
     r.open(text);
     std::string field;
     r.next(field);
-    if (AsciiLower(field) != "parameter") return RunStatus::Stop(ParameterFileMessage(path, "の書式が正しくありません"));
+    if (AsciiLower(field) != "parameter")
+        return RunStatus::Stop(ParameterFileMessage(path, "の書式が正しくありません"));
     for (int i = 0; i < 4; ++i) r.skip();
     std::vector<double> values;
     bool lineStart = r.endedLine();
@@ -80,7 +81,8 @@ RunStatus ReadParameterSets(const std::string& path, std::vector<SpreadParams>& 
     if (values.size() % 4 != 0)
         return RunStatus::Stop(ParameterFileMessage(path, "の最後の組に４個の値がそろっていません"));
     if (values.empty()) return RunStatus::Stop(ParameterFileMessage(path, "にパラメータの組がありません"));
-    for (std::size_t i = 0; i < values.size(); i += 4) sets.push_back({values[i], values[i + 1], values[i + 2], values[i + 3]});
+    for (std::size_t i = 0; i < values.size(); i += 4)
+        sets.push_back({values[i], values[i + 1], values[i + 2], values[i + 3]});
     return RunStatus::Done();
 }
 
@@ -175,16 +177,20 @@ RunStatus SpreadPrepare(SpreadSettings& s, const SpreadInputs& in, SpreadPlan& p
     bool mediumUsed = plan.params.b != 0;
     for (const SpreadParams& q : plan.sets) mediumUsed = mediumUsed || q.b != 0;
     if (plan.switches.medium && mediumUsed && !in.medium)
-        return RunStatus::Stop("媒体輸送量の行列のファイルが読み込まれていません．ファイル名を入れて読込をやり直してください");
+        return RunStatus::Stop(
+            "媒体輸送量の行列のファイルが読み込まれていません．ファイル名を入れて読込をやり直してください");
 
     // What the run holds: the straight-line table, the neighbour orders, the
     // added columns and the counts.
     const double cells = static_cast<double>(plan.n);
-    const double added = 1 + static_cast<double>(plan.records) * (s.keepTrials ? static_cast<double>(plan.trials) + 1 : 1);
-    double bytes = (s.distanceFile ? 0 : SquareTable::Bytes(plan.n)) + 8 * cells * (d.valn() + added) +
-                   cells * static_cast<double>(plan.records) * (8 + (s.keepTrials ? static_cast<double>(plan.trials) : 0)) +
-                   8 * static_cast<double>(plan.steps) * static_cast<double>(plan.trials);
-    if (!FitsInMemory(bytes)) return RunStatus::Stop("ハビタット数，ステップ数と試行回数の組合せが大きすぎて計算できません");
+    const double added =
+        1 + static_cast<double>(plan.records) * (s.keepTrials ? static_cast<double>(plan.trials) + 1 : 1);
+    double bytes =
+        (s.distanceFile ? 0 : SquareTable::Bytes(plan.n)) + 8 * cells * (d.valn() + added) +
+        cells * static_cast<double>(plan.records) * (8 + (s.keepTrials ? static_cast<double>(plan.trials) : 0)) +
+        8 * static_cast<double>(plan.steps) * static_cast<double>(plan.trials);
+    if (!FitsInMemory(bytes))
+        return RunStatus::Stop("ハビタット数，ステップ数と試行回数の組合せが大きすぎて計算できません");
     return RunStatus::Done();
 }
 
@@ -229,8 +235,8 @@ std::vector<std::string> SpreadLogHeader(const SpreadSettings& s, const SpreadPl
     return l;
 }
 
-SpreadOutcome SpreadRun(const SpreadSettings& s, const SpreadPlan& plan, const SpreadInputs& in,
-                        UniformSource& uniform, const Feedback& feedback) {
+SpreadOutcome SpreadRun(const SpreadSettings& s, const SpreadPlan& plan, const SpreadInputs& in, UniformSource& uniform,
+                        const Feedback& feedback) {
     SpreadOutcome out;
     const VectorData& first = *in.habitat.first;
     const VectorData& second = *in.habitat.second;
@@ -312,9 +318,11 @@ SpreadOutcome SpreadRun(const SpreadSettings& s, const SpreadPlan& plan, const S
                 present += p;
                 if (!record || r >= records) continue;
                 sums[r * nn + j] += p;
-                if (s.keepTrials) kept[(static_cast<std::size_t>(m - 1) * records + r) * nn + j] = static_cast<std::uint8_t>(p);
+                if (s.keepTrials)
+                    kept[(static_cast<std::size_t>(m - 1) * records + r) * nn + j] = static_cast<std::uint8_t>(p);
             }
-            counts[static_cast<std::size_t>(l - 1) * static_cast<std::size_t>(N) + static_cast<std::size_t>(m - 1)] = present;
+            counts[static_cast<std::size_t>(l - 1) * static_cast<std::size_t>(N) + static_cast<std::size_t>(m - 1)] =
+                present;
         }
         if (s.estimation) {
             if (!estimation.commit()) {
@@ -339,8 +347,9 @@ SpreadOutcome SpreadRun(const SpreadSettings& s, const SpreadPlan& plan, const S
         std::string row = NumberText(static_cast<double>(l)) + "ステップ, ";
         for (long long i = 1; i <= N; ++i) {
             row += ",";
-            AppendNumberText(row, static_cast<double>(counts[static_cast<std::size_t>(l - 1) * static_cast<std::size_t>(N) +
-                                                             static_cast<std::size_t>(i - 1)]));
+            AppendNumberText(row,
+                             static_cast<double>(counts[static_cast<std::size_t>(l - 1) * static_cast<std::size_t>(N) +
+                                                        static_cast<std::size_t>(i - 1)]));
         }
         out.summary.push_back(std::move(row));
     }
@@ -369,7 +378,8 @@ SpreadOutcome SpreadRun(const SpreadSettings& s, const SpreadPlan& plan, const S
         if (s.keepTrials)
             for (std::size_t c = 0; c < static_cast<std::size_t>(N) * records; ++c)
                 e.setVal(j, k++, kept[c * nn + i] ? " 1" : " 0");
-        for (std::size_t r = 0; r < records; ++r) e.setVal(j, k++, PlainText(sums[r * nn + i] / static_cast<double>(N)));
+        for (std::size_t r = 0; r < records; ++r)
+            e.setVal(j, k++, PlainText(sums[r * nn + i] / static_cast<double>(N)));
     }
     std::vector<std::string> names(second.valnames().begin(), second.valnames().begin() + base);
     names.insert(names.end(), added.begin(), added.end());

@@ -20,10 +20,10 @@ namespace tv {
 // What a run reads from the window, once, at its start: the texts of the
 // boxes as typed and the choices.
 struct SpreadSettings {
-    std::string a, b, c, d;              // parameters
+    std::string a, b, c, d;               // parameters
     std::string steps, interval, trials;  // S, T, N
-    std::string initial;                 // initial-state variable (required)
-    std::string external, suitability;   // optional variables
+    std::string initial;                  // initial-state variable (required)
+    std::string external, suitability;    // optional variables
     ExtinctionMode extinction = ExtinctionMode::None;
     std::string fixedExtinction;     // the value of ExtinctionMode::Fixed
     std::string extinctionVariable;  // the variable of ExtinctionMode::Variable
@@ -35,7 +35,7 @@ struct SpreadSettings {
     std::string parameterFile;
     bool estimation = false;  // estimation-data mode
     std::string estimationFile;
-    bool distanceFile = false;  // distances from the distance matrix (else straight lines)
+    bool distanceFile = false;                          // distances from the distance matrix (else straight lines)
     std::string distanceName, mediumName, habitatName;  // as typed, for the log
 };
 
@@ -48,12 +48,12 @@ struct SpreadInputs {
 
 // What the checks make of the settings.
 struct SpreadPlan {
-    int n = 0;                       // patches
-    SpreadParams params;             // a, b, c, d (the last set of a file)
-    std::vector<SpreadParams> sets;  // the sets of the parameter file
+    int n = 0;                                                   // patches
+    SpreadParams params;                                         // a, b, c, d (the last set of a file)
+    std::vector<SpreadParams> sets;                              // the sets of the parameter file
     long long steps = 0, interval = 0, trials = 0, records = 0;  // S, T, N, R
-    int initialVariable = 0;  // attribute index in the first data set
-    std::vector<double> initial;  // v(j)
+    int initialVariable = 0;                                     // attribute index in the first data set
+    std::vector<double> initial;                                 // v(j)
     SpreadPatches patches;
     SpreadSwitches switches;
 };
@@ -88,7 +88,7 @@ struct SpreadOutcome : RunStatus {
 
 // The trials. Progress: "距離計算" + percent + "%" per row of a straight-line
 // table, "繰返" + m + "　ステップ" + l before each step.
-SpreadOutcome SpreadRun(const SpreadSettings& s, const SpreadPlan& plan, const SpreadInputs& in,
-                        UniformSource& uniform, const Feedback& feedback);
+SpreadOutcome SpreadRun(const SpreadSettings& s, const SpreadPlan& plan, const SpreadInputs& in, UniformSource& uniform,
+                        const Feedback& feedback);
 
 }  // namespace tv

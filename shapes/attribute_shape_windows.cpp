@@ -33,10 +33,13 @@ std::shared_ptr<const VectorData> ReadSource(const InputColumn& column, ListBox&
 bool RunWrite(CommandButton& button, Label& label, const std::function<std::string(const Feedback&)>& write) {
     RunTexts texts;
     texts.idle = "実行";
-    return tv::RunWrite(button, label, [&](const Feedback& f) {
-        std::string m = write(f);
-        return m.empty() ? RunStatus::Done() : RunStatus::Stop(std::move(m));
-    }, texts);
+    return tv::RunWrite(
+        button, label,
+        [&](const Feedback& f) {
+            std::string m = write(f);
+            return m.empty() ? RunStatus::Done() : RunStatus::Stop(std::move(m));
+        },
+        texts);
 }
 
 // "→" with a selection only.
@@ -100,7 +103,8 @@ void Val2Circle::layout() {
         CommandButton* pick;
         CommandButton* clear;
         TextBox* box;
-    } rows[] = {{&Label9, &Command2, &Command3, &Text1}, {&Label10, &Command6, &Command7, &Text2},
+    } rows[] = {{&Label9, &Command2, &Command3, &Text1},
+                {&Label10, &Command6, &Command7, &Text2},
                 {&Label12, &Command8, &Command9, &Text3}};
     for (const Row& r : rows) {
         r.head->move(6300, y, 2400, 270);

@@ -26,12 +26,11 @@ public:
     TV_CONTROLS(Frame, Frame1)
     // Label1 title; Label2 help; Label3 source frame text; Label5 step 1; Label7 step 2; Label8 group of the
     // three boxes; Label15 output frame text.
-    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
-        Label11, Label12, Label15, Label16, Label18)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
+                Label12, Label15, Label16, Label18)
     TV_FILE_SLOT(source_, Drive2, Dir2, File2, Text11)
     TV_FILE_SLOT(output_, Drive1, Dir1, File1, Text7)
-    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8,
-        Command9)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8, Command9)
     TV_CONTROLS(CheckBox, Check100)
     TV_CONTROLS(ListBox, List1)
     TV_CONTROLS(TextBox, Text1, Text2, Text3)
@@ -81,12 +80,11 @@ public:
     static constexpr int kListLimit = 65536;
 
     // Label3 input; Label9 output.
-    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label11,
-        Label18)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label11, Label18)
     TV_FILE_SLOT(source_, Drive1, Dir1, File1, Text7)
     TV_FILE_SLOT(output_, Drive2, Dir2, File2, Text11)
-    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8,
-        Command9, Command10, Command11, Command12, Command13)
+    TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8, Command9,
+                Command10, Command11, Command12, Command13)
     TV_CONTROLS(CheckBox, Check1, Check100)
     TV_CONTROLS(ListBox, List1)
     TV_CONTROLS(OptionButton, Option1, Option2)
@@ -111,8 +109,8 @@ public:
     void Command4_Click();  // run
 
     TV_CONTROLS(Frame, Frame1)
-    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
-        Label11, Label18)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
+                Label18)
     TV_FILE_SLOT(source_, Drive2, Dir2, File2, Text11)
     TV_FILE_SLOT(output_, Drive1, Dir1, File1, Text7)
     TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5)

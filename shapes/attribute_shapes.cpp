@@ -261,7 +261,8 @@ std::string RasterToTileRun(const RasterData& d, const std::vector<std::string>&
     std::vector<std::string> header;
     if (layout == TileLayout::Table) header = names;
     else header = {"変数名$", "変数値"};
-    for (const char* s : {"type$", "name$", "NodeNum", "x0", "y0", "x1", "y1", "x2", "y2", "x3", "y3"}) header.push_back(s);
+    for (const char* s : {"type$", "name$", "NodeNum", "x0", "y0", "x1", "y1", "x2", "y2", "x3", "y3"})
+        header.push_back(s);
     for (const std::string& h : header) Join(line, OneLine(h));
     w.writeLine(line);
     const double dx = (d.xto - d.xfrom) / d.pixelx(), dy = (d.yto - d.yfrom) / d.pixely();

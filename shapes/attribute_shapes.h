@@ -19,9 +19,9 @@ namespace tv {
 // ---------------------------------------------------------------- circles
 
 struct AttributeCircleJob {
-    std::string x, y, r;        // Text1, Text2, Text3: variable names
-    bool byAngle = false;       // Option1 (else Option2, chord length)
-    std::string angle, chord;   // Text4 (degrees), Text5
+    std::string x, y, r;       // Text1, Text2, Text3: variable names
+    bool byAngle = false;      // Option1 (else Option2, chord length)
+    std::string angle, chord;  // Text4 (degrees), Text5
 };
 
 struct CirclePlan {
@@ -58,8 +58,8 @@ std::string Val2PointRun(const VectorData& d, int kx, int ky, const std::string&
 // ---------------------------------------------------------------- moves of single figures
 
 struct ShiftJob {
-    bool rotate = false;      // Option2
-    std::string dx, dy;       // Text3, Text4
+    bool rotate = false;        // Option2
+    std::string dx, dy;         // Text3, Text4
     std::string cx, cy, angle;  // Text5, Text6, Text8
 };
 

@@ -48,9 +48,8 @@ inline double FarDistance(double x, double y, double nx, double ny) {
 std::vector<std::size_t> HullVertices(const Nodes& n) {
     std::vector<std::size_t> idx(n.size());
     for (std::size_t i = 0; i < idx.size(); ++i) idx[i] = i;
-    std::sort(idx.begin(), idx.end(), [&n](std::size_t a, std::size_t b) {
-        return n.x[a] < n.x[b] || (n.x[a] == n.x[b] && n.y[a] < n.y[b]);
-    });
+    std::sort(idx.begin(), idx.end(),
+              [&n](std::size_t a, std::size_t b) { return n.x[a] < n.x[b] || (n.x[a] == n.x[b] && n.y[a] < n.y[b]); });
     idx.erase(std::unique(idx.begin(), idx.end(),
                           [&n](std::size_t a, std::size_t b) { return n.x[a] == n.x[b] && n.y[a] == n.y[b]; }),
               idx.end());
@@ -179,7 +178,8 @@ public:
                 // Rings met exactly at the sample hold it.
                 equal_.assign(rings_.size(), 0);
                 std::size_t q = p;
-                for (; q < heights_.size() && heights_[q].h == y; ++q) equal_[static_cast<std::size_t>(heights_[q].ring)] = 1;
+                for (; q < heights_.size() && heights_[q].h == y; ++q)
+                    equal_[static_cast<std::size_t>(heights_[q].ring)] = 1;
                 while (p < q) toggle(heights_[p++].ring, sum);
                 int on = base_;
                 for (std::size_t r = 0; r < rings_.size(); ++r)

@@ -30,8 +30,8 @@ struct FigureBox {
 FigureBox BoxOf(const FigureView& f);
 
 struct Chord {
-    double width = 0;   // the longest distance between two nodes
-    double height = 0;  // the extent across it
+    double width = 0;                       // the longest distance between two nodes
+    double height = 0;                      // the extent across it
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // its first and second node
 };
 
@@ -67,8 +67,8 @@ GeoFault GridCentre(const FigureView& f, const FigureBox& box, Centre& out);
 GeoFault PlainGridCentre(const FigureView& f, const FigureBox& box, Centre& out);
 
 // The simple measures.
-double FigureArea(const FigureView& f, const FigureBox& box);       // out rings minus in rings
-double FigurePerimeter(const FigureView& f);                        // closed rings, open parts
-Centre LineCentre(const FigureView& f);                             // length-weighted midpoints
+double FigureArea(const FigureView& f, const FigureBox& box);  // out rings minus in rings
+double FigurePerimeter(const FigureView& f);                   // closed rings, open parts
+Centre LineCentre(const FigureView& f);                        // length-weighted midpoints
 
 }  // namespace tv

@@ -51,7 +51,8 @@ MeasureResult AddFigureMeasures(VectorData& d, const MeasureChoice& c, const std
             // The vertical run's message stands alone (its ring is in the dump
             // file); the others name the figure.
             result.message = GeoFaultStop(g).message;
-            if (g != GeoFault::VerticalRun) result.message += "：" + std::string(f.type) + " " + std::string(d.objname(j));
+            if (g != GeoFault::VerticalRun)
+                result.message += "：" + std::string(f.type) + " " + std::string(d.objname(j));
             return result;
         };
         if (c.area) put(area);

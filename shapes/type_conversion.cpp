@@ -266,8 +266,8 @@ void TreeToLines(const VectorData& in, const std::vector<char>& sel, const TypeC
             long long node = 0;
             std::string_view role = in.mergin(j, k);
             double q = 0;
-            if (role != "root" && role.size() > 7 && StrictNumber(role.substr(7), q) && q == std::floor(q) &&
-                q >= 1 && q < static_cast<double>(start.back())) {
+            if (role != "root" && role.size() > 7 && StrictNumber(role.substr(7), q) && q == std::floor(q) && q >= 1 &&
+                q < static_cast<double>(start.back())) {
                 // The part whose node numbers hold q.
                 auto it = std::upper_bound(start.begin(), start.end(), static_cast<long long>(q));
                 parent = static_cast<int>(it - start.begin());
@@ -288,17 +288,16 @@ void TreeToLines(const VectorData& in, const std::vector<char>& sel, const TypeC
 
 // ---------------------------------------------------------------- option 5
 
-TypeConversionResult LinesToPoints(const VectorData& in, const std::vector<char>& sel,
-                                   const TypeConversionSettings& s, VectorData& out, const Feedback& progress) {
+TypeConversionResult LinesToPoints(const VectorData& in, const std::vector<char>& sel, const TypeConversionSettings& s,
+                                   VectorData& out, const Feedback& progress) {
     TypeConversionResult result;
     std::vector<std::string> names = AttributeNames(in);
     const int orderCol = FindOrAdd(names, in, {"pointorder"}, "PointOrder");
     const int valn = static_cast<int>(names.size());
     const double d = s.interval;
     auto taken = [&](int j) { return SelectedLine(in, sel, j); };
-    const OutputCount count = CountPieces(in, sel, valn, 1, progress, [&](int j, int i) {
-        return Int(Length(in.partX(j, i), in.partY(j, i)) / d) + 1;
-    });
+    const OutputCount count = CountPieces(
+        in, sel, valn, 1, progress, [&](int j, int i) { return Int(Length(in.partX(j, i), in.partY(j, i)) / d) + 1; });
     if (std::string m = CheckOutputSize(count.objn, count.bytes); !m.empty()) {
         result.ok = false;
         result.message = m;
@@ -337,8 +336,7 @@ TypeConversionResult LinesToPoints(const VectorData& in, const std::vector<char>
                 if (seg == 0) {
                     result.notices.push_back("図形" + std::string(in.objname(j)) + "lineの" +
                                              NumberText(static_cast<double>(i + 1)) + "番目と" +
-                                             NumberText(static_cast<double>(i + 2)) +
-                                             "番目のノード点が重複しています");
+                                             NumberText(static_cast<double>(i + 2)) + "番目のノード点が重複しています");
                     break;
                 }
                 const double n = Int((seg + r) / d);
@@ -454,8 +452,8 @@ TypeConversionResult MergeFigures(const VectorData& in, const std::vector<char>&
 
 // ---------------------------------------------------------------- option 9
 
-TypeConversionResult PointsToLines(const VectorData& in, const std::vector<char>& sel,
-                                   const TypeConversionSettings& s, VectorData& out, const Feedback& progress) {
+TypeConversionResult PointsToLines(const VectorData& in, const std::vector<char>& sel, const TypeConversionSettings& s,
+                                   VectorData& out, const Feedback& progress) {
     TypeConversionResult result;
     const int groupCol = LinkVariable(in, {"linename$"});
     const int orderCol = LinkVariable(in, {"pointorder"});
@@ -465,8 +463,8 @@ TypeConversionResult PointsToLines(const VectorData& in, const std::vector<char>
     int groups = 1;
     if (groupCol != 0) {
         Categories cats;
-        const CategoryResult counted =
-            category("LineName$", in.objn(), [&](int j) { return in.val(j, groupCol); }, cats, 5000, Feedback(), s.missvalue);
+        const CategoryResult counted = category(
+            "LineName$", in.objn(), [&](int j) { return in.val(j, groupCol); }, cats, 5000, Feedback(), s.missvalue);
         if (!counted) {
             result.ok = false;
             result.message = counted.message;
@@ -551,8 +549,8 @@ TypeConversionResult CutLines(const VectorData& in, const std::vector<char>& sel
         long long n = 0;  // pieces of the whole figure
         auto open = [&](long long order) {
             ++n;
-            const int nj = NewFigure(out, in, j, "line", Numbered(in.objname(j), equal ? "_短線化" : "_segment", n),
-                                     "", s.missvalue);
+            const int nj = NewFigure(out, in, j, "line", Numbered(in.objname(j), equal ? "_短線化" : "_segment", n), "",
+                                     s.missvalue);
             out.setVal(nj, orderCol, NumberText(static_cast<double>(order)));
         };
         for (int part = 1; part <= in.noden(j); ++part) {
@@ -645,8 +643,7 @@ std::string SelectFigures(const VectorData& d, const VectorTypePlan& plan, std::
 }
 
 TypeConversionResult ConvertFigureTypes(const VectorData& in, const std::vector<char>& selected,
-                                        const TypeConversionSettings& s, VectorData& out,
-                                        const Feedback& progress) {
+                                        const TypeConversionSettings& s, VectorData& out, const Feedback& progress) {
     switch (s.option) {
         case kInsideOut: InsideOut(in, selected, s, out, progress); break;
         case kAreaToPolygons: SplitRings(in, selected, s, out, progress, false); break;
@@ -667,11 +664,12 @@ TypeConversionResult ConvertFigureTypes(const VectorData& in, const std::vector<
 void FinishConvertedHeader(VectorData& out) {
     const int valn = out.valn();
     const int maxline = std::max(3, out.requiredMaxline());
-    std::vector<std::string> names(out.valnames().begin(),
-                                   out.valnames().begin() + std::min<std::size_t>(out.valnames().size(),
-                                                                                  static_cast<std::size_t>(valn) + 3));
+    std::vector<std::string> names(
+        out.valnames().begin(),
+        out.valnames().begin() + std::min<std::size_t>(out.valnames().size(), static_cast<std::size_t>(valn) + 3));
     names.reserve(static_cast<std::size_t>(valn) + static_cast<std::size_t>(maxline));
-    for (int k = static_cast<int>(names.size()) + 1; k <= valn + maxline; ++k) names.push_back("xy" + std::to_string(k));
+    for (int k = static_cast<int>(names.size()) + 1; k <= valn + maxline; ++k)
+        names.push_back("xy" + std::to_string(k));
     out.setHeader(std::move(names), valn);
 }
 

@@ -26,24 +26,24 @@ namespace tv {
 
 // The conversions, numbered as the window's option buttons.
 enum TypeOption {
-    kInsideOut = 1,        // polygon / one-ring area turned inside out
-    kAreaToPolygons = 2,   // an area into one figure per ring
-    kTreeToLines = 3,      // a tree into one line per part
-    kRingsToLines = 4,     // rings into closed lines
-    kLinesToPoints = 5,    // points at a fixed interval along lines and trees
-    kPolygonsToArea = 6,   // selected polygons and areas into one area
-    kLinesToTree = 7,      // selected lines and trees into one tree
-    kCloseLines = 8,       // lines closed into polygons
-    kPointsToLines = 9,    // points joined into lines by group and order
-    kSegments = 10,        // every edge a line of its own
-    kEqualPieces = 11,     // parts cut into pieces of equal length
+    kInsideOut = 1,       // polygon / one-ring area turned inside out
+    kAreaToPolygons = 2,  // an area into one figure per ring
+    kTreeToLines = 3,     // a tree into one line per part
+    kRingsToLines = 4,    // rings into closed lines
+    kLinesToPoints = 5,   // points at a fixed interval along lines and trees
+    kPolygonsToArea = 6,  // selected polygons and areas into one area
+    kLinesToTree = 7,     // selected lines and trees into one tree
+    kCloseLines = 8,      // lines closed into polygons
+    kPointsToLines = 9,   // points joined into lines by group and order
+    kSegments = 10,       // every edge a line of its own
+    kEqualPieces = 11,    // parts cut into pieces of equal length
 };
 
 // What the user asked for, as read from the window's controls.
 struct VectorTypeJob {
     int option = kInsideOut;
-    std::string interval;     // Text1 (option 5)
-    std::string pieceLength;  // Text2 (option 11)
+    std::string interval;         // Text1 (option 5)
+    std::string pieceLength;      // Text2 (option 11)
     ConditionSettings condition;  // selector from Text4
     std::string missvalue = "null";
 };
@@ -89,8 +89,7 @@ inline constexpr const char* kNoticeTitle = "  ";
 // gets the loaded file type and comment, the attribute names and the three
 // structure names; its coordinate names come from FinishConvertedHeader.
 TypeConversionResult ConvertFigureTypes(const VectorData& in, const std::vector<char>& selected,
-                                        const TypeConversionSettings& s, VectorData& out,
-                                        const Feedback& progress);
+                                        const TypeConversionSettings& s, VectorData& out, const Feedback& progress);
 
 // The tail: the header gets exactly valn + maxline names; the attribute and
 // structure names stay, every further column k is named "xy" + k.

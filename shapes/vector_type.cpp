@@ -50,7 +50,7 @@ VectorType::VectorType() : Form("VectorType") {
     Command11.setCaption("条件変数(s)選択");
     Check5.setCaption("変数の集計情報を表示");
     Frame1.setCaption("変換の種類");
-    OptionButton* options[] = {&Option1, &Option2, &Option3, &Option4, &Option5, &Option6,
+    OptionButton* options[] = {&Option1, &Option2, &Option3, &Option4,  &Option5, &Option6,
                                &Option7, &Option8, &Option9, &Option10, &Option11};
     for (int i = 0; i < 11; ++i) options[i]->setCaption(kCaptions[i]);
     Label21.setCaption("図形変数： LineName$");
@@ -94,7 +94,7 @@ void VectorType::layout() {
     Label20.move(2820, 5760, 3400, 270);
 
     Frame1.move(6500, 60, 8300, 4400);
-    OptionButton* options[] = {&Option1, &Option2, &Option3, &Option4, &Option5, &Option6,
+    OptionButton* options[] = {&Option1, &Option2, &Option3, &Option4,  &Option5, &Option6,
                                &Option7, &Option8, &Option9, &Option10, &Option11};
     auto row = [](int i) { return 260 + i * 340; };
     for (int i = 0; i < 11; ++i) options[i]->move(120, row(i), 5000, 300);
@@ -133,7 +133,7 @@ void VectorType::Form_Load() {
 }
 
 int VectorType::option() const {
-    const OptionButton* options[] = {&Option1, &Option2, &Option3, &Option4, &Option5, &Option6,
+    const OptionButton* options[] = {&Option1, &Option2, &Option3, &Option4,  &Option5, &Option6,
                                      &Option7, &Option8, &Option9, &Option10, &Option11};
     for (int i = 0; i < 11; ++i)
         if (options[i]->value()) return i + 1;

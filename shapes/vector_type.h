@@ -32,17 +32,15 @@ public:
     const VectorData* data() const { return data_.get(); }
 
     TV_CONTROLS(Frame, Frame1)
-    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label6, Label8, Label17, Label18, Label19, Label20,
-        Label28)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label6, Label8, Label17, Label18, Label19, Label20, Label28)
     TV_FILE_SLOT(trio1_, Drive1, Dir1, File1, Text7)
     TV_CONTROLS(CommandButton, Command2, Command11)
     TV_CONTROLS(CheckBox, Check5, Check100)
     TV_CONTROLS(ListBox, List1)
     TV_CONTROLS(TextBox, Text4)
-    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3, Option4, Option5, Option6, Option7,
-        Option8, Option9, Option10, Option11)
-    TV_CONTROLS_IN(Frame1, Label, Label12, Label13, Label14, Label15, Label21, Label22, Label23, Label24,
-        Label25)
+    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3, Option4, Option5, Option6, Option7, Option8,
+                   Option9, Option10, Option11)
+    TV_CONTROLS_IN(Frame1, Label, Label12, Label13, Label14, Label15, Label21, Label22, Label23, Label24, Label25)
     TV_CONTROLS_IN(Frame1, TextBox, Text1, Text2)
     AttributeConditionBlock condition{this, AttributeConditionBlock::Names{}};
     // Below the condition block.

@@ -109,14 +109,12 @@ std::string MoveRaster(RasterData& d, const MoveParams& p) {
     const double wx = (d.xto - d.xfrom) / d.pixelx();
     const double wy = (d.yto - d.yfrom) / d.pixely();
     const double c = wx <= wy ? wx : wy;
-    if (!(c > 0) || !std::isfinite(c))
-        return "ラスタのセルの大きさが０か不正です．範囲（x, y）を確かめてください";
+    if (!(c > 0) || !std::isfinite(c)) return "ラスタのセルの大きさが０か不正です．範囲（x, y）を確かめてください";
     const double nx = Int((maxx - minx) / c) + 1, ny = Int((maxy - miny) / c) + 1;
     const double cells = nx * ny * d.valn();
     if (!(nx <= std::numeric_limits<int>::max() && ny <= std::numeric_limits<int>::max()) ||
         !FitsInMemory(8.0 * cells + static_cast<double>(d.memoryBytes())))
-        return "回転後のラスタが大きすぎます（" + NumberText(nx) + " ×" + NumberText(ny) +
-               "セル）．作成できません";
+        return "回転後のラスタが大きすぎます（" + NumberText(nx) + " ×" + NumberText(ny) + "セル）．作成できません";
     const int pixelx = static_cast<int>(nx), pixely = static_cast<int>(ny);
     RasterData out;
     RasterSize size;

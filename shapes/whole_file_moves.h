@@ -17,10 +17,10 @@ enum class MoveKind { Shift, Rotate, Scale };
 // What the window's boxes hold, as typed.
 struct MoveJob {
     MoveKind kind = MoveKind::Shift;
-    std::string dx, dy;         // Text1, Text2
-    std::string angle;          // Text3, degrees clockwise
-    std::string cx, cy;         // Text5, Text6
-    std::string unit;           // Text4: old length of one new unit
+    std::string dx, dy;  // Text1, Text2
+    std::string angle;   // Text3, degrees clockwise
+    std::string cx, cy;  // Text5, Text6
+    std::string unit;    // Text4: old length of one new unit
 };
 
 // The numbers of a move.

@@ -146,8 +146,8 @@ private:
 struct Planned {
     PreparedVariable var;
     enum Kind { Summary, Frequencies, Order, TextMode } kind = Summary;
-    int first = 0;                 // its first new column (0-based among the new columns)
-    std::vector<int> freqColumn;   // per category: its column, -1 when dropped
+    int first = 0;                // its first new column (0-based among the new columns)
+    std::vector<int> freqColumn;  // per category: its column, -1 when dropped
     int columns = 0;
 };
 
@@ -201,9 +201,10 @@ FigureAggregationResult AggregateAroundFigures(const SpatialSet& source, const V
         Planned p;
         const bool text = IsTextVariable(name);
         if (text) p.kind = s.text == TextStat::Mode ? Planned::TextMode : Planned::Frequencies;
-        else p.kind = s.numeric == NumericStat::Summary ? Planned::Summary
-                      : s.numeric == NumericStat::Frequencies ? Planned::Frequencies
-                                                               : Planned::Order;
+        else
+            p.kind = s.numeric == NumericStat::Summary       ? Planned::Summary
+                     : s.numeric == NumericStat::Frequencies ? Planned::Frequencies
+                                                             : Planned::Order;
         std::string m = PrepareVariable(items, name, p.kind != Planned::Summary, false, miss, p.var);
         if (!m.empty()) {
             r.message = m;
@@ -224,7 +225,8 @@ FigureAggregationResult AggregateAroundFigures(const SpatialSet& source, const V
     std::vector<std::vector<char>> seen(plan.size());
     if (grouped && anyFrequencies) {
         for (std::size_t v = 0; v < plan.size(); ++v)
-            if (plan[v].kind == Planned::Frequencies) seen[v].assign(static_cast<std::size_t>(plan[v].var.list.size()), 0);
+            if (plan[v].kind == Planned::Frequencies)
+                seen[v].assign(static_cast<std::size_t>(plan[v].var.list.size()), 0);
         for (int j = 1; j <= objn; ++j) {
             if (GeoFault f = collector.collect(j, within); Failed(f)) {
                 r.message = GeoMessage(f);
@@ -249,7 +251,8 @@ FigureAggregationResult AggregateAroundFigures(const SpatialSet& source, const V
         const std::string& name = p.var.name;
         switch (p.kind) {
             case Planned::Summary:
-                for (StatColumn c : {StatColumn::Mean, StatColumn::Max, StatColumn::Min, StatColumn::Sd, StatColumn::Count})
+                for (StatColumn c :
+                     {StatColumn::Mean, StatColumn::Max, StatColumn::Min, StatColumn::Sd, StatColumn::Count})
                     newNames.push_back(StatColumnName(name, c, t));
                 break;
             case Planned::Order:
@@ -290,7 +293,8 @@ FigureAggregationResult AggregateAroundFigures(const SpatialSet& source, const V
     header.reserve(region.valnames().size() + newNames.size());
     for (int i = 1; i <= valn; ++i) header.push_back(region.valname(i));
     header.insert(header.end(), newNames.begin(), newNames.end());
-    for (std::size_t i = static_cast<std::size_t>(valn); i < region.valnames().size(); ++i) header.push_back(region.valnames()[i]);
+    for (std::size_t i = static_cast<std::size_t>(valn); i < region.valnames().size(); ++i)
+        header.push_back(region.valnames()[i]);
     out.setHeader(std::move(header), size.valn);
     out.filetype = region.filetype;
     out.comment = region.comment;
@@ -327,7 +331,8 @@ FigureAggregationResult AggregateAroundFigures(const SpatialSet& source, const V
                 if (p.kind == Planned::Summary) {
                     values.clear();
                     for (int i : within)
-                        if (member(i) && p.var.present[static_cast<std::size_t>(i)]) values.push_back(p.var.number[static_cast<std::size_t>(i)]);
+                        if (member(i) && p.var.present[static_cast<std::size_t>(i)])
+                            values.push_back(p.var.number[static_cast<std::size_t>(i)]);
                     const auto texts = SummaryTexts(values, miss);
                     for (int c = 0; c < 5; ++c) out.setVal(row, col + c, texts[static_cast<std::size_t>(c)]);
                 } else {

@@ -20,9 +20,9 @@ enum class NumericStat { Summary, Frequencies, Order };
 enum class TextStat { Mode, Frequencies };
 
 struct FigureAggregationSettings {
-    std::string distance;                 // the distance D as typed
-    std::vector<std::string> variables;   // the chosen source variables, in order
-    std::string group;                    // group variable; empty: no groups
+    std::string distance;                // the distance D as typed
+    std::vector<std::string> variables;  // the chosen source variables, in order
+    std::string group;                   // group variable; empty: no groups
     NumericStat numeric = NumericStat::Summary;
     TextStat text = TextStat::Mode;
     std::string missvalue = "null";

@@ -73,7 +73,8 @@ struct RowSpan {
 // column and rises beyond it), which the separable sums use.
 class PixelCollector {
 public:
-    PixelCollector(const SpatialSet& source, const SourceItems& items, double d) : source_(source), items_(items), d_(d) {
+    PixelCollector(const SpatialSet& source, const SourceItems& items, double d)
+        : source_(source), items_(items), d_(d) {
         if (source.vector) {
             const VectorData& s = *source.vector;
             boxes_.resize(static_cast<std::size_t>(s.objn()));
@@ -304,9 +305,9 @@ PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const Ras
         if (IsTextVariable(name)) {
             p.kind = s.textFrequencies ? Planned::Frequencies : Planned::TextMode;
         } else {
-            static const Planned::Kind kinds[] = {Planned::Mean,        Planned::Max,  Planned::Min,
-                                                  Planned::Sd,          Planned::Count, Planned::Frequencies,
-                                                  Planned::Mode,        Planned::Median, Planned::Quartiles};
+            static const Planned::Kind kinds[] = {Planned::Mean, Planned::Max,    Planned::Min,
+                                                  Planned::Sd,   Planned::Count,  Planned::Frequencies,
+                                                  Planned::Mode, Planned::Median, Planned::Quartiles};
             p.kind = kinds[static_cast<int>(s.numeric)];
         }
         const bool categories = p.kind >= Planned::Frequencies;
@@ -364,7 +365,8 @@ PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const Ras
             case Planned::Median: newNames.push_back(StatColumnName(v, StatColumn::Median, t)); break;
             case Planned::TextMode: newNames.push_back(StatColumnName(v, StatColumn::TextMode, t)); break;
             case Planned::Quartiles:
-                for (StatColumn c : {StatColumn::Q1, StatColumn::Q2, StatColumn::Q3}) newNames.push_back(StatColumnName(v, c, t));
+                for (StatColumn c : {StatColumn::Q1, StatColumn::Q2, StatColumn::Q3})
+                    newNames.push_back(StatColumnName(v, c, t));
                 break;
             case Planned::Frequencies:
                 p.freqColumn.assign(static_cast<std::size_t>(p.var.list.size()), -1);
@@ -445,7 +447,8 @@ PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const Ras
                 if (!p.var.categories) {
                     values.clear();
                     for (int i : within)
-                        if (p.var.present[static_cast<std::size_t>(i)]) values.push_back(p.var.number[static_cast<std::size_t>(i)]);
+                        if (p.var.present[static_cast<std::size_t>(i)])
+                            values.push_back(p.var.number[static_cast<std::size_t>(i)]);
                     out.setVal(col, row, m, SummaryText(values, static_cast<int>(p.kind), miss));
                     continue;
                 }
@@ -464,8 +467,12 @@ PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const Ras
                             if (fc >= 0) out.setVal(base + fc + 1, row, m, NumberText(tally.count(c)));
                         }
                         break;
-                    case Planned::Mode: out.setVal(col, row, m, OrderStatistics(p.var.list, tally, skip, miss).mode); break;
-                    case Planned::Median: out.setVal(col, row, m, OrderStatistics(p.var.list, tally, skip, miss).median); break;
+                    case Planned::Mode:
+                        out.setVal(col, row, m, OrderStatistics(p.var.list, tally, skip, miss).mode);
+                        break;
+                    case Planned::Median:
+                        out.setVal(col, row, m, OrderStatistics(p.var.list, tally, skip, miss).median);
+                        break;
                     case Planned::Quartiles: {
                         const OrderStats o = OrderStatistics(p.var.list, tally, skip, miss);
                         out.setVal(col, row, m, o.n >= 3 ? o.q1 : miss);

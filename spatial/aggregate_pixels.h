@@ -19,9 +19,9 @@ struct PixelAggregationSettings {
     std::string distance;                // the distance D as typed
     std::vector<std::string> variables;  // the chosen source variables, in order
     PixelStat numeric = PixelStat::Mean;
-    bool textFrequencies = false;        // text variables: frequencies instead of the mode
+    bool textFrequencies = false;  // text variables: frequencies instead of the mode
     std::string missvalue = "null";
-    double memoryLimit = 0;              // bytes; 0: half the machine's memory
+    double memoryLimit = 0;  // bytes; 0: half the machine's memory
 };
 
 struct PixelAggregationResult {

@@ -13,7 +13,8 @@ Box FigureBox(const VectorData& d, int j) {
 }
 
 double BoxSlack(const Box& b, double d) {
-    const double m = std::max({std::fabs(b.xmin), std::fabs(b.xmax), std::fabs(b.ymin), std::fabs(b.ymax), std::fabs(d)});
+    const double m =
+        std::max({std::fabs(b.xmin), std::fabs(b.xmax), std::fabs(b.ymin), std::fabs(b.ymax), std::fabs(d)});
     return m * 1e-9 + 1e-300;
 }
 
@@ -69,7 +70,8 @@ BoxGrid::BoxGrid(const std::vector<Box>& boxes) : n_(static_cast<int>(boxes.size
             if (b.empty() || !Finite(b)) continue;
             const int c0 = cellX(b.xmin), c1 = cellX(b.xmax), r0 = cellY(b.ymin), r1 = cellY(b.ymax);
             for (int r = r0; r <= r1; ++r)
-                for (int c = c0; c <= c1; ++c) fn(static_cast<std::size_t>(r) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(c), i);
+                for (int c = c0; c <= c1; ++c)
+                    fn(static_cast<std::size_t>(r) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(c), i);
         }
     };
     each([&](std::size_t cell, int) { ++count[cell + 1]; });
@@ -97,7 +99,8 @@ void BoxGrid::query(const Box& q, std::vector<int>& out) const {
     out.clear();
     if (!Finite(q)) {
         for (int i = 0; i < n_; ++i)
-            if (!boxes_[static_cast<std::size_t>(i)].empty() || !Finite(boxes_[static_cast<std::size_t>(i)])) out.push_back(i);
+            if (!boxes_[static_cast<std::size_t>(i)].empty() || !Finite(boxes_[static_cast<std::size_t>(i)]))
+                out.push_back(i);
         return;
     }
     out = always_;
@@ -112,7 +115,8 @@ void BoxGrid::query(const Box& q, std::vector<int>& out) const {
     const int c0 = cellX(q.xmin), c1 = cellX(q.xmax), r0 = cellY(q.ymin), r1 = cellY(q.ymax);
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
-            const std::size_t cell = static_cast<std::size_t>(r) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(c);
+            const std::size_t cell =
+                static_cast<std::size_t>(r) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(c);
             for (int k = start_[cell]; k < start_[cell + 1]; ++k) {
                 const int i = items_[static_cast<std::size_t>(k)];
                 if (stamp_[static_cast<std::size_t>(i)] == tick_) continue;

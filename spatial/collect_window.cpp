@@ -137,7 +137,7 @@ void CollectStatsWindow::Form_Load() {
 }
 
 PixelStat CollectStatsWindow::numericStat() const {
-    const OptionButton* options[] = {&Option1, &Option2, &Option3, &Option4, &Option5,
+    const OptionButton* options[] = {&Option1, &Option2, &Option3,  &Option4, &Option5,
                                      &Option6, &Option9, &Option10, &Option11};
     PixelStat stat = PixelStat::Mean;
     for (int i = 0; i < 9; ++i)

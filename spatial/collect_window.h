@@ -19,12 +19,12 @@
 namespace tv {
 
 struct CollectTexts {
-    const char* caption;     // window caption
-    const char* heading;     // Label1
-    const char* help;        // Label16
-    const char* sourceFile;  // Label6
-    const char* regionFile;  // Label8
-    const char* regionName;  // Text11 when the window loads
+    const char* caption;        // window caption
+    const char* heading;        // Label1
+    const char* help;           // Label16
+    const char* sourceFile;     // Label6
+    const char* regionFile;     // Label8
+    const char* regionName;     // Text11 when the window loads
     const char* readDone = "";  // Label18 after a successful read
 };
 
@@ -41,8 +41,8 @@ public:
     void Command1_Click();  // read
 
     TV_CONTROLS(Frame, Frame1, Frame2)
-    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
-        Label11, Label12, Label14, Label16, Label18)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
+                Label12, Label14, Label16, Label18)
     TV_FILE_SLOT(in1_, Drive1, Dir1, File1, Text7)
     TV_FILE_SLOT(in2_, Drive2, Dir2, File2, Text11)
     TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5)
@@ -72,8 +72,8 @@ class CollectStatsWindow : public CollectWindow {
 public:
     void Form_Load() override;
 
-    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3, Option4, Option5, Option6, Option9,
-        Option10, Option11)
+    TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2, Option3, Option4, Option5, Option6, Option9, Option10,
+                   Option11)
 
 protected:
     CollectStatsWindow(const char* name, const CollectTexts& texts, bool regionRaster);

@@ -35,7 +35,8 @@ void Ranks(const std::vector<double>& row, long long k, bool nearest, std::vecto
 
 std::string ParseRankCount(const std::string& text, long long& k, double* typed) {
     double v = 0;
-    if (!StrictNumber(text, v) || !(v >= 0) || !std::isfinite(v)) return "順位の数（" + text + "）は０以上の数で指定してください";
+    if (!StrictNumber(text, v) || !(v >= 0) || !std::isfinite(v))
+        return "順位の数（" + text + "）は０以上の数で指定してください";
     const double whole = std::floor(v);
     k = whole > 1e15 ? static_cast<long long>(1e15) : static_cast<long long>(whole);
     if (typed) *typed = whole;
@@ -79,7 +80,8 @@ GeoFault SteppingStones::build(const VectorData& combined, const Feedback& progr
     for (int step = 0; step < n; ++step) {
         const int u = next;
         inTree[static_cast<std::size_t>(u)] = 1;
-        if (parent_[static_cast<std::size_t>(u)] >= 0) children_[static_cast<std::size_t>(parent_[static_cast<std::size_t>(u)])].push_back(u);
+        if (parent_[static_cast<std::size_t>(u)] >= 0)
+            children_[static_cast<std::size_t>(parent_[static_cast<std::size_t>(u)])].push_back(u);
         next = -1;
         double best = 0;
         for (int v = 0; v < n; ++v) {
@@ -184,7 +186,8 @@ FigureDistanceResult FigureDistances(const VectorData& target, const VectorData&
     std::vector<std::string> header;
     for (int i = 1; i <= valn; ++i) header.push_back(store.valname(i));
     header.insert(header.end(), names.begin(), names.end());
-    for (std::size_t i = static_cast<std::size_t>(valn); i < store.valnames().size(); ++i) header.push_back(store.valnames()[i]);
+    for (std::size_t i = static_cast<std::size_t>(valn); i < store.valnames().size(); ++i)
+        header.push_back(store.valnames()[i]);
     out.setHeader(std::move(header), size.valn);
     out.filetype = store.filetype;
     out.comment = store.comment;
@@ -232,7 +235,8 @@ FigureDistanceResult FigureDistances(const VectorData& target, const VectorData&
                 // Growing searches until k targets lie within the searched
                 // distance; every other target is farther than all of them.
                 measured.clear();
-                const double reach = std::max({all.xmax - sb.xmin, sb.xmax - all.xmin, all.ymax - sb.ymin, sb.ymax - all.ymin, 0.0});
+                const double reach =
+                    std::max({all.xmax - sb.xmin, sb.xmax - all.xmin, all.ymax - sb.ymin, sb.ymax - all.ymin, 0.0});
                 double rr = grid.cellSide();
                 if (!(rr > 0)) rr = 1;
                 for (;;) {

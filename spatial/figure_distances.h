@@ -37,8 +37,8 @@ struct FigureDistanceResult {
 };
 
 // Neither data set is changed. Feedback " n%" while measuring.
-FigureDistanceResult FigureDistances(const VectorData& target, const VectorData& store,
-                                     const FigureDistanceSettings& s, const Feedback& progress);
+FigureDistanceResult FigureDistances(const VectorData& target, const VectorData& store, const FigureDistanceSettings& s,
+                                     const Feedback& progress);
 
 // The stepping-stone levels: the smallest possible largest step of a chain
 // from one figure to another over every figure of both sets. The figures of

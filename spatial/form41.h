@@ -22,8 +22,8 @@ public:
     void Command1_Click();  // read
     void Command4_Click();  // run
 
-    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label11, Label12, Label13,
-        Label14, Label15, Label18)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label11, Label12, Label13, Label14,
+                Label15, Label18)
     TV_FILE_SLOT(points_, Drive1, Dir1, File1, Text7)
     TV_FILE_SLOT(source_, Drive2, Dir2, File2, Text11)
     TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5)

@@ -17,8 +17,8 @@ const CollectTexts kTexts = {
     "図形周辺の属性集計",
     "図形から一定距離内の図形やpixelの属性の集計",
     "point, line, tree, polygon, areaの図形から一定距離内にある図形やpixelの属性を集計します．polygonやareaの内部も集計対象となります．"
-        "結果は_avrなどの接尾語のついた新しい変数として集計領域のファイルに格納されます．ラスタ・データはセルの中心点から距離を測ります．"
-        "属性変数値ごとに分けて集計すると値ごとに別の図形が作られます．",
+    "結果は_avrなどの接尾語のついた新しい変数として集計領域のファイルに格納されます．ラスタ・データはセルの中心点から距離を測ります．"
+    "属性変数値ごとに分けて集計すると値ごとに別の図形が作られます．",
     "集計対象の属性値をもつ地点ファイル",
     "集計領域を決めるベクトル・ファイル",
     "Polygon.csv",
@@ -66,7 +66,9 @@ FigureAggregationSettings Form42::settings() const {
     s.distance = Text1.text();
     s.variables = pickedVariables();
     s.group = Text2.text();
-    s.numeric = Option6.value() ? NumericStat::Frequencies : Option11.value() ? NumericStat::Order : NumericStat::Summary;
+    s.numeric = Option6.value()    ? NumericStat::Frequencies
+                : Option11.value() ? NumericStat::Order
+                                   : NumericStat::Summary;
     s.text = Option8.value() ? TextStat::Frequencies : TextStat::Mode;
     s.missvalue = missvalue;
     return s;

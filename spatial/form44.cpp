@@ -119,7 +119,9 @@ void Form44::Command4_Click() {
 
     FigureDistanceSettings s;
     s.kind = Option5.value() ? DistanceKind::SteppingStone : DistanceKind::Ordinary;
-    s.save = Option2.value() ? DistanceSave::Nearest : Option3.value() ? DistanceSave::Farthest : DistanceSave::EveryPair;
+    s.save = Option2.value()   ? DistanceSave::Nearest
+             : Option3.value() ? DistanceSave::Farthest
+                               : DistanceSave::EveryPair;
     s.k = Option3.value() ? Text2.text() : Text1.text();
     s.skipFigureChecks = SkipChecksOf(&Check100);
     s.measuring = [this](std::string_view store, std::string_view target) {

@@ -18,8 +18,7 @@ public:
     void Command4_Click();  // run
 
     TV_CONTROLS(Frame, Frame1, Frame2)
-    TV_CONTROLS(Label, Label1, Label2, Label6, Label7, Label8, Label9, Label10, Label12, Label13, Label16,
-        Label18)
+    TV_CONTROLS(Label, Label1, Label2, Label6, Label7, Label8, Label9, Label10, Label12, Label13, Label16, Label18)
     TV_FILE_SLOT(target_, Drive1, Dir1, File1, Text7)
     TV_FILE_SLOT(store_, Drive2, Dir2, File2, Text11)
     TV_CONTROLS(CheckBox, Check100)

@@ -154,7 +154,8 @@ GeoFault FindNearestSets(const SpatialSet& attributes, const VectorData& receivi
             // figure found lies within the search distance, every figure at
             // that distance has been met, since a figure beyond the searched
             // box is farther than the search distance.
-            const double reach = std::max({all.xmax - rb.xmin, rb.xmax - all.xmin, all.ymax - rb.ymin, rb.ymax - all.ymin, 0.0});
+            const double reach =
+                std::max({all.xmax - rb.xmin, rb.xmax - all.xmin, all.ymax - rb.ymin, rb.ymax - all.ymin, 0.0});
             double r = grid.cellSide();
             if (!(r > 0)) r = 1;
             for (;;) {
@@ -218,8 +219,9 @@ NearestResult NearestAttributes(const SpatialSet& attributes, const VectorData& 
     }
     const int objn = receiving.objn();
     auto setOf = [&](int j) {
-        return std::span<const int>(sets.items.data() + sets.start[static_cast<std::size_t>(j - 1)],
-                                    sets.start[static_cast<std::size_t>(j)] - sets.start[static_cast<std::size_t>(j - 1)]);
+        return std::span<const int>(
+            sets.items.data() + sets.start[static_cast<std::size_t>(j - 1)],
+            sets.start[static_cast<std::size_t>(j)] - sets.start[static_cast<std::size_t>(j - 1)]);
     };
 
     // Frequency columns that no nearest set counts go.
@@ -278,7 +280,8 @@ NearestResult NearestAttributes(const SpatialSet& attributes, const VectorData& 
     std::vector<std::string> header;
     for (int i = 1; i <= valn; ++i) header.push_back(receiving.valname(i));
     header.insert(header.end(), names.begin(), names.end());
-    for (std::size_t i = static_cast<std::size_t>(valn); i < receiving.valnames().size(); ++i) header.push_back(receiving.valnames()[i]);
+    for (std::size_t i = static_cast<std::size_t>(valn); i < receiving.valnames().size(); ++i)
+        header.push_back(receiving.valnames()[i]);
     out.setHeader(std::move(header), size.valn);
     out.filetype = receiving.filetype;
     out.comment = receiving.comment;
@@ -296,7 +299,8 @@ NearestResult NearestAttributes(const SpatialSet& attributes, const VectorData& 
             if (!p.var.categories) {
                 values.clear();
                 for (int i : set)
-                    if (p.var.present[static_cast<std::size_t>(i)]) values.push_back(p.var.number[static_cast<std::size_t>(i)]);
+                    if (p.var.present[static_cast<std::size_t>(i)])
+                        values.push_back(p.var.number[static_cast<std::size_t>(i)]);
                 out.setVal(row, col, SummaryText(values, p.kind, miss));
                 continue;
             }

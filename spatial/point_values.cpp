@@ -52,7 +52,8 @@ PointValuesResult PointValues(const SpatialSet& source, const VectorData& points
     for (int i = 1; i <= valn; ++i) header.push_back(points.valname(i));
     header.insert(header.end(), s.variables.begin(), s.variables.end());
     if (record) header.push_back(s.recordName);
-    for (std::size_t i = static_cast<std::size_t>(valn); i < points.valnames().size(); ++i) header.push_back(points.valnames()[i]);
+    for (std::size_t i = static_cast<std::size_t>(valn); i < points.valnames().size(); ++i)
+        header.push_back(points.valnames()[i]);
     out.setHeader(std::move(header), size.valn);
     out.filetype = points.filetype;
     out.comment = points.comment;
@@ -68,7 +69,8 @@ PointValuesResult PointValues(const SpatialSet& source, const VectorData& points
         const VectorData& v = *source.vector;
         std::vector<Box> boxes(static_cast<std::size_t>(v.objn()));
         for (int i = 1; i <= v.objn(); ++i)
-            if (v.objtype(i) == "polygon" || v.objtype(i) == "area") boxes[static_cast<std::size_t>(i - 1)] = FigureBox(v, i);
+            if (v.objtype(i) == "polygon" || v.objtype(i) == "area")
+                boxes[static_cast<std::size_t>(i - 1)] = FigureBox(v, i);
         grid = BoxGrid(boxes);
         areas.resize(boxes.size());
     }
@@ -136,7 +138,8 @@ PointValuesResult PointValues(const SpatialSet& source, const VectorData& points
             const double fx = std::floor(px), fy = std::floor(py);
             auto exists = [&](double c, double rr) { return c >= 1 && c <= g.pixelx() && rr >= 1 && rr <= g.pixely(); };
             auto cellRecord = [&](double c, double rr) {
-                return s.sourceName + "." + Plain(static_cast<long long>(c)) + "." + Plain(static_cast<long long>(rr)) + " ";
+                return s.sourceName + "." + Plain(static_cast<long long>(c)) + "." + Plain(static_cast<long long>(rr)) +
+                       " ";
             };
             for (std::size_t n = 0; n < index.size(); ++n) {
                 const int k = index[n];

@@ -48,7 +48,8 @@ std::string PrepareVariable(const SourceItems& items, const std::string& name, b
         if (!counted) return counted.message;
         out.list = CategoryList(c, !out.text, missvalue);
         out.category.assign(static_cast<std::size_t>(n), -1);
-        for (int i = 0; i < n; ++i) out.category[static_cast<std::size_t>(i)] = out.list.find(items.value(out.index, i));
+        for (int i = 0; i < n; ++i)
+            out.category[static_cast<std::size_t>(i)] = out.list.find(items.value(out.index, i));
         return "";
     }
     out.number.assign(static_cast<std::size_t>(n), 0.0);

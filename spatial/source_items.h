@@ -33,13 +33,13 @@ private:
 
 struct PreparedVariable {
     std::string name;
-    int index = 0;          // among the source's variables (the last of that name)
-    bool text = false;      // the name ends in "$"
+    int index = 0;      // among the source's variables (the last of that name)
+    bool text = false;  // the name ends in "$"
     bool categories = false;
     CategoryList list;
-    std::vector<int> category;  // per item: position in the list, -1 when not listed
-    std::vector<double> number; // per item, without categories
-    std::vector<char> present;  // per item, without categories: a number is there
+    std::vector<int> category;   // per item: position in the list, -1 when not listed
+    std::vector<double> number;  // per item, without categories
+    std::vector<char> present;   // per item, without categories: a number is there
 };
 
 // Prepares variable `name`. With categories, the list is made of every value

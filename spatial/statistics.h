@@ -20,7 +20,6 @@ namespace tv {
 // its first character ("100" for 100, ".5" for 0.5, "5" for -5).
 std::string DistanceText(double d);
 
-
 // ---------------------------------------------------------------- summary
 
 // Mean, maximum, minimum, sample standard deviation and count of the

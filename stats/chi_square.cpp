@@ -56,8 +56,7 @@ std::string ChiSquareRun(const VectorData& d, const ChiSquareSettings& settings,
     std::vector<double> O, w;
     for (int f = 1; f <= d.objn(); ++f) {
         double o = 0, wf = 1;
-        if (!ReadCount(d.val(f, oc), o))
-            return "観察度数に数値でない値があります：" + std::string(d.val(f, oc));
+        if (!ReadCount(d.val(f, oc), o)) return "観察度数に数値でない値があります：" + std::string(d.val(f, oc));
         if (ec != 0 && !ReadCount(d.val(f, ec), wf))
             return "期待度数に数値でない値があります：" + std::string(d.val(f, ec));
         if (o < 0 || wf <= 0) continue;
@@ -91,17 +90,17 @@ std::string ChiSquareRun(const VectorData& d, const ChiSquareSettings& settings,
         E[static_cast<std::size_t>(k)] = static_cast<double>(n) * p;
     }
     // The log's head is taken now: a read during the run's yields may replace d.
-    std::vector<std::string> lines = {"χ２乗検定（モンテカルロ法）",
-                                      " ",
-                                      "ファイル名： " + settings.fileName,
-                                      "コメント：　" + d.comment,
-                                      "図形数： " + NumberText(d.objn()),
-                                      "有効カテゴリ数： " + NumberText(K),
-                                      "出現数変数名： " + settings.observed,
-                                      settings.expected.empty() ? "期待度数変数名： 無指定（確率は均一）"
-                                                                : "期待度数変数名： " + settings.expected,
-                                      " ",
-                                      "χ２乗値 "};
+    std::vector<std::string> lines = {
+        "χ２乗検定（モンテカルロ法）",
+        " ",
+        "ファイル名： " + settings.fileName,
+        "コメント：　" + d.comment,
+        "図形数： " + NumberText(d.objn()),
+        "有効カテゴリ数： " + NumberText(K),
+        "出現数変数名： " + settings.observed,
+        settings.expected.empty() ? "期待度数変数名： 無指定（確率は均一）" : "期待度数変数名： " + settings.expected,
+        " ",
+        "χ２乗値 "};
 
     // Where to start looking for the category of a number r: the buckets
     // split [0, 1) into equal parts (a power of two, so that bucket starts are
@@ -144,7 +143,8 @@ std::string ChiSquareRun(const VectorData& d, const ChiSquareSettings& settings,
             int k = categoryOf(uniform());
             if (k < K) ++S[static_cast<std::size_t>(k)];
         }
-        for (int k = 0; k < K; ++k) counts[static_cast<std::size_t>(k)] = static_cast<double>(S[static_cast<std::size_t>(k)]);
+        for (int k = 0; k < K; ++k)
+            counts[static_cast<std::size_t>(k)] = static_cast<double>(S[static_cast<std::size_t>(k)]);
         X[static_cast<std::size_t>(t - 1)] = RelativeDeviationSum(counts, E);
     }
     if (progress) progress("並替　" + NumberText(0) + " %");

@@ -18,7 +18,8 @@ namespace tv {
 ChiSquare::ChiSquare() : Form("ChiSquare") {
     setCaption("χ2乗検定");
     Label1.setCaption("期待した数との差の検定");
-    Label16.setCaption("図形ごとに数えた個体数が，期待度数の比率から期待される数と異なるかどうかを，モンテカルロ法によるχ２乗検定で調べる．");
+    Label16.setCaption(
+        "図形ごとに数えた個体数が，期待度数の比率から期待される数と異なるかどうかを，モンテカルロ法によるχ２乗検定で調べる．");
     Label6.setCaption("データファイル　（ベクトルファイル）");
     Label9.setCaption("ステップ１：　ファイル読み込み");
     Label2.setCaption("ファイル名");
@@ -28,7 +29,8 @@ ChiSquare::ChiSquare() : Form("ChiSquare") {
     Label3.setCaption("属性変数");
     Label5.setCaption("実際の出現数の変数");
     Label7.setCaption("期待度数の変数");
-    Label4.setCaption("期待度数が空白の場合は全地点での出現確率が等しいと仮定する．「期待度数」は相対値を計算して使うので，合計が全個体数にならなくてもかまいません");
+    Label4.setCaption(
+        "期待度数が空白の場合は全地点での出現確率が等しいと仮定する．「期待度数」は相対値を計算して使うので，合計が全個体数にならなくてもかまいません");
     Label8.setCaption("試行数：");
     for (CommandButton* b : {&Command2, &Command7}) b->setCaption("→");
     for (CommandButton* b : {&Command3, &Command8}) b->setCaption("←");
@@ -37,8 +39,7 @@ ChiSquare::ChiSquare() : Form("ChiSquare") {
     Command9.setCaption("表示を消去");
     Command5.setCaption("終了");
 
-    TV_CLICKS(Command1, Command2, Command3, Command7, Command8, Command4, Command6, Command9,
-              Command5)
+    TV_CLICKS(Command1, Command2, Command3, Command7, Command8, Command4, Command6, Command9, Command5)
     layout();
 }
 

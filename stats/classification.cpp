@@ -19,7 +19,8 @@ std::string ClassifyFigures(VectorData& d, const ClassificationSettings& setting
                             const Feedback& progress) {
     long long nlev = 0, parts = 0;
     if (!WholeNumberText(settings.levels, nlev) || nlev < 0) return classification_text::kBadLevels;
-    if (!WholeNumberText(settings.subgroups, parts) || parts < 1 || parts > 1000000) return classification_text::kBadSubgroups;
+    if (!WholeNumberText(settings.subgroups, parts) || parts < 1 || parts > 1000000)
+        return classification_text::kBadSubgroups;
     const int K = static_cast<int>(parts - 1);
     // Every divided group searches all cut sets: refuse before starting a
     // search that cannot end in reasonable time.
@@ -29,8 +30,10 @@ std::string ClassifyFigures(VectorData& d, const ClassificationSettings& setting
 
     // Columns of the chosen variables (the last exact match) and their values.
     const int p = static_cast<int>(settings.variables.size());
-    std::vector<std::vector<double>> x(static_cast<std::size_t>(p), std::vector<double>(static_cast<std::size_t>(n), 0.0));
-    std::vector<std::vector<char>> present(static_cast<std::size_t>(p), std::vector<char>(static_cast<std::size_t>(n), 0));
+    std::vector<std::vector<double>> x(static_cast<std::size_t>(p),
+                                       std::vector<double>(static_cast<std::size_t>(n), 0.0));
+    std::vector<std::vector<char>> present(static_cast<std::size_t>(p),
+                                           std::vector<char>(static_cast<std::size_t>(n), 0));
     for (int v = 0; v < p; ++v) {
         const std::string& name = settings.variables[static_cast<std::size_t>(v)];
         int col = AttributeIndex(d, name);
@@ -48,7 +51,8 @@ std::string ClassifyFigures(VectorData& d, const ClassificationSettings& setting
 
     std::vector<std::string> out;
     // G[L][i]: subgroup digit of figure i at level L (level 0 is the root).
-    std::vector<std::vector<int>> G(static_cast<std::size_t>(nlev + 1), std::vector<int>(static_cast<std::size_t>(n), 0));
+    std::vector<std::vector<int>> G(static_cast<std::size_t>(nlev + 1),
+                                    std::vector<int>(static_cast<std::size_t>(n), 0));
     DivisionSettings division = settings.division;
     division.cuts = K;
     for (int L = 1; L <= nlev; ++L) {
@@ -58,7 +62,8 @@ std::string ClassifyFigures(VectorData& d, const ClassificationSettings& setting
         std::map<std::vector<int>, std::vector<int>> branches;
         for (int i = 0; i < n; ++i) {
             std::vector<int> digits(static_cast<std::size_t>(L - 1));
-            for (int h = 1; h < L; ++h) digits[static_cast<std::size_t>(h - 1)] = G[static_cast<std::size_t>(h)][static_cast<std::size_t>(i)];
+            for (int h = 1; h < L; ++h)
+                digits[static_cast<std::size_t>(h - 1)] = G[static_cast<std::size_t>(h)][static_cast<std::size_t>(i)];
             branches[digits].push_back(i);
         }
         for (const auto& [digits, members] : branches) {
@@ -66,7 +71,8 @@ std::string ClassifyFigures(VectorData& d, const ClassificationSettings& setting
             std::vector<int> complete;
             for (int i : members) {
                 bool all = true;
-                for (int v = 0; v < p && all; ++v) all = present[static_cast<std::size_t>(v)][static_cast<std::size_t>(i)] != 0;
+                for (int v = 0; v < p && all; ++v)
+                    all = present[static_cast<std::size_t>(v)][static_cast<std::size_t>(i)] != 0;
                 if (all) complete.push_back(i);
             }
             std::vector<int> usable;
@@ -120,15 +126,17 @@ std::string ClassifyFigures(VectorData& d, const ClassificationSettings& setting
         }
     for (int L = 1; L <= nlev; ++L) {
         int col = d.addVariable("Division" + std::to_string(L), "");
-        for (int i = 0; i < n; ++i) d.setVal(i + 1, col, NumberText(G[static_cast<std::size_t>(L)][static_cast<std::size_t>(i)]));
+        for (int i = 0; i < n; ++i)
+            d.setVal(i + 1, col, NumberText(G[static_cast<std::size_t>(L)][static_cast<std::size_t>(i)]));
     }
     if (settings.colours) {
         int red = d.addVariable("red", ""), green = d.addVariable("green", ""), blue = d.addVariable("blue", "");
         std::vector<double> code(static_cast<std::size_t>(n), 0.0);
         for (int i = 0; i < n; ++i)
             for (int L = 1; L <= nlev; ++L)
-                code[static_cast<std::size_t>(i)] += std::pow(static_cast<double>(K + 1), static_cast<double>(nlev - L)) *
-                                                     G[static_cast<std::size_t>(L)][static_cast<std::size_t>(i)];
+                code[static_cast<std::size_t>(i)] +=
+                    std::pow(static_cast<double>(K + 1), static_cast<double>(nlev - L)) *
+                    G[static_cast<std::size_t>(L)][static_cast<std::size_t>(i)];
         if (n > 0) {
             double cmin = *std::min_element(code.begin(), code.end());
             double cmax = *std::max_element(code.begin(), code.end());

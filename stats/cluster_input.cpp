@@ -15,7 +15,8 @@ std::string FigureText(const VectorData& d, int j) {
 }
 
 RunStatus NotNumber(const VectorData& d, int j, const std::string& name, std::string_view value) {
-    return RunStatus::Stop("変数 " + name + " の値が数値ではありません：" + FigureText(d, j) + " の値 " + std::string(value));
+    return RunStatus::Stop("変数 " + name + " の値が数値ではありません：" + FigureText(d, j) + " の値 " +
+                           std::string(value));
 }
 
 // Column k of every figure as numbers.
@@ -79,7 +80,8 @@ RunStatus ClusterGather(const VectorData& d, const ClusterChoice& choice, const 
     for (std::size_t v = 0; v < data.x.size(); ++v)
         for (int j = 1; j <= n; ++j)
             if (data.x[v][static_cast<std::size_t>(j - 1)] >= 1e30)
-                return RunStatus::Stop("独立変数 " + data.names[v] + " の値が大きすぎます（1E+30 以上）：" + FigureText(d, j));
+                return RunStatus::Stop("独立変数 " + data.names[v] + " の値が大きすぎます（1E+30 以上）：" +
+                                       FigureText(d, j));
     if (RunStatus s = Numbers(d, columns.dependent, data.y); !s) return s;
     if (choice.model != ClusterModel::HitsTrials) return RunStatus::Done();
 
@@ -89,8 +91,9 @@ RunStatus ClusterGather(const VectorData& d, const ClusterChoice& choice, const 
         const double y = data.y[static_cast<std::size_t>(j - 1)], t = data.t[static_cast<std::size_t>(j - 1)];
         if (t == 0) return RunStatus::Stop("試行回数が0です：" + FigureText(d, j));
         if (y < 0 || t < 0 || y > t)
-            return RunStatus::Stop("当り回数と試行回数が正しくありません（負の値か，当り回数が試行回数を超えています）：" +
-                                   FigureText(d, j));
+            return RunStatus::Stop(
+                "当り回数と試行回数が正しくありません（負の値か，当り回数が試行回数を超えています）：" +
+                FigureText(d, j));
         total += t + 1;
     }
     if (total > kClusterCountLimit) return RunStatus::Stop("試行回数の合計が大きすぎます");

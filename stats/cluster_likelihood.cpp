@@ -64,7 +64,8 @@ double RegionProbability(long long a, long long b) {
     double sw = 0, spw = 0;
     for (int i = 1; i <= kGrid; ++i) {
         const double p = GridPoint(i);
-        const double w = std::exp(c + static_cast<double>(a) * std::log(p) + static_cast<double>(n - a) * std::log(1 - p));
+        const double w =
+            std::exp(c + static_cast<double>(a) * std::log(p) + static_cast<double>(n - a) * std::log(1 - p));
         spw += p * w;
         sw += w;
     }
@@ -126,7 +127,8 @@ Likelihood PartitionLikelihood(ClusterModel model, int R, const std::vector<int>
             b[r] = RoundHalfEven(b[r] + (t[i] - y[i]));
         }
         std::vector<double> p(regions);
-        for (std::size_t r = 1; r < regions; ++r) p[r] = RegionProbability(RoundHalfEvenInt(a[r]), RoundHalfEvenInt(b[r]));
+        for (std::size_t r = 1; r < regions; ++r)
+            p[r] = RegionProbability(RoundHalfEvenInt(a[r]), RoundHalfEvenInt(b[r]));
         for (std::size_t i = 0; i < n; ++i) {
             double c = LogFactorial(RoundHalfEvenInt(t[i])) - LogFactorial(RoundHalfEvenInt(y[i])) -
                        LogFactorial(RoundHalfEvenInt(t[i] - y[i]));

@@ -26,8 +26,8 @@ namespace {
 // The mesh table and connectivity part of one recorded partition.
 class PartitionReport {
 public:
-    PartitionReport(const ClusterData& data, const std::vector<ClusterAxis>& axes, const ClusterPartition& part,
-                    int r, const ClusterReportContext& context)
+    PartitionReport(const ClusterData& data, const std::vector<ClusterAxis>& axes, const ClusterPartition& part, int r,
+                    const ClusterReportContext& context)
         : data_(data), axes_(axes), part_(part), r_(r), context_(context) {
         const int n = data.n();
         std::vector<double> sum(static_cast<std::size_t>(r) + 1, 0.0);
@@ -99,12 +99,13 @@ void PartitionReport::meshTable(std::vector<std::string>& lines, std::vector<std
         if (empty) {
             line += ", 所属領域なし, 所属領域なし, " + NumberText(0) + ", " + NumberText(0);
         } else {
-            line += ", " + NumberText(region[m]) + ", " + NumberText(mean_[static_cast<std::size_t>(region[m])]) + ", " +
-                    NumberText(static_cast<double>(count[m])) + ", " + NumberText(meshMean);
+            line += ", " + NumberText(region[m]) + ", " + NumberText(mean_[static_cast<std::size_t>(region[m])]) +
+                    ", " + NumberText(static_cast<double>(count[m])) + ", " + NumberText(meshMean);
         }
         const ClusterMeshBounds* at[2] = {nullptr, nullptr};
         for (int j = 0; j < V; ++j) {
-            const long long e = static_cast<long long>(m) / place[static_cast<std::size_t>(j)] % p.d[static_cast<std::size_t>(j)];
+            const long long e =
+                static_cast<long long>(m) / place[static_cast<std::size_t>(j)] % p.d[static_cast<std::size_t>(j)];
             const ClusterMeshBounds& b = bounds[static_cast<std::size_t>(j)][static_cast<std::size_t>(e)];
             line += ", " + NumberText(b.lower) + ", " + NumberText(b.upper);
             if (j < 2) at[j] = &b;
@@ -131,7 +132,8 @@ void PartitionReport::connectivity(const AicRecord& rec, std::vector<std::string
     for (int k = 1; k <= r_; ++k) {
         bool peak = true;
         for (int l = 1; l <= r_ && peak; ++l)
-            if (rec.code(k, l) == 1 && mean_[static_cast<std::size_t>(l)] > mean_[static_cast<std::size_t>(k)]) peak = false;
+            if (rec.code(k, l) == 1 && mean_[static_cast<std::size_t>(l)] > mean_[static_cast<std::size_t>(k)])
+                peak = false;
         if (peak) lines.push_back(NumberText(k) + "," + NumberText(mean_[static_cast<std::size_t>(k)]));
     }
     lines.push_back("");
@@ -165,12 +167,14 @@ ClusterReport ClusterReportOf(const ClusterData& data, const std::vector<Cluster
                               const ClusterRecords& records, const ClusterReportContext& context) {
     ClusterReport out;
     std::vector<std::string>& L = out.lines;
-    for (const char* s : {" ", " ", "－－－－－－－－－－", "領域のクラスター分析", "－－－－－－－－－－", " "}) L.push_back(s);
+    for (const char* s : {" ", " ", "－－－－－－－－－－", "領域のクラスター分析", "－－－－－－－－－－", " "})
+        L.push_back(s);
     L.push_back("ファイル名：　" + context.fileName);
     L.push_back("従属変数： " + context.dependent);
     L.push_back("独立変数： 変数名，最大区切数（空間解像度）");
     for (int j = 0; j < data.V(); ++j)
-        L.push_back("　" + data.names[static_cast<std::size_t>(j)] + ", " + NumberText(axes[static_cast<std::size_t>(j)].maxdiv));
+        L.push_back("　" + data.names[static_cast<std::size_t>(j)] + ", " +
+                    NumberText(axes[static_cast<std::size_t>(j)].maxdiv));
     L.push_back(context.rule == MergeRule::Edge ? "辺で接する場合のみ結合" : "辺と点で接する場合に結合");
     for (const char* s : {" ", " ", "＜全ての変数の組み合わせの中からの探索＞", " ",
                           "この空間解像度での最適な領域数を探索（AIC最小のもの）", "領域数, -2対数尤度, AIC "})
@@ -184,12 +188,12 @@ ClusterReport ClusterReportOf(const ClusterData& data, const std::vector<Cluster
 
     L.push_back(" ");
     L.push_back("AIC最小の分割パターンでのメッシュの情報");
-    L.push_back(context.coordinates ? std::string(kMeshHeader) + ", min_X, max_X, min_Y, max_Y" : NamedBoundsHeader(data));
+    L.push_back(context.coordinates ? std::string(kMeshHeader) + ", min_X, max_X, min_Y, max_Y"
+                                    : NamedBoundsHeader(data));
     if (context.coordinates) {
         out.polygon.push_back("vector");
         out.polygon.push_back("グループ化： " + context.fileName);
-        out.polygon.push_back(std::string(kMeshHeader) +
-                              ", type$, name$, NodeNum, x1, y1, x2, y2, x3, y3, x4, y4");
+        out.polygon.push_back(std::string(kMeshHeader) + ", type$, name$, NodeNum, x1, y1, x2, y2, x3, y3, x4, y4");
     }
     const AicRecord& best = records.overall;
     if (best.filled) {
@@ -213,7 +217,8 @@ ClusterReport ClusterReportOf(const ClusterData& data, const std::vector<Cluster
         if (!rec) break;
         L.push_back("＜変数の組み合わせごとの最適分割＞");
         for (int j = 0; j < data.V() && j < 63; ++j)
-            if (B & (std::uint64_t{1} << j)) L.push_back("　変数「" + data.names[static_cast<std::size_t>(j)] + "」　を使用");
+            if (B & (std::uint64_t{1} << j))
+                L.push_back("　変数「" + data.names[static_cast<std::size_t>(j)] + "」　を使用");
         L.push_back("-2対数尤度：" + NumberText(-2 * rec->G));
         L.push_back("ＡＩＣ：" + NumberText(rec->aic));
         L.push_back("領域数：" + NumberText(rec->r));

@@ -15,12 +15,12 @@ namespace tv {
 inline constexpr const char* kClusterPolygonFile = "ClusterPolygon.csv";
 
 struct ClusterReportContext {
-    std::string fileName;    // the data file, as the report and the polygon file name it
-    std::string dependent;   // the dependent variable's name
-    bool coordinates = true; // the independent variables are the plane coordinates
+    std::string fileName;     // the data file, as the report and the polygon file name it
+    std::string dependent;    // the dependent variable's name
+    bool coordinates = true;  // the independent variables are the plane coordinates
     MergeRule rule = MergeRule::Edge;
     ClusterModel model = ClusterModel::Binary;
-    long long C = 0;         // the number of division patterns
+    long long C = 0;  // the number of division patterns
 };
 
 struct ClusterReport {

@@ -207,8 +207,8 @@ private:
     std::vector<double> rest_, c_;   // hits and trials: t - y and the log binomial coefficient
     // Per figure, of the current partition.
     std::vector<int> label_;
-    std::vector<int> index_;   // 0/1 data: 2 * region + hit
-    std::vector<double> sq_;   // normal: squared deviation from the region mean
+    std::vector<int> index_;  // 0/1 data: 2 * region + hit
+    std::vector<double> sq_;  // normal: squared deviation from the region mean
     std::vector<double> scratch_;
     // Per region.
     int u_ = 0;
@@ -293,71 +293,71 @@ void PatternMerge::start(const ClusterPattern& p) {
 
     const std::size_t u = static_cast<std::size_t>(u_);
     switch (s_.model) {
-    case ClusterModel::Normal:
-        sum_.assign(u, 0.0);
-        mean_.assign(u, 0.0);
-        sq_.resize(n);
-        scratch_.resize(n);
-        for (std::size_t r = 0; r < u; ++r) {
-            double s = 0;
-            for (int i : members_[r]) s += y_[static_cast<std::size_t>(i)];
-            sum_[r] = s;
-            mean_[r] = s / static_cast<double>(members_[r].size());
-        }
-        currentSS_ = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const double d = y_[i] - mean_[static_cast<std::size_t>(label_[i])];
-            sq_[i] = d * d;
-            currentSS_ += sq_[i];
-        }
-        current_ = 0;
-        break;
-    case ClusterModel::Binary:
-        hits_.assign(u, 0);
-        misses_.assign(u, 0);
-        table_.resize(2 * u);
-        index_.resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t r = static_cast<std::size_t>(label_[i]);
-            if (hit_[i]) ++hits_[r];
-            else ++misses_[r];
-            index_[i] = 2 * label_[i] + hit_[i];
-        }
-        for (std::size_t r = 0; r < u; ++r) {
-            const double p0 = prob_(hits_[r], misses_[r]);
-            table_[2 * r] = std::log(1 - p0);
-            table_[2 * r + 1] = std::log(p0);
-        }
-        current_ = 0;
-        for (std::size_t i = 0; i < n; ++i) current_ += table_[static_cast<std::size_t>(index_[i])];
-        break;
-    case ClusterModel::HitsTrials:
-        ha_.assign(u, 0.0);
-        hb_.assign(u, 0.0);
-        sumY_.assign(u, 0.0);
-        sumRest_.assign(u, 0.0);
-        logP_.resize(u);
-        logQ_.resize(u);
-        for (std::size_t r = 0; r < u; ++r) {
-            double a = 0, b = 0;
-            for (int i : members_[r]) {
-                a = RoundHalfEven(a + y_[static_cast<std::size_t>(i)]);
-                b = RoundHalfEven(b + rest_[static_cast<std::size_t>(i)]);
-                sumY_[r] += y_[static_cast<std::size_t>(i)];
-                sumRest_[r] += rest_[static_cast<std::size_t>(i)];
+        case ClusterModel::Normal:
+            sum_.assign(u, 0.0);
+            mean_.assign(u, 0.0);
+            sq_.resize(n);
+            scratch_.resize(n);
+            for (std::size_t r = 0; r < u; ++r) {
+                double s = 0;
+                for (int i : members_[r]) s += y_[static_cast<std::size_t>(i)];
+                sum_[r] = s;
+                mean_[r] = s / static_cast<double>(members_[r].size());
             }
-            ha_[r] = a;
-            hb_[r] = b;
-            const double p0 = prob_(RoundHalfEvenInt(a), RoundHalfEvenInt(b));
-            logP_[r] = std::log(p0);
-            logQ_[r] = std::log(1 - p0);
-        }
-        current_ = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t r = static_cast<std::size_t>(label_[i]);
-            current_ += c_[i] + y_[i] * logP_[r] + rest_[i] * logQ_[r];
-        }
-        break;
+            currentSS_ = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const double d = y_[i] - mean_[static_cast<std::size_t>(label_[i])];
+                sq_[i] = d * d;
+                currentSS_ += sq_[i];
+            }
+            current_ = 0;
+            break;
+        case ClusterModel::Binary:
+            hits_.assign(u, 0);
+            misses_.assign(u, 0);
+            table_.resize(2 * u);
+            index_.resize(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::size_t r = static_cast<std::size_t>(label_[i]);
+                if (hit_[i]) ++hits_[r];
+                else ++misses_[r];
+                index_[i] = 2 * label_[i] + hit_[i];
+            }
+            for (std::size_t r = 0; r < u; ++r) {
+                const double p0 = prob_(hits_[r], misses_[r]);
+                table_[2 * r] = std::log(1 - p0);
+                table_[2 * r + 1] = std::log(p0);
+            }
+            current_ = 0;
+            for (std::size_t i = 0; i < n; ++i) current_ += table_[static_cast<std::size_t>(index_[i])];
+            break;
+        case ClusterModel::HitsTrials:
+            ha_.assign(u, 0.0);
+            hb_.assign(u, 0.0);
+            sumY_.assign(u, 0.0);
+            sumRest_.assign(u, 0.0);
+            logP_.resize(u);
+            logQ_.resize(u);
+            for (std::size_t r = 0; r < u; ++r) {
+                double a = 0, b = 0;
+                for (int i : members_[r]) {
+                    a = RoundHalfEven(a + y_[static_cast<std::size_t>(i)]);
+                    b = RoundHalfEven(b + rest_[static_cast<std::size_t>(i)]);
+                    sumY_[r] += y_[static_cast<std::size_t>(i)];
+                    sumRest_[r] += rest_[static_cast<std::size_t>(i)];
+                }
+                ha_[r] = a;
+                hb_[r] = b;
+                const double p0 = prob_(RoundHalfEvenInt(a), RoundHalfEvenInt(b));
+                logP_[r] = std::log(p0);
+                logQ_[r] = std::log(1 - p0);
+            }
+            current_ = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::size_t r = static_cast<std::size_t>(label_[i]);
+                current_ += c_[i] + y_[i] * logP_[r] + rest_[i] * logQ_[r];
+            }
+            break;
     }
 }
 
@@ -366,54 +366,54 @@ Likelihood PatternMerge::evaluate(int k, int v) {
     const std::size_t K = static_cast<std::size_t>(k), W = static_cast<std::size_t>(v);
     double G = 0;
     switch (s_.model) {
-    case ClusterModel::Normal: {
-        const double m = joinedSum(k, v) / static_cast<double>(members_[K].size() + members_[W].size());
-        std::memcpy(scratch_.data(), sq_.data(), n * sizeof(double));
-        for (std::size_t r : {K, W})
-            for (int i : members_[r]) {
-                const double d = y_[static_cast<std::size_t>(i)] - m;
-                scratch_[static_cast<std::size_t>(i)] = d * d;
-            }
-        // A figure alone in its region adds exactly 0, so the pooled sum over
-        // the regions of two or more figures is the sum over all.
-        double ss = 0;
-        for (std::size_t i = 0; i < n; ++i) ss += scratch_[i];
-        ss_ = ss;
-        const long long df = static_cast<long long>(n_) - (u_ - 1);
-        return NormalLikelihood(ss, df, n, [&](std::size_t i) { return scratch_[i]; });
-    }
-    case ClusterModel::Binary: {
-        const double p = prob_(hits_[K] + hits_[W], misses_[K] + misses_[W]);
-        const double lq = std::log(1 - p), lp = std::log(p);
-        const double keep[4] = {table_[2 * K], table_[2 * K + 1], table_[2 * W], table_[2 * W + 1]};
-        table_[2 * K] = table_[2 * W] = lq;
-        table_[2 * K + 1] = table_[2 * W + 1] = lp;
-        const double* t = table_.data();
-        const int* idx = index_.data();
-        for (std::size_t i = 0; i < n; ++i) G += t[idx[i]];
-        table_[2 * K] = keep[0];
-        table_[2 * K + 1] = keep[1];
-        table_[2 * W] = keep[2];
-        table_[2 * W + 1] = keep[3];
-        break;
-    }
-    case ClusterModel::HitsTrials: {
-        const auto [a, b] = joinedCounts(k, v);
-        const double p = prob_(RoundHalfEvenInt(a), RoundHalfEvenInt(b));
-        const double lp = std::log(p), lq = std::log(1 - p);
-        const double keep[4] = {logP_[K], logQ_[K], logP_[W], logQ_[W]};
-        logP_[K] = logP_[W] = lp;
-        logQ_[K] = logQ_[W] = lq;
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t r = static_cast<std::size_t>(label_[i]);
-            G += c_[i] + y_[i] * logP_[r] + rest_[i] * logQ_[r];
+        case ClusterModel::Normal: {
+            const double m = joinedSum(k, v) / static_cast<double>(members_[K].size() + members_[W].size());
+            std::memcpy(scratch_.data(), sq_.data(), n * sizeof(double));
+            for (std::size_t r : {K, W})
+                for (int i : members_[r]) {
+                    const double d = y_[static_cast<std::size_t>(i)] - m;
+                    scratch_[static_cast<std::size_t>(i)] = d * d;
+                }
+            // A figure alone in its region adds exactly 0, so the pooled sum over
+            // the regions of two or more figures is the sum over all.
+            double ss = 0;
+            for (std::size_t i = 0; i < n; ++i) ss += scratch_[i];
+            ss_ = ss;
+            const long long df = static_cast<long long>(n_) - (u_ - 1);
+            return NormalLikelihood(ss, df, n, [&](std::size_t i) { return scratch_[i]; });
         }
-        logP_[K] = keep[0];
-        logQ_[K] = keep[1];
-        logP_[W] = keep[2];
-        logQ_[W] = keep[3];
-        break;
-    }
+        case ClusterModel::Binary: {
+            const double p = prob_(hits_[K] + hits_[W], misses_[K] + misses_[W]);
+            const double lq = std::log(1 - p), lp = std::log(p);
+            const double keep[4] = {table_[2 * K], table_[2 * K + 1], table_[2 * W], table_[2 * W + 1]};
+            table_[2 * K] = table_[2 * W] = lq;
+            table_[2 * K + 1] = table_[2 * W + 1] = lp;
+            const double* t = table_.data();
+            const int* idx = index_.data();
+            for (std::size_t i = 0; i < n; ++i) G += t[idx[i]];
+            table_[2 * K] = keep[0];
+            table_[2 * K + 1] = keep[1];
+            table_[2 * W] = keep[2];
+            table_[2 * W + 1] = keep[3];
+            break;
+        }
+        case ClusterModel::HitsTrials: {
+            const auto [a, b] = joinedCounts(k, v);
+            const double p = prob_(RoundHalfEvenInt(a), RoundHalfEvenInt(b));
+            const double lp = std::log(p), lq = std::log(1 - p);
+            const double keep[4] = {logP_[K], logQ_[K], logP_[W], logQ_[W]};
+            logP_[K] = logP_[W] = lp;
+            logQ_[K] = logQ_[W] = lq;
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::size_t r = static_cast<std::size_t>(label_[i]);
+                G += c_[i] + y_[i] * logP_[r] + rest_[i] * logQ_[r];
+            }
+            logP_[K] = keep[0];
+            logQ_[K] = keep[1];
+            logP_[W] = keep[2];
+            logQ_[W] = keep[3];
+            break;
+        }
     }
     if (!std::isfinite(G)) return {LikelihoodOutcome::NotFinite, 0};
     return {LikelihoodOutcome::Value, G};
@@ -423,34 +423,34 @@ void PatternMerge::merge(int k, int v) {
     const std::size_t K = static_cast<std::size_t>(k), W = static_cast<std::size_t>(v);
     // Model figures of the joined region, before its members change.
     switch (s_.model) {
-    case ClusterModel::Normal: {
-        sum_[K] = joinedSum(k, v);
-        mean_[K] = sum_[K] / static_cast<double>(members_[K].size() + members_[W].size());
-        sum_.erase(sum_.begin() + v);
-        mean_.erase(mean_.begin() + v);
-        break;
-    }
-    case ClusterModel::Binary: {
-        hits_[K] += hits_[W];
-        misses_[K] += misses_[W];
-        const double p = prob_(hits_[K], misses_[K]);
-        table_[2 * K] = std::log(1 - p);
-        table_[2 * K + 1] = std::log(p);
-        hits_.erase(hits_.begin() + v);
-        misses_.erase(misses_.begin() + v);
-        table_.erase(table_.begin() + 2 * v, table_.begin() + 2 * v + 2);
-        break;
-    }
-    case ClusterModel::HitsTrials: {
-        std::tie(ha_[K], hb_[K]) = joinedCounts(k, v);
-        const double p = prob_(RoundHalfEvenInt(ha_[K]), RoundHalfEvenInt(hb_[K]));
-        logP_[K] = std::log(p);
-        logQ_[K] = std::log(1 - p);
-        sumY_[K] += sumY_[W];
-        sumRest_[K] += sumRest_[W];
-        for (auto* vec : {&ha_, &hb_, &logP_, &logQ_, &sumY_, &sumRest_}) vec->erase(vec->begin() + v);
-        break;
-    }
+        case ClusterModel::Normal: {
+            sum_[K] = joinedSum(k, v);
+            mean_[K] = sum_[K] / static_cast<double>(members_[K].size() + members_[W].size());
+            sum_.erase(sum_.begin() + v);
+            mean_.erase(mean_.begin() + v);
+            break;
+        }
+        case ClusterModel::Binary: {
+            hits_[K] += hits_[W];
+            misses_[K] += misses_[W];
+            const double p = prob_(hits_[K], misses_[K]);
+            table_[2 * K] = std::log(1 - p);
+            table_[2 * K + 1] = std::log(p);
+            hits_.erase(hits_.begin() + v);
+            misses_.erase(misses_.begin() + v);
+            table_.erase(table_.begin() + 2 * v, table_.begin() + 2 * v + 2);
+            break;
+        }
+        case ClusterModel::HitsTrials: {
+            std::tie(ha_[K], hb_[K]) = joinedCounts(k, v);
+            const double p = prob_(RoundHalfEvenInt(ha_[K]), RoundHalfEvenInt(hb_[K]));
+            logP_[K] = std::log(p);
+            logQ_[K] = std::log(1 - p);
+            sumY_[K] += sumY_[W];
+            sumRest_[K] += sumRest_[W];
+            for (auto* vec : {&ha_, &hb_, &logP_, &logQ_, &sumY_, &sumRest_}) vec->erase(vec->begin() + v);
+            break;
+        }
     }
     std::vector<int> joinedMembers;
     joinedMembers.reserve(members_[K].size() + members_[W].size());
@@ -512,7 +512,8 @@ std::vector<std::uint8_t> PatternMerge::candidateCodes(int k, int v) {
     return codes;
 }
 
-void PatternMerge::keep(AicRecord& rec, const Pending& p, const ClusterPartition& part, std::vector<std::uint8_t> codes) {
+void PatternMerge::keep(AicRecord& rec, const Pending& p, const ClusterPartition& part,
+                        std::vector<std::uint8_t> codes) {
     rec.filled = true;
     rec.aic = p.aic;
     rec.G = p.G;
@@ -522,7 +523,8 @@ void PatternMerge::keep(AicRecord& rec, const Pending& p, const ClusterPartition
 }
 
 void PatternMerge::noLikelihoodLine(int k, int v, LikelihoodOutcome why) {
-    std::string line = "分割数" + DivisionsText(pattern_->d) + "：　領域" + NumberText(k + 1) + " と" + NumberText(v + 1);
+    std::string line =
+        "分割数" + DivisionsText(pattern_->d) + "：　領域" + NumberText(k + 1) + " と" + NumberText(v + 1);
     line += why == LikelihoodOutcome::ZeroDeviation ? " の統合は標準偏差が0になるので評価しません"
                                                     : " の統合は尤度が有限の値にならないので評価しません";
     out_.log.push_back(std::move(line));
@@ -600,7 +602,8 @@ bool PatternMerge::run(const std::shared_ptr<const ClusterPattern>& pattern, boo
             byCount.G = count.G;
             byCount.partition = candidatePartition(count.k, count.v);
         }
-        if (overall.any) keep(rec.overall, overall, candidatePartition(overall.k, overall.v), candidateCodes(overall.k, overall.v));
+        if (overall.any)
+            keep(rec.overall, overall, candidatePartition(overall.k, overall.v), candidateCodes(overall.k, overall.v));
         if (sub.any) keep(*bySubset, sub, candidatePartition(sub.k, sub.v), candidateCodes(sub.k, sub.v));
         if (bySubset && !bySubset->filled) rec.bySubset.erase(subset);
         // No pair left to merge: the pattern ends at this partition.
@@ -650,12 +653,9 @@ void PatternMerge::evaluateCandidates(bool bounded) {
 
 bool PatternMerge::boundable() const {
     switch (s_.model) {
-    case ClusterModel::Normal:
-        return currentSS_ > 0 && std::isfinite(currentSS_);
-    case ClusterModel::Binary:
-        return std::isfinite(current_);
-    case ClusterModel::HitsTrials:
-        return countsBoundable_ && std::isfinite(current_);
+        case ClusterModel::Normal: return currentSS_ > 0 && std::isfinite(currentSS_);
+        case ClusterModel::Binary: return std::isfinite(current_);
+        case ClusterModel::HitsTrials: return countsBoundable_ && std::isfinite(current_);
     }
     return false;
 }
@@ -673,26 +673,27 @@ double BestBinomial(double A, double B) {
 double PatternMerge::bound(int k, int v) const {
     const std::size_t K = static_cast<std::size_t>(k), W = static_cast<std::size_t>(v);
     switch (s_.model) {
-    case ClusterModel::Normal: {
-        // The likelihood of a partition is -df / 2 - (n / 2) ln(SS / df) - n ln(2 pi) / 2;
-        // merging adds nk nv / (nk + nv) (mk - mv)^2 to SS.
-        const double nk = static_cast<double>(members_[K].size()), nv = static_cast<double>(members_[W].size());
-        const double dm = mean_[K] - mean_[W];
-        const double ss = currentSS_ + nk * nv / (nk + nv) * dm * dm;
-        const double df = static_cast<double>(n_ - (u_ - 1));
-        return -df / 2 - n_ / 2.0 * std::log(ss / df) - n_ * HalfLogTwoPi();
-    }
-    case ClusterModel::Binary: {
-        auto part = [&](std::size_t r) {
-            return static_cast<double>(hits_[r]) * table_[2 * r + 1] + static_cast<double>(misses_[r]) * table_[2 * r];
-        };
-        return current_ - part(K) - part(W) +
-               BestBinomial(static_cast<double>(hits_[K] + hits_[W]), static_cast<double>(misses_[K] + misses_[W]));
-    }
-    case ClusterModel::HitsTrials: {
-        auto part = [&](std::size_t r) { return sumY_[r] * logP_[r] + sumRest_[r] * logQ_[r]; };
-        return current_ - part(K) - part(W) + BestBinomial(sumY_[K] + sumY_[W], sumRest_[K] + sumRest_[W]);
-    }
+        case ClusterModel::Normal: {
+            // The likelihood of a partition is -df / 2 - (n / 2) ln(SS / df) - n ln(2 pi) / 2;
+            // merging adds nk nv / (nk + nv) (mk - mv)^2 to SS.
+            const double nk = static_cast<double>(members_[K].size()), nv = static_cast<double>(members_[W].size());
+            const double dm = mean_[K] - mean_[W];
+            const double ss = currentSS_ + nk * nv / (nk + nv) * dm * dm;
+            const double df = static_cast<double>(n_ - (u_ - 1));
+            return -df / 2 - n_ / 2.0 * std::log(ss / df) - n_ * HalfLogTwoPi();
+        }
+        case ClusterModel::Binary: {
+            auto part = [&](std::size_t r) {
+                return static_cast<double>(hits_[r]) * table_[2 * r + 1] +
+                       static_cast<double>(misses_[r]) * table_[2 * r];
+            };
+            return current_ - part(K) - part(W) +
+                   BestBinomial(static_cast<double>(hits_[K] + hits_[W]), static_cast<double>(misses_[K] + misses_[W]));
+        }
+        case ClusterModel::HitsTrials: {
+            auto part = [&](std::size_t r) { return sumY_[r] * logP_[r] + sumRest_[r] * logQ_[r]; };
+            return current_ - part(K) - part(W) + BestBinomial(sumY_[K] + sumY_[W], sumRest_[K] + sumRest_[W]);
+        }
     }
     return 0;
 }
@@ -746,7 +747,8 @@ ClusterSearchResult ClusterSearch(const ClusterData& data, const std::vector<Clu
                 if (j >= 63) subsetKept = false;
                 else subset |= std::uint64_t{1} << j;
             }
-            if (u > 1 && !merging.run(pattern, subsetKept, subset)) return std::move(Stopped(out, "メッシュが細かすぎます"));
+            if (u > 1 && !merging.run(pattern, subsetKept, subset))
+                return std::move(Stopped(out, "メッシュが細かすぎます"));
         } else {
             out.log.push_back("メッシュが細かすぎるので以下の組み合わせをスキップします");
             for (int j = 0; j < V; ++j)

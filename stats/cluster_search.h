@@ -26,17 +26,17 @@ enum class MergeRule {
 
 // The figures as the search sees them (0-based figures and variables).
 struct ClusterData {
-    std::vector<std::string> names;          // the independent variables
-    std::vector<std::vector<double>> x;      // x[j][i]: variable j of figure i
-    std::vector<double> y;                   // dependent values (hits)
-    std::vector<double> t;                   // trials (hits and trials only)
+    std::vector<std::string> names;      // the independent variables
+    std::vector<std::vector<double>> x;  // x[j][i]: variable j of figure i
+    std::vector<double> y;               // dependent values (hits)
+    std::vector<double> t;               // trials (hits and trials only)
     int n() const { return static_cast<int>(y.size()); }
     int V() const { return static_cast<int>(x.size()); }
 };
 
 struct ClusterSettings {
-    int L = 4;      // largest number of divisions per variable
-    double S = 2;   // lower limit of the mean number of figures per mesh
+    int L = 4;     // largest number of divisions per variable
+    double S = 2;  // lower limit of the mean number of figures per mesh
     ClusterModel model = ClusterModel::Binary;
     MergeRule rule = MergeRule::Edge;
 };

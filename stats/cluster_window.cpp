@@ -225,7 +225,7 @@ void Cluster::Command4_Click() {
     }
     choice.dependent = Text1.text();
     choice.trials = Text4.text();
-    choice.model = Option3.value() ? ClusterModel::Normal
+    choice.model = Option3.value()   ? ClusterModel::Normal
                    : Option6.value() ? ClusterModel::HitsTrials
                                      : ClusterModel::Binary;
     ClusterColumns columns;

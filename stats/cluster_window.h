@@ -32,10 +32,10 @@ public:
     void Command3_Click();   // ← back to List1
     void List1_DblClick();
     void Check3_Click();
-    void Option_Click();     // Option3, Option5, Option6
-    void Command4_Click();   // run
-    void Command6_Click();   // save the log
-    void Command5_Click();   // end
+    void Option_Click();    // Option3, Option5, Option6
+    void Command4_Click();  // run
+    void Command6_Click();  // save the log
+    void Command5_Click();  // end
 
     TV_CONTROLS(Label, Label1, Label16, Label9, Label6)
     TV_FILE_SLOT(trio1_, Drive1, Dir1, File1, Text7)

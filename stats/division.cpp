@@ -131,7 +131,8 @@ PrincipalAxis FirstPrincipalAxis(const std::vector<double>& matrix, int p) {
     for (int i = 1; i < p; ++i) top = std::max(top, a[static_cast<std::size_t>(i * p + i)]);
     std::vector<int> space;
     for (int i = 0; i < p; ++i)
-        if (std::fabs(a[static_cast<std::size_t>(i * p + i)] - top) <= kRepeatedEigenvalue * std::max(1.0, std::fabs(top)))
+        if (std::fabs(a[static_cast<std::size_t>(i * p + i)] - top) <=
+            kRepeatedEigenvalue * std::max(1.0, std::fabs(top)))
             space.push_back(i);
     std::vector<double> axis(static_cast<std::size_t>(p), 0.0);
     for (int unit = 0; unit < p; ++unit) {
@@ -149,7 +150,8 @@ PrincipalAxis FirstPrincipalAxis(const std::vector<double>& matrix, int p) {
     // The largest component (the first of equal ones) points the axis.
     int lead = 0;
     for (int r = 1; r < p; ++r)
-        if (std::fabs(axis[static_cast<std::size_t>(r)]) > std::fabs(axis[static_cast<std::size_t>(lead)]) + 1e-12) lead = r;
+        if (std::fabs(axis[static_cast<std::size_t>(r)]) > std::fabs(axis[static_cast<std::size_t>(lead)]) + 1e-12)
+            lead = r;
     if (axis[static_cast<std::size_t>(lead)] < 0)
         for (double& x : axis) x = -x;
     out.axis = std::move(axis);
@@ -173,9 +175,11 @@ std::vector<int> DivideGroup(const DivisionGroup& group, const DivisionSettings&
         for (int i = 0; i < n; ++i) mean += x[static_cast<std::size_t>(i)];
         mean /= n;
         double sq = 0;
-        for (int i = 0; i < n; ++i) sq += (x[static_cast<std::size_t>(i)] - mean) * (x[static_cast<std::size_t>(i)] - mean);
+        for (int i = 0; i < n; ++i)
+            sq += (x[static_cast<std::size_t>(i)] - mean) * (x[static_cast<std::size_t>(i)] - mean);
         double sd = std::sqrt(sq / (n - 1));
-        for (int i = 0; i < n; ++i) z[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] = (x[static_cast<std::size_t>(i)] - mean) / sd;
+        for (int i = 0; i < n; ++i)
+            z[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] = (x[static_cast<std::size_t>(i)] - mean) / sd;
     }
     std::vector<double> R(static_cast<std::size_t>(p * p), 0.0);
     for (int j = 0; j < p; ++j)
@@ -185,7 +189,9 @@ std::vector<int> DivideGroup(const DivisionGroup& group, const DivisionSettings&
                 continue;
             }
             double s = 0;
-            for (int i = 0; i < n; ++i) s += z[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] * z[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)];
+            for (int i = 0; i < n; ++i)
+                s += z[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] *
+                     z[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)];
             R[static_cast<std::size_t>(j * p + k)] = s / n;
         }
     if (settings.details) {
@@ -197,7 +203,9 @@ std::vector<int> DivideGroup(const DivisionGroup& group, const DivisionSettings&
     const std::vector<double>& v = pa.axis;
     std::vector<double> score(static_cast<std::size_t>(n), 0.0);
     for (int i = 0; i < n; ++i)
-        for (int j = 0; j < p; ++j) score[static_cast<std::size_t>(i)] += z[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] * v[static_cast<std::size_t>(j)];
+        for (int j = 0; j < p; ++j)
+            score[static_cast<std::size_t>(i)] +=
+                z[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] * v[static_cast<std::size_t>(j)];
     log.push_back("寄与率　　：" + NumberText(std::fabs(pa.eigenvalue) / p * 100) + " %");
 
     if (settings.details) {
@@ -205,14 +213,21 @@ std::vector<int> DivideGroup(const DivisionGroup& group, const DivisionSettings&
         log.push_back("変数の固有ベクトル");
         std::vector<int> order(static_cast<std::size_t>(p));
         std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return v[static_cast<std::size_t>(a)] > v[static_cast<std::size_t>(b)]; });
-        for (int j : order) log.push_back(group.variables[static_cast<std::size_t>(j)] + " " + NumberText(v[static_cast<std::size_t>(j)]));
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return v[static_cast<std::size_t>(a)] > v[static_cast<std::size_t>(b)]; });
+        for (int j : order)
+            log.push_back(group.variables[static_cast<std::size_t>(j)] + " " +
+                          NumberText(v[static_cast<std::size_t>(j)]));
         log.push_back(" ");
         log.push_back("サンプルのスコア");
         std::vector<int> byScore(static_cast<std::size_t>(n));
         std::iota(byScore.begin(), byScore.end(), 0);
-        std::stable_sort(byScore.begin(), byScore.end(), [&](int a, int b) { return score[static_cast<std::size_t>(a)] > score[static_cast<std::size_t>(b)]; });
-        for (int i : byScore) log.push_back(group.figures[static_cast<std::size_t>(i)] + " " + NumberText(score[static_cast<std::size_t>(i)]));
+        std::stable_sort(byScore.begin(), byScore.end(), [&](int a, int b) {
+            return score[static_cast<std::size_t>(a)] > score[static_cast<std::size_t>(b)];
+        });
+        for (int i : byScore)
+            log.push_back(group.figures[static_cast<std::size_t>(i)] + " " +
+                          NumberText(score[static_cast<std::size_t>(i)]));
         log.push_back(" ");
     }
 
@@ -227,21 +242,26 @@ std::vector<int> DivideGroup(const DivisionGroup& group, const DivisionSettings&
     const double range = smax - smin;
     const double floor = range / 10000;
     std::vector<int> pos(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) pos[static_cast<std::size_t>(i)] = static_cast<int>(Int((score[static_cast<std::size_t>(i)] - smin) / range * 100));
+    for (int i = 0; i < n; ++i)
+        pos[static_cast<std::size_t>(i)] =
+            static_cast<int>(Int((score[static_cast<std::size_t>(i)] - smin) / range * 100));
 
     // The figures in order of position, and where each position starts.
     std::vector<int> byPos(static_cast<std::size_t>(n));
     std::iota(byPos.begin(), byPos.end(), 0);
-    std::stable_sort(byPos.begin(), byPos.end(), [&](int a, int b) { return pos[static_cast<std::size_t>(a)] < pos[static_cast<std::size_t>(b)]; });
+    std::stable_sort(byPos.begin(), byPos.end(),
+                     [&](int a, int b) { return pos[static_cast<std::size_t>(a)] < pos[static_cast<std::size_t>(b)]; });
     std::vector<double> sorted(static_cast<std::size_t>(n));
     std::vector<int> start(RangeStats::kSpan + 1, n);
     for (int r = n - 1; r >= 0; --r) {
         int i = byPos[static_cast<std::size_t>(r)];
         sorted[static_cast<std::size_t>(r)] = score[static_cast<std::size_t>(i)];
-        for (int q = pos[static_cast<std::size_t>(i)]; q >= 0 && start[static_cast<std::size_t>(q)] > r; --q) start[static_cast<std::size_t>(q)] = r;
+        for (int q = pos[static_cast<std::size_t>(i)]; q >= 0 && start[static_cast<std::size_t>(q)] > r; --q)
+            start[static_cast<std::size_t>(q)] = r;
     }
     for (int q = RangeStats::kSpan - 1; q >= 0; --q)
-        start[static_cast<std::size_t>(q)] = std::min(start[static_cast<std::size_t>(q)], start[static_cast<std::size_t>(q + 1)]);
+        start[static_cast<std::size_t>(q)] =
+            std::min(start[static_cast<std::size_t>(q)], start[static_cast<std::size_t>(q + 1)]);
     const RangeStats ranges(sorted, start);
 
     const int m = K + 1;
@@ -267,9 +287,11 @@ std::vector<int> DivideGroup(const DivisionGroup& group, const DivisionSettings&
         if (settings.weighting == DivisionWeighting::Inverse)
             for (int k = 0; k < m; ++k) inv += 1.0 / cnt[static_cast<std::size_t>(k)];
         for (int k = 0; k < m; ++k) {
-            double w = settings.weighting == DivisionWeighting::Weighted ? static_cast<double>(cnt[static_cast<std::size_t>(k)]) / n
-                       : settings.weighting == DivisionWeighting::Unweighted ? 1.0 / m
-                                                                               : (1.0 / cnt[static_cast<std::size_t>(k)]) / inv;
+            double w = settings.weighting == DivisionWeighting::Weighted
+                           ? static_cast<double>(cnt[static_cast<std::size_t>(k)]) / n
+                       : settings.weighting == DivisionWeighting::Unweighted
+                           ? 1.0 / m
+                           : (1.0 / cnt[static_cast<std::size_t>(k)]) / inv;
             lnw[static_cast<std::size_t>(k)] = std::log(w);
         }
         return true;
@@ -317,7 +339,8 @@ std::vector<int> DivideGroup(const DivisionGroup& group, const DivisionSettings&
             for (int k = 0; k < m; ++k) ss += ranges.ss[cell[static_cast<std::size_t>(k)]];
             double sd = std::max(std::sqrt(ss / (n - m)), floor);
             double lnsd = std::log(sd);
-            for (int k = 0; k < m; ++k) N += cnt[static_cast<std::size_t>(k)] * (lnC + lnsd + lnw[static_cast<std::size_t>(k)]);
+            for (int k = 0; k < m; ++k)
+                N += cnt[static_cast<std::size_t>(k)] * (lnC + lnsd + lnw[static_cast<std::size_t>(k)]);
             N += ss / (2 * sd * sd);
         } else {
             for (int k = 0; k < m; ++k) {
@@ -346,7 +369,8 @@ std::vector<int> DivideGroup(const DivisionGroup& group, const DivisionSettings&
         log.push_back("分割数　正規分布　一様分布　最大対数尤度の差");
         for (int r = 1; r <= m; ++r) {
             double nStar = r == m ? bestN : 1e300, uStar = r == m ? bestU : 1e300;
-            log.push_back(NumberText(r) + " " + NumberText(-nStar) + " " + NumberText(-uStar) + " " + NumberText(uStar - nStar));
+            log.push_back(NumberText(r) + " " + NumberText(-nStar) + " " + NumberText(-uStar) + " " +
+                          NumberText(uStar - nStar));
         }
         log.push_back(" ");
     }
@@ -359,8 +383,8 @@ std::vector<int> DivideGroup(const DivisionGroup& group, const DivisionSettings&
             int b = k < K ? bestCuts[static_cast<std::size_t>(k)] : RangeStats::kSpan - 1;
             double lower = k == 0 ? smin : smin + a / 100.0 * range;
             double upper = k < K ? smin + b / 100.0 * range : smax;
-            log.push_back("グループ" + std::to_string(k) + "     from " + NumberText(lower) + " to " + NumberText(upper) +
-                          ":  " + NumberText(ranges.count[ranges.at(a, b)]));
+            log.push_back("グループ" + std::to_string(k) + "     from " + NumberText(lower) + " to " +
+                          NumberText(upper) + ":  " + NumberText(ranges.count[ranges.at(a, b)]));
             a = b;
         }
         for (int i = 0; i < n; ++i) {

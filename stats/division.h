@@ -18,17 +18,17 @@ enum class DivisionCriterion { Likelihood, LikelihoodRatio, MDL, AIC };
 enum class DivisionWeighting { Weighted, Unweighted, Inverse };
 
 struct DivisionSettings {
-    int cuts = 1;                 // K: (Text2) - 1
-    bool equalDeviation = true;   // Check3 "等標準偏差を仮定"
+    int cuts = 1;                // K: (Text2) - 1
+    bool equalDeviation = true;  // Check3 "等標準偏差を仮定"
     DivisionWeighting weighting = DivisionWeighting::Unweighted;
     DivisionCriterion criterion = DivisionCriterion::Likelihood;
-    bool details = true;          // Check2 "座標づけの詳細を表示"
+    bool details = true;  // Check2 "座標づけの詳細を表示"
 };
 
 // One group: p usable variables over n complete figures, in file order.
 struct DivisionGroup {
-    std::vector<std::string> variables;      // p names
-    std::vector<std::string> figures;        // n figure names
+    std::vector<std::string> variables;       // p names
+    std::vector<std::string> figures;         // n figure names
     std::vector<std::vector<double>> values;  // values[j][i], p x n
 };
 

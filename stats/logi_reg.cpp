@@ -91,8 +91,7 @@ std::vector<double> LogiRegStart(const LogitData& d) {
         // rows) starts at 0, where the rule would divide by zero.
         if (si > 0 && sy > 0) {
             double r = 0;
-            for (int j = 0; j < N; ++j)
-                r += (column[j] - mi) * (d.y[static_cast<std::size_t>(j)] - my) / si / sy;
+            for (int j = 0; j < N; ++j) r += (column[j] - mi) * (d.y[static_cast<std::size_t>(j)] - my) / si / sy;
             coefficient = r > 0 ? sy / si : -sy / si;
         }
         start[static_cast<std::size_t>(i)] = coefficient;
@@ -136,8 +135,8 @@ namespace {
 
 // The best model of one size in one repetition.
 struct SizeResult {
-    std::vector<int> columns;     // its variables; empty: no usable best model
-    std::vector<double> params;   // coefficients, then the constant
+    std::vector<int> columns;    // its variables; empty: no usable best model
+    std::vector<double> params;  // coefficients, then the constant
     double fit = -1e300, test = 0;
 };
 

@@ -65,12 +65,12 @@ bool NextColex(std::vector<int>& c, int K);
 
 struct LogiRegSettings {
     ResampleChoice resampling;
-    std::string file;                      // the data file, as the log names it
-    int response = 0;                      // attribute of List4
-    std::vector<int> explanatory;          // attributes of List2, in list order
-    std::string responseName;              // as List4 holds it
+    std::string file;              // the data file, as the log names it
+    int response = 0;              // attribute of List4
+    std::vector<int> explanatory;  // attributes of List2, in list order
+    std::string responseName;      // as List4 holds it
     std::vector<std::string> explanatoryNames;
-    int maxVars = 0;                       // Text4; 0 and below fit nothing, above K counts as K
+    int maxVars = 0;  // Text4; 0 and below fit nothing, above K counts as K
 };
 
 using LogiRegResult = FitLogResult;

@@ -10,18 +10,19 @@
 namespace tv {
 
 LogiReg::LogiReg()
-    : LikelihoodFitForm("LogiReg",
-                        {.caption = "ロジスティック回帰",
-                         .title = "ロジスティック回帰",
-                         .help = "生物の在・不在を目的変数に（1:在，0:不在），環境要因を従属変数にして生息地の予測によく使われます．",
-                         .responseLabel = "目的変数（1:在，0:不在）",
-                         .explanatoryLabel = "説明変数",
-                         .keyClear = "←",
-                         .boxLabel = "モデル中の変数最大",
-                         .boxUnit = "個",
-                         .repetitions = "100",
-                         .box = "",
-                         .logFile = "LogisticReg.csv"}) {}
+    : LikelihoodFitForm(
+          "LogiReg",
+          {.caption = "ロジスティック回帰",
+           .title = "ロジスティック回帰",
+           .help = "生物の在・不在を目的変数に（1:在，0:不在），環境要因を従属変数にして生息地の予測によく使われます．",
+           .responseLabel = "目的変数（1:在，0:不在）",
+           .explanatoryLabel = "説明変数",
+           .keyClear = "←",
+           .boxLabel = "モデル中の変数最大",
+           .boxUnit = "個",
+           .repetitions = "100",
+           .box = "",
+           .logFile = "LogisticReg.csv"}) {}
 
 void LogiReg::Command4_Click() {
     auto run = beginRun();

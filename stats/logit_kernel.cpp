@@ -29,20 +29,9 @@ constexpr std::uint64_t kMantissa = 0x000fffffffffffffULL;
 constexpr std::uint64_t kOneBits = 0x3ff0000000000000ULL;
 
 // e^r for |r| <= ln 2 / 2: the Taylor terms to r^13, in Estrin's scheme.
-constexpr double kE[14] = {1.0,
-                           1.0,
-                           1.0 / 2,
-                           1.0 / 6,
-                           1.0 / 24,
-                           1.0 / 120,
-                           1.0 / 720,
-                           1.0 / 5040,
-                           1.0 / 40320,
-                           1.0 / 362880,
-                           1.0 / 3628800,
-                           1.0 / 39916800,
-                           1.0 / 479001600,
-                           1.0 / 6227020800};
+constexpr double kE[14] = {
+    1.0,        1.0,         1.0 / 2,      1.0 / 6,       1.0 / 24,       1.0 / 120,       1.0 / 720,
+    1.0 / 5040, 1.0 / 40320, 1.0 / 362880, 1.0 / 3628800, 1.0 / 39916800, 1.0 / 479001600, 1.0 / 6227020800};
 // atanh(s) / s - 1 = t / 3 + t^2 / 5 + ... with t = s^2 <= .0295.
 constexpr double kA[10] = {1.0 / 3,  1.0 / 5,  1.0 / 7,  1.0 / 9,  1.0 / 11,
                            1.0 / 13, 1.0 / 15, 1.0 / 17, 1.0 / 19, 1.0 / 21};
@@ -162,8 +151,9 @@ TV_AVX2 __m256d ExpFour(__m256d x) {
 
 TV_AVX2 __m256d LogFour(__m256d x) {
     const __m256i b = _mm256_castpd_si256(x);
-    __m256d m = _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(b, _mm256_set1_epi64x(static_cast<long long>(kMantissa))),
-                                                    _mm256_set1_epi64x(static_cast<long long>(kOneBits))));
+    __m256d m =
+        _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(b, _mm256_set1_epi64x(static_cast<long long>(kMantissa))),
+                                            _mm256_set1_epi64x(static_cast<long long>(kOneBits))));
     __m256i e = _mm256_and_si256(_mm256_srli_epi64(b, 52), _mm256_set1_epi64x(0x7ff));
     const __m256d big = _mm256_cmp_pd(m, Set(kSqrt2), _CMP_GT_OQ);
     m = _mm256_blendv_pd(m, Mul(m, Set(0.5)), big);
@@ -235,9 +225,7 @@ TV_AVX2 void SumsFour(const LogitData& d, const double* beta, double& f, double*
 
 }  // namespace
 
-void LogitObjectiveSumsPlain(const LogitData& d, const double* beta, double& f, double* g) {
-    SumsPlain(d, beta, f, g);
-}
+void LogitObjectiveSumsPlain(const LogitData& d, const double* beta, double& f, double* g) { SumsPlain(d, beta, f, g); }
 
 void LogitObjectiveSums(const LogitData& d, const double* beta, double& f, double* g) {
 #if defined(__x86_64__)

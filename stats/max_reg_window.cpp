@@ -50,8 +50,7 @@ MaxReg::MaxReg() : Form("MaxReg") {
     Command8.setCaption("消去");
     Command5.setCaption("終了");
 
-    TV_CLICKS(Command2, Command1, Command3, Command7, Command11, Command4, Command6, Command8,
-              Command5)
+    TV_CLICKS(Command2, Command1, Command3, Command7, Command11, Command4, Command6, Command8, Command5)
     layout();
 }
 
@@ -136,7 +135,8 @@ void MaxReg::Command11_Click() {
     int k = AttributeIndex(data_, Text4.text());
     std::vector<std::string> s = PickerSummary(data_, k, !IsTextVariable(Text4.text()), false);
     Label* labels[] = {&Label17, &Label19, &Label20};
-    for (int i = 0; i < 3; ++i) labels[i]->setCaption(i < static_cast<int>(s.size()) ? s[static_cast<std::size_t>(i)] : "");
+    for (int i = 0; i < 3; ++i)
+        labels[i]->setCaption(i < static_cast<int>(s.size()) ? s[static_cast<std::size_t>(i)] : "");
 }
 
 void MaxReg::Command4_Click() {

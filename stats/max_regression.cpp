@@ -193,22 +193,21 @@ std::string ZeroPositionLine(const std::vector<double>& r) {
     return "";
 }
 
-int MaxRegGroups(int n, int groupSize) {
-    return static_cast<int>(RoundHalfEven(static_cast<double>(n) / groupSize));
-}
+int MaxRegGroups(int n, int groupSize) { return static_cast<int>(RoundHalfEven(static_cast<double>(n) / groupSize)); }
 
 int MaxRegSearchDraws(int bootstrap) { return std::max(50, static_cast<int>(RoundHalfEven(bootstrap / 10.0))); }
 
-std::string MaxRegRun(const MaxRegInput& in, std::vector<std::string>& log, UniformSource& uniform,
-                      const Feedback& run, const Feedback& best) {
+std::string MaxRegRun(const MaxRegInput& in, std::vector<std::string>& log, UniformSource& uniform, const Feedback& run,
+                      const Feedback& best) {
     const int n = static_cast<int>(in.y.size());
     const int K = static_cast<int>(in.names.size());
     const int J = MaxRegGroups(n, in.groupSize);
     const int B = in.bootstrap;
     const int N = MaxRegSearchDraws(B);
     if (n < 1 || K < 1 || J < 2 || B < 1 || in.groupSize < 1) return "計算できる条件ではありません";
-    const std::string stopped = "抽出したデータが" + std::to_string(kMaxDiscardedDraws) +
-                                "回続けて使えないので中断しました（値が一定の変数か，どのグループでも等しい極値があります）";
+    const std::string stopped =
+        "抽出したデータが" + std::to_string(kMaxDiscardedDraws) +
+        "回続けて使えないので中断しました（値が一定の変数か，どのグループでも等しい極値があります）";
     std::string names;
     for (const std::string& s : in.names) names += s + " ";
     log.push_back(in.minimum ? "最小値回帰 " : "最大値回帰 ");
@@ -238,13 +237,16 @@ std::string MaxRegRun(const MaxRegInput& in, std::vector<std::string>& log, Unif
                 int S = 0;
                 for (int g : grid) S += std::abs(g - 10);
                 if (S == 0) continue;
-                for (int i = 0; i < c; ++i) w[static_cast<std::size_t>(i)] = (grid[static_cast<std::size_t>(i)] - 10) / static_cast<double>(S);
+                for (int i = 0; i < c; ++i)
+                    w[static_cast<std::size_t>(i)] = (grid[static_cast<std::size_t>(i)] - 10) / static_cast<double>(S);
                 ++pointNo;
                 if (run) run(NumberText(c) + "変数　ｾｯﾄ：" + NumberText(combNo) + "　ﾊﾟﾗﾒｰﾀ：" + NumberText(pointNo));
                 double sum = 0;
                 for (int t = 0; t < N; ++t) {
                     double r = 0;
-                    if (!drawer.accepted(comb, w, uniform, [] {}, r)) return stopped;
+                    if (!drawer.accepted(
+                            comb, w, uniform, [] {}, r))
+                        return stopped;
                     sum += r;
                 }
                 double mean = sum / N, crit = mean * mean;
@@ -331,10 +333,9 @@ std::string MaxRegRun(const MaxRegInput& in, std::vector<std::string>& log, Unif
         }
         std::sort(rs.begin(), rs.end());
         log.push_back("相関係数ｒのブートストラップ");
-        const std::pair<const char*, double> points[] = {{"      1%値：", 0.01}, {"      5%値：", 0.05},
-                                                         {"     25%値：", 0.25}, {"    中央値：", 0.5},
-                                                         {"     75%値：", 0.75}, {"     95%値：", 0.95},
-                                                         {"     99%値：", 0.99}};
+        const std::pair<const char*, double> points[] = {
+            {"      1%値：", 0.01}, {"      5%値：", 0.05}, {"     25%値：", 0.25}, {"    中央値：", 0.5},
+            {"     75%値：", 0.75}, {"     95%値：", 0.95}, {"     99%値：", 0.99}};
         for (const auto& [label, p] : points) {
             long long P = std::clamp<long long>(static_cast<long long>(RoundHalfEven(B * p)), 1, B);
             log.push_back(label + NumberText(rs[static_cast<std::size_t>(P - 1)]));
@@ -351,7 +352,8 @@ std::string MaxRegRun(const MaxRegInput& in, std::vector<std::string>& log, Unif
         log.push_back("  変数名，平均，標準偏差，最小～最大");
         log.push_back(StatsLine(in.dependent, mean(ySum)));
         for (int i = 0; i < c; ++i)
-            log.push_back(StatsLine(in.names[static_cast<std::size_t>(bestVars[static_cast<std::size_t>(i)])], mean(varSum[static_cast<std::size_t>(i)])));
+            log.push_back(StatsLine(in.names[static_cast<std::size_t>(bestVars[static_cast<std::size_t>(i)])],
+                                    mean(varSum[static_cast<std::size_t>(i)])));
         log.push_back("  独立変数名，係数");
         for (int i = 0; i < c; ++i)
             log.push_back("    " + in.names[static_cast<std::size_t>(bestVars[static_cast<std::size_t>(i)])] + " " +

@@ -14,14 +14,14 @@
 namespace tv {
 
 struct MaxRegInput {
-    std::vector<double> y;                  // dependent value of every valid case
-    std::vector<std::vector<double>> x;     // x[k][i]: listed variable k of case i
-    std::vector<std::string> names;         // listed independent names
-    std::string dependent;                  // as typed
-    int groupSize = 100;                    // G
-    int bootstrap = 1000;                   // B
-    int largestModel = 2;                   // C, 1 .. names.size()
-    bool minimum = false;                   // "最小": group minima
+    std::vector<double> y;               // dependent value of every valid case
+    std::vector<std::vector<double>> x;  // x[k][i]: listed variable k of case i
+    std::vector<std::string> names;      // listed independent names
+    std::string dependent;               // as typed
+    int groupSize = 100;                 // G
+    int bootstrap = 1000;                // B
+    int largestModel = 2;                // C, 1 .. names.size()
+    bool minimum = false;                // "最小": group minima
     std::string comment;
 };
 

@@ -99,22 +99,27 @@ std::string ResampleDraw(const VectorData& d, const ResampleSettings& s, Uniform
     const std::string asText = IsTextVariable(s.key) ? s.key : s.key + "$";
     // A text variable of n values has at most n categories: the count
     // cannot fail.
-    (void)category(asText, n, [&](int j) { return d.val(j, col); }, cats, std::max(1, n), Feedback(), "");
+    (void)category(
+        asText, n, [&](int j) { return d.val(j, col); }, cats, std::max(1, n), Feedback(), "");
     std::vector<int> order(static_cast<std::size_t>(cats.categnum));
     std::iota(order.begin(), order.end(), 0);
     if (!IsTextVariable(s.key)) {
         std::vector<double> value(order.size());
         std::vector<char> numeric(order.size());
-        for (std::size_t g = 0; g < order.size(); ++g) numeric[g] = StrictNumber(cats.types[g], value[g]) && !std::isnan(value[g]);
+        for (std::size_t g = 0; g < order.size(); ++g)
+            numeric[g] = StrictNumber(cats.types[g], value[g]) && !std::isnan(value[g]);
         std::stable_sort(order.begin(), order.end(), [&](int a, int c) {
-            if (numeric[static_cast<std::size_t>(a)] != numeric[static_cast<std::size_t>(c)]) return numeric[static_cast<std::size_t>(a)] > numeric[static_cast<std::size_t>(c)];
-            return numeric[static_cast<std::size_t>(a)] && value[static_cast<std::size_t>(a)] < value[static_cast<std::size_t>(c)];
+            if (numeric[static_cast<std::size_t>(a)] != numeric[static_cast<std::size_t>(c)])
+                return numeric[static_cast<std::size_t>(a)] > numeric[static_cast<std::size_t>(c)];
+            return numeric[static_cast<std::size_t>(a)] &&
+                   value[static_cast<std::size_t>(a)] < value[static_cast<std::size_t>(c)];
         });
     }
     const int groups = cats.categnum;
     out.groups = groups;
     std::unordered_map<std::string, int> groupOf;
-    for (int g = 0; g < groups; ++g) groupOf.emplace(cats.types[static_cast<std::size_t>(order[static_cast<std::size_t>(g)])], g);
+    for (int g = 0; g < groups; ++g)
+        groupOf.emplace(cats.types[static_cast<std::size_t>(order[static_cast<std::size_t>(g)])], g);
     std::vector<int> figureGroup(static_cast<std::size_t>(n));
     for (int j = 1; j <= n; ++j) figureGroup[static_cast<std::size_t>(j - 1)] = groupOf.at(std::string(d.val(j, col)));
     out.counts = SpreadGroupCounts(DrawUnitCounts(s.scheme, groups, out.repetitions, b, uniform), figureGroup).counts;

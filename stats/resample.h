@@ -20,13 +20,13 @@ using ResampleScheme = SampleScheme;
 
 struct ResampleSettings {
     ResampleScheme scheme = ResampleScheme::Bootstrap;
-    bool byKey = false;             // Option5: units are key groups
-    std::string key;                // Text2
-    std::string rate = "50";        // Text1, per cent
-    std::string repetitions = "100";  // Text3
-    bool perRepetition = false;     // Check2 "繰返ごとに別ファイル"
-    bool plainTables = false;       // Check1, with perRepetition
-    std::string folder;             // Dir1
+    bool byKey = false;                   // Option5: units are key groups
+    std::string key;                      // Text2
+    std::string rate = "50";              // Text1, per cent
+    std::string repetitions = "100";      // Text3
+    bool perRepetition = false;           // Check2 "繰返ごとに別ファイル"
+    bool plainTables = false;             // Check1, with perRepetition
+    std::string folder;                   // Dir1
     std::string name = "再サンプル.csv";  // Text7
 };
 
@@ -36,7 +36,8 @@ struct ResampleDraws {
     int figures = 0, repetitions = 0, groups = 0;
     std::vector<int> counts;  // figure-major: counts[(f - 1) * repetitions + (k - 1)]
     int count(int f, int k) const {
-        return counts[static_cast<std::size_t>(f - 1) * static_cast<std::size_t>(repetitions) + static_cast<std::size_t>(k - 1)];
+        return counts[static_cast<std::size_t>(f - 1) * static_cast<std::size_t>(repetitions) +
+                      static_cast<std::size_t>(k - 1)];
     }
 };
 

@@ -138,7 +138,9 @@ void resample::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
     ResampleSettings s;
-    s.scheme = Option2.value() ? ResampleScheme::Probability : Option3.value() ? ResampleScheme::Split : ResampleScheme::Bootstrap;
+    s.scheme = Option2.value()   ? ResampleScheme::Probability
+               : Option3.value() ? ResampleScheme::Split
+                                 : ResampleScheme::Bootstrap;
     s.byKey = Option5.value();
     s.key = Text2.text();
     s.rate = Text1.text();

@@ -48,7 +48,9 @@ void CellEdges::build(const std::vector<std::uint8_t>& cls) {
     const int px = g_.pixelx, py = g_.pixely;
     for (int c = 1; c <= px; ++c) {
         std::uint8_t* col = &cls_[idx(0, c)];
-        for (int r = 1; r <= py; ++r) col[r] = cls[static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(px) + static_cast<std::size_t>(c - 1)];
+        for (int r = 1; r <= py; ++r)
+            col[r] =
+                cls[static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(px) + static_cast<std::size_t>(c - 1)];
         columnClass_[static_cast<std::size_t>(c)] = kMixed;
     }
     int n = 0;
@@ -111,10 +113,10 @@ int CellEdges::number(const EdgeStep& s) const {
 
 EdgePoint CellEdges::endVertex(const EdgeStep& s) const {
     switch (s.dir) {
-    case Travel::Up: return {g_.x(s.c - 1), g_.y(s.r)};
-    case Travel::Down: return {g_.x(s.c - 1), g_.y(s.r - 1)};
-    case Travel::Right: return {g_.x(s.c), g_.y(s.r - 1)};
-    case Travel::Left: break;
+        case Travel::Up: return {g_.x(s.c - 1), g_.y(s.r)};
+        case Travel::Down: return {g_.x(s.c - 1), g_.y(s.r - 1)};
+        case Travel::Right: return {g_.x(s.c), g_.y(s.r - 1)};
+        case Travel::Left: break;
     }
     return {g_.x(s.c - 1), g_.y(s.r - 1)};
 }
@@ -131,30 +133,30 @@ bool CellEdges::next(const EdgeStep& s, EdgeStep& out) const {
     auto cls = [this](int rr, int cc) { return inside(rr, cc) ? B(rr, cc) : 0; };
     EdgeStep left, straight, right, saddle;
     switch (s.dir) {
-    case Travel::Up:
-        left = {Travel::Left, r + 1, c - 1};
-        straight = {Travel::Up, r + 1, c};
-        right = {Travel::Right, r + 1, c};
-        saddle = cls(r, c) == 1 ? right : left;
-        break;
-    case Travel::Down:
-        left = {Travel::Right, r, c};
-        straight = {Travel::Down, r - 1, c};
-        right = {Travel::Left, r, c - 1};
-        saddle = cls(r, c) == 1 ? left : right;
-        break;
-    case Travel::Right:
-        left = {Travel::Up, r, c + 1};
-        straight = {Travel::Right, r, c + 1};
-        right = {Travel::Down, r - 1, c + 1};
-        saddle = cls(r, c) == 1 ? left : right;
-        break;
-    case Travel::Left:
-        left = {Travel::Down, r - 1, c};
-        straight = {Travel::Left, r, c - 1};
-        right = {Travel::Up, r, c};
-        saddle = cls(r, c) == 1 ? right : left;
-        break;
+        case Travel::Up:
+            left = {Travel::Left, r + 1, c - 1};
+            straight = {Travel::Up, r + 1, c};
+            right = {Travel::Right, r + 1, c};
+            saddle = cls(r, c) == 1 ? right : left;
+            break;
+        case Travel::Down:
+            left = {Travel::Right, r, c};
+            straight = {Travel::Down, r - 1, c};
+            right = {Travel::Left, r, c - 1};
+            saddle = cls(r, c) == 1 ? left : right;
+            break;
+        case Travel::Right:
+            left = {Travel::Up, r, c + 1};
+            straight = {Travel::Right, r, c + 1};
+            right = {Travel::Down, r - 1, c + 1};
+            saddle = cls(r, c) == 1 ? left : right;
+            break;
+        case Travel::Left:
+            left = {Travel::Down, r - 1, c};
+            straight = {Travel::Left, r, c - 1};
+            right = {Travel::Up, r, c};
+            saddle = cls(r, c) == 1 ? right : left;
+            break;
     }
     const bool bl = boundary(left), bs = boundary(straight), br = boundary(right);
     const int count = bl + bs + br;
@@ -196,10 +198,10 @@ struct Tracer {
     bool endsOnFrame(const EdgeStep& s) const {
         const CellGeometry& g = e.geometry();
         switch (s.dir) {
-        case Travel::Up: return s.r == g.pixely;
-        case Travel::Down: return s.r == 1;
-        case Travel::Right: return s.c == g.pixelx;
-        case Travel::Left: return s.c == 1;
+            case Travel::Up: return s.r == g.pixely;
+            case Travel::Down: return s.r == 1;
+            case Travel::Right: return s.c == g.pixelx;
+            case Travel::Left: return s.c == 1;
         }
         return true;
     }
@@ -372,10 +374,12 @@ std::vector<ClassRing> TraceClassRings(CellEdges& e, bool cutCorners) {
                 ring.start = s;
                 if (pass == 0) {
                     ring.startSide = e.B(r, c);
-                    ring.test = {g.xfrom + (ring.startSide == 1 ? c - 1.5 : c - 0.5) * g.dx, g.yfrom + (r - 0.5) * g.dy};
+                    ring.test = {g.xfrom + (ring.startSide == 1 ? c - 1.5 : c - 0.5) * g.dx,
+                                 g.yfrom + (r - 0.5) * g.dy};
                 } else {
                     ring.startSide = e.B(r - 1, c);
-                    ring.test = {g.xfrom + (c - 0.5) * g.dx, g.yfrom + (ring.startSide == 1 ? r - 0.5 : r - 1.5) * g.dy};
+                    ring.test = {g.xfrom + (c - 0.5) * g.dx,
+                                 g.yfrom + (ring.startSide == 1 ? r - 0.5 : r - 1.5) * g.dy};
                 }
                 if (!t.ring(s)) continue;
                 const int id = static_cast<int>(rings.size()) + 1;
@@ -407,7 +411,8 @@ std::vector<ClassRing> TraceClassRings(CellEdges& e, bool cutCorners) {
             int n = e.number({Travel::Up, r, cc});
             if (n == 0) continue;
             int R = ringOf[static_cast<std::size_t>(n)];
-            if (R > 0) owner = rings[static_cast<std::size_t>(R - 1)].out ? R : rings[static_cast<std::size_t>(R - 1)].owner;
+            if (R > 0)
+                owner = rings[static_cast<std::size_t>(R - 1)].out ? R : rings[static_cast<std::size_t>(R - 1)].owner;
             break;
         }
         h.owner = owner;
@@ -427,7 +432,8 @@ bool NestHolesByRingTests(const CellEdges& e, const std::vector<ClassRing>& ring
             if (j == i) continue;
             RingNodes(e, rings[j].first, x, y);
             int cnode = static_cast<int>(x.size()), hit = 0;
-            if (Failed(polygonhit(hit, rings[i].test.x, rings[i].test.y, cnode, std::span<double>(x), std::span<double>(y))))
+            if (Failed(polygonhit(hit, rings[i].test.x, rings[i].test.y, cnode, std::span<double>(x),
+                                  std::span<double>(y))))
                 return false;
             if (hit == 1) owners[i] = static_cast<int>(j) + 1;
         }

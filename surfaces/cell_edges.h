@@ -109,7 +109,7 @@ private:
 
     CellGeometry g_;
     Feedback feedback_;
-    int h_ = 0;  // rows of the class grid (pixely + 2)
+    int h_ = 0;                      // rows of the class grid (pixely + 2)
     std::vector<std::uint8_t> cls_;  // column by column
     std::vector<std::int32_t> numV_, numH_;
     std::vector<std::uint8_t> visited_;  // by edge number

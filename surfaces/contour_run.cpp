@@ -269,9 +269,9 @@ ContourResult ContourRun(const RasterData& r, int v, const ContourSettings& s, c
     for (std::size_t k = 0; k < n; ++k) {
         const ContourEntry& e = s.entries[k];
         if (!areas)
-            progress("等値線：" + NumberText(e.upper) + "  " + NumberText(Int(static_cast<double>(k + 1) / n * 100)) + "%");
-        else
-            progress.yield();
+            progress("等値線：" + NumberText(e.upper) + "  " + NumberText(Int(static_cast<double>(k + 1) / n * 100)) +
+                     "%");
+        else progress.yield();
         if (areas) {
             values.buildArea(edges, e);
             AreaFigures(edges, e, s.cutCorners, work, res.counts);

@@ -87,8 +87,8 @@ std::string ReadValueList(const std::string& text, ContourMode mode, std::vector
     return read();
 }
 
-std::string ValueSeries(const std::string& fromText, const std::string& toText, const std::string& stepText,
-                        bool ratio, std::string& text) {
+std::string ValueSeries(const std::string& fromText, const std::string& toText, const std::string& stepText, bool ratio,
+                        std::string& text) {
     double from = 0, to = 0, step = 0;
     if (!StrictNumber(fromText, from) || !StrictNumber(toText, to) || !StrictNumber(stepText, step))
         return "から，まで，区間幅には数値を入れてください";

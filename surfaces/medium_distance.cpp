@@ -167,8 +167,7 @@ void MediumDistance::Command4_Click() {
     TravelSettings s;
     s.speedName = Text1.text();
     s.maps = Check1.checked();
-    TravelProgress p{LabelFeedback(Label11), LabelFeedback(Label14), LabelFeedback(Label15),
-                     LabelFeedback(Label21)};
+    TravelProgress p{LabelFeedback(Label11), LabelFeedback(Label14), LabelFeedback(Label15), LabelFeedback(Label21)};
     // The run changes copies: a failed run leaves the read as it was.
     VectorData receivers = in->receivers;
     RasterData raster = in->raster;
@@ -185,8 +184,9 @@ void MediumDistance::Command4_Click() {
         list.writeLine("発, 着, 時間距離");
         for (int j = 1; j <= nr; ++j)
             for (int i = 1; i <= nc; ++i)
-                list.writeLine(std::string(receivers.objname(j)) + "," + std::string(cps.objname(i)) + "," +
-                               NumberPrint(dist[static_cast<std::size_t>(j - 1) * nc + static_cast<std::size_t>(i - 1)]));
+                list.writeLine(
+                    std::string(receivers.objname(j)) + "," + std::string(cps.objname(i)) + "," +
+                    NumberPrint(dist[static_cast<std::size_t>(j - 1) * nc + static_cast<std::size_t>(i - 1)]));
         if (!list.commit()) {
             WarningBox(CannotWriteMessage(Text2.text()));
             return;
@@ -195,7 +195,8 @@ void MediumDistance::Command4_Click() {
     for (int i = 1; i <= nc; ++i) {
         int k = receivers.addVariable(std::string(cps.objname(i)) + "_mdist", "-1");
         for (int j = 1; j <= nr; ++j)
-            receivers.setVal(j, k, PlainText(dist[static_cast<std::size_t>(j - 1) * nc + static_cast<std::size_t>(i - 1)]));
+            receivers.setVal(j, k,
+                             PlainText(dist[static_cast<std::size_t>(j - 1) * nc + static_cast<std::size_t>(i - 1)]));
     }
     FileContext ctx;
     ctx.missvalue = missvalue;

@@ -27,8 +27,7 @@ public:
     void Command5_Click();  // end
 
     // Label1 title; Label2 step 1; Label3 step 2; Label4 counterparts; Label5 receivers; Label6 speed raster.
-    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label11, Label14, Label15, Label18,
-        Label21)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label11, Label14, Label15, Label18, Label21)
     TV_FILE_SLOT(trio1_, Drive1, Dir1, File1, Text7)
     TV_FILE_SLOT(trio2_, Drive2, Dir2, File2, Text11)
     TV_FILE_SLOT(trio3_, Drive3, Dir3, File3, Text3)

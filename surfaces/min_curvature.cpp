@@ -96,8 +96,8 @@ void ExtrapolateRing(Grid& t) {
 
 class Interpolator {
 public:
-    Interpolator(const RasterData& r, const CurvatureSettings& cs, const FillProgress& p, std::string name, double spread,
-                 const std::vector<Sample>& samples)
+    Interpolator(const RasterData& r, const CurvatureSettings& cs, const FillProgress& p, std::string name,
+                 double spread, const std::vector<Sample>& samples)
         : r_(r), cs_(cs), p_(p), name_(std::move(name)), s_(spread), samples_(samples) {}
 
     // Runs every level (and the release); the result is t_ at the raster's grid.
@@ -128,9 +128,9 @@ public:
         for (int k = 2; k <= last; ++k) {
             int nx = std::min(1 << std::min(k, 30), r_.pixelx());
             int ny = std::min(1 << std::min(k, 30), r_.pixely());
-            p_.run(PercentText(static_cast<int>(
-                Int((static_cast<double>(k - 1) + static_cast<double>(position - 1) * levels) /
-                    (static_cast<double>(entries) * levels) * 100))));
+            p_.run(PercentText(
+                static_cast<int>(Int((static_cast<double>(k - 1) + static_cast<double>(position - 1) * levels) /
+                                     (static_cast<double>(entries) * levels) * 100))));
             startLevel(nx, ny);
             trace.levels.push_back(passes(false, cs_.cutoff));
             lastMovement_ = movement_;
@@ -233,10 +233,8 @@ private:
                 }
             for (int i = 1; i <= nx; ++i)
                 for (int j = 1; j <= ny; ++j) {
-                    if (n_(i, j) > 0)
-                        t_(i, j) = z_(i, j);
-                    else if (!release && qq_(i, j) > 0)
-                        t_(i, j) = t_(i, j) + (pp_(i, j) / qq_(i, j)) / 2;
+                    if (n_(i, j) > 0) t_(i, j) = z_(i, j);
+                    else if (!release && qq_(i, j) > 0) t_(i, j) = t_(i, j) + (pp_(i, j) / qq_(i, j)) / 2;
                 }
             ExtrapolateRing(t_);
             p_.run.yield();
@@ -370,8 +368,7 @@ std::string InterPol(const VectorData& points, RasterData& raster, const PointFi
             p.run.yield();
             for (int c = 1; c <= raster.pixelx(); ++c) {
                 out.at(r, c) = std::ldexp(t(c, r), shift);
-                if (!std::isfinite(out.at(r, c)))
-                    return "補間した値が数値の範囲を超えます　" + entry;
+                if (!std::isfinite(out.at(r, c))) return "補間した値が数値の範囲を超えます　" + entry;
             }
         }
         WriteRasterGrid(raster, v, out);

@@ -48,7 +48,6 @@ struct CurvatureTrace {
 // level, the status line per pass ("変数：..." / "＜追加＞ 変数：..."), the
 // measures line per pass. traces, when given, gets one entry per chosen name.
 std::string InterPol(const VectorData& points, RasterData& raster, const PointFillSettings& settings,
-                     const CurvatureSettings& cs, const FillProgress& p,
-                     std::vector<CurvatureTrace>* traces = nullptr);
+                     const CurvatureSettings& cs, const FillProgress& p, std::vector<CurvatureTrace>* traces = nullptr);
 
 }  // namespace tv

@@ -222,8 +222,9 @@ int NearestIndex::build(int begin, int end, int depth) {
         (void)depth;
         int mid = begin + (end - begin) / 2;
         const std::vector<double>& key = alongX ? x_ : y_;
-        std::nth_element(order_.begin() + begin, order_.begin() + mid, order_.begin() + end,
-                         [&key](int a, int b) { return key[static_cast<std::size_t>(a)] < key[static_cast<std::size_t>(b)]; });
+        std::nth_element(order_.begin() + begin, order_.begin() + mid, order_.begin() + end, [&key](int a, int b) {
+            return key[static_cast<std::size_t>(a)] < key[static_cast<std::size_t>(b)];
+        });
         left = build(begin, mid, depth + 1);
         right = build(mid, end, depth + 1);
     }

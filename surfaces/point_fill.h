@@ -33,7 +33,6 @@ struct ValuedPoint {
     int figure = 0;  // its figure number in the point file
 };
 
-
 // "変数名が不正です　" and the name.
 std::string BadNameMessage(const std::string& name);
 
@@ -98,8 +97,8 @@ public:
 private:
     struct Node {
         double x0, y0, x1, y1;  // box of its points
-        int begin, end;          // its points in order_
-        int left, right;         // children, -1 for a leaf
+        int begin, end;         // its points in order_
+        int left, right;        // children, -1 for a leaf
     };
     int build(int begin, int end, int depth);
     void search(int node, double qx, double qy, double& best, int& bestIndex) const;

@@ -223,9 +223,9 @@ void PointToRaster::Command4_Click() {
     std::string m;
     std::vector<CurvatureTrace> traces;
     switch (s.kind) {
-    case FillKind::Missing: m = Kesson(*points, *extended, s, p); break;
-    case FillKind::Nearest: m = NearestPoint(*points, *extended, s, p); break;
-    case FillKind::Curvature: m = InterPol(*points, *extended, s, cs, p, &traces); break;
+        case FillKind::Missing: m = Kesson(*points, *extended, s, p); break;
+        case FillKind::Nearest: m = NearestPoint(*points, *extended, s, p); break;
+        case FillKind::Curvature: m = InterPol(*points, *extended, s, cs, p, &traces); break;
     }
     if (!m.empty()) {
         WarningBox(m);

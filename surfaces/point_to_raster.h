@@ -31,8 +31,8 @@ public:
     TV_CONTROLS(Frame, Frame1, Frame2)
     // Label1 title; Label2 help; Label3 step 1; Label4 step 2; Label5 point file; Label6 raster file; Label9
     // List1; Label10 List2; Label13 List3.
-    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
-        Label11, Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
+                Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19)
     TV_FILE_SLOT(trio1_, Drive1, Dir1, File1, Text7)
     TV_FILE_SLOT(trio2_, Drive2, Dir2, File2, Text11)
     TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5)

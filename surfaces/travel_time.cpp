@@ -75,7 +75,9 @@ GeoFault FigureCells(const FigureView& f, const SpeedGrid& g, std::vector<int>& 
         a0 = std::max(a0 - 1, c0), a1 = std::min(a1 + 1, c1);
         b0 = std::max(b0 - 1, r0), b1 = std::min(b1 + 1, r1);
         for (int c = a0; c <= a1; ++c)
-            for (int r = b0; r <= b1; ++r) near[static_cast<std::size_t>(c - c0) * static_cast<std::size_t>(h) + static_cast<std::size_t>(r - r0)] = 1;
+            for (int r = b0; r <= b1; ++r)
+                near[static_cast<std::size_t>(c - c0) * static_cast<std::size_t>(h) +
+                     static_cast<std::size_t>(r - r0)] = 1;
     };
     const bool exactSquares = !(g.dx > 0 && g.dy > 0);  // no shortcut on a mirrored grid
     if (!exactSquares)
@@ -101,13 +103,12 @@ GeoFault FigureCells(const FigureView& f, const SpeedGrid& g, std::vector<int>& 
             if (area)
                 for (int k = 0; k < 4 && !in; ++k) {
                     int hit = 0;
-                    if (Failed(area->hit(sx[k], sy[k], hit)))
-                        fault = true;
-                    else if (hit == 1)
-                        in = true;
+                    if (Failed(area->hit(sx[k], sy[k], hit))) fault = true;
+                    else if (hit == 1) in = true;
                 }
-            const bool close = exactSquares || fault ||
-                               near[static_cast<std::size_t>(c - c0) * static_cast<std::size_t>(h) + static_cast<std::size_t>(r - r0)];
+            const bool close =
+                exactSquares || fault ||
+                near[static_cast<std::size_t>(c - c0) * static_cast<std::size_t>(h) + static_cast<std::size_t>(r - r0)];
             if (!in && close) {
                 feedback.yield();
                 double dist = 0;
@@ -201,7 +202,8 @@ int ArrivalTimesByPasses(const SpeedGrid& g, const std::vector<int>& starts, std
                         const int n = nr * px + nc;
                         const double sn = g.speed[static_cast<std::size_t>(n)];
                         if (!(sn > 0)) continue;
-                        const double cand = steps.len[dc + 1][dr + 1] / ((sn + sk) / 2) + t[static_cast<std::size_t>(k)];
+                        const double cand =
+                            steps.len[dc + 1][dr + 1] / ((sn + sk) / 2) + t[static_cast<std::size_t>(k)];
                         if (cand < next[static_cast<std::size_t>(n)]) next[static_cast<std::size_t>(n)] = cand;
                     }
             }
@@ -229,7 +231,8 @@ std::string TravelTimes(const VectorData& counterparts, const VectorData& receiv
         p.status("相手側図形をラスタライズ");
         p.count("図形数：" + NumberText(nc) + "個のうち　" + NumberText(i) + "個");
         p.run(PercentText(Percent(i, nc)));
-        if (GeoFault f = FigureCells(FigureOf(counterparts, i), g, one, p.run); Failed(f)) return GeoFaultStop(f).message;
+        if (GeoFault f = FigureCells(FigureOf(counterparts, i), g, one, p.run); Failed(f))
+            return GeoFaultStop(f).message;
         cells.insert(cells.end(), one.begin(), one.end());
         first[static_cast<std::size_t>(i)] = cells.size();
     }

@@ -51,9 +51,9 @@ struct TravelSettings {
 };
 
 struct TravelProgress {
-    Feedback run;     // Label11
-    Feedback count;   // Label14
-    Feedback status;  // Label15
+    Feedback run;      // Label11
+    Feedback count;    // Label14
+    Feedback status;   // Label15
     Feedback changed;  // Label21
 };
 

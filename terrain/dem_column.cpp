@@ -16,8 +16,7 @@ void DemColumn::place(int left, int top, int width, int listHeight, int listDrop
 }
 
 void DemColumn::load(RasterData& d, const std::string& missvalue, const std::string& doneText) const {
-    if (!ReadButton(d, RasterColumnRequest(files, read, progress, list, "temp2.tmp", missvalue, doneText)))
-        d.clear();
+    if (!ReadButton(d, RasterColumnRequest(files, read, progress, list, "temp2.tmp", missvalue, doneText))) d.clear();
 }
 
 }  // namespace tv

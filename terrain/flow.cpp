@@ -46,7 +46,12 @@ std::vector<char> InteriorFlags(int nx, int ny) {
 class AreaBuilder {
 public:
     AreaBuilder(const Dem& dem, std::vector<double>& h, const std::vector<double>& shares, std::vector<int>& still)
-        : dem_(dem), h_(h), still_(still), up_(h.size(), 0), mark_(h.size(), 0), pourMark_(h.size(), 0),
+        : dem_(dem),
+          h_(h),
+          still_(still),
+          up_(h.size(), 0),
+          mark_(h.size(), 0),
+          pourMark_(h.size(), 0),
           outMark_(h.size(), 0) {
         const int ny = dem.ny;
         DirectionOffsets(ny, dirOff_);
@@ -305,7 +310,8 @@ private:
 
     void retire(int slot) {
         alive_[static_cast<std::size_t>(slot)] = 0;
-        for (std::size_t s = static_cast<std::size_t>(slot); s < alive_tree_.size(); s += s & (~s + 1)) --alive_tree_[s];
+        for (std::size_t s = static_cast<std::size_t>(slot); s < alive_tree_.size(); s += s & (~s + 1))
+            --alive_tree_[s];
     }
 
     void merge(int a, int b, const Feedback& progress) {
@@ -315,7 +321,8 @@ private:
         // owners of outlets whose cells change their area.
         affected_.clear();
         for (int n : {low, high})
-            for (int o : outlets_[static_cast<std::size_t>(n)]) affected_.push_back(still_[static_cast<std::size_t>(o)]);
+            for (int o : outlets_[static_cast<std::size_t>(n)])
+                affected_.push_back(still_[static_cast<std::size_t>(o)]);
         const double level = std::max(spill_[static_cast<std::size_t>(low)], spill_[static_cast<std::size_t>(high)]);
         spill_[static_cast<std::size_t>(low)] = spill_[static_cast<std::size_t>(high)] = level;
         std::vector<int>& moved = currentCells(high);
@@ -343,7 +350,9 @@ private:
             list_.swap(sideList_);
             if (hotLevel_ > sl) sl = hotLevel_;
             setOutlets(low, sl);
-            auto higher = [&](int a, int b) { return h_[static_cast<std::size_t>(a)] > h_[static_cast<std::size_t>(b)]; };
+            auto higher = [&](int a, int b) {
+                return h_[static_cast<std::size_t>(a)] > h_[static_cast<std::size_t>(b)];
+            };
             const std::size_t fresh = list_.size();
             for (std::size_t k = 0; k < fresh; ++k)
                 if (h_[static_cast<std::size_t>(list_[k])] > sl) {
@@ -378,8 +387,9 @@ private:
             hotAbove_.clear();
             for (int x : list_)
                 if (h_[static_cast<std::size_t>(x)] > sl) hotAbove_.push_back(x);
-            std::make_heap(hotAbove_.begin(), hotAbove_.end(),
-                           [&](int a, int b) { return h_[static_cast<std::size_t>(a)] > h_[static_cast<std::size_t>(b)]; });
+            std::make_heap(hotAbove_.begin(), hotAbove_.end(), [&](int a, int b) {
+                return h_[static_cast<std::size_t>(a)] > h_[static_cast<std::size_t>(b)];
+            });
             edges_.clear();
             for (int x : list_) {
                 const double hx = h_[static_cast<std::size_t>(x)];
@@ -407,10 +417,8 @@ private:
         affected_.erase(std::unique(affected_.begin(), affected_.end()), affected_.end());
         for (int k : affected_) {
             if (k <= 0 || !alive_[static_cast<std::size_t>(k)]) continue;
-            if (partnerOf(k) != 0)
-                paired_.insert(k);
-            else
-                paired_.erase(k);
+            if (partnerOf(k) != 0) paired_.insert(k);
+            else paired_.erase(k);
         }
     }
 
@@ -609,7 +617,7 @@ private:
     std::vector<std::uint32_t> version_;  // per area, bumped when its outlets are found again
     std::vector<std::uint32_t> seen_;     // areas looked at by the current partner search
     std::uint32_t seenStamp_ = 0;
-    std::set<int> paired_;                  // areas with a partner to merge with
+    std::set<int> paired_;  // areas with a partner to merge with
     std::vector<int> affected_;
     // The last full walk of a merged area (hot_, 0 for none): its stamp, its
     // pours and lowest overflow level, and the level up to which its
@@ -703,7 +711,9 @@ FlowStatus RouteFlow(const Dem& dem, long long amax, FlowRouting& out, const Fee
     sh.assign(n * 8, 0.0);
     int off[8];
     DirectionOffsets(ny, off);
-    auto lower = [&](std::size_t i, int d) { return h[i] > h[static_cast<std::size_t>(static_cast<long long>(i) + off[d])]; };
+    auto lower = [&](std::size_t i, int d) {
+        return h[i] > h[static_cast<std::size_t>(static_cast<long long>(i) + off[d])];
+    };
     for (int c = 2; c <= nx - 1; ++c) {
         ColumnProgress(progress, "セル移動計算", c, nx);
         for (int r = 2; r <= ny - 1; ++r) {
@@ -898,7 +908,8 @@ public:
             });
             for (int k : areasOut_) {
                 const double water = areaOut_[static_cast<std::size_t>(k)];
-                for (std::size_t r = fr_.areaStart[static_cast<std::size_t>(k)]; r < fr_.areaStart[static_cast<std::size_t>(k) + 1]; ++r)
+                for (std::size_t r = fr_.areaStart[static_cast<std::size_t>(k)];
+                     r < fr_.areaStart[static_cast<std::size_t>(k) + 1]; ++r)
                     send(fr_.areaMoves[r], water);
                 areaOut_[static_cast<std::size_t>(k)] = 0;
                 areaOutHit_[static_cast<std::size_t>(k)] = 0;
@@ -915,7 +926,9 @@ public:
             }
             areasHit_.clear();
             count = settle(current, acc);
-            if (progress) progress(phase + NumberText(static_cast<double>(pass)) + "回　有水セル" + NumberText(static_cast<double>(count)));
+            if (progress)
+                progress(phase + NumberText(static_cast<double>(pass)) + "回　有水セル" +
+                         NumberText(static_cast<double>(count)));
         }
         return finish(current, true);
     }
@@ -943,7 +956,9 @@ public:
                     });
             });
             count = settle(current, acc);
-            if (progress) progress(phase + NumberText(static_cast<double>(pass)) + "回　有水セル" + NumberText(static_cast<double>(count)));
+            if (progress)
+                progress(phase + NumberText(static_cast<double>(pass)) + "回　有水セル" +
+                         NumberText(static_cast<double>(count)));
         }
         return finish(current, true);
     }
@@ -984,7 +999,8 @@ private:
     template <class Fn>
     void forEachActive(Fn fn) {
         for (std::size_t w = 0; w < words_; ++w)
-            for (std::uint64_t b = curBits_[w]; b != 0; b &= b - 1) fn(w * 64 + static_cast<std::size_t>(__builtin_ctzll(b)));
+            for (std::uint64_t b = curBits_[w]; b != 0; b &= b - 1)
+                fn(w * 64 + static_cast<std::size_t>(__builtin_ctzll(b)));
     }
 
     // The grids of the passes, made when the first passes start.
@@ -1045,7 +1061,8 @@ private:
         forEachActive([&](std::size_t x) { current[x] = 0; });
         std::fill(curBits_.begin(), curBits_.end(), 0);
         for (std::size_t w = 0; w < words_; ++w)
-            for (std::uint64_t b = nextBits_[w]; b != 0; b &= b - 1) next_[w * 64 + static_cast<std::size_t>(__builtin_ctzll(b))] = 0;
+            for (std::uint64_t b = nextBits_[w]; b != 0; b &= b - 1)
+                next_[w * 64 + static_cast<std::size_t>(__builtin_ctzll(b))] = 0;
         std::fill(nextBits_.begin(), nextBits_.end(), 0);
         return ok;
     }
@@ -1115,7 +1132,8 @@ public:
         }
         for (int a = 1; a <= fr.areas && usable; ++a) {
             ++real;
-            for (std::size_t k = fr.areaStart[static_cast<std::size_t>(a)]; k < fr.areaStart[static_cast<std::size_t>(a) + 1]; ++k)
+            for (std::size_t k = fr.areaStart[static_cast<std::size_t>(a)];
+                 k < fr.areaStart[static_cast<std::size_t>(a) + 1]; ++k)
                 count(fr.areaMoves[k]);
         }
         if (!usable) return;
@@ -1154,7 +1172,9 @@ public:
     }
 
 private:
-    std::size_t node(int to) const { return to >= 0 ? static_cast<std::size_t>(to) : n_ + static_cast<std::size_t>(-to); }
+    std::size_t node(int to) const {
+        return to >= 0 ? static_cast<std::size_t>(to) : n_ + static_cast<std::size_t>(-to);
+    }
 
     const FlowRouting& fr_;
     std::size_t n_;
@@ -1220,7 +1240,8 @@ void ForwardInOrder(const FlowRouting& fr, const FlowOrder& order, const std::ve
             if (in != 0) cell += in;
             gathered += static_cast<long double>(cell) * f;
         }
-        if (outlets && gathered != 0) order.forEachOut(v, [&](const FlowMove& m) { send(m, static_cast<double>(gathered)); });
+        if (outlets && gathered != 0)
+            order.forEachOut(v, [&](const FlowMove& m) { send(m, static_cast<double>(gathered)); });
     }
     ticker.finish();
 }
@@ -1328,10 +1349,8 @@ FlowStatus AccumulateWater(const Dem& dem, const FlowRouting& fr, const Catchmen
         for (int c = 2; c <= nx - 1; ++c)
             for (int r = 2; r <= ny - 1; ++r)
                 if (r == 2 || r == ny - 1 || c == 2 || c == nx - 1) current[dem.idx(r, c)] = mark[dem.idx(r, c)] = 1;
-        if (order.usable())
-            ForwardInOrder(fr, order, inside, mark, "域外流入チェック", progress);
-        else if (!passes.forward(current, mark, "域外流入チェック", progress))
-            return {false, kCycle};
+        if (order.usable()) ForwardInOrder(fr, order, inside, mark, "域外流入チェック", progress);
+        else if (!passes.forward(current, mark, "域外流入チェック", progress)) return {false, kCycle};
         for (std::size_t i = 0; i < n; ++i) out.mark[i] = inside[i] && mark[i] > 0;
     }
 
@@ -1346,8 +1365,7 @@ FlowStatus AccumulateWater(const Dem& dem, const FlowRouting& fr, const Catchmen
     }
     if (order.usable() && NonNegativeInside(current, inside))
         ForwardInOrder(fr, order, inside, out.total, "水流計算", progress);
-    else if (!passes.forward(current, out.total, "水流計算", progress))
-        return {false, kCycle};
+    else if (!passes.forward(current, out.total, "水流計算", progress)) return {false, kCycle};
 
     if (s.specific) {
         const double da = std::atan(dem.dy / dem.dx);

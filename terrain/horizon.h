@@ -17,9 +17,9 @@ struct HorizonRay {
 HorizonRay RayAlong(const Dem& dem, double azimuth, double t9);
 
 struct HorizonRule {
-    double distance = 0;       // D
-    double start = 0;          // the running maximum starts here
-    bool countBeyond = true;   // the first sample beyond D inside the grid counts
+    double distance = 0;      // D
+    double start = 0;         // the running maximum starts here
+    bool countBeyond = true;  // the first sample beyond D inside the grid counts
 };
 
 // Horizon angle in degrees of cell (r, c). A step that leaves the grid counts

@@ -54,7 +54,8 @@ SkyPatches SkyPatchSetup() {
     s.norm = 0;
     s.sector.clear();
     for (int i = 0; i < s.size(); ++i) {
-        s.norm += std::sin(s.elevation[static_cast<std::size_t>(i)] * kModelPi / 180) * s.weight[static_cast<std::size_t>(i)];
+        s.norm +=
+            std::sin(s.elevation[static_cast<std::size_t>(i)] * kModelPi / 180) * s.weight[static_cast<std::size_t>(i)];
         s.sector.push_back(AzimuthSector(s.azimuth[static_cast<std::size_t>(i)]));
     }
     return s;

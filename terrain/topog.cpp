@@ -15,7 +15,8 @@ namespace tv {
 Topog::Topog() : Form("Topog") {
     setCaption("集水面積と起伏");
     Label1.setCaption("集水面積と起伏の計算");
-    Label16.setCaption("ラスタファイルのメッシュ地形データ（DEM）を使って地形的環境の計算を行います．結果は同一ファイルに格納されます．");
+    Label16.setCaption(
+        "ラスタファイルのメッシュ地形データ（DEM）を使って地形的環境の計算を行います．結果は同一ファイルに格納されます．");
     Label9.setCaption("ステップ１：　ファイル読み込み");
     Label7.setCaption("地形ファイル名");
     Label8.setCaption("標高のメッシュ値（DEM）を持つラスタ・ファイル");
@@ -32,7 +33,8 @@ Topog::Topog() : Form("Topog") {
     Check4.setCaption("集水域の重要度(Importance)");
     Label2.setCaption("重要度評価対象の流入セル");
     Command6.setCaption("選択→");
-    Label5.setCaption("重要度評価の対象セルに流入する水の通過量を求める．重要度がゼロを超えるセルの集合が集水域の外縁（ただし外部への流出もある）．");
+    Label5.setCaption(
+        "重要度評価の対象セルに流入する水の通過量を求める．重要度がゼロを超えるセルの集合が集水域の外縁（ただし外部への流出もある）．");
     Frame1.setCaption("降水量");
     Option1.setCaption("均一に1000mmの降水");
     Option2.setCaption("メッシュ値（変数名指定）");

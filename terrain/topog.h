@@ -28,8 +28,8 @@ public:
     const RasterData& data() const { return data_; }
 
     TV_CONTROLS(Frame, Frame1, Frame2)
-    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
-        Label11, Label12, Label13, Label16, Label18)
+    TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
+                Label12, Label13, Label16, Label18)
     TV_FILE_SLOT(trio_, Drive2, Dir2, File2, Text11)
     TV_CONTROLS(CommandButton, Command1, Command2, Command4, Command5, Command6)
     TV_CONTROLS(ListBox, List1)

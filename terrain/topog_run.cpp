@@ -32,12 +32,9 @@ void TopogOutput::rowValues(int k, int row, std::span<double> out) const {
     const Variable& v = variables[static_cast<std::size_t>(k - 1)];
     for (int c = 1; c <= dem.nx; ++c) {
         double& x = out[static_cast<std::size_t>(c - 1)];
-        if (v.kind == Kind::Grid)
-            x = v.grid.empty() ? kMissingCell : v.grid[dem.idx(row, c)];
-        else if (!dem.hasInterior() || !dem.interior(row, c))
-            x = kMissingCell;
-        else
-            x = v.kind == Kind::Inclination ? InclinationAt(dem, dem.idx(row, c)) : LaplacianAt(dem, dem.idx(row, c));
+        if (v.kind == Kind::Grid) x = v.grid.empty() ? kMissingCell : v.grid[dem.idx(row, c)];
+        else if (!dem.hasInterior() || !dem.interior(row, c)) x = kMissingCell;
+        else x = v.kind == Kind::Inclination ? InclinationAt(dem, dem.idx(row, c)) : LaplacianAt(dem, dem.idx(row, c));
     }
 }
 
@@ -46,10 +43,8 @@ void TopogOutput::appendRow(int k, int row, std::string& out) const {
     values.resize(static_cast<std::size_t>(dem.nx));
     rowValues(k, row, values);
     for (double x : values) {
-        if (std::isfinite(x))
-            AppendNumberText(out, x);
-        else
-            out += "null";
+        if (std::isfinite(x)) AppendNumberText(out, x);
+        else out += "null";
         out.push_back(',');
     }
 }
@@ -69,7 +64,8 @@ TopogResult TopogCompute(const RasterData& in, const TopogSettings& s, TopogOutp
     std::string bad;
     if (!DemFromVariable(in, FirstRasterVariableIndex(in, s.elevation), dem, &bad)) return fail(bad);
     const bool any = s.inclination || s.laplacian || s.catchment || s.importance;
-    if (any && dem.hasInterior() && (!(dem.dx != 0) || !(dem.dy != 0) || !std::isfinite(dem.dx) || !std::isfinite(dem.dy)))
+    if (any && dem.hasInterior() &&
+        (!(dem.dx != 0) || !(dem.dy != 0) || !std::isfinite(dem.dx) || !std::isfinite(dem.dy)))
         return fail("ラスタの範囲が0なので計算できません");
     const bool flow = (s.catchment || s.importance) && dem.hasInterior();
     double percent = 0;

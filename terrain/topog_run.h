@@ -15,18 +15,18 @@
 namespace tv {
 
 struct TopogSettings {
-    std::string elevation;       // Text1
-    bool inclination = false;    // Check1
-    bool laplacian = false;      // Check2
-    bool catchment = false;      // Check8
-    bool stillWater = false;     // Check3 (only with catchment)
-    bool importance = false;     // Check4
-    std::string target;          // Text3
-    bool uniformRain = true;     // Option1; else Option2 with Text2
-    std::string rain;            // Text2
-    bool specific = true;        // Option4 "比集水面積"; else Option3
+    std::string elevation;          // Text1
+    bool inclination = false;       // Check1
+    bool laplacian = false;         // Check2
+    bool catchment = false;         // Check8
+    bool stillWater = false;        // Check3 (only with catchment)
+    bool importance = false;        // Check4
+    std::string target;             // Text3
+    bool uniformRain = true;        // Option1; else Option2 with Text2
+    std::string rain;               // Text2
+    bool specific = true;           // Option4 "比集水面積"; else Option3
     std::string stillLimit = "10";  // Text4, percent of the cells
-    bool outsideInflow = false;  // Check5
+    bool outsideInflow = false;     // Check5
 };
 
 struct TopogResult {
@@ -62,8 +62,7 @@ struct TopogOutput {
 
 // Computes the new variables of a run over `in` (which the run never
 // changes). On failure `out` is not to be written.
-TopogResult TopogCompute(const RasterData& in, const TopogSettings& s, TopogOutput& out,
-                         const Feedback& progress = {});
+TopogResult TopogCompute(const RasterData& in, const TopogSettings& s, TopogOutput& out, const Feedback& progress = {});
 
 // Builds the extended data set `out` from `in`: the variables of `in`, then
 // the new ones as number texts.

@@ -150,7 +150,9 @@ void RadiationUnder(const Dem& dem, const std::vector<char>& missing, const std:
             if (slopes) skyS[i] = vs;
         }
 
-        const std::string prefix = q.horizontal && slopes ? "水平面・斜面日射　" : q.horizontal ? "水平面日射　" : "斜面日射　";
+        const std::string prefix = q.horizontal && slopes ? "水平面・斜面日射　"
+                                   : q.horizontal         ? "水平面日射　"
+                                                          : "斜面日射　";
         // The slots with the sun up, then every cell through them in order.
         struct Slot {
             double rad, beam, hdeg, sinh, ux, uy, uz;
@@ -161,7 +163,8 @@ void RadiationUnder(const Dem& dem, const std::vector<char>& missing, const std:
             for (int m = 2 * q.sun.firstHour; m <= 2 * q.sun.lastHour - 1; ++m) {
                 const double t = m / 2.0 + 0.25;
                 if (progress)
-                    progress(prefix + NumberText(day) + "日" + NumberText(Int(t)) + "時" + NumberText((t - Int(t)) * 60) + "分");
+                    progress(prefix + NumberText(day) + "日" + NumberText(Int(t)) + "時" +
+                             NumberText((t - Int(t)) * 60) + "分");
                 const SunPlace sun = SunPosition(day, m, q.sun.phi);
                 if (sun.h <= 0) continue;
                 Slot k;
@@ -279,7 +282,8 @@ TopoLightResult TopoLightRun(const RasterData& in, const TopoLightSettings& s, R
             q.sun.pc = pc / 100;
             q.sun.d = d / 100;
             if (!(q.sun.p > 0 && q.sun.p <= 1)) return fail("大気透過率は0より大きく100以下の％で指定してください");
-            if (!(q.sun.pc > 0 && q.sun.pc <= 1)) return fail("曇雨天大気透過率は0より大きく100以下の％で指定してください");
+            if (!(q.sun.pc > 0 && q.sun.pc <= 1))
+                return fail("曇雨天大気透過率は0より大きく100以下の％で指定してください");
             if (!(q.sun.d >= 0 && q.sun.d <= 1)) return fail("曇雨天確率は0以上100以下の％で指定してください");
         }
     }
@@ -296,10 +300,11 @@ TopoLightResult TopoLightRun(const RasterData& in, const TopoLightSettings& s, R
     const double added = (s.horizon ? 1.0 + (s.eachAzimuth ? azimuths : 0) : 0.0) + (s.aspect ? 1 : 0) +
                          (s.slope ? 1 : 0) + (s.horizontal ? 1 : 0) + (s.onSlope ? 1 : 0) + (s.perMapArea ? 1 : 0);
     if (!FitsInMemory(static_cast<double>(in.memoryBytes()) + added * cells * kStoredCellBytes))
-        return fail(s.horizon && s.eachAzimuth
-                        ? "方位数（" + WithoutLeadingBlank(NumberText(azimuths)) +
-                              "）が多すぎて方位ごとの仰角をメモリに置けません．方位数を減らすか「方位ごとに仰角を保存」を外してください"
-                        : std::string("結果のラスタが大きすぎてメモリに置けません"));
+        return fail(
+            s.horizon && s.eachAzimuth
+                ? "方位数（" + WithoutLeadingBlank(NumberText(azimuths)) +
+                      "）が多すぎて方位ごとの仰角をメモリに置けません．方位数を減らすか「方位ごとに仰角を保存」を外してください"
+                : std::string("結果のラスタが大きすぎてメモリに置けません"));
     // The searches of all azimuths are counted before the first starts.
     if (s.horizon && azimuths > 0) {
         const double steps = HorizonSearchSteps(dem, azimuths, distance);
@@ -317,8 +322,9 @@ TopoLightResult TopoLightRun(const RasterData& in, const TopoLightSettings& s, R
         // would cost more than its searches. Such azimuths show their texts
         // (and yield) only every so many, about every kShownSteps steps.
         const double azimuthSteps = HorizonSearchSteps(dem, 1, distance);
-        const long long every =
-            azimuthSteps >= kShownSteps ? 1 : static_cast<long long>(std::ceil(kShownSteps / std::max(azimuthSteps, 1.0)));
+        const long long every = azimuthSteps >= kShownSteps
+                                    ? 1
+                                    : static_cast<long long>(std::ceil(kShownSteps / std::max(azimuthSteps, 1.0)));
         const Feedback none;
         for (int l = 0; l < azimuths; ++l) {
             const double a = l * 360.0 / azimuths;
@@ -333,7 +339,8 @@ TopoLightResult TopoLightRun(const RasterData& in, const TopoLightSettings& s, R
                            }
                        });
             if (s.eachAzimuth)
-                StoreGrid(out, out.addVariable("ElevAngle_" + WithoutLeadingBlank(NumberText(a))), angle, dem.nx, dem.ny);
+                StoreGrid(out, out.addVariable("ElevAngle_" + WithoutLeadingBlank(NumberText(a))), angle, dem.nx,
+                          dem.ny);
         }
         StoreGrid(out, out.addVariable("SkyLine"), open, dem.nx, dem.ny);
     }

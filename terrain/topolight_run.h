@@ -27,26 +27,26 @@ constexpr double kAzimuthSteps = 10;
 double HorizonSearchSteps(const Dem& dem, double azimuths, double distance);
 
 struct TopoLightSettings {
-    std::string elevation;         // Text1
-    bool horizon = false;          // Check4
-    std::string azimuths = "32";   // Text13
-    bool eachAzimuth = false;      // Check3
-    bool aspect = false;           // Check10
-    bool slope = false;            // Check2
-    std::string t9 = "0";          // Text9
-    std::string distance = "5000"; // Text7
-    bool positiveOnly = true;      // Check1
+    std::string elevation;          // Text1
+    bool horizon = false;           // Check4
+    std::string azimuths = "32";    // Text13
+    bool eachAzimuth = false;       // Check3
+    bool aspect = false;            // Check10
+    bool slope = false;             // Check2
+    std::string t9 = "0";           // Text9
+    std::string distance = "5000";  // Text7
+    bool positiveOnly = true;       // Check1
     // Radiation.
-    bool horizontal = false;       // Check5
-    bool onSlope = false;          // Check6
-    bool perMapArea = false;       // Check7
-    bool fixed = false;            // Check8
-    std::string firstDay = "1", lastDay = "365";    // Text3, Text4
-    std::string firstHour = "0", lastHour = "24";   // Text5, Text6
-    std::string latitude = "35";   // Text8
-    std::string clear = "70";      // Text10, percent
-    std::string cloudy = "40";     // Text12, percent
-    std::string cloudChance = "52";  // Text2, percent
+    bool horizontal = false;                                // Check5
+    bool onSlope = false;                                   // Check6
+    bool perMapArea = false;                                // Check7
+    bool fixed = false;                                     // Check8
+    std::string firstDay = "1", lastDay = "365";            // Text3, Text4
+    std::string firstHour = "0", lastHour = "24";           // Text5, Text6
+    std::string latitude = "35";                            // Text8
+    std::string clear = "70";                               // Text10, percent
+    std::string cloudy = "40";                              // Text12, percent
+    std::string cloudChance = "52";                         // Text2, percent
     std::string beamAzimuth, beamElevation, beamIntensity;  // Text14, Text15, Text16
     // The most steps the horizon searches of all azimuths may take together.
     double stepLimit = kHorizonStepLimit;

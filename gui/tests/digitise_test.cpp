@@ -39,8 +39,8 @@ protected:
     void clickPicture(VectorIn& e, int x, int y) {
         QWidget* p = Widget(e.Picture1);
         ASSERT_NE(p, nullptr);
-        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), p->mapToGlobal(QPointF(x, y)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), p->mapToGlobal(QPointF(x, y)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(p, &move);
         QTest::mouseClick(p, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
         Settle();

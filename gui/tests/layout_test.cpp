@@ -70,8 +70,7 @@ std::string captionFault(QWidget* w, const std::string& caption) {
             why << "needs " << need.width() << "x" << need.height() << " px, has " << r.width() << "x" << r.height();
     } else if (qobject_cast<QPushButton*>(w)) {
         const QRect r = w->rect().adjusted(4, 2, -4, -2);
-        const QRect need =
-            fm.boundingRect(r, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, text);
+        const QRect need = fm.boundingRect(r, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, text);
         if (need.height() > r.height() || need.width() > r.width())
             why << "needs " << need.width() << "x" << need.height() << " px, has " << r.width() << "x" << r.height();
     } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
@@ -106,11 +105,10 @@ std::string contentFault(const Control& c, QWidget* w) {
         opt.lineWidth = line->hasFrame() ? line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, line) : 0;
         const QMargins m = line->textMargins();
         // The line edit keeps two pixels clear on each side of its text.
-        const int has = line->style()->subElementRect(QStyle::SE_LineEditContents, &opt, line).width() - m.left() -
-                        m.right() - 4;
+        const int has =
+            line->style()->subElementRect(QStyle::SE_LineEditContents, &opt, line).width() - m.left() - m.right() - 4;
         const int needs = fm.horizontalAdvance(line->text());
-        if (needs > has)
-            why << "text \"" << line->text().toStdString() << "\" needs " << needs << " px, has " << has;
+        if (needs > has) why << "text \"" << line->text().toStdString() << "\" needs " << needs << " px, has " << has;
     } else if (auto* view = qobject_cast<QListView*>(w)) {
         if (c.kind() != ControlKind::ListBox && c.kind() != ControlKind::FileListBox) return {};
         const auto& list = static_cast<const ListBox&>(c);
@@ -140,9 +138,7 @@ bool usable(const Control* c) {
     return true;
 }
 
-bool isChoice(const Control& c) {
-    return c.kind() == ControlKind::OptionButton || c.kind() == ControlKind::CheckBox;
-}
+bool isChoice(const Control& c) { return c.kind() == ControlKind::OptionButton || c.kind() == ControlKind::CheckBox; }
 
 // A click as the user gives it: an option button is chosen, a check box
 // changes between ticked and clear.
@@ -185,10 +181,15 @@ const char* const kLongOutput = "北部調査区域_空中写真_2024年6月撮�
 // captions, once a file is read; the fixtures are those of WriteFixtures.
 const std::vector<ReadCase>& ReadCases() {
     static const std::vector<ReadCase> cases = {
-        {"VectorCalc", {{"File1", "points.csv"}}, {"Command2"}, "",
+        {"VectorCalc",
+         {{"File1", "points.csv"}},
+         {"Command2"},
+         "",
          {{"List1", "Command8"}, {"List1", "Command9"}, {"List1", "Command10"}, {"List1", "Command11"}}},
-        {"RasterCalc", {{"File1", "grid.csv"}, {"File2", "grid.csv"}, {"File3", "grid.csv"}, {"File4", "grid.csv"}},
-         {"Command1"}, ""},
+        {"RasterCalc",
+         {{"File1", "grid.csv"}, {"File2", "grid.csv"}, {"File3", "grid.csv"}, {"File4", "grid.csv"}},
+         {"Command1"},
+         ""},
         {"VectorMerge", {{"File1", "points.csv"}, {"File2", "grid.csv"}}, {"Command1"}, "", {{"List5", "Command6"}}},
         {"ListToTable", {{"File1", "points.csv"}}, {"Command1"}, ""},
         {"TableToList", {{"File1", "points.csv"}}, {"Command1"}, ""},
@@ -197,19 +198,40 @@ const std::vector<ReadCase>& ReadCases() {
         {"PubGrid", {{"File1", "points.csv"}}, {"Command2"}, ""},
         {"LineCensus", {{"File1", "table.csv"}, {"File2", "points.csv"}}, {"Command1"}, ""},
         {"VectorIn1", {{"File1", "points.csv"}, {"File2", "colours.csv"}}, {"Command2", "Command1"}, "VectorIn"},
-        {"VectorOut", {{"File1", "points.csv"}, {"File2", "grid.csv"}}, {"Command1"}, "",
-         {{"List1", "Command7"}, {"List1", "Command9"}, {"List1", "Command11"}, {"List1", "Command2"},
-          {"List2", "Command12"}, {"List2", "Command14"}, {"List2", "Command16"}}},
+        {"VectorOut",
+         {{"File1", "points.csv"}, {"File2", "grid.csv"}},
+         {"Command1"},
+         "",
+         {{"List1", "Command7"},
+          {"List1", "Command9"},
+          {"List1", "Command11"},
+          {"List1", "Command2"},
+          {"List2", "Command12"},
+          {"List2", "Command14"},
+          {"List2", "Command16"}}},
         // "直接" writes and reads the fixed control-point list. The picture,
         // of a long name and a large size, and the raster of a long name
         // show in the window's labels.
-        {"BmpRead1", {{"File1", kLongPicture}}, {"Command1"}, "BmpRead", {}, {"Command9"}, {},
-         {{"Text11", kLongOutput}}, {kLongPicture}},
+        {"BmpRead1",
+         {{"File1", kLongPicture}},
+         {"Command1"},
+         "BmpRead",
+         {},
+         {"Command9"},
+         {},
+         {{"Text11", kLongOutput}},
+         {kLongPicture}},
         // The four corners of the map, its set-up done.
-        {"OldmapRead1", {{"File1", kLongPicture}}, {"Command1"}, "OldmapRead", {}, {"Command8"},
-         {{"tmpPointList.txt", testing::Crlf({"5", "0,8,139.5,35", "0,0,139.5,35.00833", "12,0,139.5125,35.00833",
-                                              "12,8,139.5125,35"})}},
-         {{"Text11", kLongOutput}}, {kLongPicture}},
+        {"OldmapRead1",
+         {{"File1", kLongPicture}},
+         {"Command1"},
+         "OldmapRead",
+         {},
+         {"Command8"},
+         {{"tmpPointList.txt",
+           testing::Crlf({"5", "0,8,139.5,35", "0,0,139.5,35.00833", "12,0,139.5125,35.00833", "12,8,139.5125,35"})}},
+         {{"Text11", kLongOutput}},
+         {kLongPicture}},
         {"VectorType", {{"File1", "points.csv"}}, {"Command2"}, "", {{"List1", "Command11"}}},
         {"Val2Circle", {{"File2", "points.csv"}}, {"Command1"}, ""},
         {"Val2Point", {{"File2", "points.csv"}}, {"Command1"}, ""},
@@ -222,11 +244,20 @@ const std::vector<ReadCase>& ReadCases() {
         {"ra", {{"File1", "points.csv"}}, {"Command1"}, ""},
         {"ChiSquare", {{"File1", "points.csv"}}, {"Command1"}, ""},
         {"resample", {{"File2", "points.csv"}}, {"Command1"}, ""},
-        {"LogiReg", {{"File2", "points.csv"}}, {"Command1"}, "",
+        {"LogiReg",
+         {{"File2", "points.csv"}},
+         {"Command1"},
+         "",
          {{"List1", "Command6"}, {"List1", "Command8"}, {"List1", "Command2"}}},
-        {"DispKernel", {{"File2", "points.csv"}}, {"Command1"}, "",
+        {"DispKernel",
+         {{"File2", "points.csv"}},
+         {"Command1"},
+         "",
          {{"List1", "Command6"}, {"List1", "Command8"}, {"List1", "Command2"}}},
-        {"MaxReg", {{"File1", "points.csv"}}, {"Command2"}, "",
+        {"MaxReg",
+         {{"File1", "points.csv"}},
+         {"Command2"},
+         "",
          {{"List1", "Command1"}, {"List1", "Command3"}, {"List1", "Command11"}}},
         {"assignment", {{"File1", "points.csv"}, {"File2", "points.csv"}}, {"Command1"}, ""},
         {"Cluster", {{"File1", "points.csv"}}, {"Command1"}, ""},
@@ -237,22 +268,37 @@ const std::vector<ReadCase>& ReadCases() {
         {"TopoLight", {{"File2", "grid.csv"}}, {"Command1"}, "", {{"List1", "Command2"}}},
         // The table as both matrices: a matrix whose headings name no figure.
         {"DispSim2", {{"File2", "points.csv"}, {"File1", "table.csv"}, {"File3", "table.csv"}}, {"Command1"}, ""},
-        {"OrdinationByComparison", {{"File1", "table.csv"}}, {"Command1"}, "",
+        {"OrdinationByComparison",
+         {{"File1", "table.csv"}},
+         {"Command1"},
+         "",
          {{"List1", "Command2"}, {"List1", "Command3"}, {"List1", "Command7"}}},
         {"PatternCast", {{"File1", "points.csv"}}, {"Command1"}, "", {{"List1", "Command2"}, {"List1", "Command7"}}},
         {"EradSim", {{"File2", "points.csv"}}, {"Command1"}, "", {{"List1", "Command2"}, {"List1", "Command6"}}},
         {"PatternCastE", {{"File1", "points.csv"}}, {"Command1"}, "", {{"List1", "Command2"}, {"List1", "Command7"}}},
         // A run over a photo list of the small picture: the log fills and the
         // picture window shows the black-and-white image.
-        {"Pelunor", {}, {"Command1"}, "", {}, {}, {{"PhotoFile.csv", "map.bmp,a\r\nmap.bmp,100\r\n"}},
+        {"Pelunor",
+         {},
+         {"Command1"},
+         "",
+         {},
+         {},
+         {{"PhotoFile.csv", "map.bmp,a\r\nmap.bmp,100\r\n"}},
          {{"Text3", "6"}, {"Text4", "4"}, {"Text5", "4"}, {"Text6", "50"}}},
         // The run reads the table and fills the list.
         // A short run (three founder numbers, ten repetitions): the walk of the
         // choices leaves the report of every combination ticked.
         {"Settler", {{"File1", "alleles.csv"}}, {"Command1"}, "", {}, {}, {}, {{"Text5", "3"}, {"Text7", "10"}}},
-        {"LikeliDist", {{"File1", "points.csv"}}, {"Command1"}, "",
+        {"LikeliDist",
+         {{"File1", "points.csv"}},
+         {"Command1"},
+         "",
          {{"List1", "Command2"}, {"List1", "Command7"}, {"List1", "Command10"}, {"List1", "Command12"}}},
-        {"Similarity", {{"File1", "points.csv"}}, {"Command1"}, "",
+        {"Similarity",
+         {{"File1", "points.csv"}},
+         {"Command1"},
+         "",
          {{"List1", "Command2"}, {"List1", "Command7"}, {"List1", "Command9"}}},
     };
     return cases;
@@ -288,17 +334,18 @@ protected:
     // Small files of each kind a read takes: points with numbers and a text,
     // a raster of two variables, a raster of colours, a table and a picture.
     void WriteFixtures() {
-        WriteSjis("points.csv", testing::Crlf({"vector", "観測地点", "count,area,kind$,type$,name$,NodeNum,x1,y1",
-                                               "3,10,A,point,f1,1,0,0", "5,30,B,point,f2,1,1,0",
-                                               "4,20,A,point,f3,1,2,1"}));
-        WriteSjis("grid.csv", testing::Crlf({"raster", "標高", "variables, 2", "x,4,0,4", "y,2,0,2", "e",
-                                             "3,3,null,9", "1,null,3,7", "lc$", "a,b,c,d", "a,a,b,b"}));
-        WriteSjis("colours.csv", testing::Crlf({"raster", "背景", "variables, 3", "x,2,0,20", "y,2,0,20", "red",
-                                                "200,100", "50,0", "green", "10,20", "30,40", "blue", "90,90",
-                                                "90,90"}));
+        WriteSjis("points.csv",
+                  testing::Crlf({"vector", "観測地点", "count,area,kind$,type$,name$,NodeNum,x1,y1",
+                                 "3,10,A,point,f1,1,0,0", "5,30,B,point,f2,1,1,0", "4,20,A,point,f3,1,2,1"}));
+        WriteSjis("grid.csv", testing::Crlf({"raster", "標高", "variables, 2", "x,4,0,4", "y,2,0,2", "e", "3,3,null,9",
+                                             "1,null,3,7", "lc$", "a,b,c,d", "a,a,b,b"}));
+        WriteSjis("colours.csv",
+                  testing::Crlf({"raster", "背景", "variables, 3", "x,2,0,20", "y,2,0,20", "red", "200,100", "50,0",
+                                 "green", "10,20", "30,40", "blue", "90,90", "90,90"}));
         WriteSjis("table.csv", testing::Crlf({"id,d,s,line$,Name$", "1,4,2,A,a1", "2,4,-2,A,a2"}));
-        WriteSjis("alleles.csv", testing::Crlf({"個体あたりゲノム数,遺伝子座名$,ハプロタイプ名$,母集団発見数,移住先発見数",
-                                                "1,16SrRNA,タイプA,54,59", "1,16SrRNA,タイプB,46,41"}));
+        WriteSjis("alleles.csv",
+                  testing::Crlf({"個体あたりゲノム数,遺伝子座名$,ハプロタイプ名$,母集団発見数,移住先発見数",
+                                 "1,16SrRNA,タイプA,54,59", "1,16SrRNA,タイプB,46,41"}));
         RgbImage picture(12, 8);
         for (int y = 1; y <= 8; ++y)
             for (int x = 1; x <= 12; ++x) picture.set(x, y, static_cast<std::uint8_t>(20 * x), 128, 64);
@@ -465,10 +512,8 @@ protected:
     // Selects entry i of list l as a click does.
     static void select(Form* f, ListBox& l, int i) {
         App::instance().dispatch(f, [&l, i] {
-            if (l.multiSelect() != 0)
-                l.setSelected(i, true);
-            else
-                l.setListIndex(i);
+            if (l.multiSelect() != 0) l.setSelected(i, true);
+            else l.setListIndex(i);
         });
         Settle();
     }
@@ -587,7 +632,8 @@ TEST_F(LayoutTest, EveryRegisteredWindowIsLaidOutCleanly) {
             if (rc.cls == cls && open(walk)) faulty = walkRead(rc) || faulty;
         if (faulty) ++bad;
         for (Form* other : app.openForms())
-            if (other != f && other->className() != "Form1") app.dispatch(nullptr, [&app, other] { app.unload(*other); });
+            if (other != f && other->className() != "Form1")
+                app.dispatch(nullptr, [&app, other] { app.unload(*other); });
         if (cls != "Form1" && app.find(cls) == f) app.dispatch(nullptr, [&app, f] { app.unload(*f); });
         Settle();
     }

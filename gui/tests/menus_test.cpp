@@ -61,8 +61,8 @@ protected:
                 EXPECT_EQ(cw->isEnabled(), c->enabled());
             }
             if (textCutOff(cw))
-                std::cout << "[layout] " << cls << "." << c->name() << ": text does not fit its "
-                          << cw->width() << "x" << cw->height() << " px: " << c->caption() << "\n";
+                std::cout << "[layout] " << cls << "." << c->name() << ": text does not fit its " << cw->width() << "x"
+                          << cw->height() << " px: " << c->caption() << "\n";
         }
         EXPECT_GT(captions, 0);
         SaveShot(w, cls);
@@ -94,7 +94,7 @@ TEST_F(MenusTest, MainWindowOpensEveryMenuThroughItsButtons) {
         const char* opens;
     };
     const Step steps[] = {
-        {"Form1", "Command2", "Form2"}, {"Form1", "Command4", "Form4"}, {"Form1", "Command6", "Form5"},
+        {"Form1", "Command2", "Form2"}, {"Form1", "Command4", "Form4"},  {"Form1", "Command6", "Form5"},
         {"Form1", "Command5", "Form3"}, {"Form3", "Command19", "Form9"},
     };
     for (const Step& s : steps) {
@@ -138,8 +138,9 @@ TEST_F(MenusTest, ShapeMenuOpensTheSurfaceWindows) {
 }
 
 TEST_F(MenusTest, DataInputMenuOpensTheLandUseWindows) {
-    expectMenuOpens("Command2", "Form2",
-                    {{"Command15", "LandUse2"}, {"Command1", "LandUse"}, {"Command16", "Kiban2500"}, {"Command21", "XMLgrid"}});
+    expectMenuOpens(
+        "Command2", "Form2",
+        {{"Command15", "LandUse2"}, {"Command1", "LandUse"}, {"Command16", "Kiban2500"}, {"Command21", "XMLgrid"}});
 }
 
 TEST_F(MenusTest, MainWindowOpensTheCalculator) {

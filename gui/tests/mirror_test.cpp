@@ -87,8 +87,8 @@ public:
     TV_CONTROLS(Timer, Timer1)
     TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2)
 
-    int clicks = 0, clicks2 = 0, optionClicks = 0, changes = 0, checkClicks = 0, listClicks = 0,
-        listDblClicks = 0, comboClicks = 0, comboChanges = 0, ticks = 0, unloads = 0;
+    int clicks = 0, clicks2 = 0, optionClicks = 0, changes = 0, checkClicks = 0, listClicks = 0, listDblClicks = 0,
+        comboClicks = 0, comboChanges = 0, ticks = 0, unloads = 0;
     bool busyInClick = false;
     bool keepOpen = false;
 };
@@ -110,8 +110,8 @@ public:
         Dir1.Change = [this] { ++dirChanges; };
         Text1.move(1800, 3200, 1500, 300);
         Text1.KeyPress = [](int& key) {
-            if (key == 'x') key = 0;             // refused
-            if (key == 'a') key = 'A';           // replaced
+            if (key == 'x') key = 0;    // refused
+            if (key == 'a') key = 'A';  // replaced
         };
         Text1.GotFocus = [this] { events.push_back("got Text1"); };
         Text1.LostFocus = [this] { events.push_back("lost Text1"); };
@@ -207,8 +207,8 @@ void WriteBmp(const std::string& path, int w, int h, F f) {
             data[at + 1] = static_cast<unsigned char>((c >> 8) & 0xFF);
             data[at + 2] = static_cast<unsigned char>(c & 0xFF);
         }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
-                                                 static_cast<std::streamsize>(data.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
 }
 
 // Window code moving the focus: at activation and from a button's handler.
@@ -542,7 +542,7 @@ TEST_F(MirrorTest, PictureBoxShowsItsSurfaceAndTakesMouseEvents) {
     f.events.clear();
     f.Picture1.cls();
     f.Picture1.box(10, 10, 19, 14, 0x0000FF, true);  // red
-    f.Picture1.pset(30, 40, 0xFF0000);              // blue, without a refresh
+    f.Picture1.pset(30, 40, 0xFF0000);               // blue, without a refresh
     QWidget* pw = mirror->widget(f.Picture1);
     ASSERT_NE(pw, nullptr);
     QImage shot = pw->grab().toImage();
@@ -690,7 +690,8 @@ TEST_F(MirrorTest, YieldingKeepsTheWindowsResponsiveAndIsThrottled) {
 
 TEST_F(MirrorTest, PictureWindowShowsItsBmpFromTheTopLeft) {
     const std::string path = (dir_ / "view.bmp").string();
-    WriteBmp(path, 7, 5, [](int x, int y) { return x == 0 && y == 0 ? 0x0000FFu : (x == 6 && y == 4 ? 0xFF0000u : 0x00FF00u); });
+    WriteBmp(path, 7, 5,
+             [](int x, int y) { return x == 0 && y == 0 ? 0x0000FFu : (x == 6 && y == 4 ? 0xFF0000u : 0x00FF00u); });
     auto& f = open<PictureWindowForm>("BMPView");
     f.setSize(7 * 15 + 150, 5 * 15 + 450);
     ASSERT_TRUE(f.loadPicture(path));

@@ -188,7 +188,8 @@ TEST_F(UsabilityTest, ASecondReadDropsTheChoicesTheNewFileLacks) {
 TEST_F(UsabilityTest, ALargePictureScrollsInAWindowThatFitsTheScreen) {
     RgbImage picture(3000, 2000);
     for (int x = 1; x <= 3000; ++x)
-        for (int y = 1; y <= 2000; ++y) picture.set(x, y, x == 3000 ? 255 : 10, 20, y == 1 ? 255 : 30);  // y from the bottom
+        for (int y = 1; y <= 2000; ++y)
+            picture.set(x, y, x == 3000 ? 255 : 10, 20, y == 1 ? 255 : 30);  // y from the bottom
     std::ofstream("big.bmp", std::ios::binary) << BmpBytes(picture, 2835, 2835);
     bool shown = false;
     Act(nullptr, [&] { shown = ShowPictureWindow("big.bmp", 3000, 2000); });
@@ -263,8 +264,8 @@ TEST_F(UsabilityTest, TabReachesTheFolderAndFileListsOfAPicker) {
     QApplication::setActiveWindow(w);
     Settle();
     const std::vector<QWidget*> seen = TabRound(w);
-    for (const Control* c : std::initializer_list<const Control*>{&f->Drive1, &f->Dir1, &f->File1, &f->Dir2,
-                                                                 &f->File2, &f->block.List2}) {
+    for (const Control* c :
+         std::initializer_list<const Control*>{&f->Drive1, &f->Dir1, &f->File1, &f->Dir2, &f->File2, &f->block.List2}) {
         QWidget* taker = FocusTaker(*mirror, *c);
         ASSERT_NE(taker, nullptr) << c->name();
         EXPECT_NE(std::find(seen.begin(), seen.end(), taker), seen.end()) << c->name();
@@ -275,9 +276,7 @@ TEST_F(UsabilityTest, TabReachesTheFolderAndFileListsOfAPicker) {
     for (QWidget* at : seen)
         for (Control* c : f->controls())
             if (FocusTaker(*mirror, *c) == at) order.push_back(c->name());
-    auto place = [&](const std::string& name) {
-        return std::find(order.begin(), order.end(), name) - order.begin();
-    };
+    auto place = [&](const std::string& name) { return std::find(order.begin(), order.end(), name) - order.begin(); };
     EXPECT_LT(place("Drive1"), place("Dir1")) << ::testing::PrintToString(order);
     EXPECT_LT(place("Dir1"), place("File1")) << ::testing::PrintToString(order);
     EXPECT_LT(place("Drive2"), place("Dir2")) << ::testing::PrintToString(order);

@@ -71,7 +71,8 @@ public:
             reply.clear();
             const WaitEnd end = waits.until([this] { return !reply.empty() && reply.back() == '#'; }, 5000);
             const char* how[] = {"answered ", "time up at ", "lapsed at "};
-            MsgBox(how[static_cast<int>(end)] + (end == WaitEnd::Met ? reply : std::to_string(App::instance().clockMs())));
+            MsgBox(how[static_cast<int>(end)] +
+                   (end == WaitEnd::Met ? reply : std::to_string(App::instance().clockMs())));
         };
     }
     TV_CONTROLS(CommandButton, Command1)
@@ -103,14 +104,14 @@ const Case kCases[] = {
      0, ""},
     {"a key raises KeyDown with its code, then KeyPress with the character it types",
      "show Probe\n"
-     "key Probe.Text1 65\n"       // A: a
-     "key Probe.Text1 65 1\n"     // Shift+A: A
-     "key Probe.Text1 49\n"       // 1
-     "key Probe.Text1 97\n"       // number pad 1
-     "key Probe.Text1 13\n"       // Enter
-     "key Probe.Text1 37\n"       // Left arrow: no character
-     "key Probe.Text1 46\n"       // Delete: no character
-     "key Probe.Text2 65\n",      // swallowed in KeyDown
+     "key Probe.Text1 65\n"    // A: a
+     "key Probe.Text1 65 1\n"  // Shift+A: A
+     "key Probe.Text1 49\n"    // 1
+     "key Probe.Text1 97\n"    // number pad 1
+     "key Probe.Text1 13\n"    // Enter
+     "key Probe.Text1 37\n"    // Left arrow: no character
+     "key Probe.Text1 46\n"    // Delete: no character
+     "key Probe.Text2 65\n",   // swallowed in KeyDown
      "msgbox Tovelari: KeyDown 65 0\nmsgbox Tovelari: KeyPress 97\n"
      "msgbox Tovelari: KeyDown 65 1\nmsgbox Tovelari: KeyPress 65\n"
      "msgbox Tovelari: KeyDown 49 0\nmsgbox Tovelari: KeyPress 49\n"
@@ -126,8 +127,7 @@ const Case kCases[] = {
     {"a timer fires while enabled with an interval, the clock stepping by it",
      "show Probe\ntick Probe.Timer1 2\nset Probe.Timer1 0\ntick Probe.Timer1 3\n"
      "set Probe.Timer1 100\ntick Probe.Timer1\n",
-     "msgbox Tovelari: Timer1 at 250\nmsgbox Tovelari: Timer1 at 500\nmsgbox Tovelari: Timer1 at 600\n",
-     0, ""},
+     "msgbox Tovelari: Timer1 at 250\nmsgbox Tovelari: Timer1 at 500\nmsgbox Tovelari: Timer1 at 600\n", 0, ""},
     {"a check box takes 0, 1 or 2 and nothing else",
      "show Probe\nset Probe.Check1 2\nprint Probe.Check1\nset Probe.Check1 3\nprint Probe.Check1\n",
      "msgbox Tovelari: Check1_Click\nProbe.Check1 = 2\n", 2, "tovelari-script: line 4: "},
@@ -137,29 +137,26 @@ const Case kCases[] = {
     {"a wait runs the next lines: they print, and bytes answer it",
      "show Asker\nclick Asker.Command1\nprint Asker.Timer1\nprint Asker.Timer1.Enabled\n"
      "serial Asker.Serial1 +45\nserial Asker.Serial1 \\xDF30#\nprint Asker.Timer1.Enabled\n",
-     "Asker.Timer1 = 5000\nAsker.Timer1.Enabled = True\nmsgbox Tovelari: answered +45\xDF" "30#\n"
+     "Asker.Timer1 = 5000\nAsker.Timer1.Enabled = True\nmsgbox Tovelari: answered +45\xDF"
+     "30#\n"
      "Asker.Timer1.Enabled = False\n",
      0, ""},
     {"a tick of the waiting window's timer lets its time pass",
      "show Asker\nclick Asker.Command1\ntick Asker.Timer1\nclick Asker.Command1\nserial Asker.Serial1 #\n",
      "msgbox Tovelari: time up at 5000\nmsgbox Tovelari: answered #\n", 0, ""},
-    {"a script that ends during a wait lapses it",
-     "show Asker\nclick Asker.Command1\nserial Asker.Serial1 +45\n",
+    {"a script that ends during a wait lapses it", "show Asker\nclick Asker.Command1\nserial Asker.Serial1 +45\n",
      "msgbox Tovelari: lapsed at 0\n", 0, ""},
-    {"a wrong line during a wait lapses it and stops the script",
-     "show Asker\nclick Asker.Command1\nbogus\nwindows\n",
+    {"a wrong line during a wait lapses it and stops the script", "show Asker\nclick Asker.Command1\nbogus\nwindows\n",
      "msgbox Tovelari: lapsed at 0\n", 2, "tovelari-script: line 3: "},
     {"an unknown command stops the script", "windows\nopen Form2\nwindows\n", "Form1\n", 2,
      "tovelari-script: line 2: "},
     {"an unknown window stops the script", "show Form77\nwindows\n", "", 2, "tovelari-script: line 1: "},
-    {"an unknown control stops the script", "print Form1.Command99\nwindows\n", "", 2,
-     "tovelari-script: line 1: "},
-    {"a control that takes no value or click stops the script",
-     "show Probe\nset Probe.Frame1 1\n", "", 2, "tovelari-script: line 2: "},
+    {"an unknown control stops the script", "print Form1.Command99\nwindows\n", "", 2, "tovelari-script: line 1: "},
+    {"a control that takes no value or click stops the script", "show Probe\nset Probe.Frame1 1\n", "", 2,
+     "tovelari-script: line 2: "},
     {"a frame takes no click", "show Probe\nclick Probe.Frame1\n", "", 2, "tovelari-script: line 2: "},
     {"comments and blank lines are skipped; the main window's end gives status 0",
-     "# a comment\n\n   # indented comment\nwindows\nclick Form1.Command1\nno-such-command\n", "Form1\n", 0,
-     ""},
+     "# a comment\n\n   # indented comment\nwindows\nclick Form1.Command1\nno-such-command\n", "Form1\n", 0, ""},
 };
 
 class ScriptDriverTest : public testing::WindowTest {

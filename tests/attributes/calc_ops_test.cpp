@@ -162,10 +162,10 @@ TEST(CalcOperation, OperandsThatAreNotNumbers) {
         CalcStatus want;
     };
     const std::vector<Bad> cases = {
-        {3, "abc", "1", CalcStatus::VNotNumber},  {3, "1", "x1", CalcStatus::WNotNumber},
-        {3, " ", "1", CalcStatus::VNotNumber},    {3, "12abc", "1", CalcStatus::VNotNumber},
-        {6, "1", "zero", CalcStatus::WNotNumber}, {9, "e", "", CalcStatus::VNotNumber},
-        {14, "inf", "", CalcStatus::VNotNumber},  {17, "nan", "", CalcStatus::VNotNumber},
+        {3, "abc", "1", CalcStatus::VNotNumber},   {3, "1", "x1", CalcStatus::WNotNumber},
+        {3, " ", "1", CalcStatus::VNotNumber},     {3, "12abc", "1", CalcStatus::VNotNumber},
+        {6, "1", "zero", CalcStatus::WNotNumber},  {9, "e", "", CalcStatus::VNotNumber},
+        {14, "inf", "", CalcStatus::VNotNumber},   {17, "nan", "", CalcStatus::VNotNumber},
         {24, "1", "0x10", CalcStatus::WNotNumber}, {2, "a", "1", CalcStatus::VNotNumber},
         {26, "1,5", "", CalcStatus::VNotNumber},
     };

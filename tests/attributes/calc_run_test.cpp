@@ -75,8 +75,7 @@ TEST(VectorCalcCheck, OrderOfMessages) {
         {job(9, "c", "a", "y"), ""},                          // w not used by code 9
         {job(27, "c", "x", "y"), ""},                         // no operands
         {cond(job(3, "c", "a", "b"), ConditionBound::Less, "1", "zz"), "変数４の変数名が違います"},
-        {cond(job(3, "c", "a", "b"), ConditionBound::Less, "1", "kind$"),
-         "文字列変数での条件判定は等号だけが可能です"},
+        {cond(job(3, "c", "a", "b"), ConditionBound::Less, "1", "kind$"), "文字列変数での条件判定は等号だけが可能です"},
         // Result names the file could not hold.
         {job(3, "type$", "a", "b"),
          "結果を保存する変数名が不正です（図形構造の変数名，カンマ，引用符は使えません）：type$"},
@@ -84,8 +83,7 @@ TEST(VectorCalcCheck, OrderOfMessages) {
          "結果を保存する変数名が不正です（図形構造の変数名，カンマ，引用符は使えません）：TYPE$"},
         {job(3, "NodeNum", "a", "b"),
          "結果を保存する変数名が不正です（図形構造の変数名，カンマ，引用符は使えません）：NodeNum"},
-        {job(3, "x1", "a", "b"),
-         "結果を保存する変数名が不正です（図形構造の変数名，カンマ，引用符は使えません）：x1"},
+        {job(3, "x1", "a", "b"), "結果を保存する変数名が不正です（図形構造の変数名，カンマ，引用符は使えません）：x1"},
         {job(3, "nodenum", "a", "b"),
          "結果を保存する変数名が不正です（図形構造の変数名，カンマ，引用符は使えません）：nodenum"},
         {job(3, "Name$", "a", "b"),
@@ -399,7 +397,8 @@ TEST(RasterCalcRun, ChecksAndRefusals) {
         {{&u, &u, nullptr, &s}, sel, "check: 文字列変数での条件判定は等号だけが可能です"},
         {{&u, &u, nullptr, nullptr}, selAll, ""},
         {{&u, &flat, nullptr, nullptr}, job(25, "b", "a", ""), "check: 変数２のラスタの空間範囲に幅か高さがありません"},
-        {{&u, &u, nullptr, nullptr}, job(25, "b,c", "a", ""),
+        {{&u, &u, nullptr, nullptr},
+         job(25, "b,c", "a", ""),
          "check: 結果を保存する変数名が不正です（カンマ，引用符は使えません）：b,c"},
         {{&u, &u, nullptr, nullptr}, job(25, "type$", "a", ""), ""},
     };
@@ -443,18 +442,15 @@ TEST(RasterCalcRun, StopIsTheFirstInColumnOrderAcrossBands) {
         std::pair<int, int> told;
     };
     const std::vector<Case> cases = {
-        {{{100, 3}}, {100, 3}},
-        {{{70, 1}, {66, 6}}, {66, 6}},
-        {{{66, 5}, {66, 2}}, {66, 2}},
-        {{{100, 1}, {10, 6}}, {10, 6}},
-        {{{65, 1}, {64, 4}}, {64, 4}},
-        {{{1, 1}, {150, 6}}, {1, 1}},
+        {{{100, 3}}, {100, 3}},         {{{70, 1}, {66, 6}}, {66, 6}}, {{{66, 5}, {66, 2}}, {66, 2}},
+        {{{100, 1}, {10, 6}}, {10, 6}}, {{{65, 1}, {64, 4}}, {64, 4}}, {{{1, 1}, {150, 6}}, {1, 1}},
         {{{150, 6}}, {150, 6}},
     };
     auto values = [&](const Case& c) {
         std::vector<std::string> cells(static_cast<std::size_t>(nx * ny), "5");
         for (auto [col, row] : c.bad)
-            cells[static_cast<std::size_t>((row - 1) * nx + (col - 1))] = "x" + std::to_string(col) + "_" + std::to_string(row);
+            cells[static_cast<std::size_t>((row - 1) * nx + (col - 1))] =
+                "x" + std::to_string(col) + "_" + std::to_string(row);
         return cells;
     };
     for (const Case& c : cases) {

@@ -34,7 +34,9 @@ protected:
         fs::remove(name);
         fs::create_directory(name);
     }
-    void press(Form& f, CommandButton& b) { Act(&f, [&b] { b.press(); }); }
+    void press(Form& f, CommandButton& b) {
+        Act(&f, [&b] { b.press(); });
+    }
 };
 
 TEST_F(CalcWindows, VectorWriteThatFailsLeavesNothingRead) {
@@ -99,7 +101,6 @@ TEST_F(CalcWindows, DeletionBeforeARasterIsReadWritesNothing) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "raster\r\nu\r\nvariables, 1\r\nx, 1 , 0 , 1\r\ny, 1 , 0 , 1\r\na\r\n1\r\n");
 }
-
 
 // What each slot's controls show after a read.
 std::vector<std::string> SlotView(RasterCalc& f) {
@@ -167,7 +168,8 @@ TEST_F(CalcWindows, SlotsReadFromOneFileKeepTheValuesRead) {
     // a = a + b where a < 50, with u, v, w and s one file read once, run
     // twice without reading again: v, w and s keep the values read, so the
     // second run gives what the first gave.
-    write("g.csv", "raster\r\ng\r\nvariables, 2\r\nx, 3 , 0 , 3\r\ny, 1 , 0 , 1\r\na\r\n1,90,3,\r\nb\r\n10,5,null,\r\n");
+    write("g.csv",
+          "raster\r\ng\r\nvariables, 2\r\nx, 3 , 0 , 3\r\ny, 1 , 0 , 1\r\na\r\n1,90,3,\r\nb\r\n10,5,null,\r\n");
     auto* f = dynamic_cast<RasterCalc*>(App::instance().show("RasterCalc"));
     ASSERT_NE(f, nullptr);
     for (TextBox* t : {&f->Text7, &f->Text11, &f->Text10, &f->Text12}) t->setText("g.csv");

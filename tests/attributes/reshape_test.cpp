@@ -127,7 +127,8 @@ TEST_F(ReshapeTest, TableToListDropRules) {
 }
 
 TEST_F(ReshapeTest, TableToListKeepsVariableOrderAndRefusesAnEmptyList) {
-    VectorData in = Make({"x", "A", "y", "B"}, {Point("f", {"1", "null", "2", "null"}), Point("g", {"3", "5", "4", "6"})});
+    VectorData in =
+        Make({"x", "A", "y", "B"}, {Point("f", {"1", "null", "2", "null"}), Point("g", {"3", "5", "4", "6"})});
     TableToListOptions opt;
     opt.columns = {4, 2};
     opt.nameVariable = "n";
@@ -153,9 +154,19 @@ TEST_F(ReshapeTest, CopyCountRoundsHalfToEven) {
         bool ok;
         long long n;
     } cases[] = {
-        {"3", true, 3}, {"2.5", true, 2}, {"3.5", true, 4}, {"0.5", true, 0}, {"1.5", true, 2},
-        {"0", true, 0}, {"-4", true, 0}, {"null", true, 0}, {"NULL", false, 0}, {"abc", false, 0},
-        {"", false, 0}, {" 2 ", true, 2}, {"1E+300", true, 4000000000000000000LL},
+        {"3", true, 3},
+        {"2.5", true, 2},
+        {"3.5", true, 4},
+        {"0.5", true, 0},
+        {"1.5", true, 2},
+        {"0", true, 0},
+        {"-4", true, 0},
+        {"null", true, 0},
+        {"NULL", false, 0},
+        {"abc", false, 0},
+        {"", false, 0},
+        {" 2 ", true, 2},
+        {"1E+300", true, 4000000000000000000LL},
     };
     for (const Case& c : cases) {
         long long n = -1;
@@ -167,8 +178,8 @@ TEST_F(ReshapeTest, CopyCountRoundsHalfToEven) {
 }
 
 TEST_F(ReshapeTest, CountSpreadWorkedExample) {
-    VectorData in = Make({"n", "m"}, {Point("P7", {"3", "1"}, 5, 6), Point("Z", {"0", "9"}), Point("Q", {"null", "1"})},
-                         "samples");
+    VectorData in =
+        Make({"n", "m"}, {Point("P7", {"3", "1"}, 5, 6), Point("Z", {"0", "9"}), Point("Q", {"null", "1"})}, "samples");
     CountSpreadOptions opt;
     opt.countK = 1;
     opt.assign = true;
@@ -191,11 +202,8 @@ TEST_F(ReshapeTest, CountSpreadAssignmentCounts) {
         std::string count, assign;
         V added;
     } cases[] = {
-        {"2", "5", {"h", "h"}},
-        {"2", "0", {"o", "o"}},
-        {"2", "-1", {"o", "o"}},
-        {"2", "null", {"o", "o"}},
-        {"3", "1.5", {"h", "h", "o"}},
+        {"2", "5", {"h", "h"}},    {"2", "0", {"o", "o"}},        {"2", "-1", {"o", "o"}},
+        {"2", "null", {"o", "o"}}, {"3", "1.5", {"h", "h", "o"}},
     };
     for (const Case& c : cases) {
         VectorData in = Make({"n", "m"}, {Point("P", {c.count, c.assign})});
@@ -279,8 +287,8 @@ TEST(ValueRowsTest, FixedFieldCount) {
         std::string text;
         bool ok;
         int n;
-    } cases[] = {{"1", true, 1}, {"2.5", true, 2}, {"1.5", true, 2}, {"0", false, 0},
-                 {"0.5", false, 0}, {"-1", false, 0}, {"a", false, 0}, {" 3 ", true, 3}};
+    } cases[] = {{"1", true, 1},    {"2.5", true, 2}, {"1.5", true, 2}, {"0", false, 0},
+                 {"0.5", false, 0}, {"-1", false, 0}, {"a", false, 0},  {" 3 ", true, 3}};
     for (const Case& c : cases) {
         int n = 0;
         EXPECT_EQ(ReadFixedFieldCount(c.text, n), c.ok) << c.text;
@@ -355,7 +363,6 @@ TEST_F(ValueRowsFileTest, MapSheetIndexEntries) {
     EXPECT_EQ(ReadMapSheetIndex(path("ZUMEI.CSV"), 2).size(), 2u);
     EXPECT_TRUE(ReadMapSheetIndex(path("none.csv")).empty());
 }
-
 
 // ------------------------------------------------------------ valNumber window
 

@@ -238,14 +238,10 @@ TEST(MergeRunTest, PriorityAndMissingFill) {
         std::string h1, h2;
         std::string want;
     } cases[] = {
-        {MergePriority::File1, false, "2", "5", "2"},
-        {MergePriority::File2, false, "2", "5", "5"},
-        {MergePriority::File1, false, "null", "5", "null"},
-        {MergePriority::File1, true, "null", "5", "5"},
-        {MergePriority::File1, true, "NULL", "5", "5"},
-        {MergePriority::File1, true, "null", "Null", "null"},
-        {MergePriority::File2, true, "5", "null", "5"},
-        {MergePriority::File2, false, "5", "null", "null"},
+        {MergePriority::File1, false, "2", "5", "2"},         {MergePriority::File2, false, "2", "5", "5"},
+        {MergePriority::File1, false, "null", "5", "null"},   {MergePriority::File1, true, "null", "5", "5"},
+        {MergePriority::File1, true, "NULL", "5", "5"},       {MergePriority::File1, true, "null", "Null", "null"},
+        {MergePriority::File2, true, "5", "null", "5"},       {MergePriority::File2, false, "5", "null", "null"},
         {MergePriority::File2, true, "NULL", "null", "null"},
     };
     for (const Case& c : cases) {
@@ -338,10 +334,9 @@ TEST(MergeRunTest, FigureDeleteListDropsEveryFigureOfThatName) {
 
 TEST(MergeRunTest, RangeKeepsWhatTouchesTheRectangle) {
     RunFixture f;
-    f.d1 = Make({"h"},
-                {Polygon("around", {"1"}, {-10, -10, 110, -10, 110, 110, -10, 110}), Point("outside", {"2"}, 150, 50),
-                 Point("inside", {"3"}, 50, 50), Point("edge", {"4"}, 100, 50),
-                 Polygon("crossing", {"5"}, {90, 90, 120, 90, 120, 120})});
+    f.d1 = Make({"h"}, {Polygon("around", {"1"}, {-10, -10, 110, -10, 110, 110, -10, 110}),
+                        Point("outside", {"2"}, 150, 50), Point("inside", {"3"}, 50, 50), Point("edge", {"4"}, 100, 50),
+                        Polygon("crossing", {"5"}, {90, 90, 120, 90, 120, 120})});
     f.st.outputName = "o";
     f.st.useRange = true;
     f.st.x1 = "0";
@@ -484,14 +479,20 @@ TEST(MergeRunTest, ProgressGoesThroughTheStepsInOrder) {
         bool range, condition;
         V want;
     } cases[] = {
-        {MergeFigures::ByName, false, false,
+        {MergeFigures::ByName,
+         false,
+         false,
          {"調査中0", "調査中1", "調査中2", "変数2", "変数1", "変数3", "図形", "削除中１", "削除中２", "調査中3",
           "変数削除"}},
-        {MergeFigures::ByName, true, true,
+        {MergeFigures::ByName,
+         true,
+         true,
          {"調査中0", "調査中1", "調査中2", "変数2", "変数1", "変数3", "図形", "削除調査", "変数調査", "削除中１",
           "削除中２", "調査中3", "変数削除"}},
         // Key mode leaves file 2's figures out of the measuring and the layer.
-        {MergeFigures::ByKey, false, false,
+        {MergeFigures::ByKey,
+         false,
+         false,
          {"調査中0", "調査中1", "変数1", "変数3", "図形", "削除中１", "削除中２", "調査中3", "変数削除"}},
     };
     for (const Case& c : cases) {

@@ -173,8 +173,8 @@ TEST_F(VectorMergeWindowTest, ReadIsRefusedWhileAnotherWindowReads) {
     app.dispatch(calc, [&] { calc->Command2.press(); });
     app.setYieldHook({});
     ASSERT_GT(yields, 0);
-    EXPECT_EQ(messages.shown,
-              std::vector<std::string>{"Tovelari: 別のウィンドウでファイルを読込中です．終わってから読み込んでください"});
+    EXPECT_EQ(messages.shown, std::vector<std::string>{
+                                  "Tovelari: 別のウィンドウでファイルを読込中です．終わってから読み込んでください"});
     ASSERT_EQ(calc->data().objn(), 1);
     EXPECT_EQ(calc->data().val(1, 1), "1");
     EXPECT_EQ(w_->List1.listCount(), 0);

@@ -34,9 +34,9 @@ VectorData Table(const std::vector<std::string>& names, const std::vector<std::v
 }
 
 TEST(BatchConvert, LatLongParts) {
-    const VectorData d = Table({"lat", "lat_m", "lat_s", "lon", "lon_m", "lon_s", "latd", "lond"},
-                               {{"35", "30", "36", "139", "45", "18", "35.51", "139.755"},
-                                {"NULL", "", "null", "139", "", "", "0", "139"}});
+    const VectorData d = Table(
+        {"lat", "lat_m", "lat_s", "lon", "lon_m", "lon_s", "latd", "lond"},
+        {{"35", "30", "36", "139", "45", "18", "35.51", "139.755"}, {"NULL", "", "null", "139", "", "", "0", "139"}});
     LatLongs dms, dec;
     ASSERT_TRUE(ReadLatLongs(d, {"lat", "lat_m", "lat_s", "lon", "lon_m", "lon_s"}, dms));
     ASSERT_TRUE(ReadLatLongs(d, {"latd", "", "", "lond", "", ""}, dec));
@@ -125,10 +125,9 @@ TEST(BatchConvert, PointsAgainstProj) {
 
 TEST(BatchConvert, MeshCells) {
     // Codes of four levels; the code column is the later of two of one name.
-    const VectorData in = Table({"code", "v", "code"}, {{"x", "1", "5339"},
-                                                        {"x", "2", "533945"},
-                                                        {"x", "3", "53394500"},
-                                                        {"x", "4", "533945001"}});
+    const VectorData in =
+        Table({"code", "v", "code"},
+              {{"x", "1", "5339"}, {"x", "2", "533945"}, {"x", "3", "53394500"}, {"x", "4", "533945001"}});
     std::vector<MeshBounds> cells;
     ASSERT_TRUE(ReadMeshCells(in, 3, cells));
     ASSERT_EQ(cells.size(), 4u);
@@ -167,12 +166,10 @@ TEST(BatchConvert, MeshCells) {
     }
     double mx = 0, my = 0;
     const MeshBounds& c = cells[0];
-    xycoord(mx, my, (c.south + c.north) / 2, (c.west + c.east) / 2, origin.cido0, origin.ckeido0, 0,
-            Ellipsoid::GRS80);
+    xycoord(mx, my, (c.south + c.north) / 2, (c.west + c.east) / 2, origin.cido0, origin.ckeido0, 0, Ellipsoid::GRS80);
     EXPECT_GT(std::abs(points.nodey(1, 1, 1) - my), 10);
     EXPECT_EQ(std::vector<std::string>(polygons.valnames().begin() + 3, polygons.valnames().end()),
-              (std::vector<std::string>{"type$", "name$", "NodeNum", "x1", "y1", "x2", "y2", "x3", "y3", "x4",
-                                        "y4"}));
+              (std::vector<std::string>{"type$", "name$", "NodeNum", "x1", "y1", "x2", "y2", "x3", "y3", "x4", "y4"}));
 }
 
 TEST(BatchConvert, CodesThatCannotBeRead) {

@@ -20,9 +20,21 @@ using testing::WindowTest;
 const char* kGga = "$GPGGA,012345,3540.500,N,13945.000,E,1,07,1.2,35.4,M,39.9,M,,\r\n";
 
 std::vector<std::string> SetupLines(const std::string& mask) {
-    return {"$JRESET",       "$JBIN,Bin1,0",  "$JBIN,Bin2,0",  "$JBIN,Bin80,0", "$JBIN,Bin95,0",
-            "$JBIN,Bin96,0", "$JBIN,Bin97,0", "$JBIN,Bin98,0", "$JBIN,Bin99,0", "$JDIFF,BEACON",
-            mask,            "$JASC,GPGGA,1", "$JASC,GPVTG,1", "$JASC,GPGSV,1", "$JSAVE"};
+    return {"$JRESET",
+            "$JBIN,Bin1,0",
+            "$JBIN,Bin2,0",
+            "$JBIN,Bin80,0",
+            "$JBIN,Bin95,0",
+            "$JBIN,Bin96,0",
+            "$JBIN,Bin97,0",
+            "$JBIN,Bin98,0",
+            "$JBIN,Bin99,0",
+            "$JDIFF,BEACON",
+            mask,
+            "$JASC,GPGGA,1",
+            "$JASC,GPVTG,1",
+            "$JASC,GPGSV,1",
+            "$JSAVE"};
 }
 
 class DentakuTest : public WindowTest {
@@ -76,8 +88,8 @@ TEST_F(DentakuTest, LoadsWithSystemNineTheWorldDatumAndEmptyReadouts) {
     EXPECT_TRUE(w->Block.Option1002.value());
     EXPECT_EQ(w->Block.Option1001.caption(), "日本測地系TKY");
     EXPECT_EQ(w->Block.Option1002.caption(), "世界測地系JGD");
-    for (const TextBox* t : {&w->Text3, &w->Text4, &w->Text5, &w->Text6, &w->Text7, &w->Text8, &w->Text9,
-                             &w->Text10, &w->Text11, &w->Text12})
+    for (const TextBox* t : {&w->Text3, &w->Text4, &w->Text5, &w->Text6, &w->Text7, &w->Text8, &w->Text9, &w->Text10,
+                             &w->Text11, &w->Text12})
         EXPECT_EQ(t->text(), "0") << t->name();
     EXPECT_EQ(w->Text13.text(), "");
     EXPECT_EQ(w->Text140.text(), "1");
@@ -248,12 +260,12 @@ TEST_F(DentakuTest, GpsOnSendsTheSetUpTicksTheWorldDatumAndShowsFixes) {
     // Nothing moves the boxes: other sentences, a corrupted digit under the
     // checksum, hemisphere letters that are empty or unknown, positions that
     // are not numbers.
-    for (const char* s : {"$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K\r\n",
-                          "$GPGGA,123519,3559.1234,N,13941.5678,E,1,08,0.9,52.3,M,39.9,M,,*73\r\n",
-                          "$GPGGA,,3640.500,,13945.000,E,1,07,1.2,35.4,M,,,,\r\n",
-                          "$GPGGA,,3640.500,N,13945.000,Q,1,07,1.2,35.4,M,,,,\r\n",
-                          "$GPGGA,,36x0.500,N,13945.000,E,1,07,1.2,35.4,M,,,,\r\n",
-                          "$GPGGA,,,N,,E,1,07,1.2,35.4,M,,,,\r\n"}) {
+    for (const char* s :
+         {"$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K\r\n",
+          "$GPGGA,123519,3559.1234,N,13941.5678,E,1,08,0.9,52.3,M,39.9,M,,*73\r\n",
+          "$GPGGA,,3640.500,,13945.000,E,1,07,1.2,35.4,M,,,,\r\n",
+          "$GPGGA,,3640.500,N,13945.000,Q,1,07,1.2,35.4,M,,,,\r\n",
+          "$GPGGA,,36x0.500,N,13945.000,E,1,07,1.2,35.4,M,,,,\r\n", "$GPGGA,,,N,,E,1,07,1.2,35.4,M,,,,\r\n"}) {
         Receive(s);
         EXPECT_EQ(Boxes(), shown) << s;
         EXPECT_EQ(w->Label140.caption(), "単独測位") << s;
@@ -310,7 +322,6 @@ TEST_F(DentakuTest, UnloadingWhileOnClosesThePort) {
     EXPECT_FALSE(device->isOpen());
     EXPECT_FALSE(w->MSComm1.portOpen());
 }
-
 
 TEST_F(DentakuTest, APortThatCannotBeUsedLeavesGpsOff) {
     struct Case {
@@ -383,8 +394,7 @@ TEST_F(DentakuPtyTest, ReceiverOnAPseudoTerminal) {
     ASSERT_TRUE(w->gpsOn());
     EXPECT_EQ(rx.readLines(15), SetupLines("$GPMSK,300,M,,A,0"));
     const std::string gga = kGga;
-    rx.send({"\x7f\x01noise$GPGSV,2,1,08,", "01,40,083,46\r\n", gga.substr(0, 9), gga.substr(9, 30),
-             gga.substr(39)});
+    rx.send({"\x7f\x01noise$GPGSV,2,1,08,", "01,40,083,46\r\n", gga.substr(0, 9), gga.substr(9, 30), gga.substr(39)});
     ASSERT_TRUE(PumpUntil([&] { return w->Label142.caption() == "35.4M"; }));
     EXPECT_EQ(w->Text11.text(), "35.675");
     EXPECT_EQ(w->Text12.text(), "139.75");

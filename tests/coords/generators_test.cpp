@@ -208,10 +208,10 @@ TEST(GeneratedValues, RefusesParametersOutsideTheirLimits) {
     struct Case {
         ValueKind kind;
         double p, n, lambda;
-    } cases[] = {{ValueKind::Binomial, 1.5, 10, 1}, {ValueKind::Binomial, 0.5, -1, 1},
+    } cases[] = {{ValueKind::Binomial, 1.5, 10, 1},   {ValueKind::Binomial, 0.5, -1, 1},
                  {ValueKind::Binomial, 0.5, 1e12, 1}, {ValueKind::DiceWalk, 0, 10, 1},
-                 {ValueKind::DiceWalk, 0.5, 0, 1},   {ValueKind::DiceWalk, 1e-9, 10, 1},
-                 {ValueKind::Poisson, 0.5, 1, -1},   {ValueKind::Poisson, 0.5, 1, 1e12}};
+                 {ValueKind::DiceWalk, 0.5, 0, 1},    {ValueKind::DiceWalk, 1e-9, 10, 1},
+                 {ValueKind::Poisson, 0.5, 1, -1},    {ValueKind::Poisson, 0.5, 1, 1e12}};
     for (const Case& c : cases) {
         ValueSettings s{c.kind};
         s.p = c.p;
@@ -346,7 +346,8 @@ TEST_F(GeneratorRuns, RandomPointsCountDown) {
         job.name = "view";
         int draws = 0;
         ValueDrawer values = Prepared({ValueKind::Normal});
-        ASSERT_TRUE(Written(WriteRandomPoints(job, values, [&] { return ++draws, 0.5; }, "p.csv", progress())));
+        ASSERT_TRUE(Written(WriteRandomPoints(
+            job, values, [&] { return ++draws, 0.5; }, "p.csv", progress())));
         EXPECT_EQ(labels, c.want);
         EXPECT_EQ(draws, 18 * c.n);
         EXPECT_EQ(ReadVector("p.csv").objn(), c.n);
@@ -358,7 +359,8 @@ TEST_F(GeneratorRuns, GridPolygonsFromTheNorthWest) {
     job.nx = 2;
     job.ny = 4;
     job.name = "view";
-    ASSERT_TRUE(Written(WriteGridPolygons(job, [] { return std::string("1"); }, "g.csv", progress())));
+    ASSERT_TRUE(Written(WriteGridPolygons(
+        job, [] { return std::string("1"); }, "g.csv", progress())));
     EXPECT_EQ(labels, (std::vector<std::string>{" 0 %", " 25 %", " 50 %", " 75 %"}));
     VectorData d = ReadVector("g.csv");
     ASSERT_EQ(d.objn(), 8);
@@ -410,7 +412,8 @@ TEST_F(GeneratorRuns, RasterRowsLongerThanAPieceComeOutWhole) {
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string row = "1";
     for (int c = 1; c < 70000; ++c) row += ", 1";
-    EXPECT_EQ(all, "raster\r\nc\r\nvariables, 1\r\nx, 70000 , 0 , 1 \r\ny, 2 , 0 , 1 \r\nview\r\n" + row + "\r\n" + row + "\r\n");
+    EXPECT_EQ(all, "raster\r\nc\r\nvariables, 1\r\nx, 70000 , 0 , 1 \r\ny, 2 , 0 , 1 \r\nview\r\n" + row + "\r\n" +
+                       row + "\r\n");
 }
 
 TEST_F(GeneratorRuns, ARasterBeyondTheFreeSpaceIsRefusedBeforeWriting) {
@@ -420,7 +423,8 @@ TEST_F(GeneratorRuns, ARasterBeyondTheFreeSpaceIsRefusedBeforeWriting) {
     const RunStatus st = WriteGeneratedRaster(job, values, Script({0.5}), "huge.csv", progress());
     ASSERT_FALSE(st.ok);
     const std::string& m = st.message;
-    EXPECT_EQ(m.rfind("ファイルが大きすぎて書き出せません：少なくとも 9.22337202826484E+18 バイトになり，空き", 0), 0u) << m;
+    EXPECT_EQ(m.rfind("ファイルが大きすぎて書き出せません：少なくとも 9.22337202826484E+18 バイトになり，空き", 0), 0u)
+        << m;
     EXPECT_TRUE(labels.empty());
     EXPECT_FALSE(fs::exists("huge.csv"));
 }
@@ -430,7 +434,8 @@ TEST_F(GeneratorRuns, UnwritableTargetGivesAMessage) {
     GridJob job;
     ValueDrawer values = Prepared({ValueKind::Constant});
     for (const RunStatus& st : {WriteGeneratedRaster(job, values, Script({0.5}), "dir.csv", progress()),
-                                WriteGridPolygons(job, [] { return std::string("1"); }, "no/such/dir/g.csv", progress())}) {
+                                WriteGridPolygons(
+                                    job, [] { return std::string("1"); }, "no/such/dir/g.csv", progress())}) {
         EXPECT_FALSE(st.ok);
         EXPECT_NE(st.message, "");
     }
@@ -448,7 +453,10 @@ TEST_F(GeneratorRuns, LongRunsYieldThroughTheirFeedback) {
     const std::function<RunStatus(const Feedback&)> runs[] = {
         [&](const Feedback& f) { return WriteGeneratedRaster(job, values, Script({0.5}), "r.csv", f); },
         [&](const Feedback& f) { return WritePointGrid(job, values, Script({0.5}), "pg.csv", f); },
-        [&](const Feedback& f) { return WriteGridPolygons(job, [] { return std::string("1"); }, "g.csv", f); },
+        [&](const Feedback& f) {
+            return WriteGridPolygons(
+                job, [] { return std::string("1"); }, "g.csv", f);
+        },
         [&](const Feedback& f) {
             GridJob many = job;
             many.nx = 100000;  // more points than percent steps

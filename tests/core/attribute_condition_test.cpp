@@ -15,8 +15,7 @@ using B = ConditionBound;
 using J = ConditionJoin;
 using V = ConditionVariant;
 
-ConditionSettings make(B up, const char* t1, B low, const char* t2, J join, bool missTrue,
-                       const char* selector = "h") {
+ConditionSettings make(B up, const char* t1, B low, const char* t2, J join, bool missTrue, const char* selector = "h") {
     ConditionSettings s;
     s.upper = up;
     s.lower = low;
@@ -149,10 +148,9 @@ TEST(AttributeCondition, ChecksBeforeARunCalculator) {
         {make(B::Less, "1", B::All, "", J::And, false, "H"), "", "変数４の変数名が違います", -1},
         {make(B::Less, "1", B::All, "", J::Or, false, "nothing"), "", "", -1},
         // Text selector: only equality.
-        {make(B::LessEqual, "a", B::All, "", J::And, false, "kind$"), "",
-         "文字列変数での条件判定は等号だけが可能です", -1},
-        {make(B::All, "", B::Less, "a", J::And, false, "kind$"), "",
-         "文字列変数での条件判定は等号だけが可能です", -1},
+        {make(B::LessEqual, "a", B::All, "", J::And, false, "kind$"), "", "文字列変数での条件判定は等号だけが可能です",
+         -1},
+        {make(B::All, "", B::Less, "a", J::And, false, "kind$"), "", "文字列変数での条件判定は等号だけが可能です", -1},
         {make(B::Equal, "a", B::All, "", J::And, false, "kind$"), "", "", 2},
         // A text selector under select-all is not tested for "$".
         {make(B::Less, "a", B::All, "", J::Or, false, "kind$"), "", "", -1},

@@ -17,14 +17,14 @@ TEST(BinomLikelihood, ProbabilityOfTheCounts) {
         double p, expected;
     };
     const Case cases[] = {
-        {10, 3, 0.2, 0.201326592},     // C(10,3) .2^3 .8^7
+        {10, 3, 0.2, 0.201326592},  // C(10,3) .2^3 .8^7
         {5, 5, 0.5, 0.03125},
         {5, 0, 0.5, 0.03125},
         {1, 1, 0.3, 0.3},
         {0, 0, 0.7, 1},
-        {4, 2, 0, 0},                  // p = 0 gives 0 whatever k is
+        {4, 2, 0, 0},  // p = 0 gives 0 whatever k is
         {4, 0, 0, 0},
-        {4, 4, 1, 1},                  // all successes at p = 1, no 0 x log 0
+        {4, 4, 1, 1},  // all successes at p = 1, no 0 x log 0
         {4, 3, 1, 0},
     };
     for (const Case& c : cases)
@@ -62,7 +62,8 @@ TEST(BinomOverlap, SumsTheProductsOfTheNormalisedCurves) {
     for (const auto& p : pairs) {
         double r = -1;
         ASSERT_TRUE(BinomOverlap(p[0], p[1], p[2], p[3], r));
-        EXPECT_NEAR(r, OverlapByDefinition(p[0], p[1], p[2], p[3]), 1e-12 * OverlapByDefinition(p[0], p[1], p[2], p[3]));
+        EXPECT_NEAR(r, OverlapByDefinition(p[0], p[1], p[2], p[3]),
+                    1e-12 * OverlapByDefinition(p[0], p[1], p[2], p[3]));
     }
 }
 

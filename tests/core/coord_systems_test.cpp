@@ -19,8 +19,12 @@ TEST(CoordSystemTable, RowsOriginsAndTexts) {
     EXPECT_EQ(CoordSystemTableRow(9).lon0, 139 + 50 / 60.0);
     EXPECT_EQ(CoordSystemTableRow(1).lon0, 129 + 30 / 60.0);
     EXPECT_EQ(CoordSystemTableRow(13).lon0, 144 + 15 / 60.0);
-    EXPECT_EQ(CoordSystemTableRow(1).description, std::string("第１系：長崎県，鹿児島県の一部（奄美諸島，北緯27°-32°かつ東経128°18'-130°）"));
-    EXPECT_EQ(CoordSystemTableRow(9).description, std::string("第９系：福島県，栃木県，茨城県，埼玉県，千葉県，群馬県，神奈川県，東京都（本州，伊豆諸島，北緯28°以北）"));
+    EXPECT_EQ(CoordSystemTableRow(1).description,
+              std::string("第１系：長崎県，鹿児島県の一部（奄美諸島，北緯27°-32°かつ東経128°18'-130°）"));
+    EXPECT_EQ(
+        CoordSystemTableRow(9).description,
+        std::string(
+            "第９系：福島県，栃木県，茨城県，埼玉県，千葉県，群馬県，神奈川県，東京都（本州，伊豆諸島，北緯28°以北）"));
     EXPECT_EQ(CoordSystemTableRow(18).description, std::string("第１８系：東京都（北緯28°以南かつ東経140°30'以西）"));
     EXPECT_EQ(CoordSystemTableRow(20).description, std::string("ＵＴＭ５１： 120°≦東経＜126°"));
     EXPECT_EQ(CoordSystemTableRow(26).description, std::string("ＵＴＭ　ゾーン自動設定"));
@@ -41,9 +45,9 @@ TEST(CoordSystemTable, RowsOriginsAndTexts) {
 }
 
 TEST(CoordSystemTable, AutomaticZoneMeridian) {
-    const std::pair<double, double> cases[] = {{139.7, 141}, {138, 141}, {137.999, 135}, {125, 123},
-                                               {120, 123},   {155.9, 153}, {0.5, 3},    {-0.5, -3},
-                                               {-75, -75},   {-76, -75},   {-78, -75},  {-78.1, -81}};
+    const std::pair<double, double> cases[] = {{139.7, 141}, {138, 141},   {137.999, 135}, {125, 123},
+                                               {120, 123},   {155.9, 153}, {0.5, 3},       {-0.5, -3},
+                                               {-75, -75},   {-76, -75},   {-78, -75},     {-78.1, -81}};
     for (auto [lon, want] : cases) EXPECT_EQ(AutoZoneMeridian(lon), want) << lon;
 }
 
@@ -95,7 +99,9 @@ TEST_F(CoordBlock, LoadShowsSystemNine) {
     EXPECT_EQ(w.block.List2.listIndex(), 8);
     EXPECT_EQ(w.block.Text1.text(), " 36");
     EXPECT_EQ(w.block.Text2.text(), " 139.833333333333");
-    EXPECT_EQ(w.block.Label17.caption(), "第９系：福島県，栃木県，茨城県，埼玉県，千葉県，群馬県，神奈川県，東京都（本州，伊豆諸島，北緯28°以北）");
+    EXPECT_EQ(
+        w.block.Label17.caption(),
+        "第９系：福島県，栃木県，茨城県，埼玉県，千葉県，群馬県，神奈川県，東京都（本州，伊豆諸島，北緯28°以北）");
     EXPECT_TRUE(w.block.Option1002.value());
     EXPECT_FALSE(w.block.Option1001.value());
     EXPECT_EQ(w.block.ellipsoid(), Ellipsoid::GRS80);
@@ -164,10 +170,10 @@ TEST_F(CoordBlock, TypedOriginIsReadAsItStands) {
         int utm;
     };
     const Case cases[] = {
-        {"0", "140.5", 125, 0, 140.5, 1},       // latitude 0: UTM about the typed meridian
-        {" 36", " 0", 139.7, 36, 0, 0},         // longitude 0 alone chooses no zone
-        {"-0", "0", -76, 0, -75, 1},            // the zone of a west longitude
-        {" 0", " 0", 138, 0, 141, 1},           // a zone border belongs to the zone east of it
+        {"0", "140.5", 125, 0, 140.5, 1},  // latitude 0: UTM about the typed meridian
+        {" 36", " 0", 139.7, 36, 0, 0},    // longitude 0 alone chooses no zone
+        {"-0", "0", -76, 0, -75, 1},       // the zone of a west longitude
+        {" 0", " 0", 138, 0, 141, 1},      // a zone border belongs to the zone east of it
     };
     for (const Case& c : cases) {
         w.block.Text1.setText(c.lat);

@@ -24,11 +24,11 @@ TEST_F(OutputOverInputTest, RefusesEveryNameOfAnInputAndPassesOthers) {
         {"in.csv", {"in.csv"}, true},
         {"./sub/../in.csv", {"in.csv"}, true},
         {(dir_ / "in.csv").string(), {"in.csv"}, true},
-        {"link.csv", {"in.csv"}, true},          // a link to the input
+        {"link.csv", {"in.csv"}, true},               // a link to the input
         {"in.csv", {"other.csv", "link.csv"}, true},  // any input counts
-        {"new.csv", {"in.csv"}, false},          // not there yet
+        {"new.csv", {"in.csv"}, false},               // not there yet
         {"other.csv", {"in.csv"}, false},
-        {"in.csv", {"", "other.csv"}, false},    // no second input
+        {"in.csv", {"", "other.csv"}, false},  // no second input
     };
     for (const Case& c : cases) {
         RunStatus st = RunStatus::Done();

@@ -48,8 +48,8 @@ public:
     InTempDir() {
         old_ = fs::current_path();
         static int n = 0;
-        dir_ = fs::temp_directory_path() /
-               ("tovelari_geometry_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+        dir_ =
+            fs::temp_directory_path() / ("tovelari_geometry_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
         fs::create_directories(dir_);
         fs::current_path(dir_);
         App::instance().setMessageService(&messages);
@@ -189,8 +189,7 @@ TEST(PolygonHit, TwoVerticalEdgesInARowFailWithDumpAndWarning) {
     const RunStatus stopped = GeoFaultStop(f);
     EXPECT_FALSE(stopped);
     EXPECT_EQ(stopped.message, "垂直の辺が連続");
-    EXPECT_EQ(ReadBytes("垂直の辺が連続Error.csv"),
-              "cnode&, 2 \r\nnode,x,y\r\n 1 , 0 , 2.5 \r\n 2 , 0 , 1 \r\n");
+    EXPECT_EQ(ReadBytes("垂直の辺が連続Error.csv"), "cnode&, 2 \r\nnode,x,y\r\n 1 , 0 , 2.5 \r\n 2 , 0 , 1 \r\n");
     // A later failure replaces the whole file, however long the old one was.
     {
         std::ofstream old("垂直の辺が連続Error.csv", std::ios::binary | std::ios::trunc);
@@ -475,12 +474,13 @@ TEST(DistF1F2, ExamplesInBothOrders) {
         {"line inside a square", square, Line({{2, 2}, {8, 8}}), 0},
         {"squares apart", square, Polygon({{20, 0}, {30, 0}, {30, 10}, {20, 10}}), 10},
         {"square inside a square", square, Polygon({{2, 2}, {4, 2}, {4, 4}, {2, 4}}), 0},
-        {"polygon in the hole of an area", area,
-         Polygon({{4.5, 4.5}, {5.5, 4.5}, {5.5, 5.5}, {4.5, 5.5}}), 0.5},
+        {"polygon in the hole of an area", area, Polygon({{4.5, 4.5}, {5.5, 4.5}, {5.5, 5.5}, {4.5, 5.5}}), 0.5},
         {"tree and point", tree, Point(12, 5), 2},
         {"line and polygon apart", Line({{-3, 0}, {-3, 10}}), square, 3},
         {"line in the hole of an area", Line({{4.5, 5}, {5.5, 5}}), area, 0.5},
-        {"point far from an area whose hole starts on its outline", Point(50, 50), {"area", kHoleOnOutline},
+        {"point far from an area whose hole starts on its outline",
+         Point(50, 50),
+         {"area", kHoleOnOutline},
          std::sqrt(2.0) * 40},
         {"point without a node", {"point", {}}, square, 1e300},
         {"point and line without parts", Point(1, 1), {"line", {}}, 1e300},
@@ -514,7 +514,8 @@ TEST(DistF1F2, Failures) {
         // still makes the later test fail.
         {"a later ring test fails after an inside node",
          {"area", {{"out", kSquare10}, {"hole", {{1, 1}, {2, 1}, {2, 2}, {1, 2}}}}},
-         Polygon({{0.5, 0.5}, {1.5, 0.5}, {1.5, 1.5}, {0.5, 1.5}}), GeoFault::UnknownRole},
+         Polygon({{0.5, 0.5}, {1.5, 0.5}, {1.5, 1.5}, {0.5, 1.5}}),
+         GeoFault::UnknownRole},
     };
     for (const Case& c : cases) {
         double d = 0;
@@ -770,9 +771,13 @@ TEST(DistF1F2, LargeOneRingFiguresAgreeWithThePlainLoopsAndThePreparedCall) {
         double cx, cy, r;  // the second figure, beside the first (centre 0 0, radius 10)
     };
     const Arrangement arrangements[] = {
-        {"far apart", 40, 7, 10},        {"just apart", 20.9, 3, 8},  {"apart on the diagonal", 17, 17, 9},
-        {"outlines crossing", 15, 0, 10}, {"one inside the other", 0.5, -0.5, 3},
-        {"the other around it", 0, 0, 30}, {"boxes meeting, apart", 14, 14, 6},
+        {"far apart", 40, 7, 10},
+        {"just apart", 20.9, 3, 8},
+        {"apart on the diagonal", 17, 17, 9},
+        {"outlines crossing", 15, 0, 10},
+        {"one inside the other", 0.5, -0.5, 3},
+        {"the other around it", 0, 0, 30},
+        {"boxes meeting, apart", 14, 14, 6},
     };
     const char* types[] = {"polygon", "line"};
     std::mt19937 rng(47);

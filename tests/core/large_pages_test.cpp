@@ -43,7 +43,8 @@ TEST(PageFaulterTest, MakesReadyOnlyWhatIsAsked) {
     const struct {
         double filled, end;
         std::size_t ready;  // bytes of each table made ready
-    } steps[] = {{0, 0.1, 0}, {0, 0.55, 2 * kPage}, {0.3, 0.55, 4 * kPage}, {0.2, 0.55, 4 * kPage}, {0.5, 1, 6 * kPage}};
+    } steps[] = {
+        {0, 0.1, 0}, {0, 0.55, 2 * kPage}, {0.3, 0.55, 4 * kPage}, {0.2, 0.55, 4 * kPage}, {0.5, 1, 6 * kPage}};
     for (const auto& s : steps) {
         f.fill(s.filled, s.end);
         f.wait();

@@ -104,7 +104,8 @@ TEST_F(LoadTest, OneReadAtATime) {
     EXPECT_TRUE(LoadVectorFile(d, s));
     App::instance().setYieldHook({});
     EXPECT_FALSE(inner);
-    EXPECT_EQ(Shown(), std::vector<std::string>{"別のウィンドウでファイルを読込中です．終わってから読み込んでください"});
+    EXPECT_EQ(Shown(),
+              std::vector<std::string>{"別のウィンドウでファイルを読込中です．終わってから読み込んでください"});
     EXPECT_EQ(d.objn(), 1);
     EXPECT_TRUE(LoadVectorFile(e, s));
 }
@@ -141,12 +142,9 @@ TEST_F(LoadTest, GuardedStatsReadGivesBackItsCaption) {
         const char* label;
     };
     const Case cases[] = {
-        {"good.csv", nullptr, true, "読込", "100 %"},
-        {"good.csv", "↓読込", true, "↓読込", "100 %"},
-        {"raster.csv", nullptr, false, "読込", " 0 %"},
-        {"raster.csv", "↓読込", false, "↓読込", " 0 %"},
-        {"broken.csv", nullptr, false, "↓読込", "読込エラー"},
-        {"broken.csv", "↓読込", false, "↓読込", "読込エラー"},
+        {"good.csv", nullptr, true, "読込", "100 %"},          {"good.csv", "↓読込", true, "↓読込", "100 %"},
+        {"raster.csv", nullptr, false, "読込", " 0 %"},        {"raster.csv", "↓読込", false, "↓読込", " 0 %"},
+        {"broken.csv", nullptr, false, "↓読込", "読込エラー"}, {"broken.csv", "↓読込", false, "↓読込", "読込エラー"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + (c.idle ? " own caption" : " design caption"));
@@ -170,16 +168,16 @@ TEST_F(LoadTest, GuardedStatsReadGivesBackItsCaption) {
 }
 
 TEST_F(LoadTest, RasterReadButton) {
-    WriteRaw("g.csv", Crlf({"raster", "c", "variables, 2 ", "x, 200 , 0 , 1000 ", "y, 150 ,-5 , .5 "}) + "a\r\n" +
-                          [] {
-                              std::string rows;
-                              for (int i = 0; i < 2 * 150; ++i) {
-                                  if (i == 150) rows += "b\r\n";
-                                  for (int c = 0; c < 200; ++c) rows += "1,";
-                                  rows += "\r\n";
-                              }
-                              return rows;
-                          }());
+    WriteRaw(
+        "g.csv", Crlf({"raster", "c", "variables, 2 ", "x, 200 , 0 , 1000 ", "y, 150 ,-5 , .5 "}) + "a\r\n" + [] {
+            std::string rows;
+            for (int i = 0; i < 2 * 150; ++i) {
+                if (i == 150) rows += "b\r\n";
+                for (int c = 0; c < 200; ++c) rows += "1,";
+                rows += "\r\n";
+            }
+            return rows;
+        }());
     LoadRasterRequest s;
     s.button = &f.Command1;
     s.progress = &f.Label18;
@@ -383,8 +381,19 @@ TEST(TextCellsTest, ShortAndLongTexts) {
 // Narrow cells: every kind of text in and out of the cell, each replaced by
 // every other, a cell set from another cell, and the arena compacted.
 TEST(TextCellsTest, NarrowCellsKeepEveryText) {
-    const std::vector<std::string> texts = {"",     "1",      "12",   "123",  "null", "nul",  "NULL",
-                                            "1234", "-12.5",  "森",   "森林", "null ", "a text longer than the cell"};
+    const std::vector<std::string> texts = {"",
+                                            "1",
+                                            "12",
+                                            "123",
+                                            "null",
+                                            "nul",
+                                            "NULL",
+                                            "1234",
+                                            "-12.5",
+                                            "森",
+                                            "森林",
+                                            "null ",
+                                            "a text longer than the cell"};
     NarrowTextCells c;
     for (const std::string& t : texts) c.push_back(t);
     for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(c.get(i), texts[i]);

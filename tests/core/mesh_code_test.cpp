@@ -31,8 +31,7 @@ TEST(MeshCodeToCell, ReadsEveryLevelIntoItsBounds) {
         {"9999", 1, 66.0, 100 / 1.5, 199.0, 200.0},
         {"99997799", 3, 99 / 1.5 + 7 * 5 / 60.0 + 9 / 120.0, 100 / 1.5, 199.9875, 200.0},
         // Digits out of range keep the formulas: a cell outside the parent.
-        {"533989", 2, dms(35, 20, 0) + 8 * 5 / 60.0, dms(35, 20, 0) + 9 * 5 / 60.0, 139 + 9 * 0.125,
-         139 + 10 * 0.125},
+        {"533989", 2, dms(35, 20, 0) + 8 * 5 / 60.0, dms(35, 20, 0) + 9 * 5 / 60.0, 139 + 9 * 0.125, 139 + 10 * 0.125},
         {"533945000", 4, dms(35, 40, 0) - 15 / 3600.0, dms(35, 40, 0), 139.625 - 22.5 / 3600.0, 139.625},
     };
     for (const auto& c : cases) {
@@ -92,16 +91,16 @@ TEST(MeshCodeToCell, EachHalvingDigitNestsInsideItsParent) {
 }
 
 TEST(MeshCodeToCell, UnreadableCodesAreRefused) {
-    for (const char* code : {"", "5", "53", "533", "53394", "5339450", "5339450012341234",
-                             "5339-45-00", "53a9", "5339 45", " 5339", "533945x0", "５３３９"}) {
+    for (const char* code : {"", "5", "53", "533", "53394", "5339450", "5339450012341234", "5339-45-00", "53a9",
+                             "5339 45", " 5339", "533945x0", "５３３９"}) {
         SCOPED_TRACE(code);
         EXPECT_FALSE(MeshCodeToCell(code).ok());
     }
 }
 
 TEST(MeshDirectFormulas, AgreeWithTheGeneralReading) {
-    for (const char* code : {"533945", "000000", "999977", "684071", "362367", "53394500", "53394599",
-                             "00000000", "99997799", "52352493"}) {
+    for (const char* code : {"533945", "000000", "999977", "684071", "362367", "53394500", "53394599", "00000000",
+                             "99997799", "52352493"}) {
         SCOPED_TRACE(code);
         const std::string c = code;
         const auto direct = c.size() == 6 ? MeshSecondLevelBounds(c) : MeshThirdLevelBounds(c);
@@ -159,9 +158,9 @@ TEST(MeshCode3FromLatLong, BoundaryPointsFallNorthAndEast) {
 // Code -> corner -> code at every level: the south-west corner and the centre
 // of a cell both lie in it; the north-east corner lies in the next cell over.
 TEST(MeshCodeFromLatLong, RoundTripsAtEveryLevel) {
-    const std::vector<std::string> codes = {"5339", "533945", "53394525", "533945254", "5339452541",
-                                            "53394525413", "533945254132", "5339452541324",
-                                            "53394525413241", "533945254132413", "0000", "9999779944"};
+    const std::vector<std::string> codes = {"5339",           "533945",          "53394525",     "533945254",
+                                            "5339452541",     "53394525413",     "533945254132", "5339452541324",
+                                            "53394525413241", "533945254132413", "0000",         "9999779944"};
     for (const auto& code : codes) {
         SCOPED_TRACE(code);
         const MeshCell cell = MeshCodeToCell(code);
@@ -186,13 +185,13 @@ TEST(MeshCodeFromLatLong, OutsideTheBandsOrLevelsIsEmpty) {
         int levels;
     };
     for (const auto& c : std::vector<Case>{{-0.1, 139, 3},
-                                            {66.7, 139, 3},
-                                            {35, 99.99, 3},
-                                            {35, 200, 1},
-                                            {35, 139, 0},
-                                            {35, 139, 11},
-                                            {std::nan(""), 139, 3},
-                                            {35, INFINITY, 3}}) {
+                                           {66.7, 139, 3},
+                                           {35, 99.99, 3},
+                                           {35, 200, 1},
+                                           {35, 139, 0},
+                                           {35, 139, 11},
+                                           {std::nan(""), 139, 3},
+                                           {35, INFINITY, 3}}) {
         EXPECT_EQ(MeshCodeFromLatLong(c.lat, c.lon, c.levels), "") << c.lat << " " << c.lon << " " << c.levels;
     }
 }

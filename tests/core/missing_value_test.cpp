@@ -14,9 +14,9 @@ TEST(MissingValue, TheRulesSideBySide) {
         bool missing, nullText, emptyOrNull;
     };
     const Case cases[] = {
-        {"", true, false, true},          {"null", true, true, true},       {"NULL", true, false, false},
-        {"Null", true, false, false},     {" null", false, false, false},   {"null ", false, false, false},
-        {"nulls", false, false, false},   {"0", false, false, false},       {"nul", false, false, false},
+        {"", true, false, true},        {"null", true, true, true},     {"NULL", true, false, false},
+        {"Null", true, false, false},   {" null", false, false, false}, {"null ", false, false, false},
+        {"nulls", false, false, false}, {"0", false, false, false},     {"nul", false, false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsMissingValue(c.text), c.missing) << '"' << c.text << '"';

@@ -159,10 +159,22 @@ std::pair<std::string, int> DigitsOfText(std::string_view t) {
 // subnormals and negative zero.
 TEST(NumberTextTest, DigitsAsTheTwoPassConversion) {
     std::mt19937_64 gen(47);
-    std::vector<double> values = {-0.0, 0.5, 1e15, 1e16, 1e-4, 1e-5, 9.999999999999995e-5, 9.9999999999999995e14,
-                                  999999999999999.5, 99999999999999.95, 0.9999999999999995, 123456789012345.5,
-                                  std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
-                                  2.2250738585072009e-308, 4.9406564584124654e-320};
+    std::vector<double> values = {-0.0,
+                                  0.5,
+                                  1e15,
+                                  1e16,
+                                  1e-4,
+                                  1e-5,
+                                  9.999999999999995e-5,
+                                  9.9999999999999995e14,
+                                  999999999999999.5,
+                                  99999999999999.95,
+                                  0.9999999999999995,
+                                  123456789012345.5,
+                                  std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::min(),
+                                  2.2250738585072009e-308,
+                                  4.9406564584124654e-320};
     for (double b : {1e-4, 1e15, 1e16, 1.0, 0.1, 1e-300, 1e300}) {
         double lo = b, hi = b;
         for (int k = 0; k < 40; ++k) {
@@ -235,12 +247,12 @@ TEST(StrictNumberTest, AcceptsNumbersOnly) {
         double v;
     };
     const Case cases[] = {
-        {" 12 ", true, 12},   {"1E+300", true, 1e300}, {"1.5e-3", true, 1.5e-3}, {".5", true, .5},
-        {"-.5", true, -.5},   {"5.", true, 5},         {"+3", true, 3},          {"\t7\t", true, 7},
-        {" 1E-05", true, 1e-5}, {"", false, 0},        {"   ", false, 0},       {"abc", false, 0},
-        {"1e", false, 0},     {"12abc", false, 0},     {"1,5", false, 0},        {"nan", false, 0},
-        {"inf", false, 0},    {"1E+400", false, 0},    {"0x10", false, 0},       {"1 2", false, 0},
-        {".", false, 0},      {"-", false, 0},         {"null", false, 0},       {"1E-400", true, 0},
+        {" 12 ", true, 12},     {"1E+300", true, 1e300}, {"1.5e-3", true, 1.5e-3}, {".5", true, .5},
+        {"-.5", true, -.5},     {"5.", true, 5},         {"+3", true, 3},          {"\t7\t", true, 7},
+        {" 1E-05", true, 1e-5}, {"", false, 0},          {"   ", false, 0},        {"abc", false, 0},
+        {"1e", false, 0},       {"12abc", false, 0},     {"1,5", false, 0},        {"nan", false, 0},
+        {"inf", false, 0},      {"1E+400", false, 0},    {"0x10", false, 0},       {"1 2", false, 0},
+        {".", false, 0},        {"-", false, 0},         {"null", false, 0},       {"1E-400", true, 0},
     };
     for (const Case& c : cases) {
         double v = -99;
@@ -254,8 +266,8 @@ TEST(StrictNumberTest, AcceptsNumbersOnly) {
 // Short decimals take an inline path; it must give the general path's double
 // bit for bit and leave every other text to it.
 TEST(StrictNumberTest, ShortDecimalsAsTheGeneralPath) {
-    for (const char* t : {"1.2.3", "--1", "- 1", "1-", "123456789012345", "1234567890123456", ".000000000000001",
-                          "-0", " -12.5  ", "0.1", "9007199254740993", "1e5", "12 x"}) {
+    for (const char* t : {"1.2.3", "--1", "- 1", "1-", "123456789012345", "1234567890123456", ".000000000000001", "-0",
+                          " -12.5  ", "0.1", "9007199254740993", "1e5", "12 x"}) {
         double fast = -99, general = -99;
         const bool a = StrictNumber(t, fast);
         const bool b = detail::StrictNumberGeneral(t, general);
@@ -286,8 +298,8 @@ TEST(StrictNumberTest, LeadingNumberReadsWhatBeginsTheText) {
         const char* text;
         double v;
     };
-    const Case cases[] = {{" 12abc", 12}, {"abc", 0}, {"", 0},   {"1e5x", 1e5}, {"1e", 1},
-                          {"-.5", -.5},   {".", 0},   {"1E+400", 0}, {" 3 ", 3}, {"+2.5,", 2.5}};
+    const Case cases[] = {{" 12abc", 12}, {"abc", 0}, {"", 0},       {"1e5x", 1e5}, {"1e", 1},
+                          {"-.5", -.5},   {".", 0},   {"1E+400", 0}, {" 3 ", 3},    {"+2.5,", 2.5}};
     for (const Case& c : cases) EXPECT_EQ(LeadingNumber(c.text), c.v) << c.text;
 }
 
@@ -312,8 +324,8 @@ TEST(FieldTextTest, QuotesOnlyWhatWouldSplit) {
         const char* out;
     };
     const Case cases[] = {
-        {"abc", "abc"},         {" 12", " 12"},       {"a,b", "\"a,b\""},       {"ab\"c", "ab\"c"},
-        {"\"x", "\"'x\""},      {"a\r\nb", "\"a\r\nb\""}, {"x\",y", "\"x',y\""}, {"", ""},
+        {"abc", "abc"},    {" 12", " 12"},           {"a,b", "\"a,b\""},    {"ab\"c", "ab\"c"},
+        {"\"x", "\"'x\""}, {"a\r\nb", "\"a\r\nb\""}, {"x\",y", "\"x',y\""}, {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(FieldText(c.in), c.out) << c.in;
 }
@@ -324,15 +336,9 @@ TEST(SplitLineTest, Fields) {
         std::vector<std::string> fields;
     };
     const Case cases[] = {
-        {"a,b", {"a", "b"}},
-        {"a,b,", {"a", "b", ""}},
-        {"", {""}},
-        {" a , b ", {"a", "b"}},
-        {"\"a,b\",c", {"a,b", "c"}},
-        {"\"a\"junk,c", {"a", "c"}},
-        {"a,,b", {"a", "", "b"}},
-        {",,", {"", "", ""}},
-        {"\"open", {"open"}},
+        {"a,b", {"a", "b"}},      {"a,b,", {"a", "b", ""}},    {"", {""}},
+        {" a , b ", {"a", "b"}},  {"\"a,b\",c", {"a,b", "c"}}, {"\"a\"junk,c", {"a", "c"}},
+        {"a,,b", {"a", "", "b"}}, {",,", {"", "", ""}},        {"\"open", {"open"}},
     };
     for (const Case& c : cases) EXPECT_EQ(SplitLine(c.line), c.fields) << c.line;
 }
@@ -390,9 +396,9 @@ TEST(StrictNumberTest, CoordinateNumber) {
         double v;
     };
     const Case cases[] = {
-        {" 12.5 ", true, 12.5}, {"12abc", true, 12}, {"", true, 0},        {"abc", true, 0},
-        {"1e308", true, 1e308}, {"1e-400", true, 0}, {"1e400", false, 0},  {"-1E+400", false, 0},
-        {"NaN", false, 0},      {" -nan", false, 0}, {"inf", false, 0},    {"+Infinity", false, 0},
+        {" 12.5 ", true, 12.5}, {"12abc", true, 12},   {"", true, 0},         {"abc", true, 0},
+        {"1e308", true, 1e308}, {"1e-400", true, 0},   {"1e400", false, 0},   {"-1E+400", false, 0},
+        {"NaN", false, 0},      {" -nan", false, 0},   {"inf", false, 0},     {"+Infinity", false, 0},
         {"1.#INF", false, 0},   {"-1.#IND", false, 0}, {"1.#QNAN", false, 0}, {"info", true, 0},
     };
     for (const Case& c : cases) {

@@ -53,8 +53,8 @@ RasterData Small() {
 }
 
 const std::vector<std::string> kSmallLines = {
-    "raster", "地形", "variables,  2 ", "x, 3 , 0 , 30 ", "y, 2 , 0 , 20 ", "標高", "null,4.5, 5,", "1,null,2,", "g",
-    "21,22,23,", "11,12,13,",
+    "raster",    "地形", "variables,  2 ", "x, 3 , 0 , 30 ", "y, 2 , 0 , 20 ", "標高", "null,4.5, 5,",
+    "1,null,2,", "g",    "21,22,23,",      "11,12,13,",
 };
 
 TEST_F(RasterFileTest, WritesAndReadsBack) {
@@ -211,12 +211,14 @@ TEST_F(RasterFileTest, CheckerFailuresKeepTheLog) {
         {"variables keyword", Crlf({"raster", "c", "variable,1"}), "キーワードが違います　variables"},
         {"x keyword", Crlf({"raster", "c", "variables,1", "xx,1,0,1", "y,1,0,1"}), "キーワードが違います　x, y"},
         {"y keyword", Crlf({"raster", "c", "variables,1", "x,1,0,1", "x,1,0,1"}), "キーワードが違います　x, y"},
-        {"valn not a number", Crlf({"raster", "c", "variables,abc"}), "ラスタファイルの変数の数が正しくありません：abc"},
+        {"valn not a number", Crlf({"raster", "c", "variables,abc"}),
+         "ラスタファイルの変数の数が正しくありません：abc"},
         {"pixelx not whole", Crlf({"raster", "c", "variables,1", "x,2.5,0,1", "y,1,0,1"}),
          "ラスタファイルのｘの解像度が正しくありません：2.5"},
         {"extent not a number", Crlf({"raster", "c", "variables,1", "x,1,0,1", "y,1,,1"}),
          "ラスタファイルのｙの最小値が正しくありません："},
-        {"header cut short", Crlf({"raster", "c", "variables,1", "x,1,0,1", "y,1"}), "ラスタファイルが途中で終わっています"},
+        {"header cut short", Crlf({"raster", "c", "variables,1", "x,1,0,1", "y,1"}),
+         "ラスタファイルが途中で終わっています"},
         {"values cut short", Crlf({"raster", "c", "variables,1", "x,2,0,1", "y,3,0,1", "v", "1,2", "3"}),
          "ラスタファイルが途中で終わっています（変数 1　行 2）"},
         {"missing name", Crlf({"raster", "c", "variables,2", "x,1,0,1", "y,1,0,1", "v", "1"}),
@@ -339,7 +341,9 @@ TEST_F(RasterFileTest, AddedVariablesWriteAsTheExtendedDataSet) {
     d.setValname(1, "h");
     for (int r = 1; r <= 40; ++r)
         for (int c = 1; c <= 3; ++c) d.setVal(1, r, c, r == 7 && c == 2 ? "" : r == 9 ? "-1" : std::to_string(r * c));
-    const auto text = [](int k, int r, int c) { return k == 1 ? std::to_string(r - c) + ".5" : (c == 2 ? "null" : "x"); };
+    const auto text = [](int k, int r, int c) {
+        return k == 1 ? std::to_string(r - c) + ".5" : (c == 2 ? "null" : "x");
+    };
     const RasterRowMaker extra = [&](int k, int r, std::string& out) {
         for (int c = 1; c <= 3; ++c) out += text(k, r, c) + ",";
     };
@@ -357,7 +361,8 @@ TEST_F(RasterFileTest, AddedVariablesWriteAsTheExtendedDataSet) {
         for (int threads : {1, 4}) {
             ASSERT_EQ(Told(RasterFileWriteWith("with.csv", d, {"half", "mark"}, extra, ctx, threads)), 0);
             EXPECT_EQ(ReadRaw("with.csv"), ReadRaw("whole.csv")) << missvalue << " " << threads;
-            ASSERT_EQ(Told(TrimmedCopyWith(d, {"half", "mark"}, extra, "with_trimmed.csv", ctx, kTrimWork, threads)), 0);
+            ASSERT_EQ(Told(TrimmedCopyWith(d, {"half", "mark"}, extra, "with_trimmed.csv", ctx, kTrimWork, threads)),
+                      0);
             EXPECT_EQ(ReadRaw("with_trimmed.csv"), ReadRaw("whole_trimmed.csv")) << missvalue << " " << threads;
         }
         EXPECT_EQ(d.val(1, 7, 2), "");
@@ -369,7 +374,8 @@ TEST_F(RasterFileTest, AddedVariablesWriteAsTheExtendedDataSet) {
     messages.shown.clear();
     RemoveFile("with.csv");
     EXPECT_EQ(Told(RasterFileWriteWith("with.csv", d, {"half", "mark"}, extra, FileContext{}, 4)), 1);
-    EXPECT_EQ(Shown(), std::vector<std::string>{"変数 1　行 30　列 3 の値が数値になりません：-Inf　ファイルは書き出していません"});
+    EXPECT_EQ(Shown(), std::vector<std::string>{
+                           "変数 1　行 30　列 3 の値が数値になりません：-Inf　ファイルは書き出していません"});
     EXPECT_FALSE(FileExists("with.csv"));
     // The trimmed copy drops the trailing commas of every line, also within
     // quoted texts broken over lines, and never writes over the work file.
@@ -542,8 +548,7 @@ TEST_F(RasterFileTest, LargeGridsReadFromTheirLinesAsValueByValue) {
     };
     for (const Case& c : cases) {
         WriteRaw("t.csv", c.bytes);
-        EXPECT_EQ(ReadBothWays("t.csv", RasterReadLimits{}), ReadBothWays("t.csv", RasterReadLimits{false}))
-            << c.what;
+        EXPECT_EQ(ReadBothWays("t.csv", RasterReadLimits{}), ReadBothWays("t.csv", RasterReadLimits{false})) << c.what;
     }
 }
 

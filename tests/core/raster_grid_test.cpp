@@ -42,10 +42,10 @@ TEST(RasterGridRead, CellTextsToNumbers) {
         double value;  // kMiss: missing
         bool fault;
     } cases[] = {
-        {" 12", 12, false},        {"-.5", -0.5, false},     {"3.25", 3.25, false},   {" 1E+15", 1e15, false},
+        {" 12", 12, false},        {"-.5", -0.5, false},        {"3.25", 3.25, false},  {" 1E+15", 1e15, false},
         {"1.5e-3", 1.5e-3, false}, {"-1E-300", -1e-300, false}, {"null", kMiss, false}, {"NULL", kMiss, false},
-        {"", kMiss, false},        {"abc", kMiss, true},      {"12abc", kMiss, true},  {"1E+400", kMiss, true},
-        {"-1E+400", kMiss, true},  {"Inf", kMiss, true},      {"NaN", kMiss, true},
+        {"", kMiss, false},        {"abc", kMiss, true},        {"12abc", kMiss, true}, {"1E+400", kMiss, true},
+        {"-1E+400", kMiss, true},  {"Inf", kMiss, true},        {"NaN", kMiss, true},
     };
     for (const Case& k : cases) {
         RasterData d = OneRow({"1", k.text});
@@ -54,10 +54,8 @@ TEST(RasterGridRead, CellTextsToNumbers) {
         ASSERT_EQ(g.pixelx(), 2);
         ASSERT_EQ(g.pixely(), 1);
         EXPECT_EQ(g.at(1, 1), 1) << k.text;
-        if (IsMissingNumber(k.value))
-            EXPECT_TRUE(IsMissingNumber(g.at(1, 2))) << k.text;
-        else
-            EXPECT_EQ(g.at(1, 2), k.value) << k.text;
+        if (IsMissingNumber(k.value)) EXPECT_TRUE(IsMissingNumber(g.at(1, 2))) << k.text;
+        else EXPECT_EQ(g.at(1, 2), k.value) << k.text;
         EXPECT_EQ(static_cast<bool>(fault), k.fault) << k.text;
         if (k.fault) {
             EXPECT_EQ(fault.row, 1);
@@ -112,7 +110,7 @@ TEST(RasterGridRead, RefusesRowsOutsideTheDataSet) {
 TEST(RasterGridWrite, NumbersToCellTexts) {
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<double> values = {12.5, -0.25, 0, 1e15, 1.5e-5, 2.0 / 3, kMissingNumber, inf, -inf};
-    const std::vector<std::string> texts = {" 12.5", "-.25", " 0", " 1E+15", " 1.5E-05", " .666666666666667",
+    const std::vector<std::string> texts = {" 12.5", "-.25", " 0",  " 1E+15", " 1.5E-05", " .666666666666667",
                                             "null",  "null", "null"};
     RasterData d = OneRow(std::vector<std::string>(values.size(), "old"));
     WriteRasterRow(d, 2, 1, values);
@@ -182,8 +180,8 @@ TEST_F(RasterGridFileTest, WrittenValuesGoThroughTheFile) {
     int erf = 1;
     erf = Told(RasterFileWrite("g.csv", d, ctx));
     ASSERT_EQ(erf, 0);
-    EXPECT_EQ(ReadUtf8("g.csv"), testing::Crlf({"raster", "", "variables,  1 ", "x, 3 , 0 , 3 ", "y, 1 , 0 , 1 ",
-                                                "h", " 1.25,null,-3,"}));
+    EXPECT_EQ(ReadUtf8("g.csv"),
+              testing::Crlf({"raster", "", "variables,  1 ", "x, 3 , 0 , 3 ", "y, 1 , 0 , 1 ", "h", " 1.25,null,-3,"}));
     RasterData back;
     WorkFileReadLock lock;
     FileReadOptions o;

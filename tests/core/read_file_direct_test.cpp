@@ -147,8 +147,8 @@ TEST_F(DirectReadTest, DirectReadIsTheReadThroughTheWorkFile) {
         // Names kept as written while the check reads them lower-cased;
         // missing values; trees of several parts; an area without parts;
         // a header in quotes.
-        Crlf({"vector", "c", "A,B$,TYPE$,Name$,NodeNum,p,n,x1,y1,x2,y2,p2,n2,x3,y3", ",,tree,T,2,root,2,0,0,1,1,connect 2,1,2,2",
-              "x,,area,E,0", "y,\"z\",polygon,Q,2,0,0,1,1"}),
+        Crlf({"vector", "c", "A,B$,TYPE$,Name$,NodeNum,p,n,x1,y1,x2,y2,p2,n2,x3,y3",
+              ",,tree,T,2,root,2,0,0,1,1,connect 2,1,2,2", "x,,area,E,0", "y,\"z\",polygon,Q,2,0,0,1,1"}),
         Crlf({"vector", "c", "\"a\",type$,name$,NodeNum,x,y", "1,point,P,1,0,0"}),
     };
     {
@@ -157,10 +157,8 @@ TEST_F(DirectReadTest, DirectReadIsTheReadThroughTheWorkFile) {
         std::string many = "vector\r\nc\r\nid,type$,name$,NodeNum,x1,y1,x2,y2,x3,y3,x4,y4\r\n";
         for (int j = 1; j <= 20000; ++j) {
             const std::string n = std::to_string(j);
-            if (j < 15000)
-                many += n + ",point,P" + n + ",1," + n + ",-" + n + "\r\n";
-            else
-                many += n + ",line,L" + n + ",4,1,2,3,4,5,6," + n + ",7.5\r\n";
+            if (j < 15000) many += n + ",point,P" + n + ",1," + n + ",-" + n + "\r\n";
+            else many += n + ",line,L" + n + ",4,1,2,3,4,5,6," + n + ",7.5\r\n";
         }
         vectors.push_back(many);
     }
@@ -211,8 +209,8 @@ TEST_F(DirectReadTest, FailuresAreToldAsThroughTheWorkFile) {
         {"check: type", Crlf({"Vector", "c", "a,type$,name$,NodeNum,x,y", "1,point,P,1,0,0"}),
          FileReadResult::CheckFailed, kVectorLog},
         // The check's message comes first, whatever the read would say.
-        {"check after a bad coordinate", Crlf({"vector", "c", "a,type$,name$,NodeNum,x,y", "1,point,P,1,0,1e400",
-                                               "2,point,Q,3,0,0"}),
+        {"check after a bad coordinate",
+         Crlf({"vector", "c", "a,type$,name$,NodeNum,x,y", "1,point,P,1,0,1e400", "2,point,Q,3,0,0"}),
          FileReadResult::CheckFailed, kVectorLog},
         {"check: header width", Crlf({"vector", "c", "a,type$,name$,NodeNum,x,y,x2,y2", "1,point,P,1,0,0"}),
          FileReadResult::CheckFailed, kVectorLog},
@@ -296,9 +294,10 @@ TEST_F(DirectReadTest, FailuresAreToldAsThroughTheWorkFile) {
 // Raster values of every form the cells hold (in the cell, "null", in the
 // arena, Shift_JIS) read back and write the same bytes.
 TEST_F(DirectReadTest, RasterValuesOfEveryFormRoundTrip) {
-    const std::vector<std::string> values = {"1",   "12",        "123",   "1234", "-0.5", "1e-7", "null", "nul",
-                                             "NULL", "0012",     "森",    "森林", "x",    "ab",   "9.25",
-                                             "a value longer than any cell", "-", "."};
+    const std::vector<std::string> values = {
+        "1",    "12",   "123", "1234", "-0.5", "1e-7", "null", "nul",
+        "NULL", "0012", "森",  "森林", "x",    "ab",   "9.25", "a value longer than any cell",
+        "-",    "."};
     RasterData d;
     d.dimension({2, 6, 0, 60, 3, 0, 30});
     d.setValname(1, "v1");

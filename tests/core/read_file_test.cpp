@@ -16,11 +16,11 @@ namespace {
 using testing::Crlf;
 
 const std::vector<std::string> kVector = {"vector", "pts", "a,type$,name$,NodeNum,x1,y1", "1,point,p1, 1 , 5 , 105 ,"};
-const std::vector<std::string> kRaster = {"raster", "dem", "variables, 1", "x, 2 , 0 , 20", "y, 2 , 0 , 20", "h",
-                                          "1,2,", "3,4"};
+const std::vector<std::string> kRaster = {"raster",        "dem", "variables, 1", "x, 2 , 0 , 20",
+                                          "y, 2 , 0 , 20", "h",   "1,2,",         "3,4"};
 // A raster whose x range is empty.
-const std::vector<std::string> kFlatRaster = {"raster", "dem", "variables, 1", "x, 2 , 5 , 5", "y, 2 , 0 , 20", "h",
-                                              "1,2", "3,4"};
+const std::vector<std::string> kFlatRaster = {"raster",        "dem", "variables, 1", "x, 2 , 5 , 5",
+                                              "y, 2 , 0 , 20", "h",   "1,2",          "3,4"};
 const std::vector<std::string> kTable = {"name,a", "p,1"};
 
 class ReadFileTest : public testing::FileTest {
@@ -72,7 +72,10 @@ TEST_F(ReadFileTest, TheFirstFieldIsJudgedBeforeTheCheck) {
     } cases[] = {
         {"type met", "r.csv", "-", FileReadResult::Read, {}},
         {"type missed", "v.csv", "-", FileReadResult::WrongType, {"ファイルのタイプがrasterではありません"}},
-        {"own refusal with a message", "v.csv", "データファイルはrasterだけです", FileReadResult::WrongType,
+        {"own refusal with a message",
+         "v.csv",
+         "データファイルはrasterだけです",
+         FileReadResult::WrongType,
          {"データファイルはrasterだけです"}},
         {"own refusal without a word", "v.csv", "", FileReadResult::WrongType, {}},
         {"own rule met", "r.csv", "データファイルはrasterだけです", FileReadResult::Read, {}},
@@ -148,7 +151,8 @@ TEST_F(ReadFileTest, VectorOrRasterByTheFirstField) {
         return "表示ファイルはvectorかrasterのみです．ヘッダーをチェックしてください";
     };
     EXPECT_EQ(Told(ReadVectorOrRasterFile(lock, v, r, o, type)), FileReadResult::WrongType);
-    EXPECT_EQ(Shown(), std::vector<std::string>{"表示ファイルはvectorかrasterのみです．ヘッダーをチェックしてください"});
+    EXPECT_EQ(Shown(),
+              std::vector<std::string>{"表示ファイルはvectorかrasterのみです．ヘッダーをチェックしてください"});
 
     // A file that cannot be opened.
     messages.shown.clear();

@@ -104,7 +104,8 @@ TEST_F(TableFileTest, UnreadableTables) {
         {"empty file", "", "テーブルファイルが空です：temp1.tmp"},
         {"header only", "a,b", "テーブルファイルにレコードがありません：temp1.tmp"},
         {"only a name column", Crlf({"name$", "P"}), "テーブルファイルには名前の列のほかに変数が必要です"},
-        {"short last record", Crlf({"name$,a,b", "P,1,2", "Q,3"}), "テーブルファイルの 2番目のレコードの項目数が足りません"},
+        {"short last record", Crlf({"name$,a,b", "P,1,2", "Q,3"}),
+         "テーブルファイルの 2番目のレコードの項目数が足りません"},
         {"blank last line", Crlf({"a,b", "1,2", ""}), "テーブルファイルの 2番目のレコードの項目数が足りません"},
     };
     for (const Case& c : cases) {
@@ -133,15 +134,23 @@ TEST_F(TableFileTest, RecordPerLine) {
     const Case cases[] = {
         // The copy without trailing commas shortens a line whose last field
         // is empty; it must not pull the next line's fields in.
-        {"empty last field", Crlf({"lat,lon,memo", "35.1,139.1", "35.2,139.2,x"}),
-         {{"35.1", "139.1", ""}, {"35.2", "139.2", "x"}}, {"dummy1", "dummy2"}},
-        {"short line with a name column", Crlf({"a,name,b", "1", "2,Q,3"}), {{"1", ""}, {"2", "3"}}, {"", "Q"}},
-        {"quoted line end stays in its field", Crlf({"name$,memo,h", "P,\"two\r\nlines\",5", "Q,x,6"}),
-         {{"two\r\nlines", "5"}, {"x", "6"}}, {"P", "Q"}},
-        {"blank lines hold no record", Crlf({"a,b", "", "1,2", "", "3,4", ""}), {{"1", "2"}, {"3", "4"}},
+        {"empty last field",
+         Crlf({"lat,lon,memo", "35.1,139.1", "35.2,139.2,x"}),
+         {{"35.1", "139.1", ""}, {"35.2", "139.2", "x"}},
          {"dummy1", "dummy2"}},
-        {"lines of the header's width read as groups do", Crlf({"id,name,h", "1,P1,3", "2,P2,4"}),
-         {{"1", "3"}, {"2", "4"}}, {"P1", "P2"}},
+        {"short line with a name column", Crlf({"a,name,b", "1", "2,Q,3"}), {{"1", ""}, {"2", "3"}}, {"", "Q"}},
+        {"quoted line end stays in its field",
+         Crlf({"name$,memo,h", "P,\"two\r\nlines\",5", "Q,x,6"}),
+         {{"two\r\nlines", "5"}, {"x", "6"}},
+         {"P", "Q"}},
+        {"blank lines hold no record",
+         Crlf({"a,b", "", "1,2", "", "3,4", ""}),
+         {{"1", "2"}, {"3", "4"}},
+         {"dummy1", "dummy2"}},
+        {"lines of the header's width read as groups do",
+         Crlf({"id,name,h", "1,P1,3", "2,P2,4"}),
+         {{"1", "3"}, {"2", "4"}},
+         {"P1", "P2"}},
     };
     TableReadOptions o;
     o.missing.reset();
@@ -178,7 +187,8 @@ TEST_F(TableFileTest, RecordPerLine) {
     WriteSjis("temp1.tmp", Crlf({"a,b", "\"x\ny\",1", "2,3", "4,5,6", "7,8"}));
     erf = Told(TableImport("temp1.tmp", d, o, Feedback()));
     EXPECT_EQ(erf, 1);
-    EXPECT_EQ(Shown(), std::vector<std::string>{"テーブルファイルの 5行目の項目数が先頭行の変数名の数より多くなっています"});
+    EXPECT_EQ(Shown(),
+              std::vector<std::string>{"テーブルファイルの 5行目の項目数が先頭行の変数名の数より多くなっています"});
 }
 
 TEST_F(TableFileTest, Export) {
@@ -191,8 +201,7 @@ TEST_F(TableFileTest, Export) {
     d.setVal(j, 1, "NULL");
     d.setVal(j, 2, "a,b");
     int erf = 1;
-    erf = Told(TableExport("out.csv", d, {TableMissing::Period, ""},
-                Watching(progress)));
+    erf = Told(TableExport("out.csv", d, {TableMissing::Period, ""}, Watching(progress)));
     EXPECT_EQ(erf, 0);
     EXPECT_EQ(ReadRaw("out.csv"), Crlf({"h,k$,name$", "3,.,P1", "NULL,\"a,b\",\"P,2\""}));
     EXPECT_EQ(progress, (std::vector<std::string>{"書込中 50%", "書込中 100%"}));

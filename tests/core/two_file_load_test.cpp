@@ -129,8 +129,7 @@ TEST_F(TwoFileLoadTest, RefusedFilesLeaveNothingRead) {
          "ラスタの座標範囲かセル数が０です（x: 5 ～ 5, y: 0 ～ 10）"},
         {"raster source with an empty y range", Raster(" 0 , 10 ", "-2 ,-2 "), kPoints, false,
          "ラスタの座標範囲かセル数が０です（x: 0 ～ 10, y:-2 ～-2）"},
-        {"vector file where the region is a raster", kPoints, kPoints, true,
-         "ファイルのタイプがrasterではありません"},
+        {"vector file where the region is a raster", kPoints, kPoints, true, "ファイルのタイプがrasterではありません"},
     };
     WriteRaw("good.csv", kPoints);
     for (const Case& c : cases) {

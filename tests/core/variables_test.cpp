@@ -24,8 +24,8 @@ TEST(VariableByName, LastOrFirstOfEqualNames) {
         const char* name;
         int lastV, firstV, lastR, firstR;
     };
-    for (const Case& c : {Case{"h", 3, 1, 3, 1}, Case{"k", 2, 2, 0, 0}, Case{"H", 4, 4, 0, 0},
-                          Case{"z", 0, 0, 2, 2}, Case{" h", 0, 0, 0, 0}, Case{"type$", 0, 0, 0, 0}}) {
+    for (const Case& c : {Case{"h", 3, 1, 3, 1}, Case{"k", 2, 2, 0, 0}, Case{"H", 4, 4, 0, 0}, Case{"z", 0, 0, 2, 2},
+                          Case{" h", 0, 0, 0, 0}, Case{"type$", 0, 0, 0, 0}}) {
         EXPECT_EQ(AttributeIndex(v, c.name), c.lastV) << c.name;
         EXPECT_EQ(FirstAttributeIndex(v, c.name), c.firstV) << c.name;
         EXPECT_EQ(RasterVariableIndex(r, c.name), c.lastR) << c.name;

@@ -50,13 +50,14 @@ TEST_F(VectorFileEnglishTest, EachFailingCheckWithItsLog) {
         return all;
     };
     const Case cases[] = {
-        {"file type", "raster\r\nc\r\na,type$,name$,n\r\n", "Invalid file type",
+        {"file type",
+         "raster\r\nc\r\na,type$,name$,n\r\n",
+         "Invalid file type",
          {"Filename: t.csv", "File type: raster", "Comment: c", "Invalid file type"}},
         {"name column", "vector\r\nc\r\na,type$,figure,n,x,y\r\n", "Bad variable name",
          with({" 1 th valiable: a", " 2 th valiable: type$", "Structural variable name: type$,figure,n",
                "Bad structural variable name"})},
-        {"no attribute", "vector\r\nc\r\ntype$,name$,n,x,y\r\npoint,P, 1 , 0 , 0\r\n",
-         "Require at least one variable",
+        {"no attribute", "vector\r\nc\r\ntype$,name$,n,x,y\r\npoint,P, 1 , 0 , 0\r\n", "Require at least one variable",
          with({" 1 th valiable: type$", "Structural variable name: type$,name$,n", " 4 th valiable: x",
                " 5 th valiable: y", "Number of variables:  0 ", "Require at least one variable"})},
         {"figure type", "vector\r\nc\r\na,type$,name$,n,x,y\r\n7,point,P1, 1 , 0 , 0\r\n8,Line,L, 1 , 0 , 0\r\n",
@@ -109,12 +110,12 @@ TEST_F(VectorFileEnglishTest, EachFailingCheckWithItsLog) {
 // English.
 TEST_F(VectorFileEnglishTest, ReaderTexts) {
     const std::string head = "vector\r\nc\r\na,type$,name$,n,x1,y1,x2,y2,x3,y3,x4,y4\r\n";
-    WriteRaw("t.csv", head + "1,polygon,Q1, 3 , 0 , 0 , 1 , 0 , 0 , 1\r\n"
-                             "2,polygon,Q1, 4 , 0 , 0 , 1 , 1 , 1 , 0 , 0 , 1\r\n");
+    WriteRaw("t.csv", head +
+                          "1,polygon,Q1, 3 , 0 , 0 , 1 , 0 , 0 , 1\r\n"
+                          "2,polygon,Q1, 4 , 0 , 0 , 1 , 1 , 1 , 0 , 0 , 1\r\n");
     VectorData d;
-    EXPECT_EQ(Load("t.csv", d),
-              (std::vector<std::string>{" 2th polygon Q1 object name is duplicated",
-                                        "polygon Q1 inter-nodes are crossing"}));
+    EXPECT_EQ(Load("t.csv", d), (std::vector<std::string>{" 2th polygon Q1 object name is duplicated",
+                                                          "polygon Q1 inter-nodes are crossing"}));
     EXPECT_EQ(d.objn(), 2);
     EXPECT_FALSE(Exists(kVectorLog));
 

@@ -192,10 +192,8 @@ TEST_F(VectorFileTest, CheckerFailures) {
     for (const Case& c : cases) {
         messages.shown.clear();
         std::string file = "t.csv";
-        if (std::string(c.what) == "missing file")
-            file = "missing.csv";
-        else
-            WriteRaw(file, c.bytes);
+        if (std::string(c.what) == "missing file") file = "missing.csv";
+        else WriteRaw(file, c.bytes);
         VectorSize s;
         int erf = 0;
         erf = Told(VectorFileSize(file, s, WindowFeedback()));
@@ -222,21 +220,22 @@ TEST_F(VectorFileTest, CheckerLog) {
     int erf = 0;
     erf = Told(VectorFileSize("t.csv", s, WindowFeedback()));
     ASSERT_EQ(erf, 1);
-    EXPECT_EQ(ReadUtf8(kVectorLog), Crlf({
-                                        "Filename: t.csv",
-                                        "File type: vector",
-                                        "Comment: c",
-                                        " 1 番目の変数名：　a",
-                                        " 2 番目の変数名：　type$",
-                                        "図形構造関係の変数名：　type$,name$,n",
-                                        " 5 番目の変数名：　x",
-                                        " 6 番目の変数名：　y",
-                                        "属性変数の数：　 1 ",
-                                        " 1 番目の図形　タイプ：polygon  固有名：Q  ノード数： 3 ",
-                                        "ヘッダ中の全変数の数（属性＋図形構造＋座標）：　 6 ",
-                                        "必要な全変数の数（属性＋図形構造＋座標）：　 10 ",
-                                        " 1 ヘッダ中の全変数の数が正しくありません（属性＋図形構造＋座標）． 10個必要です",
-                                    }));
+    EXPECT_EQ(ReadUtf8(kVectorLog),
+              Crlf({
+                  "Filename: t.csv",
+                  "File type: vector",
+                  "Comment: c",
+                  " 1 番目の変数名：　a",
+                  " 2 番目の変数名：　type$",
+                  "図形構造関係の変数名：　type$,name$,n",
+                  " 5 番目の変数名：　x",
+                  " 6 番目の変数名：　y",
+                  "属性変数の数：　 1 ",
+                  " 1 番目の図形　タイプ：polygon  固有名：Q  ノード数： 3 ",
+                  "ヘッダ中の全変数の数（属性＋図形構造＋座標）：　 6 ",
+                  "必要な全変数の数（属性＋図形構造＋座標）：　 10 ",
+                  " 1 ヘッダ中の全変数の数が正しくありません（属性＋図形構造＋座標）． 10個必要です",
+              }));
     EXPECT_FALSE(Exists(kHeaderWork));
 
     // A bad name column leaves the header's work file behind.
@@ -332,12 +331,18 @@ TEST_F(VectorFileTest, ReaderRefusesWhatItCannotRead) {
     const Case cases[] = {
         {"not vector", "raster\r\n", {1, 1, 5, 1, 1}, "ファイルのタイプが正しくありません"},
         {"header short", "vector\r\nc\r\na,type$\r\n", {1, 0, 3, 0, 0}, "ベクトルファイルの変数名が正しくありません"},
-        {"fewer figures", "vector\r\nc\r\na,type$,name$,n,x,y\r\n1,point,P, 1 , 0 , 0\r\n", {1, 2, 5, 1, 1},
+        {"fewer figures",
+         "vector\r\nc\r\na,type$,name$,n,x,y\r\n1,point,P, 1 , 0 , 0\r\n",
+         {1, 2, 5, 1, 1},
          "ベクトルファイルの 2番目のデータが途中で終わっています"},
-        {"bad type", "vector\r\nc\r\na,type$,name$,n,x,y\r\n1,dot,P, 1 , 0 , 0\r\n", {1, 1, 5, 1, 1},
+        {"bad type",
+         "vector\r\nc\r\na,type$,name$,n,x,y\r\n1,dot,P, 1 , 0 , 0\r\n",
+         {1, 1, 5, 1, 1},
          "ベクトルファイルの 1番目のデータが正しくありません．図形タイプdot"},
-        {"huge counts", "vector\r\nc\r\na,type$,name$,n,x,y\r\n1,point,P, 1 , 0 , 0\r\n",
-         {1, 2000000000, 2000000000, 2000000000, 2000000000}, "ベクトルファイルの変数名が正しくありません"},
+        {"huge counts",
+         "vector\r\nc\r\na,type$,name$,n,x,y\r\n1,point,P, 1 , 0 , 0\r\n",
+         {1, 2000000000, 2000000000, 2000000000, 2000000000},
+         "ベクトルファイルの変数名が正しくありません"},
     };
     for (const Case& c : cases) {
         messages.shown.clear();
@@ -358,8 +363,10 @@ TEST_F(VectorFileTest, CoordinatesWithoutAFiniteValueAreRefused) {
         const char* message;
     };
     const Case cases[] = {
-        {"a,type$,name$,n,x1,y1", "1,point,地点１, 1 , NaN , 0", "ベクトルファイルの 1番目のデータ（地点１）の座標が正しくありません：NaN"},
-        {"a,type$,name$,n,x1,y1,x2,y2", "1,line,L, 2 , 0 , 0 , 1 ,-inf", "ベクトルファイルの 1番目のデータ（L）の座標が正しくありません：-inf"},
+        {"a,type$,name$,n,x1,y1", "1,point,地点１, 1 , NaN , 0",
+         "ベクトルファイルの 1番目のデータ（地点１）の座標が正しくありません：NaN"},
+        {"a,type$,name$,n,x1,y1,x2,y2", "1,line,L, 2 , 0 , 0 , 1 ,-inf",
+         "ベクトルファイルの 1番目のデータ（L）の座標が正しくありません：-inf"},
         {"a,type$,name$,n,m,k,x1,y1,x2,y2,x3,y3", "1,area,A, 1 ,out, 3 , 0 , 0 , 1e400 , 0 , 0 , 1",
          "ベクトルファイルの 1番目のデータ（A）の座標が正しくありません：1e400"},
         {"a,type$,name$,n,x1,y1,x2,y2,x3,y3", "1,polygon,Q, 3 , 0 , 0 , 1.#INF , 0 , 0 , 1",
@@ -386,8 +393,8 @@ TEST_F(VectorFileTest, UsersFilesNamedAsWorkFiles) {
         const char* work;
     };
     const Case inputs[] = {
-        {"temp1.tmp", "temp1.tmp"}, {"temp2.tmp", "temp1.tmp"}, {"./temp3.tmp", "temp1.tmp"},
-        {"sub/../temp4.tmp", "temp1.tmp"}, {"link.csv", "temp1.tmp"}, {kVectorLog, "temp1.tmp"},
+        {"temp1.tmp", "temp1.tmp"},        {"temp2.tmp", "temp1.tmp"}, {"./temp3.tmp", "temp1.tmp"},
+        {"sub/../temp4.tmp", "temp1.tmp"}, {"link.csv", "temp1.tmp"},  {kVectorLog, "temp1.tmp"},
         {"mine.csv", "mine.csv"},
     };
     for (const Case& c : inputs) {
@@ -396,8 +403,9 @@ TEST_F(VectorFileTest, UsersFilesNamedAsWorkFiles) {
         int erf = 0;
         erf = Told(filecomma(c.path, c.work));
         EXPECT_EQ(erf, 1) << c.path;
-        EXPECT_EQ(Shown(), std::vector<std::string>{"作業ファイルと同じ名前のファイルは読み込めません．名前を変えてください：" +
-                                                    fs::path(c.path).filename().string()})
+        EXPECT_EQ(Shown(),
+                  std::vector<std::string>{"作業ファイルと同じ名前のファイルは読み込めません．名前を変えてください：" +
+                                           fs::path(c.path).filename().string()})
             << c.path;
         EXPECT_EQ(ReadRaw(c.path), file) << c.path;
     }
@@ -409,8 +417,10 @@ TEST_F(VectorFileTest, UsersFilesNamedAsWorkFiles) {
         int erf = 0;
         erf = Told(TrimmedCopy(d, target, FileContext{}, "own.work"));
         EXPECT_EQ(erf, 1) << target;
-        EXPECT_EQ(Shown(), std::vector<std::string>{
-                               std::string("作業ファイルと同じ名前のファイルには書き込めません．別の名前にしてください：") + target})
+        EXPECT_EQ(
+            Shown(),
+            std::vector<std::string>{
+                std::string("作業ファイルと同じ名前のファイルには書き込めません．別の名前にしてください：") + target})
             << target;
         EXPECT_EQ(ReadRaw(target), "mine") << target;
     }
@@ -612,8 +622,9 @@ TEST_F(VectorFileTest, WriteFailuresLeaveTheTargetAlone) {
     WriteRaw("t.csv", "old contents");
     erf = Told(TrimmedCopy(d, "t.csv", ctx));
     EXPECT_EQ(erf, 0);
-    EXPECT_EQ(ReadRaw("t.csv"), Crlf({"vector", "sample", "kind$,h,type$,name$,NodeNum,x1,y1,x2,y2,x3,y3",
-                                      "A,12.5,point,P1, 1 , 100 , 200 ", "B,,polygon,Q1, 3 , 0 , 0 , 10.5 , 0 ,-5 , 10 "}));
+    EXPECT_EQ(ReadRaw("t.csv"),
+              Crlf({"vector", "sample", "kind$,h,type$,name$,NodeNum,x1,y1,x2,y2,x3,y3",
+                    "A,12.5,point,P1, 1 , 100 , 200 ", "B,,polygon,Q1, 3 , 0 , 0 , 10.5 , 0 ,-5 , 10 "}));
     for (const auto& e : fs::directory_iterator("."))
         EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
 }
@@ -664,7 +675,8 @@ TEST_F(VectorFileTest, WriterRefusesWhatCannotBeReadBack) {
     // A new variable may not take a structure column's name in any case;
     // names that only begin like one are attributes as any.
     for (const char* name : {"Type$", "NAME$", "nodenum", "X12", "y1"})
-        EXPECT_EQ(StructureNameMessage(name), std::string("変数名 ") + name + " は図形構造の変数名と同じなので使えません")
+        EXPECT_EQ(StructureNameMessage(name),
+                  std::string("変数名 ") + name + " は図形構造の変数名と同じなので使えません")
             << name;
     for (const char* name : {"x", "Y", "x0", "x1a", "types$", "name", "NodeNum2", "x01"})
         EXPECT_EQ(StructureNameMessage(name), "") << name;
@@ -680,7 +692,8 @@ TEST_F(VectorFileTest, WriterRefusesWhatCannotBeReadBack) {
     // A file the reader takes with an attribute "type$" (followed by a name
     // column, the last "type$" starting the structure) is written again as
     // it was read.
-    WriteRaw("typed.csv", Crlf({"vector", "c", "k$,TYPE$,name$x,h,type$,name$,NodeNum,x1,y1", "a,b,c,1,point,P,1,2,3"}));
+    WriteRaw("typed.csv",
+             Crlf({"vector", "c", "k$,TYPE$,name$x,h,type$,name$,NodeNum,x1,y1", "a,b,c,1,point,P,1,2,3"}));
     VectorData typed;
     ASSERT_EQ(Load("typed.csv", typed), 0);
     ASSERT_EQ(typed.valn(), 4);

@@ -104,8 +104,8 @@ TEST_F(DxfReadTest, ItemKindsGiveTheirFiguresAndSlots) {
 TEST_F(DxfReadTest, HeaderFollowsTheWidestFigureWritten) {
     // Corner codes up to 13 in a table, but the widest figure is a line.
     DxfOutcome o;
-    auto out = convert({"999", "comment", "10", "9", "0", "VPORT", "10", "0", "11", "0", "12", "0", "13", "0", "0",
-                        "LINE", "10", "1", "20", "1", "11", "2", "21", "2"},
+    auto out = convert({"999", "comment", "10", "9",    "0",  "VPORT", "10", "0", "11", "0", "12", "0",
+                        "13",  "0",       "0",  "LINE", "10", "1",     "20", "1", "11", "2", "21", "2"},
                        nullptr, &o);
     ASSERT_EQ(out.size(), 5u);
     EXPECT_EQ(out[2], kHeader19 + ", xx1, yy1, xx2, yy2");
@@ -133,7 +133,8 @@ TEST_F(DxfReadTest, BadInputLeavesAnOlderOutputWhole) {
     { std::ofstream("d.csv") << "older"; }
     std::ofstream("d.dxf", std::ios::binary) << "0\r\nLINE\r\nten\r\n1\r\n";
     DxfOutcome o;
-    EXPECT_EQ(DxfConvert("d.dxf", "d.csv", Feedback(), o), "DXFファイルの3行目のグループコードが整数ではありません：ten");
+    EXPECT_EQ(DxfConvert("d.dxf", "d.csv", Feedback(), o),
+              "DXFファイルの3行目のグループコードが整数ではありません：ten");
     EXPECT_EQ(DxfConvert("none.dxf", "d.csv", Feedback(), o), "ファイルを開けません：none.dxf");
     std::ifstream f("d.csv");
     std::string s;

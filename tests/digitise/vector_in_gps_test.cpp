@@ -73,9 +73,7 @@ protected:
             return d;
         });
     }
-    std::vector<std::string> SetupLines() {
-        return ReceiverSetupLines("");
-    }
+    std::vector<std::string> SetupLines() { return ReceiverSetupLines(""); }
 
     testing::PtyReceiver rx;
     VectorIn1* settings = nullptr;

@@ -36,10 +36,8 @@ TEST(VectorIn1Settings, MemoryEstimates) {
     struct Case {
         const char *a, *b, *c, *label;
     } cases[] = {
-        {"2000", "300", "5", " 96"},
-        {"100000", "300", "5", " 4800"},  // the product passes 32 bits
-        {"2000.9", "300.5", "5", " 96"},
-        {"abc", "300", "5", " 0"},
+        {"2000", "300", "5", " 96"},     {"100000", "300", "5", " 4800"},  // the product passes 32 bits
+        {"2000.9", "300.5", "5", " 96"}, {"abc", "300", "5", " 0"},
         {"3", "7", "1", " 0"},  // 672 / 10^6 cut to one decimal
         {"30", "70", "10", " .6"},
     };
@@ -95,7 +93,7 @@ TEST(VectorInImage, CellTextsToChannelBytes) {
     ASSERT_TRUE(BackgroundImage(r, img, Feedback([&](const std::string& t) { shown.push_back(t); })));
     // Four columns over two rows: half of them after the first row.
     EXPECT_EQ(shown, (std::vector<std::string>{"準備中（数分かかります）　背景画像 50%",
-                                              "準備中（数分かかります）　背景画像 100%"}));
+                                               "準備中（数分かかります）　背景画像 100%"}));
     const int want[2][4] = {{12, 0, 255, 0}, {0, 0, 0, 0}};
     for (int row = 1; row <= 2; ++row)
         for (int c = 1; c <= 4; ++c) EXPECT_EQ(img.at(c, row, 1), want[row - 1][c - 1]) << row << " " << c;

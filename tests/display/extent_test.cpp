@@ -32,8 +32,7 @@ TEST(SizeCalc, WorkedExamples) {
         // Halves round to the even neighbour: 1 / (4 / 10) = 2.5 gives 2.
         {"0", "40", "0", "40", "4", "10", 10, 10, 2, 40, 40, " 400cm× 400cm   10pixel× 10pixel   2dpm   0MB"},
         // Reversed y: the counts go negative and the label says so.
-        {"0", "100", "100", "0", "10", "2500", 10, -10, 250, 100, 0,
-         " 4cm×-4cm   10pixel×-10pixel   250dpm  -.01MB"},
+        {"0", "100", "100", "0", "10", "2500", 10, -10, 250, 100, 0, " 4cm×-4cm   10pixel×-10pixel   250dpm  -.01MB"},
         // Blanks around the numbers (number text in the boxes) are read.
         {" 0", " 1000", " 0", " 1000", " 10", "2500", 100, 100, 250, 1000, 1000,
          " 40cm× 40cm   100pixel× 100pixel   250dpm   .02MB"},

@@ -28,11 +28,11 @@ TEST(ChannelColour, ScalesFromTheRange) {
         const LayerColour& opt;
         int want;  // Int of the colour
     } cases[] = {
-        {10, tenToTwenty, plain, 50},     {15, tenToTwenty, plain, 152},    {20, tenToTwenty, plain, 255},
-        {10, tenToTwenty, inverted, 255}, {20, tenToTwenty, inverted, 49},  {7, allSeven, plain, 255},
-        {7, allSeven, inverted, 0},       {-5, allSeven, intensity, 0},     {128, allSeven, intensity, 128},
-        {300, allSeven, intensity, 255},  {123, none, plain, 0},            {123, none, inverted, 255},
-        {123, none, intensity, 0},        {0, tenToTwenty, plain, 0},       {99, tenToTwenty, inverted, 0},
+        {10, tenToTwenty, plain, 50},     {15, tenToTwenty, plain, 152},   {20, tenToTwenty, plain, 255},
+        {10, tenToTwenty, inverted, 255}, {20, tenToTwenty, inverted, 49}, {7, allSeven, plain, 255},
+        {7, allSeven, inverted, 0},       {-5, allSeven, intensity, 0},    {128, allSeven, intensity, 128},
+        {300, allSeven, intensity, 255},  {123, none, plain, 0},           {123, none, inverted, 255},
+        {123, none, intensity, 0},        {0, tenToTwenty, plain, 0},      {99, tenToTwenty, inverted, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(static_cast<int>(Int(ChannelColour(c.v, c.s, c.opt))), c.want) << "value " << c.v;
@@ -103,7 +103,9 @@ std::vector<std::string> Mask(const RgbImage& img) {
     return rows;
 }
 
-std::array<int, 3> Rgb(const RgbImage& img, int x, int y) { return {img.at(x, y, 1), img.at(x, y, 2), img.at(x, y, 3)}; }
+std::array<int, 3> Rgb(const RgbImage& img, int x, int y) {
+    return {img.at(x, y, 1), img.at(x, y, 2), img.at(x, y, 3)};
+}
 
 class RenderTest : public testing::FileTest {
 protected:
@@ -138,28 +140,32 @@ TEST_F(RenderTest, LinesAreBandsOfTheWidth) {
 
 TEST_F(RenderTest, AreaWithHoleFilledAndAsOutline) {
     VectorData d = MakeVector(
-        {"v"}, {{"area", {"1"}, {{"out", {{0.5, 0.5}, {9.5, 0.5}, {9.5, 8.5}, {0.5, 8.5}}}, {"in", {{3, 3}, {7, 3}, {7, 6}, {3, 6}}}}}});
+        {"v"},
+        {{"area",
+          {"1"},
+          {{"out", {{0.5, 0.5}, {9.5, 0.5}, {9.5, 8.5}, {0.5, 8.5}}}, {"in", {{3, 3}, {7, 3}, {7, 6}, {3, 6}}}}}});
     RenderSettings s = Settings(10, 9);
     s.vector = &d;
     s.halfwidth = 0.3;
     RenderResult r = Render(s);
     ASSERT_TRUE(r.ok);
-    EXPECT_EQ(Mask(r.image), (std::vector<std::string>{"##########", "##########", "##########", "###....###",
-                                                      "###....###", "###....###", "##########", "##########",
-                                                      "##########"}));
+    EXPECT_EQ(Mask(r.image),
+              (std::vector<std::string>{"##########", "##########", "##########", "###....###", "###....###",
+                                        "###....###", "##########", "##########", "##########"}));
     s.outline = true;
     s.halfwidth = 0.6;
     r = Render(s);
     // Every ring, the hole's too, is a band of 0.6 about its edges.
-    EXPECT_EQ(Mask(r.image), (std::vector<std::string>{"##########", "#........#", "#..####..#", "#.######.#",
-                                                      "#.##..##.#", "#.######.#", "#..####..#", "#........#",
-                                                      "##########"}));
+    EXPECT_EQ(Mask(r.image),
+              (std::vector<std::string>{"##########", "#........#", "#..####..#", "#.######.#", "#.##..##.#",
+                                        "#.######.#", "#..####..#", "#........#", "##########"}));
 }
 
 TEST_F(RenderTest, TransparentLayerFiltersTheBackground) {
     // Background (100, 100, 100) on the left pixel, missing on the right.
     RasterData bg = MakeRaster({"red", "green", "blue"}, 2, 1, {{"100", "NULL"}, {"100", ""}, {"100", "null"}});
-    VectorData d = MakeVector({"red", "green", "blue"}, {{"polygon", {"200", "100", "50"}, {{"out", {{0, 0}, {2, 0}, {2, 1}, {0, 1}}}}}});
+    VectorData d = MakeVector({"red", "green", "blue"},
+                              {{"polygon", {"200", "100", "50"}, {{"out", {{0, 0}, {2, 0}, {2, 1}, {0, 1}}}}}});
     RenderSettings s = Settings(2, 1);
     s.vector = &d;
     s.colour = {{"red", "green", "blue"}, true, false, false, 0, 0};
@@ -318,7 +324,8 @@ TEST_F(RenderTest, RingThatFailsItsTestStopsTheRun) {
 // geometry kernel's distances: the definition the scanline fill and the
 // bands must reproduce.
 std::vector<std::string> BruteForce(const VectorData& d, const RenderSettings& s) {
-    std::vector<std::string> rows(static_cast<std::size_t>(s.outpixely), std::string(static_cast<std::size_t>(s.outpixelx), '.'));
+    std::vector<std::string> rows(static_cast<std::size_t>(s.outpixely),
+                                  std::string(static_cast<std::size_t>(s.outpixelx), '.'));
     for (int j = 1; j <= d.objn(); ++j) {
         FigureView f = FigureOf(d, j);
         AreaFigure area(f);
@@ -381,7 +388,10 @@ TEST_F(RenderTest, FastPaintingMatchesTheDistanceDefinition) {
             for (int k = 0; k < n; ++k) nodes.push_back({coord(-3, 27, snap), coord(-3, 19, snap)});
             // Some areas start with an "in" ring, whose outside counts as inside.
             const bool firstOut = round % 20 != 1;
-            f.parts.push_back({type == "area" ? ((p == 0 && firstOut) || gen() % 2 ? "out" : "in") : type == "tree" ? "root" : "out", nodes});
+            f.parts.push_back({type == "area"   ? ((p == 0 && firstOut) || gen() % 2 ? "out" : "in")
+                               : type == "tree" ? "root"
+                                                : "out",
+                               nodes});
         }
         VectorData d = MakeVector({"v"}, {f});
         RenderSettings s = Settings(24, 16);
@@ -429,7 +439,8 @@ TEST_F(RenderTest, ColoursAreTheSameWhateverTheWorkingLimits) {
         std::vector<std::pair<double, double>> nodes;
         const int n = type == "point" ? 1 : 3 + static_cast<int>(gen() % 5);
         for (int k = 0; k < n; ++k) nodes.push_back({u(-2, 32), u(-2, 22)});
-        figs.push_back({type, {value(), value(), value(), NumberText(gen() % 4)}, {{type == "line" ? "root" : "out", nodes}}});
+        figs.push_back(
+            {type, {value(), value(), value(), NumberText(gen() % 4)}, {{type == "line" ? "root" : "out", nodes}}});
     }
     VectorData d = MakeVector({"red", "green", "blue", "order"}, figs);
     for (int mode = 0; mode < 3; ++mode) {

@@ -23,7 +23,9 @@ protected:
         WriteRaw("表示.csv", Utf8ToSjis("vector\r\npoints\r\nv,type$,name$,NodeNum,x1,y1\r\n1,point,P, 1 , 5 , 5\r\n"));
     }
     void Do(const std::function<void()>& f) { Act(w, f); }
-    void Press(CommandButton& b) { Do([&] { b.Click(); }); }
+    void Press(CommandButton& b) {
+        Do([&] { b.Click(); });
+    }
     std::string Here(const std::string& name) const { return (std::filesystem::current_path() / name).string(); }
 
     VectorOut* w = nullptr;
@@ -170,7 +172,8 @@ TEST_F(VectorOutTest, ReadIsRefusedWhileAnotherWindowReads) {
         WorkFileReadLock other;
         ASSERT_TRUE(other.ok());
         Press(w->Command1);
-        EXPECT_EQ(Shown(), std::vector<std::string>{"別のウィンドウでファイルを読込中です．終わってから読み込んでください"});
+        EXPECT_EQ(Shown(),
+                  std::vector<std::string>{"別のウィンドウでファイルを読込中です．終わってから読み込んでください"});
         EXPECT_EQ(w->List1.listCount(), 0);
         EXPECT_TRUE(w->Command1.enabled());
     }

@@ -25,12 +25,9 @@ TEST(HgfName, PartsFromTheRight) {
         const char* kind;
         const char* code;
     } cases[] = {
-        {"533945.hgf", "hgf", "dem", "533945"},
-        {"533945.dem.hgf", "hgf", "dem", "533945"},
-        {"533945.slope.hgf", "hgf", "slope", "533945"},
-        {"tokyo.533945.dem.hgf", "hgf", "dem", "533945"},
-        {"533945.HGF", "HGF", "dem", "533945"},
-        {"hgf", "hgf", "dem", ""},
+        {"533945.hgf", "hgf", "dem", "533945"},         {"533945.dem.hgf", "hgf", "dem", "533945"},
+        {"533945.slope.hgf", "hgf", "slope", "533945"}, {"tokyo.533945.dem.hgf", "hgf", "dem", "533945"},
+        {"533945.HGF", "HGF", "dem", "533945"},         {"hgf", "hgf", "dem", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -158,7 +155,8 @@ TEST_F(HgfFiles, ThreeByTwoExample) {
     EXPECT_EQ(lines[2], "DEM, type$, name$, NodeNum, x1, y1");
     const char* names[] = {"533945x1y1", "533945x2y1", "533945x3y1", "533945x1y2", "533945x2y2", "533945x3y2"};
     const char* texts[] = {" 4", " 5", " 6", " 1", " 2", " 3"};
-    for (int k = 0; k < 6; ++k) ExpectPoint(lines[3 + k], {texts[k], " point", " " + std::string(names[k]), " 1"}, kHgf[k]);
+    for (int k = 0; k < 6; ++k)
+        ExpectPoint(lines[3 + k], {texts[k], " point", " " + std::string(names[k]), " 1"}, kHgf[k]);
 
     // The comment: the name parts, then the four corners.
     const std::string& c = lines[1];
@@ -237,7 +235,8 @@ TEST_F(Gismap10mTest, PickRunAndAutomaticZone) {
     const std::vector<std::string> lines = CrlfLines(ReadUtf8("533945.csv"));
     ASSERT_EQ(lines.size(), 9u);
     // cs2cs, Bessel, UTM meridian 141.
-    ExpectPoint(lines[3], {" 4", " point", " 533945x1y1", " 1"}, {35.6875, 139.64583333333334, -122516.556196, 3949740.458125});
+    ExpectPoint(lines[3], {" 4", " point", " 533945x1y1", " 1"},
+                {35.6875, 139.64583333333334, -122516.556196, 3949740.458125});
 }
 
 TEST_F(Gismap10mTest, RefusalsWriteNothing) {

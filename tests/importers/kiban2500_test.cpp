@@ -61,8 +61,9 @@ TEST(Kiban2500Folder, LayerNamesAndAnnouncedFiles) {
 class Kiban2500Files : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("kiban_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        root_ =
+            fs::temp_directory_path() / ("kiban_" + std::to_string(::getpid()) + "_" +
+                                         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root_);
         fs::create_directories(root_ / "out");
     }
@@ -116,11 +117,13 @@ TEST_F(Kiban2500Files, PolygonsJoinTheirArcsInReferenceOrder) {
     ASSERT_EQ(si.size(), 4u);
     EXPECT_EQ(si[0], "vector");
     EXPECT_EQ(si[1], "1:2500地図名 5339　座標系= 9 　情報源= 1 　左下隅座標=( 2000  -1000 )");
-    EXPECT_EQ(si[2], "color, 図式分類コード$,JIS都道府県・市区町村コード,市区町村名$,Type$,Name$,NodeNum,"
-                     "xy1,xy2,xy3,xy4,xy5,xy6,xy7,xy8,xy9,xy10,xy11,xy12");
+    EXPECT_EQ(si[2],
+              "color, 図式分類コード$,JIS都道府県・市区町村コード,市区町村名$,Type$,Name$,NodeNum,"
+              "xy1,xy2,xy3,xy4,xy5,xy6,xy7,xy8,xy9,xy10,xy11,xy12");
     // Arc 3 forward, then arc 7 from its last point to its first; 3 + 3 points.
-    EXPECT_EQ(si[3], "1,A1,13101,千代田区,polygon,5339_1, 6, 2000,-1000, 2010,-1000, 2010,-990, 2000,-1000,"
-                     " 2000,-990, 2010,-990,");
+    EXPECT_EQ(si[3],
+              "1,A1,13101,千代田区,polygon,5339_1, 6, 2000,-1000, 2010,-1000, 2010,-990, 2000,-1000,"
+              " 2000,-990, 2010,-990,");
     std::vector<std::string> ty = lines("町丁目_5339.csv");
     ASSERT_EQ(ty.size(), 5u);
     // Arcs 3, 7 and 9 (kind 5 counts in a polygon): 8 points, xy1 to xy16.
@@ -144,8 +147,9 @@ TEST_F(Kiban2500Files, LineSplittingGivesOneLinePerArcAndPolygon) {
     ASSERT_EQ(run("GYOUSEI", true).message, "");
     std::vector<std::string> ty = lines("町丁目_5339.csv");
     ASSERT_EQ(ty.size(), 6u);
-    EXPECT_EQ(ty[2], "color, 図式分類コード$,JIS都道府県・市区町村コード,町丁目コード$,大字・町丁目名$,Type$,Name$,NodeNum,"
-                     "xy1,xy2,xy3,xy4,xy5,xy6");
+    EXPECT_EQ(ty[2],
+              "color, 図式分類コード$,JIS都道府県・市区町村コード,町丁目コード$,大字・町丁目名$,Type$,Name$,NodeNum,"
+              "xy1,xy2,xy3,xy4,xy5,xy6");
     // Arc 7 keeps its own order whatever the sign; the kind 5 arc makes no
     // line; arc 3, used by both polygons, makes two.
     EXPECT_EQ(ty[3], "1,B1,13101,001,丸の内,line,5339_ 1,3, 2000,-1000, 2010,-1000, 2010,-990,");
@@ -207,7 +211,7 @@ TEST_F(Kiban2500Files, PointsTakeTheirFileCorner) {
 
 TEST_F(Kiban2500Files, FaultsAreToldAndEarlierFilesKept) {
     struct Case {
-        const char* extraAtr;    // a second attribute file, after SI_TYO.ATR
+        const char* extraAtr;  // a second attribute file, after SI_TYO.ATR
         const char* extraText;
         const char* message;
         bool frame;
@@ -216,8 +220,10 @@ TEST_F(Kiban2500Files, FaultsAreToldAndEarlierFilesKept) {
         {"ZZZ.ATR", "", "知らないデータです", false},
         {"TYOME.ATR", "B1,3", "ファイルが途中で終わっています：TYOME.ATR", false},
         // The count of the file's last record is not a whole number.
-        {"TYOME.ATR", "B1,1,x,13101\r\n", "属性の数が0以上の整数ではありません：TYOME.ATR　1番目のレコード「x」", false},
-        {"TYOME.ATR", "B1,1,1.5,13101\r\n", "属性の数が0以上の整数ではありません：TYOME.ATR　1番目のレコード「1.5」", false},
+        {"TYOME.ATR", "B1,1,x,13101\r\n", "属性の数が0以上の整数ではありません：TYOME.ATR　1番目のレコード「x」",
+         false},
+        {"TYOME.ATR", "B1,1,1.5,13101\r\n", "属性の数が0以上の整数ではありません：TYOME.ATR　1番目のレコード「1.5」",
+         false},
         {"TYOME.ATR", "B1,1,-1\r\n", "属性の数が0以上の整数ではありません：TYOME.ATR　1番目のレコード「-1」", false},
     };
     for (const Case& c : cases) {

@@ -78,8 +78,9 @@ TEST(LandUseTileName, FileCodeOfAPlanePoint) {
 class LandUseConvert : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("landuse_conv_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ =
+            fs::temp_directory_path() / ("landuse_conv_" + std::to_string(::getpid()) + "_" +
+                                         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "LUDATA");
         fs::create_directories(dir_ / "DATA");
@@ -130,7 +131,8 @@ protected:
 TEST_F(LandUseConvert, RasterWithCodeNumbers) {
     writeTile();
     std::vector<std::string> progress;
-    ASSERT_EQ(ConvertLandUseTile(settings(CellGridKind::Raster), Feedback([&](const std::string& t) { progress.push_back(t); })),
+    ASSERT_EQ(ConvertLandUseTile(settings(CellGridKind::Raster),
+                                 Feedback([&](const std::string& t) { progress.push_back(t); })),
               "");
     std::vector<std::string> l = lines();
     ASSERT_EQ(l.size(), 6u + 300u);

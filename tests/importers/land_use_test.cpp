@@ -34,16 +34,15 @@ std::string TileText(const std::function<int(int, int)>& code, int rows = kTileR
 class LandUseFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("landuse_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("landuse_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "LUDATA");
         fs::create_directories(dir_ / "DATA");
     }
     void TearDown() override { fs::remove_all(dir_); }
-    void write(const std::string& rel, const std::string& text) {
-        std::ofstream(dir_ / rel, std::ios::binary) << text;
-    }
+    void write(const std::string& rel, const std::string& text) { std::ofstream(dir_ / rel, std::ios::binary) << text; }
     std::string tiles() const { return (dir_ / "LUDATA").string(); }
     fs::path dir_;
 };
@@ -85,10 +84,10 @@ TEST_F(LandUseFiles, TileRecordsAreReadByTheirCharacterCounts) {
     write("LUDATA/t.TDU", TileText([](int i, int j) { return i == 1 ? 3 : (j == 400 ? 12 : 0); }));
     std::vector<int> codes;
     ASSERT_EQ(ReadLandUseTile((dir_ / "LUDATA/t.TDU").string(), codes), "");
-    EXPECT_EQ(codes[0], 3);                     // north-west
-    EXPECT_EQ(codes[399], 3);                   // north-east
-    EXPECT_EQ(codes[400 + 399], 12);            // record 2, east end
-    EXPECT_EQ(codes[299 * 400], 0);             // blanks of "%2d" of 0 read " 0"
+    EXPECT_EQ(codes[0], 3);           // north-west
+    EXPECT_EQ(codes[399], 3);         // north-east
+    EXPECT_EQ(codes[400 + 399], 12);  // record 2, east end
+    EXPECT_EQ(codes[299 * 400], 0);   // blanks of "%2d" of 0 read " 0"
 }
 
 TEST_F(LandUseFiles, BrokenTilesAreRefusedWithTheirName) {
@@ -140,12 +139,12 @@ TEST_F(LandUseFiles, UseListNeedsEnoughNames) {
 // 4 x 3 cells of 1000 m over S5_5324: the tile's codes follow its columns
 // (code = raster column), except the northernmost kilometre, which is code 5.
 TEST_F(LandUseFiles, SharesOfOneTileFillEveryCell) {
-    write("LUDATA/S5_5324.TDU",
-          TileText([](int i, int j) { return i <= 100 ? 5 : 1 + (j - 1) / 100; }));
+    write("LUDATA/S5_5324.TDU", TileText([](int i, int j) { return i <= 100 ? 5 : 1 + (j - 1) / 100; }));
     RasterData r = Raster(16000, 20000, 4, -132000, -129000, 3);
     std::vector<std::string> visited;
-    ASSERT_EQ(AddLandUseShares(r, tiles(), "", '5', Names(), Feedback([&](const std::string& t) { visited.push_back(t); })),
-              "");
+    ASSERT_EQ(
+        AddLandUseShares(r, tiles(), "", '5', Names(), Feedback([&](const std::string& t) { visited.push_back(t); })),
+        "");
     EXPECT_EQ(visited, (std::vector<std::string>{" 25%", " 50%", " 75%", " 100%"}));
     ASSERT_EQ(r.valn(), 20);
     EXPECT_EQ(r.valname(2), "c1");

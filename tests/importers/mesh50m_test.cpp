@@ -31,7 +31,10 @@ std::string MemHeader(const std::string& flags, bool world) {
     h += flags;
     if (world) {
         h += std::string(340, ' ');
-        h += "03540116139371850" "03540116139444850" "03545116139371850" "03545116139444870";
+        h += "03540116139371850"
+             "03540116139444850"
+             "03545116139371850"
+             "03545116139444870";
         h.pop_back();  // the last corner ends after its seconds
     }
     return h;
@@ -93,7 +96,8 @@ TEST_F(MemFiles, RowsFlagsAndValues) {
     // flag 2 and no line; row 1 the second data line.
     const std::string first = DataLine([](int c) { return c == 1 ? -1 : c == 2 ? 0 : c == 3 ? 5 : c == 4 ? 1234 : 7; });
     const std::string last = DataLine([](int c) { return c; });
-    WriteRaw("533945.MEM", MemHeader(Flags({{200, '1'}, {198, '2'}, {1, '1'}}), false) + "\r\n" + first + "\r\n" + last + "\r\n");
+    WriteRaw("533945.MEM",
+             MemHeader(Flags({{200, '1'}, {198, '2'}, {1, '1'}}), false) + "\r\n" + first + "\r\n" + last + "\r\n");
     MemSheet s;
     std::vector<std::string> shown;
     ASSERT_TRUE(ReadMemSheet("533945.MEM", false, s, Feedback([&](const std::string& t) { shown.push_back(t); })).ok);
@@ -138,7 +142,8 @@ TEST_F(MemFiles, RowsFlagsAndValues) {
     // cs2cs, Bessel, UTM meridian 141: the centres of x1y1 and x200y200.
     ExpectPoint(lines[3], {" .1", " point", " 533945x1y1", " 1"}, {0, 0, -124405.281892, 3947478.796115});
     ExpectPoint(lines[40002], {" .7", " point", " 533945x200y200", " 1"}, {0, 0, -113031.950617, 3956524.375386});
-    EXPECT_EQ(lines[1].substr(0, lines[1].find("　左下")), "国土地理院「数値地図50mメッシュ（標高）」 日本測地系533945.MEM");
+    EXPECT_EQ(lines[1].substr(0, lines[1].find("　左下")),
+              "国土地理院「数値地図50mメッシュ（標高）」 日本測地系533945.MEM");
 
     job.seaAsZero = false;
     ASSERT_TRUE(WriteMemPoints(s, job, Feedback()).ok);
@@ -167,9 +172,9 @@ TEST_F(MemFiles, WorldCornersAndBilinearCentres) {
     ASSERT_TRUE(WriteMemPoints(s, job, Feedback()).ok);
     const std::vector<std::string> lines = CrlfLines(ReadUtf8("out.csv"));
     // cs2cs, GRS80, system IX: x1y1, x200y200, then the corners SW, NW, SE, NE.
-    const ProjRef ref[] = {{0, 0, -19121.050778, -36580.463191},  {0, 0, -7848.397911, -27398.553731},
-                           {0, 0, -19149.390836, -36603.515258},  {0, 0, -19129.467684, -27358.281056},
-                           {0, 0, -7833.265400, -36620.678420},   {0, 0, -7820.091508, -27375.465516}};
+    const ProjRef ref[] = {{0, 0, -19121.050778, -36580.463191}, {0, 0, -7848.397911, -27398.553731},
+                           {0, 0, -19149.390836, -36603.515258}, {0, 0, -19129.467684, -27358.281056},
+                           {0, 0, -7833.265400, -36620.678420},  {0, 0, -7820.091508, -27375.465516}};
     ExpectPoint(lines[3], {"0", " point", " 533945x1y1", " 1"}, ref[0]);
     ExpectPoint(lines[40002], {"0", " point", " 533945x200y200", " 1"}, ref[1]);
     const std::string& c = lines[1];
@@ -185,8 +190,8 @@ TEST_F(MemFiles, WorldCornersAndBilinearCentres) {
         ExpectCoordinate(c.substr(x0, y - x0), ref[2 + k].x);
         ExpectCoordinate(c.substr(y + 3, next - y - 3), ref[2 + k].y);
     }
-    EXPECT_NEAR(MemReferenceLongitude(s, true), (139 + 37 / 60.0 + 18.5 / 3600) / 2 + (139 + 44 / 60.0 + 48.6 / 3600) / 2,
-                1e-9);
+    EXPECT_NEAR(MemReferenceLongitude(s, true),
+                (139 + 37 / 60.0 + 18.5 / 3600) / 2 + (139 + 44 / 60.0 + 48.6 / 3600) / 2, 1e-9);
 }
 
 TEST_F(MemFiles, LayoutFaults) {
@@ -318,7 +323,8 @@ TEST_F(DEM50mTest, WorldMediumInLowerCase) {
     EXPECT_TRUE(w->block_.Option1002.value());
     const std::vector<std::string> lines = CrlfLines(ReadUtf8("533945.csv"));
     ASSERT_EQ(lines.size(), 40003u);
-    EXPECT_EQ(lines[1].substr(0, lines[1].find("　左下")), "国土地理院「数値地図50mメッシュ（標高）」 世界測地系533945.MEM");
+    EXPECT_EQ(lines[1].substr(0, lines[1].find("　左下")),
+              "国土地理院「数値地図50mメッシュ（標高）」 世界測地系533945.MEM");
     ExpectPoint(lines[3], {"0", " point", " 533945x1y1", " 1"}, {0, 0, -19121.050778, -36580.463191});
 }
 

@@ -117,11 +117,11 @@ TEST(ClimateBlocks, ASquareIsTakenWhenOneCornerLiesInTheRange) {
         bool selected;
     };
     const Case cases[] = {
-        {{0, 90, 0, 180}, true},                 // the default range
-        {{35.68, 90, 0, 139.77}, true},          // cut on two sides: the north-west corner inside
+        {{0, 90, 0, 180}, true},                         // the default range
+        {{35.68, 90, 0, 139.77}, true},                  // cut on two sides: the north-west corner inside
         {{sq.south, sq.south, sq.west, sq.west}, true},  // a corner on the bounds
-        {{35.677, 35.678, 139.765, 139.77}, false},    // inside the square, touching no corner
-        {{90, 0, 0, 180}, false},                // from above to
+        {{35.677, 35.678, 139.765, 139.77}, false},      // inside the square, touching no corner
+        {{90, 0, 0, 180}, false},                        // from above to
         {{35.69, 90, 0, 180}, false},
     };
     for (const Case& c : cases)
@@ -209,7 +209,7 @@ TEST_F(ClimateRunTest, BlocksAreReadWithoutRegardToLineEnds) {
     EXPECT_EQ(ReadRaw("out.csv"), first);
     const auto recs = DataRecords(SjisToUtf8(first));
     ASSERT_EQ(recs.size(), 2u);
-    EXPECT_EQ(recs[1][8], "3394612");  // the field reader drops the blank
+    EXPECT_EQ(recs[1][8], "3394612");                          // the field reader drops the blank
     EXPECT_NE(first.find(", 3394612,4,"), std::string::npos);  // the name keeps it
 
     WriteRaw("d.DAT", d);
@@ -335,7 +335,8 @@ TEST(VegetationCodes, NumbersOfACode) {
     }
     EXPECT_EQ(NumberText(100101.01), " 100101.01");
     VegetationCode v;
-    for (const char* bad : {"B0101", "a0101", "1010", "1x101", "1010 ", ""}) EXPECT_FALSE(ParseVegetationCode(bad, v)) << bad;
+    for (const char* bad : {"B0101", "a0101", "1010", "1x101", "1010 ", ""})
+        EXPECT_FALSE(ParseVegetationCode(bad, v)) << bad;
 }
 
 class VegetationRunTest : public FileTest {
@@ -375,14 +376,15 @@ TEST_F(VegetationRunTest, LinesOfNumbersNamesAndGrades) {
     Data({"53377711,10101", "53377712,A0101A", "53377713,20202", "53377714,50101"});
     const VegetationResult r = Run(Settings());
     ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_EQ(stages, (std::vector<std::string>{" 0 %", "区分ファイル", "集約ファイル", "自然度ファイル", "群落ファイル", ""}));
+    EXPECT_EQ(stages,
+              (std::vector<std::string>{" 0 %", "区分ファイル", "集約ファイル", "自然度ファイル", "群落ファイル", ""}));
     const std::string text = ReadUtf8("out.csv");
     const auto recs = DataRecords(text);
     ASSERT_EQ(recs.size(), 4u);
     // The first row of a code or number holds; grade 10 is written, 11 and 0
     // are not; a division or group without a row is written as ", null".
-    EXPECT_EQ(recs[0], (std::vector<std::string>{"1", "1", "101", "10101", "10101", "10101", "10", "自然植生",
-                                                 "ブナ林", "ブナ群団", "point", "5回1", "1", recs[0][13], recs[0][14]}));
+    EXPECT_EQ(recs[0], (std::vector<std::string>{"1", "1", "101", "10101", "10101", "10101", "10", "自然植生", "ブナ林",
+                                                 "ブナ群団", "point", "5回1", "1", recs[0][13], recs[0][14]}));
     EXPECT_NEAR(Num(recs[0][13]), -175008.331238, 0.001);  // PROJ
     EXPECT_NEAR(Num(recs[0][14]), -6119.367369, 0.001);
     EXPECT_EQ(recs[1][4], "100101.01");
@@ -510,7 +512,8 @@ TEST_F(VegetationWindowTest, TheDataFolderTextFollowsTheSurveyAndTheLegends) {
     EXPECT_EQ(w->LegendCount, 3);
     EXPECT_EQ(w->Label5.caption(), "植生調査共通凡例コード等をダウンロードしてください");
     Press(w->Command1);
-    EXPECT_EQ(Shown().back(), "必要なファイルが不足しています．凡例ファイルとデータファイルを両方ともダウンロードしてください．");
+    EXPECT_EQ(Shown().back(),
+              "必要なファイルが不足しています．凡例ファイルとデータファイルを両方ともダウンロードしてください．");
     EXPECT_FALSE(Exists("植生.csv"));
     // The run examines the folder again: a legend that has come is found.
     WriteRaw("veg/veg_sizendo.csv", "");

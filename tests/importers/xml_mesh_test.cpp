@@ -59,8 +59,9 @@ const char* const kElevation =
 class XmlMesh : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("xmlmesh_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ =
+            fs::temp_directory_path() / ("xmlmesh_" + std::to_string(::getpid()) + "_" +
+                                         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -113,15 +114,20 @@ TEST_F(XmlMesh, LinesOfTheTupleList) {
         std::string body;
         std::vector<std::string> temp;
     } cases[] = {
-        {"values in front of the closing tag are not examined", "<gml:tupleList>\na,1\na,2 a,3</gml:tupleList>\n",
+        {"values in front of the closing tag are not examined",
+         "<gml:tupleList>\na,1\na,2 a,3</gml:tupleList>\n",
          {"a,1"}},
         {"values after the opening tag on its line", "<gml:tupleList>a,1\na,2\n</gml:tupleList>\n", {"a,1", "a,2"}},
-        {"an empty line inside the list is kept", "<gml:tupleList>\na,1\n\na,2\n</gml:tupleList>\n", {"a,1", "", "a,2"}},
+        {"an empty line inside the list is kept",
+         "<gml:tupleList>\na,1\n\na,2\n</gml:tupleList>\n",
+         {"a,1", "", "a,2"}},
         {"content after the closing tag is checked at the parent's depth",
-         "<gml:tupleList>\na,1\n</gml:tupleList>after\n", {"a,1"}},
+         "<gml:tupleList>\na,1\n</gml:tupleList>after\n",
+         {"a,1"}},
         {"a tag split over two lines is joined", "<gml:tuple\nList>\na,1\n</gml:tupleList>\n", {"a,1"}},
         {"a split tag joins without a blank", "<gml:tupleList\nx=\"1\">\na,1\n</gml:tupleList>\n", {}},
-        {"a comment inside the list opens no level", "<gml:tupleList>\n<!-- 1 -->a,1\na,2\n</gml:tupleList>\n",
+        {"a comment inside the list opens no level",
+         "<gml:tupleList>\n<!-- 1 -->a,1\na,2\n</gml:tupleList>\n",
          {"a,1", "a,2"}},
         {"a doctype opens no level", "<!DOCTYPE x>\n<gml:tupleList>\na,1\n</gml:tupleList>\n", {"a,1"}},
     };
@@ -154,7 +160,9 @@ TEST_F(XmlMesh, HeaderPiecesOfBothKinds) {
 }
 
 TEST_F(XmlMesh, TagLogLines) {
-    ASSERT_EQ(scan("<?xml version=\"1.0\"?>\n<a><b/>x</a>\n<c><d><c>\n</c>\n<!-- z -->\n", XmlDataKind::TagRegion, true).message, "");
+    ASSERT_EQ(scan("<?xml version=\"1.0\"?>\n<a><b/>x</a>\n<c><d><c>\n</c>\n<!-- z -->\n", XmlDataKind::TagRegion, true)
+                  .message,
+              "");
     // A self-closing tag gives two lines; a closing tag whose name is open
     // twice empties the lower level, and the levels above stay in place.
     EXPECT_EQ(lines("ログ.txt"), (std::vector<std::string>{"?xml ", "?xml a ", "?xml a b/ ", "?xml a ", "?xml ",
@@ -240,13 +248,16 @@ TEST(XmlGridGeometry, LimitsFromLowHighStartAndBoxes) {
         const char* message;
     } cases[] = {
         {"corner missing", "", "0 0", "2 1", "", "", "gml:lowerCornerの緯度と経度が読めません："},
-        {"corner with two blanks", "35.0  139.5", "0 0", "2 1", "", "", "gml:lowerCornerの緯度と経度が読めません：35.0  139.5"},
-        {"limits missing", "35 139", "", "", "", "", "グリッドの範囲（gml:low, gml:high）がありません．解像度を指定してください"},
+        {"corner with two blanks", "35.0  139.5", "0 0", "2 1", "", "",
+         "gml:lowerCornerの緯度と経度が読めません：35.0  139.5"},
+        {"limits missing", "35 139", "", "", "", "",
+         "グリッドの範囲（gml:low, gml:high）がありません．解像度を指定してください"},
         {"high missing", "35 139", "0 0", "", "", "", "gml:highが読めません："},
         {"box not whole", "35 139", "0 0", "2 1", "3.5", "2", "解像度（X, Y）は1以上の整数で指定してください"},
         {"one box only", "35 139", "0 0", "2 1", "3", "", "解像度（X, Y）は1以上の整数で指定してください"},
         {"boxes differ", "35 139", "0 0", "2 1", "4", "2", "解像度がファイルの列数 3，行数 2 と違います"},
-        {"high below low", "35 139", "3 0", "2 1", "", "", "グリッドの範囲が正しくありません：gml:low=3 0 gml:high=2 1"},
+        {"high below low", "35 139", "3 0", "2 1", "", "",
+         "グリッドの範囲が正しくありません：gml:low=3 0 gml:high=2 1"},
         {"high beyond whole doubles", "35 139", "0 0", "1e16 1", "", "", "gml:highが読めません：1e16 1"},
     };
     for (const Case& c : cases) {

@@ -163,7 +163,7 @@ TEST_F(CanopyOracle, DensitiesOfATurbidMediumCanopy) {
             for (int i = 1; i <= 10; ++i) out << t.counters.pass(v, i) << " ";
             for (int i = 1; i <= 10; ++i) out << t.counters.stop(v, i) << (i == 10 ? "\n" : " ");
         }
-            std::printf("sums %.9g %.9g %.9g %.9g %.9g %.9g\n", sums[0], sums[1], sums[2], sums[3], sums[4], sums[5]);
+        std::printf("sums %.9g %.9g %.9g %.9g %.9g %.9g\n", sums[0], sums[1], sums[2], sums[3], sums[4], sums[5]);
     }
 }
 

@@ -54,14 +54,10 @@ TEST(CanopyGrid, RefusesAreasItCannotUse) {
         const char* text;
         const char* says;
     } cases[] = {
-        {0, "", "X minimum needs a number"},
-        {4, "ten", "Y maximum needs a number"},
-        {1, "0", "X maximum must be above"},
-        {7, "-1", "Z maximum must be above"},
-        {2, "0", "X resolution must be 1 or more"},
-        {8, "0.2", "Z resolution must be 1 or more"},
-        {5, "-3", "Y resolution must be 1 or more"},
-        {2, "100000", "do not fit in memory"},
+        {0, "", "X minimum needs a number"},         {4, "ten", "Y maximum needs a number"},
+        {1, "0", "X maximum must be above"},         {7, "-1", "Z maximum must be above"},
+        {2, "0", "X resolution must be 1 or more"},  {8, "0.2", "Z resolution must be 1 or more"},
+        {5, "-3", "Y resolution must be 1 or more"}, {2, "100000", "do not fit in memory"},
     };
     for (const Case& c : cases) {
         std::array<std::string, 9> t = good;
@@ -176,8 +172,14 @@ TEST(CanopyTrace, TheWalkCountsWhatTheFullPassCounts) {
             case 0: b.u = {unit(rng), unit(rng), unit(rng)}; break;
             case 1: b.u = {0, unit(rng), unit(rng)}; break;
             case 2: b.u = {unit(rng), 0, 0}; break;
-            case 3: b.o = {-3 + (i % 7) * 8.0 / 7, -2 + (i % 5) * 1.6, 1.5 * (i % 4)}; b.u = {0, 0, 1}; break;
-            case 4: b.o = {-3, -2, -1.5}; b.u = {unit(rng) + 1.2, unit(rng) + 1.2, unit(rng) + 1.2}; break;
+            case 3:
+                b.o = {-3 + (i % 7) * 8.0 / 7, -2 + (i % 5) * 1.6, 1.5 * (i % 4)};
+                b.u = {0, 0, 1};
+                break;
+            case 4:
+                b.o = {-3, -2, -1.5};
+                b.u = {unit(rng) + 1.2, unit(rng) + 1.2, unit(rng) + 1.2};
+                break;
             default: b.u = {unit(rng), unit(rng), 0}; break;
         }
         const double len = std::sqrt(b.u[0] * b.u[0] + b.u[1] * b.u[1] + b.u[2] * b.u[2]);
@@ -201,7 +203,7 @@ TEST(CanopyTrace, UsableDistances) {
     struct Case {
         double d;
         bool sky, usable;
-    } cases[] = {{1500, true, false}, {1000, false, true}, {999, false, true}, {0, true, false},
+    } cases[] = {{1500, true, false}, {1000, false, true}, {999, false, true},   {0, true, false},
                  {-1, true, false},   {1E+25, true, true}, {1E+25, false, false}};
     for (const Case& k : cases) EXPECT_EQ(UsableDistance(k.d, 1000, k.sky), k.usable) << k.d << " " << k.sky;
 }
@@ -283,7 +285,8 @@ TEST_F(CanopyFiles, AnEmptyFileLeavesTheCountersAndTheCountAlone) {
     int shown = 0;
     CanopyChecks both;
     both.fileDataOnly = both.groundCancellation = true;
-    const RawDataRead r = FileRead(t, "new.csv", CanopyFrame{}.tmuv, [&] { return both; }, [&](long long) { ++shown; }, {});
+    const RawDataRead r = FileRead(
+        t, "new.csv", CanopyFrame{}.tmuv, [&] { return both; }, [&](long long) { ++shown; }, {});
     EXPECT_TRUE(r);
     EXPECT_EQ(shown, 0);
     for (float v : t.counters.VoxelSum) EXPECT_EQ(v, 0);
@@ -317,8 +320,8 @@ TEST_F(CanopyFiles, TheSkyOptionsOfEachPass) {
         CanopyChecks ck;
         ck.ignoreSkyFoliage = k.ignoreSky;
         long long last = -1;
-        const RawDataRead r = FileRead(t, "raw.csv", CanopyFrame{}.tmuv, [&] { return ck; },
-                                       [&](long long n) { last = n; }, {});
+        const RawDataRead r = FileRead(
+            t, "raw.csv", CanopyFrame{}.tmuv, [&] { return ck; }, [&](long long n) { last = n; }, {});
         EXPECT_EQ(r.records, k.records);
         EXPECT_EQ(t.counters.sum(2, 2), k.entered);
         EXPECT_EQ(last, k.records ? k.records : -1);
@@ -329,7 +332,8 @@ TEST_F(CanopyFiles, TheSkyOptionsOfEachPass) {
     CanopyChecks ck;
     ck.fileDataOnly = ck.groundCancellation = true;
     std::vector<long long> shown;
-    FileRead(t, "raw.csv", CanopyFrame{}.tmuv, [&] { return ck; }, [&](long long n) { shown.push_back(n); }, {});
+    FileRead(
+        t, "raw.csv", CanopyFrame{}.tmuv, [&] { return ck; }, [&](long long n) { shown.push_back(n); }, {});
     EXPECT_EQ(shown, (std::vector<long long>{1, 2, 1}));
     EXPECT_EQ(t.ground(1, 1), -1E+25f);
 }
@@ -379,12 +383,12 @@ TEST_F(CanopyFiles, ScanRecordsWhatItMeasures) {
         bool refuse;
         ScanEnd end;
     } cases[] = {
-        {{0.9, 0, 0}, 3, false, ScanEnd::NoTarget},        // closer than 1 m
-        {{0.1, 0, 3}, 3, false, ScanEnd::NoTarget},        // above 85 degrees
-        {{3, 4, 0}, 5, true, ScanEnd::Refused},            // the mount refuses
-        {{3, 4, 0}, 1500, false, ScanEnd::Recorded},       // beyond Max dist
-        {{3, 4, 0}, -1, false, ScanEnd::Recorded},         // a failed measurement
-        {{3, 4, 0}, 1E+25, false, ScanEnd::Traced},        // the sky
+        {{0.9, 0, 0}, 3, false, ScanEnd::NoTarget},   // closer than 1 m
+        {{0.1, 0, 3}, 3, false, ScanEnd::NoTarget},   // above 85 degrees
+        {{3, 4, 0}, 5, true, ScanEnd::Refused},       // the mount refuses
+        {{3, 4, 0}, 1500, false, ScanEnd::Recorded},  // beyond Max dist
+        {{3, 4, 0}, -1, false, ScanEnd::Recorded},    // a failed measurement
+        {{3, 4, 0}, 1E+25, false, ScanEnd::Traced},   // the sky
         {{3, 4, 0}, 5, false, ScanEnd::Traced},
     };
     for (const Case& k : cases) {

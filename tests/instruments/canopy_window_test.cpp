@@ -49,7 +49,7 @@ protected:
     }
     // The area: x, y, z bounds and resolutions.
     static void Area(Laser2* w, const std::array<const char*, 9>& t) {
-        TextBox* boxes[9] = {&w->Text4, &w->Text5, &w->Text6, &w->Text7, &w->Text8,
+        TextBox* boxes[9] = {&w->Text4, &w->Text5,  &w->Text6,  &w->Text7, &w->Text8,
                              &w->Text9, &w->Text10, &w->Text11, &w->Text12};
         for (int i = 0; i < 9; ++i) Type(*boxes[i], t[i]);
     }

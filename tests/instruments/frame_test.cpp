@@ -131,8 +131,8 @@ TEST(RecordRules, NumbersTextsAndNothing) {
         double v;
         const char* text;
     };
-    const Case cases[] = {{0, "0"},         {1, "1"},      {.5, ".5"},        {-.25, "-.25"},
-                          {1E+25, "1E+25"}, {-1, "-1"},    {123.456, "123.456"}, {1.0 / 3, ".333333333333333"},
+    const Case cases[] = {{0, "0"},         {1, "1"},    {.5, ".5"},           {-.25, "-.25"},
+                          {1E+25, "1E+25"}, {-1, "-1"},  {123.456, "123.456"}, {1.0 / 3, ".333333333333333"},
                           {1e-5, "1E-05"},  {-85, "-85"}};
     for (const Case& c : cases) EXPECT_EQ(RecordNumber(c.v), c.text) << c.v;
     EXPECT_EQ(RecordNumberSingle(1.0f / 3), ".3333333");

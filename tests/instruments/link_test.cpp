@@ -25,16 +25,34 @@ TEST(MountReplies, AltitudeAndAzimuthOfSevenBytes) {
         double value;
     };
     const Case cases[] = {
-        {"+45\xDF" "30#", true, true, 45.5},
-        {"-05\xDF" "30#", true, true, -5.5},
-        {"-00\xDF" "30#", true, true, -0.5},
-        {"+00\xDF" "00#", true, true, 0},
-        {"+88\xDF" "59#", true, true, 88 + 59.0 / 60},
-        {"359\xDF" "59#", false, true, 359 + 59.0 / 60},
-        {"000\xDF" "01#", false, true, 1.0 / 60},
+        {"+45\xDF"
+         "30#",
+         true, true, 45.5},
+        {"-05\xDF"
+         "30#",
+         true, true, -5.5},
+        {"-00\xDF"
+         "30#",
+         true, true, -0.5},
+        {"+00\xDF"
+         "00#",
+         true, true, 0},
+        {"+88\xDF"
+         "59#",
+         true, true, 88 + 59.0 / 60},
+        {"359\xDF"
+         "59#",
+         false, true, 359 + 59.0 / 60},
+        {"000\xDF"
+         "01#",
+         false, true, 1.0 / 60},
         // High precision (seconds as well) is not read.
-        {"+45\xDF" "30:15#", true, false, 0},
-        {"359\xDF" "59:59#", false, false, 0},
+        {"+45\xDF"
+         "30:15#",
+         true, false, 0},
+        {"359\xDF"
+         "59:59#",
+         false, false, 0},
         {"#", true, false, 0},
         {"", false, false, 0},
     };
@@ -99,11 +117,15 @@ TEST(RangefinderReplies, CanopyReadingsOfEveryKind) {
 }
 
 TEST(MountCommands, TypedMarksBecomeTheirBytes) {
-    EXPECT_EQ(MountCommandBytes(":Sa+45~30#"), ":Sa+45\xDF" "30#");
+    EXPECT_EQ(MountCommandBytes(":Sa+45~30#"),
+              ":Sa+45\xDF"
+              "30#");
     EXPECT_EQ(MountCommandBytes("~@~@"), "\xDF\x06\xDF\x06");
     EXPECT_EQ(MountCommandBytes(":GA#"), ":GA#");
     EXPECT_EQ(MountCommandBytes("あ~"), "\x82\xA0\xDF");
-    EXPECT_EQ(ReplyText("+45\xDF" "30#"), "+45ﾟ30#");
+    EXPECT_EQ(ReplyText("+45\xDF"
+                        "30#"),
+              "+45ﾟ30#");
     EXPECT_EQ(ReplyLine("@E204\r\n"), "@E204");
     EXPECT_EQ(TimeOutText(""), "Time out");
     EXPECT_EQ(TimeOutText("+45\xDF"), "+45ﾟ (time out)");
@@ -122,12 +144,12 @@ TEST(Slewing, FoldsAndBoundsOfEachWindow) {
         bool refused;
     };
     const Bound bounds[] = {
-        {LinkWindow::Canopy, 85, 0, false},        {LinkWindow::Canopy, 85.01, 0, true},
-        {LinkWindow::Canopy, -80, 0, false},       {LinkWindow::Canopy, -80.01, 0, true},
-        {LinkWindow::Canopy, 0, 175, false},       {LinkWindow::Canopy, 0, -175, false},
-        {LinkWindow::Canopy, 0, 180, true},        {LinkWindow::Canopy, 0, -180, true},
+        {LinkWindow::Canopy, 85, 0, false},         {LinkWindow::Canopy, 85.01, 0, true},
+        {LinkWindow::Canopy, -80, 0, false},        {LinkWindow::Canopy, -80.01, 0, true},
+        {LinkWindow::Canopy, 0, 175, false},        {LinkWindow::Canopy, 0, -175, false},
+        {LinkWindow::Canopy, 0, 180, true},         {LinkWindow::Canopy, 0, -180, true},
         {LinkWindow::TotalStation, 88, 180, false}, {LinkWindow::TotalStation, 88.01, 0, true},
-        {LinkWindow::Manual, -88, -180, false},    {LinkWindow::Manual, -88.01, 0, true},
+        {LinkWindow::Manual, -88, -180, false},     {LinkWindow::Manual, -88.01, 0, true},
     };
     for (const Bound& b : bounds) EXPECT_EQ(SlewTargetRefused(b.w, b.alt, b.azm), b.refused) << b.alt << " " << b.azm;
 }
@@ -183,9 +205,8 @@ TEST(Slewing, JogTargets) {
         double alt, azm, altobj, azmobj;
     };
     const Case cases[] = {
-        {Jog::Left, 10, 270, 10, -91.1},   {Jog::Right, 10, 179.5, 10, 180},
-        {Jog::Left, 10, 180.5, 10, -180},  {Jog::Up, 87, 5, 88.1, 5},
-        {Jog::Up, 89.5, 5, 90, 5},         {Jog::Down, -89.5, 5, -90, 5},
+        {Jog::Left, 10, 270, 10, -91.1}, {Jog::Right, 10, 179.5, 10, 180}, {Jog::Left, 10, 180.5, 10, -180},
+        {Jog::Up, 87, 5, 88.1, 5},       {Jog::Up, 89.5, 5, 90, 5},        {Jog::Down, -89.5, 5, -90, 5},
         {Jog::Right, 0, 359, 0, 0.1},
     };
     for (const Case& c : cases) {
@@ -256,7 +277,9 @@ TEST_F(LinkTest, ReadsTheMountAndStopsAtAFailedAltitude) {
     // A reply of 10 characters (seconds as well) is a failed reading, shown
     // as received; the azimuth is then not asked and both values stay.
     fake.mount.commands.clear();
-    fake.mount.altitudeReply = "+45\xDF" "30:15#";
+    fake.mount.altitudeReply =
+        "+45\xDF"
+        "30:15#";
     alt = 1;
     azm = 2;
     Run([&] { r = w->link->AltAzmRead(alt, azm); });
@@ -341,9 +364,10 @@ TEST_F(LinkTest, TheCanopyWindowsBounds) {
         double alt, azm;
         SlewEnd end;
     };
-    const Case cases[] = {{85, 0, SlewEnd::Reached}, {-80, 0, SlewEnd::Reached}, {85.01, 0, SlewEnd::OutOfRange},
-                          {-80.01, 0, SlewEnd::OutOfRange}, {0, 540, SlewEnd::OutOfRange},
-                          {0, -540, SlewEnd::OutOfRange}, {0, 535, SlewEnd::Reached}};
+    const Case cases[] = {{85, 0, SlewEnd::Reached},       {-80, 0, SlewEnd::Reached},
+                          {85.01, 0, SlewEnd::OutOfRange}, {-80.01, 0, SlewEnd::OutOfRange},
+                          {0, 540, SlewEnd::OutOfRange},   {0, -540, SlewEnd::OutOfRange},
+                          {0, 535, SlewEnd::Reached}};
     for (const Case& c : cases) {
         SlewEnd s = SlewEnd::Failed;
         double azmobj = c.azm;

@@ -36,16 +36,11 @@ TEST(PelunorProjection, DefaultCircle) {
         std::int64_t px, py;
     };
     const Case cases[] = {
-        {LensProjection::Equidistant, 0, 123, 632, 451},
-        {LensProjection::EquisolidAngle, 0, 0, 632, 451},
-        {LensProjection::Orthographic, 0, 270, 632, 451},
-        {LensProjection::Equidistant, 90, 90, 1062, 451},
-        {LensProjection::Equidistant, 90, 180, 632, 21},
-        {LensProjection::Equidistant, 90, 0, 632, 881},
-        {LensProjection::EquisolidAngle, 90, 90, 1062, 451},
-        {LensProjection::Orthographic, 90, 270, 202, 451},
-        {LensProjection::Equidistant, 45, 90, 847, 451},
-        {LensProjection::Orthographic, 30, 90, 847, 451},
+        {LensProjection::Equidistant, 0, 123, 632, 451},     {LensProjection::EquisolidAngle, 0, 0, 632, 451},
+        {LensProjection::Orthographic, 0, 270, 632, 451},    {LensProjection::Equidistant, 90, 90, 1062, 451},
+        {LensProjection::Equidistant, 90, 180, 632, 21},     {LensProjection::Equidistant, 90, 0, 632, 881},
+        {LensProjection::EquisolidAngle, 90, 90, 1062, 451}, {LensProjection::Orthographic, 90, 270, 202, 451},
+        {LensProjection::Equidistant, 45, 90, 847, 451},     {LensProjection::Orthographic, 30, 90, 847, 451},
     };
     for (const Case& c : cases) {
         ImageCircle circle;
@@ -69,9 +64,8 @@ TEST(PelunorThreshold, TextsOfTheList) {
         double value;
     };
     const Case cases[] = {
-        {"a", true, true, 0},   {"A", true, true, 0},    {"120", true, false, 120},
-        {"-1", true, false, -1}, {" 255 ", true, false, 255}, {"auto", false, false, 0},
-        {"", false, false, 0},  {"12x", false, false, 0},
+        {"a", true, true, 0},        {"A", true, true, 0},      {"120", true, false, 120}, {"-1", true, false, -1},
+        {" 255 ", true, false, 255}, {"auto", false, false, 0}, {"", false, false, 0},     {"12x", false, false, 0},
     };
     for (const Case& c : cases) {
         bool automatic = false;

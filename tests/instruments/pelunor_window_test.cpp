@@ -97,10 +97,18 @@ TEST_F(PelunorTest, RefusedBeforeAnythingIsWritten) {
         {"short name", [] {}, "ab,a\r\n", "画像ファイル名が短すぎます：ab"},
         {"threshold neither a nor a number", [] {}, "p1.bmp,b\r\n", "白黒閾値は a か数値にしてください：p1.bmp, b"},
         {"photograph missing", [] {}, "p1.bmp,3\r\nq.bmp,a\r\n", "画像ファイルがありません：q.bmp"},
-        {"result over the list", [&] { Type(w->Text2, "ok.csv"); Type(w->Text1, "ok.csv"); }, "",
-         "結果のファイルが読み込むファイルと同じです：ok.csv"},
-        {"result over a photograph", [&] { Type(w->Text2, "p1.bmp"); Type(w->Text1, "ok.csv"); }, "",
-         "結果のファイルが読み込むファイルと同じです：p1.bmp"},
+        {"result over the list",
+         [&] {
+             Type(w->Text2, "ok.csv");
+             Type(w->Text1, "ok.csv");
+         },
+         "", "結果のファイルが読み込むファイルと同じです：ok.csv"},
+        {"result over a photograph",
+         [&] {
+             Type(w->Text2, "p1.bmp");
+             Type(w->Text1, "ok.csv");
+         },
+         "", "結果のファイルが読み込むファイルと同じです：p1.bmp"},
     };
     for (const Case& c : cases) {
         messages.shown.clear();
@@ -140,9 +148,11 @@ TEST_F(PelunorTest, PhotographRefusalsInCheckOrder) {
         {"important colours", [](std::string& b) { Put32(b, 50, 2); }, {"色数が不適当2"}},
         // Several faults: the first field's text only; the reserved field
         // warns first and the reading goes on to the refusal.
-        {"offset and planes", [](std::string& b) { Put32(b, 10, 58), Put16(b, 26, 3); },
+        {"offset and planes",
+         [](std::string& b) { Put32(b, 10, 58), Put16(b, 26, 3); },
          {"24bit色のBMPファイルではありません1"}},
-        {"reserved and compression", [](std::string& b) { Put32(b, 6, 1), Put32(b, 30, 1); },
+        {"reserved and compression",
+         [](std::string& b) { Put32(b, 6, 1), Put32(b, 30, 1); },
          {"予約領域を使用", "圧縮あり"}},
     };
     SmallCircle();

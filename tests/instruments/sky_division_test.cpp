@@ -62,12 +62,9 @@ TEST(SkyDivision, SmallAndLargeDivisions) {
     };
     const double pelunorR = std::sqrt(100 / (2 * kPelunorPi));
     const Case cases[] = {
-        {1, 1, kGlovedvPi, 1, 1, 1, 0},
-        {2, 1, kGlovedvPi, 1, 2, 2, 45},
-        {3, 2.5, kGlovedvPi, 1, 3, 3, 45},
-        {4, 1, kPelunorPi, 1, 4, 4, 45},
-        {5, 1, kGlovedvPi, 1, 5, 5, 45},
-        {10000, pelunorR, kPelunorPi, 63, 251, 2, .573},
+        {1, 1, kGlovedvPi, 1, 1, 1, 0},    {2, 1, kGlovedvPi, 1, 2, 2, 45},
+        {3, 2.5, kGlovedvPi, 1, 3, 3, 45}, {4, 1, kPelunorPi, 1, 4, 4, 45},
+        {5, 1, kGlovedvPi, 1, 5, 5, 45},   {10000, pelunorR, kPelunorPi, 63, 251, 2, .573},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);

@@ -21,12 +21,12 @@ TEST(LuminanceFactor, CapsTheAngleAtFortyFiveDegrees) {
     };
     const double c45 = std::cos(kLuminanceCap);
     const Case cases[] = {
-        {30, 40, 30, 40, 1},             // normal at the cell centre
-        {0, 90, 123, 90, 1},             // both at the zenith, any azimuth
+        {30, 40, 30, 40, 1},                    // normal at the cell centre
+        {0, 90, 123, 90, 1},                    // both at the zenith, any azimuth
         {10, 20, 10, 50, std::cos(30 * kRad)},  // 30 degrees apart
-        {0, 0, 60, 0, c45},              // 60 degrees
-        {0, 30, 180, -30, c45},          // opposite: 180 degrees
-        {0, 0, 0, 90, c45},              // 90 degrees: behind the cap too
+        {0, 0, 60, 0, c45},                     // 60 degrees
+        {0, 30, 180, -30, c45},                 // opposite: 180 degrees
+        {0, 0, 0, 90, c45},                     // 90 degrees: behind the cap too
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.normalAz);

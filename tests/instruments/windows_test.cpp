@@ -56,7 +56,9 @@ TEST_F(InstrumentWindowTest, ManualMeasureShowsTheReadingAndThePoint) {
     EXPECT_EQ(w->Text10.text(), "");
     EXPECT_EQ(w->Text11.text(), PlainText(p[0]));
     fake.rangefinder.measure = nullptr;
-    fake.mount.altitudeReply = "+10\xDF" "00:00#";
+    fake.mount.altitudeReply =
+        "+10\xDF"
+        "00:00#";
     Press(w->Command4);
     EXPECT_EQ(w->Text4.text(), "+10ﾟ00:00#");
     EXPECT_EQ(w->Text11.text(), PlainText(p[0]));
@@ -86,7 +88,8 @@ TEST_F(InstrumentWindowTest, ManualSlewEchoesTheFoldedTargetAndMeasuresAnyway) {
     // A target that is not a number.
     Type(w->Text5, "high");
     Press(w->Command3);
-    EXPECT_EQ(Shown(), std::vector<std::string>{"Tovelari: The slew target needs an altitude and an azimuth in degrees."});
+    EXPECT_EQ(Shown(),
+              std::vector<std::string>{"Tovelari: The slew target needs an altitude and an azimuth in degrees."});
 }
 
 TEST_F(InstrumentWindowTest, ManualDirectCommands) {
@@ -94,7 +97,9 @@ TEST_F(InstrumentWindowTest, ManualDirectCommands) {
     // The mount: "~" and "@" become their bytes, nothing is added.
     Type(w->Text3, ":Sa+45~30#@");
     Press(w->Command2);
-    EXPECT_EQ(fake.mount.commands, (std::vector<std::string>{":Sa+45\xDF" "30#", "\x06"}));
+    EXPECT_EQ(fake.mount.commands, (std::vector<std::string>{":Sa+45\xDF"
+                                                             "30#",
+                                                             "\x06"}));
     Act(w, [&] { w->MSComm2.pump(); });
     EXPECT_EQ(w->Text4.text(), "A");
     // The replies build up in Text4 until one ends in "#"; the next Go
@@ -140,8 +145,9 @@ TEST_F(InstrumentWindowTest, APortBelongsToOneWindow) {
     auto* manual = Show<Laser4>("Laser4");
     EXPECT_FALSE(manual->link().isOpen());
     Press(manual->Command4);
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"Tovelari: Serial port 2 (laser rangefinder) is in use by another window.",
-                                                 "Tovelari: The instrument ports are not open."}));
+    EXPECT_EQ(Shown(),
+              (std::vector<std::string>{"Tovelari: Serial port 2 (laser rangefinder) is in use by another window.",
+                                        "Tovelari: The instrument ports are not open."}));
     EXPECT_EQ(manual->Text8.text(), "");
     // Closing the total station frees the ports.
     Act(station, [&] { station->Command5.press(); });
@@ -290,8 +296,8 @@ TEST_F(InstrumentWindowTest, NothingReadsOrReplacesTheTransformDuringASearch) {
     int tries = 0;
     App::instance().setYieldHook([&] {
         if (tries++ > 0) return;
-        for (CommandButton* b : {&w->Command4, &w->Command1, &w->Command16, &w->Command17, &w->Command10,
-                                 &w->Command12, &w->Command13, &w->Command15})
+        for (CommandButton* b : {&w->Command4, &w->Command1, &w->Command16, &w->Command17, &w->Command10, &w->Command12,
+                                 &w->Command13, &w->Command15})
             Press(*b);
     });
     Press(w->Command14);

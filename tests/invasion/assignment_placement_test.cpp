@@ -44,15 +44,15 @@ TEST(SequentialPlacement, WorkedCase) {
         " ", " ", "順次配分", "小ウェイトの変数から配属", "図形名,配分数", "P1,  1", "P2,  1", " ",
         // Step 1: P1 takes A and fills; B's probabilities are spread over P2 alone.
         " ", "ステップ 1", "新規所属図形：　P1", "新所属変数：　A", "図形名, 最優先変数, ウェイト, 評価値",
-        "P1, A,  1,  0", "P2, B,  1,  1", "配属後の出現確率（Point spread関数適用済み）", "図形名, A, B",
-        "P1,  0,  0", "P2,  1,  1",
+        "P1, A,  1,  0", "P2, B,  1,  1", "配属後の出現確率（Point spread関数適用済み）", "図形名, A, B", "P1,  0,  0",
+        "P2,  1,  1",
         // Step 2: P1, full since step 1, is reported as placed.
         " ", "ステップ 2", "新規所属図形：　P2", "新所属変数：　B", "図形名, 最優先変数, ウェイト, 評価値",
-        "P1, 既配属", "P2, B,  1,  0", "配属後の出現確率（Point spread関数適用済み）", "図形名, A, B",
-        "P1,  0,  0", "P2,  0,  0",
+        "P1, 既配属", "P2, B,  1,  0", "配属後の出現確率（Point spread関数適用済み）", "図形名, A, B", "P1,  0,  0",
+        "P2,  0,  0",
         // The summary scores the probabilities from before the steps.
-        " ", " ", " ", "配属結果のまとめ", "対数尤度： -.575364144903562",
-        "最不適合変数の対数尤度： -.287682072451781", "図形と所属変数", "P1, A", "P2, B", " ", " "};
+        " ", " ", " ", "配属結果のまとめ", "対数尤度： -.575364144903562", "最不適合変数の対数尤度： -.287682072451781",
+        "図形と所属変数", "P1, A", "P2, B", " ", " "};
     EXPECT_EQ(r.log, want);
 }
 
@@ -72,8 +72,13 @@ TEST(SequentialPlacement, Quotas) {
         // Everything at P1, which holds one: the rest is shifted evenly.
         {"shifted", 4, 3, {1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0}, {{0, 0, 0}, {1, 2, 2}}, {1, 2, 1}, 1},
         // Equal bounds fix a place's count.
-        {"lower equals upper", 4, 3, {.6, .2, .2, .6, .2, .2, .6, .2, .2, .6, .2, .2}, {{0, 2, 0}, {4, 2, 4}},
-         {2, 2, 0}, 0},
+        {"lower equals upper",
+         4,
+         3,
+         {.6, .2, .2, .6, .2, .2, .6, .2, .2, .6, .2, .2},
+         {{0, 2, 0}, {4, 2, 4}},
+         {2, 2, 0},
+         0},
         // A place held at its lower bound while its shadow value is below it.
         {"shadow below a bound", 3, 3, {.9, .1, 0, .9, .1, 0, .9, .1, 0}, {{0, 0, 1}, {1, 3, 3}}, {1, 1, 1}, 0},
         {"too much expected", 2, 3, {.5, .5, 0, .5, .5, 0}, {{0, 0, 1}, {2, 2, 2}}, {1, 0, 1}, 0},

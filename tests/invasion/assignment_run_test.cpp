@@ -52,8 +52,7 @@ TEST(AssignmentRun, BothMethodsOnTheWorkedCase) {
     ASSERT_TRUE(comb.outcome.ok) << comb.outcome.message;
     const std::vector<std::string> head = {"変数（個体）を図形（場所）に自動配属", " ", "ファイル名：vector.csv",
                                            "変数ウェイトなし", "サンプル数： 2"};
-    for (const Ran* run : {&seq, &comb})
-        EXPECT_TRUE(std::equal(head.begin(), head.end(), run->log.begin()));
+    for (const Ran* run : {&seq, &comb}) EXPECT_TRUE(std::equal(head.begin(), head.end(), run->log.begin()));
     // The summary of the sequential method is the first rank of the search.
     auto tail = [](const std::vector<std::string>& log, const std::string& from) {
         auto at = std::find(log.begin(), log.end(), from);
@@ -209,7 +208,8 @@ TEST(AssignmentRun, TooManyAssignmentsRefusedBeforeTheModel) {
 TEST(AssignmentRun, RefusalsOfTheModelAndMethod) {
     // A negative frequency empties the log; the failed smoothing and the
     // bounds of the sequential method keep what was written.
-    VectorData negative = Make({"A", "B", "up", "lo"}, {Point("P1", {"3", "-1", "1", "1"}), Point("P2", {"1", "3", "1", "1"})});
+    VectorData negative =
+        Make({"A", "B", "up", "lo"}, {Point("P1", {"3", "-1", "1", "1"}), Point("P2", {"1", "3", "1", "1"})});
     Ran run = RunAll(&negative, Request());
     EXPECT_EQ(run.outcome.message, "マイナスの値が入っています");
     EXPECT_TRUE(run.outcome.clearLog);

@@ -93,20 +93,34 @@ TEST(CombinationSearch, WorkedCase) {
 
     std::vector<std::string> log;
     CombinationLog(r, {"P1", "P2"}, {"A", "B"}, log);
-    const std::vector<std::string> head = {" ", " ", "最適化の結果", "全体の対数尤度による最適化", " ",
-                                           "全体尤度での順位：  1", "対数尤度： -.575364144903562",
-                                           "最不適合変数の対数尤度： -.287682072451781", "図形と所属変数", "P1, A",
+    const std::vector<std::string> head = {" ",
+                                           " ",
+                                           "最適化の結果",
+                                           "全体の対数尤度による最適化",
+                                           " ",
+                                           "全体尤度での順位：  1",
+                                           "対数尤度： -.575364144903562",
+                                           "最不適合変数の対数尤度： -.287682072451781",
+                                           "図形と所属変数",
+                                           "P1, A",
                                            "P2, B"};
     ASSERT_GE(log.size(), head.size());
     EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + static_cast<long>(head.size())), head);
     // The third rank was not filled: its totals and bare place names.
-    const std::vector<std::string> unfilledA = {" ", "全体尤度での順位：  3", "対数尤度： -1E+300",
-                                                "最不適合変数の対数尤度：  0", "図形と所属変数", "P1", "P2"};
+    const std::vector<std::string> unfilledA = {
+        " ", "全体尤度での順位：  3", "対数尤度： -1E+300", "最不適合変数の対数尤度：  0", "図形と所属変数", "P1",
+        "P2"};
     auto at = std::search(log.begin(), log.end(), unfilledA.begin(), unfilledA.end());
     EXPECT_NE(at, log.end());
-    const std::vector<std::string> unfilledB = {" ", "最不適合対応での順位：  3", "対数尤度：  0",
-                                                "最不適合変数の対数尤度： -1E+300", "図形と所属変数", "P1", "P2",
-                                                " ", " "};
+    const std::vector<std::string> unfilledB = {" ",
+                                                "最不適合対応での順位：  3",
+                                                "対数尤度：  0",
+                                                "最不適合変数の対数尤度： -1E+300",
+                                                "図形と所属変数",
+                                                "P1",
+                                                "P2",
+                                                " ",
+                                                " "};
     EXPECT_TRUE(std::equal(unfilledB.rbegin(), unfilledB.rend(), log.rbegin()));
 }
 
@@ -218,17 +232,15 @@ TEST(CombinationSearch, AssignmentsWithinBounds) {
         double count;
     };
     const Case cases[] = {
-        {{1, 1}, {1, 1}, 2, 2},
-        {{0, 0, 0, 0, 0, 0}, {2, 2, 2, 2, 2, 2}, 8, 491400},
-        {{0, 0, 0}, {4, 4, 4}, 4, 81},            // no bound binds: P^N
-        {{2, 1, 0}, {2, 1, 9}, 3, 3},             // the lower bounds take everyone
-        {{2, 2, 0}, {2, 2, 9}, 3, 0},             // lower bounds above N
-        {{2, 0, 1}, {2, 5, 1}, 5, 30},            // counts 2, 2, 1: 5! / (2! 2! 1!)
-        {{0, 0}, {-1, 5}, 2, 0},                  // a negative upper bound
-        {{3, 0}, {1, 5}, 2, 0},                   // lower above upper
+        {{1, 1}, {1, 1}, 2, 2},        {{0, 0, 0, 0, 0, 0}, {2, 2, 2, 2, 2, 2}, 8, 491400},
+        {{0, 0, 0}, {4, 4, 4}, 4, 81},  // no bound binds: P^N
+        {{2, 1, 0}, {2, 1, 9}, 3, 3},   // the lower bounds take everyone
+        {{2, 2, 0}, {2, 2, 9}, 3, 0},   // lower bounds above N
+        {{2, 0, 1}, {2, 5, 1}, 5, 30},  // counts 2, 2, 1: 5! / (2! 2! 1!)
+        {{0, 0}, {-1, 5}, 2, 0},        // a negative upper bound
+        {{3, 0}, {1, 5}, 2, 0},         // lower above upper
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(AssignmentsWithinBounds(Bounds(c.lower, c.upper), c.n), c.count) << c.n;
+    for (const Case& c : cases) EXPECT_EQ(AssignmentsWithinBounds(Bounds(c.lower, c.upper), c.n), c.count) << c.n;
     // 20 individuals over 10 places: 10^20, refused naming the count.
     const PlaceBounds open = Bounds(std::vector<int>(10, 0), std::vector<int>(10, 20));
     EXPECT_DOUBLE_EQ(AssignmentsWithinBounds(open, 20), 1e20);
@@ -249,12 +261,13 @@ TEST(CombinationSearch, Progress) {
         double value;
     };
     const Case cases[] = {
-        {1, 1, 3, 2, 0},   {2, 2, 3, 2, 100}, {1, 2, 2, 3, 12.5}, {2, 1, 2, 3, 37.5},
-        {1, 2, 2, 4, 6.6},  // 6.666... cut down
+        {1, 1, 3, 2, 0},    {2, 2, 3, 2, 100}, {1, 2, 2, 3, 12.5},
+        {2, 1, 2, 3, 37.5}, {1, 2, 2, 4, 6.6},  // 6.666... cut down
         {1, 0, 1, 4, 25},   {4, 0, 1, 4, 100},  // one individual: its share of the places
-        {1, 1, 3, 1, 100},  // one place
+        {1, 1, 3, 1, 100},                      // one place
     };
-    for (const Case& c : cases) EXPECT_EQ(CombinationProgress(c.last, c.before, c.n, c.p), c.value) << c.last << c.before;
+    for (const Case& c : cases)
+        EXPECT_EQ(CombinationProgress(c.last, c.before, c.n, c.p), c.value) << c.last << c.before;
 }
 
 // The label is updated (and the window yields) at most every 30 ms.
@@ -268,9 +281,8 @@ TEST(CombinationSearch, ProgressAtMostEvery30ms) {
     const PresenceTable t = Table(9, 6, std::vector<double>(54, 1.0 / 6));
     Rankings r;
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(CombinationSearch(t, Bounds(std::vector<int>(6, 0), std::vector<int>(6, 3)), 10, r,
-                                  Feedback(std::move(h)))
-                    .ok);
+    ASSERT_TRUE(
+        CombinationSearch(t, Bounds(std::vector<int>(6, 0), std::vector<int>(6, 3)), 10, r, Feedback(std::move(h))).ok);
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LE(shown, ms / 30 + 1);

@@ -19,7 +19,8 @@ protected:
         w = Show<assignment>("assignment");
         ASSERT_NE(w, nullptr);
         WriteSjis("vector.csv", kData);
-        WriteSjis("変数ウェイトvector.csv", "vector\r\nw\r\nB,A,type$,name$,NodeNum,x1,y1\r\n2,1,point,w, 1 , 0 , 0 \r\n");
+        WriteSjis("変数ウェイトvector.csv",
+                  "vector\r\nw\r\nB,A,type$,name$,NodeNum,x1,y1\r\n2,1,point,w, 1 , 0 , 0 \r\n");
     }
     void Read() { Press(w->Command1); }
     void Choose(ListBox& list, const std::string& name, CommandButton& button) {

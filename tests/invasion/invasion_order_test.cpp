@@ -33,8 +33,9 @@ Outcome RunOrder(const VectorData& d, const InvasionOrderSettings& s, const Reli
     UniformSource uniform({0.15, 0.85, 0.5, 0.35, 0.65});
     Feedback::Hooks h;
     h.notice = [&](const std::string& t) { o.notices.push_back(t); };
-    o.result = InvasionOrderRun(d, s, JapaneseTexts(), previous, uniform,
-                                [&](const std::string& line) { o.table.push_back(line); }, Feedback(h));
+    o.result = InvasionOrderRun(
+        d, s, JapaneseTexts(), previous, uniform, [&](const std::string& line) { o.table.push_back(line); },
+        Feedback(h));
     return o;
 }
 
@@ -58,9 +59,19 @@ TEST(InvasionOrderRun, WithoutATargetEverySpeciesGetsItsForecast) {
     const Outcome o = RunOrder(FourRegions(), Plain({"a", "b", "c"}));
     ASSERT_TRUE(o.result) << o.result.message;
     const std::vector<std::string>& log = o.result.log;
-    const std::vector<std::string> head = {"外来生物の侵入順序解析", "", "ファイル名： vector.csv",
-                                           "計算年月日： 04-01-2025", "", "解析に使った種 ", "a", "b", "c",
-                                           "予測対象種やweightなし", "", "weight指数：当たり比： 6.65　　サンプル数： 0", ""};
+    const std::vector<std::string> head = {"外来生物の侵入順序解析",
+                                           "",
+                                           "ファイル名： vector.csv",
+                                           "計算年月日： 04-01-2025",
+                                           "",
+                                           "解析に使った種 ",
+                                           "a",
+                                           "b",
+                                           "c",
+                                           "予測対象種やweightなし",
+                                           "",
+                                           "weight指数：当たり比： 6.65　　サンプル数： 0",
+                                           ""};
     ASSERT_GE(log.size(), head.size());
     EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + static_cast<long>(head.size())), head);
     // No weight lines, one block per species, the table of other species.
@@ -99,9 +110,9 @@ TEST(InvasionOrderRun, TheTargetAloneIsForecastAndValidated) {
 TEST(InvasionOrderRun, ReproducibilityWeightsAndSpeciesMatrices) {
     // Species "z" compares no pair of regions: weight 0, shown as -1E+300,
     // and -1 against every species in both matrices.
-    const VectorData d = Regions({"a", "b", "z"}, {{"R1", {"1990", "1985", "不明"}},
-                                                   {"R2", {"1995", "1990", "分布"}},
-                                                   {"R3", {"2000", "1980", "不明"}}});
+    const VectorData d =
+        Regions({"a", "b", "z"},
+                {{"R1", {"1990", "1985", "不明"}}, {"R2", {"1995", "1990", "分布"}}, {"R3", {"2000", "1980", "不明"}}});
     InvasionOrderSettings s = Plain({"a", "b", "z"});
     s.reproducibility = true;
     for (SpeciesMatrix m : {SpeciesMatrix::Distance, SpeciesMatrix::Similarity}) {
@@ -178,7 +189,8 @@ TEST(InvasionOrderRun, RefusalsBeforeAnythingIsWritten) {
     const VectorData bad = Regions({"a"}, {{"R1", {"1990"}}, {"R2", {"一九九五"}}});
     o = RunOrder(bad, Plain({"a"}));
     EXPECT_FALSE(o.result);
-    EXPECT_EQ(o.result.message, "地域 R2 の種 a の値「一九九五」は年でもキーワード（未分布，分布，不明）でもありません");
+    EXPECT_EQ(o.result.message,
+              "地域 R2 の種 a の値「一九九五」は年でもキーワード（未分布，分布，不明）でもありません");
     EXPECT_EQ(Count(o.result.log, "種名"), 0);
 
     o = RunOrder(Regions({"a"}, {}), Plain({"a"}));
@@ -191,8 +203,9 @@ TEST(InvasionOrderRun, RefusalsBeforeAnythingIsWritten) {
     EXPECT_EQ(o.result.message, "");
 
     // Two groups without a common species.
-    const VectorData apart = Regions({"a", "b"}, {{"R1", {"1990", "不明"}}, {"R2", {"1991", "不明"}},
-                                                  {"R3", {"不明", "1980"}}, {"R4", {"不明", "1982"}}});
+    const VectorData apart = Regions(
+        {"a", "b"},
+        {{"R1", {"1990", "不明"}}, {"R2", {"1991", "不明"}}, {"R3", {"不明", "1980"}}, {"R4", {"不明", "1982"}}});
     o = RunOrder(apart, Plain({"a", "b"}));
     EXPECT_FALSE(o.result);
     EXPECT_EQ(o.result.message, "共通種のない地域の対があります");
@@ -200,7 +213,8 @@ TEST(InvasionOrderRun, RefusalsBeforeAnythingIsWritten) {
 }
 
 TEST(InvasionOrderRun, MissingValuesAreToldOncePerCell) {
-    const VectorData d = Regions({"a", "b"}, {{"R1", {"1990", "null"}}, {"R2", {"NULL", "1980"}}, {"R3", {"2000", "1985"}}});
+    const VectorData d =
+        Regions({"a", "b"}, {{"R1", {"1990", "null"}}, {"R2", {"NULL", "1980"}}, {"R3", {"2000", "1985"}}});
     const Outcome o = RunOrder(d, Plain({"a", "b"}));
     ASSERT_TRUE(o.result);
     EXPECT_EQ(o.notices, std::vector<std::string>(2, "Missing value is considered to be Unknown"));
@@ -213,8 +227,9 @@ TEST(InvasionOrderRun, RegionsOfOneNameKeepTheirOwnValues) {
     ASSERT_TRUE(o.result);
     EXPECT_EQ(Count(o.result.log, "A, 1990, "), 1);
     EXPECT_EQ(Count(o.result.log, "A, 2000, "), 1);
-    const auto line = std::find_if(o.result.log.begin(), o.result.log.end(),
-                                   [](const std::string& l) { return l.rfind("相関係数（training地域のみ）:", 0) == 0; });
+    const auto line = std::find_if(o.result.log.begin(), o.result.log.end(), [](const std::string& l) {
+        return l.rfind("相関係数（training地域のみ）:", 0) == 0;
+    });
     ASSERT_NE(line, o.result.log.end());
     EXPECT_TRUE(line->ends_with("  地域数： 3")) << *line;
 }
@@ -227,12 +242,13 @@ TEST(InvasionOrderRun, TrialValuesOfThisRunOrOfAnEarlierOneOnTheSameData) {
     ASSERT_TRUE(first.result.hasReliability);
     ASSERT_EQ(first.result.reliability.eigenmean.size(), 4u);
     const std::string trialLine = "試行標準偏差の地域平均: ";
-    EXPECT_GT(first.result.log[static_cast<std::size_t>(
-                                   std::find(first.result.log.begin(), first.result.log.end(), "種名：　a") -
-                                   first.result.log.begin()) +
-                               1]
-                  .size(),
-              trialLine.size());
+    EXPECT_GT(
+        first.result
+            .log[static_cast<std::size_t>(std::find(first.result.log.begin(), first.result.log.end(), "種名：　a") -
+                                          first.result.log.begin()) +
+                 1]
+            .size(),
+        trialLine.size());
     s.reliability = false;
     const Outcome again = RunOrder(FourRegions(), s, &first.result.reliability);
     EXPECT_FALSE(again.result.hasReliability);
@@ -262,7 +278,8 @@ TEST(WeightSearch, OneRecordPerPairOfExponents) {
     ASSERT_TRUE(o.result) << o.result.message;
     ASSERT_EQ(o.table.size(), 40001u);
     EXPECT_EQ(o.table[0], "ファイル名： vector.csv　　計算年月日： 04-01-2025");
-    const std::string label = "種名，当たり比weight，サンプル数weight，training相関係数，validation相関係数，全相関係数,a,";
+    const std::string label =
+        "種名，当たり比weight，サンプル数weight，training相関係数，validation相関係数，全相関係数,a,";
     EXPECT_EQ(o.table[1].substr(0, label.size() + 6), label + " 0, 0,");
     EXPECT_EQ(o.table[2].substr(0, label.size() + 7), label + " 0, .1,");
     EXPECT_EQ(o.table[201].substr(0, label.size() + 7), label + " .1, 0,");
@@ -316,9 +333,9 @@ TEST(PatternBoxes, NumbersTheRunUses) {
         {with(0, "abc"), false, false, false, "「Weight指数：当たり比率」には数値を入れてください"},
         {with(0, "abc"), true, false, false, ""},  // the search sets its own exponents
         {with(1, ""), false, false, false, "「サンプル数」には数値を入れてください"},
-        {with(2, ""), false, false, false, ""},    // an empty ratio reads 1
+        {with(2, ""), false, false, false, ""},  // an empty ratio reads 1
         {with(2, "半分"), false, false, false, "「学習地域/全地域比(1-0)」には数値を入れてください"},
-        {with(3, "x"), false, false, false, ""},   // no exclusion: not read
+        {with(3, "x"), false, false, false, ""},  // no exclusion: not read
         {with(3, "x"), false, true, false, "「以下は除く」には数値を入れてください"},
         {with(4, "0.4"), false, false, true, "「繰り返し数」は1以上にしてください"},
         {with(4, "many"), false, false, true, "「繰り返し数」には数値を入れてください"},

@@ -25,13 +25,13 @@ TEST(RegionValue, KeywordsExactlyAndNumbers) {
         double year;
     };
     const Case cases[] = {
-        {"分布", true, Presence::Arrived, 0},   {"Arrived", true, Presence::Arrived, 0},
-        {"未分布", true, Presence::NotYet, 0},  {"NotYetArrived", true, Presence::NotYet, 0},
-        {"不明", true, Presence::Unknown, 0},   {"Unknown", true, Presence::Unknown, 0},
-        {"1998", true, Presence::Year, 1998},  {" 1998.5", true, Presence::Year, 1998.5},
-        {"-3E+2", true, Presence::Year, -300}, {"arrived", false, Presence::Unknown, 0},
+        {"分布", true, Presence::Arrived, 0},     {"Arrived", true, Presence::Arrived, 0},
+        {"未分布", true, Presence::NotYet, 0},    {"NotYetArrived", true, Presence::NotYet, 0},
+        {"不明", true, Presence::Unknown, 0},     {"Unknown", true, Presence::Unknown, 0},
+        {"1998", true, Presence::Year, 1998},     {" 1998.5", true, Presence::Year, 1998.5},
+        {"-3E+2", true, Presence::Year, -300},    {"arrived", false, Presence::Unknown, 0},
         {"unknown", false, Presence::Unknown, 0}, {"1998年", false, Presence::Unknown, 0},
-        {"", false, Presence::Unknown, 0},     {"1e400", false, Presence::Unknown, 0},
+        {"", false, Presence::Unknown, 0},        {"1e400", false, Presence::Unknown, 0},
     };
     for (const Case& c : cases) {
         RegionValue v;
@@ -48,9 +48,9 @@ TEST(OrderCode, TableBothWays) {
         int code;
     };
     const Case cases[] = {
-        {"1990", "分布", 0},   {"分布", "未分布", 1}, {"1990", "1990", 2}, {"1990", "2000", 1},
-        {"2000", "1990", 3},   {"1990", "未分布", 1}, {"未分布", "未分布", 0}, {"分布", "分布", 0},
-        {"不明", "1990", 0},   {"不明", "未分布", 0}, {"不明", "分布", 0},   {"Arrived", "NotYetArrived", 1},
+        {"1990", "分布", 0}, {"分布", "未分布", 1}, {"1990", "1990", 2},     {"1990", "2000", 1},
+        {"2000", "1990", 3}, {"1990", "未分布", 1}, {"未分布", "未分布", 0}, {"分布", "分布", 0},
+        {"不明", "1990", 0}, {"不明", "未分布", 0}, {"不明", "分布", 0},     {"Arrived", "NotYetArrived", 1},
     };
     for (const Case& c : cases) {
         const int forward = OrderCode(Value(c.a), Value(c.b));
@@ -107,8 +107,8 @@ TEST(CodeValues, AValueNeitherKeywordNorNumberStopsNamingRegionAndSpecies) {
 TEST(ValidationSplit, HidesKeywordsFirstThenTheLatestYears) {
     // Target column 2; three keyword values, seven years.
     std::vector<std::vector<std::string>> rows = {
-        {"1", "1995"}, {"1", "分布"}, {"1", "2003"}, {"1", "未分布"}, {"1", "1990"},
-        {"1", "2003"}, {"1", "Arrived"}, {"1", "2001"}, {"1", "1985"}, {"1", "1999"},
+        {"1", "1995"}, {"1", "分布"},    {"1", "2003"}, {"1", "未分布"}, {"1", "1990"},
+        {"1", "2003"}, {"1", "Arrived"}, {"1", "2001"}, {"1", "1985"},   {"1", "1999"},
     };
     struct Case {
         double ratio;

@@ -18,7 +18,9 @@ using testing::Crlf;
 // Eight regions: years, the keywords of both languages, missing values in
 // three spellings, and a target "t" whose latest records the hold-out hides.
 const std::vector<std::string> kRegions = {
-    "vector", "regions", "a,b,c,t,type$,name$,NodeNum,x1,y1",
+    "vector",
+    "regions",
+    "a,b,c,t,type$,name$,NodeNum,x1,y1",
     "1990,1985,未分布,1980,point,R1,1,0,0",
     "1993,1988,2005,1986,point,R2,1,1,0",
     "1995,NULL,2003,1991,point,R3,1,2,0",
@@ -160,9 +162,9 @@ TEST_F(PatternCastETest, TheEnglishColumnIsWhatTheWindowShows) {
     for (const std::string& l : Lines(w->List3)) log.push_back(l);
     std::string all;
     for (const std::string& l : log) all += l + "\n";
-    const std::set<std::string> notInTheLog = {"Reading", "Reading file", "100 % complete", "Running", "G  O",
-                                               "100% complete", "Weight", "Weight calculation end",
-                                               "reliability trial", "Connectivity", "log.csv", "WeightTest.csv"};
+    const std::set<std::string> notInTheLog = {
+        "Reading", "Reading file",           "100 % complete",    "Running",      "G  O",    "100% complete",
+        "Weight",  "Weight calculation end", "reliability trial", "Connectivity", "log.csv", "WeightTest.csv"};
     for (const PatternTextRow& row : PatternTextRows()) {
         const std::string text = row.english;
         if (text.empty() || notInTheLog.count(text) || text.find("%1") != std::string::npos) continue;
@@ -354,11 +356,12 @@ TEST_F(PatternCastETest, ThePartsCases) {
              Press(f->Command4);
          },
          [](PatternCastE*, const std::vector<std::string>& log, const std::vector<std::string>&) {
-             const auto at = std::find(log.begin(), log.end(), "Region, Eigenvector, Average in fluctuation trials, Std in trials");
+             const auto at =
+                 std::find(log.begin(), log.end(), "Region, Eigenvector, Average in fluctuation trials, Std in trials");
              ASSERT_NE(at, log.end());
              EXPECT_EQ((at + 1)->substr(0, 3), "Q, ");
              EXPECT_EQ((at + 2)->substr(0, 4), "Q2, ");
-             EXPECT_EQ(*(at + 1) , "Q" + (at + 2)->substr(2));
+             EXPECT_EQ(*(at + 1), "Q" + (at + 2)->substr(2));
          }},
         {"a box without a number stops the run before anything is written",
          [](PatternCastE* f) {
@@ -420,7 +423,8 @@ TEST_F(PatternCastETest, WithoutTrialsTheColumnsShowNull) {
     Tick(w, w->Check5, 0);
     Press(w->Command4);
     const std::vector<std::string> log = Lines(w->List3);
-    const auto at = std::find(log.begin(), log.end(), "Region, Eigenvector, Average in fluctuation trials, Std in trials");
+    const auto at =
+        std::find(log.begin(), log.end(), "Region, Eigenvector, Average in fluctuation trials, Std in trials");
     ASSERT_NE(at, log.end());
     for (auto it = at + 1; it != at + 9; ++it) EXPECT_EQ(it->substr(it->size() - 12), ", null, null") << *it;
     EXPECT_EQ(std::count(log.begin(), log.end(), "Average in STD of fluctuation tryal: null"), 3);

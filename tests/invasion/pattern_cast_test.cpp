@@ -168,7 +168,8 @@ TEST_F(PatternCastTest, TheExtendedFileIsTheFileRead) {
     Press(w->Command4);
     EXPECT_EQ(ReadRaw("other.csv"), "keep");
     const std::string extended = ReadUtf8("vector.csv");
-    EXPECT_NE(extended.find("a,b,c,星取行列の非欠損値数,侵入時期の相対スコア,予測年_a,予測年_b,type$"), std::string::npos);
+    EXPECT_NE(extended.find("a,b,c,星取行列の非欠損値数,侵入時期の相対スコア,予測年_a,予測年_b,type$"),
+              std::string::npos);
     EXPECT_FALSE(Exists("temp3.csv"));
 }
 

@@ -17,10 +17,8 @@ using testdata::Table;
 TEST(SpeciesWeights, AgainstTheTarget) {
     // Target species 1 compares (1,2), (1,3), (2,3); species 2 agrees on two
     // of them, species 3 on none, species 4 compares none of them.
-    const ValueTable t = Table({{"1990", "1980", "2000", "不明"},
-                                {"1995", "1985", "1990", "不明"},
-                                {"2000", "1982", "1980", "1999"}},
-                               1);
+    const ValueTable t = Table(
+        {{"1990", "1980", "2000", "不明"}, {"1995", "1985", "1990", "不明"}, {"2000", "1982", "1980", "1999"}}, 1);
     const SpeciesAgreement a = AgreementOf(PairCodes(t));
     ASSERT_EQ(a.validPairs(1, 2), 3);
     ASSERT_EQ(a.sameOrderPairs(1, 2), 2);
@@ -71,7 +69,8 @@ RegionMatrix MatrixByDefinition(const PairCodes& codes, const std::vector<double
         for (int b = 1; b <= m.n; ++b) {
             double sum = 0, total = 0;
             for (int k = 1; k <= codes.species(); ++k) {
-                const int c = codes.code(k, kept[static_cast<std::size_t>(a - 1)], kept[static_cast<std::size_t>(b - 1)]);
+                const int c =
+                    codes.code(k, kept[static_cast<std::size_t>(a - 1)], kept[static_cast<std::size_t>(b - 1)]);
                 if (c > 0) {
                     sum += c * w[static_cast<std::size_t>(k - 1)];
                     total += w[static_cast<std::size_t>(k - 1)];
@@ -142,7 +141,8 @@ TEST(Connectivity, TwoGroupsWithoutACommonSpeciesFail) {
     BuildOrderMatrix(PairCodes(t), {1, 1}, {1, 2}, m, work);
     EXPECT_TRUE(RegionsLinked(m, "連結性", Feedback()));
     // A species of weight 0 links nothing.
-    BuildOrderMatrix(PairCodes(Table({{"1990", "1990"}, {"1995", "不明"}, {"不明", "2000"}})), {1, 0}, {1, 2, 3}, m, work);
+    BuildOrderMatrix(PairCodes(Table({{"1990", "1990"}, {"1995", "不明"}, {"不明", "2000"}})), {1, 0}, {1, 2, 3}, m,
+                     work);
     EXPECT_FALSE(RegionsLinked(m, "連結性", Feedback()));
 }
 

@@ -114,7 +114,8 @@ TEST(Reliability, DrawsRowByRowAndAveragesOverAllTrials) {
     std::vector<double> s[2];
     for (int t = 0; t < 2; ++t) {
         std::vector<double> m;
-        for (int k = 0; k < 4; ++k) m.push_back(g.code[TrialPick(table.data(), u[static_cast<std::size_t>(4 * t + k)])]);
+        for (int k = 0; k < 4; ++k)
+            m.push_back(g.code[TrialPick(table.data(), u[static_cast<std::size_t>(4 * t + k)])]);
         PrincipalEigenvector(2, m, s[t]);
     }
     for (int j = 0; j < 2; ++j) {
@@ -128,7 +129,8 @@ TEST(Reliability, DrawsRowByRowAndAveragesOverAllTrials) {
 }
 
 TEST(Reliability, OneTrialHasNoSpread) {
-    const OrderCounts c = Counts(3, {0, 4, 4, 0, 0, 4, 0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0, 4, 0, 0, 4, 4, 0});
+    const OrderCounts c =
+        Counts(3, {0, 4, 4, 0, 0, 4, 0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0, 4, 0, 0, 4, 4, 0});
     UniformSource uniform({0.3, 0.8, 0.55});
     const ReliabilityValues r = reliability(c, 1, uniform, "", Feedback());
     ASSERT_EQ(r.eigensd.size(), 3u);

@@ -13,9 +13,9 @@
 namespace tv {
 namespace {
 
-const std::vector<std::string> kSetupBefore = {
-    "$JRESET",       "$JBIN,Bin1,0",  "$JBIN,Bin2,0",  "$JBIN,Bin80,0", "$JBIN,Bin95,0",
-    "$JBIN,Bin96,0", "$JBIN,Bin97,0", "$JBIN,Bin98,0", "$JBIN,Bin99,0", "$JDIFF,BEACON"};
+const std::vector<std::string> kSetupBefore = {"$JRESET",       "$JBIN,Bin1,0",  "$JBIN,Bin2,0",  "$JBIN,Bin80,0",
+                                               "$JBIN,Bin95,0", "$JBIN,Bin96,0", "$JBIN,Bin97,0", "$JBIN,Bin98,0",
+                                               "$JBIN,Bin99,0", "$JDIFF,BEACON"};
 const std::vector<std::string> kSetupAfter = {"$JASC,GPGGA,1", "$JASC,GPVTG,1", "$JASC,GPGSV,1", "$JSAVE"};
 
 std::vector<std::string> SetupWith(const std::string& mask) {
@@ -30,15 +30,10 @@ TEST(ReceiverSetup, FifteenLinesWithTheBeaconMaskAsLineEleven) {
         const char* beacon;
         const char* mask;
     } cases[] = {
-        {"300", "$GPMSK,300,M,,A,0"},
-        {"283.5", "$GPMSK,283.5,M,,A,0"},
-        {"325", "$GPMSK,325,M,,A,0"},
+        {"300", "$GPMSK,300,M,,A,0"},     {"283.5", "$GPMSK,283.5,M,,A,0"}, {"325", "$GPMSK,325,M,,A,0"},
         {" 300 ", "$GPMSK, 300 ,M,,A,0"},  // the box as typed
-        {"283.4", "$GPMSK,,A,,A,0"},
-        {"325.1", "$GPMSK,,A,,A,0"},
-        {"326", "$GPMSK,,A,,A,0"},
-        {"", "$GPMSK,,A,,A,0"},
-        {"abc", "$GPMSK,,A,,A,0"},
+        {"283.4", "$GPMSK,,A,,A,0"},      {"325.1", "$GPMSK,,A,,A,0"},      {"326", "$GPMSK,,A,,A,0"},
+        {"", "$GPMSK,,A,,A,0"},           {"abc", "$GPMSK,,A,,A,0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.beacon);
@@ -57,9 +52,9 @@ TEST(GpsPortNumber, ANumberRoundedHalfToEvenFromOneTo255) {
         bool ok;
         int port;
     } cases[] = {
-        {"1", true, 1}, {" 3 ", true, 3}, {"2.5", true, 2}, {"3.5", true, 4}, {"255", true, 255},
-        {"0", false, 0}, {"0.4", false, 0}, {"-1", false, 0}, {"256", false, 0}, {"1e300", false, 0},
-        {"", false, 0}, {"COM1", false, 0}, {"1a", false, 0},
+        {"1", true, 1},  {" 3 ", true, 3},   {"2.5", true, 2}, {"3.5", true, 4},  {"255", true, 255},
+        {"0", false, 0}, {"0.4", false, 0},  {"-1", false, 0}, {"256", false, 0}, {"1e300", false, 0},
+        {"", false, 0},  {"COM1", false, 0}, {"1a", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -139,18 +134,16 @@ TEST(DecodeGga, PositionQualityHdopAndAltitude) {
         const char* hdop;
         const char* altitude;
     } cases[] = {
-        {"$GPGGA,123519,3539.1234,N,13941.5678,E,1,08,0.9,52.3,M,39.9,M,,*73\r\n", K::Fix,
-         35 + 39.1234 / 60, 139 + 41.5678 / 60, "1", "0.9", "52.3M"},
+        {"$GPGGA,123519,3539.1234,N,13941.5678,E,1,08,0.9,52.3,M,39.9,M,,*73\r\n", K::Fix, 35 + 39.1234 / 60,
+         139 + 41.5678 / 60, "1", "0.9", "52.3M"},
         {"$GPGGA,123519,3539.1234,N,13941.5678,W,2,08,0.9,52.3,M,39.9,M,,\r\n", K::Fix, 35 + 39.1234 / 60,
          -(139 + 41.5678 / 60), "2", "0.9", "52.3M"},
-        {"$GPGGA,,3540.500,S,13945.000,E,9,05,1.2,35.4,M,,,,\r\n", K::Fix, -35.675, 139.75, "9", "1.2",
-         "35.4M"},
+        {"$GPGGA,,3540.500,S,13945.000,E,9,05,1.2,35.4,M,,,,\r\n", K::Fix, -35.675, 139.75, "9", "1.2", "35.4M"},
         {"$GPGGA,,0030.000,N,00015.000,E,6,,,,,,,,\r\n", K::Fix, 0.5, 0.25, "6", "", ""},
         // Quality 0: no position, whatever the other fields hold.
         {"$GPGGA,,,,,,0,00,,,,,,,\r\n", K::NoFix, 0, 0, "0", "", ""},
         // A corrupted digit under a checksum: ignored.
-        {"$GPGGA,123519,3559.1234,N,13941.5678,E,1,08,0.9,52.3,M,39.9,M,,*73\r\n", K::Other, 0, 0, "", "",
-         ""},
+        {"$GPGGA,123519,3559.1234,N,13941.5678,E,1,08,0.9,52.3,M,39.9,M,,*73\r\n", K::Other, 0, 0, "", "", ""},
         // Hemisphere letters that are empty or unknown, positions empty or not numbers.
         {"$GPGGA,,3540.500,,13945.000,E,1,05,1.2,35.4,M,,,,\r\n", K::NoPosition, 0, 0, "1", "1.2", "35.4M"},
         {"$GPGGA,,3540.500,N,13945.000,X,1,05,1.2,35.4,M,,,,\r\n", K::NoPosition, 0, 0, "1", "1.2", "35.4M"},
@@ -199,8 +192,8 @@ TEST(DecodeGga, TheLineEndIsDroppedWithoutLosingTheLastField) {
 }
 
 TEST(GpsQualityText, WordsOfTheFixQuality) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"0", "受信不能"}, {"1", "単独測位"}, {"2", "DGPS"}, {"9", "Almanac"}, {"4", "4"}, {"", ""}};
+    const std::pair<const char*, const char*> cases[] = {{"0", "受信不能"}, {"1", "単独測位"}, {"2", "DGPS"},
+                                                         {"9", "Almanac"},  {"4", "4"},        {"", ""}};
     for (auto [q, t] : cases) EXPECT_EQ(GpsQualityText(q), t) << q;
 }
 
@@ -240,7 +233,6 @@ TEST(GpsLink, OpensWithTheReceiverSettingsAndSendsTheSetUpLines) {
     EXPECT_FALSE(w.link.isOpen());
     EXPECT_FALSE(w.device->isOpen());
 }
-
 
 TEST(GpsLink, ADeviceThatCannotBeOpenedLeavesThePortClosed) {
     LinkForm w;

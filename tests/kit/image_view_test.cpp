@@ -59,7 +59,7 @@ TEST(ImageViewSampling, HalfSizeAveragesTheFourNeighboursInsideTheImage) {
 TEST(ImageViewSampling, MeansRoundHalvesToEvenAndEmptyPixelsAreGrey) {
     RgbImage img(3, 1);
     img.set(1, 1, 1, 2, 3);
-    img.set(3, 1, 2, 5, 6);  // means 1.5, 3.5, 4.5 -> 2, 4, 4
+    img.set(3, 1, 2, 5, 6);        // means 1.5, 3.5, 4.5 -> 2, 4, 4
     ViewFrame f{0.5, 1, 1, 1, 1};  // base x = 1 - 1 + 2 = 2: samples 1 and 3; y: 1 - 1 + 2 = 2: 1 (and 3, outside)
     RgbImage v = SampleView(img, f, SubSamplePattern(2));
     EXPECT_EQ(v.at(1, 1, 1), 2);

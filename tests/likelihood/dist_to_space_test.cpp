@@ -42,8 +42,15 @@ std::vector<double> Sweeps(std::vector<double> v) {
 
 TEST(DistToSpaceParts, MissingClassesFilledAsTheSweepsFillThem) {
     std::vector<std::vector<double>> rows = {
-        {-1, 0.5},       {0.5, -1},           {0.2, -1, 0.6},         {0.2, -1, -1, 0.6}, {0.2, -1, -1, -1, 0.6},
-        {-1, -1, -1, 0.3}, {0.3, -1, -1, -1}, {-1, 0.4, -1, -1, 0.8, -1}, {-5, 0, -1, 1e-300, -1, -1, 7},
+        {-1, 0.5},
+        {0.5, -1},
+        {0.2, -1, 0.6},
+        {0.2, -1, -1, 0.6},
+        {0.2, -1, -1, -1, 0.6},
+        {-1, -1, -1, 0.3},
+        {0.3, -1, -1, -1},
+        {-1, 0.4, -1, -1, 0.8, -1},
+        {-5, 0, -1, 1e-300, -1, -1, 7},
     };
     std::mt19937 g(9);
     for (int i = 0; i < 300; ++i) {
@@ -107,7 +114,8 @@ protected:
     // The list from its line `from` on.
     static std::vector<std::string> After(const DistToSpaceResult& r, const std::string& from) {
         for (std::size_t i = 0; i < r.list.size(); ++i)
-            if (r.list[i] == from) return std::vector<std::string>(r.list.begin() + static_cast<long>(i) + 1, r.list.end());
+            if (r.list[i] == from)
+                return std::vector<std::string>(r.list.begin() + static_cast<long>(i) + 1, r.list.end());
         ADD_FAILURE() << "no line " << from;
         return {};
     }
@@ -123,8 +131,15 @@ TEST_F(DistToSpaceRunTest, PlacementFollowsTheScriptedNumbers) {
     UniformSource u({0.1, 0.3, 0.5, 0.9, 0.2, 0.6, 0.75, 0.8, 0.95, 0.0});
     const DistToSpaceResult r = Run(u);
     ASSERT_TRUE(r.ok) << r.message;
-    const std::vector<std::string> head = {"距離の尤度分布から地図を再構築", " ", "データファイル： pairs.csv", "データ数:  4",
-                                           "種　数： 2", "欠損組合数： 0", "距離レンジ： -2　～　 2", "距離ステップ数： 5", " ",
+    const std::vector<std::string> head = {"距離の尤度分布から地図を再構築",
+                                           " ",
+                                           "データファイル： pairs.csv",
+                                           "データ数:  4",
+                                           "種　数： 2",
+                                           "欠損組合数： 0",
+                                           "距離レンジ： -2　～　 2",
+                                           "距離ステップ数： 5",
+                                           " ",
                                            "種の位置のあやふや度（標準偏差の平均）"};
     ASSERT_GE(r.list.size(), head.size());
     EXPECT_EQ(std::vector<std::string>(r.list.begin(), r.list.begin() + static_cast<long>(head.size())), head);
@@ -166,10 +181,11 @@ TEST_F(DistToSpaceRunTest, PlacementFollowsTheScriptedNumbers) {
     // numbered but not written (A at -2 puts B 3 above it, out of range),
     // the second coordinate of a point 0.
     const std::string v = NumberPrint(((l6 + l1) + l1) + l6);
-    EXPECT_EQ(Lines("LikelihoodMapVector.csv"),
-              (std::vector<std::string>{"vector", "多次元空間のpoint", "種名$, 対数尤度, type$, objname$, NodeNum, x1, x2",
-                                        "A, " + v + ", point, A1, 1,  2 , 0", "B, " + v + ", point, B0, 1, -2 , 0",
-                                        "B, " + v + ", point, B1, 1,  2 , 0"}));
+    EXPECT_EQ(
+        Lines("LikelihoodMapVector.csv"),
+        (std::vector<std::string>{"vector", "多次元空間のpoint", "種名$, 対数尤度, type$, objname$, NodeNum, x1, x2",
+                                  "A, " + v + ", point, A1, 1,  2 , 0", "B, " + v + ", point, B0, 1, -2 , 0",
+                                  "B, " + v + ", point, B1, 1,  2 , 0"}));
 }
 
 // A pass whose gain stays within h n D ends the moves without its move; a
@@ -186,7 +202,8 @@ TEST_F(DistToSpaceRunTest, PassesAndTheirThreshold) {
         const DistToSpaceResult r = Run(u, "10", "10", "0.05");
         ASSERT_TRUE(r.ok) << r.message;
         EXPECT_EQ(After(r, "座標のローカルな最適化"),
-                  (std::vector<std::string>{"終了理由：尤度の改善が指定値  .1 に達した", "A,  0", "B, -.5", "尤度 " + NumberText(after)}));
+                  (std::vector<std::string>{"終了理由：尤度の改善が指定値  .1 に達した", "A,  0", "B, -.5",
+                                            "尤度 " + NumberText(after)}));
         EXPECT_EQ(r.list[r.list.size() - 7], "尤度 " + NumberText(before));
     }
     {
@@ -194,7 +211,8 @@ TEST_F(DistToSpaceRunTest, PassesAndTheirThreshold) {
         const DistToSpaceResult r = Run(u, "10", "10", "0.01");
         ASSERT_TRUE(r.ok) << r.message;
         EXPECT_EQ(After(r, "座標のローカルな最適化"),
-                  (std::vector<std::string>{"終了理由：尤度の改善が指定値  .02 に達した", "A, -1", "B, -.5", "尤度 " + NumberText(after)}));
+                  (std::vector<std::string>{"終了理由：尤度の改善が指定値  .02 に達した", "A, -1", "B, -.5",
+                                            "尤度 " + NumberText(after)}));
     }
     {
         // A negative h never stops the moves: all K passes run.
@@ -216,7 +234,8 @@ TEST_F(DistToSpaceRunTest, MissingPairsAreUniform) {
     // Uniform rows have the spread of the classes, sqrt(2/3); B, B is
     // filled to .2 .5 .5.
     const double uniform = std::sqrt(2.0 / 3);
-    const double c = 1.2, mu = (-0.2 + 0.5) / c, var = ((-1 - mu) * (-1 - mu) * 0.2 + mu * mu * 0.5 + (1 - mu) * (1 - mu) * 0.5) / c;
+    const double c = 1.2, mu = (-0.2 + 0.5) / c,
+                 var = ((-1 - mu) * (-1 - mu) * 0.2 + mu * mu * 0.5 + (1 - mu) * (1 - mu) * 0.5) / c;
     // B is the sharper and comes first.
     const std::vector<std::string> spread = After(r, "種の位置のあやふや度（標準偏差の平均）");
     ASSERT_EQ(spread[0].rfind("B　", 0), 0u);
@@ -238,7 +257,8 @@ TEST_F(DistToSpaceRunTest, RejectedConfigurations) {
         ASSERT_TRUE(r.ok) << r.message;
         const std::vector<std::string> placed = After(r, "乱数による暫定的な空間座標の探索");
         EXPECT_EQ(std::vector<std::string>(placed.begin(), placed.begin() + 3),
-                  (std::vector<std::string>{placed[0].substr(0, 1) + ",  0", placed[1].substr(0, 1) + ",  0", "尤度 -1E+200"}));
+                  (std::vector<std::string>{placed[0].substr(0, 1) + ",  0", placed[1].substr(0, 1) + ",  0",
+                                            "尤度 -1E+200"}));
         EXPECT_EQ(Lines("LikelihoodMapVector.csv").size(), 3u);
     }
 }

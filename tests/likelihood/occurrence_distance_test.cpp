@@ -61,11 +61,16 @@ TEST(LogisticLikelihood, BinomialProbabilityAndCurves) {
         double expected;
     };
     const Case cases[] = {
-        {0.5, 0, 0, 1},  {0.5, 1, 1, 0.5},  {0.2, 2, 0, 0.04},  {0.2, 0, 3, 0.512},
-        {0.3, 2, 3, 10 * 0.09 * 0.343},  {0.9, 10, 0, std::pow(0.9, 10)},
+        {0.5, 0, 0, 1},
+        {0.5, 1, 1, 0.5},
+        {0.2, 2, 0, 0.04},
+        {0.2, 0, 3, 0.512},
+        {0.3, 2, 3, 10 * 0.09 * 0.343},
+        {0.9, 10, 0, std::pow(0.9, 10)},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(BinomialProbability(c.p, c.k, c.m), c.expected, 1e-14 * c.expected) << c.p << " " << c.k << " " << c.m;
+        EXPECT_NEAR(BinomialProbability(c.p, c.k, c.m), c.expected, 1e-14 * c.expected)
+            << c.p << " " << c.k << " " << c.m;
 
     // The curve of a record is the probability at every position of the
     // axis, to the last bit; counts of 0 and 0 give 1 everywhere.
@@ -73,7 +78,8 @@ TEST(LogisticLikelihood, BinomialProbabilityAndCurves) {
         const Curve c = CurveOf(k, m);
         for (int a = 1; a <= kAxisPoints; a += 50) {
             const double e = std::exp(AxisPosition(a));
-            EXPECT_EQ(c[static_cast<std::size_t>(a - 1)], BinomialProbability(e / (e + 1), k, m)) << k << " " << m << " " << a;
+            EXPECT_EQ(c[static_cast<std::size_t>(a - 1)], BinomialProbability(e / (e + 1), k, m))
+                << k << " " << m << " " << a;
         }
         if (k == 0 && m == 0) {
             EXPECT_TRUE(std::all_of(c.begin(), c.end(), [](double v) { return v == 1; }));
@@ -99,7 +105,8 @@ TEST(LogisticLikelihood, PartialSumIndexFollowsTheRule) {
 // count), and curves that do not, against the definition bit for bit.
 TEST(LogisticLikelihood, SiteLikelihoodEqualsTheDefinition) {
     std::vector<Curve> curves;
-    for (auto [k, m] : {std::pair{0LL, 0LL}, {5LL, 5LL}, {10LL, 0LL}, {0LL, 10LL}, {3LL, 7LL}, {40LL, 2LL}, {60LL, 0LL}}) {
+    for (auto [k, m] :
+         {std::pair{0LL, 0LL}, {5LL, 5LL}, {10LL, 0LL}, {0LL, 10LL}, {3LL, 7LL}, {40LL, 2LL}, {60LL, 0LL}}) {
         curves.push_back(CurveOf(k, m));
         // The curves of counts rise to one peak and fall: the runs between
         // the bounds are what the site likelihood adds up.
@@ -110,12 +117,14 @@ TEST(LogisticLikelihood, SiteLikelihoodEqualsTheDefinition) {
     Curve noise(kAxisPoints), bumps(kAxisPoints), zeros(kAxisPoints, 0.0), edges(kAxisPoints);
     for (int a = 0; a < kAxisPoints; ++a) {
         noise[static_cast<std::size_t>(a)] = std::pow(u(g), 40);
-        bumps[static_cast<std::size_t>(a)] = std::exp(-0.002 * (a - 300) * (a - 300)) + 1e-3 * std::exp(-0.002 * (a - 700) * (a - 700));
+        bumps[static_cast<std::size_t>(a)] =
+            std::exp(-0.002 * (a - 300) * (a - 300)) + 1e-3 * std::exp(-0.002 * (a - 700) * (a - 700));
     }
     // Values next to the bounds of the partial sums, rising then falling.
     for (int a = 0; a < kAxisPoints; ++a) {
         const int from = std::abs(a - 500);
-        edges[static_cast<std::size_t>(a)] = std::exp(-10.0 * (from / 50)) * (1 + ((from % 9) - 4) * std::ldexp(1.0, -52));
+        edges[static_cast<std::size_t>(a)] =
+            std::exp(-10.0 * (from / 50)) * (1 + ((from % 9) - 4) * std::ldexp(1.0, -52));
     }
     std::sort(edges.begin(), edges.begin() + 501);
     std::sort(edges.begin() + 501, edges.end(), std::greater<>());
@@ -134,7 +143,8 @@ TEST(LogisticLikelihood, SiteLikelihoodEqualsTheDefinition) {
 // Where no product underflows, the site likelihood is the correlation of the
 // two curves divided by the number of pairs of each class.
 TEST(LogisticLikelihood, SiteLikelihoodIsTheMeanCorrelation) {
-    for (auto [f, s] : {std::pair{CurveOf(3, 4), CurveOf(6, 2)}, {CurveOf(0, 0), CurveOf(2, 9)}, {CurveOf(1, 1), CurveOf(1, 1)}}) {
+    for (auto [f, s] :
+         {std::pair{CurveOf(3, 4), CurveOf(6, 2)}, {CurveOf(0, 0), CurveOf(2, 9)}, {CurveOf(1, 1), CurveOf(1, 1)}}) {
         const Curve m = FastSite(f, s);
         for (int t0 = 0; t0 < kDistanceClasses; ++t0) {
             long double c = 0;
@@ -186,16 +196,27 @@ TEST_F(OccurrenceRun, ListAndFiles) {
     Write("counts.csv", Table({"A,s1,6,10", "B,s1,0,5", "A,s2,3,3", "C,s2,1,4", "A,s1,9,9"}));
     const OccurrenceResult r = Run();
     ASSERT_TRUE(r.ok) << r.message;
-    const std::vector<std::string> head = {"シカ食害調査の解析(被食個体数)", " ", "データファイル： counts.csv", "データ数:  5",
-                                           "種　数： 3", "地点数： 2", "有方向の距離", " ", " ",
-                                           "種間の方向付き距離の最尤推定", "距離の値の幅：-20 ～ +20",
-                                           "種１ → 種２  プラスの場合は種２が食べられやすい", "種１, 種２, 最尤距離（方向付き）"};
+    const std::vector<std::string> head = {"シカ食害調査の解析(被食個体数)",
+                                           " ",
+                                           "データファイル： counts.csv",
+                                           "データ数:  5",
+                                           "種　数： 3",
+                                           "地点数： 2",
+                                           "有方向の距離",
+                                           " ",
+                                           " ",
+                                           "種間の方向付き距離の最尤推定",
+                                           "距離の値の幅：-20 ～ +20",
+                                           "種１ → 種２  プラスの場合は種２が食べられやすい",
+                                           "種１, 種２, 最尤距離（方向付き）"};
     ASSERT_EQ(r.list.size(), head.size() + 9);
     EXPECT_EQ(std::vector<std::string>(r.list.begin(), r.list.begin() + static_cast<long>(head.size())), head);
     // Every ordered pair is listed, the self pairs too; B and C never met.
     std::vector<std::string> pairs;
-    for (std::size_t i = head.size(); i < r.list.size(); ++i) pairs.push_back(r.list[i].substr(0, r.list[i].rfind(", ")));
-    EXPECT_EQ(pairs, (std::vector<std::string>{"A, A", "A, B", "A, C", "B, A", "B, B", "B, C", "C, A", "C, B", "C, C"}));
+    for (std::size_t i = head.size(); i < r.list.size(); ++i)
+        pairs.push_back(r.list[i].substr(0, r.list[i].rfind(", ")));
+    EXPECT_EQ(pairs,
+              (std::vector<std::string>{"A, A", "A, B", "A, C", "B, A", "B, B", "B, C", "C, A", "C, B", "C, C"}));
     EXPECT_EQ(ListLine(r, "B, C"), "B, C, 同所で未観察");
     EXPECT_EQ(ListLine(r, "C, B"), "C, B, 同所で未観察");
     for (const std::string& v : {std::string("B, C"), std::string("C, B")})
@@ -215,14 +236,16 @@ TEST_F(OccurrenceRun, ListAndFiles) {
         const std::vector<std::string> f = SplitLine(site[i]);
         keys.push_back(f[0] + ", " + f[1] + ", " + f[2]);
     }
-    EXPECT_EQ(keys, (std::vector<std::string>{"s1, A, A", "s1, A, B", "s1, B, A", "s1, B, B", "s2, A, A", "s2, A, C", "s2, C, A",
-                                              "s2, C, C"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"s1, A, A", "s1, A, B", "s1, B, A", "s1, B, B", "s2, A, A", "s2, A, C",
+                                              "s2, C, A", "s2, C, C"}));
     const Curve a1 = CurveOf(10, 6), b1 = CurveOf(5, 0);
     const std::vector<double> ab = Values(kBySiteFile, "s1, A, B", 3);
     const Curve want = FastSite(a1, b1);
     ASSERT_EQ(ab.size(), 2000u);
     for (int t = 0; t < 2000; ++t)
-        ASSERT_NEAR(ab[static_cast<std::size_t>(t)], want[static_cast<std::size_t>(t)], 1e-14 * want[static_cast<std::size_t>(t)]) << t;
+        ASSERT_NEAR(ab[static_cast<std::size_t>(t)], want[static_cast<std::size_t>(t)],
+                    1e-14 * want[static_cast<std::size_t>(t)])
+            << t;
 
     // One shared site: the combined value is that site's value; two shared
     // sites: their geometric mean (compared where the values are normal
@@ -270,7 +293,9 @@ TEST_F(OccurrenceRun, ZeroCountsTiesAndUnderflow) {
     ASSERT_EQ(folded.size(), 1000u);
     EXPECT_EQ(folded[0], dirHL[1000]);
     for (int m = 1; m <= 999; ++m)
-        ASSERT_EQ(folded[static_cast<std::size_t>(m)], std::max(dirHL[static_cast<std::size_t>(1000 - m)], dirHL[static_cast<std::size_t>(1000 + m)])) << m;
+        ASSERT_EQ(folded[static_cast<std::size_t>(m)],
+                  std::max(dirHL[static_cast<std::size_t>(1000 - m)], dirHL[static_cast<std::size_t>(1000 + m)]))
+            << m;
     EXPECT_EQ(u.list[6], "無方向の距離");
     EXPECT_EQ(ListLine(u, "Z, Z"), "Z, Z,  0");
     // The undirected maximum of L to H is the directed one of H to L folded.
@@ -291,7 +316,9 @@ TEST_F(OccurrenceRun, ThreadsChangeNothing) {
     std::mt19937 g(3);
     for (int k = 0; k < 3; ++k)
         for (int f = 0; f < 5; ++f)
-            if ((f + k) % 4 != 3) recs.push_back("sp" + std::to_string(f) + ",site" + std::to_string(k) + "," + std::to_string(g() % 9) + "," + std::to_string(g() % 9));
+            if ((f + k) % 4 != 3)
+                recs.push_back("sp" + std::to_string(f) + ",site" + std::to_string(k) + "," + std::to_string(g() % 9) +
+                               "," + std::to_string(g() % 9));
     Write("counts.csv", Table(recs));
     ASSERT_TRUE(Run(true, 1).ok);
     const std::string site1 = ReadRaw(kBySiteFile), pair1 = ReadRaw(kPairFile);
@@ -310,7 +337,8 @@ TEST_F(OccurrenceRun, RefusalsWriteNothing) {
     for (int i = 0; i <= 1000; ++i) many.push_back("sp" + std::to_string(i) + ",s,1,1");
     const Case cases[] = {
         {{}, "ファイルを開けません：counts.csv"},
-        {{"種名$,サイト名$,不食数"}, "入力ファイルの第1行には変数名が4個必要です（種名$，サイト名$，非食害個体数，食害個体数）"},
+        {{"種名$,サイト名$,不食数"},
+         "入力ファイルの第1行には変数名が4個必要です（種名$，サイト名$，非食害個体数，食害個体数）"},
         {Table({"A,s1,1"}), "入力ファイルの2行目の項目数が4ではありません（空の行も1件のデータです）"},
         {Table({"A,s1,1,2", ""}), "入力ファイルの3行目の項目数が4ではありません（空の行も1件のデータです）"},
         {Table({"A,s1,2.5,1"}), "入力ファイルの2行目の非食害個体数が0以上の整数ではありません：2.5"},

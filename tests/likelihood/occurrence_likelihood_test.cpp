@@ -74,7 +74,7 @@ TEST(LikeliDist, AboveExpected) {
         double value;
     };
     const Case cases[] = {
-        {"0.5", "", 0.5},   {"0", "", 1},         {"0.0004", "", 1},   {"0.9996", "", 0},
+        {"0.5", "", 0.5},    {"0", "", 1},        {"0.0004", "", 1},   {"0.9996", "", 0},
         {"null", "null", 0}, {"Null", "null", 0}, {"NULL", "null", 0}, {"", "null", 0},
     };
     for (const Case& c : cases) {
@@ -83,10 +83,8 @@ TEST(LikeliDist, AboveExpected) {
         ASSERT_TRUE(LikeliDistRun(in, Settings(0, true), out, Feedback())) << c.expected;
         ASSERT_EQ(out.valn(), 5);
         EXPECT_EQ(out.valname(5), "AboveExpected");
-        if (c.above.empty())
-            EXPECT_NEAR(Value(out, 1, 5), c.value, 1e-12) << c.expected;
-        else
-            EXPECT_EQ(out.val(1, 5), c.above) << c.expected;
+        if (c.above.empty()) EXPECT_NEAR(Value(out, 1, 5), c.value, 1e-12) << c.expected;
+        else EXPECT_EQ(out.val(1, 5), c.above) << c.expected;
     }
 }
 
@@ -113,7 +111,10 @@ TEST(LikeliDist, MassesMatchTheBetaDistribution) {
         std::vector<double> masses;
     };
     const Case cases[] = {
-        {"7", "3", {0.00502435, 0.05125725, 0.13782275, 0.21180925, 0.23080515, 0.18961085, 0.11570275, 0.04756125, 0.00997475, 0.00043165}},
+        {"7",
+         "3",
+         {0.00502435, 0.05125725, 0.13782275, 0.21180925, 0.23080515, 0.18961085, 0.11570275, 0.04756125, 0.00997475,
+          0.00043165}},
         {"5", "0", {0.8220214844, 0.1623535156, 0.01538085938, 0.000244140625}},
         {"40", "12", {0.05209434509, 0.8424200512, 0.1054189138, 6.668987226e-05, 3.233524559e-12}},
         {"2000", "1000", {0, 1.43794437e-196, 3.552210995e-78, 7.89848897e-20, 0.5, 0.5, 0, 0, 0, 0}},
@@ -124,14 +125,18 @@ TEST(LikeliDist, MassesMatchTheBetaDistribution) {
         ASSERT_TRUE(LikeliDistRun(in, Settings(static_cast<long long>(c.masses.size())), out, Feedback())) << c.o;
         const std::vector<double> m = Masses(out, 1, 4);
         ASSERT_EQ(m.size(), c.masses.size());
-        for (std::size_t J = 0; J < m.size(); ++J) EXPECT_NEAR(m[J], c.masses[J], 1e-5) << c.u << " of " << c.o << " interval " << J + 1;
+        for (std::size_t J = 0; J < m.size(); ++J)
+            EXPECT_NEAR(m[J], c.masses[J], 1e-5) << c.u << " of " << c.o << " interval " << J + 1;
     }
 }
 
 TEST(LikeliDist, FiguresWithoutADistributionKeepNull) {
     // Negative occurrences, no trials, more occurrences than trials; counts
     // taken to whole numbers (2.5 is 2, so 3 of 2.5 is refused as well).
-    const VectorData in = Survey({{"3", "-1", "0.5", ""}, {"0", "0", "0.5", ""}, {"2", "3", "0.5", ""}, {"2.5", "3", "0.5", ""},
+    const VectorData in = Survey({{"3", "-1", "0.5", ""},
+                                  {"0", "0", "0.5", ""},
+                                  {"2", "3", "0.5", ""},
+                                  {"2.5", "3", "0.5", ""},
                                   {"4", "2", "0.5", ""}});
     VectorData out;
     ASSERT_TRUE(LikeliDistRun(in, Settings(2, true), out, Feedback()));
@@ -162,7 +167,8 @@ TEST(LikeliDist, ValuesThatAreNotNumbersAreRefused) {
 
 TEST(LikeliDist, ThreadsGiveTheSameFile) {
     std::vector<std::vector<std::string>> rows;
-    for (int i = 0; i < 300; ++i) rows.push_back({std::to_string(i % 17 + 1), std::to_string(i % 7), std::to_string(i % 10 / 10.0), ""});
+    for (int i = 0; i < 300; ++i)
+        rows.push_back({std::to_string(i % 17 + 1), std::to_string(i % 7), std::to_string(i % 10 / 10.0), ""});
     const VectorData in = Survey(rows);
     LikeliDistSettings one = Settings(7, true), many = one;
     one.threads = 1;
@@ -204,14 +210,16 @@ TEST(LikeliDist, BoxesAreRefusedInOrder) {
          "変数名 nodenum は図形構造の変数名と同じなので使えません"},
         {LikeliDistBoxes{true, "", "u", true, "e", "Type$", false, ""},
          "変数名 Type$ は図形構造の変数名と同じなので使えません"},
-        {LikeliDistBoxes{true, "", "u", true, "e", "X3", false, ""}, "変数名 X3 は図形構造の変数名と同じなので使えません"},
+        {LikeliDistBoxes{true, "", "u", true, "e", "X3", false, ""},
+         "変数名 X3 は図形構造の変数名と同じなので使えません"},
         {LikeliDistBoxes{true, "", "u", true, "e", "Above", false, ""}, ""},
     };
     for (const Case& c : cases) {
         LikeliDistSettings s;
         bool named = false;
         const RunStatus r = ReadLikeliDistBoxes(d, c.boxes, s, named);
-        const std::string what = c.boxes.trials + "|" + c.boxes.occurrences + "|" + c.boxes.expected + "|" + c.boxes.intervalCount;
+        const std::string what =
+            c.boxes.trials + "|" + c.boxes.occurrences + "|" + c.boxes.expected + "|" + c.boxes.intervalCount;
         if (c.message.empty()) {
             EXPECT_TRUE(r.ok) << what << ": " << r.message;
         } else {

@@ -31,7 +31,8 @@ protected:
         s.logFile = "log.csv";
         return OrdinationRun(t, s, Feedback());
     }
-    ComparisonResult Run(const std::vector<std::string>& records, bool exclude = false, const std::string& threshold = "4") {
+    ComparisonResult Run(const std::vector<std::string>& records, bool exclude = false,
+                         const std::string& threshold = "4") {
         std::vector<std::string> lines = {"g$,i$,s"};
         lines.insert(lines.end(), records.begin(), records.end());
         return Run(Read(lines), exclude, threshold);
@@ -39,14 +40,16 @@ protected:
     // The ranking lines of a run.
     static std::vector<std::string> Ranking(const ComparisonResult& r) {
         for (std::size_t i = 0; i < r.list.size(); ++i)
-            if (r.list[i] == "アイテムの固有ベクトル") return std::vector<std::string>(r.list.begin() + static_cast<long>(i) + 1, r.list.end());
+            if (r.list[i] == "アイテムの固有ベクトル")
+                return std::vector<std::string>(r.list.begin() + static_cast<long>(i) + 1, r.list.end());
         return {};
     }
     // The matrix of mean codes in the log: its head line and its rows.
     std::vector<std::string> Matrix() {
         const std::vector<std::string> log = Lines("log.csv");
         for (std::size_t i = 0; i < log.size(); ++i)
-            if (log[i].rfind("アイテム,", 0) == 0) return std::vector<std::string>(log.begin() + static_cast<long>(i), log.end());
+            if (log[i].rfind("アイテム,", 0) == 0)
+                return std::vector<std::string>(log.begin() + static_cast<long>(i), log.end());
         return {};
     }
     // The log lines after `from`, up to the next empty line.
@@ -70,8 +73,9 @@ TEST_F(OrdinationTest, SizerAndRead) {
     ASSERT_TRUE(size.ok);
     EXPECT_EQ(size.valn, 3);
     EXPECT_EQ(size.objn, 3);
-    EXPECT_EQ(size.log, (std::vector<std::string>{"Filename: t.csv", " 1 番目の変数名：　group$", " 2 番目の変数名：　item",
-                                                  " 3 番目の変数名：　str", "属性変数の数：　 3 ", "データ数 3 "}));
+    EXPECT_EQ(size.log,
+              (std::vector<std::string>{"Filename: t.csv", " 1 番目の変数名：　group$", " 2 番目の変数名：　item",
+                                        " 3 番目の変数名：　str", "属性変数の数：　 3 ", "データ数 3 "}));
     EXPECT_FALSE(Exists("VectorFileSize.log"));
     EXPECT_FALSE(Exists("temp4.tmp"));
     ComparisonTable t;
@@ -90,8 +94,9 @@ TEST_F(OrdinationTest, SizerAndRead) {
 TEST_F(OrdinationTest, CrossTableLogAndRanking) {
     const ComparisonResult r = Run({"g1,a,1", "g1,b,3", "g1,c,5", "g2,a,10", "g2,c,100"});
     ASSERT_TRUE(r.ok) << r.message;
-    const std::vector<std::string> head = {" ", " Item, g1, g2, 出現回数", "a,  1,  1,  2", "b,  1,  0,  1", "c,  1,  1,  2", " ",
-                                           "アイテムの固有ベクトル"};
+    const std::vector<std::string> head = {
+        " ", " Item, g1, g2, 出現回数", "a,  1,  1,  2", "b,  1,  0,  1", "c,  1,  1,  2",
+        " ", "アイテムの固有ベクトル"};
     ASSERT_EQ(r.list.size(), head.size() + 3);
     EXPECT_EQ(std::vector<std::string>(r.list.begin(), r.list.begin() + static_cast<long>(head.size())), head);
     const std::vector<std::string> rank = Ranking(r);
@@ -100,7 +105,8 @@ TEST_F(OrdinationTest, CrossTableLogAndRanking) {
     // The mean codes: a row above 2 where its item was preferred.
     EXPECT_EQ(LogBlock("最小連結ステップ数（大きいと調査グループ間の共通種が少ない）"),
               (std::vector<std::string>{"a 1 ", "b 1 ", "c 1 "}));
-    EXPECT_EQ(Matrix(), (std::vector<std::string>{"アイテム,a,b,c ", "a, 2 , 1 , 1  ", "b, 3 , 2 , 1  ", "c, 3 , 3 , 2  "}));
+    EXPECT_EQ(Matrix(),
+              (std::vector<std::string>{"アイテム,a,b,c ", "a, 2 , 1 , 1  ", "b, 3 , 2 , 1  ", "c, 3 , 3 , 2  "}));
     EXPECT_FALSE(Exists(kComparisonWork));
 }
 
@@ -116,11 +122,13 @@ TEST_F(OrdinationTest, ScalesOfGroupsDoNotMatter) {
 TEST_F(OrdinationTest, EqualStrengthsAndRepeatedItems) {
     // Equal strengths compare 2 both ways, and equal values rank in the
     // order of the table.
-    for (const std::vector<std::string>& recs : {std::vector<std::string>{"g1,a,5", "g1,b,5"}, std::vector<std::string>{"g1,b,5", "g1,a,5"}}) {
+    for (const std::vector<std::string>& recs :
+         {std::vector<std::string>{"g1,a,5", "g1,b,5"}, std::vector<std::string>{"g1,b,5", "g1,a,5"}}) {
         const ComparisonResult r = Run(recs);
         ASSERT_TRUE(r.ok) << r.message;
         const std::string first = recs[0].substr(3, 1), second = recs[1].substr(3, 1);
-        EXPECT_EQ(Matrix(), (std::vector<std::string>{"アイテム," + first + "," + second + " ", first + ", 2 , 2  ", second + ", 2 , 2  "}));
+        EXPECT_EQ(Matrix(), (std::vector<std::string>{"アイテム," + first + "," + second + " ", first + ", 2 , 2  ",
+                                                      second + ", 2 , 2  "}));
         const std::string v = NumberText(std::sqrt(0.5));
         EXPECT_EQ(Ranking(r), (std::vector<std::string>{first + ", " + v, second + ", " + v}));
     }
@@ -147,7 +155,8 @@ TEST_F(OrdinationTest, ExclusionOfRareItems) {
               (std::vector<std::string>{"x削除", "w削除", "", "当初対象アイテム数： 3 ", "条件合致アイテム数： 1 ", "",
                                         "最小連結ステップ数（大きいと調査グループ間の共通種が少ない）"}));
     // One item left: one linking step and the value 1.
-    EXPECT_EQ(LogBlock("最小連結ステップ数（大きいと調査グループ間の共通種が少ない）"), std::vector<std::string>{"y 1 "});
+    EXPECT_EQ(LogBlock("最小連結ステップ数（大きいと調査グループ間の共通種が少ない）"),
+              std::vector<std::string>{"y 1 "});
     EXPECT_EQ(Ranking(r), std::vector<std::string>{"y,  1"});
     // The cross table still lists every item.
     EXPECT_EQ(r.list[1], " Item, g1, g2, g3, g4, g5, 出現回数");
@@ -171,7 +180,8 @@ TEST_F(OrdinationTest, UnlinkedGroupsAndQuotedValues) {
     EXPECT_EQ(r.title, "  ");
     EXPECT_EQ(r.list[1], " Item, g,1, g2, 出現回数");
     EXPECT_EQ(r.list[2], "a,b,  1,  0,  1");
-    EXPECT_EQ(Lines("log.csv"), (std::vector<std::string>{"", "最小連結ステップ数（大きいと調査グループ間の共通種が少ない）"}));
+    EXPECT_EQ(Lines("log.csv"),
+              (std::vector<std::string>{"", "最小連結ステップ数（大きいと調査グループ間の共通種が少ない）"}));
     ASSERT_TRUE(Exists(kComparisonWork));
     FieldReader in;
     ASSERT_TRUE(in.open(kComparisonWork));
@@ -197,14 +207,18 @@ TEST_F(OrdinationTest, UnlinkedGroupsAndQuotedValues) {
 // and the dominant eigenvector of the averaged compared cells, each row
 // scaled by the number of items over its compared cells.
 TEST_F(OrdinationTest, EigenvectorOracle) {
-    const ComparisonResult r = Run({"g1,a,3", "g1,b,1", "g1,c,2", "g2,a,5", "g2,c,9", "g2,d,1", "g3,b,2", "g3,d,2", "g3,e,7",
-                                    "g4,e,1", "g4,a,4", "g4,c,4"});
+    const ComparisonResult r = Run({"g1,a,3", "g1,b,1", "g1,c,2", "g2,a,5", "g2,c,9", "g2,d,1", "g3,b,2", "g3,d,2",
+                                    "g3,e,7", "g4,e,1", "g4,a,4", "g4,c,4"});
     ASSERT_TRUE(r.ok) << r.message;
-    const std::map<std::string, double> numpy = {{"a", 0.5739495132609774}, {"b", 0.2972072439009437},
-                                                 {"c", 0.5739495132609774}, {"d", 0.2972072439009437},
+    const std::map<std::string, double> numpy = {{"a", 0.5739495132609774},
+                                                 {"b", 0.2972072439009437},
+                                                 {"c", 0.5739495132609774},
+                                                 {"d", 0.2972072439009437},
                                                  {"e", 0.40558552834215394}};
-    const std::map<std::string, double> eigen = {{"a", 0.5739495178523938}, {"b", 0.2972072380081247},
-                                                 {"c", 0.5739495178523938}, {"d", 0.2972072380081247},
+    const std::map<std::string, double> eigen = {{"a", 0.5739495178523938},
+                                                 {"b", 0.2972072380081247},
+                                                 {"c", 0.5739495178523938},
+                                                 {"d", 0.2972072380081247},
                                                  {"e", 0.4055855239837505}};
     const std::vector<std::string> rank = Ranking(r);
     ASSERT_EQ(rank.size(), 5u);
@@ -234,13 +248,17 @@ TEST_F(OrdinationTest, Refusals) {
         {&t, "", "i$", "s", "4", "log.csv", false, "", true},
         {&t, "g$", "i$", "", "4", "log.csv", false, "", true},
         {&t, "g$", "x", "s", "4", "log.csv", false, "変数名が見つかりません：x", true},
-        {&t, "g$", "i$", "s", "four", "log.csv", true, "除外するアイテムの出現グループ数を数値で指定してください", true},
+        {&t, "g$", "i$", "s", "four", "log.csv", true, "除外するアイテムの出現グループ数を数値で指定してください",
+         true},
         {&t, "g$", "i$", "s", "4", "log.csv", false, "嗜好強度が数値ではありません：null（2番目のデータ）", true},
         {&headerOnly, "g$", "i$", "s", "4", "log.csv", false, "比較するデータがありません", true},
-        {&rare, "g$", "i$", "s", "4", "log.csv", true, "除外の条件に合うアイテムがありません．出現グループ数の条件を小さくしてください", true},
+        {&rare, "g$", "i$", "s", "4", "log.csv", true,
+         "除外の条件に合うアイテムがありません．出現グループ数の条件を小さくしてください", true},
         {&t, "g$", "i$", "s", "4", "", false, "ログ保存のファイル名を指定してください", false},
-        {&t, "g$", "i$", "s", "4", "t.csv", false, "結果のファイルが入力ファイルと同じです．入力ファイルの名前を変えてください：t.csv", false},
-        {&t, "g$", "i$", "s", "4", "temp5.tmp", false, "作業ファイルと同じ名前のファイルには書き込めません．別の名前にしてください：temp5.tmp", false},
+        {&t, "g$", "i$", "s", "4", "t.csv", false,
+         "結果のファイルが入力ファイルと同じです．入力ファイルの名前を変えてください：t.csv", false},
+        {&t, "g$", "i$", "s", "4", "temp5.tmp", false,
+         "作業ファイルと同じ名前のファイルには書き込めません．別の名前にしてください：temp5.tmp", false},
     };
     for (const Case& c : cases) {
         std::filesystem::remove("log.csv");

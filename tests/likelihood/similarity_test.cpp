@@ -19,7 +19,8 @@ using testdata::Point;
 // Samples s1, s2, ... with the species variables "a", "b", ... and a count "n".
 VectorData Samples(const std::vector<std::vector<std::string>>& rows) {
     std::vector<std::string> vars;
-    for (std::size_t j = 0; j + 1 < rows.front().size(); ++j) vars.push_back(std::string(1, static_cast<char>('a' + j)));
+    for (std::size_t j = 0; j + 1 < rows.front().size(); ++j)
+        vars.push_back(std::string(1, static_cast<char>('a' + j)));
     vars.push_back("n");
     std::vector<testdata::Fig> figs;
     for (std::size_t i = 0; i < rows.size(); ++i) figs.push_back(Point("s" + std::to_string(i + 1), rows[i]));
@@ -50,7 +51,8 @@ double Number(const std::string& text) {
 }
 
 TEST(Similarity, PresenceAbsenceIsTheJaccardIndex) {
-    const VectorData d = Samples({{"1", "1", "0", "0", "0"}, {"1", "1", "0", "0", "0"}, {"0", "0", "1", "1", "0"}, {"1", "0", "1", "0", "0"}});
+    const VectorData d = Samples(
+        {{"1", "1", "0", "0", "0"}, {"1", "1", "0", "0", "0"}, {"0", "0", "1", "1", "0"}, {"1", "0", "1", "0", "0"}});
     const SimilarityResult r = SimilarityRun(d, Settings({"a", "b", "c", "d"}), Feedback());
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(Cell(r, 1, 1), " 1");
@@ -82,7 +84,8 @@ TEST(Similarity, HalfProbabilitiesAndTheirCorrection) {
         const SimilarityResult r = SimilarityRun(d, s, Feedback());
         ASSERT_TRUE(r.ok) << r.message;
         for (int row = 1; row <= 2; ++row)
-            for (int col = 1; col <= 2; ++col) EXPECT_NEAR(Number(Cell(r, row, col)), c.cell, 1e-14) << c.value << " " << row << col;
+            for (int col = 1; col <= 2; ++col)
+                EXPECT_NEAR(Number(Cell(r, row, col)), c.cell, 1e-14) << c.value << " " << row << col;
     }
 }
 
@@ -135,7 +138,8 @@ TEST(Similarity, ANameListedTwiceCountsTwice) {
 }
 
 TEST(Similarity, Refusals) {
-    const VectorData d = Make({"a", "b", "n", "t$"}, {Point("s1", {"1", "0", "2", "x"}), Point("s2", {"null", "1", "0", "y"})});
+    const VectorData d =
+        Make({"a", "b", "n", "t$"}, {Point("s1", {"1", "0", "2", "x"}), Point("s2", {"null", "1", "0", "y"})});
     struct Case {
         SampleTotal total;
         std::string totalName;
@@ -196,7 +200,8 @@ TEST(Similarity, MatrixEqualsPlainSums) {
             for (int k = 0; k < n; ++k) {
                 double a = 0, o = 0, own = 0;
                 for (int j = 0; j < m; ++j) {
-                    const double pi = P[static_cast<std::size_t>(i * m + j)], pk = P[static_cast<std::size_t>(k * m + j)];
+                    const double pi = P[static_cast<std::size_t>(i * m + j)],
+                                 pk = P[static_cast<std::size_t>(k * m + j)];
                     a += pi * pk;
                     o += 1 - (1 - pi) * (1 - pk);
                     own += pi;

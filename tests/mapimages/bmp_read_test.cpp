@@ -50,8 +50,8 @@ protected:
 };
 
 TEST_F(BmpReadWindow, ARegistrationWithoutAClickTakesTheRowAsItStands) {
-    Enter(2, 3, "1", "2");    // image (2, 7)
-    Enter(5, 8, "3", "4");    // image (5, 2)
+    Enter(2, 3, "1", "2");   // image (2, 7)
+    Enter(5, 8, "3", "4");   // image (5, 2)
     Enter(11, 1, "5", "6");  // image (11, 9)
     ASSERT_EQ(w->PointNo, 4);
     // Deleting the last entry only lowers PointNo; registering again without
@@ -82,10 +82,10 @@ TEST_F(BmpReadWindow, ARegistrationWithoutAClickTakesTheRowAsItStands) {
 TEST_F(BmpReadWindow, ARefusedPointListLeavesTheWindowAsItWas) {
     Enter(2, 3, "1", "2");
     const std::string bad[] = {
-        "2\r\n2\r\n1,1,1,1\r\n",        // first line neither 0 nor 1
-        "0\r\n4\r\n1,1,1,1\r\n",        // fewer records than announced
-        "0\r\n2\r\n1,x,1,1\r\n",        // a field that is not a number
-        "0\r\n102\r\n",                 // more than 100 points
+        "2\r\n2\r\n1,1,1,1\r\n",  // first line neither 0 nor 1
+        "0\r\n4\r\n1,1,1,1\r\n",  // fewer records than announced
+        "0\r\n2\r\n1,x,1,1\r\n",  // a field that is not a number
+        "0\r\n102\r\n",           // more than 100 points
     };
     for (const std::string& text : bad) {
         WriteRaw(kPointListFile, text);

@@ -27,7 +27,8 @@ class FourCornersTest : public FileTest {};
 RgbImage Indexed(int w, int h) {
     RgbImage img(w, h);
     for (int r = 1; r <= h; ++r)
-        for (int c = 1; c <= w; ++c) img.set(c, r, static_cast<std::uint8_t>(10 * c), static_cast<std::uint8_t>(10 * r), 7);
+        for (int c = 1; c <= w; ++c)
+            img.set(c, r, static_cast<std::uint8_t>(10 * c), static_cast<std::uint8_t>(10 * r), 7);
     return img;
 }
 
@@ -88,8 +89,7 @@ TEST_F(FourCornersTest, ListWritesAndReadsBack) {
     l.CornerNo = 4;
     l.corners = {{0.5, 12, 139.5, 35.25}, {1, 300.25, 139.5, 35.5}, {400, 300, 139.75, 35.5}};
     ASSERT_TRUE(WriteCornerList(kPointListFile, l));
-    EXPECT_EQ(ReadRaw(kPointListFile),
-              Crlf({"4", "0.5,12,139.5,35.25", "1,300.25,139.5,35.5", "400,300,139.75,35.5"}));
+    EXPECT_EQ(ReadRaw(kPointListFile), Crlf({"4", "0.5,12,139.5,35.25", "1,300.25,139.5,35.5", "400,300,139.75,35.5"}));
     CornerList back;
     ASSERT_TRUE(ReadCornerList(kPointListFile, back));
     EXPECT_EQ(back.CornerNo, 4);
@@ -276,8 +276,8 @@ TEST_F(FourCornersTest, PointModeOrderAndPositions) {
         int col, row;
         double x, y;
     };
-    const Ref ref[6] = {{2, 2, -28892.838775, -108108.139672}, {2, 6, -28875.235514, -102562.177461},
-                        {6, 2, -25851.478289, -108117.279380}, {6, 6, -25835.728052, -102571.322971},
+    const Ref ref[6] = {{2, 2, -28892.838775, -108108.139672},  {2, 6, -28875.235514, -102562.177461},
+                        {6, 2, -25851.478289, -108117.279380},  {6, 6, -25835.728052, -102571.322971},
                         {10, 2, -22810.120816, -108125.403542}, {10, 6, -22796.223585, -102579.452289}};
     for (int k = 0; k < 6; ++k) {
         const auto& f = rec[static_cast<std::size_t>(3 + k)];
@@ -337,10 +337,10 @@ TEST_F(FourCornersTest, PointModeRefusals) {
     CornerPointSettings s;
     s.sampling.corners = Rectangle(4, 2, 139.5, 139.6, 35, 35.1);
     s.sampling.origin = ZoneIX();
-    for (auto [a, u, msg] : {std::tuple{"", "2", "解像度を指定してください"},
-                             std::tuple{"3", "", "解像度を指定してください"},
-                             std::tuple{"0", "2", "区切数には1以上の数を指定してください"},
-                             std::tuple{"3", "x", "区切数には1以上の数を指定してください"}}) {
+    for (auto [a, u, msg] :
+         {std::tuple{"", "2", "解像度を指定してください"}, std::tuple{"3", "", "解像度を指定してください"},
+          std::tuple{"0", "2", "区切数には1以上の数を指定してください"},
+          std::tuple{"3", "x", "区切数には1以上の数を指定してください"}}) {
         s.across = a;
         s.up = u;
         EXPECT_EQ(FourCornerPoints(Indexed(4, 2), s, "out.csv", Feedback()).message, msg);

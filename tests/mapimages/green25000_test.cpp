@@ -24,8 +24,8 @@ TEST(RecolourCell, Rule) {
         int r, g, b, wr, wg, wb;
     };
     const Case cases[] = {
-        {30, 220, 40, 255, 255, 255}, {49, 201, 49, 255, 255, 255}, {49, 200, 49, 49, 49, 49},
-        {50, 220, 40, 50, 50, 40},    {255, 0, 0, 255, 255, 0},     {0, 255, 255, 0, 0, 255},
+        {30, 220, 40, 255, 255, 255}, {49, 201, 49, 255, 255, 255},   {49, 200, 49, 49, 49, 49},
+        {50, 220, 40, 50, 50, 40},    {255, 0, 0, 255, 255, 0},       {0, 255, 255, 0, 0, 255},
         {0, 0, 0, 0, 0, 0},           {255, 255, 255, 255, 255, 255}, {77, 77, 77, 77, 77, 77},
         {40, 201, 50, 40, 40, 50},
     };
@@ -58,9 +58,7 @@ protected:
         s << f.rdbuf();
         return SjisToUtf8(s.str());
     }
-    static void put(const std::string& name, const std::string& text) {
-        std::ofstream(name, std::ios::binary) << text;
-    }
+    static void put(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
     fs::path old_, dir_;
 };
 
@@ -154,8 +152,9 @@ TEST_F(Green25000ReadTest, AnotherWindowsReadDuringTheRunIsRefused) {
     EXPECT_EQ(ReadRaw("色換-m.csv"), quiet);
     EXPECT_GT(refused, 0);
     EXPECT_EQ(read, 0);
-    EXPECT_EQ(Shown(), std::vector<std::string>(static_cast<std::size_t>(refused),
-                                                "別のウィンドウでファイルを読込中です．終わってから読み込んでください"));
+    EXPECT_EQ(Shown(),
+              std::vector<std::string>(static_cast<std::size_t>(refused),
+                                       "別のウィンドウでファイルを読込中です．終わってから読み込んでください"));
     EXPECT_FALSE(Exists("temp1.tmp"));
 }
 

@@ -19,9 +19,7 @@ namespace {
 
 using testing::FileTest;
 
-std::vector<ControlPoint> IdentityPoints() {
-    return {{1, 1, 1, 1, 0}, {1, 100, 1, 100, 0}, {100, 1, 100, 1, 0}};
-}
+std::vector<ControlPoint> IdentityPoints() { return {{1, 1, 1, 1, 0}, {1, 100, 1, 100, 0}, {100, 1, 100, 1, 0}}; }
 
 class MapFitTest : public FileTest {};
 
@@ -30,9 +28,8 @@ TEST_F(MapFitTest, IdentityList) {
     set.bmppixelx = 200;
     set.bmppixely = 150;
     std::vector<std::string> labels;
-    const MapFitResult r = MapFit(IdentityPoints(), FitState{}, set, Feedback([&](const std::string& t) {
-                                      labels.push_back(t);
-                                  }));
+    const MapFitResult r =
+        MapFit(IdentityPoints(), FitState{}, set, Feedback([&](const std::string& t) { labels.push_back(t); }));
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_NEAR(r.bestError, 0, 1e-9);
     const FitState& s = r.state;
@@ -192,8 +189,8 @@ TEST(Resample, Methods) {
     BmpResampleSettings set;
     set.grid = {2, 2, 0, 4, 0, 4};
     RasterData d;
-    for (auto m : {ResampleMethod::Thin, ResampleMethod::Mean, ResampleMethod::Mode, ResampleMethod::Max,
-                   ResampleMethod::Min}) {
+    for (auto m :
+         {ResampleMethod::Thin, ResampleMethod::Mean, ResampleMethod::Mode, ResampleMethod::Max, ResampleMethod::Min}) {
         set.method = m;
         ASSERT_TRUE(ResampleImage(img, Identity(), set, d));
         ASSERT_EQ(d.valname(1), "red");
@@ -356,15 +353,16 @@ TEST_F(MapFitTest, CameraFitFindsASyntheticCamera) {
     // the search can reach it (a fifth of a cell off a cell centre of the
     // search cube, azimuth 180 degrees, tilt 30 degrees). The fitted camera
     // maps each point back onto its image position within a pixel.
-    const double pts3[8][3] = {{0, 0, 0},    {100, 0, 5},  {0, 100, 20}, {100, 100, 10},
-                               {50, 30, 15}, {20, 70, 0},  {80, 60, 8},  {60, 90, 3}};
+    const double pts3[8][3] = {{0, 0, 0},    {100, 0, 5}, {0, 100, 20}, {100, 100, 10},
+                               {50, 30, 15}, {20, 70, 0}, {80, 60, 8},  {60, 90, 3}};
     // The fit frame is 10 × the real coordinates here (extent 100, minima 0):
     // centroid (512.5, 562.5, 76.25), half-size H of the cube from its
     // diagonal, cells of 2H / 100.
-    const double H = std::sqrt(1000.0 * 1000 * 2 + 200.0 * 200) / 2 / std::tan(22.5 * kPiNearest / 180), cell = 2 * H / 100;
+    const double H = std::sqrt(1000.0 * 1000 * 2 + 200.0 * 200) / 2 / std::tan(22.5 * kPiNearest / 180),
+                 cell = 2 * H / 100;
     auto at = [&](double m, int i) { return (m - H + cell * (i - 0.5) + 0.2 * cell) / 10; };
-    const double cx = at(512.5, 78), cy = at(562.5, 50), cz = at(76.25, 60), az = kPiNearest, el = kPiNearest / 6, S = 400,
-                 rho = kPiNearest;
+    const double cx = at(512.5, 78), cy = at(562.5, 50), cz = at(76.25, 60), az = kPiNearest, el = kPiNearest / 6,
+                 S = 400, rho = kPiNearest;
     std::vector<ControlPoint> pts;
     for (const auto& q : pts3) {
         double u = 0, v = 0;

@@ -126,7 +126,8 @@ struct Scan {
 
 Scan RunScan(const std::vector<ControlPoint>& pts, int threads, bool four) {
     Scan s;
-    s.scan = CameraFirstPhase(pts, [&](int i, double best) { s.rows.emplace_back(i, best); }, threads, four);
+    s.scan = CameraFirstPhase(
+        pts, [&](int i, double best) { s.rows.emplace_back(i, best); }, threads, four);
     return s;
 }
 
@@ -146,7 +147,8 @@ TEST(SplitWork, CameraScanEqualsOneCellAfterTheOther) {
         if (k < 8) eight.push_back(c);
         eleven.push_back(c);
     }
-    for (int k = 0; k < 4; ++k) tiny.push_back({1.0 + k, 2.0 * (k % 2), k * 1e-161, (k % 3) * 2e-161, (k / 2) * 1e-161});
+    for (int k = 0; k < 4; ++k)
+        tiny.push_back({1.0 + k, 2.0 * (k % 2), k * 1e-161, (k % 3) * 2e-161, (k / 2) * 1e-161});
     for (const auto* pts : {&eight, &eleven, &tiny}) {
         const Scan plain = RunScan(*pts, 1, false);
         long scored = 0;
@@ -158,9 +160,9 @@ TEST(SplitWork, CameraScanEqualsOneCellAfterTheOther) {
         for (auto [threads, four] : {std::pair{1, true}, {4, false}, {4, true}}) {
             const Scan split = RunScan(*pts, threads, four);
             ASSERT_EQ(split.scan.score.size(), plain.scan.score.size());
-            EXPECT_EQ(std::memcmp(split.scan.score.data(), plain.scan.score.data(),
-                                  plain.scan.score.size() * sizeof(double)),
-                      0)
+            EXPECT_EQ(
+                std::memcmp(split.scan.score.data(), plain.scan.score.data(), plain.scan.score.size() * sizeof(double)),
+                0)
                 << pts->size() << " points, " << threads << four;
             EXPECT_TRUE(SameBits(split.scan.best, plain.scan.best));
             EXPECT_EQ(split.rows, plain.rows);
@@ -185,13 +187,14 @@ TEST(SplitWork, ResamplingEqualsOneBandAfterTheOther) {
     fit.ShiftY = -30;
     BmpResampleSettings set;
     set.grid = {150, 37, -20.3, 480.1, 10.7, 390.2};
-    for (auto m : {ResampleMethod::Thin, ResampleMethod::Mean, ResampleMethod::Mode, ResampleMethod::Max,
-                   ResampleMethod::Min}) {
+    for (auto m :
+         {ResampleMethod::Thin, ResampleMethod::Mean, ResampleMethod::Mode, ResampleMethod::Max, ResampleMethod::Min}) {
         set.method = m;
         ResampledImage one, split;
         std::vector<std::string> oneColumns, splitColumns;
         set.threads = 1;
-        ASSERT_TRUE(ResampleGrids(img, fit, set, one, Feedback([&](const std::string& t) { oneColumns.push_back(t); })));
+        ASSERT_TRUE(
+            ResampleGrids(img, fit, set, one, Feedback([&](const std::string& t) { oneColumns.push_back(t); })));
         set.threads = 4;
         ASSERT_TRUE(
             ResampleGrids(img, fit, set, split, Feedback([&](const std::string& t) { splitColumns.push_back(t); })));

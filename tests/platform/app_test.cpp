@@ -161,8 +161,8 @@ TEST_F(AppTest, MessageBoxesGoThroughTheService) {
     messages.queueAnswer(false);
     EXPECT_FALSE(QuestionBox("消去しますか"));
     EXPECT_TRUE(QuestionBox("もう一度"));
-    EXPECT_EQ(messages.shown, (std::vector<std::string>{"Tovelari: ファイルがありません",
-                                                        "Tovelari: 消去しますか", "Tovelari: もう一度"}));
+    EXPECT_EQ(messages.shown, (std::vector<std::string>{"Tovelari: ファイルがありません", "Tovelari: 消去しますか",
+                                                        "Tovelari: もう一度"}));
 }
 
 }  // namespace

@@ -78,9 +78,16 @@ TEST_F(DeviceWaitTest, EndsByTheConditionTheTimeOrNothingMoreToCome) {
 
     // Bytes in two pieces while it idles.
     w->got.clear();
-    Steps({[&](long long) { w->Serial1.deliver("+45"); }, [&](long long) { w->Serial1.deliver("\xDF" "30#"); }});
+    Steps({[&](long long) { w->Serial1.deliver("+45"); },
+           [&](long long) {
+               w->Serial1.deliver(
+                   "\xDF"
+                   "30#");
+           }});
     EXPECT_EQ(ReplyWait(), WaitEnd::Met);
-    EXPECT_EQ(w->got, "+45\xDF" "30#");
+    EXPECT_EQ(w->got,
+              "+45\xDF"
+              "30#");
 
     // The clock passing the end: the time is up, the timer stopped again.
     w->got.clear();
@@ -126,17 +133,17 @@ TEST_F(DeviceWaitTest, AWaitInsideAWaitTakesTheTimerAndGivesBackTheTimeLeft) {
     std::vector<int> intervals;
     WaitEnd inner = WaitEnd::Met;
     Steps({[&](long long) {
-               app.advanceClock(1000);
-               // A second handler of the window pauses while the first waits.
-               Act(w, [&] {
-                   Steps({[&](long long) { intervals.push_back(w->Timer1.interval()); },
-                          [&](long long) { Act(w, [&] { w->Timer1.TimerEvent(); }); },
-                          [&](long long) { intervals.push_back(w->Timer1.interval()); },
-                          [&](long long) { w->Serial1.deliver("ok#"); }});
-                   inner = w->waits.pause(2000);
-                   app.advanceClock(500);
-               });
-           }});
+        app.advanceClock(1000);
+        // A second handler of the window pauses while the first waits.
+        Act(w, [&] {
+            Steps({[&](long long) { intervals.push_back(w->Timer1.interval()); },
+                   [&](long long) { Act(w, [&] { w->Timer1.TimerEvent(); }); },
+                   [&](long long) { intervals.push_back(w->Timer1.interval()); },
+                   [&](long long) { w->Serial1.deliver("ok#"); }});
+            inner = w->waits.pause(2000);
+            app.advanceClock(500);
+        });
+    }});
     EXPECT_EQ(ReplyWait(5000), WaitEnd::Met);
     EXPECT_EQ(inner, WaitEnd::TimeUp);
     // The inner pause ran with its 2000 ms; the outer wait got the timer back

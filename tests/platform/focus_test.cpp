@@ -86,10 +86,26 @@ TEST_F(FocusTest, AControlThatCannotTakeTheFocusRefusesIt) {
         std::function<Control&(FocusForm&)> prepare;
     };
     const Case cases[] = {
-        {"disabled", [](FocusForm& w) -> Control& { w.Text2.setEnabled(false); return w.Text2; }},
-        {"hidden", [](FocusForm& w) -> Control& { w.Text2.setVisible(false); return w.Text2; }},
-        {"in a disabled frame", [](FocusForm& w) -> Control& { w.Frame1.setEnabled(false); return w.Text3; }},
-        {"in a hidden frame", [](FocusForm& w) -> Control& { w.Frame1.setVisible(false); return w.Text3; }},
+        {"disabled",
+         [](FocusForm& w) -> Control& {
+             w.Text2.setEnabled(false);
+             return w.Text2;
+         }},
+        {"hidden",
+         [](FocusForm& w) -> Control& {
+             w.Text2.setVisible(false);
+             return w.Text2;
+         }},
+        {"in a disabled frame",
+         [](FocusForm& w) -> Control& {
+             w.Frame1.setEnabled(false);
+             return w.Text3;
+         }},
+        {"in a hidden frame",
+         [](FocusForm& w) -> Control& {
+             w.Frame1.setVisible(false);
+             return w.Text3;
+         }},
         {"label", [](FocusForm& w) -> Control& { return w.Label1; }},
         {"frame", [](FocusForm& w) -> Control& { return w.Frame1; }},
         {"line", [](FocusForm& w) -> Control& { return w.Line1; }},

@@ -54,7 +54,8 @@ TEST(ParallelOrdered, StopsWhereThenSays) {
         EXPECT_EQ(seen.back(), 40);
     }
     // No items: nothing is called.
-    EXPECT_TRUE(ParallelOrdered(3, 2, 4, [](int) { ADD_FAILURE(); }, [](int) { return false; }));
+    EXPECT_TRUE(ParallelOrdered(
+        3, 2, 4, [](int) { ADD_FAILURE(); }, [](int) { return false; }));
 }
 
 TEST(ParallelPipeline, WorksEachItemOnceAfterItsChunkWithinTheSlots) {

@@ -53,7 +53,8 @@ TEST(Encoding, BytesThatAreNotShiftJisComeBackUnchanged) {
         {"unassigned lead bytes", "\xEF\x40\xFD\xFE\xFF"},
         {"codes of one character written otherwise", "\xED\x40\x87\x90\xFA\x4A"},
         {"Korean saved as UTF-8", "한국"},
-        {"every high byte", [] {
+        {"every high byte",
+         [] {
              std::string s;
              for (int b = 0x80; b <= 0xFF; ++b) s.push_back(static_cast<char>(b));
              return s;

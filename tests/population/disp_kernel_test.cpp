@@ -83,8 +83,13 @@ TEST(DispKernel, LogLines) {
     SeedRandom(0, false);
     ASSERT_TRUE(r.ok);
     const std::vector<std::string> head = {
-        "散布カーネル(最尤法)  ", "ファイル： d/traps.csv", "全トラップ数：　 8", "トラップ面積：　 4",
-        "種子・幼樹数の変数：　seeds", "母樹距離：　d1 d2", "パラメータ値：",
+        "散布カーネル(最尤法)  ",
+        "ファイル： d/traps.csv",
+        "全トラップ数：　 8",
+        "トラップ面積：　 4",
+        "種子・幼樹数の変数：　seeds",
+        "母樹距離：　d1 d2",
+        "パラメータ値：",
         "繰返, 母樹距離項係数(a), 定数項(b), 尤度, サンプル数, 検証尤度, 検証サンプル数"};
     EXPECT_EQ(std::vector<std::string>(r.lines.begin(), r.lines.begin() + 8), head);
     // The printed constant is b - ln 4.
@@ -100,9 +105,9 @@ TEST(DispKernel, ObjectiveTerms) {
     m.rows = 3;
     m.columns = 2;
     m.y = {0, 3, 2.7};
-    m.X = {1, 2,  //
+    m.X = {1,   2,    //
            1e6, 2e6,  //
-           3, 1};
+           3,   1};
     KernelTraps t = KernelTrapsOf(m);
     EXPECT_EQ(t.dmin, (std::vector<double>{1, 1e6, 1}));
     EXPECT_DOUBLE_EQ(t.lnFactorial[1], std::log(6.0));

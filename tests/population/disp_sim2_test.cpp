@@ -21,8 +21,8 @@ protected:
         ASSERT_NE(w, nullptr);
         // Points 0.4 apart: with a = -10000, c = 5000 the spread takes one
         // patch a step whatever the draws.
-        WriteSjis("chain.csv", testing::Crlf({"vector", "chain", "init,type$,name$,NodeNum,x1,y1",
-                                              "1,point,p1,1,0,0", "0,point,p2,1,.4,0", "0,point,p3,1,.8,0"}));
+        WriteSjis("chain.csv", testing::Crlf({"vector", "chain", "init,type$,name$,NodeNum,x1,y1", "1,point,p1,1,0,0",
+                                              "0,point,p2,1,.4,0", "0,point,p3,1,.8,0"}));
         WriteSjis("other.csv", testing::Crlf({"vector", "other", "init,k,type$,name$,NodeNum,x1,y1",
                                               "0,5,point,q1,1,0,0", "1,6,point,q2,1,9,0"}));
     }
@@ -66,7 +66,9 @@ TEST_F(DispSim2Test, Read) {
     Press(w->Command1);
     EXPECT_EQ(Items(w->List1), Lines{"init"});
     EXPECT_TRUE(w->Option6.value());
-    EXPECT_EQ(Shown(), Lines{"図形行列ファイル d.csv の 3行目の値の数が 2個です．列見出しの図形の数（ 3個）と同じ数の値が必要です"});
+    EXPECT_EQ(
+        Shown(),
+        Lines{"図形行列ファイル d.csv の 3行目の値の数が 2個です．列見出しの図形の数（ 3個）と同じ数の値が必要です"});
     ASSERT_TRUE(w->inputs());
     EXPECT_EQ(w->inputs()->habitat.patches(), 3);
     EXPECT_FALSE(w->inputs()->distance);
@@ -138,11 +140,11 @@ TEST_F(DispSim2Test, RunKeepsWhatItStartedWith) {
     App::instance().setYieldHook({});
     EXPECT_TRUE(changed);
     EXPECT_TRUE(Shown().empty());
-    EXPECT_EQ(ReadUtf8("out.csv"),
-              testing::Crlf({"vector", "chain",
-                             "init,初期分布,ステップ1_全繰返の平均,ステップ2_全繰返の平均,type$,name$,NodeNum,x1,y1",
-                             "1,1,1,1,point,p1, 1 , 0 , 0 ", "0,0,1,1,point,p2, 1 , .4 , 0 ",
-                             "0,0,0,1,point,p3, 1 , .8 , 0 "}));
+    EXPECT_EQ(
+        ReadUtf8("out.csv"),
+        testing::Crlf(
+            {"vector", "chain", "init,初期分布,ステップ1_全繰返の平均,ステップ2_全繰返の平均,type$,name$,NodeNum,x1,y1",
+             "1,1,1,1,point,p1, 1 , 0 , 0 ", "0,0,1,1,point,p2, 1 , .4 , 0 ", "0,0,0,1,point,p3, 1 , .8 , 0 "}));
     EXPECT_EQ(ReadUtf8("chain.csv"), "changed");
     EXPECT_EQ(Items(w->List2).back(), " 2ステップ, , 3");
     EXPECT_EQ(w->Label17.caption(), "100% 終了");
@@ -166,8 +168,9 @@ TEST_F(DispSim2Test, EstimationMode) {
         EXPECT_EQ(t->text(), "1");
     EXPECT_EQ(w->List2.listCount(), 0);
     EXPECT_EQ(ReadRaw("chain.csv"), before);
-    EXPECT_EQ(Shown(), Lines{"パラメータ計算用のファイルを作成しました．Excelなどで開いて次ステップ在不在状態（従属変数）は"
-                             "自分でコピーし，別の統計ソフトで統計回帰を行ってください．"});
+    EXPECT_EQ(Shown(),
+              Lines{"パラメータ計算用のファイルを作成しました．Excelなどで開いて次ステップ在不在状態（従属変数）は"
+                    "自分でコピーし，別の統計ソフトで統計回帰を行ってください．"});
     EXPECT_EQ(w->Label17.caption(), "終了");
     EXPECT_TRUE(Exists("est.csv"));
 }

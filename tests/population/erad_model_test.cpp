@@ -23,8 +23,7 @@ SquareTable Distances(const std::vector<Pt>& p) {
     const int n = static_cast<int>(p.size());
     SquareTable t(n, 0);
     for (int r = 1; r <= n; ++r)
-        for (int c = 1; c <= n; ++c)
-            t(r, c) = std::hypot(p[r - 1].x - p[c - 1].x, p[r - 1].y - p[c - 1].y);
+        for (int c = 1; c <= n; ++c) t(r, c) = std::hypot(p[r - 1].x - p[c - 1].x, p[r - 1].y - p[c - 1].y);
     return t;
 }
 
@@ -82,8 +81,8 @@ TEST(OccupancySimulate, DrawRules) {
     // p = .5 however far its nearest occupied patch lies, the farthest ones
     // too.
     std::vector<SimCase> all(std::begin(cases), std::end(cases));
-    SimCase far{"a source far down the row", {}, std::vector<double>(60, 0), 0, 0, std::vector<int>(60, 0), 1, 1,
-                {0.4}, std::vector<int>(60, 1), 60};
+    SimCase far{"a source far down the row", {}, std::vector<double>(60, 0), 0, 0, std::vector<int>(60, 0), 1, 1, {0.4},
+                std::vector<int>(60, 1),     60};
     for (int i = 0; i < 60; ++i) far.xs.push_back(i);
     far.start.back() = 1;
     all.push_back(far);
@@ -104,8 +103,7 @@ TEST(OccupancySimulate, DrawRules) {
 // ------------------------------------------------------------ grouping
 
 // The grouping step by step as the scan over every pair states it.
-PopulationGrouping DirectGrouping(const SquareTable& d, const std::vector<char>& occupied, double cut,
-                                  bool everyStep) {
+PopulationGrouping DirectGrouping(const SquareTable& d, const std::vector<char>& occupied, double cut, bool everyStep) {
     const int n = static_cast<int>(occupied.size());
     SquareTable c(n, 1e300);
     for (int j = 1; j <= n; ++j)
@@ -182,7 +180,13 @@ TEST(PopulationGrouping, Cases) {
          true,
          {1, 1, 1},
          {{0, {1, 2, 3}}, {1, {1, 2, 2}}, {1, {1, 1, 1}}}},
-        {"equal distances, cut between", OnLine({0, 1, 2, 10}), {1, 1, 1, 1}, 5, false, {1, 1, 1, 4}, {{8, {1, 1, 1, 4}}}},
+        {"equal distances, cut between",
+         OnLine({0, 1, 2, 10}),
+         {1, 1, 1, 1},
+         5,
+         false,
+         {1, 1, 1, 4},
+         {{8, {1, 1, 1, 4}}}},
         // Distance 0: the first merge reaches it, each patch is a population.
         {"cut at 0", OnLine({0, 1, 3, 9}), {1, 0, 1, 1}, 0, false, {1, 0, 2, 3}, {{3, {1, 0, 2, 3}}}},
         // The cut is a merge distance itself: that merge is at or above it.
@@ -193,7 +197,13 @@ TEST(PopulationGrouping, Cases) {
         {"one occupied patch, every step", OnLine({0, 1, 3}), {0, 1, 0}, 1, true, {0, 1, 0}, {{0, {0, 1, 0}}}},
         {"nothing occupied", OnLine({0, 1}), {0, 0}, 1, false, {0, 0}, {{1, {0, 0}}}},
         // Unoccupied patches between two groups do not link them.
-        {"unoccupied between", OnLine({0, 1, 2, 3, 4}), {1, 1, 0, 1, 1}, 1.5, false, {1, 1, 0, 3, 3}, {{2, {1, 1, 0, 3, 3}}}},
+        {"unoccupied between",
+         OnLine({0, 1, 2, 3, 4}),
+         {1, 1, 0, 1, 1},
+         1.5,
+         false,
+         {1, 1, 0, 3, 3},
+         {{2, {1, 1, 0, 3, 3}}}},
     };
     for (const GroupCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -239,13 +249,25 @@ TEST(PopulationGrouping, PartitionAsScipySingleLinkage) {
         std::vector<int> labels;
     };
     const Case cases[] = {
-        {2, {{5, 6}, {0, 6}, {3, 4}, {5, 2}, {7, 0}, {2, 3}, {4, 3}, {1, 0}, {0, 0}, {1, 7}, {1, 5}, {6, 1}, {2, 3}, {2, 7}, {1, 7}, {6, 6}, {0, 3}, {5, 3}, {5, 5}, {5, 0}, {7, 4}, {7, 2}, {2, 7}, {1, 0}},
+        {2,
+         {{5, 6}, {0, 6}, {3, 4}, {5, 2}, {7, 0}, {2, 3}, {4, 3}, {1, 0}, {0, 0}, {1, 7}, {1, 5}, {6, 1},
+          {2, 3}, {2, 7}, {1, 7}, {6, 6}, {0, 3}, {5, 3}, {5, 5}, {5, 0}, {7, 4}, {7, 2}, {2, 7}, {1, 0}},
          {3, 2, 4, 4, 4, 4, 4, 1, 1, 2, 2, 4, 4, 2, 2, 3, 5, 4, 3, 4, 6, 4, 2, 1}},
-        {12.5, {{67.9, 87}, {22.7, 89.5}, {87.2, 1.9}, {70.7, 0.1}, {50.3, 43.7}, {20.3, 32.5}, {80.6, 31.6}, {14.9, 69.9}, {44.9, 79.9}, {23.6, 32}, {80, 50.7}, {50.6, 23.6}, {1.5, 93.3}, {8.6, 84.5}, {36.8, 95.1}, {39.9, 93.6}, {55.6, 24}, {74.1, 67.4}, {68.4, 46.4}, {22.2, 64.1}, {10.7, 69.2}, {63.5, 37.7}, {79.9, 19.4}, {39, 79.8}},
+        {12.5,
+         {{67.9, 87},   {22.7, 89.5}, {87.2, 1.9},  {70.7, 0.1},  {50.3, 43.7}, {20.3, 32.5},
+          {80.6, 31.6}, {14.9, 69.9}, {44.9, 79.9}, {23.6, 32},   {80, 50.7},   {50.6, 23.6},
+          {1.5, 93.3},  {8.6, 84.5},  {36.8, 95.1}, {39.9, 93.6}, {55.6, 24},   {74.1, 67.4},
+          {68.4, 46.4}, {22.2, 64.1}, {10.7, 69.2}, {63.5, 37.7}, {79.9, 19.4}, {39, 79.8}},
          {14, 6, 7, 8, 12, 1, 9, 2, 4, 1, 11, 10, 5, 5, 3, 3, 10, 13, 11, 2, 2, 11, 9, 4}},
-        {1.5, {{6, 3}, {0, 5}, {0, 4}, {1, 7}, {5, 7}, {4, 5}, {3, 6}, {0, 1}, {2, 5}, {3, 6}, {7, 3}, {3, 4}, {5, 3}, {4, 7}, {5, 2}, {3, 3}, {1, 0}, {6, 3}, {2, 5}, {4, 7}, {4, 7}, {4, 2}, {2, 7}, {4, 1}},
+        {1.5,
+         {{6, 3}, {0, 5}, {0, 4}, {1, 7}, {5, 7}, {4, 5}, {3, 6}, {0, 1}, {2, 5}, {3, 6}, {7, 3}, {3, 4},
+          {5, 3}, {4, 7}, {5, 2}, {3, 3}, {1, 0}, {6, 3}, {2, 5}, {4, 7}, {4, 7}, {4, 2}, {2, 7}, {4, 1}},
          {3, 2, 2, 3, 3, 3, 3, 1, 3, 3, 3, 3, 3, 3, 3, 3, 1, 3, 3, 3, 3, 3, 3, 3}},
-        {20, {{82.3, 15.7}, {40.5, 7.3}, {85.8, 82.9}, {14, 52.7}, {25.8, 49.2}, {55.3, 10.6}, {86.4, 27.9}, {44.7, 5.7}, {0.3, 19.5}, {34.2, 92.8}, {89, 48.1}, {45.5, 66.7}, {85.9, 33.7}, {79.4, 39.9}, {59.4, 73.7}, {50.1, 69.1}, {69.7, 0.6}, {3.9, 14.9}, {21.4, 20.3}, {4.9, 21.7}, {60.1, 88.6}, {35, 36.6}, {41.7, 68}, {78.5, 94.1}},
+        {20,
+         {{82.3, 15.7}, {40.5, 7.3},  {85.8, 82.9}, {14, 52.7},   {25.8, 49.2}, {55.3, 10.6},
+          {86.4, 27.9}, {44.7, 5.7},  {0.3, 19.5},  {34.2, 92.8}, {89, 48.1},   {45.5, 66.7},
+          {85.9, 33.7}, {79.4, 39.9}, {59.4, 73.7}, {50.1, 69.1}, {69.7, 0.6},  {3.9, 14.9},
+          {21.4, 20.3}, {4.9, 21.7},  {60.1, 88.6}, {35, 36.6},   {41.7, 68},   {78.5, 94.1}},
          {2, 2, 1, 3, 3, 2, 2, 2, 4, 5, 2, 1, 2, 2, 1, 1, 2, 4, 4, 4, 1, 3, 1, 1}},
     };
     for (const Case& c : cases) {
@@ -349,7 +371,8 @@ TEST_F(PatternSearch, RankingRules) {
         const SquareTable d = Distances(OnLine(c.xs));
         const OccupancyModel model(d, std::vector<double>(c.xs.size(), 0), -1000, 500);
         UniformSource uniform({0.5});
-        const PatternSearchResult r = SearchPatterns(model, c.members, c.keep, 1, c.generations, file_, uniform, Feedback());
+        const PatternSearchResult r =
+            SearchPatterns(model, c.members, c.keep, 1, c.generations, file_, uniform, Feedback());
         ASSERT_TRUE(r.ok) << r.message;
         ASSERT_EQ(r.slots.size(), c.patterns.size());
         for (std::size_t i = 0; i < c.patterns.size(); ++i) {

@@ -77,11 +77,30 @@ TEST(EradPrepare, ExtinctionModes) {
         {"fixed above 1 ends silently", ExtinctionMode::Fixed, "500", "1.5", "", false, "", {}},
         {"fixed below 0 ends silently", ExtinctionMode::Fixed, "500", "-0.1", "", false, "", {}},
         {"fixed not a number", ExtinctionMode::Fixed, "500", "half", "", false, "「指定」が数値ではありません", {}},
-        {"variable not found", ExtinctionMode::Variable, "500", "", "E", false, "絶滅確率の変数名が正しくありません", {}},
-        {"variable with a missing value", ExtinctionMode::Variable, "500", "", "e", false,
-         "絶滅確率の変数 e の 4番目の図形 p4 の値が数値ではありません：null", {}},
-        {"variable of text", ExtinctionMode::Variable, "500", "", "kind$", false,
-         "絶滅確率の変数 kind$ の 1番目の図形 p1 の値が数値ではありません：x", {}},
+        {"variable not found",
+         ExtinctionMode::Variable,
+         "500",
+         "",
+         "E",
+         false,
+         "絶滅確率の変数名が正しくありません",
+         {}},
+        {"variable with a missing value",
+         ExtinctionMode::Variable,
+         "500",
+         "",
+         "e",
+         false,
+         "絶滅確率の変数 e の 4番目の図形 p4 の値が数値ではありません：null",
+         {}},
+        {"variable of text",
+         ExtinctionMode::Variable,
+         "500",
+         "",
+         "kind$",
+         false,
+         "絶滅確率の変数 kind$ の 1番目の図形 p1 の値が数値ではありません：x",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -103,7 +122,8 @@ TEST(EradPrepare, ExtinctionModes) {
 }
 
 TEST(EradPrepare, VariableClampedAndTheLastOfTheName) {
-    const Habitat h = Both(Habitat1({"e", "init", "e"}, {0, 1, 2}, {{"1", "1", "-0.5"}, {"1", "1", "0.5"}, {"1", "1", "2"}}));
+    const Habitat h =
+        Both(Habitat1({"e", "init", "e"}, {0, 1, 2}, {{"1", "1", "-0.5"}, {"1", "1", "0.5"}, {"1", "1", "2"}}));
     EradSettings s = Typical();
     s.extinction = ExtinctionMode::Variable;
     s.extinctionVariable = "e";
@@ -126,18 +146,32 @@ TEST(EradPrepare, BoxesInOrder) {
         return s;
     };
     const Case cases[] = {
-        {"empty a", with([](EradSettings& s) { s.a = ""; s.keep = ""; }), "", false, "", "2", "5"},
-        {"empty initial, K defaulted first",
-         with([](EradSettings& s) { s.initial = ""; s.keep = ""; s.repetitions = ""; }), "", false, "3", "", "5"},
-        {"defaults", with([](EradSettings& s) { s.keep = ""; s.repetitions = ""; s.cut = ""; }), "", true, "3", "3", "0"},
-        {"a not a number", with([](EradSettings& s) { s.a = "1e999"; }), "「ａ」が数値ではありません", false, "4", "2", "5"},
+        {"empty a", with([](EradSettings& s) {
+             s.a = "";
+             s.keep = "";
+         }),
+         "", false, "", "2", "5"},
+        {"empty initial, K defaulted first", with([](EradSettings& s) {
+             s.initial = "";
+             s.keep = "";
+             s.repetitions = "";
+         }),
+         "", false, "3", "", "5"},
+        {"defaults", with([](EradSettings& s) {
+             s.keep = "";
+             s.repetitions = "";
+             s.cut = "";
+         }),
+         "", true, "3", "3", "0"},
+        {"a not a number", with([](EradSettings& s) { s.a = "1e999"; }), "「ａ」が数値ではありません", false, "4", "2",
+         "5"},
         {"b null", with([](EradSettings& s) { s.b = "null"; }), "「ｂ」が数値ではありません", false, "4", "2", "5"},
         {"generations empty", with([](EradSettings& s) { s.generations = ""; }),
          "「何世代後を最適化するか」が数値ではありません", false, "4", "2", "5"},
         {"repetitions below 1", with([](EradSettings& s) { s.repetitions = "0.5"; }),
          "シミュレーションの繰返は１回以上にしてください", false, "4", "0.5", "5"},
-        {"K below 1", with([](EradSettings& s) { s.keep = "-3"; }), "最適eradication保存は１番目以上にしてください", false,
-         "-3", "2", "5"},
+        {"K below 1", with([](EradSettings& s) { s.keep = "-3"; }), "最適eradication保存は１番目以上にしてください",
+         false, "-3", "2", "5"},
         {"initial not found", with([](EradSettings& s) { s.initial = "Init"; }), "初期状態の変数名が正しくありません",
          false, "4", "2", "5"},
     };

@@ -46,10 +46,7 @@ TEST_F(FigureMatrixTest, EntriesByHeadings) {
          no,
          {{no, no, no, no}, {5, no, 6, no}, {no, no, no, no}, {no, no, no, no}}},
         // The second figure named A gets nothing.
-        {"two figures of one name",
-         {",A", "A,7", "A,8"},
-         0,
-         {{8, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}},
+        {"two figures of one name", {",A", "A,7", "A,8"}, 0, {{8, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}},
         // Unknown headings cost their row or column, whatever they hold.
         {"unknown headings dropped",
          {",A,Z,B", "Z,x,y,z", "B,1,null,2", "a,3,4,5"},

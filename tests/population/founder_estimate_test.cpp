@@ -220,7 +220,8 @@ TEST(Summarise, PointsAtRoundedPositions) {
         int T;
         std::vector<int> positions;  // 1-based, of the values 1..T
     };
-    const Case cases[] = {{100, {5, 25, 50, 75, 95}}, {10, {1, 2, 5, 8, 10}}, {1, {1, 1, 1, 1, 1}}, {3, {1, 1, 2, 2, 3}}};
+    const Case cases[] = {
+        {100, {5, 25, 50, 75, 95}}, {10, {1, 2, 5, 8, 10}}, {1, {1, 1, 1, 1, 1}}, {3, {1, 1, 2, 2, 3}}};
     for (const Case& c : cases) {
         // The values T, T-1, ..., 1: position i holds the value i.
         std::vector<double> ll;
@@ -338,7 +339,8 @@ TEST(FounderEstimate, ModeBShowsTheRepetitions) {
     FounderPoints p;
     UniformSource u({.3, .6, .2});
     ASSERT_TRUE(est.run(1, u, {}, p, Feedback([&](const std::string& t) { texts.push_back(t); })));
-    EXPECT_EQ(texts, (std::vector<std::string>{"頻度分布の繰返  33.3 %", "頻度分布の繰返  66.6 %", "頻度分布の繰返  100 %"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"頻度分布の繰返  33.3 %", "頻度分布の繰返  66.6 %", "頻度分布の繰返  100 %"}));
     EXPECT_EQ(est.repetitions().size(), 3u);
 }
 
@@ -370,8 +372,14 @@ TEST(ReadSettlerBoxes, WholeNumbersInTheirRanges) {
         {good, true, false, ""},
         {{"abc", "2.5", "3.5", "1", "x"}, true, true, ""},  // the resolution and the trials unused
         {{"abc", "1", "2", "1", "10"}, false, false, "「確率の解像度」には1から100000000までの数を入れてください"},
-        {{"10", "0", "2", "1", "10"}, true, false, "「考慮する個体数の範囲（下限）」には1から2147483647までの数を入れてください"},
-        {{"10", "1", "", "1", "10"}, true, false, "「考慮する個体数の範囲（上限）」には0から2147483647までの数を入れてください"},
+        {{"10", "0", "2", "1", "10"},
+         true,
+         false,
+         "「考慮する個体数の範囲（下限）」には1から2147483647までの数を入れてください"},
+        {{"10", "1", "", "1", "10"},
+         true,
+         false,
+         "「考慮する個体数の範囲（上限）」には0から2147483647までの数を入れてください"},
         {{"10", "1", "2", "0.4", "10"}, true, false, "「試行繰りかえし回数」には1から10000000までの数を入れてください"},
         {{"10", "1", "2", "1", "null"}, true, false, "「試行数」には1から2147483647までの数を入れてください"},
         {{"10", "1", "2", "1", "1e10"}, true, false, "「試行数」には1から2147483647までの数を入れてください"},
@@ -415,8 +423,8 @@ TEST_F(SettlerRunTest, LocusLinesHeaderAndResults) {
     e.upper = 3;
     RunStatus r;
     const std::vector<std::string> lines =
-        Run(Crlf({kHeader, "1, 16SrRNA, タイプA, 54, 59", "1, 16SrRNA, タイプB, 46, 41", "2,  Aca14,  Aca14_203,  29,  9",
-                  "2,Aca14,Aca14_205,21,7"}),
+        Run(Crlf({kHeader, "1, 16SrRNA, タイプA, 54, 59", "1, 16SrRNA, タイプB, 46, 41",
+                  "2,  Aca14,  Aca14_203,  29,  9", "2,Aca14,Aca14_205,21,7"}),
             e, &r);
     ASSERT_TRUE(r) << r.message;
     const std::vector<std::string> expected = {
@@ -522,8 +530,10 @@ TEST_F(SettlerRunTest, EnumerationBeyondItsBoundIsRefusedNamingTheCount) {
     const std::vector<std::string> lines = Run(Crlf({kHeader, "1,L,A,3,1", "1,L,B,2,2"}), e, &r);
     EXPECT_FALSE(r);
     // 2 + 4 + ... + 2^200.
-    EXPECT_EQ(r.message, "全組み合わせの数（" + PlainText(std::ldexp(1.0, 201) - 2) +
-                             "）が上限の1000000000を超えています．確率的サンプリングを選ぶか，考慮する個体数の範囲を狭めてください");
+    EXPECT_EQ(
+        r.message,
+        "全組み合わせの数（" + PlainText(std::ldexp(1.0, 201) - 2) +
+            "）が上限の1000000000を超えています．確率的サンプリングを選ぶか，考慮する個体数の範囲を狭めてください");
     EXPECT_EQ(lines.back(), " ");
     // Within the bound it runs.
     e.upper = 20;

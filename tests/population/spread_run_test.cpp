@@ -165,8 +165,7 @@ TEST_F(SpreadRunTest, ChecksInOrder) {
              s.b = "1";
          },
          "媒体輸送量の行列のファイルが読み込まれていません．ファイル名を入れて読込をやり直してください"},
-        {"nothing read",
-         [](SpreadSettings&, SpreadInputs& in) { in = SpreadInputs(); },
+        {"nothing read", [](SpreadSettings&, SpreadInputs& in) { in = SpreadInputs(); },
          "初期状態の変数名が正しくありません"},
     };
     for (const Case& c : cases) {
@@ -300,15 +299,27 @@ TEST_F(SpreadRunTest, LogHeader) {
     s.mediumName = "m.csv";
     SpreadPlan plan;
     ASSERT_TRUE(SpreadPrepare(s, Inputs(Chain()), plan).ok);
-    EXPECT_EQ(SpreadLogHeader(s, plan),
-              (Lines{"分布拡大シミュレーション", "総ハビタット数： 5", "ハビタットファイル：vector.csv",
-                     "距離：　直線距離", "媒体輸送量行列ファイル：m.csv", "初期分布変数名：init", "外部侵入変数名：ext",
-                     "環境適合度変数名：", "絶滅確率：　いったん侵入すると絶滅せず",
-                     "複数経路で少なくとも１つの経路で侵入すれば定着", "距離はロジスティックカーネル",
-                     "媒体流量はロジスティックカーネル", "　最近接生息域からの距離の係数：-10000   同定数項： 5000",
-                     "　既生息域からの媒体流入量の係数： 0   同定数項： 0", "　地点の環境適合確率の変数：",
-                     "　外部侵入確率（時間で変化しない）の変数：ext", "シミュレーション", "　ステップ数：3",
-                     "　記録間隔：1ステップ", "　試行繰返数：2", ""}));
+    EXPECT_EQ(SpreadLogHeader(s, plan), (Lines{"分布拡大シミュレーション",
+                                               "総ハビタット数： 5",
+                                               "ハビタットファイル：vector.csv",
+                                               "距離：　直線距離",
+                                               "媒体輸送量行列ファイル：m.csv",
+                                               "初期分布変数名：init",
+                                               "外部侵入変数名：ext",
+                                               "環境適合度変数名：",
+                                               "絶滅確率：　いったん侵入すると絶滅せず",
+                                               "複数経路で少なくとも１つの経路で侵入すれば定着",
+                                               "距離はロジスティックカーネル",
+                                               "媒体流量はロジスティックカーネル",
+                                               "　最近接生息域からの距離の係数：-10000   同定数項： 5000",
+                                               "　既生息域からの媒体流入量の係数： 0   同定数項： 0",
+                                               "　地点の環境適合確率の変数：",
+                                               "　外部侵入確率（時間で変化しない）の変数：ext",
+                                               "シミュレーション",
+                                               "　ステップ数：3",
+                                               "　記録間隔：1ステップ",
+                                               "　試行繰返数：2",
+                                               ""}));
 
     s = Chainwise();
     s.backward = true;
@@ -362,21 +373,21 @@ TEST_F(SpreadRunTest, EstimationData) {
     EXPECT_TRUE(out.estimationWritten);
     EXPECT_EQ(out.extended.objn(), 0);
     EXPECT_TRUE(out.summary.empty());
-    EXPECT_EQ(ReadUtf8("est.csv"), testing::Crlf({"図形名$, init_前ステップ, 次ステップ在不在_回帰従属変数, "
-                                                  "既侵入最短距離, 合計媒体量, ext",
-                                                  "p1, 1, , 0 , 0 , 0 ", "p2, 0, , .4 , 0 , 0 ",
-                                                  "p3, 0, , .8 , 0 , .25 ", "p4, 0, , 1.2 , 0 , 0 ",
-                                                  "p5, 0, , 1.6 , 0 , 0 "}));
+    EXPECT_EQ(ReadUtf8("est.csv"),
+              testing::Crlf({"図形名$, init_前ステップ, 次ステップ在不在_回帰従属変数, "
+                             "既侵入最短距離, 合計媒体量, ext",
+                             "p1, 1, , 0 , 0 , 0 ", "p2, 0, , .4 , 0 , 0 ", "p3, 0, , .8 , 0 , .25 ",
+                             "p4, 0, , 1.2 , 0 , 0 ", "p5, 0, , 1.6 , 0 , 0 "}));
     // No external variable: the last name of the header is empty; nobody
     // present: the distance term is 1e300.
     s.external = "";
     out = Run(s, Inputs(Chain({"0", "0", "0", "0", "0"})));
     ASSERT_TRUE(out.ok) << out.message;
-    EXPECT_EQ(ReadUtf8("est.csv"), testing::Crlf({"図形名$, init_前ステップ, 次ステップ在不在_回帰従属変数, "
-                                                  "既侵入最短距離, 合計媒体量, ",
-                                                  "p1, 0, , 1E+300 , 0 , 0 ", "p2, 0, , 1E+300 , 0 , 0 ",
-                                                  "p3, 0, , 1E+300 , 0 , 0 ", "p4, 0, , 1E+300 , 0 , 0 ",
-                                                  "p5, 0, , 1E+300 , 0 , 0 "}));
+    EXPECT_EQ(ReadUtf8("est.csv"),
+              testing::Crlf({"図形名$, init_前ステップ, 次ステップ在不在_回帰従属変数, "
+                             "既侵入最短距離, 合計媒体量, ",
+                             "p1, 0, , 1E+300 , 0 , 0 ", "p2, 0, , 1E+300 , 0 , 0 ", "p3, 0, , 1E+300 , 0 , 0 ",
+                             "p4, 0, , 1E+300 , 0 , 0 ", "p5, 0, , 1E+300 , 0 , 0 "}));
 }
 
 // Parameter set files.
@@ -392,8 +403,12 @@ TEST_F(SpreadRunTest, ParameterSets) {
         {"PARAMETER,a,b,c,d,,\r\n\r\n1,2,\r\n3,4,,,\r\n\r\n", {{1, 2, 3, 4}}, ""},
         {"param,a,b,c,d\r\n1,2,3,4\r\n", {}, "パラメータのファイルp.csvの書式が正しくありません"},
         {"parameter,a,b,c,d\r\n", {}, "パラメータのファイルp.csvにパラメータの組がありません"},
-        {"parameter,a,b,c,d\r\n1,2,3,4\r\n5,6\r\n", {}, "パラメータのファイルp.csvの最後の組に４個の値がそろっていません"},
-        {"parameter,a,b,c,d\r\n1,2,3,4\r\n5,x,7,8\r\n", {}, "パラメータのファイルp.csvの 2組目に数値でない値があります：x"},
+        {"parameter,a,b,c,d\r\n1,2,3,4\r\n5,6\r\n",
+         {},
+         "パラメータのファイルp.csvの最後の組に４個の値がそろっていません"},
+        {"parameter,a,b,c,d\r\n1,2,3,4\r\n5,x,7,8\r\n",
+         {},
+         "パラメータのファイルp.csvの 2組目に数値でない値があります：x"},
     };
     for (const Case& c : cases) {
         WriteSjis("p.csv", c.text);

@@ -54,7 +54,7 @@ TEST(CircleVertices, ByChordAndByAngle) {
         bool byAngle;
         double precision, r, n;
     } cases[] = {
-        {false, 1, 10, 63}, {false, 1, 2, 13}, {false, 1, 1.2, 8}, {false, 1, 1, 0}, {false, 1, 0, 0},
+        {false, 1, 10, 63}, {false, 1, 2, 13}, {false, 1, 1.2, 8}, {false, 1, 1, 0},  {false, 1, 0, 0},
         {false, 1, -3, 0},  {true, 90, 5, 5},  {true, 180, 5, 3},  {true, 181, 5, 0}, {true, 360, 5, 0},
     };
     for (const Case& c : cases) {
@@ -118,8 +118,9 @@ TEST_F(AttributeShapes, CircleRecordsAndRefusals) {
 }
 
 TEST_F(AttributeShapes, PointsKeepTheirTextsAndQuoteCommas) {
-    VectorData d = MakeData({"east", "north", "note$"}, {{"line", "p1", {"12.50", "20", "a,b"}, {Part("root", {{0, 0}, {1, 1}})}},
-                                                       {"area", "p2", {"null", "3", "x"}, {Part("out", {{0, 0}, {1, 0}, {0, 1}})}}});
+    VectorData d = MakeData({"east", "north", "note$"},
+                            {{"line", "p1", {"12.50", "20", "a,b"}, {Part("root", {{0, 0}, {1, 1}})}},
+                             {"area", "p2", {"null", "3", "x"}, {Part("out", {{0, 0}, {1, 0}, {0, 1}})}}});
     d.comment = "plots";
     int kx = 0, ky = 0;
     EXPECT_EQ(Val2PointCheck(d, "East", "north", kx, ky), "座標(x)の変数名が正しくありません");
@@ -155,7 +156,7 @@ TEST(ObjShift, TurnsAndShiftsByTheFiguresOwnAmounts) {
 
 TEST(ObjShift, AnAmountThatIsNotANumberMovesNothing) {
     VectorData d = MakeData({"dx", "dy"}, {{"point", "A", {"1", "1"}, {Part("", {{0, 0}})}},
-                                          {"point", "B", {"2", "east"}, {Part("", {{0, 0}})}}});
+                                           {"point", "B", {"2", "east"}, {Part("", {{0, 0}})}}});
     ShiftJob job{false, "dx", "dy", "", "", ""};
     EXPECT_EQ(ObjShiftRun(d, job, Feedback()), "図形 B の変数 dy の値が数値ではありません：east");
     EXPECT_EQ(d.nodex(1, 1, 1), 0);

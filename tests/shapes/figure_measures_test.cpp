@@ -83,14 +83,14 @@ TEST(FigureMeasures, LinesPointsAndHoles) {
     EXPECT_NEAR(s.x, 4.995, 1e-12);
     EXPECT_EQ(s.y, 0);
 
-    Shape holed{"area", {Part("out", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}), Part("in", {{2, 2}, {7, 2}, {7, 7}, {2, 7}})}};
+    Shape holed{"area",
+                {Part("out", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}), Part("in", {{2, 2}, {7, 2}, {7, 7}, {2, 7}})}};
     EXPECT_EQ(FigureArea(holed.view(), BoxOf(holed.view())), 75);
     EXPECT_EQ(FigurePerimeter(holed.view()), 60);
 }
 
 TEST(FigureMeasures, ThinChevronHasNoInscribedCircle) {
-    Shape chevron{"polygon",
-                  {Part("out", {{0, 0}, {500, 500}, {1000, 0}, {999.8, 0}, {500, 499.8}, {0.2, 0}})}};
+    Shape chevron{"polygon", {Part("out", {{0, 0}, {500, 500}, {1000, 0}, {999.8, 0}, {500, 499.8}, {0.2, 0}})}};
     FigureView f = chevron.view();
     Circle in;
     EXPECT_EQ(InscribedCircle(f, BoxOf(f), in), GeoFault::None);
@@ -101,9 +101,10 @@ TEST(FigureMeasures, ThinChevronHasNoInscribedCircle) {
 }
 
 TEST(FigureMeasures, ChordEndsStayOnTheChordDespiteRounding) {
-    Shape tri{"polygon", {Part("out", {{-20096.35822285198, -63496.55537132454},
-                                       {-20215.442176287386, -63401.489466199935},
-                                       {-20095.391217608874, -63373.12627428053}})}};
+    Shape tri{"polygon",
+              {Part("out", {{-20096.35822285198, -63496.55537132454},
+                            {-20215.442176287386, -63401.489466199935},
+                            {-20095.391217608874, -63373.12627428053}})}};
     Chord c = LongestChord(tri.view());
     EXPECT_GT(c.width, 0);
     EXPECT_TRUE(std::isfinite(c.height));
@@ -130,9 +131,11 @@ std::vector<Shape> AwkwardShapes() {
     shapes.push_back({"polygon", {star(-3, 7, 2, 80, "out")}});
     shapes.push_back({"area", {star(0, 0, 100, 90, "out"), Part("in", {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}})}});
     shapes.push_back({"line", {star(0, 0, 10, 70, "root")}});
-    shapes.push_back({"polygon",
-                      {Part("out", {{0, 0}, {1000, 0}, {1000, 10.5}, {500.5, 10.5}, {500.5, 600.5}, {2.5, 600.5},
-                                    {2.5, 1000}, {0, 1000}})}});
+    shapes.push_back(
+        {"polygon",
+         {Part(
+             "out",
+             {{0, 0}, {1000, 0}, {1000, 10.5}, {500.5, 10.5}, {500.5, 600.5}, {2.5, 600.5}, {2.5, 1000}, {0, 1000}})}});
     return shapes;
 }
 

@@ -16,8 +16,8 @@ TEST(ShapeWindowsLayout, ControlsFitAndDoNotOverlap) {
     RecordingMessages messages;
     app.setMessageService(&messages);
     RegisterShapesForms(app);
-    for (const char* name : {"VectorType", "Translate", "Zukeikika", "Val2Circle", "Val2Point", "ObjShift",
-                             "RasterToTile"}) {
+    for (const char* name :
+         {"VectorType", "Translate", "Zukeikika", "Val2Circle", "Val2Point", "ObjShift", "RasterToTile"}) {
         SCOPED_TRACE(name);
         Form* f = nullptr;
         app.dispatch(nullptr, [&] { f = app.show(name); });

@@ -49,18 +49,22 @@ const Fig kTriangle{"polygon", "P", {"7"}, {Part("out", {{0, 0}, {4, 0}, {0, 3}}
 // ---------------------------------------------------------------- option 1
 
 TEST(InsideOut, TurnsPolygonsAndOneRingAreasOnly) {
-    VectorData in = MakeData({"v"}, {kTriangle,
-                                     {"area", "A", {"1"}, {Part("in", {{0, 0}, {1, 0}, {0, 1}})}},
-                                     {"area", "H", {"2"}, {Part("out", {{0, 0}, {9, 0}, {0, 9}}), Part("in", {{1, 1}, {2, 1}, {1, 2}})}},
-                                     {"polygon", "U", {"3"}, {Part("out", {{0, 0}, {1, 0}, {0, 1}})}},
-                                     {"line", "L", {"4"}, {Part("root", {{0, 0}, {1, 1}})}}});
+    VectorData in = MakeData(
+        {"v"}, {kTriangle,
+                {"area", "A", {"1"}, {Part("in", {{0, 0}, {1, 0}, {0, 1}})}},
+                {"area", "H", {"2"}, {Part("out", {{0, 0}, {9, 0}, {0, 9}}), Part("in", {{1, 1}, {2, 1}, {1, 2}})}},
+                {"polygon", "U", {"3"}, {Part("out", {{0, 0}, {1, 0}, {0, 1}})}},
+                {"line", "L", {"4"}, {Part("root", {{0, 0}, {1, 1}})}}});
     Converted r = Convert(in, kInsideOut, {1, 1, 1, 0, 1});
     ASSERT_TRUE(r.result.ok);
     struct Want {
         const char* type;
         const char* name;
         const char* role;
-    } want[] = {{"area", "P_裏", "in"}, {"area", "A_裏", "out"}, {"area", "H", "out"}, {"polygon", "U", "out"},
+    } want[] = {{"area", "P_裏", "in"},
+                {"area", "A_裏", "out"},
+                {"area", "H", "out"},
+                {"polygon", "U", "out"},
                 {"line", "L", "root"}};
     ASSERT_EQ(r.out.objn(), 5);
     for (int j = 1; j <= 5; ++j) {
@@ -85,9 +89,11 @@ TEST(InsideOut, TwiceGivesAnOuterRingNamedTwice) {
 // ---------------------------------------------------------------- options 2 and 4
 
 TEST(SplitRings, AreaIntoOneAreaPerRing) {
-    VectorData in = MakeData({"v"}, {{"area", "A", {"5"},
-                                      {Part("out", {{0, 0}, {9, 0}, {9, 9}, {0, 9}}), Part("in", {{1, 1}, {2, 1}, {1, 2}}),
-                                       Part("in", {{5, 5}, {6, 5}, {5, 6}})}},
+    VectorData in = MakeData({"v"}, {{"area",
+                                      "A",
+                                      {"5"},
+                                      {Part("out", {{0, 0}, {9, 0}, {9, 9}, {0, 9}}),
+                                       Part("in", {{1, 1}, {2, 1}, {1, 2}}), Part("in", {{5, 5}, {6, 5}, {5, 6}})}},
                                      kTriangle});
     Converted r = Convert(in, kAreaToPolygons);
     ASSERT_EQ(r.out.objn(), 4);
@@ -105,10 +111,11 @@ TEST(SplitRings, AreaIntoOneAreaPerRing) {
 }
 
 TEST(SplitRings, RingsIntoClosedLines) {
-    VectorData in = MakeData({"v"}, {{"area", "A", {"5"},
-                                      {Part("out", {{0, 0}, {9, 0}, {9, 9}, {0, 9}}), Part("in", {{1, 1}, {2, 1}, {1, 2}})}},
-                                     {"point", "Q", {"1"}, {Part("", {{3, 3}})}},
-                                     {"polygon", "R", {"2"}, {Part("out", {{0, 0}, {1, 0}, {1, 1}, {0, 0}})}}});
+    VectorData in = MakeData(
+        {"v"},
+        {{"area", "A", {"5"}, {Part("out", {{0, 0}, {9, 0}, {9, 9}, {0, 9}}), Part("in", {{1, 1}, {2, 1}, {1, 2}})}},
+         {"point", "Q", {"1"}, {Part("", {{3, 3}})}},
+         {"polygon", "R", {"2"}, {Part("out", {{0, 0}, {1, 0}, {1, 1}, {0, 0}})}}});
     Converted r = Convert(in, kRingsToLines);
     EXPECT_EQ(Names(r.out), (std::vector<std::string>{"A_line化1", "A_line化2", "Q", "R_line化1"}));
     EXPECT_EQ(Nodes(r.out, 1), (Pts{{0, 0}, {9, 0}, {9, 9}, {0, 9}, {0, 0}}));
@@ -122,7 +129,9 @@ TEST(SplitRings, RingsIntoClosedLines) {
 // ---------------------------------------------------------------- option 3
 
 TEST(TreeToLines, BranchesNameTheirParentLine) {
-    VectorData in = MakeData({"v"}, {{"tree", "T", {"1"},
+    VectorData in = MakeData({"v"}, {{"tree",
+                                      "T",
+                                      {"1"},
                                       {Part("root", {{0, 0}, {1, 0}, {2, 0}}), Part("connect 2", {{1, 0}, {1, 5}}),
                                        Part("connect 5", {{1, 5}, {2, 6}}), Part("connect 99", {{7, 7}, {8, 8}}),
                                        Part("connect", {{9, 9}, {9, 8}})}},
@@ -152,17 +161,19 @@ TEST(TreeToLines, ExistingLinknameColumnIsUsed) {
 // ---------------------------------------------------------------- option 5
 
 TEST(LinesToPoints, PointsAtTheIntervalNumberedOverTheRun) {
-    VectorData in = MakeData({"v", "PointOrder"},
-                             {{"line", "A", {"1", "9"}, {Part("root", {{0, 0}, {25, 0}})}},
-                              {"line", "B", {"2", "9"}, {Part("root", {{0, 0}, {10, 0}, {10, 10}})}},
-                              {"polygon", "P", {"3", "9"}, {Part("out", {{0, 0}, {1, 0}, {0, 1}})}},
-                              {"tree", "T", {"4", "9"}, {Part("root", {{0, 0}, {0, 10}}), Part("connect 2", {{0, 10}, {5, 10}})}}});
+    VectorData in =
+        MakeData({"v", "PointOrder"},
+                 {{"line", "A", {"1", "9"}, {Part("root", {{0, 0}, {25, 0}})}},
+                  {"line", "B", {"2", "9"}, {Part("root", {{0, 0}, {10, 0}, {10, 10}})}},
+                  {"polygon", "P", {"3", "9"}, {Part("out", {{0, 0}, {1, 0}, {0, 1}})}},
+                  {"tree", "T", {"4", "9"}, {Part("root", {{0, 0}, {0, 10}}), Part("connect 2", {{0, 10}, {5, 10}})}}});
     Converted r = Convert(in, kLinesToPoints, {}, 10);
     ASSERT_TRUE(r.result.ok);
     EXPECT_EQ(r.out.valn(), 2);
-    EXPECT_EQ(Names(r.out), (std::vector<std::string>{"A_点化1", "A_点化2", "A_点化3", "B_点化1", "B_点化2", "B_点化3", "P",
-                                                     "T_点化1", "T_点化2", "T_点化3"}));
-    EXPECT_EQ(Column(r.out, 2), (std::vector<std::string>{" 1", " 2", " 3", " 4", " 5", " 6", "null", " 7", " 8", " 9"}));
+    EXPECT_EQ(Names(r.out), (std::vector<std::string>{"A_点化1", "A_点化2", "A_点化3", "B_点化1", "B_点化2", "B_点化3",
+                                                      "P", "T_点化1", "T_点化2", "T_点化3"}));
+    EXPECT_EQ(Column(r.out, 2),
+              (std::vector<std::string>{" 1", " 2", " 3", " 4", " 5", " 6", "null", " 7", " 8", " 9"}));
     Pts got;
     for (int j = 1; j <= r.out.objn(); ++j)
         if (r.out.objtype(j) == "point") got.push_back(Nodes(r.out, j)[0]);
@@ -195,10 +206,11 @@ TEST(LinesToPoints, OutputTooLargeIsRefusedBeforeBuilding) {
 // ---------------------------------------------------------------- options 6 and 7
 
 TEST(MergeFigures, PolygonsAndAreasIntoOneAreaAtTheEnd) {
-    VectorData in = MakeData({"v"}, {{"point", "Q", {"1"}, {Part("", {{3, 3}})}},
-                                     kTriangle,
-                                     {"polygon", "U", {"2"}, {Part("out", {{0, 0}, {1, 0}, {0, 1}})}},
-                                     {"area", "H", {"3"}, {Part("out", {{0, 0}, {9, 0}, {0, 9}}), Part("in", {{1, 1}, {2, 1}, {1, 2}})}}});
+    VectorData in = MakeData(
+        {"v"}, {{"point", "Q", {"1"}, {Part("", {{3, 3}})}},
+                kTriangle,
+                {"polygon", "U", {"2"}, {Part("out", {{0, 0}, {1, 0}, {0, 1}})}},
+                {"area", "H", {"3"}, {Part("out", {{0, 0}, {9, 0}, {0, 9}}), Part("in", {{1, 1}, {2, 1}, {1, 2}})}}});
     Converted r = Convert(in, kPolygonsToArea, {1, 1, 0, 1});
     ASSERT_TRUE(r.result.ok);
     EXPECT_EQ(Names(r.out), (std::vector<std::string>{"Q", "U", "P"}));
@@ -225,23 +237,18 @@ TEST(MergeFigures, TreeRolesFromLineNameAndLineNode) {
         const char* node;
         const char* role;
     } cases[] = {
-        {"2", "connect 5"},     // node 2 of B, which starts at node 4
-        {"3", "connect 6"},
-        {"0", "connect 4"},     // 0, negative, beyond the total, text: node 1
-        {"-1", "connect 4"},
-        {"4", "connect 4"},
-        {"null", "connect 4"},
-        {"abc", "connect 4"},
-        {"2.5", "connect 5"},   // halves to the even neighbour
-        {"1.5", "connect 5"},
-        {"2.6", "connect 6"},
+        {"2", "connect 5"},                        // node 2 of B, which starts at node 4
+        {"3", "connect 6"},   {"0", "connect 4"},  // 0, negative, beyond the total, text: node 1
+        {"-1", "connect 4"},  {"4", "connect 4"},   {"null", "connect 4"},
+        {"abc", "connect 4"}, {"2.5", "connect 5"},  // halves to the even neighbour
+        {"1.5", "connect 5"}, {"2.6", "connect 6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.node);
-        VectorData in = MakeData({"LineName$", "LineNode"},
-                                 {{"line", "A", {"root", "0"}, {Part("root", {{0, 0}, {1, 0}, {2, 0}})}},
-                                  {"line", "B", {"A", "2"}, {Part("root", {{1, 0}, {1, 1}, {1, 2}})}},
-                                  {"line", "C", {"B", c.node}, {Part("root", {{5, 5}, {6, 6}})}}});
+        VectorData in =
+            MakeData({"LineName$", "LineNode"}, {{"line", "A", {"root", "0"}, {Part("root", {{0, 0}, {1, 0}, {2, 0}})}},
+                                                 {"line", "B", {"A", "2"}, {Part("root", {{1, 0}, {1, 1}, {1, 2}})}},
+                                                 {"line", "C", {"B", c.node}, {Part("root", {{5, 5}, {6, 6}})}}});
         Converted r = Convert(in, kLinesToTree);
         ASSERT_EQ(r.out.objn(), 1);
         EXPECT_EQ(r.out.objtype(1), "tree");
@@ -261,13 +268,13 @@ TEST(MergeFigures, TreeWithoutTargets) {
     EXPECT_EQ(r.out.mergin(1, 2), "connect 1");
     // A name of no merged figure, a missing value, two roots, and the later
     // of two equal names as target.
-    VectorData in = MakeData({"LineName$", "LineNode"},
-                             {{"line", "A", {"root", "1"}, {Part("root", {{0, 0}, {1, 0}})}},
-                              {"line", "X", {"gone", "1"}, {Part("root", {{0, 0}, {1, 0}})}},
-                              {"line", "Y", {"null", "1"}, {Part("root", {{0, 0}, {1, 0}})}},
-                              {"line", "A", {"root", "1"}, {Part("root", {{0, 0}, {1, 0}})}},
-                              {"line", "Z", {"A", "2"}, {Part("root", {{0, 0}, {1, 0}})}},
-                              {"line", "gone", {"A", "1"}, {Part("root", {{0, 0}, {1, 0}})}}});
+    VectorData in =
+        MakeData({"LineName$", "LineNode"}, {{"line", "A", {"root", "1"}, {Part("root", {{0, 0}, {1, 0}})}},
+                                             {"line", "X", {"gone", "1"}, {Part("root", {{0, 0}, {1, 0}})}},
+                                             {"line", "Y", {"null", "1"}, {Part("root", {{0, 0}, {1, 0}})}},
+                                             {"line", "A", {"root", "1"}, {Part("root", {{0, 0}, {1, 0}})}},
+                                             {"line", "Z", {"A", "2"}, {Part("root", {{0, 0}, {1, 0}})}},
+                                             {"line", "gone", {"A", "1"}, {Part("root", {{0, 0}, {1, 0}})}}});
     Converted s = Convert(in, kLinesToTree, {1, 1, 1, 1, 1, 0});
     ASSERT_EQ(s.out.objn(), 2);
     EXPECT_EQ(s.out.objname(1), "gone");
@@ -280,9 +287,12 @@ TEST(MergeFigures, TreeWithoutTargets) {
 }
 
 TEST(MergeFigures, DecomposedTreeComesBack) {
-    VectorData tree = MakeData({"v"}, {{"tree", "T", {"1"},
-                                        {Part("root", {{0, 0}, {1, 0}, {2, 0}}), Part("connect 2", {{1, 0}, {1, 5}}),
-                                         Part("connect 5", {{1, 5}, {2, 6}, {3, 6}}), Part("connect 3", {{2, 0}, {3, -1}})}}});
+    VectorData tree =
+        MakeData({"v"}, {{"tree",
+                          "T",
+                          {"1"},
+                          {Part("root", {{0, 0}, {1, 0}, {2, 0}}), Part("connect 2", {{1, 0}, {1, 5}}),
+                           Part("connect 5", {{1, 5}, {2, 6}, {3, 6}}), Part("connect 3", {{2, 0}, {3, -1}})}}});
     Converted lines = Convert(tree, kTreeToLines);
     Converted back = Convert(lines.out, kLinesToTree);
     ASSERT_EQ(back.out.objn(), 1);
@@ -313,12 +323,17 @@ Fig Point(const char* name, const char* group, const char* order, double x) {
 }
 
 TEST(PointsToLines, GroupsInFirstAppearanceOrderNodesByKey) {
-    VectorData in = MakeData({"LineName$", "PointOrder"},
-                             {{"line", "Lb", {"B", "1"}, {Part("root", {{0, 0}, {1, 1}})}},
-                              Point("a1", "A", "3", 1), Point("b1", "B", "null", 2), Point("a2", "A", "1", 3),
-                              Point("b2", "B", "2", 4), Point("a3", "A", "", 5), Point("b3", "B", "2", 6),
-                              Point("x1", "a", "1", 7), Point("u1", "A", "0", 8), Point("b4", "B", "word", 9),
-                              Point("c1", "C", "1", 10)});
+    VectorData in = MakeData({"LineName$", "PointOrder"}, {{"line", "Lb", {"B", "1"}, {Part("root", {{0, 0}, {1, 1}})}},
+                                                           Point("a1", "A", "3", 1),
+                                                           Point("b1", "B", "null", 2),
+                                                           Point("a2", "A", "1", 3),
+                                                           Point("b2", "B", "2", 4),
+                                                           Point("a3", "A", "", 5),
+                                                           Point("b3", "B", "2", 6),
+                                                           Point("x1", "a", "1", 7),
+                                                           Point("u1", "A", "0", 8),
+                                                           Point("b4", "B", "word", 9),
+                                                           Point("c1", "C", "1", 10)});
     // u1 and c1 are not selected.
     Converted r = Convert(in, kPointsToLines, {1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 0});
     ASSERT_TRUE(r.result.ok);
@@ -332,8 +347,8 @@ TEST(PointsToLines, GroupsInFirstAppearanceOrderNodesByKey) {
 }
 
 TEST(PointsToLines, WithoutVariablesOneLineInFileOrder) {
-    VectorData in = MakeData({"v"}, {{"point", "p", {"1"}, {Part("", {{1, 0}})}},
-                                     {"point", "q", {"2"}, {Part("", {{2, 0}})}}});
+    VectorData in =
+        MakeData({"v"}, {{"point", "p", {"1"}, {Part("", {{1, 0}})}}, {"point", "q", {"2"}, {Part("", {{2, 0}})}}});
     Converted r = Convert(in, kPointsToLines);
     ASSERT_EQ(r.out.objn(), 1);
     EXPECT_EQ(r.out.objname(1), "p");
@@ -356,13 +371,16 @@ TEST(PointsToLines, TooManyGroupsIsRefusedWithTheCategoryMessage) {
 // ---------------------------------------------------------------- options 10 and 11
 
 TEST(CutLines, SegmentsOverATree) {
-    VectorData in = MakeData({"v"}, {{"tree", "T", {"1"},
-                                      {Part("root", {{0, 0}, {1, 0}, {2, 0}}), Part("connect 2", {{1, 0}, {1, 1}, {1, 2}, {1, 3}})}},
-                                     {"line", "One", {"2"}, {Part("root", {{5, 5}})}},
-                                     {"polygon", "P", {"3"}, {Part("out", {{0, 0}, {1, 0}, {0, 1}})}}});
+    VectorData in = MakeData(
+        {"v"}, {{"tree",
+                 "T",
+                 {"1"},
+                 {Part("root", {{0, 0}, {1, 0}, {2, 0}}), Part("connect 2", {{1, 0}, {1, 1}, {1, 2}, {1, 3}})}},
+                {"line", "One", {"2"}, {Part("root", {{5, 5}})}},
+                {"polygon", "P", {"3"}, {Part("out", {{0, 0}, {1, 0}, {0, 1}})}}});
     Converted r = Convert(in, kSegments);
-    EXPECT_EQ(Names(r.out), (std::vector<std::string>{"T_segment1", "T_segment2", "T_segment3", "T_segment4",
-                                                     "T_segment5", "P"}));
+    EXPECT_EQ(Names(r.out),
+              (std::vector<std::string>{"T_segment1", "T_segment2", "T_segment3", "T_segment4", "T_segment5", "P"}));
     EXPECT_EQ(Column(r.out, 2), (std::vector<std::string>{" 1", " 2", " 1", " 2", " 3", "null"}));
     EXPECT_EQ(Nodes(r.out, 3), (Pts{{1, 0}, {1, 1}}));
 }
@@ -375,7 +393,9 @@ TEST(CutLines, EqualPieces) {
         std::vector<Pts> pieces;
     } cases[] = {
         {"2.5 w: two pieces", {{0, 0}, {25, 0}}, 10, {{{0, 0}, {10, 0}}, {{10, 0}, {20, 0}}}},
-        {"3 w: the last ends on the last node", {{0, 0}, {15, 0}, {30, 0}}, 10,
+        {"3 w: the last ends on the last node",
+         {{0, 0}, {15, 0}, {30, 0}},
+         10,
          {{{0, 0}, {10, 0}}, {{10, 0}, {15, 0}, {20, 0}}, {{20, 0}, {30, 0}}}},
         {"cut on a node", {{0, 0}, {10, 0}, {10, 15}}, 10, {{{0, 0}, {10, 0}}, {{10, 0}, {10, 0}, {10, 10}}}},
         {"shorter than w", {{0, 0}, {5, 0}}, 10, {}},
@@ -394,8 +414,9 @@ TEST(CutLines, EqualPieces) {
 }
 
 TEST(CutLines, TreePartsCutFromTheirOwnStart) {
-    VectorData in = MakeData({"POINTORDER"}, {{"tree", "T", {"5"},
-                                               {Part("root", {{0, 0}, {20, 0}}), Part("connect 2", {{20, 0}, {20, 25}})}}});
+    VectorData in =
+        MakeData({"POINTORDER"},
+                 {{"tree", "T", {"5"}, {Part("root", {{0, 0}, {20, 0}}), Part("connect 2", {{20, 0}, {20, 25}})}}});
     Converted r = Convert(in, kEqualPieces, {}, 10);
     EXPECT_EQ(r.out.valn(), 1);
     EXPECT_EQ(Names(r.out), (std::vector<std::string>{"T_短線化1", "T_短線化2", "T_短線化3", "T_短線化4"}));

@@ -45,7 +45,9 @@ protected:
         s << f.rdbuf();
         return s.str();
     }
-    void press(CommandButton& b) { App::instance().dispatch(w_, [&b] { b.press(); }); }
+    void press(CommandButton& b) {
+        App::instance().dispatch(w_, [&b] { b.press(); });
+    }
     void readFile(const std::string& name) {
         w_->Text7.setText(name);
         press(w_->Command2);
@@ -56,8 +58,7 @@ protected:
     VectorType* w_ = nullptr;
 };
 
-const char* const kLines =
-    "vector\r\nc\r\nv,type$,name$,NodeNum,x1,y1,x2,y2\r\n1,line,A, 2 , 0 , 0 , 1 , 0 \r\n";
+const char* const kLines = "vector\r\nc\r\nv,type$,name$,NodeNum,x1,y1,x2,y2\r\n1,line,A, 2 , 0 , 0 , 1 , 0 \r\n";
 
 TEST_F(VectorTypeWindow, WriteThatFailsLeavesTheFileAndSaysSo) {
     write("a.csv", kLines);

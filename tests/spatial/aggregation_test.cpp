@@ -81,7 +81,8 @@ TEST(Aggregation, IndexedCollectionGivesTheLoopOverEveryPair) {
                 if (dist <= dd && StrictNumber(src->val(i, 1), x)) values.push_back(x);
             }
             const auto want = SummaryTexts(values, "null");
-            for (int c = 0; c < 5; ++c) EXPECT_EQ(r.output.val(j, region->valn() + 1 + c), want[static_cast<std::size_t>(c)]) << j;
+            for (int c = 0; c < 5; ++c)
+                EXPECT_EQ(r.output.val(j, region->valn() + 1 + c), want[static_cast<std::size_t>(c)]) << j;
         }
     }
 }
@@ -164,7 +165,10 @@ TEST(Aggregation, PixelsOverARasterGiveTheCellByCellLoop) {
         for (int row = 1; row <= src.pixely(); ++row)
             for (int col = 1; col <= src.pixelx(); ++col) {
                 const int k = pick(rng);
-                const double v = c.values == Whole ? k : c.values == Quarters ? k / 4.0 : c.values == Tenths ? k / 10.0 : k * 1e13;
+                const double v = c.values == Whole      ? k
+                                 : c.values == Quarters ? k / 4.0
+                                 : c.values == Tenths   ? k / 10.0
+                                                        : k * 1e13;
                 src.setVal(1, row, col, k % 7 == 0 ? "null" : NumberText(v));
             }
         RasterData region;
@@ -288,8 +292,7 @@ TEST(PointDistance, FiguresAgainstPoints) {
         {1, 13, 14, 5},    // outside
         {2, 33, 5, 3},     // nearest branch
         {3, 53, 54, 5},    // a line of one node
-        {4, 0, 0, kNoDistance},
-        {5, 0, 0, 5},
+        {4, 0, 0, kNoDistance}, {5, 0, 0, 5},
     };
     PointDistances prepared(d);
     for (const Case& c : cases) {
@@ -317,7 +320,8 @@ TEST(BoxGrid, HandsOutEveryBoxThatMeetsTheQuery) {
         grid.query(query, got);
         std::vector<int> want;
         for (int i = 0; i < 500; ++i)
-            if (!boxes[static_cast<std::size_t>(i)].empty() && boxes[static_cast<std::size_t>(i)].meets(query)) want.push_back(i);
+            if (!boxes[static_cast<std::size_t>(i)].empty() && boxes[static_cast<std::size_t>(i)].meets(query))
+                want.push_back(i);
         EXPECT_EQ(got, want);
     }
 }
@@ -352,8 +356,9 @@ TEST(Nearest, IndexedSearchGivesEveryFigureAtTheSmallestDistance) {
                 }
                 if (d == best) want.push_back(i - 1);
             }
-            const std::vector<int> got(sets.items.begin() + static_cast<std::ptrdiff_t>(sets.start[static_cast<std::size_t>(j - 1)]),
-                                       sets.items.begin() + static_cast<std::ptrdiff_t>(sets.start[static_cast<std::size_t>(j)]));
+            const std::vector<int> got(
+                sets.items.begin() + static_cast<std::ptrdiff_t>(sets.start[static_cast<std::size_t>(j - 1)]),
+                sets.items.begin() + static_cast<std::ptrdiff_t>(sets.start[static_cast<std::size_t>(j)]));
             EXPECT_EQ(got, want) << "round " << round << " figure " << j;
         }
     }

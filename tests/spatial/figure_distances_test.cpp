@@ -94,10 +94,12 @@ TEST(SteppingStones, TreeLevelsEqualTheDirectMerging) {
         const VectorData store = RandomPoints(rng, 1 + round % 5, 4);
         const VectorData combined = CombinedFigures(target, store);
         const int n = combined.objn();
-        std::vector<std::vector<double>> m(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n)));
+        std::vector<std::vector<double>> m(static_cast<std::size_t>(n),
+                                           std::vector<double>(static_cast<std::size_t>(n)));
         for (int a = 0; a < n; ++a)
             for (int b = 0; b < n; ++b)
-                ASSERT_FALSE(Failed(dist_f1f2(m[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)], a + 1, b + 1, combined, combined)));
+                ASSERT_FALSE(Failed(dist_f1f2(m[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)], a + 1, b + 1,
+                                              combined, combined)));
         const auto ordinary = m;
         const auto merged = DirectMerge(m);
         SteppingStones stones;
@@ -107,9 +109,11 @@ TEST(SteppingStones, TreeLevelsEqualTheDirectMerging) {
             stones.levelsFrom(a, level);
             for (int b = 0; b < n; ++b) {
                 if (a == b) continue;
-                EXPECT_EQ(level[static_cast<std::size_t>(b)], merged[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)])
+                EXPECT_EQ(level[static_cast<std::size_t>(b)],
+                          merged[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)])
                     << "round " << round << " pair " << a << "," << b;
-                EXPECT_LE(level[static_cast<std::size_t>(b)], ordinary[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)]);
+                EXPECT_LE(level[static_cast<std::size_t>(b)],
+                          ordinary[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)]);
             }
         }
     }
@@ -136,8 +140,10 @@ TEST(FigureDistances, NearestRanksThroughTheIndexEqualTheFullRow) {
         }
         std::stable_sort(row.begin(), row.end(), [](auto& a, auto& b) { return a.first < b.first; });
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(indexed.output.val(j, store.valn() + 2 * i + 1), NumberText(row[static_cast<std::size_t>(i)].first));
-            EXPECT_EQ(indexed.output.val(j, store.valn() + 2 * i + 2), target.objname(row[static_cast<std::size_t>(i)].second));
+            EXPECT_EQ(indexed.output.val(j, store.valn() + 2 * i + 1),
+                      NumberText(row[static_cast<std::size_t>(i)].first));
+            EXPECT_EQ(indexed.output.val(j, store.valn() + 2 * i + 2),
+                      target.objname(row[static_cast<std::size_t>(i)].second));
         }
     }
 }

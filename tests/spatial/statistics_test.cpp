@@ -11,16 +11,17 @@ namespace {
 // A category list made as the windows make it.
 CategoryList ListOf(const std::vector<std::string>& texts, bool numeric) {
     Categories c;
-    EXPECT_TRUE(category(numeric ? "v" : "v$", static_cast<int>(texts.size()),
-                         [&](int i) { return std::string_view(texts[static_cast<std::size_t>(i - 1)]); }, c,
-                         static_cast<int>(texts.size()) + 1, nullptr));
+    EXPECT_TRUE(category(
+        numeric ? "v" : "v$", static_cast<int>(texts.size()),
+        [&](int i) { return std::string_view(texts[static_cast<std::size_t>(i - 1)]); }, c,
+        static_cast<int>(texts.size()) + 1, nullptr));
     return CategoryList(c, numeric, "null");
 }
 
 struct StatCase {
     std::vector<std::string> values;
-    std::array<std::string, 5> summary;      // mean, max, min, sd, n
-    std::array<std::string, 4> order;        // q1, median, q3, mode
+    std::array<std::string, 5> summary;  // mean, max, min, sd, n
+    std::array<std::string, 4> order;    // q1, median, q3, mode
 };
 
 TEST(SpatialStatistics, NumericSummaryAndOrderStatistics) {
@@ -70,7 +71,8 @@ TEST(SpatialStatistics, SummaryOfValuesNearTheTopOfTheRange) {
     const Case cases[] = {
         {{1e308, 1e308}, {" 1E+308", " 1E+308", " 1E+308", " 0", " 2"}},
         {{1e308, 1.7e308}, {" 1.35E+308", " 1.7E+308", " 1E+308", " 4.94974746830583E+307", " 2"}},
-        {{-1e308, -1.7e308, -1.3e308}, {"-1.33333333333333E+308", "-1E+308", "-1.7E+308", " 3.51188458428425E+307", " 3"}},
+        {{-1e308, -1.7e308, -1.3e308},
+         {"-1.33333333333333E+308", "-1E+308", "-1.7E+308", " 3.51188458428425E+307", " 3"}},
         {{-1.7e308, 1.7e308}, {" 0", " 1.7E+308", "-1.7E+308", "null", " 2"}},
     };
     for (const Case& c : cases) {

@@ -35,9 +35,14 @@ TEST(ChiSquare, TrialBox) {
         std::string message;
     };
     const Case cases[] = {
-        {"10000", 10000, false, ""},  {"500", 1000, true, ""},   {"1050", 1050, false, ""},
-        {"1000.5", 1000, false, ""},  {"1001.5", 1002, false, ""}, {"abc", 0, false, "試行数は数値で指定してください"},
-        {"", 0, false, "試行数は数値で指定してください"}, {"3E+9", 0, false, "試行数が大きすぎます"},
+        {"10000", 10000, false, ""},
+        {"500", 1000, true, ""},
+        {"1050", 1050, false, ""},
+        {"1000.5", 1000, false, ""},
+        {"1001.5", 1002, false, ""},
+        {"abc", 0, false, "試行数は数値で指定してください"},
+        {"", 0, false, "試行数は数値で指定してください"},
+        {"3E+9", 0, false, "試行数が大きすぎます"},
     };
     for (const Case& c : cases) {
         int n = 0;
@@ -107,7 +112,10 @@ TEST(ChiSquare, ScriptedTrialsAndPercentagePoints) {
                                            "95%点：  2",
                                            "75%点：  2",
                                            "50%点： " + NumberText(2.0 / 9),
-                                           " ", " ", " ", " "};
+                                           " ",
+                                           " ",
+                                           " ",
+                                           " "};
     EXPECT_EQ(log, want);
 }
 

@@ -15,10 +15,10 @@ using testdata::Point;
 
 // Two clusters of four figures in a and b.
 VectorData TwoClusters() {
-    return Make({"a", "b", "g$"}, {Point("p1", {"1", "10", "p"}), Point("p2", {"2", "11", "p"}),
-                                   Point("p3", {"1.5", "12", "p"}), Point("p4", {"2.5", "10.5", "p"}),
-                                   Point("q1", {"9", "30", "q"}), Point("q2", {"10", "31", "q"}),
-                                   Point("q3", {"9.5", "29", "q"}), Point("q4", {"11", "32", "q"})});
+    return Make({"a", "b", "g$"},
+                {Point("p1", {"1", "10", "p"}), Point("p2", {"2", "11", "p"}), Point("p3", {"1.5", "12", "p"}),
+                 Point("p4", {"2.5", "10.5", "p"}), Point("q1", {"9", "30", "q"}), Point("q2", {"10", "31", "q"}),
+                 Point("q3", {"9.5", "29", "q"}), Point("q4", {"11", "32", "q"})});
 }
 
 ClassificationSettings Defaults(std::vector<std::string> vars = {"a", "b"}) {
@@ -48,8 +48,8 @@ TEST(Classification, DefaultsDivideLevelByLevel) {
     std::vector<std::string> log;
     ASSERT_EQ(ClassifyFigures(d, Defaults(), log), "");
     EXPECT_EQ(Branches(log), (std::vector<std::string>{" 0 * *", " 0 0 *", " 0 1 *", " 0 0 1"}));
-    EXPECT_EQ(Names(d), (std::vector<std::string>{"a", "b", "g$", "Division1", "Division2", "Division3", "red",
-                                                  "green", "blue"}));
+    EXPECT_EQ(Names(d), (std::vector<std::string>{"a", "b", "g$", "Division1", "Division2", "Division3", "red", "green",
+                                                  "blue"}));
     EXPECT_EQ(Column(d, "Division1"), (std::vector<std::string>{" 0", " 0", " 0", " 0", " 1", " 1", " 1", " 1"}));
     EXPECT_EQ(log[1], "＜分割レベル 1＞");
     EXPECT_EQ(log[5], "サンプル数： 8");
@@ -99,7 +99,8 @@ TEST(Classification, NothingToDivide) {
                 EXPECT_EQ(Column(d, "Division" + std::to_string(L)), std::vector<std::string>(8, " 0"));
             }
         }
-        for (const char* colour : {"red", "green", "blue"}) EXPECT_EQ(Column(d, colour), std::vector<std::string>(8, ""));
+        for (const char* colour : {"red", "green", "blue"})
+            EXPECT_EQ(Column(d, colour), std::vector<std::string>(8, ""));
         if (c.vars.empty()) {
             EXPECT_EQ(std::count(log.begin(), log.end(), "分割せず"), 3);
             EXPECT_EQ(std::count(log.begin(), log.end(), "変数の数　： 0"), 3);

@@ -151,7 +151,8 @@ TEST(ClusterReport, ClusterMeshBounds) {
         for (int d = 1; d <= nd; ++d) {
             EXPECT_EQ(MeshBoundsOf(v, 0, d).lower, v.front());
             EXPECT_EQ(MeshBoundsOf(v, d - 1, d).upper, v.back());
-            for (int e = 1; e < d; ++e) EXPECT_EQ(MeshBoundsOf(v, e, d).lower, MeshBoundsOf(v, e - 1, d).upper) << nd << " " << d;
+            for (int e = 1; e < d; ++e)
+                EXPECT_EQ(MeshBoundsOf(v, e, d).lower, MeshBoundsOf(v, e - 1, d).upper) << nd << " " << d;
         }
     }
 }
@@ -166,7 +167,8 @@ ClusterData Line(const std::vector<double>& x, const std::vector<double>& y) {
     return d;
 }
 
-ClusterSearchResult Search(const ClusterData& data, const ClusterSettings& s, std::vector<std::string>* texts = nullptr) {
+ClusterSearchResult Search(const ClusterData& data, const ClusterSettings& s,
+                           std::vector<std::string>* texts = nullptr) {
     Feedback f;
     if (texts) f = Feedback([texts](const std::string& t) { texts->push_back(t); });
     return ClusterSearch(data, RankAxes(data, s.L), s, f);
@@ -402,7 +404,8 @@ RefResult ReferenceSearch(const ClusterData& data, const ClusterSettings& s) {
         int M = 1;
         for (int j = 0; j < V; ++j) M *= d[static_cast<std::size_t>(j)] = e[static_cast<std::size_t>(j)] + 1;
         if (s.S <= static_cast<double>(n) / M) {
-            std::vector<std::vector<int>> cell(static_cast<std::size_t>(n), std::vector<int>(static_cast<std::size_t>(V)));
+            std::vector<std::vector<int>> cell(static_cast<std::size_t>(n),
+                                               std::vector<int>(static_cast<std::size_t>(V)));
             std::vector<long long> code(static_cast<std::size_t>(n), 0);
             for (int i = 0; i < n; ++i) {
                 long long place = 1;
@@ -429,8 +432,10 @@ RefResult ReferenceSearch(const ClusterData& data, const ClusterSettings& s) {
                     1;
             // Representative cells: the lowest-numbered figure of each region.
             std::vector<std::vector<int>> rep(static_cast<std::size_t>(u) + 1);
-            for (int i = n - 1; i >= 0; --i) rep[static_cast<std::size_t>(label[static_cast<std::size_t>(i)])] = cell[static_cast<std::size_t>(i)];
-            std::vector<std::vector<int>> adj(static_cast<std::size_t>(u) + 1, std::vector<int>(static_cast<std::size_t>(u) + 1));
+            for (int i = n - 1; i >= 0; --i)
+                rep[static_cast<std::size_t>(label[static_cast<std::size_t>(i)])] = cell[static_cast<std::size_t>(i)];
+            std::vector<std::vector<int>> adj(static_cast<std::size_t>(u) + 1,
+                                              std::vector<int>(static_cast<std::size_t>(u) + 1));
             for (int a = 1; a <= u; ++a)
                 for (int b = 1; b <= u; ++b) {
                     int cls = 0;
@@ -470,7 +475,8 @@ RefResult ReferenceSearch(const ClusterData& data, const ClusterSettings& s) {
                         }
                         if (L.outcome != LikelihoodOutcome::Value) {
                             std::string line = "分割数";
-                            for (int j = 0; j < V; ++j) line += (j ? "," : "") + NumberText(d[static_cast<std::size_t>(j)]);
+                            for (int j = 0; j < V; ++j)
+                                line += (j ? "," : "") + NumberText(d[static_cast<std::size_t>(j)]);
                             line += "：　領域" + NumberText(k) + " と" + NumberText(v) +
                                     (L.outcome == LikelihoodOutcome::ZeroDeviation
                                          ? " の統合は標準偏差が0になるので評価しません"
@@ -489,8 +495,10 @@ RefResult ReferenceSearch(const ClusterData& data, const ClusterSettings& s) {
                                 for (int b = 1; b <= u; ++b) {
                                     if (a == v || b == v) continue;
                                     int c = adj[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
-                                    if (a == k) c = std::min(c, adj[static_cast<std::size_t>(v)][static_cast<std::size_t>(b)]);
-                                    if (b == k) c = std::min(c, adj[static_cast<std::size_t>(a)][static_cast<std::size_t>(v)]);
+                                    if (a == k)
+                                        c = std::min(c, adj[static_cast<std::size_t>(v)][static_cast<std::size_t>(b)]);
+                                    if (b == k)
+                                        c = std::min(c, adj[static_cast<std::size_t>(a)][static_cast<std::size_t>(v)]);
                                     const int na = a > v ? a - 1 : a, nb = b > v ? b - 1 : b;
                                     m[static_cast<std::size_t>(na)][static_cast<std::size_t>(nb)] = na == nb ? 0 : c;
                                 }
@@ -515,9 +523,11 @@ RefResult ReferenceSearch(const ClusterData& data, const ClusterSettings& s) {
                 if (bk == 0) break;
                 for (int q = 1; q <= u; ++q) {
                     adj[static_cast<std::size_t>(bk)][static_cast<std::size_t>(q)] =
-                        std::min(adj[static_cast<std::size_t>(bk)][static_cast<std::size_t>(q)], adj[static_cast<std::size_t>(bv)][static_cast<std::size_t>(q)]);
+                        std::min(adj[static_cast<std::size_t>(bk)][static_cast<std::size_t>(q)],
+                                 adj[static_cast<std::size_t>(bv)][static_cast<std::size_t>(q)]);
                     adj[static_cast<std::size_t>(q)][static_cast<std::size_t>(bk)] =
-                        std::min(adj[static_cast<std::size_t>(q)][static_cast<std::size_t>(bk)], adj[static_cast<std::size_t>(q)][static_cast<std::size_t>(bv)]);
+                        std::min(adj[static_cast<std::size_t>(q)][static_cast<std::size_t>(bk)],
+                                 adj[static_cast<std::size_t>(q)][static_cast<std::size_t>(bv)]);
                 }
                 adj.erase(adj.begin() + bv);
                 for (auto& row : adj) row.erase(row.begin() + bv);
@@ -527,7 +537,8 @@ RefResult ReferenceSearch(const ClusterData& data, const ClusterSettings& s) {
         } else {
             out.log.push_back("メッシュが細かすぎるので以下の組み合わせをスキップします");
             for (int j = 0; j < V; ++j)
-                out.log.push_back("　" + data.names[static_cast<std::size_t>(j)] + " の分割数：" + NumberText(d[static_cast<std::size_t>(j)]));
+                out.log.push_back("　" + data.names[static_cast<std::size_t>(j)] + " の分割数：" +
+                                  NumberText(d[static_cast<std::size_t>(j)]));
             out.log.push_back("");
         }
         e[0] += 1;
@@ -537,8 +548,10 @@ RefResult ReferenceSearch(const ClusterData& data, const ClusterSettings& s) {
                 e[static_cast<std::size_t>(j) + 1] += 1;
             }
     }
-    for (auto it = out.bySubset.begin(); it != out.bySubset.end();) it = it->second.filled ? std::next(it) : out.bySubset.erase(it);
-    for (auto it = out.byCount.begin(); it != out.byCount.end();) it = it->second.filled ? std::next(it) : out.byCount.erase(it);
+    for (auto it = out.bySubset.begin(); it != out.bySubset.end();)
+        it = it->second.filled ? std::next(it) : out.bySubset.erase(it);
+    for (auto it = out.byCount.begin(); it != out.byCount.end();)
+        it = it->second.filled ? std::next(it) : out.byCount.erase(it);
     return out;
 }
 
@@ -549,15 +562,17 @@ double RefBound(const std::vector<double>& v, double P, bool lower) {
     const int nd = static_cast<int>(v.size());
     const int f = static_cast<int>(std::floor(P));
     if (lower) return P == 1 ? v[0] : (v[static_cast<std::size_t>(f)] + v[static_cast<std::size_t>(f - 1)]) / 2;
-    return f < nd ? (v[static_cast<std::size_t>(f)] + v[static_cast<std::size_t>(f - 1)]) / 2 : v[static_cast<std::size_t>(nd - 1)];
+    return f < nd ? (v[static_cast<std::size_t>(f)] + v[static_cast<std::size_t>(f - 1)]) / 2
+                  : v[static_cast<std::size_t>(nd - 1)];
 }
 
 void RefSection(const ClusterData& data, const RefResult& ref, const RefRecord& rec, ClusterModel model,
                 std::vector<std::string>& L, std::vector<std::string>* poly, bool withConnectivity) {
     const int n = data.n(), V = data.V();
     auto value = [&](int i) {
-        return model == ClusterModel::HitsTrials ? data.y[static_cast<std::size_t>(i)] / data.t[static_cast<std::size_t>(i)]
-                                                 : data.y[static_cast<std::size_t>(i)];
+        return model == ClusterModel::HitsTrials
+                   ? data.y[static_cast<std::size_t>(i)] / data.t[static_cast<std::size_t>(i)]
+                   : data.y[static_cast<std::size_t>(i)];
     };
     std::vector<double> mean(static_cast<std::size_t>(rec.r) + 1);
     for (int l = 1; l <= rec.r; ++l) {
@@ -578,14 +593,17 @@ void RefSection(const ClusterData& data, const RefResult& ref, const RefRecord& 
         int count = 0, region = 0;
         for (int i = 0; i < n; ++i) {
             bool in = true;
-            for (int j = 0; j < V; ++j) in = in && rec.cells[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] == e[static_cast<std::size_t>(j)] + 1;
+            for (int j = 0; j < V; ++j)
+                in = in && rec.cells[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] ==
+                               e[static_cast<std::size_t>(j)] + 1;
             if (!in) continue;
             sum += value(i);
             ++count;
             region = rec.labels[static_cast<std::size_t>(i)];
         }
         std::string line = S(m) + ", ";
-        line += count ? S(region) + ", " + S(mean[static_cast<std::size_t>(region)]) + ", " + S(count) + ", " + S(sum / count)
+        line += count ? S(region) + ", " + S(mean[static_cast<std::size_t>(region)]) + ", " + S(count) + ", " +
+                            S(sum / count)
                       : "所属領域なし, 所属領域なし, " + S(0) + ", " + S(0);
         std::vector<double> lo, hi;
         for (int j = 0; j < V; ++j) {
@@ -598,10 +616,11 @@ void RefSection(const ClusterData& data, const RefResult& ref, const RefRecord& 
         L.push_back(line);
         if (poly) {
             auto P = [](double x) { return NumberPrint(x); };
-            std::string f = P(m) + ", " + (count ? P(region) : "") + ", " + (count ? P(mean[static_cast<std::size_t>(region)]) : "") +
-                            ", " + P(count) + ", " + P(count ? sum / count : 0) + ", polygon, " + P(m) + ", 4, " +
-                            P(lo[0]) + ", " + P(lo[1]) + ", " + P(lo[0]) + ", " + P(hi[1]) + ", " + P(hi[0]) + ", " +
-                            P(hi[1]) + ", " + P(hi[0]) + ", " + P(lo[1]);
+            std::string f = P(m) + ", " + (count ? P(region) : "") + ", " +
+                            (count ? P(mean[static_cast<std::size_t>(region)]) : "") + ", " + P(count) + ", " +
+                            P(count ? sum / count : 0) + ", polygon, " + P(m) + ", 4, " + P(lo[0]) + ", " + P(lo[1]) +
+                            ", " + P(lo[0]) + ", " + P(hi[1]) + ", " + P(hi[0]) + ", " + P(hi[1]) + ", " + P(hi[0]) +
+                            ", " + P(lo[1]);
             poly->push_back(f);
         }
         for (int j = 0; j < V; ++j) {
@@ -629,7 +648,8 @@ void RefSection(const ClusterData& data, const RefResult& ref, const RefRecord& 
         L.push_back(h);
         for (int l = 1; l <= rec.r; ++l) {
             std::string row = "領域" + std::to_string(l);
-            for (int c = 1; c <= rec.r; ++c) row += ", " + S(rec.codes[static_cast<std::size_t>(c)][static_cast<std::size_t>(l)]);
+            for (int c = 1; c <= rec.r; ++c)
+                row += ", " + S(rec.codes[static_cast<std::size_t>(c)][static_cast<std::size_t>(l)]);
             L.push_back(row);
         }
     }
@@ -641,11 +661,13 @@ void RefSection(const ClusterData& data, const RefResult& ref, const RefRecord& 
 std::vector<std::string> ReferenceReport(const ClusterData& data, const RefResult& ref, const ClusterReportContext& c,
                                          std::vector<std::string>& poly) {
     std::vector<std::string> L = ref.log;
-    for (const char* s : {" ", " ", "－－－－－－－－－－", "領域のクラスター分析", "－－－－－－－－－－", " "}) L.push_back(s);
+    for (const char* s : {" ", " ", "－－－－－－－－－－", "領域のクラスター分析", "－－－－－－－－－－", " "})
+        L.push_back(s);
     L.push_back("ファイル名：　" + c.fileName);
     L.push_back("従属変数： " + c.dependent);
     L.push_back("独立変数： 変数名，最大区切数（空間解像度）");
-    for (int j = 0; j < data.V(); ++j) L.push_back("　" + data.names[static_cast<std::size_t>(j)] + ", " + S(ref.maxdiv[static_cast<std::size_t>(j)]));
+    for (int j = 0; j < data.V(); ++j)
+        L.push_back("　" + data.names[static_cast<std::size_t>(j)] + ", " + S(ref.maxdiv[static_cast<std::size_t>(j)]));
     L.push_back(c.rule == MergeRule::Edge ? "辺で接する場合のみ結合" : "辺と点で接する場合に結合");
     for (const char* s : {" ", " ", "＜全ての変数の組み合わせの中からの探索＞", " ",
                           "この空間解像度での最適な領域数を探索（AIC最小のもの）", "領域数, -2対数尤度, AIC "})
@@ -662,7 +684,8 @@ std::vector<std::string> ReferenceReport(const ClusterData& data, const RefResul
     L.push_back(c.coordinates ? mesh + ", min_X, max_X, min_Y, max_Y" : named);
     poly.clear();
     if (c.coordinates) {
-        poly = {"vector", "グループ化： " + c.fileName, mesh + ", type$, name$, NodeNum, x1, y1, x2, y2, x3, y3, x4, y4"};
+        poly = {"vector", "グループ化： " + c.fileName,
+                mesh + ", type$, name$, NodeNum, x1, y1, x2, y2, x3, y3, x4, y4"};
     }
     if (ref.overall.filled) {
         RefSection(data, ref, ref.overall, c.model, L, c.coordinates ? &poly : nullptr, true);
@@ -717,18 +740,14 @@ ClusterData RandomData(std::mt19937& gen, const RandomCase& c, int n) {
     for (int i = 0; i < n; ++i) {
         const double east = d.x[0][static_cast<std::size_t>(i)];
         switch (c.model) {
-        case ClusterModel::Binary:
-            d.y.push_back(unit(gen) < (east > 4 ? .8 : .25) ? 1 : 0);
-            break;
-        case ClusterModel::Normal:
-            d.y.push_back(std::round((east * 2 + unit(gen) * 10) * 100) / 100);
-            break;
-        case ClusterModel::HitsTrials: {
-            const double t = 1 + static_cast<int>(unit(gen) * 6);
-            d.t.push_back(t);
-            d.y.push_back(std::floor(unit(gen) * (t + 1)));
-            break;
-        }
+            case ClusterModel::Binary: d.y.push_back(unit(gen) < (east > 4 ? .8 : .25) ? 1 : 0); break;
+            case ClusterModel::Normal: d.y.push_back(std::round((east * 2 + unit(gen) * 10) * 100) / 100); break;
+            case ClusterModel::HitsTrials: {
+                const double t = 1 + static_cast<int>(unit(gen) * 6);
+                d.t.push_back(t);
+                d.y.push_back(std::floor(unit(gen) * (t + 1)));
+                break;
+            }
         }
     }
     return d;
@@ -765,7 +784,8 @@ bool SameAsReference(const ClusterData& data, const ClusterSettings& s, bool coo
             for (int i = 0; i < data.n(); ++i) {
                 ASSERT_EQ(mine->partition.label(i), want.labels[static_cast<std::size_t>(i)]) << r << " " << i;
                 for (int j = 0; j < data.V(); ++j)
-                    ASSERT_EQ(mine->partition.pattern->cell(i, j), want.cells[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
+                    ASSERT_EQ(mine->partition.pattern->cell(i, j),
+                              want.cells[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
             }
         }
         auto sameAic = [&](const AicRecord& mine, const RefRecord& want) {
@@ -775,7 +795,8 @@ bool SameAsReference(const ClusterData& data, const ClusterSettings& s, bool coo
             EXPECT_EQ(mine.aic, want.aic);
             EXPECT_EQ(mine.partition.pattern->d, want.d);
             ASSERT_EQ(mine.r, want.r);
-            for (int i = 0; i < data.n(); ++i) ASSERT_EQ(mine.partition.label(i), want.labels[static_cast<std::size_t>(i)]);
+            for (int i = 0; i < data.n(); ++i)
+                ASSERT_EQ(mine.partition.label(i), want.labels[static_cast<std::size_t>(i)]);
             for (int a = 1; a <= want.r; ++a)
                 for (int b = 1; b <= want.r; ++b)
                     ASSERT_EQ(mine.code(a, b), want.codes[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)]);
@@ -962,8 +983,9 @@ TEST(ClusterReport, EmptyMeshLines) {
     EXPECT_EQ(report.polygon[1], "グループ化： p.csv");
     EXPECT_EQ(report.polygon[3], " 1 ,  1 ,  .5 ,  2 ,  .5 , polygon,  1 , 4,  0 ,  0 ,  0 ,  5 ,  5 ,  5 ,  5 ,  0 ");
     EXPECT_EQ(report.polygon[4], " 2 , , ,  0 ,  0 , polygon,  2 , 4,  5 ,  0 ,  5 ,  5 ,  10 ,  5 ,  10 ,  0 ");
-    auto head = std::find(report.lines.begin(), report.lines.end(),
-                          "メッシュ番号, 所属領域, 領域内確率・平均, メッシュ内サンプル数, メッシュ内確率・平均, min_X, max_X, min_Y, max_Y");
+    auto head = std::find(
+        report.lines.begin(), report.lines.end(),
+        "メッシュ番号, 所属領域, 領域内確率・平均, メッシュ内サンプル数, メッシュ内確率・平均, min_X, max_X, min_Y, max_Y");
     ASSERT_NE(head, report.lines.end());
     EXPECT_EQ(*(head + 2), " 2, 所属領域なし, 所属領域なし,  0,  0,  5,  10,  0,  5");
     EXPECT_EQ(*(head + 4), " 4,  2,  1,  1,  1,  5,  10,  5,  10");
@@ -982,11 +1004,14 @@ TEST(ClusterReport, NoRecordAtAll) {
     const ClusterReport report = ClusterReportOf(data, RankAxes(data, 4), ClusterRecords{}, ctx);
     EXPECT_EQ(report.polygon.size(), 3u);
     const std::vector<std::string> tail(report.lines.end() - 10, report.lines.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{
-                        "AIC最小の分割パターンでのメッシュの情報",
-                        "メッシュ番号, 所属領域, 領域内確率・平均, メッシュ内サンプル数, メッシュ内確率・平均, min_X, max_X, min_Y, max_Y",
-                        "", "", "AIC最小の分割パターンでの領域間の連接性行列", "連接性=0　結合ずみ",
-                        "連接性=1　空間的関係では結合可能だが従属変数により結合せず", "連接性=2　空間的関係において結合不可", "", ""}));
+    EXPECT_EQ(
+        tail,
+        (std::vector<std::string>{
+            "AIC最小の分割パターンでのメッシュの情報",
+            "メッシュ番号, 所属領域, 領域内確率・平均, メッシュ内サンプル数, メッシュ内確率・平均, min_X, max_X, min_Y, max_Y",
+            "", "", "AIC最小の分割パターンでの領域間の連接性行列", "連接性=0　結合ずみ",
+            "連接性=1　空間的関係では結合可能だが従属変数により結合せず", "連接性=2　空間的関係において結合不可", "",
+            ""}));
 }
 
 // ------------------------------------------------------------ the inputs
@@ -1009,12 +1034,14 @@ VectorData Points(const std::vector<std::string>& names, const std::vector<std::
 }
 
 TEST(ClusterInput, Refusals) {
-    const VectorData d = Points({"y", "t", "a", "y"}, {{"1", "2", "5", "0"}, {"null", "0", "6", "1"}, {"1", "3", "x", "1"}});
+    const VectorData d =
+        Points({"y", "t", "a", "y"}, {{"1", "2", "5", "0"}, {"null", "0", "6", "1"}, {"1", "3", "x", "1"}});
     struct Case {
         ClusterChoice choice;
         std::string message;  // "" for a run that passes
     };
-    auto choose = [](bool coordinates, std::vector<std::string> ind, std::string dep, std::string trials, ClusterModel m) {
+    auto choose = [](bool coordinates, std::vector<std::string> ind, std::string dep, std::string trials,
+                     ClusterModel m) {
         ClusterChoice c;
         c.coordinates = coordinates;
         c.independents = std::move(ind);
@@ -1028,8 +1055,10 @@ TEST(ClusterInput, Refusals) {
         {choose(true, {}, "y", "", ClusterModel::Binary), ""},
         {choose(true, {}, "z", "", ClusterModel::Binary), "従属変数名が正しくありません"},
         {choose(true, {}, "y", "u", ClusterModel::HitsTrials), "従属変数試行数変数名が正しくありません"},
-        {choose(false, {"a"}, "y", "", ClusterModel::Normal), "変数 a の値が数値ではありません： 3 番目の図形 p3 の値 x"},
-        {choose(false, {"t"}, "a", "", ClusterModel::Normal), "変数 a の値が数値ではありません： 3 番目の図形 p3 の値 x"},
+        {choose(false, {"a"}, "y", "", ClusterModel::Normal),
+         "変数 a の値が数値ではありません： 3 番目の図形 p3 の値 x"},
+        {choose(false, {"t"}, "a", "", ClusterModel::Normal),
+         "変数 a の値が数値ではありません： 3 番目の図形 p3 の値 x"},
         {choose(true, {}, "y", "t", ClusterModel::HitsTrials), "試行回数が0です： 2 番目の図形 p2"},
         {choose(true, {}, "t", "y", ClusterModel::HitsTrials), "試行回数が0です： 1 番目の図形 p1"},
     };
@@ -1061,9 +1090,12 @@ TEST(ClusterInput, CountsUnderHitsAndTrials) {
     struct Case {
         std::string hits, trials, message;
     };
-    for (const Case& c : {Case{"3", "2", "当り回数と試行回数が正しくありません（負の値か，当り回数が試行回数を超えています）： 1 番目の図形 p1"},
-                          Case{"-1", "2", "当り回数と試行回数が正しくありません（負の値か，当り回数が試行回数を超えています）： 1 番目の図形 p1"},
-                          Case{"1", "3000000000", "試行回数の合計が大きすぎます"}, Case{"1.5", "2.5", ""}}) {
+    for (const Case& c :
+         {Case{"3", "2",
+               "当り回数と試行回数が正しくありません（負の値か，当り回数が試行回数を超えています）： 1 番目の図形 p1"},
+          Case{"-1", "2",
+               "当り回数と試行回数が正しくありません（負の値か，当り回数が試行回数を超えています）： 1 番目の図形 p1"},
+          Case{"1", "3000000000", "試行回数の合計が大きすぎます"}, Case{"1.5", "2.5", ""}}) {
         const VectorData d = Points({"h", "t"}, {{c.hits, c.trials}, {"0", "1"}});
         ClusterChoice choice;
         choice.dependent = "h";
@@ -1089,7 +1121,8 @@ TEST(ClusterInput, CoordinatesAndLargeValues) {
     c.coordinates = false;
     c.independents = {"big"};
     ASSERT_TRUE(ClusterFindColumns(d, c, cols));
-    EXPECT_EQ(ClusterGather(d, c, cols, data).message, "独立変数 big の値が大きすぎます（1E+30 以上）： 2 番目の図形 p2");
+    EXPECT_EQ(ClusterGather(d, c, cols, data).message,
+              "独立変数 big の値が大きすぎます（1E+30 以上）： 2 番目の図形 p2");
 }
 
 TEST(ClusterRun, RefusesTooManyPatterns) {

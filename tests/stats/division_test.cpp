@@ -157,9 +157,11 @@ TEST(Division, EqualPartitionsKeepTheFirstCut) {
     auto lines = GroupLines(log);
     ASSERT_EQ(lines.size(), 2u);
     // smin and smax of the standardised scores: the cut lies at 38 %.
-    double sd = std::sqrt((std::pow(0 - 137.5 / 3, 2) + std::pow(37.5 - 137.5 / 3, 2) + std::pow(100 - 137.5 / 3, 2)) / 2);
+    double sd =
+        std::sqrt((std::pow(0 - 137.5 / 3, 2) + std::pow(37.5 - 137.5 / 3, 2) + std::pow(100 - 137.5 / 3, 2)) / 2);
     double smin = (0 - 137.5 / 3) / sd, smax = (100 - 137.5 / 3) / sd;
-    EXPECT_EQ(lines[0], "グループ0     from " + NumberText(smin) + " to " + NumberText(smin + 38 / 100.0 * (smax - smin)) + ":   2");
+    EXPECT_EQ(lines[0], "グループ0     from " + NumberText(smin) + " to " +
+                            NumberText(smin + 38 / 100.0 * (smax - smin)) + ":   2");
 
     log.clear();
     sub = DivideGroup(Group({{0, 62.5, 100}}), Settings(1), log);
@@ -177,9 +179,9 @@ TEST(Division, TooFewFiguresScoreNothing) {
         bool equal;
     };
     const Case cases[] = {
-        {{0, 37.5, 100}, 1, false},        // 2 + 2 figures needed
-        {{1, 2, 3, 4, 5}, 2, false},       // n < 2(K + 1)
-        {{1, 2, 3}, 2, true},              // m = n with the pooled deviation
+        {{0, 37.5, 100}, 1, false},   // 2 + 2 figures needed
+        {{1, 2, 3, 4, 5}, 2, false},  // n < 2(K + 1)
+        {{1, 2, 3}, 2, true},         // m = n with the pooled deviation
     };
     for (const Case& c : cases) {
         std::vector<std::string> log;
@@ -245,7 +247,8 @@ TEST(Division, LikelihoodRatioTable) {
             double sd = std::max(std::sqrt(ss / 2), floor), N = 0;
             for (int i = 0; i < 4; ++i) {
                 int k = i >= split;
-                N += 0.5 * std::log(6.283184) + std::log(sd) + std::pow(s[i] - means[k], 2) / (2 * sd * sd) + std::log(wk[k]);
+                N += 0.5 * std::log(6.283184) + std::log(sd) + std::pow(s[i] - means[k], 2) / (2 * sd * sd) +
+                     std::log(wk[k]);
             }
             double width[2] = {std::max(s[split - 1] - s[0], floor), std::max(s[3] - s[split], floor)};
             for (int i = 0; i < 4; ++i) U += std::log(width[i >= split]) + std::log(wk[i >= split]);

@@ -17,8 +17,8 @@ const std::vector<std::string> kY = {"0", "0", "1", "0", "1", "0", "1", "1", "0"
 const std::vector<std::string> kX1 = {"1", "2", "3", "4", "5", "6", "7", "8", "2.5", "6.5"};
 const std::vector<std::string> kX2 = {"3", "1", "4", "1.5", "2", "5", "2.5", "6", "2", "3.5"};
 
-VectorData Sites(std::vector<std::string> y = kY, std::vector<std::string> x1 = kX1,
-                 std::vector<std::string> x2 = kX2, std::vector<std::string> key = {}) {
+VectorData Sites(std::vector<std::string> y = kY, std::vector<std::string> x1 = kX1, std::vector<std::string> x2 = kX2,
+                 std::vector<std::string> key = {}) {
     std::vector<testdata::Fig> figs;
     for (std::size_t i = 0; i < y.size(); ++i)
         figs.push_back(Point("s" + std::to_string(i + 1), {y[i], x1[i], x2[i], key.empty() ? "k" : key[i]}));

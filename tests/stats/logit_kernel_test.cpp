@@ -55,7 +55,8 @@ TEST(LogitKernel, FourLanesGiveThePlainDoubles) {
             double want = 0;
             for (int j = 0; j < rows; ++j) {
                 double z = beta[static_cast<std::size_t>(n)];
-                for (int i = 0; i < n; ++i) z += x[static_cast<std::size_t>(j * n + i)] * beta[static_cast<std::size_t>(i)];
+                for (int i = 0; i < n; ++i)
+                    z += x[static_cast<std::size_t>(j * n + i)] * beta[static_cast<std::size_t>(i)];
                 z = std::fabs(z) > 700 ? std::copysign(700.0, z) : z;
                 const double e = std::exp(z);
                 want += y[static_cast<std::size_t>(j)] != 0 ? std::log(e / (e + 1)) : -std::log(e + 1);

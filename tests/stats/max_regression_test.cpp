@@ -55,17 +55,47 @@ TEST(MaxRegression, HandWorkedRun) {
     std::vector<std::string> log, texts;
     UniformSource u({.1, .5, .9});
     ASSERT_EQ(MaxRegRun(ThreeCases(), log, u, Feedback([&](const std::string& t) { texts.push_back(t); })), "");
-    const std::vector<std::string> want = {
-        "最大値回帰 ", " ", "コメント： c", "従属変数： y", "独立変数： a ", "全有効サンプル数： 3",
-        "１グループのサンプル数： 1", "グループ数： 3", " ", " ", "モデルの変数  1個", "最大ｒ２(平均)： 1",
-        "相関係数ｒ(平均)： 1", "選択された変数とそのウェイト", "    a  1", "相関係数ｒのブートストラップ",
-        "      1%値： 1", "      5%値： 1", "     25%値： 1", "    中央値： 1", "     75%値： 1", "     95%値： 1",
-        "     99%値： 1", "  r=0の位置： 0 %（すべて正）", "回帰モデル（ブートストラップの平均）",
-        "  変数名，平均，標準偏差，最小～最大", "    y  2  1  1～ 3", "    a  20  10  10～ 30", "  独立変数名，係数",
-        "    a  .1", "    定数項  0", "  予測誤差（予測値のまわりの標準偏差）  0", " ", " ", " ", " "};
+    const std::vector<std::string> want = {"最大値回帰 ",
+                                           " ",
+                                           "コメント： c",
+                                           "従属変数： y",
+                                           "独立変数： a ",
+                                           "全有効サンプル数： 3",
+                                           "１グループのサンプル数： 1",
+                                           "グループ数： 3",
+                                           " ",
+                                           " ",
+                                           "モデルの変数  1個",
+                                           "最大ｒ２(平均)： 1",
+                                           "相関係数ｒ(平均)： 1",
+                                           "選択された変数とそのウェイト",
+                                           "    a  1",
+                                           "相関係数ｒのブートストラップ",
+                                           "      1%値： 1",
+                                           "      5%値： 1",
+                                           "     25%値： 1",
+                                           "    中央値： 1",
+                                           "     75%値： 1",
+                                           "     95%値： 1",
+                                           "     99%値： 1",
+                                           "  r=0の位置： 0 %（すべて正）",
+                                           "回帰モデル（ブートストラップの平均）",
+                                           "  変数名，平均，標準偏差，最小～最大",
+                                           "    y  2  1  1～ 3",
+                                           "    a  20  10  10～ 30",
+                                           "  独立変数名，係数",
+                                           "    a  .1",
+                                           "    定数項  0",
+                                           "  予測誤差（予測値のまわりの標準偏差）  0",
+                                           " ",
+                                           " ",
+                                           " ",
+                                           " "};
     EXPECT_EQ(log, want);
     // c = 1: 19 weight points (index 10 skipped).
-    EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.find("ﾊﾟﾗﾒｰﾀ") != std::string::npos; }), 19);
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& t) { return t.find("ﾊﾟﾗﾒｰﾀ") != std::string::npos; }),
+              19);
     EXPECT_EQ(texts.front(), " 1変数　ｾｯﾄ： 1　ﾊﾟﾗﾒｰﾀ： 1");
     EXPECT_EQ(texts.back(), "信頼性計算 100 %");
 
@@ -131,11 +161,10 @@ TEST(MaxRegression, DrawsThatCanNeverBeAcceptedStopTheRun) {
 }
 
 VectorData Table() {
-    return Make({"y", "a", "s", "w$"},
-                {Point("p1", {"1", "10", "1", "x"}), Point("p2", {"2", "20", "NULL", "x"}),
-                 Point("p3", {"3", "30", "3", "x"}), Point("p4", {"4", "null", "4", "x"}),
-                 Point("p5", {"5", "50", "5", "x"}), Point("p6", {"6", "60", "6", "x"}),
-                 Point("p7", {"7", "70", "7", "x"}), Point("p8", {"null", "80", "8", "x"})});
+    return Make({"y", "a", "s", "w$"}, {Point("p1", {"1", "10", "1", "x"}), Point("p2", {"2", "20", "NULL", "x"}),
+                                        Point("p3", {"3", "30", "3", "x"}), Point("p4", {"4", "null", "4", "x"}),
+                                        Point("p5", {"5", "50", "5", "x"}), Point("p6", {"6", "60", "6", "x"}),
+                                        Point("p7", {"7", "70", "7", "x"}), Point("p8", {"null", "80", "8", "x"})});
 }
 
 MaxRegSettings Basic() {
@@ -152,21 +181,52 @@ TEST(MaxRegression, ChecksInOrder) {
         std::string message;
     };
     const Case cases[] = {
-        {[](MaxRegSettings& s) { s.dependent = ""; s.independents = {}; }, "従属変数が必要です"},
-        {[](MaxRegSettings& s) { s.independents = {}; s.dependent = "q"; }, "独立変数が必要です"},
-        {[](MaxRegSettings& s) { s.condition.upper = ConditionBound::Less; s.condition.selector = "q"; s.dependent = "q"; },
+        {[](MaxRegSettings& s) {
+             s.dependent = "";
+             s.independents = {};
+         },
+         "従属変数が必要です"},
+        {[](MaxRegSettings& s) {
+             s.independents = {};
+             s.dependent = "q";
+         },
+         "独立変数が必要です"},
+        {[](MaxRegSettings& s) {
+             s.condition.upper = ConditionBound::Less;
+             s.condition.selector = "q";
+             s.dependent = "q";
+         },
          "条件変数がリストにありません"},
-        {[](MaxRegSettings& s) { s.condition.upper = ConditionBound::Less; s.condition.selector = "s"; s.dependent = "q"; },
+        {[](MaxRegSettings& s) {
+             s.condition.upper = ConditionBound::Less;
+             s.condition.selector = "s";
+             s.dependent = "q";
+         },
          "上限値を指定してください"},
         {[](MaxRegSettings& s) {
-             s.condition.lower = ConditionBound::Less; s.condition.selector = "s"; s.dependent = "q"; s.condition.t1 = "x";
+             s.condition.lower = ConditionBound::Less;
+             s.condition.selector = "s";
+             s.dependent = "q";
+             s.condition.t1 = "x";
          },
          "下限値を指定してください"},
-        {[](MaxRegSettings& s) { s.dependent = "q"; s.independents = {"r"}; }, "従属変数 q はファイルにありません"},
-        {[](MaxRegSettings& s) { s.independents = {"a", "r", "t"}; s.groupSize = "0"; }, "独立変数 r はファイルにありません"},
+        {[](MaxRegSettings& s) {
+             s.dependent = "q";
+             s.independents = {"r"};
+         },
+         "従属変数 q はファイルにありません"},
+        {[](MaxRegSettings& s) {
+             s.independents = {"a", "r", "t"};
+             s.groupSize = "0";
+         },
+         "独立変数 r はファイルにありません"},
         {[](MaxRegSettings& s) { s.groupSize = "0.4"; }, "ｸﾞﾙｰﾌﾟのｻﾝﾌﾟﾙ数は１以上です"},
         {[](MaxRegSettings& s) { s.bootstrap = "0"; }, "ﾌﾞｰﾄｽﾄﾗｯﾌﾟ回数は１以上です"},
-        {[](MaxRegSettings& s) { s.condition.upper = ConditionBound::Less; s.condition.selector = "s"; s.condition.t1 = "x"; },
+        {[](MaxRegSettings& s) {
+             s.condition.upper = ConditionBound::Less;
+             s.condition.selector = "s";
+             s.condition.t1 = "x";
+         },
          "上限値が数値ではありません"},
     };
     for (const Case& c : cases) {

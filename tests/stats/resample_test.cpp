@@ -17,9 +17,9 @@ using testdata::Point;
 VectorData Figures(int n, const std::vector<std::string>& keys = {}) {
     std::vector<testdata::Fig> figs;
     for (int i = 1; i <= n; ++i)
-        figs.push_back(Point("f" + std::to_string(i), {std::to_string(i * 10), keys.empty() ? "k" : keys[i - 1],
-                                                      keys.empty() ? "0" : keys[i - 1]},
-                             i, -i));
+        figs.push_back(
+            Point("f" + std::to_string(i),
+                  {std::to_string(i * 10), keys.empty() ? "k" : keys[i - 1], keys.empty() ? "0" : keys[i - 1]}, i, -i));
     return Make({"a", "key$", "num"}, figs, "sites");
 }
 

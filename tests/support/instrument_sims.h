@@ -45,9 +45,9 @@ public:
     double alt = 0, azm = 0;
     double fastRate = 10;  // degrees a second
     double slowRate = 1.5;
-    bool blocked = false;  // moves change nothing
-    double turned = 0;     // degrees of azimuth turned in all, up positive
-    bool silent = false;   // no replies
+    bool blocked = false;               // moves change nothing
+    double turned = 0;                  // degrees of azimuth turned in all, up positive
+    bool silent = false;                // no replies
     std::string altitudeReply;          // given for ":GA#" instead of the position's
     std::vector<std::string> commands;  // every command received
 
@@ -263,7 +263,8 @@ public:
             if (now > app.clockMs()) app.advanceClock(now - app.clockMs());
             return true;
         });
-        App::instance().advanceClock(std::max<long long>(0, static_cast<long long>(nowMs()) - App::instance().clockMs()));
+        App::instance().advanceClock(
+            std::max<long long>(0, static_cast<long long>(nowMs()) - App::instance().clockMs()));
     }
 
     // Runs fn on the models while the serving thread waits.

@@ -33,7 +33,8 @@ RasterData Grid(const std::vector<std::vector<std::string>>& northFirst, double 
     r.dimension(s);
     r.setValname(1, "h");
     for (int i = 0; i < s.pixely; ++i)
-        for (int c = 0; c < s.pixelx; ++c) r.setVal(1, s.pixely - i, c + 1, northFirst[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)]);
+        for (int c = 0; c < s.pixelx; ++c)
+            r.setVal(1, s.pixely - i, c + 1, northFirst[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)]);
     return r;
 }
 
@@ -252,7 +253,8 @@ TEST(Areas, WholeRasterSingleCellsHolesAndIslands) {
     EXPECT_EQ(hp[1].first, "in");
     EXPECT_EQ(hp[1].second.size(), 4u);
     // An island in a hole is a figure of its own and owns its own hole.
-    auto nested = Areas(Codes({"1111111", "1000001", "1011101", "1010101", "1011101", "1000001", "1111111"}), "1", false);
+    auto nested =
+        Areas(Codes({"1111111", "1000001", "1011101", "1010101", "1011101", "1000001", "1111111"}), "1", false);
     ASSERT_EQ(nested.size(), 2u);
     auto outer = AreaParts(nested[0]), island = AreaParts(nested[1]);
     ASSERT_EQ(outer.size(), 2u);
@@ -344,24 +346,15 @@ TEST(ContourValues, Items) {
     };
     const double inf = 1E+300;
     const Case cases[] = {
-        {"5", ContourMode::Isolines, 0, 5, 1, 1},
-        {" 5 u", ContourMode::Isolines, 0, 5, 1, 1},
-        {"5l", ContourMode::Isolines, 0, 5, 1, 0},
-        {"-2.5", ContourMode::Isolines, 0, -2.5, 1, 1},
-        {"5", ContourMode::Areas, 5, 5, 1, 1},
-        {"5+", ContourMode::Areas, 5, inf, 1, 1},
-        {"5u+", ContourMode::Areas, 5, inf, 1, 1},
-        {"5l+", ContourMode::Areas, 5, inf, 0, 1},
-        {"5-", ContourMode::Areas, -inf, 5, 1, 1},
-        {"5u-", ContourMode::Areas, -inf, 5, 1, 0},
-        {"5l-", ContourMode::Areas, -inf, 5, 1, 1},
-        {"-5-", ContourMode::Areas, -inf, -5, 1, 1},
-        {"1:2", ContourMode::Areas, 1, 2, 1, 0},
-        {"1u:2", ContourMode::Areas, 1, 2, 1, 0},
-        {"1l:2", ContourMode::Areas, 1, 2, 0, 0},
-        {"1:2u", ContourMode::Areas, 1, 2, 1, 0},
-        {"1:2l", ContourMode::Areas, 1, 2, 1, 1},
-        {"2l:3", ContourMode::Areas, 2, 3, 0, 0},
+        {"5", ContourMode::Isolines, 0, 5, 1, 1},   {" 5 u", ContourMode::Isolines, 0, 5, 1, 1},
+        {"5l", ContourMode::Isolines, 0, 5, 1, 0},  {"-2.5", ContourMode::Isolines, 0, -2.5, 1, 1},
+        {"5", ContourMode::Areas, 5, 5, 1, 1},      {"5+", ContourMode::Areas, 5, inf, 1, 1},
+        {"5u+", ContourMode::Areas, 5, inf, 1, 1},  {"5l+", ContourMode::Areas, 5, inf, 0, 1},
+        {"5-", ContourMode::Areas, -inf, 5, 1, 1},  {"5u-", ContourMode::Areas, -inf, 5, 1, 0},
+        {"5l-", ContourMode::Areas, -inf, 5, 1, 1}, {"-5-", ContourMode::Areas, -inf, -5, 1, 1},
+        {"1:2", ContourMode::Areas, 1, 2, 1, 0},    {"1u:2", ContourMode::Areas, 1, 2, 1, 0},
+        {"1l:2", ContourMode::Areas, 1, 2, 0, 0},   {"1:2u", ContourMode::Areas, 1, 2, 1, 0},
+        {"1:2l", ContourMode::Areas, 1, 2, 1, 1},   {"2l:3", ContourMode::Areas, 2, 3, 0, 0},
     };
     for (const Case& c : cases) {
         ContourEntry e;
@@ -463,14 +456,16 @@ TEST(ContourRun, FiguresMatchThePlainClassesEntryByEntry) {
         const RasterData r = Grid(rows);
         std::vector<double> values;
         ASSERT_EQ(CellValues(r, 1, values), "");
-        const ContourKind kind = round % 3 == 0 ? ContourKind::Segments : round % 3 == 1 ? ContourKind::Polylines
-                                                                                         : ContourKind::Areas;
+        const ContourKind kind = round % 3 == 0   ? ContourKind::Segments
+                                 : round % 3 == 1 ? ContourKind::Polylines
+                                                  : ContourKind::Areas;
         const bool cut = round % 2 == 0;
         ContourSettings s;
         s.kind = kind;
         s.cutCorners = cut;
         const ContourMode mode = kind == ContourKind::Areas ? ContourMode::Areas : ContourMode::Isolines;
-        const std::string list = mode == ContourMode::Areas ? "0:1,1l:3,2:6u,6:7,0l:1u,3:3,0:9,4+,2-" : "1,2.5,1l,6,6l,7,0,3u";
+        const std::string list =
+            mode == ContourMode::Areas ? "0:1,1l:3,2:6u,6:7,0l:1u,3:3,0:9,4+,2-" : "1,2.5,1l,6,6l,7,0,3u";
         ASSERT_EQ(ReadValueList(list, mode, s.entries), "");
 
         Collect plain;

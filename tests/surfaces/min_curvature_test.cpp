@@ -23,7 +23,7 @@ struct Outcome {
 };
 
 Outcome Interpolate(const VectorData& points, RasterData raster, std::vector<std::string> names,
-                CurvatureSettings cs = {}, bool replace = false) {
+                    CurvatureSettings cs = {}, bool replace = false) {
     Outcome run;
     PointFillSettings s;
     s.names = std::move(names);

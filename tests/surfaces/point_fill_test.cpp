@@ -73,11 +73,11 @@ TEST(PointCells, BordersEdgesAndCorners) {
 TEST(Kesson, MeanAndReplaceTexts) {
     RasterData r = MakeRaster(4, 3, 0, 4, 0, 3);
     VectorData p = MakePoints({"v", "kind$"}, {
-                                                  {0.5, 0.5, {"12.50", "oak"}},   // alone in (1, 1)
-                                                  {2.5, 2.5, {"1", "ash"}},       // (3, 3) with the next
+                                                  {0.5, 0.5, {"12.50", "oak"}},  // alone in (1, 1)
+                                                  {2.5, 2.5, {"1", "ash"}},      // (3, 3) with the next
                                                   {2.6, 2.4, {"4", "elm"}},
-                                                  {1, 1.5, {"6", "yew"}},         // border of columns 1 and 2
-                                                  {3.5, 1.5, {"null", "fir"}},    // no value of v
+                                                  {1, 1.5, {"6", "yew"}},            // border of columns 1 and 2
+                                                  {3.5, 1.5, {"null", "fir"}},       // no value of v
                                                   {3.5, 0.5, {"9", "box"}, "line"},  // not a point
                                               });
     struct Case {

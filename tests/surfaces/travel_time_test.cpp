@@ -39,7 +39,10 @@ VectorData Figures(const std::vector<Shape>& shapes) {
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         int j = d.addFigure(shapes[i].type, "F" + std::to_string(i + 1));
         for (std::size_t p = 0; p < shapes[i].parts.size(); ++p) {
-            d.addPart(p < shapes[i].roles.size() ? shapes[i].roles[p] : (shapes[i].type == "point" ? "" : shapes[i].type == "line" ? "root" : "out"));
+            d.addPart(p < shapes[i].roles.size() ? shapes[i].roles[p]
+                                                 : (shapes[i].type == "point"  ? ""
+                                                    : shapes[i].type == "line" ? "root"
+                                                                               : "out"));
             for (auto [x, y] : shapes[i].parts[p]) d.addNode(x, y);
         }
         d.setVal(j, 1, "1");
@@ -142,7 +145,8 @@ TEST(FigureCells, CellLinesBoxesAndOutside) {
         {{"line", {{{105, 205}, {120, 205}}}, {}}, {{1, 1}, {2, 1}, {3, 1}}},
         // A polygon holding cells, touching others at its border.
         {Square(111, 201, 129, 219), {{2, 1}, {3, 1}, {2, 2}, {3, 2}}},
-        {Square(90, 190, 150, 240), {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {1, 3}, {2, 3}, {3, 3}, {4, 3}}},
+        {Square(90, 190, 150, 240),
+         {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {1, 3}, {2, 3}, {3, 3}, {4, 3}}},
         {Square(300, 300, 310, 310), {}},
     };
     for (const Case& c : cases) EXPECT_EQ(CellsOf(c.s, g), c.cells) << c.s.type << " " << c.s.parts[0][0].first;
@@ -188,7 +192,8 @@ TEST(FigureCells, SameCellsAsMeasuringEverySquare) {
         for (int c = clampCell(xmin, g.xfrom, g.dx, g.pixelx); c <= clampCell(xmax, g.xfrom, g.dx, g.pixelx); ++c)
             for (int r = clampCell(ymin, g.yfrom, g.dy, g.pixely); r <= clampCell(ymax, g.yfrom, g.dy, g.pixely); ++r) {
                 double x0 = g.xfrom + (c - 1) * g.dx, y0 = g.yfrom + (r - 1) * g.dy;
-                VectorData sq = Figures({{"polygon", {{{x0, y0}, {x0 + g.dx, y0}, {x0 + g.dx, y0 + g.dy}, {x0, y0 + g.dy}}}, {}}});
+                VectorData sq =
+                    Figures({{"polygon", {{{x0, y0}, {x0 + g.dx, y0}, {x0 + g.dx, y0 + g.dy}, {x0, y0 + g.dy}}}, {}}});
                 double dist = 0;
                 if (Failed(dist_f1f2(dist, 1, 1, d, sq))) failed = true;
                 if (dist == 0) want.insert((r - 1) * g.pixelx + (c - 1));

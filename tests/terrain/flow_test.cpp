@@ -303,7 +303,8 @@ TEST(Catchment, OutsideInflowMarks) {
         for (int r = 2; r <= 6; ++r)
             for (int c = 2; c <= 6; ++c) {
                 const bool valued = std::find(k.valued.begin(), k.valued.end(), std::pair{r, c}) != k.valued.end();
-                EXPECT_EQ(out.val(VarIndex(out, "Catchment"), r, c) != "null", valued) << k.name << " " << r << "," << c;
+                EXPECT_EQ(out.val(VarIndex(out, "Catchment"), r, c) != "null", valued)
+                    << k.name << " " << r << "," << c;
             }
     }
 }
@@ -352,10 +353,11 @@ TEST(Catchment, EveryCellOfAnAreaShowsTheSameInflow) {
 // ------------------------------------------------------------------ importance
 
 RasterData EastPlaneWithTargets(const std::vector<std::pair<int, int>>& targets) {
-    return MakeRaster(9, 6, 1, 1, [](int, int c) { return 100.0 - 5 * c; },
-                      {{"t", [targets](int r, int c) {
-                            return std::find(targets.begin(), targets.end(), std::pair{r, c}) != targets.end() ? 1.0 : 0.0;
-                        }}});
+    return MakeRaster(
+        9, 6, 1, 1, [](int, int c) { return 100.0 - 5 * c; },
+        {{"t", [targets](int r, int c) {
+              return std::find(targets.begin(), targets.end(), std::pair{r, c}) != targets.end() ? 1.0 : 0.0;
+          }}});
 }
 
 TopogSettings ImportanceSettings() {
@@ -430,8 +432,9 @@ TEST(Importance, NoTargetWarnsAndWritesNull) {
 }
 
 TEST(Importance, TargetWithOutsideInflowGivesNullSilently) {
-    RasterData in = MakeRaster(7, 7, 1, 1, [](int r, int c) { return 100.0 - 10 * std::max(std::abs(r - 4), std::abs(c - 4)); },
-                               {{"t", [](int r, int c) { return r == 2 && c == 4 ? 1.0 : 0.0; }}});
+    RasterData in =
+        MakeRaster(7, 7, 1, 1, [](int r, int c) { return 100.0 - 10 * std::max(std::abs(r - 4), std::abs(c - 4)); },
+                   {{"t", [](int r, int c) { return r == 2 && c == 4 ? 1.0 : 0.0; }}});
     TopogSettings s = ImportanceSettings();
     s.outsideInflow = true;
     RasterData out;
@@ -468,7 +471,8 @@ std::vector<FlowMove> PerCell(const FlowRouting& fr) {
     std::vector<FlowMove> list;
     for (std::size_t i = 0; i < fr.still.size(); ++i) {
         if (const int k = fr.still[i]; k > 0) {
-            for (std::size_t r = fr.areaStart[static_cast<std::size_t>(k)]; r < fr.areaStart[static_cast<std::size_t>(k) + 1]; ++r)
+            for (std::size_t r = fr.areaStart[static_cast<std::size_t>(k)];
+                 r < fr.areaStart[static_cast<std::size_t>(k) + 1]; ++r)
                 list.push_back({static_cast<int>(i), fr.areaMoves[r].to, fr.areaMoves[r].f});
         } else {
             for (std::size_t r = fr.fromStart[i]; r < fr.fromStart[i + 1]; ++r) list.push_back(fr.moves[r]);
@@ -497,10 +501,8 @@ TEST(FlowProperties, PassesEndAndWaterIsAccountedFor) {
             const double v = w.total[static_cast<std::size_t>(m.from)] * m.f;
             const int from = fr.still[static_cast<std::size_t>(m.from)];
             if (from > 0) areaOut[static_cast<std::size_t>(from)] += v;
-            if (m.to < 0)
-                areaIn[static_cast<std::size_t>(-m.to)] += v;
-            else if (!d.interior(m.to % ny + 1, m.to / ny + 1))
-                out += v;
+            if (m.to < 0) areaIn[static_cast<std::size_t>(-m.to)] += v;
+            else if (!d.interior(m.to % ny + 1, m.to / ny + 1)) out += v;
         }
         // An area passes on its inflow and one cell's worth of its rain; the
         // rest of its rain stays in it.
@@ -542,7 +544,6 @@ TEST(FlowProperties, ImportancePassesEnd) {
     }
 }
 
-
 // The passes as written out in full: every move into a still-water area once
 // per cell of the area, every pass over the whole list and every interior cell.
 struct Expanded {
@@ -575,7 +576,8 @@ std::vector<double> PlainCatchment(const Dem& d, const FlowRouting& fr, const st
             count += p > 0;
         }
     while (count > 0) {
-        for (const Expanded& m : list) next[static_cast<std::size_t>(m.to)] += current[static_cast<std::size_t>(m.from)] * m.f;
+        for (const Expanded& m : list)
+            next[static_cast<std::size_t>(m.to)] += current[static_cast<std::size_t>(m.from)] * m.f;
         count = 0;
         for (int c = 2; c <= d.nx - 1; ++c)
             for (int r = 2; r <= d.ny - 1; ++r) {
@@ -612,7 +614,8 @@ std::vector<double> PlainImportance(const Dem& d, const FlowRouting& fr, const s
     std::vector<double> current(d.size(), 0.0), range(d.size(), 0.0);
     for (int t : targets) current[static_cast<std::size_t>(t)] = range[static_cast<std::size_t>(t)] = 1;
     passes(current, range, static_cast<int>(targets.size()), [&](std::vector<double>& next) {
-        for (const Expanded& m : list) next[static_cast<std::size_t>(m.from)] += current[static_cast<std::size_t>(m.to)];
+        for (const Expanded& m : list)
+            next[static_cast<std::size_t>(m.from)] += current[static_cast<std::size_t>(m.to)];
     });
     std::vector<Expanded> kept;
     for (const Expanded& m : list)
@@ -753,7 +756,7 @@ TEST(StillWater, ManyMergesIntoTheSeaKeepAreasLevelsAndOutletOrder) {
         std::uint64_t digest;
     };
     const Case cases[] = {
-        {1, 40, 30, 0xdda16a2094a2150bull},  {2, 57, 44, 0x65eb10f33ee04d2eull},   {3, 80, 61, 0x3f962e3a1ce2f29eull},
+        {1, 40, 30, 0xdda16a2094a2150bull},  {2, 57, 44, 0x65eb10f33ee04d2eull},  {3, 80, 61, 0x3f962e3a1ce2f29eull},
         {4, 33, 90, 0x92cb8d791bd35932ull},  {5, 120, 100, 0x9c2fb0f2d71e039ull}, {6, 64, 64, 0xa009b8e314381664ull},
         {7, 150, 40, 0x99736c6e5a5ad1f0ull}, {8, 45, 140, 0xb4cc7d391f7ae5bdull},
     };
@@ -783,7 +786,8 @@ TEST(FlowProperties, CompactPassesGiveTheDoublesOfTheFullList) {
         const std::vector<double> plain = PlainCatchment(d, fr);
         for (int c = 2; c <= nx - 1; ++c)
             for (int r = 2; r <= ny - 1; ++r)
-                ExpectClose(w.total[d.idx(r, c)], plain[d.idx(r, c)], "seed " + std::to_string(seed) + " " + std::to_string(r) + "," + std::to_string(c));
+                ExpectClose(w.total[d.idx(r, c)], plain[d.idx(r, c)],
+                            "seed " + std::to_string(seed) + " " + std::to_string(r) + "," + std::to_string(c));
 
         std::vector<double> t(d.size(), 0.0);
         std::vector<int> targets;
@@ -799,7 +803,8 @@ TEST(FlowProperties, CompactPassesGiveTheDoublesOfTheFullList) {
         const std::vector<double> want = PlainImportance(d, fr, w.total, targets);
         for (int c = 2; c <= nx - 1; ++c)
             for (int r = 2; r <= ny - 1; ++r)
-                ExpectClose(imp.value[d.idx(r, c)], want[d.idx(r, c)], "seed " + std::to_string(seed) + " " + std::to_string(r) + "," + std::to_string(c));
+                ExpectClose(imp.value[d.idx(r, c)], want[d.idx(r, c)],
+                            "seed " + std::to_string(seed) + " " + std::to_string(r) + "," + std::to_string(c));
     }
 }
 

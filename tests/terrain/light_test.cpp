@@ -46,8 +46,8 @@ TEST(SkyPatches, RingsFromTheHorizonUpOfEqualSolidAngle) {
 }
 
 TEST(SkyPatches, SectorsOfAzimuths) {
-    const std::pair<double, int> cases[] = {{0, 1}, {10, 1}, {22.4, 1}, {22.5, 2}, {45, 2}, {180, 5},
-                                            {292.4, 7}, {292.5, 8}, {350, 8}, {360, 8}};
+    const std::pair<double, int> cases[] = {{0, 1},   {10, 1},    {22.4, 1},  {22.5, 2}, {45, 2},
+                                            {180, 5}, {292.4, 7}, {292.5, 8}, {350, 8},  {360, 8}};
     for (auto [deg, sector] : cases) {
         EXPECT_EQ(AzimuthSector(deg), sector) << deg;
         if (deg != 22.5 && deg != 292.5) {
@@ -121,10 +121,10 @@ TEST(Horizon, StepsAndTheFirstSampleBeyondTheDistance) {
         double want;  // degrees
     };
     const Case cases[] = {
-        {25, true, std::atan(30.0 / 30) * 180 / kPi},   // third sample at 30 > 25 counts
-        {25, false, std::atan(5.0 / 10) * 180 / kPi},   // ... or ends the search
-        {5, true, std::atan(5.0 / 10) * 180 / kPi},     // D below one step: one sample
-        {5, false, 0},                                  // nothing counted
+        {25, true, std::atan(30.0 / 30) * 180 / kPi},  // third sample at 30 > 25 counts
+        {25, false, std::atan(5.0 / 10) * 180 / kPi},  // ... or ends the search
+        {5, true, std::atan(5.0 / 10) * 180 / kPi},    // D below one step: one sample
+        {5, false, 0},                                 // nothing counted
     };
     for (const Case& k : cases) {
         HorizonRule rule;
@@ -199,8 +199,9 @@ TEST(TopoLight, AzimuthsWhoseAnglesCannotBeHeldAreRefused) {
     RasterData out;
     const TopoLightResult r = TopoLightRun(in, s, out);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message,
-              "方位数（1000000000）が多すぎて方位ごとの仰角をメモリに置けません．方位数を減らすか「方位ごとに仰角を保存」を外してください");
+    EXPECT_EQ(
+        r.message,
+        "方位数（1000000000）が多すぎて方位ごとの仰角をメモリに置けません．方位数を減らすか「方位ごとに仰角を保存」を外してください");
     EXPECT_EQ(out.valn(), 0);
 }
 
@@ -213,13 +214,17 @@ TEST(TopoLight, HorizonSearchesBeyondTheStepLimitAreRefusedBeforeTheyStart) {
         double limit;
         std::string message;
     };
-    const std::string tooMany = "多すぎて計算できません（1000億ステップまで）．方位数か仰角計算の距離範囲を減らしてください";
+    const std::string tooMany =
+        "多すぎて計算できません（1000億ステップまで）．方位数か仰角計算の距離範囲を減らしてください";
     const Case cases[] = {
         {"200000000", false, kHorizonStepLimit, "仰角の探索が 142000000000 ステップあり，" + tooMany},
-        {"2", true, 710, "仰角の探索が 1420 ステップあり，多すぎて計算できません（710 ステップまで）．方位数か仰角計算の距離範囲を減らしてください"},
+        {"2", true, 710,
+         "仰角の探索が 1420 ステップあり，多すぎて計算できません（710 ステップまで）．方位数か仰角計算の距離範囲を減らしてください"},
         {"1", false, 710, ""},  // 1 x (100 x 7 + 10): the limit itself
-        {"1", false, 709, "仰角の探索が 710 ステップあり，多すぎて計算できません（709 ステップまで）．方位数か仰角計算の距離範囲を減らしてください"},
-        {"2", false, 710, "仰角の探索が 1420 ステップあり，多すぎて計算できません（710 ステップまで）．方位数か仰角計算の距離範囲を減らしてください"},
+        {"1", false, 709,
+         "仰角の探索が 710 ステップあり，多すぎて計算できません（709 ステップまで）．方位数か仰角計算の距離範囲を減らしてください"},
+        {"2", false, 710,
+         "仰角の探索が 1420 ステップあり，多すぎて計算できません（710 ステップまで）．方位数か仰角計算の距離範囲を減らしてください"},
         {"0", false, 0, ""},
     };
     for (const Case& k : cases) {
@@ -311,14 +316,20 @@ TEST(TopoLight, RefusesBeforeWriting) {
     };
     const Case cases[] = {
         {[](TopoLightSettings& s) { s.elevation = "Dem"; }, "標高変数(DEM)が違います"},
-        {[](TopoLightSettings& s) { s.fixed = s.horizontal = true, s.beamElevation = "91", s.beamAzimuth = "0", s.beamIntensity = "1"; },
+        {[](TopoLightSettings& s) {
+             s.fixed = s.horizontal = true, s.beamElevation = "91", s.beamAzimuth = "0", s.beamIntensity = "1";
+         },
          "仰角は0~90度です"},
-        {[](TopoLightSettings& s) { s.fixed = s.onSlope = true, s.beamElevation = "30", s.beamAzimuth = "361", s.beamIntensity = "1"; },
+        {[](TopoLightSettings& s) {
+             s.fixed = s.onSlope = true, s.beamElevation = "30", s.beamAzimuth = "361", s.beamIntensity = "1";
+         },
          "方位角は0~360度です"},
         {[](TopoLightSettings& s) { s.horizon = true, s.azimuths = "-2"; }, "方位数は0以上で指定してください"},
         {[](TopoLightSettings& s) { s.horizon = true, s.azimuths = "many"; }, "方位数は数値で指定してください"},
-        {[](TopoLightSettings& s) { s.horizontal = true, s.clear = "0"; }, "大気透過率は0より大きく100以下の％で指定してください"},
-        {[](TopoLightSettings& s) { s.horizontal = true, s.cloudy = "120"; }, "曇雨天大気透過率は0より大きく100以下の％で指定してください"},
+        {[](TopoLightSettings& s) { s.horizontal = true, s.clear = "0"; },
+         "大気透過率は0より大きく100以下の％で指定してください"},
+        {[](TopoLightSettings& s) { s.horizontal = true, s.cloudy = "120"; },
+         "曇雨天大気透過率は0より大きく100以下の％で指定してください"},
         {[](TopoLightSettings& s) { s.slope = true, s.distance = "x"; }, ""},  // the distance is not used
     };
     for (const Case& k : cases) {
@@ -343,7 +354,8 @@ double SunlitSum(int firstDay, int lastDay, int firstHour, int lastHour, double 
         for (int m = 2 * firstHour; m <= 2 * lastHour - 1; ++m) {
             const SunPlace s = SunPosition(day, m, phi);
             if (s.h <= 0) continue;
-            sum += (std::sin(s.h) * DirectBeam(s.h, p, d) + d * BerlageDiffuse(s.h, pc) + (1 - d) * BerlageDiffuse(s.h, p)) *
+            sum += (std::sin(s.h) * DirectBeam(s.h, p, d) + d * BerlageDiffuse(s.h, pc) +
+                    (1 - d) * BerlageDiffuse(s.h, p)) *
                    0.3;
         }
     return sum;
@@ -382,8 +394,8 @@ TEST(Radiation, EmptyRangesGiveZeroAndHoursTakeHalfHourSlots) {
         std::string d1, d2, h1, h2;
         int slots;
     };
-    const Case cases[] = {{"5", "4", "0", "24", 0}, {"5", "5", "12", "12", 0}, {"5", "5", "0", "24", 48},
-                          {"5", "6", "10", "12", 8}};
+    const Case cases[] = {
+        {"5", "4", "0", "24", 0}, {"5", "5", "12", "12", 0}, {"5", "5", "0", "24", 48}, {"5", "6", "10", "12", 8}};
     for (const Case& k : cases) {
         TopoLightSettings s = LightSettings();
         s.horizontal = s.onSlope = true;
@@ -426,8 +438,10 @@ TEST(Radiation, PatchAtTheHorizonCountsTheSunThereDoesNot) {
     RadiationUnder(d, missing, horizon, q, g);
     double skyPart = 0;  // patches at or above their sector's horizon
     for (int k = 0; k < sky.size(); ++k)
-        if (sky.elevation[static_cast<std::size_t>(k)] >= horizon[static_cast<std::size_t>(sky.sector[static_cast<std::size_t>(k)] - 1)])
-            skyPart += std::sin(sky.elevation[static_cast<std::size_t>(k)] / kDeg) * sky.weight[static_cast<std::size_t>(k)];
+        if (sky.elevation[static_cast<std::size_t>(k)] >=
+            horizon[static_cast<std::size_t>(sky.sector[static_cast<std::size_t>(k)] - 1)])
+            skyPart +=
+                std::sin(sky.elevation[static_cast<std::size_t>(k)] / kDeg) * sky.weight[static_cast<std::size_t>(k)];
     double want = 0;
     for (int slot : {24, 25}) {
         const SunPlace& s = slot == 24 ? s24 : s25;

@@ -81,9 +81,8 @@ TEST(TopogSlope, UnderThreeRowsOrColumnsEveryNewCellIsNull) {
 
 TEST(TopogSlope, NullElevationCountsAsZeroForItsNeighbours) {
     // (2, 3) is null: the Laplacian of (3, 3) sees 0 to its south.
-    RasterData in = MakeRaster(5, 5, 1, 1, [](int r, int c) {
-        return r == 2 && c == 3 ? std::numeric_limits<double>::quiet_NaN() : 4.0;
-    });
+    RasterData in = MakeRaster(
+        5, 5, 1, 1, [](int r, int c) { return r == 2 && c == 3 ? std::numeric_limits<double>::quiet_NaN() : 4.0; });
     TopogSettings s;
     s.elevation = "dem";
     s.laplacian = true;
@@ -134,7 +133,9 @@ TEST(TopogRun, NewVariablesFollowTheTicksInTheirOrder) {
 // mix of analyses, a grid without interior, a missing elevation and texts of
 // the input that are written "null".
 TEST(TopogRun, TheFileWrittenStraightIsTheExtendedDataSetsFile) {
-    const auto hills = [](int r, int c) { return std::round(100 * (7 * std::sin(r * 0.7) * std::cos(c * 0.45) + 0.3 * c)) / 100; };
+    const auto hills = [](int r, int c) {
+        return std::round(100 * (7 * std::sin(r * 0.7) * std::cos(c * 0.45) + 0.3 * c)) / 100;
+    };
     RasterData pits = MakeRaster(9, 7, 10, 12.5, hills,
                                  {{"target", [](int r, int c) { return r == 4 && c == 5 ? 1.0 : 0.0; }},
                                   {"rain", [](int r, int) { return 500.0 + r; }}});
@@ -238,12 +239,11 @@ TEST(TopogRun, TextsThatAreNotNumbersRefuseTheRun) {
         bool refused;
     };
     const Case cases[] = {
-        {&dem, false, false, true, "10", true},
-        {&in, true, false, false, "10", true},   // rain "abc"
-        {&in, true, false, true, "10", false},   // rain not used
-        {&in, false, true, true, "10", true},    // target "1x"
-        {&in, true, false, true, "ten", true},   // still-water limit
-        {&in, false, false, true, "ten", false}, // limit not used
+        {&dem, false, false, true, "10", true},  {&in, true, false, false, "10", true},  // rain "abc"
+        {&in, true, false, true, "10", false},                                           // rain not used
+        {&in, false, true, true, "10", true},                                            // target "1x"
+        {&in, true, false, true, "ten", true},                                           // still-water limit
+        {&in, false, false, true, "ten", false},                                         // limit not used
     };
     for (const Case& k : cases) {
         TopogSettings s;
