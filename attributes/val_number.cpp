@@ -58,18 +58,28 @@ std::string ShortLinesMessage(const std::vector<long long>& lines, long long cou
     return m + "のデータ数が足りません";
 }
 
-ValueRowsStatus ValueRowsToList(const std::string& inPath, const std::string& outPath, int n,
-                                const ValueRowsSink& sink) {
-    if (SameFile(inPath, outPath)) return ValueRowsStatus::SameFile;
+namespace {
+
+ValueRowsResult Stopped(ValueRowsStatus status) {
+    auto r = StopAs<ValueRowsResult>({});
+    r.status = status;
+    return r;
+}
+
+}  // namespace
+
+ValueRowsResult ValueRowsToList(const std::string& inPath, const std::string& outPath, int n, const ValueRowsSink& sink,
+                                const Feedback& progress) {
+    if (SameFile(inPath, outPath)) return Stopped(ValueRowsStatus::SameFile);
     TextReader in;
-    if (!in.open(inPath)) return ValueRowsStatus::InputUnreadable;
+    if (!in.open(inPath)) return Stopped(ValueRowsStatus::InputUnreadable);
     std::string line;
-    if (!in.readLine(line)) return ValueRowsStatus::EmptyInput;
+    if (!in.readLine(line)) return Stopped(ValueRowsStatus::EmptyInput);
 
     // The output goes to a work file beside the target and replaces it only
     // when every line is written.
     TextWriter out;
-    if (!out.open(outPath)) return ValueRowsStatus::OutputUnwritable;
+    if (!out.open(outPath)) return Stopped(ValueRowsStatus::OutputUnwritable);
     out.writeLine(line);
     if (sink.written) sink.written(line);
 
@@ -80,12 +90,12 @@ ValueRowsStatus ValueRowsToList(const std::string& inPath, const std::string& ou
     long long k = 0;
     while (in.readLine(line)) {
         ++k;
-        if (sink.line) sink.line(k);
+        progress(" " + std::to_string(k) + "行");
         if (!ForEachValueRow(line, n, emit) && sink.tooShort) sink.tooShort(k);
     }
     in.close();
-    if (out.failed() || !out.commit()) return ValueRowsStatus::OutputUnwritable;
-    return ValueRowsStatus::Done;
+    if (out.failed() || !out.commit()) return Stopped(ValueRowsStatus::OutputUnwritable);
+    return {};
 }
 
 bool ReadFixedFieldCount(std::string_view text, int& n) {
@@ -190,8 +200,6 @@ void valNumber::Command2_Click() {
     long long shown = 0, shortCount = 0;
     std::vector<long long> shortLines;
     ValueRowsSink sink;
-    const Feedback progress = LabelFeedback(Label20);
-    sink.line = [&progress](long long k) { progress(" " + std::to_string(k) + "行"); };
     sink.written = [this, &shown](const std::string& l) {
         if (shown < kListLimit) List1.addItem(l);
         if (shown++ == kListLimit) List1.addItem("以下略");
@@ -203,7 +211,7 @@ void valNumber::Command2_Click() {
 
     const std::string inPath = in_.path();
     const std::string outPath = out_.path();
-    switch (ValueRowsToList(inPath, outPath, n, sink)) {
+    switch (ValueRowsToList(inPath, outPath, n, sink, LabelFeedback(Label20)).status) {
         case ValueRowsStatus::Done:
             if (shortCount > 0) WarningBox(ShortLinesMessage(shortLines, shortCount));
             Label20.setCaption("終了");

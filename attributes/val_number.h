@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/feedback.h"
+#include "core/run_status.h"
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
@@ -38,19 +40,25 @@ enum class ValueRowsStatus {
     OutputUnwritable,  // the output cannot be created or written
 };
 
+// The run's result: ok only when done; `status` says how it stopped, and the
+// window words the message with the file names it shows.
+struct ValueRowsResult : RunStatus {
+    ValueRowsStatus status = ValueRowsStatus::Done;
+};
+
 struct ValueRowsSink {
-    // Before line k (1 = first line after the header) is split.
-    std::function<void(long long k)> line;
     // Each line written to the output, the header first.
     std::function<void(const std::string&)> written;
-    // Line k has fewer than n commas and gives no output.
+    // Line k (1 = first line after the header) has fewer than n commas and
+    // gives no output.
     std::function<void(long long k)> tooShort;
 };
 
 // The run: reads inPath, writes outPath (replaced whole only when the run
-// completes; nothing is created before the input is open).
-ValueRowsStatus ValueRowsToList(const std::string& inPath, const std::string& outPath, int n,
-                                const ValueRowsSink& sink);
+// completes; nothing is created before the input is open). The progress text
+// " k行" comes before line k is split.
+ValueRowsResult ValueRowsToList(const std::string& inPath, const std::string& outPath, int n, const ValueRowsSink& sink,
+                                const Feedback& progress = Feedback());
 
 // The number of fixed fields typed in the box: the nearest whole number, a half
 // to the even neighbour. False for a text that is not a number or a count below 1.

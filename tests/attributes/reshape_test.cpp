@@ -326,7 +326,12 @@ TEST_F(ValueRowsFileTest, WritesHeaderAndOneLinePerValue) {
     ValueRowsSink sink;
     sink.written = [&](const std::string& l) { shown.push_back(l); };
     sink.tooShort = [&](long long k) { shortLines.push_back(k); };
-    ASSERT_EQ(ValueRowsToList(path("in.csv"), path("out.csv"), 1, sink), ValueRowsStatus::Done);
+    V texts;
+    const auto r = ValueRowsToList(path("in.csv"), path("out.csv"), 1, sink,
+                                   Feedback([&](const std::string& t) { texts.push_back(t); }));
+    ASSERT_EQ(r.status, ValueRowsStatus::Done);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(texts, (V{" 1行", " 2行", " 3行"}));
     EXPECT_EQ(read("out.csv"), "h1,h2\r\nA, 1\r\nA, 2\r\nC, 3\r\n");
     EXPECT_EQ(shown, (V{"h1,h2", "A, 1", "A, 2", "C, 3"}));
     EXPECT_EQ(shortLines, std::vector<long long>{2});
@@ -334,25 +339,28 @@ TEST_F(ValueRowsFileTest, WritesHeaderAndOneLinePerValue) {
 
 TEST_F(ValueRowsFileTest, NeverCreatesTheOutputBeforeTheInputIsOpen) {
     write("old.csv", "keep me\r\n");
-    EXPECT_EQ(ValueRowsToList(path("missing.csv"), path("out.csv"), 1, {}), ValueRowsStatus::InputUnreadable);
+    const auto r = ValueRowsToList(path("missing.csv"), path("out.csv"), 1, {});
+    EXPECT_EQ(r.status, ValueRowsStatus::InputUnreadable);
+    EXPECT_FALSE(r.ok);
     EXPECT_FALSE(std::filesystem::exists(path("out.csv")));
-    EXPECT_EQ(ValueRowsToList(path("missing.csv"), path("old.csv"), 1, {}), ValueRowsStatus::InputUnreadable);
+    EXPECT_EQ(ValueRowsToList(path("missing.csv"), path("old.csv"), 1, {}).status, ValueRowsStatus::InputUnreadable);
     EXPECT_EQ(read("old.csv"), "keep me\r\n");
     write("empty.csv", "");
-    EXPECT_EQ(ValueRowsToList(path("empty.csv"), path("old.csv"), 1, {}), ValueRowsStatus::EmptyInput);
+    EXPECT_EQ(ValueRowsToList(path("empty.csv"), path("old.csv"), 1, {}).status, ValueRowsStatus::EmptyInput);
     EXPECT_EQ(read("old.csv"), "keep me\r\n");
 }
 
 TEST_F(ValueRowsFileTest, RefusesAnOutputThatIsItsInput) {
     write("in.csv", "h\r\nA,1\r\n");
-    EXPECT_EQ(ValueRowsToList(path("in.csv"), path("in.csv"), 1, {}), ValueRowsStatus::SameFile);
-    EXPECT_EQ(ValueRowsToList(path("in.csv"), (dir_ / "." / "in.csv").string(), 1, {}), ValueRowsStatus::SameFile);
+    EXPECT_EQ(ValueRowsToList(path("in.csv"), path("in.csv"), 1, {}).status, ValueRowsStatus::SameFile);
+    EXPECT_EQ(ValueRowsToList(path("in.csv"), (dir_ / "." / "in.csv").string(), 1, {}).status,
+              ValueRowsStatus::SameFile);
     EXPECT_EQ(read("in.csv"), "h\r\nA,1\r\n");
 }
 
 TEST_F(ValueRowsFileTest, HeaderOnlyInput) {
     write("in.csv", "only,a,header");
-    ASSERT_EQ(ValueRowsToList(path("in.csv"), path("out.csv"), 5, {}), ValueRowsStatus::Done);
+    ASSERT_EQ(ValueRowsToList(path("in.csv"), path("out.csv"), 5, {}).status, ValueRowsStatus::Done);
     EXPECT_EQ(read("out.csv"), "only,a,header\r\n");
 }
 
