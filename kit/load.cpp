@@ -23,31 +23,6 @@ void SetLabel(Label* l, const std::string& text) {
     if (l) l->setCaption(text);
 }
 
-// What every read button does before it reads: the work-file lock (a read
-// under way in another window refuses this one with its message, and nothing
-// else happens), then the busy button, " 0 %" in the label and the lists
-// emptied. The button gets its idle caption back when the frame goes.
-class ReadFrame {
-public:
-    ReadFrame(CommandButton* button, const std::string& busyCaption, const std::string& idleCaption, Label* progress,
-              const std::vector<ListBox*>& clear) {
-        if (!lock.ok()) {
-            WarnReadBusy();
-            return;
-        }
-        if (button) busy_.emplace(*button, busyCaption, idleCaption);
-        SetLabel(progress, PercentText(0));
-        for (ListBox* l : clear)
-            if (l) l->clear();
-    }
-    explicit operator bool() const { return lock.ok(); }
-
-    WorkFileReadLock lock;
-
-private:
-    std::optional<RunButtonScope> busy_;
-};
-
 Feedback ProgressOf(Label* progress) { return progress ? LabelFeedback(*progress) : WindowFeedback(); }
 
 void AddNames(ListBox* list, const std::vector<std::string>& names) {
@@ -58,6 +33,18 @@ void AddNames(ListBox* list, const std::vector<std::string>& names) {
 }  // namespace
 
 void WarnReadBusy() { WarningBox(kReadBusyMessage); }
+
+ReadFrame::ReadFrame(CommandButton* button, const std::string& busyCaption, const std::string& idleCaption,
+                     Label* progress, const std::vector<ListBox*>& clear) {
+    if (!lock.ok()) {
+        WarnReadBusy();
+        return;
+    }
+    if (button) busy_.emplace(*button, busyCaption, idleCaption);
+    SetLabel(progress, PercentText(0));
+    for (ListBox* l : clear)
+        if (l) l->clear();
+}
 
 bool LoadVectorFile(VectorData& d, const LoadVectorRequest& request) {
     if (request.guarded && request.name.empty()) return false;
@@ -203,23 +190,11 @@ bool LoadRasterShown(const RasterData& read, const LoadRasterRequest& request) {
 
 FilesRead::FilesRead(CommandButton& button, const std::string& idleCaption, Label& progress, const CheckBox* check100,
                      const std::string& missvalue)
-    : button_(button), idle_(idleCaption) {
-    if (!lock.ok()) {
-        WarnReadBusy();
-        return;
-    }
-    button_.setCaption("読込中");
-    button_.setEnabled(false);
-    progress.setCaption(PercentText(0));
+    : ReadFrame(&button, "読込中", idleCaption, &progress, {}) {
+    if (!*this) return;
     options.missvalue = missvalue;
     options.progress = LabelFeedback(progress);
     options.skipFigureChecks = SkipChecksOf(check100);
-}
-
-FilesRead::~FilesRead() {
-    if (!lock.ok()) return;
-    button_.setEnabled(true);
-    button_.setCaption(idle_);
 }
 
 const FileReadOptions& FilesRead::file(const std::string& path, const std::string& workFile) {

@@ -14,6 +14,7 @@
 #include "core/vector_data.h"
 #include "kit/run_write.h"
 #include "kit/two_file_read.h"
+#include "platform/run_button.h"
 
 namespace tv {
 
@@ -116,34 +117,42 @@ LoadRasterRequest SlotRasterRequest(const FileListTrio& files, Label& progress, 
 // still fails as it does there.
 bool LoadRasterShown(const RasterData& read, const LoadRasterRequest& request);
 
+// What every read button does before it reads: the work-file lock (a read
+// under way in another window refuses this one with its message, and nothing
+// else happens), then the busy button, " 0 %" in the label and the lists
+// emptied. The button gets its idle caption back when the frame goes.
+class ReadFrame {
+public:
+    ReadFrame(CommandButton* button, const std::string& busyCaption, const std::string& idleCaption, Label* progress,
+              const std::vector<ListBox*>& clear);
+    ReadFrame(const ReadFrame&) = delete;
+    ReadFrame& operator=(const ReadFrame&) = delete;
+    explicit operator bool() const { return lock.ok(); }
+
+    WorkFileReadLock lock;
+
+private:
+    std::optional<RunButtonScope> busy_;
+};
+
 // A read button that reads its files itself, several under one lock:
 //
 //   FilesRead read(Command1, "ファイル読込", Label18, &Check100, missvalue);
 //   if (!read) return;
 //   if (ShowIfStopped(ReadVectorFile(read.lock, *d, read.file(trio1_.path(), "temp1.tmp")))) return;
 //
-// A read under way in another window refuses this one with its message;
-// otherwise the button shows "読込中" and is disabled until the object goes
-// (given back with `idleCaption`), and the label shows " 0 %". `options`
-// holds what every file of the read shares: the window's missing value, the
-// label's progress and the figure checks that Check100 skips.
-class FilesRead {
+// The frame of every read button (ReadFrame) with "読込中" as the busy
+// caption, given back as `idleCaption`. `options` holds what every file of
+// the read shares: the window's missing value, the label's progress and the
+// figure checks that Check100 skips.
+class FilesRead : public ReadFrame {
 public:
     FilesRead(CommandButton& button, const std::string& idleCaption, Label& progress, const CheckBox* check100,
               const std::string& missvalue);
-    ~FilesRead();
-    FilesRead(const FilesRead&) = delete;
-    FilesRead& operator=(const FilesRead&) = delete;
-    explicit operator bool() const { return lock.ok(); }
     // The options with the file and its work file.
     const FileReadOptions& file(const std::string& path, const std::string& workFile);
 
-    WorkFileReadLock lock;
     FileReadOptions options;
-
-private:
-    CommandButton& button_;
-    std::string idle_;
 };
 
 // The read of a statistics window: the window's button, progress label, the

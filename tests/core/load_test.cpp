@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/numform.h"
 #include "core/text_cells.h"
 #include "core/vector_file.h"
 #include "file_fixture.h"
@@ -108,6 +109,42 @@ TEST_F(LoadTest, OneReadAtATime) {
               std::vector<std::string>{"別のウィンドウでファイルを読込中です．終わってから読み込んでください"});
     EXPECT_EQ(d.objn(), 1);
     EXPECT_TRUE(LoadVectorFile(e, s));
+}
+
+// A read button that reads its files itself: the busy button and " 0 %"
+// while the frame lasts, the idle caption after; refused with nothing touched
+// while another window reads.
+TEST_F(LoadTest, FilesReadHoldsTheButtonWhileItReads) {
+    f.Label18.setCaption("前");
+    {
+        WorkFileReadLock other;
+        ASSERT_TRUE(other.ok());
+        FilesRead read(f.Command1, "読込", f.Label18, &f.Check100, "-9999");
+        EXPECT_FALSE(read);
+        EXPECT_EQ(Shown(), std::vector<std::string>{kReadBusyMessage});
+        EXPECT_EQ(f.Command1.caption(), "ファイル読込");
+        EXPECT_TRUE(f.Command1.enabled());
+        EXPECT_EQ(f.Label18.caption(), "前");
+    }
+    EXPECT_EQ(f.Command1.caption(), "ファイル読込");
+    EXPECT_TRUE(f.Command1.enabled());
+    {
+        FilesRead read(f.Command1, "読込", f.Label18, &f.Check100, "-9999");
+        ASSERT_TRUE(read);
+        EXPECT_EQ(f.Command1.caption(), "読込中");
+        EXPECT_FALSE(f.Command1.enabled());
+        EXPECT_EQ(f.Label18.caption(), PercentText(0));
+        const FileReadOptions& o = read.file("a.csv", "temp1.tmp");
+        EXPECT_EQ(o.path, "a.csv");
+        EXPECT_EQ(o.workFile, "temp1.tmp");
+        EXPECT_EQ(o.missvalue, "-9999");
+        WorkFileReadLock second;
+        EXPECT_FALSE(second.ok());
+    }
+    EXPECT_EQ(f.Command1.caption(), "読込");
+    EXPECT_TRUE(f.Command1.enabled());
+    WorkFileReadLock after;
+    EXPECT_TRUE(after.ok());
 }
 
 TEST_F(LoadTest, GuardedVectorReadButton) {
