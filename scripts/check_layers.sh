@@ -36,6 +36,56 @@ includes() {
 
 all_subsystems=$(echo "$SUBSYSTEMS" | tr ' ' '|')
 
+# The window-layer and kit/ includes of the plain-function files of one
+# subsystem folder, as `file:line:text`: a file whose pair (its .h and .cpp)
+# names no control type outside comments. A source file without a header of
+# its own (one part of a window split over several files) is judged with the
+# headers of its folder that it includes. register.cpp is window code.
+plain_function_includes() {
+    local dir=$1 files=()
+    for f in "$dir"/*.h "$dir"/*.cpp; do [ -f "$f" ] && files+=("$f"); done
+    [ ${#files[@]} -gt 0 ] || return 0
+    WINDOW="$WINDOW" CONTROLS="$CONTROLS" DIR="$dir" awk '
+        BEGIN {
+            inc = "^[[:space:]]*#[[:space:]]*include[[:space:]]+\""
+            layer = inc "(" ENVIRON["WINDOW"] "|kit/)"
+            own = inc ENVIRON["DIR"] "/[^\"]+\\.h\""
+            # awk has no word boundary: the pattern without its \b, between
+            # characters that cannot be part of a name.
+            c = ENVIRON["CONTROLS"]
+            gsub(/\\b/, "", c)
+            controls = "(^|[^A-Za-z0-9_])" c "([^A-Za-z0-9_]|$)"
+        }
+        FNR == 1 { order[++n] = FILENAME; present[FILENAME] = 1 }
+        {
+            if ($0 ~ layer) bad[FILENAME] = bad[FILENAME] FILENAME ":" FNR ":" $0 "\n"
+            if ($0 ~ own) {
+                h = $0
+                sub(/^[^"]*"/, "", h)
+                sub(/".*/, "", h)
+                owns[FILENAME] = owns[FILENAME] " " h
+            }
+            code = $0
+            sub(/\/\/.*/, "", code)
+            if (code ~ controls) names[FILENAME] = 1
+        }
+        END {
+            for (i = 1; i <= n; i++) {
+                f = order[i]
+                if (!(f in bad) || f ~ /\/register\.cpp$/) continue
+                stem = f
+                sub(/\.[^.\/]*$/, "", stem)
+                ok = (stem ".h") in names || (stem ".cpp") in names
+                if (!((stem ".h") in present)) {
+                    ok = ok || f in names
+                    k = split(owns[f], hs, " ")
+                    for (j = 1; j <= k; j++) if (hs[j] in names) ok = 1
+                }
+                if (!ok) printf "%s", bad[f]
+            }
+        }' "${files[@]}"
+}
+
 while IFS= read -r l; do report "platform includes an upper layer: $l"; done \
     < <(includes platform "core/|kit/|app/|gui/|($all_subsystems)/")
 while IFS= read -r l; do report "core includes the window layer or an upper layer: $l"; done \
@@ -48,24 +98,8 @@ for s in $SUBSYSTEMS; do
     others=$(echo "$SUBSYSTEMS" | tr ' ' '\n' | grep -vx "$s" | paste -sd'|')
     while IFS= read -r l; do report "subsystem $s includes another subsystem or an upper layer: $l"; done \
         < <(includes "$s" "app/|gui/|($others)/")
-    for f in "$s"/*.h "$s"/*.cpp; do
-        [ -f "$f" ] || continue
-        [ "$(basename "$f")" = register.cpp ] && continue
-        grep -qE "^[[:space:]]*#[[:space:]]*include[[:space:]]+\"($WINDOW|kit/)" "$f" || continue
-        stem=${f%.*}
-        # The pair's code without its comments names a control type?
-        code=$(cat "$stem.h" "$stem.cpp" 2>/dev/null | sed -e 's#//.*##')
-        # A source file without a header of its own (one part of a window
-        # split over several files) is judged with the headers of its folder
-        # that it includes.
-        if [ ! -f "$stem.h" ]; then
-            own=$(sed -nE "s#^[[:space:]]*\#[[:space:]]*include[[:space:]]+\"($s/[^\"]+\.h)\".*#\1#p" "$f")
-            for h in $own; do [ -f "$h" ] && code+=$'\n'$(sed -e 's#//.*##' "$h"); done
-        fi
-        if grep -qE "$CONTROLS" <<<"$code"; then continue; fi
-        while IFS= read -r l; do report "plain-function file includes the window layer: $f:$l"; done \
-            < <(grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]+\"($WINDOW|kit/)" "$f")
-    done
+    while IFS= read -r l; do report "plain-function file includes the window layer: $l"; done \
+        < <(plain_function_includes "$s")
 done
 
 if [ "$fail" -ne 0 ]; then
