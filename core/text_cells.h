@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/large_pages.h"
+#include "core/zeroed_memory.h"
 
 namespace tv {
 

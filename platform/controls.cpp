@@ -456,8 +456,8 @@ FileListBox::FileListBox(Form* form, std::string name, Control* container)
 std::vector<std::string> FileListBox::readFolder() {
     std::vector<std::string> names;
     std::error_code ec;
-    seen_ = fs::last_write_time(path_, ec);
-    if (ec) seen_ = {};
+    const fs::file_time_type when = fs::last_write_time(path_, ec);
+    seen_ = ec ? 0 : when.time_since_epoch().count();
     for (fs::directory_iterator it(path_, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
          it.increment(ec)) {
         std::error_code ec2;
@@ -480,7 +480,7 @@ void FileListBox::update(bool always) {
     if (!always) {
         std::error_code ec;
         const fs::file_time_type now = fs::last_write_time(path_, ec);
-        if (!ec && now == seen_) return;
+        if (!ec && now.time_since_epoch().count() == seen_) return;
     }
     std::vector<std::string> now = readFolder();
     if (now == items_) return;

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -357,7 +356,9 @@ private:
 
     std::string path_;
     std::string pattern_ = "*.*";
-    std::filesystem::file_time_type seen_{};
+    // The folder's modification time when it was last read, in the file
+    // clock's ticks (0 when it could not be read).
+    std::int64_t seen_ = 0;
 };
 
 class Line : public Control {

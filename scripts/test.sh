@@ -18,6 +18,8 @@ stage() {
 }
 # The layering of the sources by their includes, before anything is built.
 stage layers bash scripts/check_layers.sh
+# No two test files compiled together define a function of the same name.
+stage test-names bash scripts/check_test_names.sh
 stage deps bash scripts/install-deps.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen

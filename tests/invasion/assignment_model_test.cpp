@@ -51,7 +51,7 @@ Built Build(const VectorData& d, const PresenceSettings& s, const VectorData* we
     return b;
 }
 
-bool Has(const std::vector<std::string>& log, const std::string& line) {
+bool LogHas(const std::vector<std::string>& log, const std::string& line) {
     return std::find(log.begin(), log.end(), line) != log.end();
 }
 
@@ -64,12 +64,12 @@ TEST(AssignmentModel, WorkedCase) {
     EXPECT_EQ(b.table.w, (std::vector<double>{1, 1}));
     // R(A, B) = -.5: the products of the standardised rows over P, while the
     // deviation divides by P - 1.
-    EXPECT_TRUE(Has(b.log, "A,  1, -.5")) << ::testing::PrintToString(b.log);
-    EXPECT_TRUE(Has(b.log, "B, -.5,  1"));
+    EXPECT_TRUE(LogHas(b.log, "A,  1, -.5")) << ::testing::PrintToString(b.log);
+    EXPECT_TRUE(LogHas(b.log, "B, -.5,  1"));
     EXPECT_EQ(b.log.front(), "サンプル数： 2");
     EXPECT_EQ(b.log[1], "変数の数　： 2");
     EXPECT_EQ(b.log.back(), "P2,  .25,  .75");
-    EXPECT_TRUE(Has(b.log, "Point spread 関数を利用せず"));
+    EXPECT_TRUE(LogHas(b.log, "Point spread 関数を利用せず"));
     // The axis separates the places symmetrically.
     EXPECT_NEAR(b.table.scores[0], -b.table.scores[1], 1e-12);
 }
@@ -81,10 +81,10 @@ TEST(AssignmentModel, DetailLinesFollowCheck2) {
     Built plain = Build(d, s);
     s.detail = true;
     Built detailed = Build(d, s);
-    EXPECT_FALSE(Has(plain.log, "相関係数行列（順番は上記の変数リストとおなじ）"));
-    EXPECT_TRUE(Has(detailed.log, "相関係数行列（順番は上記の変数リストとおなじ）"));
-    EXPECT_TRUE(Has(detailed.log, "変数,A, B"));
-    EXPECT_TRUE(Has(detailed.log, "サンプルのスコア"));
+    EXPECT_FALSE(LogHas(plain.log, "相関係数行列（順番は上記の変数リストとおなじ）"));
+    EXPECT_TRUE(LogHas(detailed.log, "相関係数行列（順番は上記の変数リストとおなじ）"));
+    EXPECT_TRUE(LogHas(detailed.log, "変数,A, B"));
+    EXPECT_TRUE(LogHas(detailed.log, "サンプルのスコア"));
     // The matrix (heading, names, a row per individual) and the axis lists
     // (contribution, heading, N values, blank, heading, P scores, blank).
     EXPECT_EQ(detailed.log.size(), plain.log.size() + (2 + 2) + (2 + 2 + 1 + 1 + 2 + 1));
@@ -126,8 +126,8 @@ TEST(AssignmentModel, FlatIndividualTakesNoPartInTheAxis) {
     ASSERT_TRUE(alone.result.ok);
     EXPECT_EQ(with.table.scores, alone.table.scores);
     for (double s : with.table.scores) EXPECT_TRUE(std::isfinite(s));
-    EXPECT_TRUE(Has(with.log, "Z,  1,  0,  0")) << ::testing::PrintToString(with.log);
-    EXPECT_TRUE(Has(with.log, "Z,  0"));
+    EXPECT_TRUE(LogHas(with.log, "Z,  1,  0,  0")) << ::testing::PrintToString(with.log);
+    EXPECT_TRUE(LogHas(with.log, "Z,  0"));
 }
 
 TEST(AssignmentModel, Weights) {
@@ -266,13 +266,13 @@ TEST(AssignmentModel, SpreadOptions) {
     ASSERT_TRUE(axis.result.ok && normal.result.ok);
     EXPECT_EQ(axis.table.q, normal.table.q);
     EXPECT_NE(axis.table.q, plain.table.q);
-    EXPECT_TRUE(Has(axis.log, "正規分布 各変数の標準偏差平均　×0.1倍"));
+    EXPECT_TRUE(LogHas(axis.log, "正規分布 各変数の標準偏差平均　×0.1倍"));
 
     // The background adds b / P everywhere before the rows are normalised again.
     Built background = Build(d, Settings({"A", "B"}, SpreadOption::Background, .3, "0.3"));
     ASSERT_TRUE(background.result.ok);
     EXPECT_DOUBLE_EQ(background.table.at(1, 0), (0 + .1) / 1.3);
-    EXPECT_TRUE(Has(background.log, "全域にバックグラウンド加算　0.3倍"));
+    EXPECT_TRUE(LogHas(background.log, "全域にバックグラウンド加算　0.3倍"));
     for (const Built* b : {&at, &axis, &background})
         for (int i = 0; i < 2; ++i) {
             double sum = 0;

@@ -27,7 +27,7 @@ VectorData Samples(const std::vector<std::vector<std::string>>& rows) {
     return Make(vars, figs);
 }
 
-SimilaritySettings Settings(std::vector<std::string> names, bool asymmetric = false, bool corrected = false) {
+SimilaritySettings SimSettings(std::vector<std::string> names, bool asymmetric = false, bool corrected = false) {
     SimilaritySettings s;
     s.names = std::move(names);
     s.asymmetric = asymmetric;
@@ -53,7 +53,7 @@ double Number(const std::string& text) {
 TEST(Similarity, PresenceAbsenceIsTheJaccardIndex) {
     const VectorData d = Samples(
         {{"1", "1", "0", "0", "0"}, {"1", "1", "0", "0", "0"}, {"0", "0", "1", "1", "0"}, {"1", "0", "1", "0", "0"}});
-    const SimilarityResult r = SimilarityRun(d, Settings({"a", "b", "c", "d"}), Feedback());
+    const SimilarityResult r = SimilarityRun(d, SimSettings({"a", "b", "c", "d"}), Feedback());
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(Cell(r, 1, 1), " 1");
     EXPECT_EQ(Cell(r, 1, 2), " 1");
@@ -78,7 +78,7 @@ TEST(Similarity, HalfProbabilitiesAndTheirCorrection) {
     for (const Case& c : cases) {
         const bool byCount = c.total == SampleTotal::Variable;
         const VectorData d = Samples({{byCount ? "1.5" : c.value, "3"}, {byCount ? "1.5" : c.value, "3"}});
-        SimilaritySettings s = Settings({"a"}, false, c.corrected);
+        SimilaritySettings s = SimSettings({"a"}, false, c.corrected);
         s.total = c.total;
         s.totalName = "n";
         const SimilarityResult r = SimilarityRun(d, s, Feedback());
@@ -92,13 +92,13 @@ TEST(Similarity, HalfProbabilitiesAndTheirCorrection) {
 TEST(Similarity, AsymmetricFormNormalisesByTheColumnSample) {
     // P(1) = (.2, .6), P(2) = (.5, .5): AND = .4, OWN = .8 and 1.
     const VectorData d = Samples({{".2", ".6", "0"}, {".5", ".5", "0"}});
-    const SimilarityResult plain = SimilarityRun(d, Settings({"a", "b"}, true), Feedback());
+    const SimilarityResult plain = SimilarityRun(d, SimSettings({"a", "b"}, true), Feedback());
     ASSERT_TRUE(plain.ok);
     EXPECT_NEAR(Number(Cell(plain, 1, 1)), (.04 + .36) / .8, 1e-14);  // sum P^2 / sum P
     EXPECT_NEAR(Number(Cell(plain, 2, 2)), .5, 1e-14);
     EXPECT_NEAR(Number(Cell(plain, 2, 1)), .4 / .8, 1e-14);  // row 2, column 1: C(1, 2)
     EXPECT_NEAR(Number(Cell(plain, 1, 2)), .4 / 1, 1e-14);
-    const SimilarityResult corrected = SimilarityRun(d, Settings({"a", "b"}, true, true), Feedback());
+    const SimilarityResult corrected = SimilarityRun(d, SimSettings({"a", "b"}, true, true), Feedback());
     ASSERT_TRUE(corrected.ok);
     EXPECT_NEAR(Number(Cell(corrected, 1, 1)), 1, 1e-14);
     EXPECT_NEAR(Number(Cell(corrected, 2, 1)), .4 / .4, 1e-14);  // sum P1 P2 / sum P1^2
@@ -109,7 +109,7 @@ TEST(Similarity, AsymmetricFormNormalisesByTheColumnSample) {
 
 TEST(Similarity, LogBlock) {
     const VectorData d = Samples({{"1", "0", "0"}, {"0", "0", "0"}});
-    const SimilarityResult r = SimilarityRun(d, Settings({"a", "b"}), Feedback());
+    const SimilarityResult r = SimilarityRun(d, SimSettings({"a", "b"}), Feedback());
     ASSERT_TRUE(r.ok);
     const std::vector<std::string> expected = {
         "Jaccardの類似度行列　同時出現数／どちらか出現数",
@@ -129,11 +129,11 @@ TEST(Similarity, LogBlock) {
 TEST(Similarity, ANameListedTwiceCountsTwice) {
     const VectorData d = Samples({{".2", ".9", "0"}, {".7", ".4", "0"}});
     const VectorData doubled = Samples({{".2", ".9", ".9", "0"}, {".7", ".4", ".4", "0"}});
-    const SimilarityResult twice = SimilarityRun(d, Settings({"a", "b", "b"}), Feedback());
-    const SimilarityResult wide = SimilarityRun(doubled, Settings({"a", "b", "c"}), Feedback());
+    const SimilarityResult twice = SimilarityRun(d, SimSettings({"a", "b", "b"}), Feedback());
+    const SimilarityResult wide = SimilarityRun(doubled, SimSettings({"a", "b", "c"}), Feedback());
     ASSERT_TRUE(twice.ok && wide.ok);
     EXPECT_EQ(twice.log, wide.log);
-    const SimilarityResult once = SimilarityRun(d, Settings({"a", "b"}), Feedback());
+    const SimilarityResult once = SimilarityRun(d, SimSettings({"a", "b"}), Feedback());
     EXPECT_NE(Cell(once, 1, 2), Cell(twice, 1, 2));
 }
 
@@ -156,7 +156,7 @@ TEST(Similarity, Refusals) {
         {SampleTotal::Variable, "t$", {"b"}, "図形 s1 の変数 t$ の値が数値ではありません：x"},
     };
     for (const Case& c : cases) {
-        SimilaritySettings s = Settings(c.names);
+        SimilaritySettings s = SimSettings(c.names);
         s.total = c.total;
         s.totalName = c.totalName;
         s.append = true;
@@ -169,7 +169,7 @@ TEST(Similarity, Refusals) {
 
 TEST(Similarity, AppendedVariablesHoldTheRows) {
     const VectorData d = Samples({{".2", ".6", "0"}, {".5", ".5", "0"}, {"1", "0", "0"}});
-    SimilaritySettings s = Settings({"a", "b"}, true);
+    SimilaritySettings s = SimSettings({"a", "b"}, true);
     s.append = true;
     const SimilarityResult first = SimilarityRun(d, s, Feedback());
     ASSERT_TRUE(first.ok);

@@ -43,9 +43,9 @@ public:
     TV_CONTROLS_IN(Frame1, TextBox, Text3)
 };
 
-class MainForm : public Form {
+class FocusMainForm : public Form {
 public:
-    MainForm() : Form("Main") {}
+    FocusMainForm() : Form("Main") {}
     TV_CONTROLS(TextBox, Text1)
 };
 
@@ -55,7 +55,7 @@ protected:
         WindowTest::SetUp();
         g_events.clear();
         App::instance().registerForm<FocusForm>("Focus");
-        App::instance().registerForm<MainForm>("Main");
+        App::instance().registerForm<FocusMainForm>("Main");
         Show("Main");
         f = Show<FocusForm>("Focus");
         ASSERT_NE(f, nullptr);
@@ -140,7 +140,7 @@ TEST_F(FocusTest, AWindowThatIsOnlyLoadedGivesNoFocus) {
 
 TEST_F(FocusTest, TheFocusIsForgottenWhenItsWindowUnloads) {
     App& app = App::instance();
-    auto* main = app.find<MainForm>("Main");
+    auto* main = app.find<FocusMainForm>("Main");
     act(main, [&] { main->Text1.setFocus(); });
     act(f, [&] { f->Text2.setFocus(); });
     EXPECT_EQ(app.focused(), &f->Text2);
@@ -156,7 +156,7 @@ TEST_F(FocusTest, TheFocusIsForgottenWhenItsWindowUnloads) {
     EXPECT_EQ(g_events, (std::vector<std::string>{"view Text2", "got Text2"}));
 
     // Another window's unload leaves the focus where it is.
-    app.registerForm<MainForm>("Other");
+    app.registerForm<FocusMainForm>("Other");
     act(nullptr, [&] { app.show("Other"); });
     act(app.find("Other"), [&] { app.close(*app.find("Other")); });
     EXPECT_EQ(app.focused(), &f->Text2);
@@ -184,7 +184,7 @@ TEST_F(FocusTest, LostFocusHandlerMayKeepTheFocusOrCloseTheNewControlsWindow) {
         g_events.push_back("lost Text1");
         f->unload();
     };
-    auto* main = app.find<MainForm>("Main");
+    auto* main = app.find<FocusMainForm>("Main");
     act(main, [&] { EXPECT_FALSE(f->Text2.setFocus()); });
     EXPECT_EQ(app.find("Focus"), nullptr);
     EXPECT_EQ(app.focused(), nullptr);

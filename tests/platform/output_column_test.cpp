@@ -13,9 +13,9 @@
 namespace tv {
 namespace {
 
-class Win : public Form {
+class ColumnWin : public Form {
 public:
-    Win() : Form("Win") {}
+    ColumnWin() : Form("Win") {}
     TV_CONTROLS(Label, Label1)
     TV_FILE_SLOT(trio, Drive1, Dir1, File1, Text7)
 };
@@ -56,7 +56,7 @@ TEST(OutputColumn, EveryFormKeepsItsControlsApartAndAnswersTheYUnderThem) {
     };
     for (const Placement& p : cases) {
         SCOPED_TRACE(p.name);
-        Win w;
+        ColumnWin w;
         // The label starts far off, so that a form that leaves it alone is seen.
         w.Label1.move(-9000, -9000, 100, 100);
         OutputColumn column{nullptr, w.trio, p.withLabel ? &w.Label1 : nullptr};

@@ -17,7 +17,7 @@ namespace {
 using testing::Crlf;
 
 // A table of lines "ploidy,locus,allele,a,b" in memory.
-AlleleTable Table(const std::vector<AlleleLine>& lines) {
+AlleleTable Alleles(const std::vector<AlleleLine>& lines) {
     AlleleTable t;
     t.locusColumn = "遺伝子座名$";
     t.lines = lines;
@@ -40,7 +40,7 @@ struct Estimate {
     std::vector<Locus> loci;
     FounderSettings s;
 
-    Estimate(const std::vector<AlleleLine>& lines, FounderSettings settings) : table(Table(lines)), s(settings) {
+    Estimate(const std::vector<AlleleLine>& lines, FounderSettings settings) : table(Alleles(lines)), s(settings) {
         EXPECT_TRUE(FormLoci(table, loci, {}));
     }
     FounderPoints run(long long F, UniformSource& u, std::vector<std::string>* report = nullptr,
@@ -238,7 +238,7 @@ TEST(Summarise, PointsAtRoundedPositions) {
 TEST(FounderEstimate, ModeBDrawsFromThePosterior) {
     // n = 3, R = 4: p = .125, .375, .625, .875; allele A (a = 3) weighs p^3,
     // allele B (a = 0) weighs (1 - p)^3.
-    AlleleTable t = Table({{1, "L", "A", 3, 1}, {1, "L", "B", 0, 1}});
+    AlleleTable t = Alleles({{1, "L", "A", 3, 1}, {1, "L", "B", 0, 1}});
     std::vector<Locus> loci;
     ASSERT_TRUE(FormLoci(t, loci, {}));
     const std::vector<std::vector<double>> cdfs = PosteriorCdfs(t, loci, 4);
@@ -345,7 +345,7 @@ TEST(FounderEstimate, ModeBShowsTheRepetitions) {
 }
 
 TEST(EnumerationCount, SumsEveryAssignment) {
-    AlleleTable t = Table(Join(kHaploid, kDiploid));
+    AlleleTable t = Alleles(Join(kHaploid, kDiploid));
     std::vector<Locus> loci;
     ASSERT_TRUE(FormLoci(t, loci, {}));
     FounderSettings s = Enumeration();

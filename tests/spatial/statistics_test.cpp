@@ -35,7 +35,7 @@ TEST(SpatialStatistics, NumericSummaryAndOrderStatistics) {
         {{"-3", "10"}, {" 3.5", " 10", "-3", " 9.19238815542512", " 2"}, {"-3", " 3.5", " 10", " 3.5"}},
     };
     for (const StatCase& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.values));
+        SCOPED_TRACE(::testing::PrintToString(c.values));
         std::vector<double> xs;
         for (const std::string& v : c.values) {
             double x = 0;
@@ -76,7 +76,7 @@ TEST(SpatialStatistics, SummaryOfValuesNearTheTopOfTheRange) {
         {{-1.7e308, 1.7e308}, {" 0", " 1.7E+308", "-1.7E+308", "null", " 2"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.values));
+        SCOPED_TRACE(::testing::PrintToString(c.values));
         EXPECT_EQ(SummaryTexts(c.values, "null"), c.summary);
     }
 }

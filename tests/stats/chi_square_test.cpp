@@ -18,7 +18,7 @@ VectorData Counts(const std::vector<std::pair<std::string, std::string>>& rows) 
     return Make({"o", "w", "o$"}, figs, "patches");
 }
 
-ChiSquareSettings Settings(std::string expected = "w", int trials = 1000) {
+ChiSquareSettings ChiSettings(std::string expected = "w", int trials = 1000) {
     ChiSquareSettings s;
     s.observed = "o";
     s.expected = std::move(expected);
@@ -76,7 +76,7 @@ TEST(ChiSquare, RefusalsInOrder) {
     };
     for (const Case& c : cases) {
         VectorData d = Counts(c.rows);
-        ChiSquareSettings s = Settings(c.expected);
+        ChiSquareSettings s = ChiSettings(c.expected);
         s.observed = c.observed;
         std::vector<std::string> log;
         UniformSource u({0.5});
@@ -95,7 +95,7 @@ TEST(ChiSquare, ScriptedTrialsAndPercentagePoints) {
     VectorData d = Counts({{"2", "7"}, {"4", "7"}});
     std::vector<std::string> log = {"earlier"};
     UniformSource u(draws);
-    ASSERT_EQ(ChiSquareRun(d, Settings("", 1050), log, u), "");
+    ASSERT_EQ(ChiSquareRun(d, ChiSettings("", 1050), log, u), "");
     const std::vector<std::string> want = {"earlier",
                                            "χ２乗検定（モンテカルロ法）",
                                            " ",
@@ -124,7 +124,7 @@ TEST(ChiSquare, FilterTotalAndShares) {
     VectorData d = Counts({{"2.5", "1"}, {"-1", "1"}, {"2.5", ".5"}, {"3", "0"}, {"1", "-2"}, {"3", "1.5"}});
     std::vector<std::string> log;
     UniformSource u({.1});
-    ASSERT_EQ(ChiSquareRun(d, Settings(), log, u), "");
+    ASSERT_EQ(ChiSquareRun(d, ChiSettings(), log, u), "");
     EXPECT_EQ(log[5], "有効カテゴリ数：  3");
     // n = 2, 4, 7 rounded as it goes; shares 1/3, 1/6, 1/2; X_obs from the
     // counts as read.
@@ -140,8 +140,8 @@ TEST(ChiSquare, WeightsActThroughTheirShares) {
     UniformSource ua(draws), ub(draws);
     VectorData d1 = Counts({{"2", "10"}, {"6", "30"}});
     VectorData d2 = Counts({{"2", "1"}, {"6", "3"}});
-    ASSERT_EQ(ChiSquareRun(d1, Settings(), a, ua), "");
-    ASSERT_EQ(ChiSquareRun(d2, Settings(), b, ub), "");
+    ASSERT_EQ(ChiSquareRun(d1, ChiSettings(), a, ua), "");
+    ASSERT_EQ(ChiSquareRun(d2, ChiSettings(), b, ub), "");
     EXPECT_EQ(a, b);
     EXPECT_EQ(a[10], "実測：  0");
     // Weights whose sum overflows the double range act through their shares
@@ -149,7 +149,7 @@ TEST(ChiSquare, WeightsActThroughTheirShares) {
     std::vector<std::string> c;
     UniformSource uc(draws);
     VectorData d3 = Counts({{"2", "5E+307"}, {"6", "1.5E+308"}});
-    ASSERT_EQ(ChiSquareRun(d3, Settings(), c, uc), "");
+    ASSERT_EQ(ChiSquareRun(d3, ChiSettings(), c, uc), "");
     EXPECT_EQ(c, a);
 }
 

@@ -21,8 +21,8 @@ DivisionGroup Group(std::vector<std::vector<double>> values, std::vector<std::st
     return g;
 }
 
-DivisionSettings Settings(int cuts, bool equal = true, DivisionCriterion c = DivisionCriterion::Likelihood,
-                          DivisionWeighting w = DivisionWeighting::Unweighted) {
+DivisionSettings DivSettings(int cuts, bool equal = true, DivisionCriterion c = DivisionCriterion::Likelihood,
+                             DivisionWeighting w = DivisionWeighting::Unweighted) {
     DivisionSettings s;
     s.cuts = cuts;
     s.equalDeviation = equal;
@@ -45,7 +45,7 @@ std::string LineAfter(const std::vector<std::string>& log, const std::string& he
 }
 
 TEST(Division, OneVariableGivesItsStandardisedScores) {
-    DivisionSettings s = Settings(1);
+    DivisionSettings s = DivSettings(1);
     s.details = true;
     std::vector<std::string> log;
     DivideGroup(Group({{1, 2, 6}}, {"a"}), s, log);
@@ -65,7 +65,7 @@ TEST(Division, OneVariableGivesItsStandardisedScores) {
 // The first principal axis lies in b and c, not along a.
 TEST(Division, AxisIsTheLargestEigenvectorNotTheStartingOne) {
     std::vector<std::string> log;
-    DivisionSettings s = Settings(1);
+    DivisionSettings s = DivSettings(1);
     s.details = true;
     auto sub = DivideGroup(Group({{1, 1, 2, 2}, {1, 2, 1, 2}, {1, 3, 1, 3}}, {"a", "b", "c"}), s, log);
     EXPECT_NE(std::find(log.begin(), log.end(), "寄与率　　： 58.3333333333333 %"), log.end());
@@ -152,7 +152,7 @@ TEST(Division, RepeatedEigenvalueTakesTheProjectionOfTheFirstUnitVector) {
 // 1..37 and 38..100 each give one partition; the better one keeps its first cut.
 TEST(Division, EqualPartitionsKeepTheFirstCut) {
     std::vector<std::string> log;
-    auto sub = DivideGroup(Group({{0, 37.5, 100}}), Settings(1), log);
+    auto sub = DivideGroup(Group({{0, 37.5, 100}}), DivSettings(1), log);
     EXPECT_EQ(sub, (std::vector<int>{0, 0, 1}));
     auto lines = GroupLines(log);
     ASSERT_EQ(lines.size(), 2u);
@@ -164,7 +164,7 @@ TEST(Division, EqualPartitionsKeepTheFirstCut) {
                             NumberText(smin + 38 / 100.0 * (smax - smin)) + ":   2");
 
     log.clear();
-    sub = DivideGroup(Group({{0, 62.5, 100}}), Settings(1), log);
+    sub = DivideGroup(Group({{0, 62.5, 100}}), DivSettings(1), log);
     EXPECT_EQ(sub, (std::vector<int>{0, 1, 1}));
     lines = GroupLines(log);
     ASSERT_EQ(lines.size(), 2u);
@@ -185,7 +185,7 @@ TEST(Division, TooFewFiguresScoreNothing) {
     };
     for (const Case& c : cases) {
         std::vector<std::string> log;
-        auto sub = DivideGroup(Group({c.x}), Settings(c.cuts, c.equal), log);
+        auto sub = DivideGroup(Group({c.x}), DivSettings(c.cuts, c.equal), log);
         EXPECT_EQ(sub, std::vector<int>(c.x.size(), 0));
         EXPECT_TRUE(GroupLines(log).empty());
         EXPECT_NE(std::find(log.begin(), log.end(), "分割結果 "), log.end());
@@ -200,7 +200,7 @@ TEST(Division, CriteriaAgreeWithinOneGroup) {
         for (auto c : {DivisionCriterion::Likelihood, DivisionCriterion::LikelihoodRatio, DivisionCriterion::MDL,
                        DivisionCriterion::AIC}) {
             std::vector<std::string> log;
-            auto sub = DivideGroup(Group(x), Settings(2, equal, c), log);
+            auto sub = DivideGroup(Group(x), DivSettings(2, equal, c), log);
             if (reference.empty()) {
                 reference = GroupLines(log);
                 refSub = sub;
@@ -215,7 +215,7 @@ TEST(Division, CriteriaAgreeWithinOneGroup) {
 
 TEST(Division, CutAtOneHundredIsolatesTheLargestScore) {
     std::vector<std::string> log;
-    auto sub = DivideGroup(Group({{0, 0.1, 99.2, 99.3, 100}}), Settings(2), log);
+    auto sub = DivideGroup(Group({{0, 0.1, 99.2, 99.3, 100}}), DivSettings(2), log);
     EXPECT_EQ(sub, (std::vector<int>{0, 0, 1, 1, 2}));
     auto lines = GroupLines(log);
     ASSERT_EQ(lines.size(), 3u);
@@ -256,7 +256,7 @@ TEST(Division, LikelihoodRatioTable) {
             bestU = std::min(bestU, U);
         }
         std::vector<std::string> log;
-        DivideGroup(Group({x}), Settings(1, true, DivisionCriterion::LikelihoodRatio, w), log);
+        DivideGroup(Group({x}), DivSettings(1, true, DivisionCriterion::LikelihoodRatio, w), log);
         auto it = std::find(log.begin(), log.end(), "分割数と最大対数尤度");
         ASSERT_NE(it, log.end());
         EXPECT_EQ(*(it + 1), "分割数　正規分布　一様分布　最大対数尤度の差");
@@ -275,7 +275,7 @@ TEST(Division, LikelihoodRatioTable) {
 TEST(Division, ProgressNamesThePassesAndEndsAtTheirShare) {
     std::vector<std::string> texts;
     std::vector<std::string> log;
-    DivideGroup(Group({{1, 2, 3, 10, 11, 12}}), Settings(1, true, DivisionCriterion::LikelihoodRatio), log,
+    DivideGroup(Group({{1, 2, 3, 10, 11, 12}}), DivSettings(1, true, DivisionCriterion::LikelihoodRatio), log,
                 Feedback([&](const std::string& t) { texts.push_back(t); }));
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.front(), "一様分布　 .98 %");

@@ -25,7 +25,7 @@ VectorData Sites(std::vector<std::string> y = kY, std::vector<std::string> x1 = 
     return Make({"y", "x1", "x2", "key$"}, figs);
 }
 
-LogiRegSettings Settings(std::vector<int> explanatory = {2, 3}, int maxVars = 2) {
+LogiRegSettings LogiSettings(std::vector<int> explanatory = {2, 3}, int maxVars = 2) {
     LogiRegSettings s;
     s.file = "d/sites.csv";
     s.response = 1;
@@ -56,7 +56,7 @@ double Num(const std::string& s) { return std::stod(s); }
 TEST(LogiReg, AllDataAgainstIrls) {
     // Reference: a Newton (IRLS) fit of the same data in numpy.
     UniformSource u;
-    LogiRegResult r = LogiRegRun(Sites(), Settings(), u);
+    LogiRegResult r = LogiRegRun(Sites(), LogiSettings(), u);
     ASSERT_TRUE(r.ok) << r.message;
     ASSERT_EQ(r.lines.size(), 11u);
     EXPECT_EQ(r.lines[0], "Logistic回帰");
@@ -116,7 +116,7 @@ TEST(LogiReg, ModelSizes) {
         figs.push_back(Point("s" + std::to_string(i + 1), {kY[i], kX1[i], kX2[i], std::to_string((i * 3) % 4)}));
     VectorData d = Make({"y", "x1", "x2", "x3"}, figs);
     for (int maxVars : {3, 9}) {
-        LogiRegSettings s = Settings({2, 3, 4}, maxVars);
+        LogiRegSettings s = LogiSettings({2, 3, 4}, maxVars);
         s.explanatoryNames = {"x1", "x2", "x3"};
         UniformSource u;
         LogiRegResult r = LogiRegRun(d, s, u);
@@ -136,10 +136,10 @@ TEST(LogiReg, ModelSizes) {
 
 TEST(LogiReg, RepetitionWithoutUsableRowsIsShownWithoutAResult) {
     UniformSource u;
-    LogiRegResult r = LogiRegRun(Sites(std::vector<std::string>(10, "null")), Settings({2, 3}, 1), u);
+    LogiRegResult r = LogiRegRun(Sites(std::vector<std::string>(10, "null")), LogiSettings({2, 3}, 1), u);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.lines[7], " 1,  1,     ,     ,     ,-1E+300, 0");
-    LogiRegSettings s = Settings({2, 3}, 1);
+    LogiRegSettings s = LogiSettings({2, 3}, 1);
     s.resampling.scheme = SampleScheme::Split;
     r = LogiRegRun(Sites(std::vector<std::string>(10, "null")), s, u);
     EXPECT_EQ(r.lines[7], " 1,  1,     ,     ,     ,-1E+300,-1E+300");

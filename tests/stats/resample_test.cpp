@@ -31,7 +31,7 @@ ResampleSettings Settings(ResampleScheme scheme, std::string rate = "50", std::s
     return s;
 }
 
-std::vector<int> Column(const ResampleDraws& d, int k) {
+std::vector<int> DrawColumn(const ResampleDraws& d, int k) {
     std::vector<int> out;
     for (int f = 1; f <= d.figures; ++f) out.push_back(d.count(f, k));
     return out;
@@ -59,7 +59,7 @@ TEST(Resample, ScriptedSchemesOverFigures) {
         UniformSource u(c.draws);
         ResampleDraws out;
         ASSERT_EQ(ResampleDraw(d, Settings(c.scheme, c.rate), u, out), "");
-        EXPECT_EQ(Column(out, 1), c.counts);
+        EXPECT_EQ(DrawColumn(out, 1), c.counts);
     }
 }
 
@@ -70,13 +70,13 @@ TEST(Resample, CountsOfTheSchemes) {
     ResampleDraws out;
     ASSERT_EQ(ResampleDraw(d, Settings(ResampleScheme::Bootstrap, "", "20"), u, out), "");
     for (int k = 1; k <= 20; ++k) {
-        auto c = Column(out, k);
+        auto c = DrawColumn(out, k);
         EXPECT_EQ(std::accumulate(c.begin(), c.end(), 0), 10);
     }
     for (auto [rate, taken] : {std::pair{"50", 5}, {"25", 2}, {"35", 4}, {"0", 0}}) {
         ASSERT_EQ(ResampleDraw(d, Settings(ResampleScheme::Split, rate, "5"), u, out), "");
         for (int k = 1; k <= 5; ++k) {
-            auto c = Column(out, k);
+            auto c = DrawColumn(out, k);
             EXPECT_EQ(std::accumulate(c.begin(), c.end(), 0), taken) << rate;
         }
     }
@@ -93,7 +93,7 @@ TEST(Resample, KeyGroups) {
     ResampleDraws out;
     ASSERT_EQ(ResampleDraw(d, s, u, out), "");
     EXPECT_EQ(out.groups, 3);
-    EXPECT_EQ(Column(out, 1), (std::vector<int>{2, 0, 2, 1}));
+    EXPECT_EQ(DrawColumn(out, 1), (std::vector<int>{2, 0, 2, 1}));
 
     // Numeric keys by value, texts that are not numbers after them as they came.
     d = Figures(5, {"30", "x", "10", "20", "null"});
@@ -101,10 +101,10 @@ TEST(Resample, KeyGroups) {
     UniformSource v({.0, .0, .0, .0, .99});  // group 1 (10) four times, group 5 (null) once
     ASSERT_EQ(ResampleDraw(d, s, v, out), "");
     EXPECT_EQ(out.groups, 5);
-    EXPECT_EQ(Column(out, 1), (std::vector<int>{0, 0, 4, 0, 1}));
+    EXPECT_EQ(DrawColumn(out, 1), (std::vector<int>{0, 0, 4, 0, 1}));
     UniformSource w({.0, .0, .0, .0, .7});  // group 4 is x
     ASSERT_EQ(ResampleDraw(d, s, w, out), "");
-    EXPECT_EQ(Column(out, 1), (std::vector<int>{0, 1, 4, 0, 0}));
+    EXPECT_EQ(DrawColumn(out, 1), (std::vector<int>{0, 1, 4, 0, 0}));
 }
 
 TEST(Resample, Refusals) {

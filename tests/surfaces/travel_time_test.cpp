@@ -21,7 +21,7 @@ SpeedGrid Uniform(int px, int py, double dx, double dy, double speed) {
     return g;
 }
 
-int Cell(const SpeedGrid& g, int c, int r) { return (r - 1) * g.pixelx + (c - 1); }
+int SpeedCell(const SpeedGrid& g, int c, int r) { return (r - 1) * g.pixelx + (c - 1); }
 
 struct Shape {
     std::string type;
@@ -69,36 +69,36 @@ TEST(ArrivalTimes, UniformSpeedSteps) {
     SpeedGrid g = Uniform(3, 3, 4, 4, 2);
     std::vector<double> t;
     long long reached = 0;
-    ArrivalTimes(g, {Cell(g, 2, 2)}, t, reached);
+    ArrivalTimes(g, {SpeedCell(g, 2, 2)}, t, reached);
     EXPECT_EQ(reached, 9);
-    EXPECT_EQ(t[static_cast<std::size_t>(Cell(g, 2, 2))], 0);
-    EXPECT_DOUBLE_EQ(t[static_cast<std::size_t>(Cell(g, 3, 2))], 2);
-    EXPECT_DOUBLE_EQ(t[static_cast<std::size_t>(Cell(g, 2, 1))], 2);
-    EXPECT_DOUBLE_EQ(t[static_cast<std::size_t>(Cell(g, 3, 3))], 2 * std::sqrt(2.0));
+    EXPECT_EQ(t[static_cast<std::size_t>(SpeedCell(g, 2, 2))], 0);
+    EXPECT_DOUBLE_EQ(t[static_cast<std::size_t>(SpeedCell(g, 3, 2))], 2);
+    EXPECT_DOUBLE_EQ(t[static_cast<std::size_t>(SpeedCell(g, 2, 1))], 2);
+    EXPECT_DOUBLE_EQ(t[static_cast<std::size_t>(SpeedCell(g, 3, 3))], 2 * std::sqrt(2.0));
 }
 
 TEST(ArrivalTimes, WorkedExampleAroundAWall) {
     // Cells of 10, speed 2, a wall in column 3 over rows 1 and 2 of 5 x 3.
     SpeedGrid g = Uniform(5, 3, 10, 10, 2);
-    g.speed[static_cast<std::size_t>(Cell(g, 3, 1))] = 0;
-    g.speed[static_cast<std::size_t>(Cell(g, 3, 2))] = -1;
+    g.speed[static_cast<std::size_t>(SpeedCell(g, 3, 1))] = 0;
+    g.speed[static_cast<std::size_t>(SpeedCell(g, 3, 2))] = -1;
     std::vector<double> t;
     long long reached = 0;
-    ArrivalTimes(g, {Cell(g, 1, 1)}, t, reached);
-    EXPECT_EQ(PlainText(t[static_cast<std::size_t>(Cell(g, 5, 1))]), "28.2842712474619");
-    EXPECT_EQ(NumberText(t[static_cast<std::size_t>(Cell(g, 2, 2))]), " 7.07106781186548");
-    EXPECT_EQ(t[static_cast<std::size_t>(Cell(g, 3, 1))], kNotReached);
-    EXPECT_EQ(t[static_cast<std::size_t>(Cell(g, 3, 2))], kNotReached);
+    ArrivalTimes(g, {SpeedCell(g, 1, 1)}, t, reached);
+    EXPECT_EQ(PlainText(t[static_cast<std::size_t>(SpeedCell(g, 5, 1))]), "28.2842712474619");
+    EXPECT_EQ(NumberText(t[static_cast<std::size_t>(SpeedCell(g, 2, 2))]), " 7.07106781186548");
+    EXPECT_EQ(t[static_cast<std::size_t>(SpeedCell(g, 3, 1))], kNotReached);
+    EXPECT_EQ(t[static_cast<std::size_t>(SpeedCell(g, 3, 2))], kNotReached);
     EXPECT_EQ(reached, 13);
     // Two impassable cells touching at a corner leave a diagonal step
     // between them.
     SpeedGrid d = Uniform(2, 2, 1, 1, 1);
-    d.speed[static_cast<std::size_t>(Cell(d, 2, 1))] = 0;
-    d.speed[static_cast<std::size_t>(Cell(d, 1, 2))] = 0;
-    ArrivalTimes(d, {Cell(d, 1, 1)}, t, reached);
-    EXPECT_DOUBLE_EQ(t[static_cast<std::size_t>(Cell(d, 2, 2))], std::sqrt(2.0));
+    d.speed[static_cast<std::size_t>(SpeedCell(d, 2, 1))] = 0;
+    d.speed[static_cast<std::size_t>(SpeedCell(d, 1, 2))] = 0;
+    ArrivalTimes(d, {SpeedCell(d, 1, 1)}, t, reached);
+    EXPECT_DOUBLE_EQ(t[static_cast<std::size_t>(SpeedCell(d, 2, 2))], std::sqrt(2.0));
     // A start on an impassable cell spreads nothing.
-    ArrivalTimes(d, {Cell(d, 2, 1)}, t, reached);
+    ArrivalTimes(d, {SpeedCell(d, 2, 1)}, t, reached);
     EXPECT_EQ(reached, 1);
 }
 
