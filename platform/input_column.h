@@ -8,7 +8,7 @@
 //   InputColumn input_{Label3, in_, Label4, Command1, Check100, Label18};
 //   ...
 //   input_.place("もとのデータファイル", "ファイル名", 240, 1200);
-//   LoadVectorFile(data_, ColumnLoadRequest(input_, {&List1}, &List1, "temp1.tmp", missvalue));
+//   ReadButton(data_, ColumnLoadRequest(input_, {&List1}, &List1, "temp1.tmp", missvalue));  // kit/load.h
 //
 // A narrower window uses the compact form (placeCompact): folder and file
 // lists side by side, the progress label beside the read button. A window
