@@ -431,8 +431,8 @@ PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const Ras
             continue;
         }
         // The sums replace the values.
-        std::vector<double>().swap(plan[v].var.number);
-        std::vector<char>().swap(plan[v].var.present);
+        decltype(plan[v].var.number)().swap(plan[v].var.number);
+        decltype(plan[v].var.present)().swap(plan[v].var.present);
     }
     const bool anyByRows = std::any_of(rowSums.begin(), rowSums.end(), [](const auto& p) { return p != nullptr; });
     std::vector<RowSpan> spans;
