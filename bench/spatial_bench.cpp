@@ -209,21 +209,29 @@ void PixelsOverRaster(double scale) {
     std::ofstream(fs::path("disc_mean.py")) << kDiscMeanPeer;
     // Interleaved rounds; the medians give the ratio.
     std::vector<double> ours, peers;
-    for (int round = 0; round < 3; ++round) {
+    constexpr int kRounds = 7;
+    long faults = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        rusage u0{}, u1{};
+        getrusage(RUSAGE_SELF, &u0);
         auto t0 = Clock::now();
         PixelAggregationResult r = AggregateAroundPixels(source, region, s, Feedback());
         ours.push_back(seconds(t0));
+        getrusage(RUSAGE_SELF, &u1);
+        faults += u1.ru_minflt - u0.ru_minflt;
         if (!r.ok) std::printf("pixels over raster: %s\n", r.message.c_str());
         peers.push_back(std::atof(bench::runPython("disc_mean.py " + std::to_string(side) + " 2.5").c_str()));
     }
     std::sort(ours.begin(), ours.end());
     std::sort(peers.begin(), peers.end());
-    const double peer = peers[1];
+    const double peer = peers[kRounds / 2];
     std::printf(
-        "pixels over raster: %d x %d, D = 2.5 cells, mean: %.2f s (%.2f-%.2f); peer scipy.ndimage.convolve "
-        "(sum and count) %.2f s (%.2f-%.2f); ratio %s; peak %ld MB\n",
-        side, side, ours[1], ours[0], ours[2], peer, peers[0], peers[2],
-        peer > 0 ? (std::to_string(ours[1] / peer).substr(0, 4) + "x").c_str() : "(peer failed)", peakMB());
+        "pixels over raster: %d x %d, D = 2.5 cells, mean: median of %d rounds %.3f s (%.3f-%.3f); peer "
+        "scipy.ndimage.convolve (sum and count) %.3f s (%.3f-%.3f); ratio of the medians %s; page faults %ld a round; "
+        "peak %ld MB\n",
+        side, side, kRounds, ours[kRounds / 2], ours[0], ours[kRounds - 1], peer, peers[0], peers[kRounds - 1],
+        peer > 0 ? (std::to_string(ours[kRounds / 2] / peer).substr(0, 4) + "x").c_str() : "(peer failed)",
+        faults / kRounds, peakMB());
 }
 
 void PixelsOverPoints(double scale, std::mt19937& rng) {
