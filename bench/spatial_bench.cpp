@@ -172,7 +172,8 @@ void FiguresFileToFile(double scale, std::mt19937& rng) {
 
 // The peer of the pixels over a raster: the same values in memory, the sum and
 // the count of the cells within the disc as two scipy.ndimage convolutions,
-// their quotient the mean. Prints its seconds.
+// their quotient the mean. Prints its seconds, on the clock and of processor
+// time (the latter less swayed by a loaded machine).
 const char* kDiscMeanPeer = R"(
 import sys, time
 import numpy as np
@@ -181,14 +182,14 @@ n = int(sys.argv[1]); rad = float(sys.argv[2])
 r = np.arange(n, 0, -1)[:, None]; c = np.arange(1, n + 1)[None, :]
 v = ((r * 7 + c * 13) % 1000).astype(float)
 present = np.ones_like(v)
-t0 = time.time()
+t0 = time.time(); c0 = time.process_time()
 k = int(rad) + 1
 y, x = np.mgrid[-k:k + 1, -k:k + 1]
 disc = (np.hypot(x, y) <= rad).astype(float)
 s = ndimage.convolve(v, disc, mode='constant')
 cnt = ndimage.convolve(present, disc, mode='constant')
 mean = s / np.where(cnt > 0, cnt, np.nan)
-print(time.time() - t0)
+print(time.time() - t0, time.process_time() - c0)
 )";
 
 void PixelsOverRaster(double scale) {
@@ -208,22 +209,46 @@ void PixelsOverRaster(double scale) {
     s.variables = {"e"};
     std::ofstream(fs::path("disc_mean.py")) << kDiscMeanPeer;
     // Interleaved rounds; the medians give the ratio.
-    std::vector<double> ours, peers;
-    for (int round = 0; round < 3; ++round) {
+    std::vector<double> ours, peers, oursCpu, peersCpu;
+    constexpr int kRounds = 7;
+    long faults = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        rusage u0{}, u1{};
+        getrusage(RUSAGE_SELF, &u0);
         auto t0 = Clock::now();
         PixelAggregationResult r = AggregateAroundPixels(source, region, s, Feedback());
         ours.push_back(seconds(t0));
+        getrusage(RUSAGE_SELF, &u1);
+        faults += u1.ru_minflt - u0.ru_minflt;
+        auto cpu = [](const rusage& u) {
+            return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+                   static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+        };
+        oursCpu.push_back(cpu(u1) - cpu(u0));
         if (!r.ok) std::printf("pixels over raster: %s\n", r.message.c_str());
-        peers.push_back(std::atof(bench::runPython("disc_mean.py " + std::to_string(side) + " 2.5").c_str()));
+        double wall = 0, processor = 0;
+        const std::string said = bench::runPython("disc_mean.py " + std::to_string(side) + " 2.5");
+        if (std::sscanf(said.c_str(), "%lf %lf", &wall, &processor) != 2) std::printf("peer: %s\n", said.c_str());
+        peers.push_back(wall);
+        peersCpu.push_back(processor);
     }
+    std::sort(oursCpu.begin(), oursCpu.end());
+    std::sort(peersCpu.begin(), peersCpu.end());
     std::sort(ours.begin(), ours.end());
     std::sort(peers.begin(), peers.end());
-    const double peer = peers[1];
+    const double peer = peers[kRounds / 2];
     std::printf(
-        "pixels over raster: %d x %d, D = 2.5 cells, mean: %.2f s (%.2f-%.2f); peer scipy.ndimage.convolve "
-        "(sum and count) %.2f s (%.2f-%.2f); ratio %s; peak %ld MB\n",
-        side, side, ours[1], ours[0], ours[2], peer, peers[0], peers[2],
-        peer > 0 ? (std::to_string(ours[1] / peer).substr(0, 4) + "x").c_str() : "(peer failed)", peakMB());
+        "pixels over raster: %d x %d, D = 2.5 cells, mean: median of %d rounds %.3f s (%.3f-%.3f); peer "
+        "scipy.ndimage.convolve (sum and count) %.3f s (%.3f-%.3f); ratio of the medians %s; page faults %ld a round; "
+        "peak %ld MB\n",
+        side, side, kRounds, ours[kRounds / 2], ours[0], ours[kRounds - 1], peer, peers[0], peers[kRounds - 1],
+        peer > 0 ? (std::to_string(ours[kRounds / 2] / peer).substr(0, 4) + "x").c_str() : "(peer failed)",
+        faults / kRounds, peakMB());
+    std::printf(
+        "pixels over raster, processor time: %.3f s (%.3f-%.3f); peer %.3f s (%.3f-%.3f); ratio of the medians "
+        "%.2fx\n",
+        oursCpu[kRounds / 2], oursCpu[0], oursCpu[kRounds - 1], peersCpu[kRounds / 2], peersCpu[0],
+        peersCpu[kRounds - 1], peersCpu[kRounds / 2] > 0 ? oursCpu[kRounds / 2] / peersCpu[kRounds / 2] : 0.0);
 }
 
 void PixelsOverPoints(double scale, std::mt19937& rng) {

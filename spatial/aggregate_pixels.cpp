@@ -197,27 +197,38 @@ private:
 // that a span costs two look-ups. The sums are kept only where adding the
 // values in any order gives the same double: every value a whole multiple of
 // 2^-k and a window's sum of magnitudes below 2^53 * 2^-k, so that every
-// partial sum is exact; they are then kept exactly as whole numbers of 2^-k.
+// partial sum is exact; they are then kept exactly as whole numbers of 2^-k,
+// in 32 bits where a window's sum of magnitudes stays below 2^31 and in 64
+// bits otherwise. Where every value is present the counts are the spans'
+// widths and no table of them is kept.
 class RowSums {
 public:
     // Counts alone, or counts and sums; null when the sums would not be exact.
     static std::unique_ptr<RowSums> For(const RasterData& r, const SourceItems& items, const PreparedVariable& v,
                                         bool withSums, double windowCells) {
         int k = 0;
-        if (withSums && !ExactScale(v, windowCells, k)) return nullptr;
-        return std::make_unique<RowSums>(r, items, v, withSums, k);
+        bool narrow = true;
+        if (withSums && !ExactScale(v, windowCells, k, narrow)) return nullptr;
+        return std::make_unique<RowSums>(r, items, v, withSums, k, narrow);
     }
 
     // Held column by column (entry c * pixely + row - 1 sums the row's first
     // c cells): the pixels of a region column look up neighbouring rows.
-    RowSums(const RasterData& r, const SourceItems& items, const PreparedVariable& v, bool withSums, int scale)
-        : py_(r.pixely()), sums_(withSums), up_(std::ldexp(1.0, scale)), down_(std::ldexp(1.0, -scale)) {
+    RowSums(const RasterData& r, const SourceItems& items, const PreparedVariable& v, bool withSums, int scale,
+            bool narrow)
+        : py_(r.pixely()),
+          sums_(withSums),
+          narrow_(narrow),
+          allPresent_(std::all_of(v.present.begin(), v.present.end(), [](char p) { return p != 0; })),
+          up_(std::ldexp(1.0, scale)),
+          down_(std::ldexp(1.0, -scale)) {
         const int px = r.pixelx();
         const std::size_t size = (static_cast<std::size_t>(px) + 1) * static_cast<std::size_t>(py_);
         // Fresh zeroed pages: the entries of column 0 stay 0, every other
         // entry is set below.
-        counts_.resize(size);
-        if (sums_) totals_.resize(size);
+        if (!allPresent_) counts_.resize(size);
+        if (sums_ && narrow_) narrowTotals_.resize(size);
+        if (sums_ && !narrow_) totals_.resize(size);
         for (int row = 1; row <= py_; ++row) {
             std::int32_t n = 0;
             std::uint64_t total = 0;
@@ -229,24 +240,30 @@ public:
                     // Wrapping sums: a difference within one window is exact.
                     if (sums_) total += static_cast<std::uint64_t>(static_cast<std::int64_t>(v.number[i] * up_));
                 }
-                counts_[at] = n;
-                if (sums_) totals_[at] = total;
+                if (!allPresent_) counts_[at] = n;
+                if (!sums_) continue;
+                if (narrow_) narrowTotals_[at] = static_cast<std::uint32_t>(total);
+                else totals_[at] = total;
             }
         }
     }
 
     void add(const RowSpan& s, std::int64_t& n, std::int64_t& total) const {
         const std::size_t last = at_(s.last, s.row), before = at_(s.first - 1, s.row);
-        n += counts_[last] - counts_[before];
-        if (sums_) total += static_cast<std::int64_t>(totals_[last] - totals_[before]);
+        if (allPresent_) n += s.last - s.first + 1;
+        else n += counts_[last] - counts_[before];
+        if (!sums_) return;
+        if (narrow_) total += static_cast<std::int32_t>(narrowTotals_[last] - narrowTotals_[before]);
+        else total += static_cast<std::int64_t>(totals_[last] - totals_[before]);
     }
 
     // The sum held as a whole number, as the double the values add up to.
     double value(std::int64_t total) const { return static_cast<double>(total) * down_; }
 
 private:
-    // Whether the values of `v` qualify; `k` the power of two that makes them whole.
-    static bool ExactScale(const PreparedVariable& v, double windowCells, int& k) {
+    // Whether the values of `v` qualify; `k` the power of two that makes them
+    // whole, `narrow` whether a window's sum then fits in 32 bits.
+    static bool ExactScale(const PreparedVariable& v, double windowCells, int& k, bool& narrow) {
         k = 0;
         double largest = 0;
         for (std::size_t i = 0; i < v.number.size(); ++i) {
@@ -262,7 +279,9 @@ private:
             k = std::max(k, -lowest);
             largest = std::max(largest, std::fabs(x));
         }
-        return std::ldexp(largest, k) * windowCells < 9007199254740992.0;
+        const double window = std::ldexp(largest, k) * windowCells;
+        narrow = window < 2147483648.0;
+        return window < 9007199254740992.0;
     }
 
     std::size_t at_(int c, int row) const {
@@ -270,9 +289,10 @@ private:
     }
 
     int py_;
-    bool sums_;
+    bool sums_, narrow_, allPresent_;
     double up_, down_;  // 2^k and 2^-k
     std::vector<std::int32_t, detail::ZeroedAllocator<std::int32_t>> counts_;
+    std::vector<std::uint32_t, detail::ZeroedAllocator<std::uint32_t>> narrowTotals_;
     std::vector<std::uint64_t, detail::ZeroedAllocator<std::uint64_t>> totals_;
 };
 
@@ -411,8 +431,8 @@ PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const Ras
             continue;
         }
         // The sums replace the values.
-        std::vector<double>().swap(plan[v].var.number);
-        std::vector<char>().swap(plan[v].var.present);
+        decltype(plan[v].var.number)().swap(plan[v].var.number);
+        decltype(plan[v].var.present)().swap(plan[v].var.present);
     }
     const bool anyByRows = std::any_of(rowSums.begin(), rowSums.end(), [](const auto& p) { return p != nullptr; });
     std::vector<RowSpan> spans;

@@ -52,8 +52,9 @@ std::string PrepareVariable(const SourceItems& items, const std::string& name, b
             out.category[static_cast<std::size_t>(i)] = out.list.find(items.value(out.index, i));
         return "";
     }
-    out.number.assign(static_cast<std::size_t>(n), 0.0);
-    out.present.assign(static_cast<std::size_t>(n), 0);
+    // Zeroes as they come: absent items keep 0 and "no number".
+    out.number.resize(static_cast<std::size_t>(n));
+    out.present.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         std::string_view v = items.value(out.index, i);
         if (v == missvalue) continue;

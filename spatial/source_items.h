@@ -11,6 +11,7 @@
 
 #include "spatial/statistics.h"
 #include "core/spatial_set.h"
+#include "core/text_cells.h"
 
 namespace tv {
 
@@ -37,9 +38,12 @@ struct PreparedVariable {
     bool text = false;  // the name ends in "$"
     bool categories = false;
     CategoryList list;
-    std::vector<int> category;   // per item: position in the list, -1 when not listed
-    std::vector<double> number;  // per item, without categories
-    std::vector<char> present;   // per item, without categories: a number is there
+    std::vector<int> category;  // per item: position in the list, -1 when not listed
+    // Per item, without categories: the number, and whether a number is
+    // there. On fresh zeroed pages: a large source fills them once, with no
+    // clearing pass before.
+    std::vector<double, detail::ZeroedAllocator<double>> number;
+    std::vector<char, detail::ZeroedAllocator<char>> present;
 };
 
 // Prepares variable `name`. With categories, the list is made of every value

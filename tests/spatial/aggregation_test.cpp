@@ -138,7 +138,7 @@ std::vector<double> CellByCellValues(const RasterData& src, double d, double x, 
 }
 
 TEST(Aggregation, PixelsOverARasterGiveTheCellByCellLoop) {
-    enum Values { Whole, Quarters, Tenths, Huge };
+    enum Values { Whole, Quarters, Tenths, Huge, Wide, NoGaps };
     struct Case {
         const char* what;
         RasterSize source, region;
@@ -155,6 +155,9 @@ TEST(Aggregation, PixelsOverARasterGiveTheCellByCellLoop) {
         {"oblong cells, tenths", {1, 25, 0, 100, 15, 0, 300}, {1, 11, 0, 100, 19, 0, 300}, "31", Tenths},
         {"sums beyond exact doubles", {1, 14, 0, 140, 14, 0, 140}, {1, 14, 0, 140, 14, 0, 140}, "30", Huge},
         {"north to south extent", {1, 10, 100, 0, 8, 80, 0}, {1, 7, 100, 0, 9, 80, 0}, "22", Whole},
+        // A window's sums pass 2^31 but stay exact in doubles.
+        {"sums beyond 32 bits", {1, 30, 0, 300, 20, 0, 200}, {1, 17, 3.7, 291.1, 13, -5, 207}, "25", Wide},
+        {"every value present", {1, 30, 0, 300, 20, 0, 200}, {1, 17, 3.7, 291.1, 13, -5, 207}, "17.3", NoGaps},
     };
     std::mt19937 rng(5);
     for (const Case& c : cases) {
@@ -165,11 +168,12 @@ TEST(Aggregation, PixelsOverARasterGiveTheCellByCellLoop) {
         for (int row = 1; row <= src.pixely(); ++row)
             for (int col = 1; col <= src.pixelx(); ++col) {
                 const int k = pick(rng);
-                const double v = c.values == Whole      ? k
-                                 : c.values == Quarters ? k / 4.0
-                                 : c.values == Tenths   ? k / 10.0
-                                                        : k * 1e13;
-                src.setVal(1, row, col, k % 7 == 0 ? "null" : NumberText(v));
+                const double v = c.values == Whole || c.values == NoGaps ? k
+                                 : c.values == Quarters                  ? k / 4.0
+                                 : c.values == Tenths                    ? k / 10.0
+                                 : c.values == Wide                      ? k * 4194304.0
+                                                                         : k * 1e13;
+                src.setVal(1, row, col, k % 7 == 0 && c.values != NoGaps ? "null" : NumberText(v));
             }
         RasterData region;
         region.dimension(c.region);
