@@ -91,6 +91,7 @@ std::vector<double> FlowBearing(const Dem& dem);
 class FlowOrder {
 public:
     explicit FlowOrder(const FlowRouting& fr);
+    explicit FlowOrder(FlowRouting&&) = delete;  // it would outlive the routing
 
     // False when the single pass cannot stand for the passes.
     bool usable() const { return !order_.empty(); }
