@@ -298,12 +298,22 @@ int main(int argc, char** argv) {
         FlowStatus st = RouteFlow(g, StillAreaLimit(1000, 1000, 10), fr);
         const double route = seconds(t);
         t = std::chrono::steady_clock::now();
+        const FlowOrder order(fr);
         Catchment w;
-        if (st.ok) st = AccumulateWater(g, fr, CatchmentSettings{}, w);
+        if (st.ok) st = AccumulateWater(g, order, CatchmentSettings{}, w);
         const double acc = seconds(t);
-        std::printf("  %-22s routing %6.2f s, catchment %6.2f s, moves %zu + %zu %s (target: both <= 5 s)\n",
-                    coast ? "30 % sea at 0, hills" : "all level", route, acc, fr.moves.size(), fr.areaMoves.size(),
-                    st.message.c_str());
+        // Importance for a target every 100 cells each way.
+        std::vector<double> targets(g.size(), 0.0);
+        for (int c = 100; c < 1000; c += 100)
+            for (int r = 100; r < 1000; r += 100) targets[g.idx(r, c)] = 1;
+        t = std::chrono::steady_clock::now();
+        Importance imp;
+        if (st.ok) st = ImportanceOfCells(g, order, w, targets, imp);
+        const double im = seconds(t);
+        std::printf(
+            "  %-22s routing %6.2f s, catchment %6.2f s, importance %6.2f s, moves %zu + %zu %s (target: each <= 5 s)\n",
+            coast ? "30 % sea at 0, hills" : "all level", route, acc, im, fr.moves.size(), fr.areaMoves.size(),
+            st.message.c_str());
     }
     std::printf("peak memory %ld MB\n", peakMB());
     return 0;

@@ -1099,88 +1099,6 @@ private:
     std::vector<std::size_t> inStart_, inRec_;
 };
 
-// The flow graph taken in one pass. Its nodes are the flowing cells
-// (still == 0) and the still-water areas; a node comes after every node that
-// passes water to it (Kahn's algorithm over the in-degrees), so a cell's sum is
-// final once it is reached. The passes add the same terms path length by path
-// length; taken in this order each value is summed once, equal up to the order
-// of the additions. The order is refused (the passes are used) when the moves
-// hold a cycle, when a move goes into a single cell of an area or when a share
-// is not a finite number >= 0: the passes stop on the first count of cells
-// above 0, and only with water that never turns negative do they add up every
-// path.
-class FlowOrder {
-public:
-    explicit FlowOrder(const FlowRouting& fr) : fr_(fr), n_(fr.still.size()) {
-        const std::size_t nodes = n_ + static_cast<std::size_t>(fr.areas) + 1;
-        std::vector<int> indeg(nodes, 0);
-        std::size_t real = 0;
-        bool usable = true;
-        auto count = [&](const FlowMove& m) {
-            if (!(m.f >= 0) || !std::isfinite(m.f) ||
-                (m.to >= 0 && (static_cast<std::size_t>(m.to) >= n_ || fr.still[static_cast<std::size_t>(m.to)] > 0)) ||
-                (m.to < 0 && -static_cast<long long>(m.to) > fr.areas)) {
-                usable = false;
-                return;
-            }
-            ++indeg[node(m.to)];
-        };
-        for (std::size_t x = 0; x < n_ && usable; ++x) {
-            if (fr.still[x] > 0) continue;
-            ++real;
-            for (std::size_t k = fr.fromStart[x]; k < fr.fromStart[x + 1]; ++k) count(fr.moves[k]);
-        }
-        for (int a = 1; a <= fr.areas && usable; ++a) {
-            ++real;
-            for (std::size_t k = fr.areaStart[static_cast<std::size_t>(a)];
-                 k < fr.areaStart[static_cast<std::size_t>(a) + 1]; ++k)
-                count(fr.areaMoves[k]);
-        }
-        if (!usable) return;
-        order_.reserve(real);
-        for (std::size_t x = 0; x < n_; ++x)
-            if (fr.still[x] <= 0 && indeg[x] == 0) order_.push_back(static_cast<int>(x));
-        for (int a = 1; a <= fr.areas; ++a)
-            if (indeg[n_ + static_cast<std::size_t>(a)] == 0) order_.push_back(-a);
-        for (std::size_t i = 0; i < order_.size(); ++i)
-            forEachOut(order_[i], [&](const FlowMove& m) {
-                if (--indeg[node(m.to)] == 0) order_.push_back(m.to);
-            });
-        if (order_.size() != real) order_.clear();
-    }
-
-    // False when the single pass cannot stand for the passes.
-    bool usable() const { return !order_.empty(); }
-    // Cells (>= 0) and areas (-k), upstream before downstream.
-    const std::vector<int>& order() const { return order_; }
-
-    // The moves out of node v: a flowing cell's or an area's.
-    template <class Fn>
-    void forEachOut(int v, Fn&& fn) const {
-        std::size_t b, e;
-        const std::vector<FlowMove>* list;
-        if (v >= 0) {
-            b = fr_.fromStart[static_cast<std::size_t>(v)];
-            e = fr_.fromStart[static_cast<std::size_t>(v) + 1];
-            list = &fr_.moves;
-        } else {
-            b = fr_.areaStart[static_cast<std::size_t>(-v)];
-            e = fr_.areaStart[static_cast<std::size_t>(-v) + 1];
-            list = &fr_.areaMoves;
-        }
-        for (std::size_t k = b; k < e; ++k) fn((*list)[k]);
-    }
-
-private:
-    std::size_t node(int to) const {
-        return to >= 0 ? static_cast<std::size_t>(to) : n_ + static_cast<std::size_t>(-to);
-    }
-
-    const FlowRouting& fr_;
-    std::size_t n_;
-    std::vector<int> order_;
-};
-
 // Values that the single pass may carry: finite and >= 0 on the interior.
 bool NonNegativeInside(const std::vector<double>& v, const std::vector<char>& inside) {
     for (std::size_t i = 0; i < v.size(); ++i)
@@ -1287,8 +1205,10 @@ void UpstreamRangeInOrder(const FlowRouting& fr, const FlowOrder& order, std::ve
 void ImportanceInOrder(const FlowRouting& fr, const FlowOrder& order, const std::vector<char>& isTarget,
                        const std::vector<double>& range, const std::vector<double>& total, std::vector<double>& value,
                        std::vector<double>& imp, const Feedback& progress) {
-    // The sums run in extended precision: an area sums over all its cells,
-    // and the result stays within rounding of the passes' sums.
+    // The sums run in extended precision: an area sums over all its cells.
+    // The passes add an area's cells one by one in double and split the sums
+    // by path length, so on wide areas their values stray from the exact
+    // sums by up to a few 1e-12 relative; these stay within about 1e-13.
     std::vector<long double> areaPerWater(static_cast<std::size_t>(fr.areas) + 1, 0.0L);
     // A kept move's part of value(to) per unit of the source's water:
     // value(to) * f / total(to), for an area the sum over its cells.
@@ -1332,13 +1252,56 @@ void ImportanceInOrder(const FlowRouting& fr, const FlowOrder& order, const std:
 
 }  // namespace
 
+FlowOrder::FlowOrder(const FlowRouting& fr) : fr_(fr), n_(fr.still.size()) {
+    const std::size_t nodes = n_ + static_cast<std::size_t>(fr.areas) + 1;
+    std::vector<int> indeg(nodes, 0);
+    std::size_t real = 0;
+    bool usable = true;
+    auto count = [&](const FlowMove& m) {
+        if (!(m.f >= 0) || !std::isfinite(m.f) ||
+            (m.to >= 0 && (static_cast<std::size_t>(m.to) >= n_ || fr.still[static_cast<std::size_t>(m.to)] > 0)) ||
+            (m.to < 0 && -static_cast<long long>(m.to) > fr.areas)) {
+            usable = false;
+            return;
+        }
+        ++indeg[node(m.to)];
+    };
+    for (std::size_t x = 0; x < n_ && usable; ++x) {
+        if (fr.still[x] > 0) continue;
+        ++real;
+        for (std::size_t k = fr.fromStart[x]; k < fr.fromStart[x + 1]; ++k) count(fr.moves[k]);
+    }
+    for (int a = 1; a <= fr.areas && usable; ++a) {
+        ++real;
+        for (std::size_t k = fr.areaStart[static_cast<std::size_t>(a)];
+             k < fr.areaStart[static_cast<std::size_t>(a) + 1]; ++k)
+            count(fr.areaMoves[k]);
+    }
+    if (!usable) return;
+    order_.reserve(real);
+    for (std::size_t x = 0; x < n_; ++x)
+        if (fr.still[x] <= 0 && indeg[x] == 0) order_.push_back(static_cast<int>(x));
+    for (int a = 1; a <= fr.areas; ++a)
+        if (indeg[n_ + static_cast<std::size_t>(a)] == 0) order_.push_back(-a);
+    for (std::size_t i = 0; i < order_.size(); ++i)
+        forEachOut(order_[i], [&](const FlowMove& m) {
+            if (--indeg[node(m.to)] == 0) order_.push_back(m.to);
+        });
+    if (order_.size() != real) order_.clear();
+}
+
 FlowStatus AccumulateWater(const Dem& dem, const FlowRouting& fr, const CatchmentSettings& s, Catchment& out,
                            const Feedback& progress) {
+    return AccumulateWater(dem, FlowOrder(fr), s, out, progress);
+}
+
+FlowStatus AccumulateWater(const Dem& dem, const FlowOrder& order, const CatchmentSettings& s, Catchment& out,
+                           const Feedback& progress) {
+    const FlowRouting& fr = order.routing();
     const int nx = dem.nx, ny = dem.ny;
     const std::size_t n = dem.size();
     const std::vector<char> inside = InteriorFlags(nx, ny);
     Passes passes(fr, inside);
-    const FlowOrder order(fr);
     std::vector<double> bearing;
     if (s.specific) bearing = FlowBearing(dem);
 
@@ -1382,6 +1345,12 @@ FlowStatus AccumulateWater(const Dem& dem, const FlowRouting& fr, const Catchmen
 
 FlowStatus ImportanceOfCells(const Dem& dem, const FlowRouting& fr, const Catchment& water,
                              const std::vector<double>& targets, Importance& out, const Feedback& progress) {
+    return ImportanceOfCells(dem, FlowOrder(fr), water, targets, out, progress);
+}
+
+FlowStatus ImportanceOfCells(const Dem& dem, const FlowOrder& order, const Catchment& water,
+                             const std::vector<double>& targets, Importance& out, const Feedback& progress) {
+    const FlowRouting& fr = order.routing();
     const int nx = dem.nx, ny = dem.ny;
     const std::size_t n = dem.size();
     const std::vector<char> inside = InteriorFlags(nx, ny);
@@ -1408,7 +1377,6 @@ FlowStatus ImportanceOfCells(const Dem& dem, const FlowRouting& fr, const Catchm
     }
 
     Passes passes(fr, inside);
-    const FlowOrder order(fr);
     const bool single = order.usable() && NonNegativeInside(water.total, inside);
     // Upstream range: the targets and every cell from which moves lead to one.
     std::vector<double> current(n, 0.0), range(n, 0.0);

@@ -77,6 +77,55 @@ FlowStatus RouteFlow(const Dem& dem, long long amax, FlowRouting& out, const Fee
 // from north (+y), in [0, 2 pi); pi / 2 on level ground; 0 in the outer ring.
 std::vector<double> FlowBearing(const Dem& dem);
 
+// The flow graph of a routing in one order. Its nodes are the flowing cells
+// (still == 0) and the still-water areas; a node comes after every node that
+// passes water to it (Kahn's algorithm over the in-degrees), so a cell's sum
+// is final once it is reached. The passes add the same terms path length by
+// path length; taken in this order each value is summed once, equal up to the
+// order of the additions. The order is refused (the passes are used) when the
+// moves hold a cycle, when a move goes into a single cell of an area or when
+// a share is not a finite number >= 0: the passes stop on the first count of
+// cells above 0, and only with water that never turns negative do they add up
+// every path. It refers to the routing, which must outlive it; one order
+// serves the catchment and the importance of the same routing.
+class FlowOrder {
+public:
+    explicit FlowOrder(const FlowRouting& fr);
+    explicit FlowOrder(FlowRouting&&) = delete;  // it would outlive the routing
+
+    // False when the single pass cannot stand for the passes.
+    bool usable() const { return !order_.empty(); }
+    // Cells (>= 0) and areas (-k), upstream before downstream.
+    const std::vector<int>& order() const { return order_; }
+    const FlowRouting& routing() const { return fr_; }
+
+    // The moves out of node v: a flowing cell's or an area's.
+    template <class Fn>
+    void forEachOut(int v, Fn&& fn) const {
+        std::size_t b, e;
+        const std::vector<FlowMove>* list;
+        if (v >= 0) {
+            b = fr_.fromStart[static_cast<std::size_t>(v)];
+            e = fr_.fromStart[static_cast<std::size_t>(v) + 1];
+            list = &fr_.moves;
+        } else {
+            b = fr_.areaStart[static_cast<std::size_t>(-v)];
+            e = fr_.areaStart[static_cast<std::size_t>(-v) + 1];
+            list = &fr_.areaMoves;
+        }
+        for (std::size_t k = b; k < e; ++k) fn((*list)[k]);
+    }
+
+private:
+    std::size_t node(int to) const {
+        return to >= 0 ? static_cast<std::size_t>(to) : n_ + static_cast<std::size_t>(-to);
+    }
+
+    const FlowRouting& fr_;
+    std::size_t n_;
+    std::vector<int> order_;
+};
+
 struct CatchmentSettings {
     // Precipitation depth per cell (null as 0); empty: one unit on every cell.
     const std::vector<double>* precipitation = nullptr;
@@ -94,6 +143,9 @@ struct Catchment {
 // are interior cells (the moves hold a cycle) stops with a message.
 FlowStatus AccumulateWater(const Dem& dem, const FlowRouting& fr, const CatchmentSettings& s, Catchment& out,
                            const Feedback& progress = {});
+// The same over an order already built from fr.
+FlowStatus AccumulateWater(const Dem& dem, const FlowOrder& order, const CatchmentSettings& s, Catchment& out,
+                           const Feedback& progress = {});
 
 struct Importance {
     std::vector<double> value;  // per cell; NaN where no value is written
@@ -104,6 +156,9 @@ struct Importance {
 // is not 0) passed through each cell. `targets` holds one value per cell
 // (null as 0).
 FlowStatus ImportanceOfCells(const Dem& dem, const FlowRouting& fr, const Catchment& water,
+                             const std::vector<double>& targets, Importance& out, const Feedback& progress = {});
+// The same over an order already built from fr.
+FlowStatus ImportanceOfCells(const Dem& dem, const FlowOrder& order, const Catchment& water,
                              const std::vector<double>& targets, Importance& out, const Feedback& progress = {});
 
 }  // namespace tv

@@ -98,8 +98,10 @@ TopogResult TopogCompute(const RasterData& in, const TopogSettings& s, TopogOutp
     cs.precipitation = s.uniformRain ? nullptr : &rain;
     cs.specific = s.specific;
     cs.outsideInflow = s.outsideInflow;
+    // The catchment and the importance walk the same order.
+    const FlowOrder order(fr);
     Catchment water;
-    st = AccumulateWater(dem, fr, cs, water, progress);
+    st = AccumulateWater(dem, order, cs, water, progress);
     if (!st.ok) return fail(st.message);
 
     if (s.catchment) {
@@ -119,7 +121,7 @@ TopogResult TopogCompute(const RasterData& in, const TopogSettings& s, TopogOutp
     }
     if (s.importance) {
         Importance imp;
-        st = ImportanceOfCells(dem, fr, water, targets, imp, progress);
+        st = ImportanceOfCells(dem, order, water, targets, imp, progress);
         if (!st.ok) return fail(st.message);
         if (!imp.warning.empty()) result.warnings.push_back(imp.warning);
         out.variables[iImp - 1].grid = std::move(imp.value);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -891,6 +892,177 @@ TEST(FlowProperties, MovesInACycle) {
     st = ImportanceOfCells(d, fr, w, t, imp);
     EXPECT_FALSE(st.ok);
     EXPECT_EQ(st.message, cycle);
+}
+
+// Catchment (one unit of rain per cell area) and importance summed again
+// over the same flow order with every value held in extended precision: each
+// comes out as the exact sum to about 1e-18 relative.
+struct ExtendedSums {
+    std::vector<long double> total, importance;
+};
+
+ExtendedSums SumsInExtendedPrecision(const Dem& d, const FlowRouting& fr, const std::vector<int>& targets) {
+    using L = long double;
+    const std::size_t n = d.size();
+    const FlowOrder order(fr);
+    const std::vector<int>& nodes = order.order();
+    auto cellsOf = [&](int area) -> const std::vector<int>& { return fr.areaCells[static_cast<std::size_t>(-area)]; };
+    std::vector<char> inside(n, 0);
+    for (int c = 2; c <= d.nx - 1; ++c)
+        for (int r = 2; r <= d.ny - 1; ++r) inside[d.idx(r, c)] = 1;
+
+    ExtendedSums out;
+    std::vector<L>& total = out.total;
+    total.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        if (inside[i]) total[i] = d.dx * d.dy;
+    std::vector<L> areaIn(static_cast<std::size_t>(fr.areas) + 1, 0);
+    auto send = [&](const FlowMove& m, L water) {
+        if (m.to < 0) areaIn[static_cast<std::size_t>(-m.to)] += water;
+        else if (inside[static_cast<std::size_t>(m.to)]) total[static_cast<std::size_t>(m.to)] += water;
+    };
+    for (int v : nodes) {
+        if (v >= 0) {
+            if (inside[static_cast<std::size_t>(v)])
+                order.forEachOut(v, [&](const FlowMove& m) { send(m, total[static_cast<std::size_t>(v)] * m.f); });
+            continue;
+        }
+        L gathered = 0;
+        for (int z : cellsOf(v)) {
+            total[static_cast<std::size_t>(z)] += areaIn[static_cast<std::size_t>(-v)];
+            gathered += total[static_cast<std::size_t>(z)];
+        }
+        order.forEachOut(v, [&](const FlowMove& m) { send(m, gathered * m.f); });
+    }
+
+    // Range: the targets and every cell with a move towards one.
+    std::vector<char> isTarget(n, 0), range(n, 0), areaRange(static_cast<std::size_t>(fr.areas) + 1, 0);
+    for (int t : targets) isTarget[static_cast<std::size_t>(t)] = range[static_cast<std::size_t>(t)] = 1;
+    for (std::size_t i = nodes.size(); i-- > 0;) {
+        const int v = nodes[i];
+        bool down = false;
+        order.forEachOut(v, [&](const FlowMove& m) {
+            down = down ||
+                   (m.to >= 0 ? range[static_cast<std::size_t>(m.to)] : areaRange[static_cast<std::size_t>(-m.to)]);
+        });
+        if (v >= 0) {
+            range[static_cast<std::size_t>(v)] |= down;
+            continue;
+        }
+        for (int z : cellsOf(v)) {
+            range[static_cast<std::size_t>(z)] |= down;
+            areaRange[static_cast<std::size_t>(-v)] |= range[static_cast<std::size_t>(z)];
+        }
+    }
+
+    // The targets' shares of the water flowing into them from cells in range.
+    std::vector<L> value(n, 0);
+    std::vector<L>& imp = out.importance;
+    imp.assign(n, 0);
+    std::vector<std::vector<int>> targetsOfArea(static_cast<std::size_t>(fr.areas) + 1);
+    for (int t : targets)
+        if (const int a = fr.still[static_cast<std::size_t>(t)]; a > 0)
+            targetsOfArea[static_cast<std::size_t>(a)].push_back(t);
+    auto from = [&](const FlowMove& m, int x) {
+        if (isTarget[static_cast<std::size_t>(x)] || !range[static_cast<std::size_t>(x)]) return;
+        const L water = total[static_cast<std::size_t>(x)] * m.f;
+        if (m.to >= 0) {
+            if (isTarget[static_cast<std::size_t>(m.to)]) value[static_cast<std::size_t>(m.to)] += water;
+        } else {
+            for (int t : targetsOfArea[static_cast<std::size_t>(-m.to)]) value[static_cast<std::size_t>(t)] += water;
+        }
+    };
+    for (std::size_t x = 0; x < n; ++x)
+        if (fr.still[x] == 0)
+            for (std::size_t k = fr.fromStart[x]; k < fr.fromStart[x + 1]; ++k) from(fr.moves[k], static_cast<int>(x));
+    for (int a = 1; a <= fr.areas; ++a)
+        order.forEachOut(-a, [&](const FlowMove& m) {
+            for (int x : cellsOf(-a)) from(m, x);
+        });
+    L sum = 0;
+    for (int t : targets) sum += value[static_cast<std::size_t>(t)];
+    for (int t : targets) {
+        value[static_cast<std::size_t>(t)] /= sum;
+        imp[static_cast<std::size_t>(t)] = 1;
+    }
+
+    // Upstream: value(x) = total(x) * sum over moves of f * value(z) / total(z).
+    std::vector<L> areaPerWater(static_cast<std::size_t>(fr.areas) + 1, 0);
+    auto perWater = [&](const FlowMove& m) -> L {
+        if (m.to < 0) return m.f * areaPerWater[static_cast<std::size_t>(-m.to)];
+        const std::size_t z = static_cast<std::size_t>(m.to);
+        return range[z] && total[z] > 0 ? m.f * value[z] / total[z] : 0;
+    };
+    for (std::size_t i = nodes.size(); i-- > 0;) {
+        const int v = nodes[i];
+        L q = 0;
+        order.forEachOut(v, [&](const FlowMove& m) { q += perWater(m); });
+        if (v >= 0) {
+            const std::size_t x = static_cast<std::size_t>(v);
+            if (!isTarget[x] && range[x]) imp[x] = value[x] = total[x] * q;
+            continue;
+        }
+        L s = 0;
+        for (int zi : cellsOf(v)) {
+            const std::size_t z = static_cast<std::size_t>(zi);
+            if (!range[z]) continue;
+            if (!isTarget[z]) imp[z] = value[z] = total[z] * q;
+            if (total[z] > 0) s += value[z] / total[z];
+        }
+        areaPerWater[static_cast<std::size_t>(-v)] = s;
+    }
+    return out;
+}
+
+// A coast with level steps inland: the importance of a cell upstream of a
+// still-water area sums over every cell of the area. Added one by one in
+// double those sums stray from the exact ones by up to 7e-13 relative on this
+// grid (2.7e-12 on 1000 x 1000); the values stay within rounding of them.
+TEST(FlowProperties, CatchmentAndImportanceStayWithinRoundingOfTheExactSums) {
+    if (std::numeric_limits<long double>::digits <= std::numeric_limits<double>::digits)
+        GTEST_SKIP() << "long double is no wider than double here";
+    const int n = 300, sea = 90;
+    const Dem d = MakeDem(n, n, 10, 10, [](int r, int c) {
+        if (c <= sea) return 0.0;
+        const double hills = (c - sea) * 0.05 + 8 * std::sin(r / 37.0) * std::cos(c / 53.0) +
+                             static_cast<double>((r * 7919 + c * 104729) % 13) * 0.1;
+        return std::max(0.5, std::round(hills * 4) / 4);
+    });
+    FlowRouting fr;
+    ASSERT_TRUE(RouteFlow(d, StillAreaLimit(n, n, 10), fr).ok);
+    std::vector<double> t(d.size(), 0.0);
+    std::vector<int> targets;
+    for (int c = 25; c < n; c += 25)
+        for (int r = 25; r < n; r += 25) {
+            t[d.idx(r, c)] = 1;
+            targets.push_back(static_cast<int>(d.idx(r, c)));
+        }
+    const FlowOrder order(fr);
+    ASSERT_TRUE(order.usable());
+    Catchment w;
+    ASSERT_TRUE(AccumulateWater(d, order, CatchmentSettings{}, w).ok);
+    Importance imp;
+    ASSERT_TRUE(ImportanceOfCells(d, order, w, t, imp).ok);
+    const ExtendedSums exact = SumsInExtendedPrecision(d, fr, targets);
+
+    struct Worst {
+        double rel = 0;
+        std::size_t at = 0;
+    };
+    auto worst = [&](const std::vector<double>& got, const std::vector<long double>& want) {
+        Worst k;
+        for (int c = 2; c <= n - 1; ++c)
+            for (int r = 2; r <= n - 1; ++r) {
+                const std::size_t i = d.idx(r, c);
+                const long double e = want[i];
+                const double rel = static_cast<double>(e == 0 ? std::fabs(got[i]) : std::fabs((got[i] - e) / e));
+                if (!(rel <= k.rel)) k = {rel, i};
+            }
+        return k;
+    };
+    const Worst wc = worst(w.total, exact.total), wi = worst(imp.value, exact.importance);
+    EXPECT_LE(wc.rel, 1e-14) << "catchment at cell " << wc.at;
+    EXPECT_LE(wi.rel, 1e-14) << "importance at cell " << wi.at;
 }
 
 }  // namespace
