@@ -140,22 +140,6 @@ std::string_view FieldReader::buffered() {
     return std::string_view(cur_, static_cast<std::size_t>(lim_ - cur_) - kScanPad);
 }
 
-std::string_view FieldReader::buffered(std::size_t want) {
-    const std::size_t need = want + kScanPad;
-    if (!fileDone_ && static_cast<std::size_t>(lim_ - cur_) < need) {
-        if (buf_.size() < need + 1) {
-            const std::size_t off = static_cast<std::size_t>(cur_ - buf_.data());
-            const std::size_t have = static_cast<std::size_t>(lim_ - cur_);
-            buf_.resize(off + need + 1);
-            cur_ = buf_.data() + off;
-            lim_ = cur_ + have;
-        }
-        while (static_cast<std::size_t>(lim_ - cur_) < need && refill()) {
-        }
-    }
-    return buffered();
-}
-
 // Consumes the separator at p, or nothing at the end of the data.
 const char* FieldReader::afterSeparator(const char* p) {
     if (p >= lim_) return p;

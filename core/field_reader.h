@@ -117,9 +117,6 @@ public:
     // may be read too (they are the buffer's, whatever they hold).
     static constexpr std::size_t kScanPad = 16;
     std::string_view buffered();
-    // The same, topped up first to at least `want` bytes where the file holds
-    // them (the buffer grows to hold that many): a scan of many lines at once.
-    std::string_view buffered(std::size_t want);
     // Consumes the first n bytes of buffered(), which end just after an LF,
     // as reading the fields of those lines would.
     void consumeLines(std::size_t n) {

@@ -290,104 +290,23 @@ void DimensionAhead(RasterData& d, const RasterSize& s, PageFaulter& faulter) {
 // Lines longer than this are read value by value.
 constexpr std::size_t kPlainLineMax = 1 << 15;
 
-// What the read of the rows keeps from one piece of the file to the next.
-struct RowsWork {
-    std::vector<const char*> starts;              // the lines of the piece, and the end of the last
-    std::vector<std::vector<LaterValue>> laters;  // for each line
-    std::vector<char> plain;                      // for each line: read by ReadPlainRow
-};
-
-// Reads the rows of variable v into d from the top (row pixely) down. Plain
-// rows (ReadPlainRow) are read many at once from a large piece of the
-// buffer, on several threads, each into its own cells; any other row is read
-// value by value (ReadRow) on this thread where it stands in the file, so
-// the first fault in the file is the one told. before(row) is called on this
-// thread for each row in file order before the row counts as read.
-// Returns "" or the message that names the variable and the row.
-template <class BeforeRow>
-std::string ReadStoredRows(FieldReader& r, RasterData& d, int v, std::string& conv, RowsWork& w,
-                           const RasterReadLimits& limits, BeforeRow&& before) {
+// Reads one row of variable v into d: straight from its line when it is
+// plain (ReadPlainRow), else value by value (ReadRow). Returns "" or the
+// message that names the variable and the row.
+std::string ReadStoredRow(FieldReader& r, RasterData& d, int v, int row, std::string& conv,
+                          std::vector<LaterValue>& later, const RasterReadLimits& limits) {
     const int px = d.pixelx();
-    // Pieces may set the cells of rows beyond one read value by value (they
-    // are set again when those rows are read): down to row `ahead`. Should
-    // the read stop, they are left empty, as if never read.
-    int ahead = d.pixely() + 1;
-    const auto valueByValue = [&](int row) {
-        std::string m =
-            ReadRow(r, px, v, row, [&](int c, std::string_view raw) { StoreValue(d, v, row, c, raw, conv); });
-        if (!m.empty())
-            for (int below = row - 1; below >= ahead; --below)
-                std::memset(d.cells().cellsFrom(d.cellIndex(v, below, 1)), 0,
-                            static_cast<std::size_t>(px) * sizeof(std::uint32_t));
-        return m;
-    };
-    // Large files in larger pieces, so that the threads are started less
-    // often; a small one within the reader's usual buffer.
-    const std::size_t piece = limits.pieceBytes > 0
-                                  ? limits.pieceBytes
-                                  : std::clamp<std::size_t>(static_cast<std::size_t>(r.size() / 16),
-                                                            std::size_t{1} << 20, std::size_t{8} << 20);
-    int row = d.pixely();
-    while (row >= 1) {
-        std::string_view b = limits.plainRows ? r.buffered(piece) : std::string_view();
-        if (b.size() > piece) b = b.substr(0, piece);  // the bytes past it stay readable
-        // The lines of the piece, as many as there are rows left.
-        w.starts.clear();
-        const char* p = b.data();
-        const char* const end = b.data() + b.size();
-        while (static_cast<int>(w.starts.size()) < row && p < end) {
-            const char* nl = static_cast<const char*>(
-                std::memchr(p, '\n', std::min(static_cast<std::size_t>(end - p), kPlainLineMax)));
-            if (!nl) break;
-            w.starts.push_back(p);
-            p = nl + 1;
-        }
-        const int n = static_cast<int>(w.starts.size());
-        w.starts.push_back(p);
-        if (n == 0) {
-            before(row);
-            if (std::string m = valueByValue(row); !m.empty()) return m;
-            --row;
-            continue;
-        }
-        if (w.laters.size() < static_cast<std::size_t>(n)) w.laters.resize(static_cast<std::size_t>(n));
-        w.plain.assign(static_cast<std::size_t>(n), 0);
-        const unsigned threads = WorkerThreads(limits.threads, static_cast<double>(p - b.data()) * 4);
-        const int perItem = std::max(1, n / static_cast<int>(4 * threads));
-        const int items = (n + perItem - 1) / perItem;
-        int taken = n;  // lines read plain, from the first
-        const int top = row;
-        ahead = std::min(ahead, top - n + 1);
-        ParallelOrdered(
-            0, items - 1, threads,
-            [&](int k) {
-                for (int i = k * perItem, e = std::min(n, i + perItem); i < e; ++i) {
-                    const auto at = static_cast<std::size_t>(i);
-                    w.plain[at] = ReadPlainRow(w.starts[at], w.starts[at + 1] - 1, px,
-                                               d.cells().cellsFrom(d.cellIndex(v, top - i, 1)), w.laters[at]);
-                }
-            },
-            [&](int k) {
-                for (int i = k * perItem, e = std::min(n, i + perItem); i < e; ++i) {
-                    const auto at = static_cast<std::size_t>(i);
-                    before(top - i);
-                    if (!w.plain[at]) {
-                        taken = i;
-                        return false;
-                    }
-                    for (const LaterValue& l : w.laters[at]) StoreValue(d, v, top - i, l.col + 1, l.raw, conv);
-                }
-                return true;
-            });
-        if (taken > 0) r.consumeLines(static_cast<std::size_t>(w.starts[static_cast<std::size_t>(taken)] - b.data()));
-        row -= taken;
-        if (taken < n) {
-            // Its before() has been called.
-            if (std::string m = valueByValue(row); !m.empty()) return m;
-            --row;
+    const std::string_view b = limits.plainRows ? r.buffered() : std::string_view();
+    const char* nl =
+        b.empty() ? nullptr : static_cast<const char*>(std::memchr(b.data(), '\n', std::min(b.size(), kPlainLineMax)));
+    if (nl) {
+        if (ReadPlainRow(b.data(), nl, px, d.cells().cellsFrom(d.cellIndex(v, row, 1)), later)) {
+            for (const LaterValue& l : later) StoreValue(d, v, row, l.col + 1, l.raw, conv);
+            r.consumeLines(static_cast<std::size_t>(nl + 1 - b.data()));
+            return {};
         }
     }
-    return {};
+    return ReadRow(r, px, v, row, [&](int c, std::string_view raw) { StoreValue(d, v, row, c, raw, conv); });
 }
 
 }  // namespace
@@ -430,7 +349,7 @@ std::string CheckRaster(FieldReader& r, const std::string& filename, RasterSize&
     const Feedback silent;
     ProgressTicker ticker(into ? ctx.progress : silent, "", " %");
     std::string name, first, conv;
-    RowsWork work;
+    std::vector<LaterValue> later;
     for (int i = 1; i <= size.valn; ++i) {
         if (!r.next(name)) return CutShortAt(i, size.pixely);
         if (into) into->setValname(i, name);
@@ -440,17 +359,15 @@ std::string CheckRaster(FieldReader& r, const std::string& filename, RasterSize&
         l += name;
         line(l);
         if (m = CheckNameLine(r, i); !m.empty()) return m;
-        if (into) {
-            m = ReadStoredRows(r, *into, i, conv, work, limits, [&](int row) {
-                ctx.progress.yield();
-                ticker.tick(
-                    Percent(static_cast<double>(i) * size.pixely - row, static_cast<double>(size.pixely) * size.valn));
-            });
-            if (!m.empty()) return m;
-            continue;
-        }
         for (int row = size.pixely; row >= 1; --row) {
             ctx.progress.yield();
+            if (into) {
+                ticker.tick(
+                    Percent(static_cast<double>(i) * size.pixely - row, static_cast<double>(size.pixely) * size.valn));
+                m = ReadStoredRow(r, *into, i, row, conv, later, limits);
+                if (!m.empty()) return m;
+                continue;
+            }
             m = ReadRow(r, size.pixelx, i, row, [&](int c, std::string_view raw) {
                 if (c != 1 || !log) return;
                 first = SjisToUtf8(raw);
@@ -537,15 +454,16 @@ std::string RasterReadText(FieldReader& r, RasterData& d, const FileContext& ctx
     const int valn = d.valn(), py = d.pixely();
     ProgressTicker ticker(ctx.progress, "", " %");
     std::string name, conv;
-    RowsWork work;
+    std::vector<LaterValue> later;
     for (int j = 1; j <= valn; ++j) {
         if (!r.next(name)) return CutShortAt(j, py);
         if (m = CheckNameLine(r, j); !m.empty()) return m;
         d.setValname(j, name);
-        m = ReadStoredRows(r, d, j, conv, work, limits, [&](int row) {
+        for (int row = py; row >= 1; --row) {
             ticker.tick(Percent(static_cast<double>(j) * py - row, static_cast<double>(py) * valn));
-        });
-        if (!m.empty()) return m;
+            m = ReadStoredRow(r, d, j, row, conv, later, limits);
+            if (!m.empty()) return m;
+        }
     }
     return CheckEnd(r, valn);
 }

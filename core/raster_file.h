@@ -34,10 +34,6 @@ struct RasterReadLimits {
     // Rows whose line holds just the values are read straight from the line;
     // false reads every row value by value.
     bool plainRows = true;
-    // Threads that read plain rows (0: as many as the work is worth) and the
-    // bytes of the file taken at once for them (0: 1 MB).
-    int threads = 0;
-    std::size_t pieceBytes = 0;
 };
 
 // The check and the read of the two routines above over a reader opened by

@@ -438,15 +438,6 @@ std::string ReadBothWays(const std::string& file, const RasterReadLimits& limits
     return out + "--\n" + Dump(m + "|" + fault, d);
 }
 
-// The plain rows read as the read chooses, on one thread, and on four
-// threads from pieces of the file so small that each holds a line or a few,
-// or a whole variable: the same grid and the same first fault every time.
-const RasterReadLimits kPieces[] = {{}, {true, 1, 0}, {true, 4, 24}, {true, 4, 80}, {true, 4, 1 << 20}};
-
-std::string PiecesText(const RasterReadLimits& l) {
-    return " (threads " + std::to_string(l.threads) + ", pieces of " + std::to_string(l.pieceBytes) + " bytes)";
-}
-
 // Rows whose line holds just the values are read straight from the line;
 // every other row value by value. Mixed in any way, they give what the
 // value-by-value read gives: cells, messages and all.
@@ -502,15 +493,12 @@ TEST_F(RasterFileTest, RowsReadFromTheirLinesAsValueByValue) {
         text += c.tail;
         WriteRaw("t.csv", text);
         const std::string byValue = ReadBothWays("t.csv", RasterReadLimits{false});
-        for (const RasterReadLimits& limits : kPieces)
-            EXPECT_EQ(ReadBothWays("t.csv", limits), byValue) << c.what << PiecesText(limits);
+        EXPECT_EQ(ReadBothWays("t.csv", RasterReadLimits{}), byValue) << c.what;
         // The same text cut short anywhere in its last rows.
         for (std::size_t cut = text.size() - std::min<std::size_t>(text.size(), 40); cut < text.size(); cut += 3) {
             WriteRaw("t.csv", text.substr(0, cut));
-            const std::string cutByValue = ReadBothWays("t.csv", RasterReadLimits{false});
-            for (const RasterReadLimits& limits : kPieces)
-                EXPECT_EQ(ReadBothWays("t.csv", limits), cutByValue)
-                    << c.what << " cut at " << cut << PiecesText(limits);
+            EXPECT_EQ(ReadBothWays("t.csv", RasterReadLimits{}), ReadBothWays("t.csv", RasterReadLimits{false}))
+                << c.what << " cut at " << cut;
         }
     }
     // What the cases read, told plainly for a few of them.
@@ -555,18 +543,14 @@ TEST_F(RasterFileTest, LargeGridsReadFromTheirLinesAsValueByValue) {
         {"reads", text},
         {"a short row late", text.substr(0, lineStart) + "1,2\r\n" + text.substr(lineStart)},
         {"a quoted row late", text.substr(0, lineStart) + "\"" + text.substr(lineStart)},
-        // A row over two lines: the lines after it are other rows than
-        // their place in a piece suggests.
+        // A row over two lines: the rows after it stand one line later.
         {"a quoted line end late", text.substr(0, lineStart) + "\"1\r\n2\"" + text.substr(text.find(',', lineStart))},
         {"cut short late", text.substr(0, late)},
         {"values after the grid", text + "5\r\n"},
     };
     for (const Case& c : cases) {
         WriteRaw("t.csv", c.bytes);
-        const std::string byValue = ReadBothWays("t.csv", RasterReadLimits{false});
-        for (const RasterReadLimits& limits : {RasterReadLimits{}, RasterReadLimits{true, 4, 5000},
-                                               RasterReadLimits{true, 6, 1 << 16}, RasterReadLimits{true, 3, 1 << 22}})
-            EXPECT_EQ(ReadBothWays("t.csv", limits), byValue) << c.what << PiecesText(limits);
+        EXPECT_EQ(ReadBothWays("t.csv", RasterReadLimits{}), ReadBothWays("t.csv", RasterReadLimits{false})) << c.what;
     }
 }
 
