@@ -543,6 +543,8 @@ TEST_F(RasterFileTest, LargeGridsReadFromTheirLinesAsValueByValue) {
         {"reads", text},
         {"a short row late", text.substr(0, lineStart) + "1,2\r\n" + text.substr(lineStart)},
         {"a quoted row late", text.substr(0, lineStart) + "\"" + text.substr(lineStart)},
+        // A row over two lines: the rows after it stand one line later.
+        {"a quoted line end late", text.substr(0, lineStart) + "\"1\r\n2\"" + text.substr(text.find(',', lineStart))},
         {"cut short late", text.substr(0, late)},
         {"values after the grid", text + "5\r\n"},
     };
