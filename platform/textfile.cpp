@@ -39,7 +39,8 @@ int escapedByte(const char* p, std::size_t il) {
     return ((b1 - 0xB0) << 6) | (b2 & 0x3F);
 }
 
-// One converter per direction, opened once. The program has one thread.
+// One converter per direction and thread, opened once: a converter keeps its
+// state between calls, so threads that read files at once each have their own.
 std::string convert(bool toUtf8Text, std::string_view in) {
     struct Conv {
         iconv_t cd;
@@ -48,8 +49,8 @@ std::string convert(bool toUtf8Text, std::string_view in) {
             if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
         }
     };
-    static Conv toUtf8("UTF-8", "CP932");
-    static Conv toSjis("CP932", "UTF-8");
+    static thread_local Conv toUtf8("UTF-8", "CP932");
+    static thread_local Conv toSjis("CP932", "UTF-8");
     Conv& c = toUtf8Text ? toUtf8 : toSjis;
     std::string out;
     if (c.cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
