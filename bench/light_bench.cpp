@@ -200,8 +200,8 @@ int main(int argc, char** argv) {
         Dem d = MakeDem(2000);
         WriteAsciiGrid(d, asc);
         auto t = std::chrono::steady_clock::now();
-        std::vector<double> a = Aspect(d, 0);
-        std::vector<double> s = Inclination(d);
+        const OperatorGrid a = Aspect(d, 0);
+        const OperatorGrid s = Inclination(d);
         const double ours = seconds(t);
         const double aspect = bench::timeCommand("gdaldem aspect " + asc + " " + (dir / "aspect.tif").string());
         const double slope = bench::timeCommand("gdaldem slope " + asc + " " + (dir / "slope.tif").string());

@@ -195,15 +195,24 @@ int main(int argc, char** argv) {
 
         Dem g;
         DemFromVariable(d, 1, g);
-        auto t = std::chrono::steady_clock::now();
-        std::vector<double> a = Inclination(g);
-        std::vector<double> b = Laplacian(g);
-        const double ops = seconds(t);
-        const Spent slopeInMemory = Timed({"gdaldem", "slope", asc, (dir / "slope.tif").string()});
+        // Alternating rounds, medians: the machine may be shared.
+        std::vector<double> ours, peer;
+        std::size_t cells = 0;
+        for (int i = 0; i < 5; ++i) {
+            auto t = std::chrono::steady_clock::now();
+            {
+                const OperatorGrid a = Inclination(g);
+                const OperatorGrid b = Laplacian(g);
+                ours.push_back(seconds(t));
+                cells = a.size() + b.size();
+            }
+            peer.push_back(Timed({"gdaldem", "slope", asc, (dir / "slope.tif").string()}).seconds);
+        }
+        const double o = Median(ours), p = Median(peer);
         std::printf(
-            "  operators in memory   %6.2f s   (%zu + %zu cells); peer gdaldem slope %6.2f s; ratio %.2f"
+            "  operators in memory   %6.2f s   (%zu cells, median of %zu); peer gdaldem slope %6.2f s; ratio %.2f"
             " (goal <= 0.2)\n",
-            ops, a.size(), b.size(), slopeInMemory.seconds, ops / slopeInMemory.seconds);
+            o, cells, ours.size(), p, o / p);
     }
     {
         // The window in a process of its own, file to file, so that its peak

@@ -15,7 +15,9 @@
 namespace tv {
 
 // Calls fn(c) for every column c = from..to of a grid of nx columns and
-// cellsPerColumn cells each (a measure of the work of one column).
+// cellsPerColumn cells each (a measure of the work of one column). The
+// threads are started once for all the columns; the text of each block of
+// columns is shown once the columns before the block are done.
 template <class Fn>
 void ForColumns(int from, int to, int nx, double workPerColumn, const Feedback& progress, const std::string& label,
                 Fn fn) {
@@ -23,11 +25,14 @@ void ForColumns(int from, int to, int nx, double workPerColumn, const Feedback& 
     const int columns = to - from + 1;
     const unsigned threads = WorkerThreads(workPerColumn * columns);
     const int block = threads == 1 ? 1 : std::max(static_cast<int>(threads) * 4, columns / 20);
-    for (int b = from; b <= to; b += block) {
-        const int e = std::min(to, b + block - 1);
+    const auto text = [&](int b) {
         if (progress) progress(label + NumberText(Percent(b, nx)) + "%");
-        ParallelFor(b, e, threads, fn);
-    }
+    };
+    text(from);
+    ParallelOrdered(from, to, threads, fn, [&](int c) {
+        if (c < to && (c + 1 - from) % block == 0) text(c + 1);
+        return true;
+    });
 }
 
 }  // namespace tv

@@ -13,11 +13,13 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/feedback.h"
 #include "core/pi.h"
+#include "core/text_cells.h"
 
 namespace tv {
 
@@ -55,7 +57,12 @@ bool DemFromVariable(const RasterData& d, int v, Dem& dem, std::string* message 
 
 // Stores a grid as variable v: NaN as "null", every other value as its
 // NumberText.
-void StoreGrid(RasterData& d, int v, const std::vector<double>& g, int nx, int ny);
+void StoreGrid(RasterData& d, int v, std::span<const double> g, int nx, int ny);
+
+// The grid a local operator returns. Every cell is written by the threads
+// that compute the columns (the outer ring as NaN), so its memory comes
+// zeroed from the system, on large pages, with no filling pass before.
+using OperatorGrid = std::vector<double, detail::ZeroedAllocator<double>>;
 
 // The slope angle and the Laplacian of interior cell i (see Inclination and
 // Laplacian), for a tool that makes them cell by cell.
@@ -72,17 +79,20 @@ inline double LaplacianAt(const Dem& dem, std::size_t i) {
     return (dem.h[i + ny] + dem.h[i - ny] - 2 * e) / dem.dx + (dem.h[i - 1] + dem.h[i + 1] - 2 * e) / dem.dy;
 }
 
+// The compass azimuth of interior cell i (see Aspect).
+double AspectAt(const Dem& dem, double t9, std::size_t i);
+
 // Slope angle in degrees of every interior cell from the central differences
 // p, q: arccos(1 / sqrt(1 + p^2 + q^2)) * 180 / pi (0 on level ground); the
 // outer ring NaN. Feedback `label` & percentage & "%" before each column.
-std::vector<double> Inclination(const Dem& dem, const Feedback& progress = {}, const std::string& label = "傾斜");
+OperatorGrid Inclination(const Dem& dem, const Feedback& progress = {}, const std::string& label = "傾斜");
 
 // Second differences divided once by the cell width and height; outer ring NaN.
-std::vector<double> Laplacian(const Dem& dem, const Feedback& progress = {});
+OperatorGrid Laplacian(const Dem& dem, const Feedback& progress = {});
 
 // Compass azimuth (degrees, clockwise from north) of the downslope direction
 // of every interior cell, for a grid whose +y axis points to azimuth t9; a
 // level cell gets t9 + 90. Outer ring NaN.
-std::vector<double> Aspect(const Dem& dem, double t9, const Feedback& progress = {});
+OperatorGrid Aspect(const Dem& dem, double t9, const Feedback& progress = {});
 
 }  // namespace tv

@@ -260,5 +260,38 @@ TEST(TopogRun, TextsThatAreNotNumbersRefuseTheRun) {
     }
 }
 
+// The grid operators write every cell: NaN on the outer ring, the cell's own
+// value inside, on grids too narrow for an interior, with the edge columns
+// written beside the first and last interior columns, and on grids large
+// enough to be split among threads.
+TEST(GridOperators, EveryCellIsTheRingOrTheCellsValue) {
+    struct Shape {
+        int nx, ny;
+    };
+    const Shape shapes[] = {{0, 0}, {1, 1}, {2, 5}, {5, 2}, {1, 7}, {7, 1}, {3, 3}, {3, 8}, {8, 3}, {4, 4}, {700, 600}};
+    const double t9 = 30;
+    for (const Shape& sh : shapes) {
+        const Dem dem = test::MakeDem(sh.nx, sh.ny, 10, 7.5, [](int r, int c) {
+            return 3 * std::sin(r * 0.7) + 5 * std::cos(c * 1.3) + r * c * 0.01;
+        });
+        const OperatorGrid incl = Inclination(dem), lap = Laplacian(dem), asp = Aspect(dem, t9);
+        ASSERT_EQ(incl.size(), dem.size());
+        ASSERT_EQ(lap.size(), dem.size());
+        ASSERT_EQ(asp.size(), dem.size());
+        int wrong = 0;
+        for (int c = 1; c <= sh.nx; ++c)
+            for (int r = 1; r <= sh.ny; ++r) {
+                const std::size_t i = dem.idx(r, c);
+                if (!dem.interior(r, c)) {
+                    wrong += !std::isnan(incl[i]) + !std::isnan(lap[i]) + !std::isnan(asp[i]);
+                } else {
+                    wrong += (incl[i] != InclinationAt(dem, i)) + (lap[i] != LaplacianAt(dem, i)) +
+                             (asp[i] != AspectAt(dem, t9, i));
+                }
+            }
+        EXPECT_EQ(wrong, 0) << sh.nx << " x " << sh.ny;
+    }
+}
+
 }  // namespace
 }  // namespace tv
