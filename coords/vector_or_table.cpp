@@ -1,6 +1,5 @@
 #include "coords/vector_or_table.h"
 
-#include <filesystem>
 #include <stdexcept>
 
 #include "core/file_common.h"
@@ -19,8 +18,6 @@
 namespace tv {
 
 namespace {
-
-std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 // The first field of the file; stopped with a message naming the file when
 // it cannot be opened.

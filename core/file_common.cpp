@@ -38,14 +38,14 @@ bool IsWorkFile(const std::string& path, const std::string& work) {
     return std::any_of(std::begin(kNames), std::end(kNames), [&](const char* n) { return SameFile(path, n); });
 }
 
+std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
 std::string WorkFileInputMessage(const std::string& path) {
-    return "作業ファイルと同じ名前のファイルは読み込めません．名前を変えてください：" +
-           std::filesystem::path(path).filename().string();
+    return "作業ファイルと同じ名前のファイルは読み込めません．名前を変えてください：" + FileNameOf(path);
 }
 
 std::string WorkFileOutputMessage(const std::string& path) {
-    return "作業ファイルと同じ名前のファイルには書き込めません．別の名前にしてください：" +
-           std::filesystem::path(path).filename().string();
+    return "作業ファイルと同じ名前のファイルには書き込めません．別の名前にしてください：" + FileNameOf(path);
 }
 
 bool OwnWorkFile(const std::string& name) {

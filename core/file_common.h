@@ -16,6 +16,9 @@
 
 namespace tv {
 
+// The last part of a path: the file's name without its folders.
+std::string FileNameOf(const std::string& path);
+
 std::string CannotOpenMessage(const std::string& path);
 std::string CannotWriteMessage(const std::string& path);
 

@@ -30,6 +30,9 @@ namespace tv {
 // Number text: a blank before zero and positive numbers, "-" before negative
 // ones, no 0 before the point of a magnitude below 1 (" .5", "-.25").
 std::string NumberText(double v);
+// Whether a text is NumberText of a value that is not finite (" Inf", "-Inf",
+// " NaN"), as a file holds it.
+inline bool IsNonFiniteText(std::string_view t) { return t == " Inf" || t == "-Inf" || t == " NaN"; }
 // Print form of files: NumberText followed by one blank (" 3 ", "-5 ").
 std::string NumberPrint(double v);
 // Appends the print form (or the number text) to out without a temporary.

@@ -176,12 +176,6 @@ std::string CheckEnd(FieldReader& r, int valn) {
     return {};
 }
 
-inline bool IsAscii(std::string_view s) {
-    for (unsigned char c : s)
-        if (c >= 0x80) return false;
-    return true;
-}
-
 // One value as the reader keeps it: empty and "null" as "null", other texts
 // as UTF-8 (conv: room for a conversion).
 inline void StoreValue(RasterData& d, int v, int row, int c, std::string_view raw, std::string& conv) {
@@ -487,8 +481,6 @@ std::string ExtentFault(const RasterSize& s) {
 }
 
 // The number texts of a value that is not finite, as NumberText writes them.
-bool NonFiniteText(std::string_view t) { return t == " Inf" || t == "-Inf" || t == " NaN"; }
-
 // The first value of a row that is the text of no finite number.
 struct TextFault {
     int v = 0, row = 0, column = 0;  // v 0: none
@@ -519,7 +511,7 @@ void AppendStoredRow(const RasterData& d, int v, int row, const std::string& mis
         if (x.empty() || x == "null" || x == missvalue) {
             if (x != "null") missing(c);
             t += "null,";
-        } else if (NonFiniteText(x)) {
+        } else if (IsNonFiniteText(x)) {
             if (fault.v == 0) fault = TextFault{v, row, c, std::string(x)};
             t += "null,";
         } else {

@@ -1,6 +1,5 @@
 #include "core/read_table.h"
 
-#include <filesystem>
 #include <stdexcept>
 
 #include "core/file_common.h"
@@ -16,7 +15,7 @@ FileReadStatus ReadTableFile(const WorkFileReadLock& lock, VectorData& d, const 
     RunStatus r;
     if (o.trimCommas) r = filecomma(o.path, o.workFile);
     else if (!CopyFileAtomic(o.path, o.workFile)) r = RunStatus::Stop(CannotWriteMessage(o.workFile));
-    if (r) r = TableImport(o.workFile, d, o.table, o.progress, std::filesystem::path(o.path).filename().string());
+    if (r) r = TableImport(o.workFile, d, o.table, o.progress, FileNameOf(o.path));
     if (!r) {
         d.clear();
         return FileReadStatus::Stop(FileReadResult::Failed, std::move(r.message));

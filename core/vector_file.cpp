@@ -272,12 +272,6 @@ std::string CheckVector(const Texts& tx, FieldReader& r, const std::string& file
 
 // Reads a text field into a TextCells-bound value: raw bytes when they are
 // ASCII, converted otherwise.
-inline bool IsAscii(std::string_view s) {
-    for (unsigned char c : s)
-        if (c >= 0x80) return false;
-    return true;
-}
-
 class FieldText8 {
 public:
     // The field as UTF-8: a view of the raw bytes when they are ASCII.
@@ -738,8 +732,6 @@ std::string StructureNameMessage(std::string_view name) {
 namespace {
 
 // The number texts of a value that is not finite, as NumberText writes them.
-bool NonFiniteText(std::string_view t) { return t == " Inf" || t == "-Inf" || t == " NaN"; }
-
 std::string FigureNotFinite(const VectorData& d, int j, std::string_view what, std::string_view text) {
     return FigureNotFiniteMessage(j, d.objname(j), what, text);
 }
@@ -770,7 +762,7 @@ std::string VectorWriteFault(const VectorData& d) {
         }
     for (int j = 1, objn = d.objn(); j <= objn; ++j) {
         for (int k = 1; k <= valn; ++k)
-            if (NonFiniteText(d.val(j, k))) return FigureNotFinite(d, j, d.valname(k), d.val(j, k));
+            if (IsNonFiniteText(d.val(j, k))) return FigureNotFinite(d, j, d.valname(k), d.val(j, k));
         for (int i = 1, parts = d.noden(j); i <= parts; ++i) {
             auto xs = d.partX(j, i);
             auto ys = d.partY(j, i);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/file_common.h"
 #include "core/numform.h"
 #include "importers/land_use_tiles.h"
 
@@ -67,11 +68,6 @@ std::string FirstCharacters(std::string_view utf8, std::size_t n) {
         while (at < utf8.size() && ContinuationByte(utf8[at])) ++at;
     }
     return std::string(utf8.substr(0, at));
-}
-
-std::string FileNameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string FindInputNoCase(const std::string& path) {

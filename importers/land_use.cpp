@@ -1,7 +1,6 @@
 #include "importers/land_use.h"
 
 #include <cmath>
-#include <filesystem>
 #include <vector>
 
 #include "core/file_common.h"
@@ -30,8 +29,6 @@ bool TwoDigits(const std::string& t, int& v) {
     v = (t[0] - '0') * 10 + (t[1] - '0');
     return true;
 }
-
-std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 // Values of codes 1 to 100 (index 0 unused).
 std::string NameTable(const LandUseSettings& s, std::vector<std::string>& table) {

@@ -14,6 +14,12 @@
 
 namespace tv {
 
+// The progress text of column c of nx: the label, the percentage of columns
+// and "%".
+inline void ColumnProgress(const Feedback& progress, const std::string& label, int c, int nx) {
+    if (progress) progress(label + NumberText(Percent(c, nx)) + "%");
+}
+
 // Calls fn(c) for every column c = from..to of a grid of nx columns and
 // cellsPerColumn cells each (a measure of the work of one column). The
 // threads are started once for all the columns; the text of each block of
@@ -25,9 +31,7 @@ void ForColumns(int from, int to, int nx, double workPerColumn, const Feedback& 
     const int columns = to - from + 1;
     const unsigned threads = WorkerThreads(workPerColumn * columns);
     const int block = threads == 1 ? 1 : std::max(static_cast<int>(threads) * 4, columns / 20);
-    const auto text = [&](int b) {
-        if (progress) progress(label + NumberText(Percent(b, nx)) + "%");
-    };
+    const auto text = [&](int b) { ColumnProgress(progress, label, b, nx); };
     text(from);
     ParallelOrdered(from, to, threads, fn, [&](int c) {
         if (c < to && (c + 1 - from) % block == 0) text(c + 1);

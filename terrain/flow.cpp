@@ -8,16 +8,13 @@
 #include "core/category.h"
 #include "core/numform.h"
 #include "core/progress_ticker.h"
+#include "terrain/columns.h"
 
 namespace tv {
 
 namespace {
 
 const char* const kCycle = "水の移動が循環しているため計算できません";
-
-void ColumnProgress(const Feedback& progress, const char* phase, int c, int nx) {
-    if (progress) progress(phase + NumberText(Percent(c, nx)) + "%");
-}
 
 // Index offsets of the eight neighbours (E, W, N, S, NE, SW, SE, NW) in a
 // column-major grid of ny rows.

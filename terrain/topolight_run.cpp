@@ -37,10 +37,6 @@ bool ReadWhole(const std::string& text, const std::string& label, int& v, std::s
     return true;
 }
 
-void ColumnProgress(const Feedback& progress, const std::string& label, int c, int nx) {
-    if (progress) progress(label + NumberText(Percent(c, nx)) + "%");
-}
-
 // Search steps between two progress texts of the horizon searches.
 constexpr double kShownSteps = 1e6;
 
