@@ -18,14 +18,6 @@ namespace tv {
 // "a,b," gives a, b and an empty field, "" gives one empty field.
 std::vector<std::string> SplitLine(std::string_view line);
 
-// Whether a text holds only ASCII bytes (and so reads the same in Shift_JIS
-// and UTF-8).
-inline bool IsAscii(std::string_view s) {
-    for (unsigned char c : s)
-        if (c >= 0x80) return false;
-    return true;
-}
-
 class FieldReader;
 // The fields of the next line of a file read by `r` (a line end inside double
 // quotes does not end it; a blank line gives one empty field), as UTF-8;

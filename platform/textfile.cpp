@@ -13,12 +13,6 @@ namespace tv {
 
 namespace {
 
-bool isAscii(std::string_view s) {
-    for (unsigned char c : s)
-        if (c >= 0x80) return false;
-    return true;
-}
-
 // Bytes that are not Shift_JIS travel through the program as the code points
 // U+DC00 + byte (UTF-8 ED B0..B3 80..BF), which no Shift_JIS character and no
 // valid UTF-8 text produces, and are written back as the byte they stood
@@ -136,14 +130,14 @@ std::string decodeExactly(std::string_view sjis) {
 }  // namespace
 
 std::string SjisToUtf8(std::string_view sjis) {
-    if (isAscii(sjis)) return std::string(sjis);
+    if (IsAscii(sjis)) return std::string(sjis);
     std::string utf8 = convert(true, sjis);
     if (convert(false, utf8) != sjis) return decodeExactly(sjis);
     return utf8;
 }
 
 std::string Utf8ToSjis(std::string_view utf8) {
-    if (isAscii(utf8)) return std::string(utf8);
+    if (IsAscii(utf8)) return std::string(utf8);
     return convert(false, utf8);
 }
 
@@ -325,7 +319,7 @@ void TextWriter::write(std::string_view utf8) {
         failed_ = true;
         return;
     }
-    if (isAscii(utf8)) {
+    if (IsAscii(utf8)) {
         writeRaw(utf8);
     } else {
         writeRaw(Utf8ToSjis(utf8));

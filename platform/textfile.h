@@ -8,6 +8,14 @@
 
 namespace tv {
 
+// Whether a text holds only ASCII bytes, which read the same in Shift_JIS and
+// UTF-8 and need no conversion.
+inline bool IsAscii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
 // Shift_JIS bytes to UTF-8. A byte that is not part of a Shift_JIS character
 // becomes the code point U+DC00 + byte (shown as a replacement character),
 // which Utf8ToSjis turns back into that byte: texts read from a file are
