@@ -476,14 +476,14 @@ std::string FieldText(std::string_view text) {
 
 bool WholeNumberText(const std::string& text, long long& value) {
     double v = 0;
-    if (!StrictNumber(text, v) || !std::isfinite(v) || v != std::floor(v) || std::fabs(v) > 9e15) return false;
+    if (!StrictNumber(text, v) || v != std::floor(v) || std::fabs(v) > 9e15) return false;
     value = static_cast<long long>(v);
     return true;
 }
 
 bool RoundedWholeNumber(const std::string& text, long long& value, double limit) {
     double v = 0;
-    if (!StrictNumber(text, v) || !std::isfinite(v) || std::fabs(v) > limit) return false;
+    if (!StrictNumber(text, v) || std::fabs(v) > limit) return false;
     value = static_cast<long long>(RoundHalfEven(v));
     return true;
 }
