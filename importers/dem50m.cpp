@@ -91,11 +91,8 @@ void DEM50m::layout() {
 
     Label24.move(120, 7860, 3300, 255);
     Label25.move(120, 8120, 3300, 255);
-    Drive2.move(120, 8400, 3300, 300);
-    Dir2.move(120, 8740, 3300, 1500);
-    File2.move(3600, 8400, 3700, 1840);
-    Label26.move(7500, 8400, 3900, 255);
-    Text11.move(7500, 8680, 3900, 300);
+    output_.placeListsBeside(120, 8400, 3300, 1500, 3700);
+    output_.placeNameAbove(7500, 8400, 3900);
     Command1.move(7500, 9160, 1500, 450);
     Label3.move(9120, 9260, 2280, 255);
     Command5.move(10200, 9900, 1200, 420);

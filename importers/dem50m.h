@@ -10,6 +10,7 @@
 #include "core/map_sheet_index.h"
 #include "kit/coord_block.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -42,6 +43,7 @@ public:
     TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2)
     TV_CONTROLS(Label, Label20, Label21, Label24, Label25, Label26)
     TV_FILE_SLOT(out_, Drive2, Dir2, File2, Text11)
+    OutputColumn output_{&Label24, out_, &Label26};
     TV_CONTROLS(CommandButton, Command1)
     TV_CONTROLS(Label, Label3)
     TV_CONTROLS(CommandButton, Command5)
