@@ -39,6 +39,9 @@ bool Overlap(const Control& a, const Control& b) {
 // given, and answers the y under the lowest of them, so that a window can
 // place its next row there.
 TEST(OutputColumn, EveryFormKeepsItsControlsApartAndAnswersTheYUnderThem) {
+    const auto nameThenRow = [](OutputColumn& c, Label*) {
+        return c.placeListsInRow(2880, c.placeNameAbove(2880, 4200, 5960) + 100, 5960, 900);
+    };
     const std::vector<Placement> cases = {
         {"place", true, 300, 500, 3700, [](OutputColumn& c, Label*) { return c.place(300, 500, 3700, 1500); }},
         {"place without a label", false, 300, 500, 3700,
@@ -75,16 +78,8 @@ TEST(OutputColumn, EveryFormKeepsItsControlsApartAndAnswersTheYUnderThem) {
              return std::max(y, c.placeNameAbove(7500, 8400, 3900));
          },
          false},
-        {"placeNameAbove without a label, then placeListsInRow", false, 2880, 4200, 5960,
-         [](OutputColumn& c, Label*) {
-             return c.placeListsInRow(2880, c.placeNameAbove(2880, 4200, 5960) + 100, 5960, 900);
-         },
-         false},
-        {"placeNameAbove, then placeListsInRow", true, 2880, 4200, 5960,
-         [](OutputColumn& c, Label*) {
-             return c.placeListsInRow(2880, c.placeNameAbove(2880, 4200, 5960) + 100, 5960, 900);
-         },
-         false},
+        {"placeNameAbove without a label, then placeListsInRow", false, 2880, 4200, 5960, nameThenRow, false},
+        {"placeNameAbove, then placeListsInRow", true, 2880, 4200, 5960, nameThenRow, false},
     };
     for (const Placement& p : cases) {
         SCOPED_TRACE(p.name);
