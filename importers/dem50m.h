@@ -28,6 +28,7 @@ public:
 
     TV_CONTROLS(Label, Label1, Label4, Label6)
     TV_FILE_SLOT(in_, Drive1, Dir1, File1, Text7)
+    OutputColumn inColumn_{&Label6, in_, &Label21};
     TV_CONTROLS(Label, Label7)
     TV_CONTROLS(ListBox, List1)
     TV_CONTROLS(CommandButton, Command2)
