@@ -47,11 +47,7 @@ void TextDictionary::clear() {
 }
 
 std::uint64_t TextDictionary::Key(std::string_view text) {
-    if (text.size() <= 7) {
-        std::uint64_t w = 0;
-        if (!text.empty()) std::memcpy(&w, text.data(), text.size());
-        return w | (static_cast<std::uint64_t>(text.size()) << 56);
-    }
+    if (text.size() <= 7) return ShortKeyOf(text);
     return static_cast<std::uint64_t>(std::hash<std::string_view>{}(text)) | kLongKey;
 }
 

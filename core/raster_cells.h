@@ -51,6 +51,11 @@ public:
     // The key of a text: a text of up to 7 bytes is its own key (its bytes
     // and its length), a longer one is keyed by a hash with the top bit set.
     static std::uint64_t Key(std::string_view text);
+    static constexpr std::uint64_t ShortKeyOf(std::string_view text) {
+        std::uint64_t w = 0;
+        for (std::size_t i = text.size(); i-- > 0;) w = (w << 8) | static_cast<unsigned char>(text[i]);
+        return w | (static_cast<std::uint64_t>(text.size()) << 56);
+    }
     // The key of the n bytes at p, n <= 7, with 8 bytes at p readable.
     static std::uint64_t ShortKey(const char* p, std::size_t n) {
         static constexpr std::uint64_t kMask[8] = {0,          0xff,           0xffff,           0xffffff,

@@ -216,22 +216,21 @@ struct LaterValue {
     return true;
 }
 
+constexpr std::uint64_t kNullKey = TextDictionary::ShortKeyOf("null");
+
 // One value [s, s + n) of a plain row into its 2-byte cell (its index in
 // `dict`), or into `later` when it is not ASCII. False when the value is new
 // and the dictionary is full: the cell is not set then.
 [[gnu::always_inline]] inline bool TakeIndex(const char* s, std::size_t n, int c, RasterCells::Index* cell,
                                              TextDictionary& dict, std::vector<LaterValue>& later) {
     long k;
-    if (n <= 7) {
+    if (n <= 7) [[likely]] {
         std::uint64_t key = TextDictionary::ShortKey(s, n);  // within the line and its pad
-        if (key & 0x8080808080808080ull) {
+        if (key & 0x8080808080808080ull) [[unlikely]] {
             later.push_back({c, std::string_view(s, n)});
             return true;
         }
-        if (n == 0) {
-            static const std::uint64_t kNullKey = TextDictionary::Key("null");
-            key = kNullKey;
-        }
+        key = n == 0 ? kNullKey : key;
         k = dict.findShort(key);
         if (k < 0) [[unlikely]]
             k = dict.intern(key, n == 0 ? std::string_view("null") : std::string_view(s, n));
@@ -243,7 +242,8 @@ struct LaterValue {
         }
         k = dict.intern(text);
     }
-    if (k < 0) return false;
+    if (k < 0) [[unlikely]]
+        return false;
     *cell = static_cast<RasterCells::Index>(k);
     return true;
 }
@@ -310,14 +310,15 @@ PlainRow ReadPlainRow(const char* p, const char* nl, int px, std::vector<LaterVa
 // The plain row into 2-byte cells from `cells` on, or into 4-byte ones.
 PlainRow ReadIndexRow(const char* p, const char* nl, int px, RasterCells::Index* cells, TextDictionary& dict,
                       std::vector<LaterValue>& later) {
-    return ReadPlainRow(p, nl, px, later, [&](const char* s, std::size_t n, int c) {
+    return ReadPlainRow(p, nl, px, later, [&](const char* s, std::size_t n, int c) __attribute__((always_inline)) {
         return TakeIndex(s, n, c, cells + c, dict, later);
     });
 }
 
 PlainRow ReadWideRow(const char* p, const char* nl, int px, std::uint32_t* cells, std::vector<LaterValue>& later) {
     return ReadPlainRow(p, nl, px, later,
-                        [&](const char* s, std::size_t n, int c) { return TakePlain(s, n, c, cells + c, later); });
+                        [&](const char* s, std::size_t n, int c)
+                            __attribute__((always_inline)) { return TakePlain(s, n, c, cells + c, later); });
 }
 
 // Sizes d for the grid, the cells' fresh pages cleared by `faulter` on a
