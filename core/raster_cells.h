@@ -58,8 +58,8 @@ public:
     }
     // The key of the n bytes at p, n <= 7, with 8 bytes at p readable.
     static std::uint64_t ShortKey(const char* p, std::size_t n) {
-        static constexpr std::uint64_t kMask[8] = {0,          0xff,           0xffff,           0xffffff,
-                                                   0xffffffff, 0xffffffffffull, 0xffffffffffffull, 0xffffffffffffffull};
+        static constexpr std::uint64_t kMask[8] = {
+            0, 0xff, 0xffff, 0xffffff, 0xffffffff, 0xffffffffffull, 0xffffffffffffull, 0xffffffffffffffull};
         std::uint64_t w;
         std::memcpy(&w, p, 8);
         return (w & kMask[n]) | (static_cast<std::uint64_t>(n) << 56);

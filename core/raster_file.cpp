@@ -310,15 +310,17 @@ PlainRow ReadPlainRow(const char* p, const char* nl, int px, std::vector<LaterVa
 // The plain row into 2-byte cells from `cells` on, or into 4-byte ones.
 PlainRow ReadIndexRow(const char* p, const char* nl, int px, RasterCells::Index* cells, TextDictionary& dict,
                       std::vector<LaterValue>& later) {
-    return ReadPlainRow(p, nl, px, later, [&](const char* s, std::size_t n, int c) __attribute__((always_inline)) {
-        return TakeIndex(s, n, c, cells + c, dict, later);
-    });
+    return ReadPlainRow(
+        p, nl, px, later, [&](const char* s, std::size_t n, int c) __attribute__((always_inline)) {
+            return TakeIndex(s, n, c, cells + c, dict, later);
+        });
 }
 
 PlainRow ReadWideRow(const char* p, const char* nl, int px, std::uint32_t* cells, std::vector<LaterValue>& later) {
-    return ReadPlainRow(p, nl, px, later,
-                        [&](const char* s, std::size_t n, int c)
-                            __attribute__((always_inline)) { return TakePlain(s, n, c, cells + c, later); });
+    return ReadPlainRow(
+        p, nl, px, later, [&](const char* s, std::size_t n, int c) __attribute__((always_inline)) {
+            return TakePlain(s, n, c, cells + c, later);
+        });
 }
 
 // Sizes d for the grid, the cells' fresh pages cleared by `faulter` on a
