@@ -155,9 +155,14 @@ void RasterCells::setWidening(std::size_t i, std::string_view text) {
 
 void RasterCells::widen() {
     if (wide_) return;
+    // The new table comes as fresh zeroed memory, whose cells hold the empty
+    // text already: only the other cells are set (a reader widening midway
+    // leaves the cells it has still to fill untouched).
     NarrowTextCells w;
-    w.reserve(std::max(cells_.capacity(), cells_.size()));
-    for (const Index k : cells_) w.push_back(dict_.text(k));
+    const std::size_t n = cells_.size();
+    w.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        if (const Index k = cells_[i]) w.set(i, dict_.text(k));
     wideCells_ = std::move(w);
     wide_ = true;
     decltype(cells_)().swap(cells_);

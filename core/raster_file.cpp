@@ -341,7 +341,7 @@ constexpr std::size_t kPlainLineMax = 1 << 15;
 // plain (ReadPlainRow), else value by value (ReadRow). Returns "" or the
 // message that names the variable and the row.
 std::string ReadStoredRow(FieldReader& r, RasterData& d, int v, int row, std::string& conv,
-                          std::vector<LaterValue>& later, const RasterReadLimits& limits) {
+                          std::vector<LaterValue>& later, const RasterReadLimits& limits, PageFaulter& faulter) {
     const int px = d.pixelx();
     const std::string_view b = limits.plainRows ? r.buffered() : std::string_view();
     const char* nl =
@@ -353,10 +353,15 @@ std::string ReadStoredRow(FieldReader& r, RasterData& d, int v, int row, std::st
         if (!cells.wide()) {
             got = ReadIndexRow(b.data(), nl, px, cells.indicesFrom(at), cells.dictionary(), later);
             if (got == PlainRow::Full) {
-                // A new text past the dictionary's room: the cells widen,
-                // and the row is read again into the wide cells, emptied
-                // first of what the row has set so far.
-                cells.widen();
+                // A new text past the dictionary's room: the cells widen
+                // (their new pages readied by `faulter`), and the row is read
+                // again into the wide cells, emptied first of what the row
+                // has set so far.
+                {
+                    PageFaulter::Collect collect(faulter);
+                    cells.widen();
+                }
+                faulter.fill(1.0);
                 for (int c = 0; c < px; ++c) cells.wideCells().set(at + static_cast<std::size_t>(c), {});
                 got = ReadWideRow(b.data(), nl, px, cells.wideCells().cellsFrom(at), later);
             }
@@ -427,7 +432,7 @@ std::string CheckRaster(FieldReader& r, const std::string& filename, RasterSize&
             if (into) {
                 ticker.tick(
                     Percent(static_cast<double>(i) * size.pixely - row, static_cast<double>(size.pixely) * size.valn));
-                m = ReadStoredRow(r, *into, i, row, conv, later, limits);
+                m = ReadStoredRow(r, *into, i, row, conv, later, limits, faulter);
                 if (!m.empty()) return m;
                 continue;
             }
@@ -524,7 +529,7 @@ std::string RasterReadText(FieldReader& r, RasterData& d, const FileContext& ctx
         d.setValname(j, name);
         for (int row = py; row >= 1; --row) {
             ticker.tick(Percent(static_cast<double>(j) * py - row, static_cast<double>(py) * valn));
-            m = ReadStoredRow(r, d, j, row, conv, later, limits);
+            m = ReadStoredRow(r, d, j, row, conv, later, limits, faulter);
             if (!m.empty()) return m;
         }
     }
