@@ -67,7 +67,12 @@ void TextDictionary::rehash(std::size_t slots) {
 
 long TextDictionary::add(std::uint64_t key, std::string_view text) {
     if (full()) return -1;
-    if ((texts_.size() + 1) * 2 > table_.size()) rehash(table_.size() * 2);
+    // A lookup that meets another key first costs a mispredicted branch,
+    // which in a reader's loop weighs more than the lookup itself: the table
+    // is kept at most a sixteenth full while it is small (up to 4,096 texts,
+    // 1 MB), at most half full beyond.
+    const std::size_t n = texts_.size() + 1, need = n * (n <= 4096 ? 16 : 2);
+    if (need > table_.size()) rehash(std::max(table_.size() * 2, std::bit_ceil(need)));
     // The bytes go to the current block, or to a fresh one; a block holds
     // at least 4 kB and grows with the texts held.
     const char* bytes = text.data();
