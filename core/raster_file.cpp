@@ -325,13 +325,24 @@ PlainRow ReadWideRow(const char* p, const char* nl, int px, std::uint32_t* cells
 
 // Sizes d for the grid, the cells' fresh pages cleared by `faulter` on a
 // thread of its own ahead of the values (the whole grid is filled when the
-// file passes).
+// file passes; see ReadyAhead).
 void DimensionAhead(RasterData& d, const RasterSize& s, PageFaulter& faulter) {
     {
         PageFaulter::Collect collect(faulter);
         d.dimension(s);
     }
-    faulter.fill(1.0);
+    faulter.fill(0, 1);
+}
+
+// Tells `faulter` how far the cells are filled before row `row` of variable
+// v, in 64 steps: its pages are readied a little ahead of the rows rather
+// than all at once, so that cells widened midway leave few readied pages of
+// the narrow table unused.
+void ReadyAhead(const RasterData& d, int v, int row, PageFaulter& faulter, bool widened) {
+    const std::size_t total = d.cellIndex(d.valn(), 1, 1) + static_cast<std::size_t>(d.pixelx());
+    const std::size_t at = d.cellIndex(v, row, 1), before = at - std::min(at, static_cast<std::size_t>(d.pixelx()));
+    if (widened || at == 0 || at * 64 / total != before * 64 / total)
+        faulter.fill(static_cast<double>(at) / static_cast<double>(total), 1);
 }
 
 // Lines longer than this are read value by value.
@@ -343,6 +354,7 @@ constexpr std::size_t kPlainLineMax = 1 << 15;
 std::string ReadStoredRow(FieldReader& r, RasterData& d, int v, int row, std::string& conv,
                           std::vector<LaterValue>& later, const RasterReadLimits& limits, PageFaulter& faulter) {
     const int px = d.pixelx();
+    ReadyAhead(d, v, row, faulter, false);
     const std::string_view b = limits.plainRows ? r.buffered() : std::string_view();
     const char* nl =
         b.empty() ? nullptr : static_cast<const char*>(std::memchr(b.data(), '\n', std::min(b.size(), kPlainLineMax)));
@@ -361,7 +373,7 @@ std::string ReadStoredRow(FieldReader& r, RasterData& d, int v, int row, std::st
                     PageFaulter::Collect collect(faulter);
                     cells.widen();
                 }
-                faulter.fill(1.0);
+                ReadyAhead(d, v, row, faulter, true);
                 for (int c = 0; c < px; ++c) cells.wideCells().set(at + static_cast<std::size_t>(c), {});
                 got = ReadWideRow(b.data(), nl, px, cells.wideCells().cellsFrom(at), later);
             }
