@@ -345,6 +345,19 @@ void ReadyAhead(const RasterData& d, int v, int row, PageFaulter& faulter, bool 
         faulter.fill(static_cast<double>(at) / static_cast<double>(total), 1);
 }
 
+// True when the texts met in the first `at` cells show that the grid will
+// not fit the dictionary: more than an eighth of its room used already, and
+// that count, extended in proportion to the whole grid, past twice the room.
+// An elevation grid meets this within its first rows, a grid of classes
+// never; widening early changes no value, only the cells' width.
+bool BoundToOverflow(RasterData& d, std::size_t at) {
+    const std::size_t met = d.cells().dictionary().size(), room = TextDictionary::kMaxTexts;
+    if (at == 0 || met <= room / 8) return false;
+    const std::size_t total = d.cellIndex(d.valn(), 1, 1) + static_cast<std::size_t>(d.pixelx());
+    return static_cast<double>(met) * static_cast<double>(total) >
+           2.0 * static_cast<double>(room) * static_cast<double>(at);
+}
+
 // Lines longer than this are read value by value.
 constexpr std::size_t kPlainLineMax = 1 << 15;
 
@@ -362,6 +375,15 @@ std::string ReadStoredRow(FieldReader& r, RasterData& d, int v, int row, std::st
         RasterCells& cells = d.cells();
         const std::size_t at = d.cellIndex(v, row, 1);
         PlainRow got;
+        if (!cells.wide() && BoundToOverflow(d, at)) {
+            // Texts met so far show the grid will not fit the dictionary
+            // (an elevation grid, say): widen now, while the copy is short.
+            {
+                PageFaulter::Collect collect(faulter);
+                cells.widen();
+            }
+            ReadyAhead(d, v, row, faulter, true);
+        }
         if (!cells.wide()) {
             got = ReadIndexRow(b.data(), nl, px, cells.indicesFrom(at), cells.dictionary(), later);
             if (got == PlainRow::Full) {

@@ -612,6 +612,36 @@ TEST_F(RasterFileTest, GridsReadAcrossTheWideningOfTheirCells) {
     }
 }
 
+// A grid whose first rows already hold many distinct values (an elevation
+// grid) takes 4-byte cells early; a grid of few classes keeps 2-byte cells.
+// Either way each cell reads as the file has it.
+TEST_F(RasterFileTest, CellsWidenEarlyOnlyForGridsBoundPastTheirRoom) {
+    const int px = 2000, py = 200;
+    struct Case {
+        const char* what;
+        int classes;  // 0: every cell its own value
+        bool wide;
+    };
+    for (const Case& c : {Case{"all distinct", 0, true}, Case{"300 classes", 300, false}}) {
+        const auto value = [&](int i) { return std::to_string(c.classes ? i % c.classes : i) + ".5"; };
+        std::string text = "raster\r\nc\r\nvariables,1\r\nx,2000,0,1\r\ny,200,0,1\r\nv\r\n";
+        for (int i = 0; i < px * py; ++i) {
+            text += value(i);
+            text += (i + 1) % px == 0 ? "\r\n" : ",";
+        }
+        WriteRaw("t.csv", text);
+        FieldReader r;
+        r.open("t.csv");
+        RasterData d;
+        ASSERT_EQ(RasterReadText(r, d, FileContext{}, RasterReadLimits{true}), "") << c.what;
+        EXPECT_EQ(d.cells().wide(), c.wide) << c.what;
+        int wrong = 0;
+        for (int i = 0; i < px * py; ++i)
+            if (d.val(1, py - i / px, i % px + 1) != value(i)) ++wrong;
+        EXPECT_EQ(wrong, 0) << c.what;
+    }
+}
+
 TEST(RasterGridTest, CentresAndCells) {
     RasterData d;
     d.dimension({1, 100, 0, 1000, 50, 200, 700});
