@@ -30,14 +30,14 @@ std::string LongText(std::uint64_t n) {
 }
 
 template <typename Cells>
-class TextArenaTest : public testing::Test {
+class TextArenaTest : public ::testing::Test {
 protected:
     void expectSame(const Cells& c, const std::vector<std::string>& want, const char* where) {
         ASSERT_EQ(c.size(), want.size()) << where;
         for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(c.get(i), want[i]) << where << " cell " << i;
     }
 };
-using CellKinds = testing::Types<TextCells, NarrowTextCells>;
+using CellKinds = ::testing::Types<TextCells, NarrowTextCells>;
 TYPED_TEST_SUITE(TextArenaTest, CellKinds);
 
 // Filled well past the heap and through several moves of its mapping,
