@@ -151,16 +151,21 @@ public:
 
 private:
     // The window rows around a region row's centre y: appends their dy*dy
-    // to `out` and returns the first of them.
+    // to `out` and returns the first of them. The rows at either end whose
+    // dy*dy is beyond D*D on its own are left out (no cell of theirs is
+    // taken).
     int windowRows(double y, std::vector<double>& out) const {
         const RasterData& r = *source_.raster;
         const long long iy = Whole(std::floor((y - r.yfrom) / (r.yto - r.yfrom) * r.pixely()) + 1);
-        const int r0 = static_cast<int>(std::clamp<long long>(iy - hy_, 1, r.pixely()));
-        const int r1 = static_cast<int>(std::clamp<long long>(iy + hy_, 1, r.pixely()));
-        for (int row = r0; row <= r1; ++row) {
+        int r0 = static_cast<int>(std::clamp<long long>(iy - hy_, 1, r.pixely()));
+        int r1 = static_cast<int>(std::clamp<long long>(iy + hy_, 1, r.pixely()));
+        auto dy2 = [&](int row) {
             const double cy = cy_[static_cast<std::size_t>(row - 1)];
-            out.push_back((cy - y) * (cy - y));
-        }
+            return (cy - y) * (cy - y);
+        };
+        while (r0 <= r1 && !(dy2(r0) <= square_)) ++r0;
+        while (r1 >= r0 && !(dy2(r1) <= square_)) --r1;
+        for (int row = r0; row <= r1; ++row) out.push_back(dy2(row));
         return r0;
     }
 
@@ -195,6 +200,15 @@ private:
                 const double cx = cx_[static_cast<std::size_t>(c - 1)];
                 reach_.push_back(LargestAddend((cx - x) * (cx - x), square_));
             }
+            // The columns at either end that no row reaches (no reach at
+            // all: dx*dx beyond D*D) are left out.
+            std::size_t lo = 0, hi = reach_.size();
+            while (lo < hi && !(reach_[lo] >= 0)) ++lo;
+            while (hi > lo && !(reach_[hi - 1] >= 0)) --hi;
+            reach_.erase(reach_.begin() + static_cast<std::ptrdiff_t>(hi), reach_.end());
+            reach_.erase(reach_.begin(), reach_.begin() + static_cast<std::ptrdiff_t>(lo));
+            c0_ += static_cast<int>(lo);
+            c1_ = c0_ + static_cast<int>(reach_.size()) - 1;
             widest_ = reach_.empty() ? -std::numeric_limits<double>::infinity()
                                      : *std::max_element(reach_.begin(), reach_.end());
         }
