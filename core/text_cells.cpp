@@ -59,7 +59,7 @@ Cell BasicTextCells<Cell>::make(std::string_view text) {
         return c;
     }
     if constexpr (kInline < 4)
-        if (text == "null") return kNull;
+        if (text.size() == 4 && std::memcmp(text.data(), "null", 4) == 0) return kNull;
     const std::size_t at = arena_.size(), need = Footprint(text.size());
     if (at / kUnit > static_cast<std::size_t>(kOffsetMask)) throw std::bad_alloc();
     const char* src = text.data();

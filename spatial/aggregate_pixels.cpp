@@ -466,6 +466,10 @@ PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const Ras
     }
 
     RasterData& out = r.output;
+    // Room for the new variables first: the copy of the region's cells then
+    // lands in it, and adding the variables moves nothing.
+    out.dimension(RasterSize{0, px, region.xfrom, region.xto, py, region.yfrom, region.yto});
+    out.reserveVariables(region.valn() + static_cast<int>(newNames.size()));
     out = region;
     const int base = region.valn();
     for (const std::string& name : newNames) out.addVariable(name, miss);
@@ -496,8 +500,8 @@ PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const Ras
     std::vector<RowSpan> spans;
     std::string text;
     for (int m = 1; m <= px; ++m) {
+        const double x = region.centreX(m);
         for (int row = 1; row <= py; ++row) {
-            const double x = region.centreX(m);
             if (!everyByRows) {
                 if (GeoFault f = collector.collect(x, row, within); Failed(f)) {
                     r.message = GeoFaultStop(f).message;
