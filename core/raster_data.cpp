@@ -54,7 +54,7 @@ int RasterData::addVariable(const std::string& name, std::string_view fill) {
     valname_.push_back(name);
     const std::size_t n = static_cast<std::size_t>(pixely_) * static_cast<std::size_t>(pixelx_);
     vals_.reserve(vals_.size() + n);
-    for (std::size_t i = 0; i < n; ++i) vals_.push_back(fill);
+    vals_.append(n, fill);
     return valn();
 }
 

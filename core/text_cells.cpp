@@ -114,6 +114,21 @@ void BasicTextCells<Cell>::push_back(std::string_view text) {
 }
 
 template <typename Cell>
+void BasicTextCells<Cell>::append(std::size_t n, std::string_view text) {
+    if (n == 0) return;
+    const Cell first = make(text);
+    if (!InArena(first)) {
+        cells_.insert(cells_.end(), n, first);
+        return;
+    }
+    // Every long text has its own bytes in the arena; `text` may lie in the
+    // arena, which moves as it grows.
+    cells_.push_back(first);
+    const std::string keep(get(cells_.size() - 1));
+    for (std::size_t i = 1; i < n; ++i) cells_.push_back(make(keep));
+}
+
+template <typename Cell>
 void BasicTextCells<Cell>::resize(std::size_t n) {
     const std::size_t old = cells_.size(), room = cells_.capacity();
     if (cells_.empty()) reserve(n);  // a table sized at once
