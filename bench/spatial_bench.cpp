@@ -210,7 +210,7 @@ void PixelsOverRaster(double scale) {
     std::ofstream(fs::path("disc_mean.py")) << kDiscMeanPeer;
     // Interleaved rounds; the medians give the ratio.
     std::vector<double> ours, peers, oursCpu, peersCpu;
-    constexpr int kRounds = 7;
+    constexpr int kRounds = 11;
     long faults = 0;
     for (int round = 0; round < kRounds; ++round) {
         rusage u0{}, u1{};
@@ -231,6 +231,8 @@ void PixelsOverRaster(double scale) {
         if (std::sscanf(said.c_str(), "%lf %lf", &wall, &processor) != 2) std::printf("peer: %s\n", said.c_str());
         peers.push_back(wall);
         peersCpu.push_back(processor);
+        std::printf("pixels over raster, round %d: ours %.3f s (processor %.3f s), peer %.3f s (processor %.3f s)\n",
+                    round + 1, ours.back(), oursCpu.back(), wall, processor);
     }
     std::sort(oursCpu.begin(), oursCpu.end());
     std::sort(peersCpu.begin(), peersCpu.end());
