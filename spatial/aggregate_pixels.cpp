@@ -327,10 +327,15 @@ private:
             const double x = v.number[i];
             if (!std::isfinite(x)) return false;
             if (x == 0) continue;
-            int e = 0;
-            const double m = std::frexp(std::fabs(x), &e);
-            const auto bits = static_cast<std::uint64_t>(std::ldexp(m, 53));
-            const int lowest = e - 53 + std::countr_zero(bits);  // x is a whole multiple of 2^lowest
+            // x is a whole multiple of 2^lowest, the weight of the lowest set
+            // bit of its significand: the stored fraction with its leading
+            // bit, scaled by the stored exponent (subnormals: the fraction
+            // alone at 2^-1074).
+            const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+            const int stored = static_cast<int>((bits >> 52) & 0x7ff);
+            const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+            const int lowest = stored == 0 ? -1074 + std::countr_zero(fraction)
+                                           : stored - 1075 + std::countr_zero(fraction | (std::uint64_t{1} << 52));
             if (-lowest > 62) return false;
             k = std::max(k, -lowest);
             largest = std::max(largest, std::fabs(x));
