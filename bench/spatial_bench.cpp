@@ -6,8 +6,9 @@
 //     both CSVs imported, one SQL join through the R-tree to CSV.
 //  2. "Pixel周辺の属性集計", computation: 2000 x 2000 pixels over a
 //     2000 x 2000 source raster, D = 2.5 cells, mean, beside the sum and the
-//     count as scipy.ndimage convolutions (through /usr/bin/python3) with the
-//     ratio; and 1000 x 1000 pixels over 100,000 points, D = 25, mean.
+//     count as scipy.ndimage convolutions (through /usr/bin/python3), in 11
+//     interleaved rounds, each printed, with the ratio of the medians; and
+//     1000 x 1000 pixels over 100,000 points, D = 25, mean.
 //  3. "最短距離の図形の属性", computation: 100,000 receiving points over
 //     100,000 attribute points, mean; 10,000 receiving 20-gons over 100,000
 //     points.
