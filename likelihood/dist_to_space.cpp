@@ -109,7 +109,7 @@ bool ValuesOf(std::vector<std::string>& f, std::vector<double>& v, std::size_t& 
     v.resize(f.size() - 2);
     for (std::size_t i = 2; i < f.size(); ++i) {
         double x = 0;
-        if ((!f[i].empty() && !StrictNumber(f[i], x)) || !std::isfinite(x)) {
+        if (!f[i].empty() && !StrictNumber(f[i], x)) {
             bad = i;
             return false;
         }
