@@ -142,8 +142,7 @@ void RasterCells::append(std::size_t n, std::string_view text) {
         widen();
         return append(n, keep);
     }
-    wideCells_.reserve(wideCells_.size() + n);
-    for (std::size_t i = 0; i < n; ++i) wideCells_.push_back(text);
+    wideCells_.append(n, text);
 }
 
 void RasterCells::erase(std::size_t from, std::size_t to) {
