@@ -334,12 +334,17 @@ void DimensionAhead(RasterData& d, const RasterSize& s, PageFaulter& faulter) {
     faulter.fill(0, 1);
 }
 
+// The number of cells of all variables of d.
+std::size_t GridCells(const RasterData& d) {
+    return d.cellIndex(d.valn(), 1, 1) + static_cast<std::size_t>(d.pixelx());
+}
+
 // Tells `faulter` how far the cells are filled before row `row` of variable
 // v, in 64 steps: its pages are readied a little ahead of the rows rather
 // than all at once, so that cells widened midway leave few readied pages of
 // the narrow table unused.
 void ReadyAhead(const RasterData& d, int v, int row, PageFaulter& faulter, bool widened) {
-    const std::size_t total = d.cellIndex(d.valn(), 1, 1) + static_cast<std::size_t>(d.pixelx());
+    const std::size_t total = GridCells(d);
     const std::size_t at = d.cellIndex(v, row, 1), before = at - std::min(at, static_cast<std::size_t>(d.pixelx()));
     if (widened || at == 0 || at * 64 / total != before * 64 / total)
         faulter.fill(static_cast<double>(at) / static_cast<double>(total), 1);
@@ -353,7 +358,7 @@ void ReadyAhead(const RasterData& d, int v, int row, PageFaulter& faulter, bool 
 bool BoundToOverflow(RasterData& d, std::size_t at) {
     const std::size_t met = d.cells().dictionary().size(), room = TextDictionary::kMaxTexts;
     if (at == 0 || met <= room / 8) return false;
-    const std::size_t total = d.cellIndex(d.valn(), 1, 1) + static_cast<std::size_t>(d.pixelx());
+    const std::size_t total = GridCells(d);
     return static_cast<double>(met) * static_cast<double>(total) >
            2.0 * static_cast<double>(room) * static_cast<double>(at);
 }
