@@ -124,12 +124,9 @@ TableToList::TableToList() : Form("TableToList") {
 
     Label9.setCaption("保存対象の新しいベクトル・ファイル");
     Label9.move(2880, 5900, 3600, 255);
-    Drive2.move(2880, 6200, 2200, 300);
-    Dir2.move(5160, 6200, 2200, 900);
-    File2.move(7440, 6200, 1400, 900);
+    output_.placeListsInRow(2880, 6200, 5960, 900);
     Label10.setCaption("ファイル名");
-    Label10.move(8160, 4200, 1200, 255);
-    Text11.move(8160, 4480, 2400, 300);
+    output_.placeNameAbove(8160, 4200, 2400);
     Command4.setCaption("変換実行");
     Command4.move(8160, 4900, 1800, 420);
     Label11.move(8160, 5400, 2400, 255);

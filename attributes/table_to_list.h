@@ -13,6 +13,7 @@
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
 #include "platform/input_column.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -51,6 +52,7 @@ public:
 
 private:
     InputColumn input_{Label3, in_, Label4, Command1, Check100, Label18};
+    OutputColumn output_{&Label9, out_, &Label10};
     VectorData data_;
 };
 

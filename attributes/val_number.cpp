@@ -120,23 +120,15 @@ valNumber::valNumber() : Form("valNumber") {
     Label3.move(240, 1000, 2200, 255);
     Label4.setCaption("（可変長外部ファイル）");
     Label4.move(240, 1260, 2200, 255);
-    Drive1.move(240, 1560, 2200, 300);
-    Dir1.move(240, 1920, 2200, 1500);
-    File1.move(240, 3480, 2200, 1200);
+    inColumn_.placeStacked(240, 1560, 2200, 1500, 1200);
     Label5.setCaption("読込ファイル名");
-    Label5.move(240, 4740, 2200, 255);
-    Text7.move(240, 5000, 2200, 300);
 
     Label6.setCaption("書き出すファイル");
     Label6.move(2640, 1000, 2200, 255);
     Label7.setCaption("（外部ファイル）");
     Label7.move(2640, 1260, 2200, 255);
-    Drive2.move(2640, 1560, 2200, 300);
-    Dir2.move(2640, 1920, 2200, 1500);
-    File2.move(2640, 3480, 2200, 1200);
+    outColumn_.placeStacked(2640, 1560, 2200, 1500, 1200);
     Label8.setCaption("書出ファイル名");
-    Label8.move(2640, 4740, 2200, 255);
-    Text11.move(2640, 5000, 2200, 300);
 
     Label18.setCaption("固定変数の数");
     Label18.move(5040, 1000, 1400, 255);

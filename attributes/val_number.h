@@ -14,6 +14,7 @@
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -75,7 +76,9 @@ public:
     TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
                 Label12, Label13, Label14, Label15, Label16, Label18, Label20)
     TV_FILE_SLOT(in_, Drive1, Dir1, File1, Text7)
+    OutputColumn inColumn_{&Label4, in_, &Label5};
     TV_FILE_SLOT(out_, Drive2, Dir2, File2, Text11)
+    OutputColumn outColumn_{&Label7, out_, &Label8};
     TV_CONTROLS(CommandButton, Command2, Command5)
     TV_CONTROLS(TextBox, Text1)
     TV_CONTROLS(ListBox, List1)

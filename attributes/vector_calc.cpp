@@ -77,11 +77,7 @@ void VectorCalc::layout() {
     Label4.move(120, 60, 6000, 360);
     Label6.move(6300, 60, 9000, 600);
     Label1.move(120, 720, 3000, 255);
-    Drive1.move(120, 1000, 3000, 300);
-    Dir1.move(120, 1340, 3000, 1800);
-    File1.move(3240, 1000, 3000, 2140);
-    Label2.move(120, 3220, 1000, 255);
-    Text7.move(1140, 3180, 5100, 300);
+    column_.placeBeside(120, 1000, 3000, 1800, 3000, 1000);
     Command2.move(120, 3560, 1200, 375);
     Label18.move(1440, 3600, 1800, 255);
     Check100.move(3300, 3560, 2900, 300);

@@ -12,6 +12,7 @@
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -44,6 +45,7 @@ public:
                 Label23, Label24, Label25, Label26, Label27, Label28, Label29)
     TV_CONTROLS(Frame, Frame1)
     TV_FILE_SLOT(trio1_, Drive1, Dir1, File1, Text7)
+    OutputColumn column_{&Label1, trio1_, &Label2};
     TV_CONTROLS(CommandButton, Command2, Command4, Command5, Command8, Command9, Command10, Command11, Command12,
                 Command13)
     TV_CONTROLS(TextBox, Text1, Text2, Text3, Text4)

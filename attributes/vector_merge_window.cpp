@@ -56,10 +56,7 @@ VectorMerge::VectorMerge() : Form("VectorMerge") {
     // File 1, file 2 and the output, side by side.
     Label41.setCaption("ファイル1");
     Label41.move(120, 600, 2200, 255);
-    Drive1.move(120, 880, 2200, 300);
-    Dir1.move(120, 1220, 2200, 1200);
-    File1.move(120, 2460, 2200, 1000);
-    Text7.move(120, 3500, 2200, 300);
+    column1_.placeStacked(120, 880, 2200, 1160, 1000);
     Command2.setCaption("↓読込");
     Command2.move(120, 3840, 1000, 360);
     Label35.move(1200, 3880, 1120, 255);
@@ -72,10 +69,7 @@ VectorMerge::VectorMerge() : Form("VectorMerge") {
 
     Label44.setCaption("ファイル2");
     Label44.move(2460, 600, 2200, 255);
-    Drive2.move(2460, 880, 2200, 300);
-    Dir2.move(2460, 1220, 2200, 1200);
-    File2.move(2460, 2460, 2200, 1000);
-    Text11.move(2460, 3500, 2200, 300);
+    column2_.placeStacked(2460, 880, 2200, 1160, 1000);
     Command3.setCaption("↓読込");
     Command3.move(2460, 3840, 1000, 360);
     Label34.move(3540, 3880, 1120, 255);
@@ -175,10 +169,7 @@ VectorMerge::VectorMerge() : Form("VectorMerge") {
     Check2.move(4800, 4600, 2600, 300);
     Check5.setCaption("終了後に再読込");
     Check5.move(4800, 4940, 2600, 300);
-    Drive3.move(4800, 5400, 2600, 300);
-    Dir3.move(4800, 5740, 2600, 1200);
-    File3.move(4800, 7000, 2600, 1000);
-    Text10.move(4800, 8060, 2600, 300);
+    outColumn_.placeStacked(4800, 5400, 2600, 1180, 1000);
     Command4.setCaption("統合実行");
     Command4.move(7560, 8000, 1800, 420);
     Label11.move(7560, 8500, 3700, 255);

@@ -13,6 +13,7 @@
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -41,8 +42,11 @@ public:
                 Label46, Label47, Label48, Label49, Label50, Label51, Label52)
     TV_CONTROLS(Frame, Frame1, Frame2, Frame3, Frame4)
     TV_FILE_SLOT(in1_, Drive1, Dir1, File1, Text7)
+    OutputColumn column1_{&Label41, in1_, nullptr};
     TV_FILE_SLOT(in2_, Drive2, Dir2, File2, Text11)
+    OutputColumn column2_{&Label44, in2_, nullptr};
     TV_FILE_SLOT(out_, Drive3, Dir3, File3, Text10)
+    OutputColumn outColumn_{nullptr, out_, nullptr};
     TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5, Command6, Command7, Command8, Command9,
                 Command10)
     TV_CONTROLS(TextBox, Text9, Text12)

@@ -1,7 +1,9 @@
 // Whole-process figures of the shared readers and the renderer, each beside
 // a peer program run on the same data in the same run:
 //   vector check + read of points         beside  cat of the file, ogr2ogr -f Memory of the same points
-//   raster check + read (1 and 3 variables) beside cat of the file
+//   raster check + read (1 and 3 variables of 257 distinct values, and an
+//   elevation grid of many distinct values)
+//                                          beside cat of the file
 //   read + render + BMP write of one star polygon, 4000 x 4000
 //                                          beside gdal_rasterize -at of the same polygon
 //   raster calculator window, 2000 x 2000 (read all with u, w and s one
@@ -235,6 +237,25 @@ void WriteRaster(int side, int vars, const std::string& path) {
     if (!tv::RasterFileWrite(path, d, ctx)) std::fprintf(stderr, "%s not written\n", path.c_str());
 }
 
+// An elevation grid of hundredths of a metre: a slope with noise, some
+// 120,000 distinct texts, so that the read's cells widen from 2 to 4 bytes
+// about a third of the way through.
+void WriteDem(int side, const std::string& path) {
+    tv::RasterData d;
+    d.dimension({1, side, 0, side * 10.0, side, 0, side * 10.0});
+    d.comment = "bench dem";
+    d.setValname(1, "z");
+    Gen g;
+    char text[32];
+    for (int r = 1; r <= side; ++r)
+        for (int c = 1; c <= side; ++c) {
+            std::snprintf(text, sizeof text, "%.2f", 100 + (side - r) * 0.37 + c * 0.21 + g.next());
+            d.setVal(1, r, c, text);
+        }
+    tv::FileContext ctx;
+    if (!tv::RasterFileWrite(path, d, ctx)) std::fprintf(stderr, "%s not written\n", path.c_str());
+}
+
 // A star-shaped ring of n vertices with random radii, as a vector file and
 // as GeoJSON for gdal_rasterize.
 void WriteStar(int n, const std::string& path, const std::string& geojson) {
@@ -412,14 +433,20 @@ void VectorCase(long long points, int runs, bool ogr) {
     if (Before()) Line("  before", file, m.back(), "cat", m[1], true);
 }
 
+// vars 0: the elevation grid of WriteDem.
 void RasterCase(int side, int vars, int runs) {
-    const std::string file = "raster" + std::to_string(side) + "_" + std::to_string(vars) + ".csv";
-    if (!fs::exists(file)) WriteRaster(side, vars, file);
+    const std::string file = vars ? "raster" + std::to_string(side) + "_" + std::to_string(vars) + ".csv"
+                                  : "dem" + std::to_string(side) + ".csv";
+    if (!fs::exists(file)) {
+        if (vars) WriteRaster(side, vars, file);
+        else WriteDem(side, file);
+    }
     Warm(file);
     std::vector<std::vector<std::string>> cmds{{Self(), "--raster", file}, {"cat", file}};
     if (Before()) cmds.push_back({Before(), "--raster", file});
     const auto m = Alternate(cmds, runs);
-    const std::string what = "raster check + read " + std::to_string(side) + "² x" + std::to_string(vars);
+    const std::string what =
+        "raster check + read " + std::to_string(side) + (vars ? "² x" + std::to_string(vars) : "² dem");
     Line(what.c_str(), file, m[0], "cat", m[1], true);
     if (Before()) Line("  before", file, m[2], "cat", m[1], true);
 }
@@ -550,6 +577,7 @@ int main(int argc, char** argv) {
         if (wanted("raster")) {
             RasterCase(2000, 1, runs);
             RasterCase(2000, 3, runs);
+            RasterCase(2000, 0, runs);
         }
         if (wanted("render")) {
             RenderCase(10000, runs);

@@ -6,8 +6,9 @@
 //     both CSVs imported, one SQL join through the R-tree to CSV.
 //  2. "Pixel周辺の属性集計", computation: 2000 x 2000 pixels over a
 //     2000 x 2000 source raster, D = 2.5 cells, mean, beside the sum and the
-//     count as scipy.ndimage convolutions (through /usr/bin/python3) with the
-//     ratio; and 1000 x 1000 pixels over 100,000 points, D = 25, mean.
+//     count as scipy.ndimage convolutions (through /usr/bin/python3), in 11
+//     interleaved rounds, each printed, with the ratio of the medians; and
+//     1000 x 1000 pixels over 100,000 points, D = 25, mean.
 //  3. "最短距離の図形の属性", computation: 100,000 receiving points over
 //     100,000 attribute points, mean; 10,000 receiving 20-gons over 100,000
 //     points.
@@ -210,7 +211,7 @@ void PixelsOverRaster(double scale) {
     std::ofstream(fs::path("disc_mean.py")) << kDiscMeanPeer;
     // Interleaved rounds; the medians give the ratio.
     std::vector<double> ours, peers, oursCpu, peersCpu;
-    constexpr int kRounds = 7;
+    constexpr int kRounds = 11;
     long faults = 0;
     for (int round = 0; round < kRounds; ++round) {
         rusage u0{}, u1{};
@@ -231,6 +232,8 @@ void PixelsOverRaster(double scale) {
         if (std::sscanf(said.c_str(), "%lf %lf", &wall, &processor) != 2) std::printf("peer: %s\n", said.c_str());
         peers.push_back(wall);
         peersCpu.push_back(processor);
+        std::printf("pixels over raster, round %d: ours %.3f s (processor %.3f s), peer %.3f s (processor %.3f s)\n",
+                    round + 1, ours.back(), oursCpu.back(), wall, processor);
     }
     std::sort(oursCpu.begin(), oursCpu.end());
     std::sort(peersCpu.begin(), peersCpu.end());

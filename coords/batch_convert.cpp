@@ -68,7 +68,7 @@ RunStatus ReadLatLongs(const VectorData& d, const LatLongColumns& columns, LatLo
                 double v = 0;
                 if (parts[p].column > 0) {
                     std::string_view text = d.val(j, parts[p].column);
-                    if (!IsMissingValue(text) && (!StrictNumber(text, v) || !std::isfinite(v)))
+                    if (!IsMissingValue(text) && !StrictNumber(text, v))
                         return RunStatus::Stop(RecordName(d, j) + "の" + parts[p].what + "の値が数値ではありません：" +
                                                std::string(text));
                 }

@@ -8,12 +8,7 @@ namespace tv {
 
 std::string NoNumberMessage(const std::string& what) { return "「" + what + "」には数値を入力してください"; }
 
-bool BoxNumber(const TextBox& box, double& v) {
-    double x = 0;
-    if (!StrictNumber(box.text(), x) || !std::isfinite(x)) return false;
-    v = x;
-    return true;
-}
+bool BoxNumber(const TextBox& box, double& v) { return StrictNumber(box.text(), v); }
 
 bool BoxNumbers(std::initializer_list<std::pair<const TextBox*, double*>> boxes,
                 std::initializer_list<const char*> names, std::string& message) {

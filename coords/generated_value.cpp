@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "coords/box_numbers.h"
 #include "core/numform.h"
 
 namespace tv {
@@ -42,8 +43,6 @@ void Normalise(std::vector<double>& p) {
     if (sum > 0)
         for (double& v : p) v /= sum;
 }
-
-bool BoxNumber(const TextBox& box, double& v) { return StrictNumber(box.text(), v); }
 
 }  // namespace
 
@@ -221,7 +220,7 @@ void GeneratedValue::setDefaults() {
 bool GeneratedValue::read(ValueSettings& s, std::string& message) const {
     auto need = [&](const TextBox& box, const char* what, double& v) {
         if (BoxNumber(box, v)) return true;
-        message = std::string("「") + what + "」には数値を入力してください";
+        message = NoNumberMessage(what);
         return false;
     };
     s.constant = Text9.text();

@@ -6,6 +6,7 @@
 #include "core/vector_data.h"
 #include "platform/declare.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -24,7 +25,9 @@ public:
     TV_CONTROLS(Label, Label1, Label16, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10,
                 Label12, Label13, Label14, Label18, Label11)
     TV_FILE_SLOT(in_, Drive1, Dir1, File1, Text7)
+    OutputColumn inColumn_{&Label4, in_, &Label5};
     TV_FILE_SLOT(lines_in_, Drive2, Dir2, File2, Text11)
+    OutputColumn linesColumn_{&Label6, lines_in_, &Label8};
     TV_CONTROLS(CheckBox, Check100)
     TV_CONTROLS(CommandButton, Command1)
     TV_CONTROLS(ListBox, List1)

@@ -9,7 +9,7 @@ namespace tv {
 
 bool ReadDecimal(std::string_view t, double& out) {
     double v = 0;
-    if (!StrictNumber(t, v) || !std::isfinite(v)) return false;
+    if (!StrictNumber(t, v)) return false;
     out = v;
     return true;
 }

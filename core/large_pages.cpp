@@ -140,6 +140,7 @@ void PageFaulter::addTable(void* p, std::size_t bytes) {
         registered_ = true;
     }
     tables_.push_back({static_cast<char*>(p), bytes});
+    ++added_;
 }
 
 void PageFaulter::dropTable(const void* p) {
@@ -148,9 +149,15 @@ void PageFaulter::dropTable(const void* p) {
 }
 
 void PageFaulter::fill(double filled, double end) {
+    long long added;
+    {
+        std::lock_guard<std::mutex> lock(g_tablesLock);
+        added = added_;
+    }
     {
         std::lock_guard<std::mutex> lock(m_);
-        if (stop_ || (!(filled > target_) && end == end_)) return;
+        if (stop_ || (!(filled > target_) && end == end_ && added == addedSeen_)) return;
+        addedSeen_ = added;
         target_ = std::max(target_, std::min(1.0, filled));
         end_ = std::min(1.0, end);
         ++asked_;

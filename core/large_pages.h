@@ -43,6 +43,8 @@ public:
         PageFaulter* previous_;
     };
 
+    // A table collected since the last call is taken in even when the
+    // fractions are those of the last call.
     void fill(double filled, double end);
     // The whole pages of the first `fraction` of each table, at once.
     void fill(double fraction) { fill(fraction, fraction); }
@@ -69,6 +71,8 @@ private:
     double target_ = 0, end_ = 0;     // under m_: the last fill()
     long long asked_ = 0, done_ = 0;  // under m_: fill() calls, and those carried out
     bool stop_ = false;               // under m_
+    long long added_ = 0;             // under the tables' lock: tables collected
+    long long addedSeen_ = 0;         // under m_: added_ at the last fill()
     bool registered_ = false;
     std::thread thread_;
 };

@@ -159,7 +159,7 @@ void AppendDecimal(std::string& out, const Decimal& d, int bigExp, bool leadingZ
         char eb[8];
         auto r = std::to_chars(eb, eb + sizeof eb, a);
         if (r.ptr - eb < 2) out.push_back('0');
-        out.append(eb, r.ptr);
+        out.append(eb, static_cast<std::size_t>(r.ptr - eb));
         return;
     }
     if (e >= 0) {
@@ -193,7 +193,7 @@ bool AppendSmallWhole(std::string& out, double v, bool leadingBlank) {
     }
     char b[24];
     auto r = std::to_chars(b, b + sizeof b, n);
-    out.append(b, r.ptr);
+    out.append(b, static_cast<std::size_t>(r.ptr - b));
     return true;
 }
 
@@ -476,14 +476,14 @@ std::string FieldText(std::string_view text) {
 
 bool WholeNumberText(const std::string& text, long long& value) {
     double v = 0;
-    if (!StrictNumber(text, v) || !std::isfinite(v) || v != std::floor(v) || std::fabs(v) > 9e15) return false;
+    if (!StrictNumber(text, v) || v != std::floor(v) || std::fabs(v) > 9e15) return false;
     value = static_cast<long long>(v);
     return true;
 }
 
 bool RoundedWholeNumber(const std::string& text, long long& value, double limit) {
     double v = 0;
-    if (!StrictNumber(text, v) || !std::isfinite(v) || std::fabs(v) > limit) return false;
+    if (!StrictNumber(text, v) || std::fabs(v) > limit) return false;
     value = static_cast<long long>(RoundHalfEven(v));
     return true;
 }

@@ -53,8 +53,9 @@ std::string PlainTextSingle(float v);
 
 // Whole-text number: blanks around it are ignored; a sign, digits, a decimal
 // point and an exponent ("1E+300", "1.5e-3", ".5", "5.") are allowed. The
-// empty text and anything that is not a number as a whole are rejected
-// (returns false, v unchanged).
+// empty text, anything that is not a number as a whole and a number beyond the
+// range of a double ("1E+400") are rejected (returns false, v unchanged), so a
+// value read is always finite.
 inline bool StrictNumber(std::string_view text, double& v);
 
 // Number from text: the longest leading number after leading blanks; a text

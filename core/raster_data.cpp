@@ -42,10 +42,7 @@ void RasterData::dimension(const RasterSize& s) {
 void RasterData::resizeGrid(int pixelx, int pixely, std::string_view fill) {
     pixelx_ = pixelx > 0 ? pixelx : 0;
     pixely_ = pixely > 0 ? pixely : 0;
-    vals_.clear();
-    const std::size_t n = valname_.size() * static_cast<std::size_t>(pixely_) * static_cast<std::size_t>(pixelx_);
-    vals_.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) vals_.push_back(fill);
+    vals_.assign(valname_.size() * static_cast<std::size_t>(pixely_) * static_cast<std::size_t>(pixelx_), fill);
 }
 
 bool RasterData::number(int v, int r, int c, double& out) const { return StrictNumber(val(v, r, c), out); }
@@ -53,8 +50,7 @@ bool RasterData::number(int v, int r, int c, double& out) const { return StrictN
 int RasterData::addVariable(const std::string& name, std::string_view fill) {
     valname_.push_back(name);
     const std::size_t n = static_cast<std::size_t>(pixely_) * static_cast<std::size_t>(pixelx_);
-    vals_.reserve(vals_.size() + n);
-    for (std::size_t i = 0; i < n; ++i) vals_.push_back(fill);
+    vals_.append(n, fill);
     return valn();
 }
 

@@ -5,9 +5,9 @@
 // (column 1 is the western column, at xfrom).
 //
 // Values stay texts exactly as read ("null" for a missing value), held
-// compactly in NarrowTextCells: 4 bytes per cell for texts of up to 3 bytes
-// and "null". A view returned by val() stays valid until the data set is next
-// changed.
+// compactly in RasterCells: 2 bytes a cell while the grid holds at most
+// 65,536 distinct texts, 4 bytes a cell beyond. A view returned by val() stays
+// valid until the data set is next changed.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text_cells.h"
+#include "core/raster_cells.h"
 
 namespace tv {
 
@@ -56,8 +56,8 @@ public:
     std::string_view val(int v, int r, int c) const { return vals_.get(cell(v, r, c)); }
     void setVal(int v, int r, int c, std::string_view text) { vals_.set(cell(v, r, c), text); }
     // For a reader filling a data set just sized by dimension(): the cells
-    // (see NarrowTextCells::setCell) and the index of cell (v, r, c) there.
-    NarrowTextCells& cells() { return vals_; }
+    // (see RasterCells::wide) and the index of cell (v, r, c) there.
+    RasterCells& cells() { return vals_; }
     std::size_t cellIndex(int v, int r, int c) const { return cell(v, r, c); }
     // The value read as a number (StrictNumber): false for "null", an empty
     // text or any text that is not a number.
@@ -97,7 +97,7 @@ private:
 
     int pixelx_ = 0, pixely_ = 0;
     std::vector<std::string> valname_;
-    NarrowTextCells vals_;  // valn x pixely x pixelx (cell())
+    RasterCells vals_;  // valn x pixely x pixelx (cell())
 };
 
 // The grid convention as free functions of the edges and the cell count.

@@ -197,8 +197,8 @@ struct LaterValue {
     std::string_view raw;
 };
 
-// One value [s, s + n) of a plain row into its cell, or into `later`.
-[[gnu::always_inline]] inline void TakePlain(const char* s, std::size_t n, int c, std::uint32_t* cell,
+// One value [s, s + n) of a plain row into its 4-byte cell, or into `later`.
+[[gnu::always_inline]] inline bool TakePlain(const char* s, std::size_t n, int c, std::uint32_t* cell,
                                              std::vector<LaterValue>& later) {
     if (n <= NarrowTextCells::kShortMax) {
         static constexpr std::uint32_t kHigh[4] = {0, 0x80, 0x8080, 0x808080};
@@ -206,25 +206,62 @@ struct LaterValue {
         std::memcpy(&w, s, 4);  // within the line and its pad
         if ((w & kHigh[n]) == 0) {
             *cell = n == 0 ? NarrowTextCells::NullCell() : NarrowTextCells::ShortCell(s, n);
-            return;
+            return true;
         }
     } else if (n == 4 && std::memcmp(s, "null", 4) == 0) {
         *cell = NarrowTextCells::NullCell();
-        return;
+        return true;
     }
     later.push_back({c, std::string_view(s, n)});
+    return true;
 }
+
+constexpr std::uint64_t kNullKey = TextDictionary::ShortKeyOf("null");
+
+// One value [s, s + n) of a plain row into its 2-byte cell (its index in
+// `dict`), or into `later` when it is not ASCII. False when the value is new
+// and the dictionary is full: the cell is not set then.
+[[gnu::always_inline]] inline bool TakeIndex(const char* s, std::size_t n, int c, RasterCells::Index* cell,
+                                             TextDictionary& dict, std::vector<LaterValue>& later) {
+    long k;
+    if (n <= 7) [[likely]] {
+        std::uint64_t key = TextDictionary::ShortKey(s, n);  // within the line and its pad
+        if (key & 0x8080808080808080ull) [[unlikely]] {
+            later.push_back({c, std::string_view(s, n)});
+            return true;
+        }
+        key = n == 0 ? kNullKey : key;
+        k = dict.findShort(key);
+        if (k < 0) [[unlikely]]
+            k = dict.intern(key, n == 0 ? std::string_view("null") : std::string_view(s, n));
+    } else {
+        const std::string_view text(s, n);
+        if (!IsAscii(text)) {
+            later.push_back({c, text});
+            return true;
+        }
+        k = dict.intern(text);
+    }
+    if (k < 0) [[unlikely]]
+        return false;
+    *cell = static_cast<RasterCells::Index>(k);
+    return true;
+}
+
+// How a row read straight from its line went.
+enum class PlainRow { Read, NotPlain, Full };
 
 // Reads one row straight from its line when the row is plain: [p, nl) with
 // nl at the line's LF (FieldReader::kScanPad bytes after it readable), no CR
 // but one right before the LF, no double quote, no blank, and exactly px
 // values: then every field is the text between two commas, as FieldReader
-// reads it. Sets the short values ("null" for empty ones) into the row's
-// cells (from `cells` on) and lists the others in `later`. False when the
-// row is not plain: some of its cells may be set and `later` holds anything,
-// and the row is to be read value by value instead (which sets every cell
-// again).
-bool ReadPlainRow(const char* p, const char* nl, int px, std::uint32_t* cells, std::vector<LaterValue>& later) {
+// reads it. take(s, n, c) stores the value [s, s + n) of column c (0-based)
+// into its cell or lists it in `later`, or returns false when it cannot (the
+// cells' dictionary is full: Full). NotPlain when the row is not plain:
+// some of its cells may be set and `later` holds anything, and the row is to
+// be read value by value instead (which sets every cell again).
+template <typename Take>
+PlainRow ReadPlainRow(const char* p, const char* nl, int px, std::vector<LaterValue>& later, Take&& take) {
     const char* e = nl > p && nl[-1] == '\r' ? nl - 1 : nl;
     later.clear();
     int c = 0;
@@ -243,13 +280,13 @@ bool ReadPlainRow(const char* p, const char* nl, int px, std::uint32_t* cells, s
             commas &= keep;
             odd &= keep;
         }
-        if (odd) return false;
+        if (odd) return PlainRow::NotPlain;
         // One value ends at each comma; the last one at the line end.
         while (commas) {
-            if (c + 1 >= px) return false;
+            if (c + 1 >= px) return PlainRow::NotPlain;
             const char* f = q + std::countr_zero(commas);
             commas &= commas - 1;
-            TakePlain(s, static_cast<std::size_t>(f - s), c, cells + c, later);
+            if (!take(s, static_cast<std::size_t>(f - s), c)) return PlainRow::Full;
             ++c;
             s = f + 1;
         }
@@ -257,28 +294,73 @@ bool ReadPlainRow(const char* p, const char* nl, int px, std::uint32_t* cells, s
 #else
     for (const char* q = p; q < e; ++q) {
         const char ch = *q;
-        if (ch == '"' || ch == ' ' || ch == '\t' || ch == '\r') return false;
+        if (ch == '"' || ch == ' ' || ch == '\t' || ch == '\r') return PlainRow::NotPlain;
         if (ch != ',') continue;
-        if (c + 1 >= px) return false;
-        TakePlain(s, static_cast<std::size_t>(q - s), c, cells + c, later);
+        if (c + 1 >= px) return PlainRow::NotPlain;
+        if (!take(s, static_cast<std::size_t>(q - s), c)) return PlainRow::Full;
         ++c;
         s = q + 1;
     }
 #endif
-    if (c != px - 1) return false;
-    TakePlain(s, static_cast<std::size_t>(e - s), c, cells + c, later);
-    return true;
+    if (c != px - 1) return PlainRow::NotPlain;
+    if (!take(s, static_cast<std::size_t>(e - s), c)) return PlainRow::Full;
+    return PlainRow::Read;
+}
+
+// The plain row into 2-byte cells from `cells` on, or into 4-byte ones.
+PlainRow ReadIndexRow(const char* p, const char* nl, int px, RasterCells::Index* cells, TextDictionary& dict,
+                      std::vector<LaterValue>& later) {
+    return ReadPlainRow(
+        p, nl, px, later, [&](const char* s, std::size_t n, int c) __attribute__((always_inline)) {
+            return TakeIndex(s, n, c, cells + c, dict, later);
+        });
+}
+
+PlainRow ReadWideRow(const char* p, const char* nl, int px, std::uint32_t* cells, std::vector<LaterValue>& later) {
+    return ReadPlainRow(
+        p, nl, px, later, [&](const char* s, std::size_t n, int c) __attribute__((always_inline)) {
+            return TakePlain(s, n, c, cells + c, later);
+        });
 }
 
 // Sizes d for the grid, the cells' fresh pages cleared by `faulter` on a
 // thread of its own ahead of the values (the whole grid is filled when the
-// file passes).
+// file passes; see ReadyAhead).
 void DimensionAhead(RasterData& d, const RasterSize& s, PageFaulter& faulter) {
     {
         PageFaulter::Collect collect(faulter);
         d.dimension(s);
     }
-    faulter.fill(1.0);
+    faulter.fill(0, 1);
+}
+
+// The number of cells of all variables of d.
+std::size_t GridCells(const RasterData& d) {
+    return d.cellIndex(d.valn(), 1, 1) + static_cast<std::size_t>(d.pixelx());
+}
+
+// Tells `faulter` how far the cells are filled before row `row` of variable
+// v, in 64 steps: its pages are readied a little ahead of the rows rather
+// than all at once, so that cells widened midway leave few readied pages of
+// the narrow table unused.
+void ReadyAhead(const RasterData& d, int v, int row, PageFaulter& faulter, bool widened) {
+    const std::size_t total = GridCells(d);
+    const std::size_t at = d.cellIndex(v, row, 1), before = at - std::min(at, static_cast<std::size_t>(d.pixelx()));
+    if (widened || at == 0 || at * 64 / total != before * 64 / total)
+        faulter.fill(static_cast<double>(at) / static_cast<double>(total), 1);
+}
+
+// True when the texts met in the first `at` cells show that the grid will
+// not fit the dictionary: more than an eighth of its room used already, and
+// that count, extended in proportion to the whole grid, past twice the room.
+// An elevation grid meets this within its first rows, a grid of classes
+// never; widening early changes no value, only the cells' width.
+bool BoundToOverflow(RasterData& d, std::size_t at) {
+    const std::size_t met = d.cells().dictionary().size(), room = TextDictionary::kMaxTexts;
+    if (at == 0 || met <= room / 8) return false;
+    const std::size_t total = GridCells(d);
+    return static_cast<double>(met) * static_cast<double>(total) >
+           2.0 * static_cast<double>(room) * static_cast<double>(at);
 }
 
 // Lines longer than this are read value by value.
@@ -288,13 +370,44 @@ constexpr std::size_t kPlainLineMax = 1 << 15;
 // plain (ReadPlainRow), else value by value (ReadRow). Returns "" or the
 // message that names the variable and the row.
 std::string ReadStoredRow(FieldReader& r, RasterData& d, int v, int row, std::string& conv,
-                          std::vector<LaterValue>& later, const RasterReadLimits& limits) {
+                          std::vector<LaterValue>& later, const RasterReadLimits& limits, PageFaulter& faulter) {
     const int px = d.pixelx();
+    ReadyAhead(d, v, row, faulter, false);
     const std::string_view b = limits.plainRows ? r.buffered() : std::string_view();
     const char* nl =
         b.empty() ? nullptr : static_cast<const char*>(std::memchr(b.data(), '\n', std::min(b.size(), kPlainLineMax)));
     if (nl) {
-        if (ReadPlainRow(b.data(), nl, px, d.cells().cellsFrom(d.cellIndex(v, row, 1)), later)) {
+        RasterCells& cells = d.cells();
+        const std::size_t at = d.cellIndex(v, row, 1);
+        PlainRow got;
+        if (!cells.wide() && BoundToOverflow(d, at)) {
+            // Texts met so far show the grid will not fit the dictionary
+            // (an elevation grid, say): widen now, while the copy is short.
+            {
+                PageFaulter::Collect collect(faulter);
+                cells.widen();
+            }
+            ReadyAhead(d, v, row, faulter, true);
+        }
+        if (!cells.wide()) {
+            got = ReadIndexRow(b.data(), nl, px, cells.indicesFrom(at), cells.dictionary(), later);
+            if (got == PlainRow::Full) {
+                // A new text past the dictionary's room: the cells widen
+                // (their new pages readied by `faulter`), and the row is read
+                // again into the wide cells, emptied first of what the row
+                // has set so far.
+                {
+                    PageFaulter::Collect collect(faulter);
+                    cells.widen();
+                }
+                ReadyAhead(d, v, row, faulter, true);
+                for (int c = 0; c < px; ++c) cells.wideCells().set(at + static_cast<std::size_t>(c), {});
+                got = ReadWideRow(b.data(), nl, px, cells.wideCells().cellsFrom(at), later);
+            }
+        } else {
+            got = ReadWideRow(b.data(), nl, px, cells.wideCells().cellsFrom(at), later);
+        }
+        if (got == PlainRow::Read) {
             for (const LaterValue& l : later) StoreValue(d, v, row, l.col + 1, l.raw, conv);
             r.consumeLines(static_cast<std::size_t>(nl + 1 - b.data()));
             return {};
@@ -358,7 +471,7 @@ std::string CheckRaster(FieldReader& r, const std::string& filename, RasterSize&
             if (into) {
                 ticker.tick(
                     Percent(static_cast<double>(i) * size.pixely - row, static_cast<double>(size.pixely) * size.valn));
-                m = ReadStoredRow(r, *into, i, row, conv, later, limits);
+                m = ReadStoredRow(r, *into, i, row, conv, later, limits, faulter);
                 if (!m.empty()) return m;
                 continue;
             }
@@ -455,7 +568,7 @@ std::string RasterReadText(FieldReader& r, RasterData& d, const FileContext& ctx
         d.setValname(j, name);
         for (int row = py; row >= 1; --row) {
             ticker.tick(Percent(static_cast<double>(j) * py - row, static_cast<double>(py) * valn));
-            m = ReadStoredRow(r, d, j, row, conv, later, limits);
+            m = ReadStoredRow(r, d, j, row, conv, later, limits, faulter);
             if (!m.empty()) return m;
         }
     }

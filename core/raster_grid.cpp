@@ -53,7 +53,7 @@ void ReadRasterRow(const RasterData& d, int v, int r, std::span<double> out, Cel
         double x = 0;
         if (IsMissingValue(t)) {
             x = kMissingNumber;
-        } else if (!StrictNumber(t, x) || !std::isfinite(x)) {
+        } else if (!StrictNumber(t, x)) {
             x = kMissingNumber;
             if (fault && !*fault) *fault = CellFault{r, c, std::string(t)};
         }

@@ -55,13 +55,13 @@ SampleTable DrawUnitCounts(SampleScheme scheme, int units, int repetitions, doub
 std::string ResampleTexts(const std::string& repetitionsText, const std::string& rateText, SampleScheme scheme,
                           int figures, int& repetitions, double& rate) {
     double rv = 0;
-    if (!StrictNumber(repetitionsText, rv) || !std::isfinite(rv) || RoundHalfEven(rv) < 1)
+    if (!StrictNumber(repetitionsText, rv) || RoundHalfEven(rv) < 1)
         return "くりかえし回数は１以上の整数で指定してください";
     const double R = RoundHalfEven(rv);
     if (R * std::max(1, figures) > 1e9) return "くりかえし回数が大きすぎます";
     double b = 0;
     if (scheme == SampleScheme::Probability || scheme == SampleScheme::Split) {
-        if (!StrictNumber(rateText, b) || !std::isfinite(b)) return "確率・比率は数値で指定してください";
+        if (!StrictNumber(rateText, b)) return "確率・比率は数値で指定してください";
         b /= 100;
         if (scheme == SampleScheme::Split && (b < 0 || b > 1)) return "比率は０～１００％の範囲で指定してください";
     }

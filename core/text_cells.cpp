@@ -59,7 +59,7 @@ Cell BasicTextCells<Cell>::make(std::string_view text) {
         return c;
     }
     if constexpr (kInline < 4)
-        if (text == "null") return kNull;
+        if (text.size() == 4 && std::memcmp(text.data(), "null", 4) == 0) return kNull;
     const std::size_t at = arena_.size(), need = Footprint(text.size());
     if (at / kUnit > static_cast<std::size_t>(kOffsetMask)) throw std::bad_alloc();
     const char* src = text.data();
@@ -111,6 +111,21 @@ void BasicTextCells<Cell>::reserve(std::size_t n) {
 template <typename Cell>
 void BasicTextCells<Cell>::push_back(std::string_view text) {
     cells_.push_back(make(text));
+}
+
+template <typename Cell>
+void BasicTextCells<Cell>::append(std::size_t n, std::string_view text) {
+    if (n == 0) return;
+    const Cell first = make(text);
+    if (!InArena(first)) {
+        cells_.insert(cells_.end(), n, first);
+        return;
+    }
+    // Every long text has its own bytes in the arena; `text` may lie in the
+    // arena, which moves as it grows.
+    cells_.push_back(first);
+    const std::string keep(get(cells_.size() - 1));
+    for (std::size_t i = 1; i < n; ++i) cells_.push_back(make(keep));
 }
 
 template <typename Cell>

@@ -122,6 +122,8 @@ public:
         setSlow(i, text);
     }
     void push_back(std::string_view text);
+    // Appends n cells holding `text` (a text held in the cell is made once).
+    void append(std::size_t n, std::string_view text);
 
     // Filling a table just sized (every cell the empty text) without the
     // arena: ShortCell(p, n) is the cell of the n bytes at p (n up to

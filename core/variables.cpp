@@ -39,7 +39,7 @@ int FirstRasterVariableIndex(const RasterData& d, std::string_view name) {
 
 bool FiniteValue(const VectorData& d, int j, int k, double& v) {
     double x = 0;
-    if (!StrictNumber(d.val(j, k), x) || !std::isfinite(x)) return false;
+    if (!StrictNumber(d.val(j, k), x)) return false;
     v = x;
     return true;
 }

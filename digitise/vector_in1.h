@@ -10,6 +10,7 @@
 #include "core/vector_data.h"
 #include "platform/controls.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -50,7 +51,9 @@ public:
     TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label11, Label12,
                 Label13, Label14, Label15, Label16, Label20, Label10, Label17, Label18, Label19)
     TV_FILE_SLOT(vector_, Drive1, Dir1, File1, Text7)
+    OutputColumn vectorColumn_{&Label3, vector_, &Label4};
     TV_FILE_SLOT(background_, Drive2, Dir2, File2, Text11)
+    OutputColumn backgroundColumn_{&Label5, background_, &Label6};
     TV_CONTROLS(CommandButton, Command2)
     TV_CONTROLS(TextBox, Text2, Text1, Text3, Text4)
     TV_CONTROLS(CheckBox, Check100)

@@ -65,24 +65,16 @@ void VectorOut::layout() {
     Label2.setCaption("表示するファイル");
     Label3.move(1700, 480, 3200, 255);
     Label3.setCaption("（ベクトルかラスタ・ファイル）");
-    Drive1.move(120, 780, 2300, 315);
-    Dir1.move(120, 1140, 2300, 1500);
-    File1.move(2520, 780, 2400, 1860);
+    column1_.placeBeside(120, 780, 2300, 1520, 2380, 1350);
     File1.setPattern("*.csv");
-    Label4.move(120, 2720, 1350, 255);
     Label4.setCaption("表示ファイル名");
-    Text7.move(1500, 2680, 3420, 315);
     Label5.move(120, 3120, 2300, 255);
     Label5.setCaption("背景のラスタ・ファイル");
     Label6.move(2520, 3120, 2400, 255);
     Label6.setCaption("(無指定時背景無)");
-    Drive2.move(120, 3420, 2300, 315);
-    Dir2.move(120, 3780, 2300, 1500);
-    File2.move(2520, 3420, 2400, 1860);
+    column2_.placeBeside(120, 3420, 2300, 1520, 2380, 1350);
     File2.setPattern("*.csv");
-    Label7.move(120, 5360, 1350, 255);
     Label7.setCaption("背景ファイル名");
-    Text11.move(1500, 5320, 3420, 315);
     Check100.move(120, 5760, 4800, 315);
     Check100.setCaption("ベクトルファイルのチェックを省略");
     Command1.move(120, 6180, 1800, 450);
@@ -143,13 +135,9 @@ void VectorOut::layout() {
     Label12.setCaption("(0-255)");
 
     // The output picture.
-    Drive3.move(5160, 6180, 2300, 315);
-    Dir3.move(5160, 6540, 2300, 1200);
-    File3.move(7560, 6180, 2880, 1560);
+    column3_.placeBeside(5160, 6180, 2300, 1200, 2860, 1700);
     File3.setPattern("*.bmp");
-    Label13.move(5160, 7880, 1700, 255);
     Label13.setCaption("出力画像ファイル名");
-    Text10.move(6900, 7840, 3540, 315);
     Label14.move(5160, 8220, 5280, 255);
     Label14.setCaption("(.bmpファイル, bmp.csvファイル）");
 

@@ -11,6 +11,7 @@
 #include "display/extent.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -75,6 +76,10 @@ private:
     Extent bgExtent_;
     OutGeometry geo_;
     SizeCalcResult::Why sizeWhy_ = SizeCalcResult::Why::None;
+
+    OutputColumn column1_{&Label2, trio1_, &Label4};
+    OutputColumn column2_{&Label5, trio2_, &Label7};
+    OutputColumn column3_{nullptr, trio3_, &Label13};
 };
 
 }  // namespace tv

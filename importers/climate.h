@@ -10,6 +10,7 @@
 #include "importers/mesh_climate.h"
 #include "platform/declare.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -50,6 +51,7 @@ public:
     TV_CONTROLS(CommandButton, Command1)
     TV_CONTROLS(Label, Label3, Label5)
     TV_CONTROLS(CommandButton, Command5)
+    OutputColumn output_{&Label8, out_, &Label9};
 
     // The folder ending in "MESH" found last, with a "/" after it; empty
     // until one is found.

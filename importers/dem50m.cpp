@@ -64,9 +64,7 @@ void DEM50m::layout() {
     Label4.move(120, 520, 11300, 1100);
 
     Label6.move(120, 1740, 3300, 255);
-    Drive1.move(120, 2020, 3300, 300);
-    Dir1.move(120, 2360, 3300, 1900);
-    File1.move(120, 4300, 3300, 1560);
+    inColumn_.placeStackedLists(120, 2020, 3300, 1880, 1560);
 
     Label7.move(3600, 1740, 3700, 255);
     List1.move(3600, 2020, 3100, 2560);
@@ -86,16 +84,12 @@ void DEM50m::layout() {
                       3900);
 
     Label20.move(120, 7140, 1800, 255);
-    Label21.move(120, 7460, 1600, 255);
-    Text7.move(1800, 7420, 9600, 300);
+    inColumn_.placeName(120, 7420, 11280, 1620);
 
     Label24.move(120, 7860, 3300, 255);
     Label25.move(120, 8120, 3300, 255);
-    Drive2.move(120, 8400, 3300, 300);
-    Dir2.move(120, 8740, 3300, 1500);
-    File2.move(3600, 8400, 3700, 1840);
-    Label26.move(7500, 8400, 3900, 255);
-    Text11.move(7500, 8680, 3900, 300);
+    output_.placeListsBeside(120, 8400, 3300, 1500, 3700);
+    output_.placeNameAbove(7500, 8400, 3900);
     Command1.move(7500, 9160, 1500, 450);
     Label3.move(9120, 9260, 2280, 255);
     Command5.move(10200, 9900, 1200, 420);

@@ -10,6 +10,7 @@
 #include "core/map_sheet_index.h"
 #include "kit/coord_block.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -27,6 +28,7 @@ public:
 
     TV_CONTROLS(Label, Label1, Label4, Label6)
     TV_FILE_SLOT(in_, Drive1, Dir1, File1, Text7)
+    OutputColumn inColumn_{&Label6, in_, &Label21};
     TV_CONTROLS(Label, Label7)
     TV_CONTROLS(ListBox, List1)
     TV_CONTROLS(CommandButton, Command2)
@@ -42,6 +44,7 @@ public:
     TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2)
     TV_CONTROLS(Label, Label20, Label21, Label24, Label25, Label26)
     TV_FILE_SLOT(out_, Drive2, Dir2, File2, Text11)
+    OutputColumn output_{&Label24, out_, &Label26};
     TV_CONTROLS(CommandButton, Command1)
     TV_CONTROLS(Label, Label3)
     TV_CONTROLS(CommandButton, Command5)

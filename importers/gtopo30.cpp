@@ -31,7 +31,7 @@ std::string NotANumber(const char* keyword, const std::string& value) {
 
 bool ReadReal(const char* keyword, const std::string* text, double& v, std::string& message) {
     if (!text) return true;  // not in the header: 0
-    if (!StrictNumber(*text, v) || !std::isfinite(v)) {
+    if (!StrictNumber(*text, v)) {
         message = NotANumber(keyword, *text);
         return false;
     }

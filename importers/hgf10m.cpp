@@ -100,7 +100,7 @@ RunStatus ReadHgfGrid(const std::string& path, HgfGrid& grid, const Feedback& pr
                      PercentText(Percent(static_cast<double>(count / g.columns), static_cast<double>(g.rows))));
         double v = 0;
         const std::string_view token(s, static_cast<std::size_t>(p - s));
-        if (!StrictNumber(token, v) || !std::isfinite(v))
+        if (!StrictNumber(token, v))
             return RunStatus::Stop("ファイルの " + std::to_string(count + 1) + " 番目の値が数値ではありません：" +
                                    SjisToUtf8(token));
         g.values.push_back(v);

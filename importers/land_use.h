@@ -9,6 +9,7 @@
 #include "importers/survey_frames.h"
 #include "platform/declare.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 #include "platform/picture.h"
 #include "core/feedback.h"
 
@@ -92,6 +93,9 @@ public:
 
 private:
     void layout();
+
+    OutputColumn inColumn_{&Label5, in_, &Label7};
+    OutputColumn outColumn_{&Label8, out_, &Label9};
 };
 
 }  // namespace tv

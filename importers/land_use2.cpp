@@ -58,16 +58,11 @@ void LandUse2::layout() {
     Label5.move(120, 1900, 3900, 255);
     Drive1.move(120, 2180, 3900, 300);
     Label6.move(120, 2520, 3900, 255);
-    Dir1.move(120, 2800, 3900, 1500);
+    Dir1.move(120, 2800, 3900, 1480);
     File1.move(120, 4340, 3900, 1300);
     Label13.move(120, 5700, 3900, 255);
     Label7.move(4200, 1900, 3900, 255);
-    Drive2.move(4200, 2180, 3900, 300);
-    Label8.move(4200, 2520, 3900, 255);
-    Dir2.move(4200, 2800, 3900, 1500);
-    File2.move(4200, 4340, 3900, 1300);
-    Label9.move(4200, 5700, 3900, 255);
-    Text11.move(4200, 5980, 3900, 300);
+    outColumn_.placeStackedLabelled(&Label8, 4200, 2180, 3900, 1480, 1300);
     Frame1.move(8280, 1900, 1980, 1300);
     Frame2.move(8280, 3300, 1980, 2000);
     survey_.place(1700, 1700);

@@ -9,6 +9,7 @@
 #include "platform/filelist_trio.h"
 #include "importers/survey_frames.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -42,6 +43,8 @@ public:
 
 private:
     void layout();
+
+    OutputColumn outColumn_{&Label7, trio2_, &Label9};
 };
 
 }  // namespace tv

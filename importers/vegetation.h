@@ -7,6 +7,7 @@
 #include "kit/coord_block.h"
 #include "platform/declare.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -41,6 +42,7 @@ public:
     TV_CONTROLS(CommandButton, Command1)
     TV_CONTROLS(Label, Label3)
     TV_CONTROLS(CommandButton, Command5)
+    OutputColumn output_{&Label22, out_, &Label23};
 
     // The data file of the chosen survey is listed in File1.
     bool DataFileFound = false;

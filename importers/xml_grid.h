@@ -11,6 +11,7 @@
 #include "importers/xml_scan.h"
 #include "platform/declare.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -82,6 +83,9 @@ public:
 private:
     void layout();
     void setContext(XmlDataKind kind);
+
+    OutputColumn inColumn_{&Label4, in_, &Label6};
+    OutputColumn outColumn_{&Label7, out_, &Label8};
 };
 
 }  // namespace tv

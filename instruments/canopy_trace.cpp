@@ -28,7 +28,7 @@ CanopyAreaRead ReadCanopyArea(const std::array<std::string, 9>& texts) {
     CanopyAreaRead r;
     double v[9];
     for (int i = 0; i < 9; ++i) {
-        if (!StrictNumber(texts[i], v[i]) || !std::isfinite(v[i])) {
+        if (!StrictNumber(texts[i], v[i])) {
             r.ok = false;
             r.message = "Reconstruction area: " + std::string(names[i]) + " needs a number.";
             return r;

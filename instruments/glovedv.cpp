@@ -26,8 +26,7 @@ RunStatus ReadGlovedvSettings(const std::string& cells, const std::string& radiu
     n = RoundHalfEven(n);
     if (n < 1) return RunStatus::Stop("分割数は1以上にしてください");
     if (n > kMostCells) return RunStatus::Stop("分割数が大きすぎます");
-    if (!StrictNumber(radius, r) || !(r > 0) || !std::isfinite(r))
-        return RunStatus::Stop("球の半径は正の数値で入力してください");
+    if (!StrictNumber(radius, r) || !(r > 0)) return RunStatus::Stop("球の半径は正の数値で入力してください");
     if (vectorPath.empty()) return RunStatus::Stop("保存vectorファイル名を入力してください");
     s.n = static_cast<std::int64_t>(n);
     s.radius = r;

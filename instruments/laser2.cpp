@@ -366,16 +366,8 @@ Laser5::Laser5() : Form("Laser5") {
     Label1.setCaption("RAWDATA  FILE ");
     Label2.setCaption("RESULT  FILE ");
     Command1.setCaption("OK");
-    Label1.move(240, 120, 3600, 255);
-    Text1.move(240, 440, 3600, 300);
-    Drive1.move(240, 840, 3600, 300);
-    Dir1.move(240, 1240, 3600, 1600);
-    File1.move(240, 2940, 3600, 1500);
-    Label2.move(4320, 120, 3600, 255);
-    Text2.move(4320, 440, 3600, 300);
-    Drive2.move(4320, 840, 3600, 300);
-    Dir2.move(4320, 1240, 3600, 1600);
-    File2.move(4320, 2940, 3600, 1500);
+    rawColumn_.placeStackedLists(240, rawColumn_.placeNameAbove(240, 120, 3600) + 140, 3600, 1680, 1500);
+    resultColumn_.placeStackedLists(4320, resultColumn_.placeNameAbove(4320, 120, 3600) + 140, 3600, 1680, 1500);
     Command1.move(6480, 4560, 1440, 400);
     TV_CLICKS(Command1)
 }

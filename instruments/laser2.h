@@ -18,6 +18,7 @@
 #include "instruments/instrument_link.h"
 #include "platform/declare.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -118,6 +119,10 @@ public:
     TV_CONTROLS(Label, Label2)
     TV_FILE_SLOT(result_, Drive2, Dir2, File2, Text2)
     TV_CONTROLS(CommandButton, Command1)
+
+private:
+    OutputColumn rawColumn_{nullptr, raw_, &Label1};
+    OutputColumn resultColumn_{nullptr, result_, &Label2};
 };
 
 }  // namespace tv

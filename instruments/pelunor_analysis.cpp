@@ -39,7 +39,7 @@ std::vector<SkyPixel> ProjectSkyPoints(const std::vector<SkyPoint>& points, cons
 bool ReadThresholdText(const std::string& text, bool& automatic, double& threshold) {
     automatic = text == "a" || text == "A";
     if (automatic) return true;
-    return StrictNumber(text, threshold) && std::isfinite(threshold);
+    return StrictNumber(text, threshold);
 }
 
 AutoThreshold SplitHistogram(const std::vector<long long>& histogram) {

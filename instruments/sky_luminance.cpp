@@ -22,7 +22,7 @@ RunStatus ReadSkyRecords(const std::string& path, std::vector<SkyRecord>& out) {
         if (blank && lineStart && endsLine) continue;  // an empty line
         lineStart = endsLine;
         double v = 0;
-        if (!StrictNumber(raw, v) || !std::isfinite(v)) {
+        if (!StrictNumber(raw, v)) {
             return RunStatus::Stop(path + " の" + NumberText(static_cast<double>(values.size() + 1)) +
                                    " 番目の値が数値ではありません");
         }

@@ -69,11 +69,7 @@ void assignment::layout() {
     // Left column: the data file, then the variables.
     Label9.move(120, 1200, 4000, 255);
     Label6.move(120, 1500, 4000, 255);
-    Drive1.move(120, 1780, 3000, 300);
-    Dir1.move(120, 2120, 3000, 1440);
-    File1.move(3240, 1780, 3360, 1780);
-    Label2.move(120, 3680, 1000, 255);
-    Text7.move(1140, 3640, 5460, 300);
+    dataColumn_.placeBeside(120, 1780, 3000, 1440, 3360, 1000);
     Command1.move(120, 4040, 1500, 375);
     Label18.move(1740, 4100, 2400, 255);
     Label10.move(120, 4560, 4000, 255);
@@ -106,11 +102,7 @@ void assignment::layout() {
     // Right column: the weight file, the check boxes and the log.
     Check1.move(6960, 1200, 5000, 300);
     Label8.move(6960, 1520, 5000, 255);
-    Drive2.move(6960, 1780, 3000, 300);
-    Dir2.move(6960, 2120, 3000, 1080);
-    File2.move(10080, 1780, 3360, 1420);
-    Label12.move(6960, 3320, 1000, 255);
-    Text4.move(7980, 3280, 5460, 300);
+    weightColumn_.placeBeside(6960, 1780, 3000, 1080, 3360, 1000);
     Label13.move(6960, 3700, 2700, 255);
     Label14.move(9720, 3700, 2100, 255);
     Text5.move(11880, 3660, 700, 300);

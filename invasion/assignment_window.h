@@ -12,6 +12,7 @@
 #include "platform/declare.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -35,6 +36,7 @@ public:
     TV_CONTROLS(Label, Label1, Label16)
     TV_CONTROLS(Label, Label9, Label6)
     TV_FILE_SLOT(data_in_, Drive1, Dir1, File1, Text7)
+    OutputColumn dataColumn_{&Label6, data_in_, &Label2};
     TV_CONTROLS(Label, Label2)
     TV_CONTROLS(CommandButton, Command1)
     TV_CONTROLS(Label, Label18, Label10, Label3)
@@ -53,6 +55,7 @@ public:
     TV_CONTROLS(CheckBox, Check1)
     TV_CONTROLS(Label, Label8)
     TV_FILE_SLOT(weight_in_, Drive2, Dir2, File2, Text4)
+    OutputColumn weightColumn_{&Label8, weight_in_, &Label12};
     TV_CONTROLS(Label, Label12, Label13, Label14)
     TV_CONTROLS(TextBox, Text5)
     TV_CONTROLS(Label, Label15)

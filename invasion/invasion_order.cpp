@@ -26,24 +26,22 @@ namespace {
 
 constexpr int kMaxTrials = 1000000;
 
-bool BoxNumber(const std::string& text, double& v) { return StrictNumber(text, v) && std::isfinite(v); }
-
 }  // namespace
 
 RunStatus ReadPatternBoxes(const PatternBoxes& boxes, const PatternTexts& texts, InvasionOrderSettings& s) {
     auto refuse = [&](const std::string& box) { return RunStatus::Stop(Fill(texts.badNumberBox, {box})); };
     if (!s.search) {
-        if (!BoxNumber(boxes.hitRatio, s.x)) return refuse(texts.boxHitRatio);
-        if (!BoxNumber(boxes.samples, s.y)) return refuse(texts.boxSamples);
+        if (!StrictNumber(boxes.hitRatio, s.x)) return refuse(texts.boxHitRatio);
+        if (!StrictNumber(boxes.samples, s.y)) return refuse(texts.boxSamples);
     }
     if (TargetOf(s.species, s.targetBox) != 0) {
         const std::string training = boxes.training.empty() ? "1" : boxes.training;
-        if (!BoxNumber(training, s.ratio)) return refuse(texts.boxTraining);
+        if (!StrictNumber(training, s.ratio)) return refuse(texts.boxTraining);
     }
-    if (s.exclusion && !BoxNumber(boxes.threshold, s.threshold)) return refuse(texts.boxThreshold);
+    if (s.exclusion && !StrictNumber(boxes.threshold, s.threshold)) return refuse(texts.boxThreshold);
     if (s.reliability) {
         double t = 0;
-        if (!BoxNumber(boxes.trials, t)) return refuse(texts.boxTrials);
+        if (!StrictNumber(boxes.trials, t)) return refuse(texts.boxTrials);
         t = RoundHalfEven(t);
         if (t < 1 || t > kMaxTrials) return RunStatus::Stop(texts.badTrials);
         s.trials = static_cast<int>(t);

@@ -41,7 +41,7 @@ bool ReadRegionValue(std::string_view text, RegionValue& v) {
         return true;
     }
     double year = 0;
-    if (!StrictNumber(text, year) || !std::isfinite(year)) return false;
+    if (!StrictNumber(text, year)) return false;
     v = {Presence::Year, year};
     return true;
 }

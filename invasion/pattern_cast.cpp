@@ -36,11 +36,7 @@ void PatternCast::layout() {
     Label5.move(120, 1680, 5700, 540);
     Label9.move(120, 2340, 5700, 255);
     Label6.move(120, 2640, 5700, 255);
-    Drive1.move(120, 2940, 2700, 300);
-    Dir1.move(120, 3300, 2700, 1800);
-    File1.move(2940, 2940, 2880, 2160);
-    Label2.move(120, 5280, 1000, 255);
-    Text7.move(1200, 5240, 4620, 300);
+    column_.placeBeside(120, 2940, 2700, 1820, 2880, 1060);
     Command1.move(120, 5660, 1500, 375);
     Label18.move(1740, 5720, 4080, 255);
     Check100.move(120, 6140, 5700, 300);

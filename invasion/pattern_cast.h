@@ -15,6 +15,7 @@
 #include "platform/declare.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 #include "platform/input_column.h"
 
 namespace tv {
@@ -36,6 +37,7 @@ public:
 
     TV_CONTROLS(Label, Label1, Label15, Label16, Label5, Label9, Label6)
     TV_FILE_SLOT(trio_, Drive1, Dir1, File1, Text7)
+    OutputColumn column_{&Label6, trio_, &Label2};
     TV_CONTROLS(Label, Label2)
     TV_CONTROLS(CommandButton, Command1)
     TV_CONTROLS(Label, Label18)

@@ -49,9 +49,7 @@ void LikelihoodFitForm::layout() {
     Label16.move(3300, 60, 9900, 600);
     Label8.move(120, 780, 1500, 255);
     Label19.move(1700, 780, 2400, 255);
-    Drive2.move(120, 1080, 3000, 300);
-    Dir2.move(120, 1420, 3000, 1500);
-    File2.move(3240, 1080, 2600, 1840);
+    inColumn_.placeListsBeside(120, 1080, 3000, 1500, 2600);
     Label7.move(120, 3040, 1800, 255);
     Label3.move(1950, 3040, 950, 255);
     Text11.move(2900, 3000, 2940, 300);

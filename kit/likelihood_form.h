@@ -21,6 +21,7 @@
 #include "platform/declare.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -42,6 +43,7 @@ public:
 
     TV_CONTROLS(Label, Label1, Label16, Label8, Label19)
     TV_FILE_SLOT(in_, Drive2, Dir2, File2, Text11)
+    OutputColumn inColumn_{&Label8, in_, &Label7};
     TV_CONTROLS(Label, Label7, Label3)
     TV_CONTROLS(CommandButton, Command1)
     TV_CONTROLS(Label, Label18)

@@ -66,7 +66,7 @@ std::string DistToSpaceBoxes(const std::string& text3, const std::string& text5,
     for (long long i = 0; i < d && tries <= 2147483647.0; ++i) tries *= static_cast<double>(res);
     if (tries > 2147483647.0) return "探索の回数（精度の次元数乗）が多すぎます．精度か次元数を小さくしてください";
     if (!RoundedWholeNumber(text6, k)) return "探索回数の上限を数値で指定してください";
-    if (!StrictNumber(text7, h) || !std::isfinite(h)) return "尤度向上幅を数値で指定してください";
+    if (!StrictNumber(text7, h)) return "尤度向上幅を数値で指定してください";
     s.dims = static_cast<int>(d);
     s.dimsText = text3;
     s.resolution = res;
@@ -109,7 +109,7 @@ bool ValuesOf(std::vector<std::string>& f, std::vector<double>& v, std::size_t& 
     v.resize(f.size() - 2);
     for (std::size_t i = 2; i < f.size(); ++i) {
         double x = 0;
-        if ((!f[i].empty() && !StrictNumber(f[i], x)) || !std::isfinite(x)) {
+        if (!f[i].empty() && !StrictNumber(f[i], x)) {
             bad = i;
             return false;
         }

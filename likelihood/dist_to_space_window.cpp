@@ -53,11 +53,7 @@ DistToSpace::DistToSpace() : Form("DistToSpace") {
     Label18.move(120, 1380, 1600, 255);
     Label19.move(1800, 1380, 2200, 255);
     Label14.move(4100, 1380, 2520, 255);
-    Drive1.move(120, 1680, 3000, 300);
-    Dir1.move(120, 2040, 3000, 1300);
-    File1.move(3240, 1680, 3380, 1660);
-    Label8.move(120, 3460, 1700, 255);
-    Text1.move(1900, 3420, 4720, 300);
+    inColumn_.placeBeside(120, 1680, 3000, 1320, 3380, 1700);
     Label20.move(120, 3820, 6500, 255);
     Label17.move(120, 4100, 6500, 480);
     Label12.move(120, 4620, 6500, 480);

@@ -23,6 +23,7 @@ public:
 
     TV_CONTROLS(Label, Label1, Label27, Label16, Label18, Label19, Label14)
     TV_FILE_SLOT(in_, Drive1, Dir1, File1, Text1)
+    OutputColumn inColumn_{nullptr, in_, &Label8};
     TV_CONTROLS(Label, Label8, Label20, Label17, Label12, Label10, Label2)
     TV_CONTROLS(Label, Label4)
     TV_CONTROLS(TextBox, Text3)

@@ -10,6 +10,7 @@
 #include "platform/declare.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -33,6 +34,7 @@ public:
 
     TV_CONTROLS(Label, Label1, Label4, Label6, Label9, Label2)
     TV_FILE_SLOT(trio1_, Drive1, Dir1, File1, Text7)
+    OutputColumn column_{&Label9, trio1_, &Label2};
     TV_CONTROLS(CommandButton, Command1)
     TV_CONTROLS(Label, Label18)
     TV_CONTROLS(CheckBox, Check100)

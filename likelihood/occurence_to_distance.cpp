@@ -48,11 +48,7 @@ OccurenceToDistance::OccurenceToDistance() : Form("OccurenceToDistance") {
     Label16.move(120, 840, 6100, 1700);
     Label18.move(120, 2640, 1600, 255);
     Label19.move(1800, 2640, 2400, 255);
-    Drive1.move(120, 2940, 2900, 300);
-    Dir1.move(120, 3300, 2900, 1500);
-    File1.move(3120, 2940, 3100, 1860);
-    Label8.move(120, 4920, 1700, 255);
-    Text1.move(1900, 4880, 4320, 300);
+    column_.placeBeside(120, 2940, 2900, 1520, 3080, 1700);
     Label2.move(120, 5300, 6100, 480);
     Label23.move(120, 5840, 6100, 255);
     Label22.move(120, 6200, 6100, 255);

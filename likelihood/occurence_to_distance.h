@@ -6,6 +6,7 @@
 #include "platform/controls.h"
 #include "platform/declare.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -20,6 +21,7 @@ public:
 
     TV_CONTROLS(Label, Label1, Label24, Label16, Label18, Label19)
     TV_FILE_SLOT(in_, Drive1, Dir1, File1, Text1)
+    OutputColumn column_{nullptr, in_, &Label8};
     TV_CONTROLS(Label, Label8, Label2, Label23, Label22, Label3, Label13, Label21)
     TV_CONTROLS(CheckBox, Check1)
     TV_CONTROLS(Label, Label20, Label4, Label5, Label9, Label7, Label10, Label12, Label15, Label14, Label17)

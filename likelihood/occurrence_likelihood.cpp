@@ -145,8 +145,7 @@ RunStatus ReadLikeliDistBoxes(const VectorData& d, const LikeliDistBoxes& b, Lik
     s.intervals = 0;
     if (b.intervals) {
         double n = 0;
-        if (!StrictNumber(b.intervalCount, n) || !std::isfinite(n) || RoundHalfEven(n) < 0 ||
-            (RoundHalfEven(n) == 0 && b.aboveExpected))
+        if (!StrictNumber(b.intervalCount, n) || RoundHalfEven(n) < 0 || (RoundHalfEven(n) == 0 && b.aboveExpected))
             return RunStatus::Stop("区間数は1以上の整数で指定してください");
         if (RoundHalfEven(n) > static_cast<double>(kLargestGrid / 10)) return RunStatus::Stop("区間数が多すぎます");
         s.intervals = RoundHalfEvenInt(n);

@@ -45,11 +45,7 @@ OrdinationByComparison::OrdinationByComparison() : Form("OrdinationByComparison"
     Label1.move(120, 120, 12100, 300);
     Label6.move(120, 520, 2600, 255);
     Label9.move(2800, 520, 3200, 255);
-    Drive1.move(120, 820, 2800, 300);
-    Dir1.move(120, 1180, 2800, 1500);
-    File1.move(3040, 820, 2960, 1860);
-    Label2.move(120, 2820, 1100, 255);
-    Text7.move(1300, 2780, 4700, 300);
+    column_.placeBeside(120, 820, 2800, 1500, 2960, 1100);
     Command1.move(120, 3200, 1500, 375);
     Label18.move(1740, 3260, 2200, 255);
     Label10.move(120, 3720, 4000, 255);

@@ -8,6 +8,7 @@
 #include "platform/controls.h"
 #include "platform/declare.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -26,6 +27,7 @@ public:
 
     TV_CONTROLS(Label, Label1, Label6, Label9)
     TV_FILE_SLOT(in_, Drive1, Dir1, File1, Text7)
+    OutputColumn column_{&Label9, in_, &Label2};
     TV_CONTROLS(Label, Label2)
     TV_CONTROLS(CommandButton, Command1)
     TV_CONTROLS(Label, Label18, Label10, Label3)

@@ -76,7 +76,7 @@ RunStatus ReadGroupLines(const std::string& text, const std::string& group, Grou
         std::vector<double> values;
         for (const std::string& field : SplitLine(line)) {
             double v = 0;
-            if (!field.empty() && (!StrictNumber(field, v) || !std::isfinite(v)))
+            if (!field.empty() && !StrictNumber(field, v))
                 return RunStatus::Stop("グループ" + group + "の" + std::to_string(lines.size() + 1) +
                                        "行目に数値でない値があります：" + field);
             values.push_back(v);
@@ -108,7 +108,7 @@ double SamplePercentile(std::span<double> v, double p) {
 
 RunStatus ReadBootstrapBoxes(const std::string& repetitions, const std::string& percentile, BootstrapSettings& s) {
     double R = 0, p = 0;
-    if (!StrictNumber(repetitions, R) || !std::isfinite(R) || RoundHalfEven(R) < 1)
+    if (!StrictNumber(repetitions, R) || RoundHalfEven(R) < 1)
         return RunStatus::Stop("繰り返し数は1以上の整数で入力してください");
     if (!StrictNumber(percentile, p) || !(p > 0 && p < 1))
         return RunStatus::Stop("パーセンタイルは0より大きく1より小さい数で入力してください");

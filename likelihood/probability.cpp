@@ -61,7 +61,7 @@ RunStatus ReadPoissonCounts(const std::string& text, std::vector<long long>& cou
     std::vector<long long> read;
     for (const std::string& field : BoxFields(text)) {
         double v = 0;
-        if (!field.empty() && (!StrictNumber(field, v) || !std::isfinite(v)))
+        if (!field.empty() && !StrictNumber(field, v))
             return RunStatus::Stop("出現個体数は数値をコンマで区切って入力してください：" + field);
         const long long x = RoundHalfEvenInt(v);
         if (x < 0) return RunStatus::Stop("出現個体数は0以上の数で入力してください：" + field);

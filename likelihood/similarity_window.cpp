@@ -56,11 +56,7 @@ void Similarity::layout() {
     Label16.move(3300, 60, 9100, 700);
     Label6.move(120, 840, 4000, 255);
     Label9.move(120, 1120, 4000, 255);
-    Drive1.move(120, 1420, 3000, 300);
-    Dir1.move(120, 1760, 3000, 1500);
-    File1.move(3240, 1420, 2600, 1840);
-    Label2.move(120, 3400, 1000, 255);
-    Text7.move(1140, 3360, 4700, 300);
+    column_.placeBeside(120, 1420, 3000, 1500, 2600, 1000);
     Command1.move(120, 3760, 1500, 375);
     Label18.move(1740, 3820, 2100, 255);
     Check100.move(3960, 3780, 1600, 300);

@@ -210,7 +210,7 @@ CornerProjection ProjectCorners(const CornerSet& c, const std::array<double, 4>&
 
 RunStatus ApplyCellSize(CornerGrid& grid, const std::string& sizeText) {
     double size = 0;
-    if (!StrictNumber(sizeText, size) || !(size > 0) || !std::isfinite(size)) return RunStatus::Stop(kBadCellSize);
+    if (!StrictNumber(sizeText, size) || !(size > 0)) return RunStatus::Stop(kBadCellSize);
     CornerGrid next = grid;
     next.CellSize = size;
     if (!GridAt(next, size)) return RunStatus::Stop(kNoGrid);
@@ -243,7 +243,7 @@ CornerRasterResult FourCornerRaster(const RgbImage& image, const CornerRasterSet
     CornerRasterResult result;
     CornerGrid g = settings.grid;
     double size = 0;
-    if (!StrictNumber(settings.cellSize, size) || !(size > 0) || !std::isfinite(size)) {
+    if (!StrictNumber(settings.cellSize, size) || !(size > 0)) {
         result.ok = false;
         result.message = kBadCellSize;
         return result;

@@ -208,11 +208,8 @@ void green25000::layout() {
     Label3.move(120, 1640, 9200, 270);
     Label5.move(120, 2040, 3400, 270);
     Label4.move(3700, 2040, 3000, 270);
-    Drive1.move(120, 2360, 3400, 300);
-    Dir1.move(120, 2720, 3400, 1800);
-    File1.move(120, 4580, 3400, 1500);
-    Label6.move(3700, 2400, 1600, 270);
-    Text7.move(3700, 2700, 4400, 300);
+    column_.placeStackedLists(120, 2360, 3400, 1800, 1500);
+    column_.placeNameAbove(3700, 2400, 4400);
     Command1.move(3700, 3200, 1500, 450);
     Label11.move(5400, 3290, 3000, 270);
     Command5.move(8100, 6400, 1200, 375);

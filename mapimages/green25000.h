@@ -12,6 +12,7 @@
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 #include "core/feedback.h"
 
 namespace tv {
@@ -40,6 +41,7 @@ public:
 
     TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label11)
     TV_FILE_SLOT(files_, Drive1, Dir1, File1, Text7)
+    OutputColumn column_{&Label5, files_, &Label6};
     TV_CONTROLS(CommandButton, Command1, Command5)
 
 private:

@@ -459,7 +459,7 @@ bool readSizecalc(const std::string boxes[5], const FitState& s, OutputGrid& gri
     double v[5];
     for (int k = 0; k < 5; ++k) {
         if (boxes[k].empty() || boxes[k] == "-") return false;
-        if (!StrictNumber(boxes[k], v[k]) || !std::isfinite(v[k])) return false;
+        if (!StrictNumber(boxes[k], v[k])) return false;
     }
     if (!(s.RealRange > 0) || !std::isfinite(s.RealRange)) return false;
     const double c = v[4] / s.RealRange * 1000;

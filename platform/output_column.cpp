@@ -57,8 +57,42 @@ int OutputColumn::placeBeside(int left, int top, int width, int dirHeight, int f
 }
 
 int OutputColumn::placeName(int left, int top, int width, int labelWidth) {
-    if (nameLabel) nameLabel->move(left, top + 40, labelWidth, 255);
+    if (nameLabel) nameLabel->move(left, top + 30, labelWidth, 270);
     files.name.move(left + labelWidth + 60, top, width - labelWidth - 60, 300);
+    return top + 300;
+}
+
+int OutputColumn::placeStackedLabelled(Label* folderLabel, int left, int top, int width, int dirHeight,
+                                       int fileHeight) {
+    files.drive.move(left, top, width, 300);
+    if (folderLabel) folderLabel->move(left, top + 340, width, 270);
+    files.dir.move(left, top + 620, width, dirHeight);
+    const int fileTop = top + 620 + dirHeight + 60;
+    files.file.move(left, fileTop, width, fileHeight);
+    int y = fileTop + fileHeight + 60;
+    if (nameLabel) {
+        nameLabel->move(left, y, width, 270);
+        y += 280;
+    }
+    files.name.move(left, y, width, 300);
+    return y + 300;
+}
+
+int OutputColumn::placeListsInRow(int left, int top, int width, int height) {
+    const int gap = 80;
+    const int third = (width - 2 * gap) / 3;
+    files.drive.move(left, top, third, 300);
+    files.dir.move(left + third + gap, top, third, height);
+    files.file.move(left + 2 * (third + gap), top, width - 2 * (third + gap), height);
+    return top + height;
+}
+
+int OutputColumn::placeNameAbove(int left, int top, int width) {
+    if (nameLabel) {
+        nameLabel->move(left, top, width, 270);
+        top += 280;
+    }
+    files.name.move(left, top, width, 300);
     return top + 300;
 }
 

@@ -45,9 +45,22 @@ struct OutputColumn {
     // The lists as placeListsBeside, then the name row (placeName) under
     // them across both columns. Returns the y under the box.
     int placeBeside(int left, int top, int width, int dirHeight, int fileWidth, int labelWidth);
+    // The stacked lists with a row for `folderLabel` between the drive and
+    // the folder list, then the name label (where the column has one) and the
+    // box. A null `folderLabel` leaves its row free, so that the column lines
+    // up with a neighbour that has one. Returns the y under the box.
+    int placeStackedLabelled(Label* folderLabel, int left, int top, int width, int dirHeight = 1400,
+                             int fileHeight = 1100);
+    // The drive, folder and file lists side by side in one row, each a third
+    // of `width` and `height` high (the drive list keeps one line). Returns
+    // the y under the folder and file lists.
+    int placeListsInRow(int left, int top, int width, int height);
     // The name label at (left, top), `labelWidth` wide, and the box beside
     // it up to left + width. Returns the y under the box.
     int placeName(int left, int top, int width, int labelWidth);
+    // The name label (where the column has one) at (left, top) and the box
+    // under it, both `width` wide. Returns the y under the box.
+    int placeNameAbove(int left, int top, int width);
 
     // The file the boxes name: the folder list's path, "/", the name box.
     std::string path() const { return files.path(); }

@@ -41,7 +41,7 @@ void DispKernel::Command4_Click() {
     DispKernelSettings s;
     if (!ChosenVariables(*data, s.count, s.distances)) return;
     if (!ResampleChoiceOf(*data, s.resampling)) return;
-    if (!StrictNumber(Text4.text(), s.area) || !std::isfinite(s.area) || s.area <= 0) {
+    if (!StrictNumber(Text4.text(), s.area) || s.area <= 0) {
         WarningBox("トラップ・コドラート面積は正の数値で指定してください");
         return;
     }

@@ -103,29 +103,13 @@ void DispSim2::layout() {
     setSize(17200, 10500);
     // The three files across the top.
     const int slot = 3500;
-    struct Slot {
-        Label* heading;
-        Label* note;
-        DriveListBox& drive;
-        DirListBox& dir;
-        FileListBox& file;
-        Label& name;
-        TextBox& box;
-    };
-    const Slot slots[] = {{&Label1, &Label2, Drive2, Dir2, File2, Label3, Text11},
-                          {&Label4, nullptr, Drive1, Dir1, File1, Label5, Text10},
-                          {&Label6, nullptr, Drive3, Dir3, File3, Label7, Text12}};
     int left = 120;
-    for (const Slot& s : slots) {
-        s.heading->move(left, 120, slot, 255);
-        if (s.note) s.note->move(left, 400, slot, 255);
-        s.drive.move(left, 700, slot, 300);
-        s.dir.move(left, 1060, slot / 2 - 50, 1500);
-        s.file.move(left + slot / 2 + 50, 1060, slot / 2 - 50, 1500);
-        s.name.move(left, 2660, 900, 255);
-        s.box.move(left + 950, 2620, slot - 950, 300);
+    for (OutputColumn* c : {&habitatColumn_, &distanceColumn_, &mediumColumn_}) {
+        c->heading->move(left, 120, slot, 255);
+        c->placeNameBeside(left, 700, slot, 900, 1500);
         left += slot + 120;
     }
+    Label2.move(120, 400, slot, 255);
     Label8.move(3740, 400, 2 * slot + 120, 255);
 
     // Read, variable list and the variable boxes.

@@ -12,6 +12,7 @@
 #include "platform/controls.h"
 #include "platform/declare.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 #include "population/spread_run.h"
 
 namespace tv {
@@ -35,10 +36,13 @@ public:
     // Habitat file, distance matrix, medium matrix.
     TV_CONTROLS(Label, Label1, Label2, Label3)
     TV_FILE_SLOT(habitat_, Drive2, Dir2, File2, Text11)
+    OutputColumn habitatColumn_{&Label1, habitat_, &Label3};
     TV_CONTROLS(Label, Label4, Label5, Label8)
     TV_FILE_SLOT(distance_, Drive1, Dir1, File1, Text10)
+    OutputColumn distanceColumn_{&Label4, distance_, &Label5};
     TV_CONTROLS(Label, Label6, Label7)
     TV_FILE_SLOT(medium_, Drive3, Dir3, File3, Text12)
+    OutputColumn mediumColumn_{&Label6, medium_, &Label7};
     // Model form and its formulas.
     TV_CONTROLS(Frame, Frame3)
     TV_CONTROLS_IN(Frame3, OptionButton, Option8, Option7)

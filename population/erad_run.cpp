@@ -18,12 +18,10 @@ std::size_t Z(long long i) { return static_cast<std::size_t>(i); }
 
 std::string NotNumber(const std::string& box) { return "「" + box + "」が数値ではありません"; }
 
-bool Finite(const std::string& text, double& v) { return StrictNumber(text, v) && std::isfinite(v); }
-
 // A count box: its number rounded half to even, within what a run can count.
 bool Count(const std::string& text, long long& v) {
     double x = 0;
-    if (!Finite(text, x) || std::fabs(x) > 9e15) return false;
+    if (!StrictNumber(text, x) || std::fabs(x) > 9e15) return false;
     v = RoundHalfEvenInt(x);
     return true;
 }
@@ -97,9 +95,9 @@ RunStatus EradPrepare(EradSettings& s, const Habitat& habitat, EradPlan& plan) {
     if (s.cut.empty()) s.cut = "0";
 
     // Numbers.
-    if (!Finite(s.a, plan.a)) return RunStatus::Stop(NotNumber("ａ"));
-    if (!Finite(s.b, plan.b)) return RunStatus::Stop(NotNumber("ｂ"));
-    if (!Finite(s.cut, plan.cut)) return RunStatus::Stop(NotNumber("個体群グループ分け距離"));
+    if (!StrictNumber(s.a, plan.a)) return RunStatus::Stop(NotNumber("ａ"));
+    if (!StrictNumber(s.b, plan.b)) return RunStatus::Stop(NotNumber("ｂ"));
+    if (!StrictNumber(s.cut, plan.cut)) return RunStatus::Stop(NotNumber("個体群グループ分け距離"));
     if (!Count(s.generations, plan.generations)) return RunStatus::Stop(NotNumber("何世代後を最適化するか"));
     if (!Count(s.repetitions, plan.repetitions)) return RunStatus::Stop(NotNumber("シミュレーションの繰返"));
     if (!Count(s.keep, plan.keep)) return RunStatus::Stop(NotNumber("最適eradication保存"));
@@ -123,7 +121,7 @@ RunStatus EradPrepare(EradSettings& s, const Habitat& habitat, EradPlan& plan) {
         case ExtinctionMode::None: plan.extinction.assign(n, 0); break;
         case ExtinctionMode::OwnPatch: plan.extinction.assign(n, 1 - OwnPatchStay(plan.b)); break;
         case ExtinctionMode::Fixed: {
-            if (!Finite(s.fixedExtinction, plan.fixedExtinction)) return RunStatus::Stop(NotNumber("指定"));
+            if (!StrictNumber(s.fixedExtinction, plan.fixedExtinction)) return RunStatus::Stop(NotNumber("指定"));
             if (plan.fixedExtinction < 0 || plan.fixedExtinction > 1) return RunStatus::Stop("");
             plan.extinction.assign(n, plan.fixedExtinction);
             break;

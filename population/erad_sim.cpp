@@ -71,10 +71,7 @@ void EradSim::layout() {
     const int left = 120, wide = 3700;
     Label3.move(left, 1360, wide, 255);
     Label4.move(left, 1640, wide, 255);
-    Drive2.move(left, 1960, wide, 300);
-    Dir2.move(left, 2320, wide / 2 - 50, 1600);
-    File2.move(left + wide / 2 + 50, 2320, wide / 2 - 50, 1600);
-    Text11.move(left, 4000, wide, 300);
+    habitatColumn_.place(left, 1960, wide, 1600);
     Command1.move(left, 4420, 1100, 375);
     Label18.move(left + 1200, 4480, wide - 1200, 255);
     Check100.move(left, 4900, wide, 300);

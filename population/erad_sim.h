@@ -11,6 +11,7 @@
 #include "platform/controls.h"
 #include "platform/declare.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 #include "population/habitat.h"
 
 namespace tv {
@@ -31,6 +32,7 @@ public:
     // The habitat file and its read.
     TV_CONTROLS(Label, Label3, Label4)
     TV_FILE_SLOT(habitat_, Drive2, Dir2, File2, Text11)
+    OutputColumn habitatColumn_{&Label4, habitat_, nullptr};
     TV_CONTROLS(CommandButton, Command1)
     TV_CONTROLS(Label, Label18)
     TV_CONTROLS(CheckBox, Check100)

@@ -83,7 +83,7 @@ RunStatus ReadFigureMatrix(const std::string& path, const VectorData& figures, d
             if (k == 0) continue;
             const std::string& text = fields[static_cast<std::size_t>(c)];
             double v = 0;
-            if (!text.empty() && (!StrictNumber(text, v) || !std::isfinite(v)))
+            if (!text.empty() && !StrictNumber(text, v))
                 return RunStatus::Stop(ValueMessage(shown, number, headings[static_cast<std::size_t>(c)], text));
             row[k - 1] = v;
         }

@@ -458,7 +458,7 @@ std::string ReadSettlerBoxes(const SettlerBoxTexts& t, FounderSettings& s) {
     for (const Box& b : boxes) {
         if (!b.used) continue;
         double v = 0;
-        if (StrictNumber(*b.text, v) && std::isfinite(v)) v = RoundHalfEven(v);
+        if (StrictNumber(*b.text, v)) v = RoundHalfEven(v);
         else v = -HUGE_VAL;
         if (!(v >= b.lo && v <= b.hi))
             return std::string("「") + b.name + "」には" + PlainText(b.lo) + "から" + PlainText(b.hi) +

@@ -8,6 +8,7 @@
 #include "platform/declare.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -23,6 +24,7 @@ public:
 
     TV_CONTROLS(Label, Label1, Label2, Label3, Label4)
     TV_FILE_SLOT(in_, Drive1, Dir1, File1, Text1)
+    OutputColumn column_{&Label4, in_, &Label5};
     TV_CONTROLS(Label, Label5, Label6, Label7, Label8, Label9)
     TV_CONTROLS(Label, Label12)
     TV_CONTROLS(TextBox, Text3)

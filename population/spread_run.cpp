@@ -17,8 +17,6 @@ namespace {
 std::string NotNumberMessage(const std::string& box) { return "「" + box + "」が数値ではありません"; }
 
 // A box's finite number.
-bool BoxValue(const std::string& text, double& v) { return StrictNumber(text, v) && std::isfinite(v); }
-
 // The first attribute of that exact name (0 for none).
 int FirstAttribute(const VectorData& d, const std::string& name) {
     for (int k = 1; k <= d.valn(); ++k)
@@ -33,7 +31,7 @@ RunStatus Values(const VectorData& d, int k, const std::string& what, std::vecto
     for (int j = 1; j <= d.objn(); ++j) {
         double v = 0;
         const std::string_view text = d.val(j, k);
-        if (!StrictNumber(text, v) || !std::isfinite(v)) {
+        if (!StrictNumber(text, v)) {
             std::string m = what + "の変数 " + d.valname(k) + " の値が数値ではありません（";
             AppendNumberText(m, j);
             m += "番目の図形 " + std::string(d.objname(j)) + "：" + std::string(text) + "）";
@@ -69,7 +67,7 @@ RunStatus ReadParameterSets(const std::string& path, std::vector<SpreadParams>& 
         lineStart = r.endedLine();
         if (blankLine) continue;
         double v = 0;
-        if (!StrictNumber(raw, v) || !std::isfinite(v)) {
+        if (!StrictNumber(raw, v)) {
             std::string m = "の";
             AppendNumberText(m, static_cast<double>(values.size() / 4 + 1));
             m += "組目に数値でない値があります：" + SjisToUtf8(raw);
@@ -102,7 +100,7 @@ RunStatus SpreadPrepare(SpreadSettings& s, const SpreadInputs& in, SpreadPlan& p
             {&s.a, &plan.params.a}, {&s.b, &plan.params.b}, {&s.c, &plan.params.c}, {&s.d, &plan.params.d}};
         const char* names[] = {"ａ", "ｂ", "c", "d"};
         for (int i = 0; i < 4; ++i)
-            if (!BoxValue(*boxes[i].first, *boxes[i].second)) return RunStatus::Stop(NotNumberMessage(names[i]));
+            if (!StrictNumber(*boxes[i].first, *boxes[i].second)) return RunStatus::Stop(NotNumberMessage(names[i]));
     }
 
     // 3., 4. Steps, initial state, trials, interval.
@@ -111,9 +109,9 @@ RunStatus SpreadPrepare(SpreadSettings& s, const SpreadInputs& in, SpreadPlan& p
     if (s.trials.empty()) s.trials = "10";
     if (s.interval.empty()) s.interval = "1";
     double S = 0, T = 0, N = 0;
-    if (!BoxValue(s.steps, S)) return RunStatus::Stop(NotNumberMessage("計算するステップ数"));
-    if (!BoxValue(s.interval, T)) return RunStatus::Stop(NotNumberMessage("記録間隔"));
-    if (!BoxValue(s.trials, N)) return RunStatus::Stop(NotNumberMessage("予測の試行回数"));
+    if (!StrictNumber(s.steps, S)) return RunStatus::Stop(NotNumberMessage("計算するステップ数"));
+    if (!StrictNumber(s.interval, T)) return RunStatus::Stop(NotNumberMessage("記録間隔"));
+    if (!StrictNumber(s.trials, N)) return RunStatus::Stop(NotNumberMessage("予測の試行回数"));
     plan.steps = RoundHalfEvenInt(S);
     plan.interval = RoundHalfEvenInt(T);
     plan.trials = RoundHalfEvenInt(N);
@@ -152,7 +150,7 @@ RunStatus SpreadPrepare(SpreadSettings& s, const SpreadInputs& in, SpreadPlan& p
         case ExtinctionMode::OwnPatch: plan.patches.extinction.assign(n, kOwnPatchMarker); break;
         case ExtinctionMode::Fixed: {
             double e = 0;
-            if (!BoxValue(s.fixedExtinction, e)) return RunStatus::Stop(NotNumberMessage("指定"));
+            if (!StrictNumber(s.fixedExtinction, e)) return RunStatus::Stop(NotNumberMessage("指定"));
             if (e < 0 || e > 1) return RunStatus::Stop("");
             plan.patches.extinction.assign(n, e);
             break;

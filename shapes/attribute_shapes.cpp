@@ -35,7 +35,7 @@ bool Amount(const VectorData& d, int j, int k, double& v) {
     if (k == 0) return true;
     std::string_view t = d.val(j, k);
     if (IsMissingValue(t)) return true;
-    return StrictNumber(t, v) && std::isfinite(v);
+    return StrictNumber(t, v);
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ std::string Val2CircleRun(const VectorData& d, const CirclePlan& plan, const std
     auto missing = [&](int j) {
         return IsNullText(d.val(j, plan.kx)) || IsNullText(d.val(j, plan.ky)) || IsNullText(d.val(j, plan.kr));
     };
-    auto number = [&](int j, int k, double& v) { return StrictNumber(d.val(j, k), v) && std::isfinite(v); };
+    auto number = [&](int j, int k, double& v) { return StrictNumber(d.val(j, k), v); };
     double widest = 0;
     {
         ProgressTicker ticker(progress, "サイズチェック ", " %");

@@ -53,11 +53,7 @@ void Translate::layout() {
     Label10.move(120, 480, 9800, 540);
     Label1.move(120, 1140, 3600, 270);
     Label2.move(120, 1420, 3600, 270);
-    Drive2.move(120, 1700, 3600, 300);
-    Dir2.move(120, 2040, 3600, 2000);
-    File2.move(120, 4080, 3600, 2000);
-    Label3.move(120, 6180, 1000, 270);
-    Text11.move(1140, 6140, 2580, 300);
+    column_.placeName(120, column_.placeStackedLists(120, 1700, 3600, 1960, 2000) + 40, 3600, 1000);
 
     Option1.move(4000, 1140, 4000, 300);
     Label4.move(4300, 1460, 5700, 270);

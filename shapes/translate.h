@@ -5,6 +5,7 @@
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -22,6 +23,7 @@ public:
     TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
                 Label12, Label13, Label14, Label15, Label18)
     TV_FILE_SLOT(trio2_, Drive2, Dir2, File2, Text11)
+    OutputColumn column_{&Label2, trio2_, &Label3};
     TV_CONTROLS(OptionButton, Option1, Option2, Option3)
     TV_CONTROLS(TextBox, Text1, Text2, Text3, Text4, Text5, Text6)
     TV_CONTROLS(CheckBox, Check100)

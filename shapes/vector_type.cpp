@@ -77,11 +77,7 @@ void VectorType::layout() {
     Label4.move(120, 60, 6100, 360);
     Label6.move(120, 460, 6100, 540);
     Label1.move(120, 1060, 3000, 270);
-    Drive1.move(120, 1340, 3000, 300);
-    Dir1.move(120, 1680, 3000, 1500);
-    File1.move(3240, 1340, 3000, 1840);
-    Label2.move(120, 3260, 1000, 270);
-    Text7.move(1140, 3220, 5100, 300);
+    column_.placeBeside(120, 1340, 3000, 1500, 3000, 1000);
     Command2.move(120, 3600, 1200, 375);
     Label18.move(1440, 3640, 1900, 270);
     Check100.move(3440, 3600, 3000, 300);

@@ -12,6 +12,7 @@
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -34,6 +35,7 @@ public:
     TV_CONTROLS(Frame, Frame1)
     TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label6, Label8, Label17, Label18, Label19, Label20, Label28)
     TV_FILE_SLOT(trio1_, Drive1, Dir1, File1, Text7)
+    OutputColumn column_{&Label1, trio1_, &Label2};
     TV_CONTROLS(CommandButton, Command2, Command11)
     TV_CONTROLS(CheckBox, Check5, Check100)
     TV_CONTROLS(ListBox, List1)

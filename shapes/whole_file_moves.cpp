@@ -23,7 +23,7 @@ std::string ReadMove(const MoveJob& job, MoveParams& p) {
     p = MoveParams{};
     p.kind = job.kind;
     auto read = [](const std::string& text, double& v, const char* what) -> std::string {
-        if (StrictNumber(text, v) && std::isfinite(v)) return {};
+        if (StrictNumber(text, v)) return {};
         return std::string(what) + "が数値ではありません";
     };
     std::string m;

@@ -46,11 +46,7 @@ void Zukeikika::layout() {
     Label16.move(120, 480, 12000, 270);
     Label8.move(120, 900, 3600, 270);
     Label13.move(120, 1180, 3600, 270);
-    Drive2.move(120, 1460, 3600, 300);
-    Dir2.move(120, 1800, 3600, 2000);
-    File2.move(120, 3840, 3600, 2000);
-    Label7.move(120, 5940, 1000, 270);
-    Text11.move(1140, 5900, 2580, 300);
+    column_.placeName(120, column_.placeStackedLists(120, 1460, 3600, 1960, 2000) + 40, 3600, 1000);
     int y = 900;
     for (CheckBox* c : {&Check1, &Check2, &Check3, &Check4, &Check8, &Check5, &Check6, &Check7}) {
         c->move(4000, y, 8400, 300);

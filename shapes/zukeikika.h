@@ -6,6 +6,7 @@
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -21,6 +22,7 @@ public:
 
     TV_CONTROLS(Label, Label1, Label2, Label7, Label8, Label13, Label16, Label18)
     TV_FILE_SLOT(trio2_, Drive2, Dir2, File2, Text11)
+    OutputColumn column_{&Label13, trio2_, &Label7};
     TV_CONTROLS(CheckBox, Check1, Check2, Check3, Check4, Check5, Check6, Check7, Check8, Check100)
     TV_CONTROLS(CommandButton, Command4, Command5)
 

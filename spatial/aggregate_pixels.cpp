@@ -73,8 +73,10 @@ struct RowSpan {
 // column and rises beyond it), which the separable sums use.
 class PixelCollector {
 public:
-    PixelCollector(const SpatialSet& source, const SourceItems& items, double d)
-        : source_(source), items_(items), d_(d) {
+    // `ys` the centres of the region's rows, which collect() and spans()
+    // name by their number.
+    PixelCollector(const SpatialSet& source, const SourceItems& items, double d, std::vector<double> ys)
+        : source_(source), items_(items), d_(d), ys_(std::move(ys)) {
         if (source.vector) {
             const VectorData& s = *source.vector;
             boxes_.resize(static_cast<std::size_t>(s.objn()));
@@ -96,6 +98,7 @@ public:
             for (int c = 1; c <= r.pixelx(); ++c) cx_.push_back(r.centreX(c));
             for (int row = 1; row <= r.pixely(); ++row) cy_.push_back(r.centreY(row));
             square_ = LargestSquareWithin(d);
+            rowWindows();
         }
     }
 
@@ -107,9 +110,10 @@ public:
                std::min(static_cast<double>(2 * hy_ + 1), static_cast<double>(r.pixely()));
     }
 
-    GeoFault collect(double x, double y, std::vector<int>& out) {
+    GeoFault collect(double x, int row, std::vector<int>& out) {
         out.clear();
         if (source_.vector) {
+            const double y = ys_[static_cast<std::size_t>(row - 1)];
             grid_.query(Box{x, y, x, y}, candidates_);
             for (int i : candidates_) {
                 const Box& w = boxes_[static_cast<std::size_t>(i)];
@@ -120,23 +124,22 @@ public:
             }
             return GeoFault::None;
         }
-        locate(x, y);
-        const int rows = static_cast<int>(dy2_.size());
+        locate(x, row);
         for (int c = c0_; c <= c1_; ++c) {
             const double reach = reach_[static_cast<std::size_t>(c - c0_)];
-            for (int k = 0; k < rows; ++k)
-                if (dy2_[static_cast<std::size_t>(k)] <= reach) out.push_back(items_.cellItem(r0_ + k, c));
+            for (int k = 0; k < rows_; ++k)
+                if (dy2At_[k] <= reach) out.push_back(items_.cellItem(r0_ + k, c));
         }
         return GeoFault::None;
     }
 
-    // The cells of a raster source within D of (x, y) as spans of rows.
-    void spans(double x, double y, std::vector<RowSpan>& out) {
+    // The cells of a raster source within D of (x, the centre of region row
+    // `row`) as spans of rows.
+    void spans(double x, int row, std::vector<RowSpan>& out) {
         out.clear();
-        locate(x, y);
-        const int rows = static_cast<int>(dy2_.size());
-        for (int k = 0; k < rows; ++k) {
-            const double dy2 = dy2_[static_cast<std::size_t>(k)];
+        locate(x, row);
+        for (int k = 0; k < rows_; ++k) {
+            const double dy2 = dy2At_[k];
             if (!(dy2 <= widest_)) continue;
             int a = c0_, b = c1_;
             while (a <= b && !(dy2 <= reach_[static_cast<std::size_t>(a - c0_)])) ++a;
@@ -147,9 +150,44 @@ public:
     }
 
 private:
-    // The window around (x, y): its columns with their reach (once per x)
-    // and its rows with their dy*dy.
-    void locate(double x, double y) {
+    // The window rows around a region row's centre y: appends their dy*dy
+    // to `out` and returns the first of them. The rows at either end whose
+    // dy*dy is beyond D*D on its own are left out (no cell of theirs is
+    // taken).
+    int windowRows(double y, std::vector<double>& out) const {
+        const RasterData& r = *source_.raster;
+        const long long iy = Whole(std::floor((y - r.yfrom) / (r.yto - r.yfrom) * r.pixely()) + 1);
+        int r0 = static_cast<int>(std::clamp<long long>(iy - hy_, 1, r.pixely()));
+        int r1 = static_cast<int>(std::clamp<long long>(iy + hy_, 1, r.pixely()));
+        auto dy2 = [&](int row) {
+            const double cy = cy_[static_cast<std::size_t>(row - 1)];
+            return (cy - y) * (cy - y);
+        };
+        while (r0 <= r1 && !(dy2(r0) <= square_)) ++r0;
+        while (r1 >= r0 && !(dy2(r1) <= square_)) --r1;
+        for (int row = r0; row <= r1; ++row) out.push_back(dy2(row));
+        return r0;
+    }
+
+    // The window rows of every region row at once, as every column of the
+    // region meets the same rows; a table that would outgrow
+    // kRowTableEntries is left out and each pixel finds its rows.
+    static constexpr double kRowTableEntries = 1 << 22;
+    void rowWindows() {
+        const double window = std::min(static_cast<double>(2 * hy_ + 1), static_cast<double>(source_.raster->pixely()));
+        if (static_cast<double>(ys_.size()) * window > kRowTableEntries) return;
+        rowStart_.reserve(ys_.size() + 1);
+        rowFirst_.reserve(ys_.size());
+        rowStart_.push_back(0);
+        for (const double y : ys_) {
+            rowFirst_.push_back(windowRows(y, rowDy2_));
+            rowStart_.push_back(rowDy2_.size());
+        }
+    }
+
+    // The window around (x, the centre of region row `row`): its columns
+    // with their reach (once per x) and its rows with their dy*dy.
+    void locate(double x, int row) {
         const RasterData& r = *source_.raster;
         if (!located_ || std::bit_cast<std::uint64_t>(x) != std::bit_cast<std::uint64_t>(lastX_)) {
             located_ = true;
@@ -162,17 +200,29 @@ private:
                 const double cx = cx_[static_cast<std::size_t>(c - 1)];
                 reach_.push_back(LargestAddend((cx - x) * (cx - x), square_));
             }
+            // The columns at either end that no row reaches (no reach at
+            // all: dx*dx beyond D*D) are left out.
+            std::size_t lo = 0, hi = reach_.size();
+            while (lo < hi && !(reach_[lo] >= 0)) ++lo;
+            while (hi > lo && !(reach_[hi - 1] >= 0)) --hi;
+            reach_.erase(reach_.begin() + static_cast<std::ptrdiff_t>(hi), reach_.end());
+            reach_.erase(reach_.begin(), reach_.begin() + static_cast<std::ptrdiff_t>(lo));
+            c0_ += static_cast<int>(lo);
+            c1_ = c0_ + static_cast<int>(reach_.size()) - 1;
             widest_ = reach_.empty() ? -std::numeric_limits<double>::infinity()
                                      : *std::max_element(reach_.begin(), reach_.end());
         }
-        const long long iy = Whole(std::floor((y - r.yfrom) / (r.yto - r.yfrom) * r.pixely()) + 1);
-        r0_ = static_cast<int>(std::clamp<long long>(iy - hy_, 1, r.pixely()));
-        const int r1 = static_cast<int>(std::clamp<long long>(iy + hy_, 1, r.pixely()));
-        dy2_.clear();
-        for (int row = r0_; row <= r1; ++row) {
-            const double cy = cy_[static_cast<std::size_t>(row - 1)];
-            dy2_.push_back((cy - y) * (cy - y));
+        const std::size_t at = static_cast<std::size_t>(row - 1);
+        if (!rowFirst_.empty()) {
+            r0_ = rowFirst_[at];
+            dy2At_ = rowDy2_.data() + rowStart_[at];
+            rows_ = static_cast<int>(rowStart_[at + 1] - rowStart_[at]);
+            return;
         }
+        dy2_.clear();
+        r0_ = windowRows(ys_[at], dy2_);
+        dy2At_ = dy2_.data();
+        rows_ = static_cast<int>(dy2_.size());
     }
 
     const SpatialSet& source_;
@@ -188,9 +238,15 @@ private:
     bool located_ = false;
     double lastX_ = 0;
     int c0_ = 1, c1_ = 0, r0_ = 1;
-    std::vector<double> reach_;  // per window column
-    double widest_ = 0;          // the largest reach
-    std::vector<double> dy2_;    // per window row
+    std::vector<double> reach_;          // per window column
+    double widest_ = 0;                  // the largest reach
+    std::vector<double> ys_;             // centres of the region's rows
+    std::vector<int> rowFirst_;          // per region row: the window's first source row
+    std::vector<std::size_t> rowStart_;  // per region row: where its dy*dy start in rowDy2_
+    std::vector<double> rowDy2_;         // dy*dy of every region row's window rows
+    std::vector<double> dy2_;            // per window row, without the table
+    const double* dy2At_ = nullptr;      // the window rows' dy*dy
+    int rows_ = 0;                       // and their count
 };
 
 // Counts and sums of one variable of a raster source along every row, so
@@ -271,10 +327,15 @@ private:
             const double x = v.number[i];
             if (!std::isfinite(x)) return false;
             if (x == 0) continue;
-            int e = 0;
-            const double m = std::frexp(std::fabs(x), &e);
-            const auto bits = static_cast<std::uint64_t>(std::ldexp(m, 53));
-            const int lowest = e - 53 + std::countr_zero(bits);  // x is a whole multiple of 2^lowest
+            // x is a whole multiple of 2^lowest, the weight of the lowest set
+            // bit of its significand: the stored fraction with its leading
+            // bit, scaled by the stored exponent (subnormals: the fraction
+            // alone at 2^-1074).
+            const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+            const int stored = static_cast<int>((bits >> 52) & 0x7ff);
+            const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+            const int lowest = stored == 0 ? -1074 + std::countr_zero(fraction)
+                                           : stored - 1075 + std::countr_zero(fraction | (std::uint64_t{1} << 52));
             if (-lowest > 62) return false;
             k = std::max(k, -lowest);
             largest = std::max(largest, std::fabs(x));
@@ -340,7 +401,9 @@ PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const Ras
     }
 
     const int px = region.pixelx(), py = region.pixely();
-    PixelCollector collector(source, items, d);
+    std::vector<double> ys;
+    for (int row = 1; row <= py; ++row) ys.push_back(region.centreY(row));
+    PixelCollector collector(source, items, d, std::move(ys));
     std::vector<int> within;
 
     // Frequency columns that no pixel counts go; a first pass finds the
@@ -354,7 +417,7 @@ PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const Ras
     if (anyFrequencies) {
         for (int m = 1; m <= px; ++m) {
             for (int row = 1; row <= py; ++row) {
-                if (GeoFault f = collector.collect(region.centreX(m), region.centreY(row), within); Failed(f)) {
+                if (GeoFault f = collector.collect(region.centreX(m), row, within); Failed(f)) {
                     r.message = GeoFaultStop(f).message;
                     return r;
                 }
@@ -408,6 +471,10 @@ PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const Ras
     }
 
     RasterData& out = r.output;
+    // Room for the new variables first: the copy of the region's cells then
+    // lands in it, and adding the variables moves nothing.
+    out.dimension(RasterSize{0, px, region.xfrom, region.xto, py, region.yfrom, region.yto});
+    out.reserveVariables(region.valn() + static_cast<int>(newNames.size()));
     out = region;
     const int base = region.valn();
     for (const std::string& name : newNames) out.addVariable(name, miss);
@@ -438,16 +505,16 @@ PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const Ras
     std::vector<RowSpan> spans;
     std::string text;
     for (int m = 1; m <= px; ++m) {
+        const double x = region.centreX(m);
         for (int row = 1; row <= py; ++row) {
-            const double x = region.centreX(m), y = region.centreY(row);
             if (!everyByRows) {
-                if (GeoFault f = collector.collect(x, y, within); Failed(f)) {
+                if (GeoFault f = collector.collect(x, row, within); Failed(f)) {
                     r.message = GeoFaultStop(f).message;
                     r.output.clear();
                     return r;
                 }
             }
-            if (anyByRows) collector.spans(x, y, spans);
+            if (anyByRows) collector.spans(x, row, spans);
             for (std::size_t v = 0; v < plan.size(); ++v) {
                 Planned& p = plan[v];
                 const int col = base + p.first + 1;

@@ -21,21 +21,13 @@ CollectWindow::CollectWindow(const char* name, const CollectTexts& texts, bool r
     Label6.move(120, 1620, 4500, 255);
     Label12.setCaption("（ベクトルかラスタ・ファイル）");
     Label12.move(120, 1900, 4500, 255);
-    Drive1.move(120, 2200, 4500, 300);
-    Dir1.move(120, 2540, 4500, 1000);
-    File1.move(120, 3580, 4500, 900);
+    column1_.placeStacked(120, 2200, 4500, 960, 900);
     Label2.setCaption("集計属性ファイル名");
-    Label2.move(120, 4520, 4500, 255);
-    Text7.move(120, 4800, 4500, 300);
 
     Label8.setCaption(texts.regionFile);
     Label8.move(4800, 1620, 4500, 255);
-    Drive2.move(4800, 2200, 4500, 300);
-    Dir2.move(4800, 2540, 4500, 1000);
-    File2.move(4800, 3580, 4500, 900);
+    column2_.placeStacked(4800, 2200, 4500, 960, 900);
     Label7.setCaption("集計領域ファイル名");
-    Label7.move(4800, 4520, 4500, 255);
-    Text11.move(4800, 4800, 4500, 300);
 
     Command1.setCaption("ファイル読込");
     Command1.move(120, 5260, 1800, 420);

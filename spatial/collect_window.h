@@ -13,6 +13,7 @@
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 #include "spatial/aggregate_pixels.h"
 #include "kit/two_file_read.h"
 
@@ -44,7 +45,9 @@ public:
     TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
                 Label12, Label14, Label16, Label18)
     TV_FILE_SLOT(in1_, Drive1, Dir1, File1, Text7)
+    OutputColumn column1_{&Label12, in1_, &Label2};
     TV_FILE_SLOT(in2_, Drive2, Dir2, File2, Text11)
+    OutputColumn column2_{&Label8, in2_, &Label7};
     TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5)
     TV_CONTROLS(CheckBox, Check100)
     TV_CONTROLS(ListBox, List1, List2, List3)

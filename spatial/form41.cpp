@@ -20,19 +20,11 @@ Form41::Form41() : Form("Form41") {
     Label1.setCaption("point位置の属性の収集");
     Label1.move(120, 120, 9000, 300);
 
-    Drive1.move(120, 560, 4800, 300);
-    Dir1.move(120, 900, 4800, 1000);
-    File1.move(120, 1940, 4800, 900);
+    pointsColumn_.placeStacked(120, 560, 4800, 960, 900);
     Label2.setCaption("地点ファイル名");
-    Label2.move(120, 2880, 4800, 255);
-    Text7.move(120, 3160, 4800, 300);
 
-    Drive2.move(5160, 560, 4800, 300);
-    Dir2.move(5160, 900, 4800, 1000);
-    File2.move(5160, 1940, 4800, 900);
+    sourceColumn_.placeStacked(5160, 560, 4800, 960, 900);
     Label3.setCaption("抽出元ファイル名");
-    Label3.move(5160, 2880, 4800, 255);
-    Text11.move(5160, 3160, 4800, 300);
 
     Command1.setCaption("ファイル読込");
     Command1.move(120, 3620, 1800, 420);

@@ -9,6 +9,7 @@
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 #include "spatial/point_values.h"
 #include "kit/two_file_read.h"
 
@@ -25,7 +26,9 @@ public:
     TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label11, Label12, Label13, Label14,
                 Label15, Label18)
     TV_FILE_SLOT(points_, Drive1, Dir1, File1, Text7)
+    OutputColumn pointsColumn_{nullptr, points_, &Label2};
     TV_FILE_SLOT(source_, Drive2, Dir2, File2, Text11)
+    OutputColumn sourceColumn_{nullptr, source_, &Label3};
     TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5)
     TV_CONTROLS(CheckBox, Check100)
     TV_CONTROLS(ListBox, List1, List2, List3)

@@ -28,23 +28,15 @@ Form44::Form44() : Form("Form44") {
     Label6.move(120, 1120, 4800, 255);
     Label12.setCaption("（point,line,polygon,areaなどを含むもの）");
     Label12.move(120, 1400, 4800, 255);
-    Drive1.move(120, 1700, 4800, 300);
-    Dir1.move(120, 2040, 4800, 1000);
-    File1.move(120, 3080, 4800, 900);
+    targetColumn_.placeStacked(120, 1700, 4800, 960, 900);
     Label2.setCaption("対象側ファイル名");
-    Label2.move(120, 4020, 4800, 255);
-    Text7.move(120, 4300, 4800, 300);
 
     Label8.setCaption("距離を保存する側のファイル");
     Label8.move(5160, 1120, 4800, 255);
     Label13.setCaption("(point,line,polygon,areaなどを含むもの）");
     Label13.move(5160, 1400, 4800, 255);
-    Drive2.move(5160, 1700, 4800, 300);
-    Dir2.move(5160, 2040, 4800, 1000);
-    File2.move(5160, 3080, 4800, 900);
+    storeColumn_.placeStacked(5160, 1700, 4800, 960, 900);
     Label7.setCaption("保存側ファイル名");
-    Label7.move(5160, 4020, 4800, 255);
-    Text11.move(5160, 4300, 4800, 300);
 
     Frame2.setCaption("距離の種類");
     Frame2.move(120, 4800, 4800, 2500);

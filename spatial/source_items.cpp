@@ -55,9 +55,12 @@ std::string PrepareVariable(const SourceItems& items, const std::string& name, b
     // Zeroes as they come: absent items keep 0 and "no number".
     out.number.resize(static_cast<std::size_t>(n));
     out.present.resize(static_cast<std::size_t>(n));
+    const std::string_view miss = missvalue;
     for (int i = 0; i < n; ++i) {
         std::string_view v = items.value(out.index, i);
-        if (v == missvalue) continue;
+        // The first bytes tell most values from the missing value without a
+        // call to compare them whole.
+        if (v.size() == miss.size() && (v.empty() || v[0] == miss[0]) && v == miss) continue;
         double x = 0;
         if (!StrictNumber(v, x)) return "変数 " + name + " に数値でない値があります：「" + std::string(v) + "」";
         out.number[static_cast<std::size_t>(i)] = x;

@@ -15,14 +15,12 @@ namespace {
 
 constexpr double kInt32Max = 2147483647.0;
 
-bool ReadCount(std::string_view text, double& v) { return StrictNumber(text, v) && std::isfinite(v); }
-
 }  // namespace
 
 std::string ChiSquareTrials(const std::string& text, int& trials, bool& raised) {
     raised = false;
     double v = 0;
-    if (!ReadCount(text, v)) return "試行数は数値で指定してください";
+    if (!StrictNumber(text, v)) return "試行数は数値で指定してください";
     double n = RoundHalfEven(v);
     if (n > kInt32Max) return "試行数が大きすぎます";
     if (n < 1000) {
@@ -56,8 +54,8 @@ std::string ChiSquareRun(const VectorData& d, const ChiSquareSettings& settings,
     std::vector<double> O, w;
     for (int f = 1; f <= d.objn(); ++f) {
         double o = 0, wf = 1;
-        if (!ReadCount(d.val(f, oc), o)) return "観察度数に数値でない値があります：" + std::string(d.val(f, oc));
-        if (ec != 0 && !ReadCount(d.val(f, ec), wf))
+        if (!StrictNumber(d.val(f, oc), o)) return "観察度数に数値でない値があります：" + std::string(d.val(f, oc));
+        if (ec != 0 && !StrictNumber(d.val(f, ec), wf))
             return "期待度数に数値でない値があります：" + std::string(d.val(f, ec));
         if (o < 0 || wf <= 0) continue;
         O.push_back(o);

@@ -49,11 +49,7 @@ void ChiSquare::layout() {
     Label16.move(4300, 60, 7500, 600);
     Label6.move(120, 480, 4000, 255);
     Label9.move(120, 800, 4000, 255);
-    Drive1.move(120, 1100, 3000, 300);
-    Dir1.move(120, 1440, 3000, 1560);
-    File1.move(3240, 1100, 2600, 1900);
-    Label2.move(120, 3140, 1000, 255);
-    Text7.move(1140, 3100, 4700, 300);
+    column_.placeBeside(120, 1100, 3000, 1560, 2600, 1000);
     Command1.move(120, 3500, 1500, 375);
     Label18.move(1740, 3560, 2100, 255);
     Check100.move(3960, 3520, 1600, 300);

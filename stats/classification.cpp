@@ -42,8 +42,7 @@ std::string ClassifyFigures(VectorData& d, const ClassificationSettings& setting
             std::string_view s = d.val(i, col);
             if (IsEmptyOrNullText(s)) continue;
             double value = 0;
-            if (!StrictNumber(s, value) || !std::isfinite(value))
-                return "変数 " + name + " の値 " + std::string(s) + " は数値ではありません";
+            if (!StrictNumber(s, value)) return "変数 " + name + " の値 " + std::string(s) + " は数値ではありません";
             x[static_cast<std::size_t>(v)][static_cast<std::size_t>(i - 1)] = value;
             present[static_cast<std::size_t>(v)][static_cast<std::size_t>(i - 1)] = 1;
         }

@@ -14,6 +14,7 @@
 #include "platform/declare.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -39,6 +40,7 @@ public:
 
     TV_CONTROLS(Label, Label1, Label16, Label9, Label6)
     TV_FILE_SLOT(trio1_, Drive1, Dir1, File1, Text7)
+    OutputColumn column_{&Label6, trio1_, &Label2};
     TV_CONTROLS(Label, Label2)
     TV_CONTROLS(CommandButton, Command1)
     TV_CONTROLS(Label, Label18)

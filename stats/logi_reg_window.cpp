@@ -35,7 +35,7 @@ void LogiReg::Command4_Click() {
     s.maxVars = static_cast<int>(s.explanatory.size());
     if (!Text4.text().empty()) {
         double v = 0;
-        if (!StrictNumber(Text4.text(), v) || !std::isfinite(v)) {
+        if (!StrictNumber(Text4.text(), v)) {
             WarningBox("モデル中の変数最大は数値で指定してください");
             return;
         }

@@ -79,7 +79,7 @@ std::string MaxRegCases(const VectorData& d, const MaxRegSettings& s, const Attr
         if (missing) continue;
         for (std::size_t c = 0; c < cols.size(); ++c) {
             std::string_view v = d.val(j, cols[c]);
-            if (!StrictNumber(v, row[c]) || !std::isfinite(row[c]))
+            if (!StrictNumber(v, row[c]))
                 return "変数 " + d.valname(cols[c]) + " の値 " + std::string(v) + " は数値ではありません";
         }
         in.y.push_back(row[0]);

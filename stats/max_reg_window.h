@@ -9,6 +9,7 @@
 #include "platform/declare.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -30,6 +31,7 @@ public:
 
     TV_CONTROLS(Label, Label1, Label2, Label3, Label5, Label6)
     TV_FILE_SLOT(trio1_, Drive1, Dir1, File1, Text7)
+    OutputColumn column_{&Label3, trio1_, &Label5};
     TV_CONTROLS(CommandButton, Command2)
     TV_CONTROLS(Label, Label18)
     TV_CONTROLS(CheckBox, Check100)

@@ -61,11 +61,7 @@ void resample::layout() {
     Label1.move(120, 60, 5000, 360);
     Label8.move(120, 480, 2000, 255);
     Label19.move(2200, 480, 2400, 255);
-    Drive2.move(120, 780, 3000, 300);
-    Dir2.move(120, 1120, 3000, 1500);
-    File2.move(3240, 780, 2600, 1840);
-    Label7.move(120, 2760, 1800, 255);
-    Text11.move(2000, 2720, 3840, 300);
+    inColumn_.placeBeside(120, 780, 3000, 1500, 2600, 1800);
     Command1.move(120, 3120, 1500, 375);
     Label18.move(1740, 3180, 2100, 255);
     Check100.move(3900, 3140, 2200, 300);

@@ -26,6 +26,7 @@ public:
 
     TV_CONTROLS(Label, Label1, Label8, Label7, Label19)
     TV_FILE_SLOT(trio2_, Drive2, Dir2, File2, Text11)
+    OutputColumn inColumn_{&Label8, trio2_, &Label7};
     TV_CONTROLS(CommandButton, Command1)
     TV_CONTROLS(Label, Label18)
     TV_CONTROLS(CheckBox, Check100)

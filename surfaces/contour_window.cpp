@@ -74,11 +74,7 @@ void Contour::layout() {
     Label16.move(4200, 60, 8280, 600);
     Label9.move(120, 720, 4000, 255);
     Label2.move(120, 1020, 3900, 255);
-    Drive2.move(120, 1300, 3900, 300);
-    Dir2.move(120, 1640, 3900, 1300);
-    File2.move(120, 2980, 3900, 1100);
-    Label3.move(120, 4140, 1500, 255);
-    Text11.move(1680, 4120, 2340, 300);
+    inColumn_.placeName(120, inColumn_.placeStackedLists(120, 1300, 3900, 1280, 1100) + 40, 3900, 1500);
     Command1.move(120, 4560, 1500, 400);
     Label18.move(1700, 4620, 2320, 255);
     List1.move(120, 5080, 2400, 1800);
@@ -111,11 +107,7 @@ void Contour::layout() {
     Label19.move(4200, 4140, 8280, 255);
 
     Label12.move(4200, 4560, 3900, 255);
-    Drive1.move(4200, 4840, 3900, 300);
-    Dir1.move(4200, 5180, 3900, 1000);
-    File1.move(4200, 6220, 3900, 700);
-    Label13.move(4200, 7000, 1500, 255);
-    Text7.move(5760, 6980, 2340, 300);
+    outColumn_.placeName(4200, outColumn_.placeStackedLists(4200, 4840, 3900, 980, 700) + 40, 3900, 1500);
     Command4.move(8400, 4560, 1500, 450);
     Label11.move(10000, 4640, 2480, 255);
     Check100.move(8400, 5200, 4080, 300);

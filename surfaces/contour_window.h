@@ -10,6 +10,7 @@
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
@@ -30,7 +31,9 @@ public:
     TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
                 Label12, Label13, Label15, Label16, Label17, Label18, Label19)
     TV_FILE_SLOT(trio2_, Drive2, Dir2, File2, Text11)
+    OutputColumn inColumn_{&Label2, trio2_, &Label3};
     TV_FILE_SLOT(trio1_, Drive1, Dir1, File1, Text7)
+    OutputColumn outColumn_{&Label12, trio1_, &Label13};
     TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5)
     TV_CONTROLS(ListBox, List1)
     TV_CONTROLS(TextBox, Text1, Text2, Text3, Text4, Text5)

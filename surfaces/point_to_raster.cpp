@@ -67,17 +67,9 @@ void PointToRaster::layout() {
     Label3.move(120, 720, 6000, 255);
     // The two files side by side.
     Label5.move(120, 1020, 3900, 255);
-    Drive1.move(120, 1300, 3900, 300);
-    Dir1.move(120, 1640, 3900, 1300);
-    File1.move(120, 2980, 3900, 1100);
-    Label7.move(120, 4140, 1500, 255);
-    Text7.move(1680, 4120, 2340, 300);
+    column1_.placeName(120, column1_.placeStackedLists(120, 1300, 3900, 1280, 1100) + 40, 3900, 1500);
     Label6.move(4200, 1020, 3900, 255);
-    Drive2.move(4200, 1300, 3900, 300);
-    Dir2.move(4200, 1640, 3900, 1300);
-    File2.move(4200, 2980, 3900, 1100);
-    Label8.move(4200, 4140, 1500, 255);
-    Text11.move(5760, 4120, 2340, 300);
+    column2_.placeName(4200, column2_.placeStackedLists(4200, 1300, 3900, 1280, 1100) + 40, 3900, 1500);
     Command1.move(120, 4560, 1500, 400);
     Label18.move(1700, 4620, 2300, 255);
     Check100.move(4200, 4600, 3900, 300);

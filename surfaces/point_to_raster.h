@@ -12,6 +12,7 @@
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
 #include "platform/form.h"
+#include "platform/output_column.h"
 #include "surfaces/min_curvature.h"
 #include "surfaces/point_fill.h"
 
@@ -34,7 +35,9 @@ public:
     TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
                 Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19)
     TV_FILE_SLOT(trio1_, Drive1, Dir1, File1, Text7)
+    OutputColumn column1_{&Label5, trio1_, &Label7};
     TV_FILE_SLOT(trio2_, Drive2, Dir2, File2, Text11)
+    OutputColumn column2_{&Label6, trio2_, &Label8};
     TV_CONTROLS(CommandButton, Command1, Command2, Command3, Command4, Command5)
     TV_CONTROLS(CheckBox, Check1, Check100)
     TV_CONTROLS(ListBox, List1, List2, List3)

@@ -1,14 +1,12 @@
 #include "terrain/dem_column.h"
 
 #include "kit/load.h"
+#include "platform/output_column.h"
 
 namespace tv {
 
 void DemColumn::place(int left, int top, int width, int listHeight, int listDrop) const {
-    files.drive.move(left, top, width, 300);
-    files.dir.move(left, top + 360, width, 1500);
-    files.file.move(left, top + 1920, width, 1500);
-    files.name.move(left, top + 3480, width, 300);
+    OutputColumn{nullptr, files, nullptr}.placeStacked(left, top, width, 1500, 1500);
     read.move(left, top + 3860, 1500, 375);
     progress.move(left + 1620, top + 3920, width - 1620, 255);
     listHeading.move(left, top + 4320 + listDrop, width, 255);

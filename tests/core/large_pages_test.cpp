@@ -58,6 +58,18 @@ TEST(PageFaulterTest, MakesReadyOnlyWhatIsAsked) {
     EXPECT_EQ(ResidentBytes(tables[0], kBytes), kBytes);
     EXPECT_EQ(ResidentBytes(tables[2], kBytes), kBytes);
     EXPECT_EQ(ResidentBytes(outside, kBytes), 0u);
+    // A table collected after the last fill is taken in by the next one,
+    // even with the same fractions (a reader's table replaced midway).
+    char* replaced;
+    {
+        PageFaulter::Collect collect(f);
+        replaced = static_cast<char*>(AllocateZeroed(kBytes));
+    }
+    ASSERT_NE(replaced, nullptr);
+    f.fill(1, 1);
+    f.wait();
+    EXPECT_EQ(ResidentBytes(replaced, kBytes), kBytes);
+    FreeZeroed(replaced, kBytes);
     f.stop();
     const std::vector<char> zero(kBytes, 0);
     EXPECT_EQ(std::memcmp(tables[0], zero.data(), kBytes), 0);

@@ -554,6 +554,94 @@ TEST_F(RasterFileTest, LargeGridsReadFromTheirLinesAsValueByValue) {
     }
 }
 
+// Grids of as many distinct values as the 2-byte cells hold and of one or
+// two more (the cells widen at the first value past their room, in the
+// middle of a row), read by every route: each cell as the file has it.
+TEST_F(RasterFileTest, GridsReadAcrossTheWideningOfTheirCells) {
+    const int px = 300, py = 230;
+    const std::string sjis = Utf8ToSjis("値");
+    // Value t: 0 an empty field ("null"), 2 Shift_JIS, the others short and
+    // long number texts.
+    const auto value = [&](int t) -> std::string {
+        if (t == 0) return "";
+        if (t == 2) return sjis;
+        if (t % 3 == 1) return std::to_string(t) + ".125";
+        return std::to_string(t);
+    };
+    const auto read = [&](int t) -> std::string {
+        if (t == 0) return "null";
+        if (t == 2) return "値";
+        return value(t);
+    };
+    // The dictionary also holds the empty text of fresh cells: 65,535 distinct
+    // values fill it.
+    for (const int distinct : {65535, 65536, 65537}) {
+        std::string text = "raster\r\nc\r\nvariables,1\r\nx,300,0,1\r\ny,230,0,1\r\nv\r\n";
+        for (int i = 0; i < px * py; ++i) {
+            text += value(i < distinct ? i : i % 1000);
+            text += (i + 1) % px == 0 ? "\r\n" : ",";
+        }
+        WriteRaw("t.csv", text);
+        for (const bool plain : {true, false}) {
+            for (const bool checked : {false, true}) {
+                TrimmedFile trimmed;
+                FieldReader r;
+                RasterData d;
+                std::string m;
+                if (checked) {
+                    trimmed.open("t.csv");
+                    r.open(trimmed);
+                    RasterSize size;
+                    std::string fault;
+                    m = RasterCheckReadText(r, "t.csv", size, d, fault, FileContext{}, RasterReadLimits{plain});
+                    m += fault;
+                } else {
+                    r.open("t.csv");
+                    m = RasterReadText(r, d, FileContext{}, RasterReadLimits{plain});
+                }
+                const std::string what =
+                    std::to_string(distinct) + (plain ? " plain" : " value by value") + (checked ? " checked" : "");
+                ASSERT_EQ(m, "") << what;
+                EXPECT_EQ(d.cells().wide(), distinct > 65535) << what;
+                int wrong = 0;
+                for (int i = 0; i < px * py; ++i)
+                    if (d.val(1, py - i / px, i % px + 1) != read(i < distinct ? i : i % 1000)) ++wrong;
+                EXPECT_EQ(wrong, 0) << what;
+            }
+        }
+    }
+}
+
+// A grid whose first rows already hold many distinct values (an elevation
+// grid) takes 4-byte cells early; a grid of few classes keeps 2-byte cells.
+// Either way each cell reads as the file has it.
+TEST_F(RasterFileTest, CellsWidenEarlyOnlyForGridsBoundPastTheirRoom) {
+    const int px = 2000, py = 200;
+    struct Case {
+        const char* what;
+        int classes;  // 0: every cell its own value
+        bool wide;
+    };
+    for (const Case& c : {Case{"all distinct", 0, true}, Case{"300 classes", 300, false}}) {
+        const auto value = [&](int i) { return std::to_string(c.classes ? i % c.classes : i) + ".5"; };
+        std::string text = "raster\r\nc\r\nvariables,1\r\nx,2000,0,1\r\ny,200,0,1\r\nv\r\n";
+        for (int i = 0; i < px * py; ++i) {
+            text += value(i);
+            text += (i + 1) % px == 0 ? "\r\n" : ",";
+        }
+        WriteRaw("t.csv", text);
+        FieldReader r;
+        r.open("t.csv");
+        RasterData d;
+        ASSERT_EQ(RasterReadText(r, d, FileContext{}, RasterReadLimits{true}), "") << c.what;
+        EXPECT_EQ(d.cells().wide(), c.wide) << c.what;
+        int wrong = 0;
+        for (int i = 0; i < px * py; ++i)
+            if (d.val(1, py - i / px, i % px + 1) != value(i)) ++wrong;
+        EXPECT_EQ(wrong, 0) << c.what;
+    }
+}
+
 TEST(RasterGridTest, CentresAndCells) {
     RasterData d;
     d.dimension({1, 100, 0, 1000, 50, 200, 700});

@@ -30,14 +30,14 @@ std::string LongText(std::uint64_t n) {
 }
 
 template <typename Cells>
-class TextArenaTest : public testing::Test {
+class TextArenaTest : public ::testing::Test {
 protected:
     void expectSame(const Cells& c, const std::vector<std::string>& want, const char* where) {
         ASSERT_EQ(c.size(), want.size()) << where;
         for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(c.get(i), want[i]) << where << " cell " << i;
     }
 };
-using CellKinds = testing::Types<TextCells, NarrowTextCells>;
+using CellKinds = ::testing::Types<TextCells, NarrowTextCells>;
 TYPED_TEST_SUITE(TextArenaTest, CellKinds);
 
 // Filled well past the heap and through several moves of its mapping,
@@ -174,6 +174,34 @@ TYPED_TEST(TextArenaTest, SetToItsOwnTextAtTheEdgeOfTheArena) {
         }
     }
     this->expectSame(c, want, "set to itself");
+}
+
+// Runs of one text appended at once: texts held in the cell (the empty
+// text, the longest inline text, "null"), long texts, and a long text of the
+// container itself while the arena grows under it; each cell replaced
+// afterwards on its own.
+TYPED_TEST(TextArenaTest, AppendsRunsOfOneText) {
+    TypeParam c;
+    std::vector<std::string> want;
+    for (std::uint64_t n = 0; n < 8; ++n) {
+        want.push_back(LongText(n));
+        c.push_back(want.back());
+    }
+    const std::string inlineMost(TypeParam::kShortMax, 'x');
+    for (const std::string& fill : {std::string(), inlineMost, std::string("null"), LongText(77), LongText(78)}) {
+        c.append(3000, fill);
+        want.insert(want.end(), 3000, fill);
+    }
+    const std::size_t own = want.size();
+    c.append(0, "nothing");
+    c.append(100000, c.get(3));
+    want.insert(want.end(), 100000, want[3]);
+    this->expectSame(c, want, "appended");
+    for (std::size_t i = own; i < want.size(); i += 997) {
+        want[i] = "r" + std::to_string(i);
+        c.set(i, want[i]);
+    }
+    this->expectSame(c, want, "replaced one by one");
 }
 
 }  // namespace

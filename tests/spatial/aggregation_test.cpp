@@ -158,6 +158,9 @@ TEST(Aggregation, PixelsOverARasterGiveTheCellByCellLoop) {
         // A window's sums pass 2^31 but stay exact in doubles.
         {"sums beyond 32 bits", {1, 30, 0, 300, 20, 0, 200}, {1, 17, 3.7, 291.1, 13, -5, 207}, "25", Wide},
         {"every value present", {1, 30, 0, 300, 20, 0, 200}, {1, 17, 3.7, 291.1, 13, -5, 207}, "17.3", NoGaps},
+        // 1500 region rows of 3000 window rows each: too many to hold the
+        // rows of every window at once, so each pixel finds its own.
+        {"windows found pixel by pixel", {1, 1, 0, 10, 3000, 0, 30000}, {1, 1, 0, 10, 1500, 0, 30000}, "40000", Whole},
     };
     std::mt19937 rng(5);
     for (const Case& c : cases) {
