@@ -5,7 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -1033,6 +1038,37 @@ struct LineBytes {
 };
 inline constexpr LineBytes kLineBytes{};
 
+// Calls at(q) for each byte of [p, e) that a scan of lines stops at
+// (kLineBytes), in order, until at() returns false; at() may return a
+// position to go on from instead of the next byte (a CR skips its LF).
+// Returns false when at() stopped it.
+template <typename At>
+bool ForEachLineByte(const char* p, const char* e, At&& at) {
+    const char* from = p;  // bytes before this one are passed
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(','), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'),
+                  quote = _mm_set1_epi8('"');
+    for (; e - p >= 16; p += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        auto bits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, comma), _mm_cmpeq_epi8(x, lf)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, quote)))));
+        for (; bits; bits &= bits - 1) {
+            const char* q = p + std::countr_zero(bits);
+            if (q < from) continue;
+            from = at(q);
+            if (!from) return false;
+        }
+    }
+#endif
+    for (const char* q = std::max(p, from); q < e; ++q) {
+        if (q < from || kLineBytes.is[static_cast<unsigned char>(*q)] == 0) continue;
+        from = at(q);
+        if (!from) return false;
+    }
+    return true;
+}
+
 // Counts the lines of [p, e), which ends with a LF, in one scan of their
 // bytes: a point, line or polygon takes only the commas of its line; the
 // rest goes to the counter's line(). False at the first line it refuses.
@@ -1040,34 +1076,33 @@ bool CountLineBytes(LineCounter& counter, int valn, const char* p, const char* e
     const char* line = p;
     long long commas = 0;
     const char *type = nullptr, *typeEnd = nullptr, *count = nullptr, *countEnd = nullptr;
-    for (const char* q = p; q < e; ++q) {
+    return ForEachLineByte(p, e, [&](const char* q) -> const char* {
         const unsigned char c = kLineBytes.is[static_cast<unsigned char>(*q)];
-        if (c == 0) continue;
         if (c == 1) {
             ++commas;
             if (commas == valn) type = q + 1;
             else if (commas == valn + 1) typeEnd = q;
             else if (commas == valn + 2) count = q + 1;
             else if (commas == valn + 3) countEnd = q;
-            continue;
+            return q + 1;
         }
-        if (c >= 3 && !(c == 3 && q + 1 < e && q[1] == '\n')) return false;
+        if (c >= 3 && !(c == 3 && q + 1 < e && q[1] == '\n')) return nullptr;
         // The line [line, end) ends here.
         const char* end = q;
         if (c == 3) ++q;
         const char* trimmed = end;
         while (trimmed > line && trimmed[-1] == ',') --trimmed;
         const long long fields = commas - (end - trimmed) + 1;
-        if (fields < valn + 3 || !type || !count || count > trimmed) return false;
+        if (fields < valn + 3 || !type || !count || count > trimmed) return nullptr;
         const FigureKind kind = FigureKindOf(Unblanked(type, typeEnd));
         if (kind == FigureKind::Area || kind == FigureKind::Tree) {
-            if (!counter.line(line, end)) return false;
+            if (!counter.line(line, end)) return nullptr;
         } else {
             long long n = 0;
             if (kind == FigureKind::Unknown ||
                 !ReadCount(Unblanked(count, countEnd && countEnd < trimmed ? countEnd : trimmed), n) ||
                 (kind == FigureKind::Point && n != 1) || fields != valn + 3 + 2 * n)
-                return false;
+                return nullptr;
             ++counter.figures;
             ++counter.parts;
             counter.nodes += n;
@@ -1076,8 +1111,8 @@ bool CountLineBytes(LineCounter& counter, int valn, const char* p, const char* e
         line = q + 1;
         commas = 0;
         type = typeEnd = count = countEnd = nullptr;
-    }
-    return true;
+        return q + 1;
+    });
 }
 
 // The counts of the slice [from, to) by its lines (LineCounter); false when a
