@@ -73,11 +73,15 @@ bool FieldReader::open(const std::string& path) {
     return true;
 }
 
-void FieldReader::open(ByteSource& source) {
-    close();
+void FieldReader::open(ByteSource& source, std::size_t chunk) {
+    // The buffer is kept: a reader opened on one stream after another takes
+    // no fresh memory.
+    if (f_) std::fclose(f_);
+    f_ = nullptr;
     src_ = &source;
     size_ = source.sizeBound();
-    buf_.assign(static_cast<std::size_t>(std::min<long long>(size_ + 4096, kChunk)) + 1, ',');
+    const auto most = static_cast<long long>(std::max<std::size_t>(chunk, 2 * kLookahead));
+    buf_.assign(static_cast<std::size_t>(std::min<long long>(size_ + 4096, most)) + 1, ',');
     cur_ = lim_ = buf_.data();
     base_ = 0;
     fileDone_ = false;

@@ -70,8 +70,8 @@ public:
     // False when the file cannot be opened (missing, a folder, no permission).
     bool open(const std::string& path);
     // Reads the fields of a stream, which must outlive the reading; size()
-    // is then the stream's sizeBound().
-    void open(ByteSource& source);
+    // is then the stream's sizeBound(). `chunk`: the most it reads at once.
+    void open(ByteSource& source, std::size_t chunk = std::size_t{1} << 20);
     bool isOpen() const { return f_ != nullptr || src_ != nullptr; }
     void close();
 

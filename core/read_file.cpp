@@ -151,8 +151,17 @@ std::optional<FileReadStatus> ReadDirect(Data& d, FileReadOptions& o) {
     if (!text.open(o.path)) return std::nullopt;
     r.open(text);
     if constexpr (kVector) {
-        // Nearly every file passes the check: check and read it in one pass,
-        // and only a file that does not goes through the two.
+        // Nearly every file passes the check: check and read it in one pass
+        // (a large one in slices on several threads), and only a file that
+        // does not goes through the two.
+        if (const unsigned threads = VectorReadThreads(text.expectedSize());
+            threads > 1 && VectorCheckAndReadSlices(o.path, d, ctx, 0, threads)) {
+            r.close();
+            VectorFigureChecks(d, ctx);
+            RemoveFile(o.workFile);
+            return Read();
+        }
+        d.clear();
         if (VectorCheckAndReadText(r, text, d, ctx)) {
             r.close();
             if (!text.failed()) {

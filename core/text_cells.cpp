@@ -130,8 +130,13 @@ void BasicTextCells<Cell>::append(std::size_t n, std::string_view text) {
 
 template <typename Cell>
 void BasicTextCells<Cell>::resize(std::size_t n) {
-    const std::size_t old = cells_.size(), room = cells_.capacity();
-    if (cells_.empty()) reserve(n);  // a table sized at once
+    const std::size_t old = cells_.size();
+    std::size_t room = cells_.capacity();
+    if (cells_.empty() && room < n) {
+        // A table sized at once: fresh zeroed memory, as it comes.
+        reserve(n);
+        room = 0;
+    }
     for (std::size_t i = n; i < cells_.size(); ++i)
         if (InArena(cells_[i])) dead_ += Footprint(get(i).size());
     // New cells are the empty text (0). Grown past the old capacity, the

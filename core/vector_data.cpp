@@ -42,6 +42,11 @@ void CodedTexts::push_back(std::string_view text) {
     codes_.push_back(c);
 }
 
+void CodedTexts::resize(std::size_t n) {
+    codes_.resize(n);
+    if (hasOther_) other_.resize(n);
+}
+
 void CodedTexts::erase(std::size_t from, std::size_t to) {
     if (from >= to) return;
     codes_.erase(codes_.begin() + static_cast<std::ptrdiff_t>(from), codes_.begin() + static_cast<std::ptrdiff_t>(to));
@@ -156,6 +161,43 @@ void VectorData::reserve(const VectorSize& s) {
     const std::size_t nodes = static_cast<std::size_t>(std::max(0LL, s.totalNodes));
     x_.reserve(nodes);
     y_.reserve(nodes);
+}
+
+void VectorData::sizeFill(int objn, std::size_t parts, std::size_t nodes) {
+    const std::size_t n = static_cast<std::size_t>(std::max(0, objn));
+    ToOffset(parts);
+    ToOffset(nodes);
+    // Fresh tables: their cells are the empty text, the first word and 0
+    // without a clearing pass; each is written by the fill of its range.
+    vals_.resize(n * static_cast<std::size_t>(valn_));
+    types_.resize(n);
+    names_.resize(n);
+    figPart_.resize(n + 1);
+    figPart_[n] = static_cast<Offset>(parts);
+    roles_.resize(parts);
+    partNode_.resize(parts + 1);
+    partNode_[parts] = static_cast<Offset>(nodes);
+    x_.resize(nodes);
+    y_.resize(nodes);
+}
+
+void VectorData::finishFill(std::vector<Fill>& fills) {
+    for (Fill& f : fills) {
+        for (const Fill::Later& l : f.laters_) {
+            const std::string_view text(f.texts_.data() + l.at, l.size);
+            switch (l.table) {
+                case Fill::kVals: vals_.set(l.index, text); break;
+                case Fill::kTypes: types_.set(l.index, text); break;
+                case Fill::kNames: names_.set(l.index, text); break;
+                case Fill::kRoles: roles_.set(l.index, text); break;
+            }
+        }
+        f.laters_ = {};
+        f.texts_ = {};
+        maxpolygon_ = std::max(maxpolygon_, f.maxpolygon_);
+        maxnode_ = std::max(maxnode_, f.maxnode_);
+    }
+    maximaStale_ = false;
 }
 
 void VectorData::setHeader(std::vector<std::string> names, int valn) {

@@ -16,6 +16,7 @@
 // until the data set is next changed; copy them (std::string) to keep them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -102,6 +103,17 @@ public:
     // Erases cells [from, to).
     void erase(std::size_t from, std::size_t to);
     std::size_t memoryBytes() const { return codes_.capacity() + other_.memoryBytes(); }
+    // Grows or shrinks to n cells; new cells hold the first word.
+    void resize(std::size_t n);
+    // Sets cell i to one of the words and returns true, or returns false for
+    // any other text (left to set()). Touches nothing but the cell, so
+    // distinct cells may be set so from several threads at once.
+    bool setWord(std::size_t i, std::string_view text) {
+        const std::uint8_t c = code(text);
+        if (c == kOther || hasOther_) return false;
+        codes_[i] = c;
+        return true;
+    }
 
 private:
     static constexpr std::uint8_t kOther = 255;
@@ -222,6 +234,103 @@ public:
     void setGeometry(int j, const std::vector<FigurePart>& parts);
     // Keeps the figures for which keep[j - 1] is true, in order.
     void keepFigures(const std::vector<bool>& keep);
+
+    // ------------------------------------------------------------ filling in place
+    // A read that knows its totals beforehand fills the tables in place, from
+    // several threads at once. sizeFill gives a data set without figures
+    // (dimensioned, its header set) objn figures, `parts` parts and `nodes`
+    // nodes. Each thread then fills its own consecutive range of figures with
+    // a Fill that starts at the first figure, part and node of its range, the
+    // ranges following each other in order. finishFill, on one thread, sets
+    // what the fills left to it (texts that need a table's shared store: long
+    // texts, types and roles other than the usual words) in the order of the
+    // fills, and the maxima. The data set is then as if the figures had been
+    // added one by one.
+    class Fill {
+    public:
+        // The range: figures from `figure`, parts from `part`, nodes from
+        // `node`, each up to (not including) its end. A figure, part or node
+        // past the end is not stored: the fill is then overrun.
+        Fill(VectorData& d, std::size_t figure, std::size_t part, std::size_t node, std::size_t figureEnd,
+             std::size_t partEnd, std::size_t nodeEnd)
+            : d_(&d),
+              figure_(figure),
+              part_(part),
+              node_(node),
+              figureEnd_(figureEnd),
+              partEnd_(partEnd),
+              nodeEnd_(nodeEnd) {}
+        void addFigure() {
+            // An overrun fill stores nothing more (its last figure takes what
+            // comes, within its range).
+            if (figure_ == figureEnd_) {
+                overrun_ = true;
+                return;
+            }
+            cell_ = figure_ * static_cast<std::size_t>(d_->valn_);
+            d_->figPart_[figure_++] = static_cast<Offset>(part_);
+            figureParts_ = 0;
+        }
+        void setVal(int k, std::string_view v) {
+            const std::size_t i = cell_ + static_cast<std::size_t>(k - 1);
+            if (v.size() <= TextCells::kShortMax) d_->vals_.set(i, v);
+            else later(kVals, i, v);
+        }
+        void setObjtype(std::string_view t) {
+            if (!d_->types_.setWord(figure_ - 1, t)) later(kTypes, figure_ - 1, t);
+        }
+        void setObjname(std::string_view n) {
+            if (n.size() <= TextCells::kShortMax) d_->names_.set(figure_ - 1, n);
+            else later(kNames, figure_ - 1, n);
+        }
+        void addPart(std::string_view role) {
+            if (part_ == partEnd_ || overrun_) {
+                overrun_ = true;
+                return;
+            }
+            d_->partNode_[part_] = static_cast<Offset>(node_);
+            if (!d_->roles_.setWord(part_, role)) later(kRoles, part_, role);
+            ++part_;
+            maxpolygon_ = std::max(maxpolygon_, ++figureParts_);
+            partNodes_ = 0;
+        }
+        void addNode(double x, double y) {
+            if (node_ == nodeEnd_ || overrun_) {
+                overrun_ = true;
+                return;
+            }
+            d_->x_[node_] = x;
+            d_->y_[node_] = y;
+            ++node_;
+            maxnode_ = std::max(maxnode_, ++partNodes_);
+        }
+        // Figures, parts and nodes filled up to now (the next of each).
+        std::size_t figure() const { return figure_; }
+        std::size_t part() const { return part_; }
+        std::size_t node() const { return node_; }
+        bool overrun() const { return overrun_; }
+
+    private:
+        friend class VectorData;
+        enum Table : std::uint8_t { kVals, kTypes, kNames, kRoles };
+        struct Later {
+            Table table;
+            std::size_t index, at, size;
+        };
+        void later(Table t, std::size_t i, std::string_view text) {
+            laters_.push_back({t, i, texts_.size(), text.size()});
+            texts_.append(text);
+        }
+
+        VectorData* d_;
+        std::size_t figure_, part_, node_, figureEnd_, partEnd_, nodeEnd_, cell_ = 0;
+        bool overrun_ = false;
+        int figureParts_ = 0, partNodes_ = 0, maxpolygon_ = 0, maxnode_ = 0;
+        std::vector<Later> laters_;
+        std::string texts_;
+    };
+    void sizeFill(int objn, std::size_t parts, std::size_t nodes);
+    void finishFill(std::vector<Fill>& fills);
 
     // Heap bytes held (benchmark figures).
     std::size_t memoryBytes() const;

@@ -1,8 +1,24 @@
 #include "core/vector_file.h"
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <thread>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <unordered_set>
 
@@ -12,6 +28,7 @@
 #include "core/numform.h"
 #include "core/run_status.h"
 #include "core/xross.h"
+#include "platform/parallel.h"
 #include "platform/textfile.h"
 
 namespace tv {
@@ -303,22 +320,78 @@ inline bool ReadCount(std::string_view raw, long long& n) {
     return ParseCount(raw, n);
 }
 
-// The next node of figure j (jj in d): false with the fault when the file
-// ends or a coordinate stands for no finite number.
-bool ReadNode(const Texts& tx, FieldReader& r, VectorData& d, int j, int jj, std::string& fault) {
+// Where the figures a read takes go (the sinks of ReadFigure): the next
+// figure of a data set, a range of a data set filled in place, or only the
+// counts of figures, parts and nodes. A sink without stores gets no texts
+// and no coordinates: the fields are only taken in turn (their counts read).
+class AppendSink {
+public:
+    static constexpr bool kStores = true;
+    explicit AppendSink(VectorData& d) : d_(d) {}
+    void addFigure() { jj_ = d_.addFigure({}, {}); }
+    void setVal(int k, std::string_view v) { d_.setVal(jj_, k, v); }
+    void setObjtype(std::string_view t) { d_.setObjtype(jj_, t); }
+    std::string_view objtype() const { return d_.objtype(jj_); }
+    void setObjname(std::string_view n) { d_.setObjname(jj_, n); }
+    std::string_view objname() const { return d_.objname(jj_); }
+    void addPart(std::string_view role) { d_.addPart(role); }
+    void addNode(double x, double y) { d_.addNode(x, y); }
+
+private:
+    VectorData& d_;
+    int jj_ = 0;
+};
+
+// A fill in place; the names and types of its messages are left out (a read
+// in place gives up at the first fault, and the stream's read tells it).
+class FillSink {
+public:
+    static constexpr bool kStores = true;
+    explicit FillSink(VectorData::Fill& f) : f_(f) {}
+    void addFigure() { f_.addFigure(); }
+    void setVal(int k, std::string_view v) { f_.setVal(k, v); }
+    void setObjtype(std::string_view t) { f_.setObjtype(t); }
+    std::string_view objtype() const { return {}; }
+    void setObjname(std::string_view n) { f_.setObjname(n); }
+    std::string_view objname() const { return {}; }
+    void addPart(std::string_view role) { f_.addPart(role); }
+    void addNode(double x, double y) { f_.addNode(x, y); }
+
+private:
+    VectorData::Fill& f_;
+};
+
+struct CountSink {
+    static constexpr bool kStores = false;
+    void addFigure() { ++figures; }
+    void setVal(int, std::string_view) {}
+    void setObjtype(std::string_view) {}
+    std::string_view objtype() const { return {}; }
+    void setObjname(std::string_view) {}
+    std::string_view objname() const { return {}; }
+    void addPart(std::string_view) { ++parts; }
+    void addNode(double, double) { ++nodes; }
+    long long figures = 0, parts = 0, nodes = 0;
+};
+
+// The next node of figure j: false with the fault when the file ends or a
+// coordinate stands for no finite number.
+template <class Sink>
+bool ReadNode(const Texts& tx, FieldReader& r, Sink& d, int j, std::string& fault) {
     std::string_view raw;
-    double xy[2];
+    double xy[2] = {0, 0};
     for (double& v : xy) {
         if (!r.nextRaw(raw)) {
             fault = FigureCutShort(tx, j);
             return false;
         }
+        if constexpr (!Sink::kStores) continue;
         // A plain decimal is what CoordinateNumber takes it for.
         if (!detail::ShortDecimal(raw, v) && !CoordinateNumber(raw, v)) {
             fault = tx.coordBefore;
             AppendNumberText(fault, j);
             fault += tx.coordName;
-            fault += d.objname(jj);
+            fault += d.objname();
             fault += tx.coordAfter;
             fault += SjisToUtf8(raw);
             return false;
@@ -334,37 +407,38 @@ struct FigureRead {
     long long parts = 0, nodes = 0, width = 3;
 };
 
-bool ReadFigure(const Texts& tx, FieldReader& r, VectorData& d, int j, int valn, const std::string& missvalue,
+template <class Sink>
+bool ReadFigure(const Texts& tx, FieldReader& r, Sink& d, int j, int valn, const std::string& missvalue,
                 std::string& fault, FigureRead& got) {
     std::string_view raw;
     FieldText8 conv;
-    const int jj = d.addFigure({}, {});
+    d.addFigure();
     for (int k = 1; k <= valn; ++k) {
         if (!r.nextRaw(raw)) {
             fault = FigureCutShort(tx, j);
             return false;
         }
-        d.setVal(jj, k, raw.empty() ? std::string_view(missvalue) : conv.convert(raw));
+        if constexpr (Sink::kStores) d.setVal(k, raw.empty() ? std::string_view(missvalue) : conv.convert(raw));
     }
     if (!r.nextRaw(raw)) {
         fault = FigureCutShort(tx, j);
         return false;
     }
     const std::string_view typeText = conv.convert(raw);
-    d.setObjtype(jj, typeText);
+    d.setObjtype(typeText);
     const FigureKind kind = FigureKindOf(typeText);
     if (!r.nextRaw(raw)) {
         fault = FigureCutShort(tx, j);
         return false;
     }
-    d.setObjname(jj, conv.convert(raw));
+    if constexpr (Sink::kStores) d.setObjname(conv.convert(raw));
     if (!r.nextRaw(raw)) {
         fault = FigureCutShort(tx, j);
         return false;
     }
     long long count = 0;
     if (kind == FigureKind::Unknown) {
-        fault = FigureFault(tx, j, tx.whatType, d.objtype(jj));
+        fault = FigureFault(tx, j, tx.whatType, d.objtype());
         return false;
     }
     if (!ReadCount(raw, count) || (kind == FigureKind::Point && count != 1)) {
@@ -378,7 +452,8 @@ bool ReadFigure(const Texts& tx, FieldReader& r, VectorData& d, int j, int valn,
                 fault = FigureCutShort(tx, j);
                 return false;
             }
-            d.addPart(conv.convert(raw));
+            if constexpr (Sink::kStores) d.addPart(conv.convert(raw));
+            else d.addPart({});
             long long n = 0;
             if (!r.nextRaw(raw)) {
                 fault = FigureCutShort(tx, j);
@@ -389,7 +464,7 @@ bool ReadFigure(const Texts& tx, FieldReader& r, VectorData& d, int j, int valn,
                 return false;
             }
             for (long long k = 0; k < n; ++k)
-                if (!ReadNode(tx, r, d, j, jj, fault)) return false;
+                if (!ReadNode(tx, r, d, j, fault)) return false;
             got.width += 2 + 2 * n;
             got.nodes += n;
         }
@@ -398,7 +473,7 @@ bool ReadFigure(const Texts& tx, FieldReader& r, VectorData& d, int j, int valn,
     }
     d.addPart(kind == FigureKind::Polygon ? "out" : kind == FigureKind::Line ? "root" : "");
     for (long long k = 0; k < count; ++k)
-        if (!ReadNode(tx, r, d, j, jj, fault)) return false;
+        if (!ReadNode(tx, r, d, j, fault)) return false;
     got.parts = 1;
     got.nodes = count;
     got.width += 2 * count;
@@ -576,14 +651,21 @@ std::string VectorReadText(FieldReader& r, VectorData& d, const VectorSize& size
     ProgressTicker ticker(ctx.progress, "", " %");
     std::string fault;
     FigureRead got;
+    AppendSink sink(d);
     for (int j = 1; j <= size.objn; ++j) {
         ticker.tick(Percent(j, size.objn));
-        if (!ReadFigure(tx, r, d, j, dim.valn, ctx.missvalue, fault, got)) return fault;
+        if (!ReadFigure(tx, r, sink, j, dim.valn, ctx.missvalue, fault, got)) return fault;
     }
     return {};
 }
 
-bool VectorCheckAndReadText(FieldReader& r, const TrimmedFile& text, VectorData& d, const FileContext& ctx) {
+namespace {
+
+// The first three lines as the check and the read take them, for a file that
+// passes both: true with d dimensioned for its attributes and header, and the
+// coordinate columns the header has (maxline). `bound`: the reader's bound
+// of the text's length.
+bool ReadHeaderLines(FieldReader& r, long long bound, VectorData& d, long long& maxline) {
     d.clear();
     std::string type, comment, header;
     r.next(type);
@@ -600,8 +682,8 @@ bool VectorCheckAndReadText(FieldReader& r, const TrimmedFile& text, VectorData&
     if (!CheckHeader(JapaneseVectorTexts(), AsciiLower(header), s, none, true, headerCount).empty() || s.valn == 0)
         return false;
     // The read's limits (VectorReadText): a file that passes both fits them.
-    const long long cap = std::min<long long>(r.size() + 1, 1 << 30);
-    const long long maxline = headerCount - s.valn;
+    const long long cap = std::min<long long>(bound + 1, 1 << 30);
+    maxline = headerCount - s.valn;
     if (s.valn > cap || maxline > cap) return false;
     s.maxline = static_cast<int>(maxline);
     d.dimension(s);
@@ -609,6 +691,16 @@ bool VectorCheckAndReadText(FieldReader& r, const TrimmedFile& text, VectorData&
     d.comment = comment;
     std::vector<std::string> names = SplitLine(header);
     for (std::size_t i = 0; i < names.size(); ++i) d.setValname(static_cast<int>(i + 1), std::move(names[i]));
+    return true;
+}
+
+}  // namespace
+
+bool VectorCheckAndReadText(FieldReader& r, const TrimmedFile& text, VectorData& d, const FileContext& ctx) {
+    long long maxline = 3;
+    if (!ReadHeaderLines(r, r.size(), d, maxline)) return false;
+    VectorSize s;
+    s.valn = d.valn();
 
     // Feedback and the tables' room go by the trimmed text's expected
     // length (the reader's size is only a bound of it), revised as it goes.
@@ -623,6 +715,7 @@ bool VectorCheckAndReadText(FieldReader& r, const TrimmedFile& text, VectorData&
     // The tables' fresh pages are cleared on a thread of their own ahead of
     // the figures, up to what the file is expected to fill.
     PageFaulter faulter;
+    AppendSink sink(d);
     constexpr double kRoom = 1.05;
     long long nextFill = 0;
     while (!r.eof()) {
@@ -642,7 +735,7 @@ bool VectorCheckAndReadText(FieldReader& r, const TrimmedFile& text, VectorData&
             }
         }
         progress.at(pos);
-        if (!ReadFigure(TextsOrJapanese(ctx.texts), r, d, j, s.valn, ctx.missvalue, fault, got)) return false;
+        if (!ReadFigure(TextsOrJapanese(ctx.texts), r, sink, j, s.valn, ctx.missvalue, fault, got)) return false;
         width = std::max(width, got.width);
         if (width > std::numeric_limits<int>::max() - s.valn) return false;
         parts += got.parts;
@@ -663,6 +756,516 @@ bool VectorCheckAndReadText(FieldReader& r, const TrimmedFile& text, VectorData&
     faulter.stop();
     if (width != maxline) return false;
     if (d.objn() >= 1) progress.finish();
+    RemoveFile(kVectorLog);
+    return true;
+}
+
+namespace {
+
+// The bytes a slice's read takes from the file at once: small buffers,
+// each thread's own, kept in the processor's cache.
+constexpr long long kSlicePiece = 1 << 16;
+
+// A file descriptor closed when it goes.
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~ReadOnlyFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    int fd() const { return fd_; }
+    // Up to n bytes from offset `at` (fewer only at the file's end); -1 on an error.
+    long long readAt(char* out, std::size_t n, long long at) const {
+        std::size_t got = 0;
+        while (got < n) {
+            const ssize_t k = ::pread(fd_, out + got, n - got, static_cast<off_t>(at) + static_cast<off_t>(got));
+            if (k < 0 && errno == EINTR) continue;
+            if (k < 0) return -1;
+            if (k == 0) break;
+            got += static_cast<std::size_t>(k);
+        }
+        return static_cast<long long>(got);
+    }
+
+private:
+    int fd_;
+};
+
+// The bytes [from, to) of a file read as their trimmed copy (LineTrimmer). A
+// slice that starts just after a LF is the part of the whole file's copy
+// from that line on: the copy starts each line afresh.
+class TrimmedSlice : public ByteSource {
+public:
+    TrimmedSlice(const ReadOnlyFile& f, long long from, long long to) : f_(f) { open(from, to); }
+    // Starts over on the bytes [from, to), keeping the buffers.
+    void open(long long from, long long to) {
+        pos_ = from;
+        to_ = to;
+        const auto piece = static_cast<std::size_t>(std::clamp<long long>(to - from, 1, kSlicePiece));
+        if (in_.size() < piece) in_.resize(piece);
+        out_.reserve(2 * in_.size() + 2);
+        out_.clear();
+        at_ = 0;
+        trimmer_.reset();
+        done_ = error_ = false;
+    }
+    std::size_t read(char* out, std::size_t n) override {
+        std::size_t got = 0;
+        while (got < n && (at_ < out_.size() || make())) {
+            const std::size_t k = out_.copy(out + got, n - got, at_);
+            at_ += k;
+            got += k;
+        }
+        return got;
+    }
+    long long sizeBound() const override { return 2 * (to_ - pos_) + 2; }
+    // A read error, or the file ended before the slice did.
+    bool failed() const { return error_; }
+
+private:
+    bool make() {
+        out_.clear();
+        at_ = 0;
+        while (out_.empty()) {
+            if (done_) return false;
+            const std::size_t want = static_cast<std::size_t>(std::min<long long>(to_ - pos_, in_.size()));
+            const long long n = want > 0 ? f_.readAt(in_.data(), want, pos_) : 0;
+            if (n <= 0) {
+                error_ = n < 0 || pos_ < to_;
+                done_ = true;
+                trimmer_.finish(out_);
+                return !out_.empty();
+            }
+            pos_ += n;
+            trimmer_.trim(in_.data(), in_.data() + n, out_);
+        }
+        return true;
+    }
+
+    const ReadOnlyFile& f_;
+    long long pos_ = 0, to_ = 0;
+    std::vector<char> in_;
+    std::string out_;
+    std::size_t at_ = 0;
+    LineTrimmer trimmer_;
+    bool done_ = false;
+    bool error_ = false;
+};
+
+// The offset just after the first LF at or after `from` (`size` when none).
+long long AfterLineFeed(const ReadOnlyFile& f, long long from, long long size) {
+    std::vector<char> buf(1 << 16);
+    for (long long at = std::max(0LL, from); at < size;) {
+        const long long n = f.readAt(buf.data(), buf.size(), at);
+        if (n <= 0) return size;
+        if (const void* lf = std::memchr(buf.data(), '\n', static_cast<std::size_t>(n)))
+            return at + (static_cast<const char*>(lf) - buf.data()) + 1;
+        at += n;
+    }
+    return size;
+}
+
+// The cores this process may run on (at most 8).
+unsigned UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    unsigned n = std::thread::hardware_concurrency();
+    if (sched_getaffinity(0, sizeof set, &set) == 0) n = static_cast<unsigned>(CPU_COUNT(&set));
+    return std::clamp(n, 1u, 8u);
+}
+
+// What a pass over one slice found.
+struct SliceRead {
+    long long figures = 0, parts = 0, nodes = 0, width = 3;
+    bool ok = false;
+    std::exception_ptr thrown;  // given on to the caller, as the stream's read would
+};
+
+// Reads the figures of the slice [from, to) of the file into `sink`. The
+// slice holds whole figures, as the whole file's read takes them, when it
+// reads to its end without a fault and its last field was not a quoted one
+// (which might have run on into the next slice).
+// The buffers of a slice's read, kept for the next slice a thread takes: a
+// fresh buffer costs a page fault for every 4 kB of it.
+struct SliceBuffers {
+    explicit SliceBuffers(const ReadOnlyFile& file) : text(file, 0, 0) {}
+    TrimmedSlice text;
+    FieldReader reader;
+    std::vector<char> lines;
+};
+
+class SliceBufferPool {
+public:
+    explicit SliceBufferPool(const ReadOnlyFile& file) : file_(file) {}
+    std::unique_ptr<SliceBuffers> take() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            if (!free_.empty()) {
+                std::unique_ptr<SliceBuffers> b = std::move(free_.back());
+                free_.pop_back();
+                return b;
+            }
+        }
+        return std::make_unique<SliceBuffers>(file_);
+    }
+    void give(std::unique_ptr<SliceBuffers> b) {
+        std::lock_guard<std::mutex> lock(m_);
+        free_.push_back(std::move(b));
+    }
+
+private:
+    const ReadOnlyFile& file_;
+    std::mutex m_;
+    std::vector<std::unique_ptr<SliceBuffers>> free_;
+};
+
+template <class Sink>
+void ReadSlice(const Texts& tx, SliceBuffers& b, long long from, long long to, int valn, const std::string& missvalue,
+               Sink& sink, SliceRead& out) {
+    try {
+        TrimmedSlice& text = b.text;
+        text.open(from, to);
+        FieldReader& r = b.reader;
+        r.open(text, 4 * kSlicePiece);
+        std::string fault;
+        FigureRead got;
+        while (!r.eof()) {
+            if (out.figures == std::numeric_limits<int>::max()) return;
+            if (!ReadFigure(tx, r, sink, 1, valn, missvalue, fault, got)) return;
+            ++out.figures;
+            out.parts += got.parts;
+            out.nodes += got.nodes;
+            out.width = std::max(out.width, got.width);
+        }
+        out.ok = !text.failed() && !r.quoted();
+    } catch (...) {
+        out.ok = false;
+        out.thrown = std::current_exception();
+    }
+}
+
+// The bytes of a field without the blanks around it.
+std::string_view Unblanked(const char* p, const char* e) {
+    while (p < e && (*p == ' ' || *p == '\t')) ++p;
+    while (e > p && (e[-1] == ' ' || e[-1] == '\t')) --e;
+    return std::string_view(p, static_cast<std::size_t>(e - p));
+}
+
+// The counts of a slice's figures, parts and nodes taken from its lines
+// without the field reader, for the usual lines: one figure each, without
+// quotes or lone CRs. False at the first other line (the field reader then
+// counts the slice). The read that fills the slice counts again and gives
+// up where the two differ.
+class LineCounter {
+public:
+    explicit LineCounter(int valn) : valn_(valn) {}
+    // One line without its line end.
+    bool line(const char* p, const char* e) {
+        while (e > p && e[-1] == ',') --e;
+        if (std::memchr(p, '"', static_cast<std::size_t>(e - p)) ||
+            std::memchr(p, '\r', static_cast<std::size_t>(e - p)))
+            return false;
+        // The fields up to the count; `at` is the start of the next field,
+        // null after the last one.
+        const char* at = p;
+        std::string_view field, type;
+        auto next = [&] {
+            const char* c = static_cast<const char*>(std::memchr(at, ',', static_cast<std::size_t>(e - at)));
+            field = Unblanked(at, c ? c : e);
+            at = c ? c + 1 : nullptr;
+        };
+        for (int k = 0; k < valn_ + 3; ++k) {
+            if (!at) return false;
+            next();
+            if (k == valn_) type = field;
+        }
+        long long count = 0;
+        const FigureKind kind = FigureKindOf(type);
+        if (kind == FigureKind::Unknown || !ReadCount(field, count)) return false;
+        long long width = 3;
+        if (kind == FigureKind::Area || kind == FigureKind::Tree) {
+            for (long long i = 0; i < count; ++i) {
+                if (!at) return false;
+                next();  // the role
+                if (!at) return false;
+                next();  // the node count
+                long long n = 0;
+                if (!ReadCount(field, n)) return false;
+                if (n > 0) {
+                    // Past the 2n coordinates.
+                    for (long long c = 0; c < 2 * n; ++c) {
+                        if (!at) return false;
+                        const char* comma =
+                            static_cast<const char*>(std::memchr(at, ',', static_cast<std::size_t>(e - at)));
+                        at = comma ? comma + 1 : nullptr;
+                    }
+                }
+                nodes += n;
+                width += 2 + 2 * n;
+            }
+            if (at) return false;
+            parts += count;
+        } else {
+            if (kind == FigureKind::Point && count != 1) return false;
+            // 2 count coordinates after the count field, and nothing more.
+            const long long rest = at ? 1 + std::count(at, e, ',') : 0;
+            if (rest != 2 * count) return false;
+            parts += 1;
+            nodes += count;
+            width += 2 * count;
+        }
+        ++figures;
+        this->width = std::max(this->width, width);
+        return true;
+    }
+    long long figures = 0, parts = 0, nodes = 0, width = 3;
+
+private:
+    int valn_;
+};
+
+// The bytes a scan of lines stops at: ',' 1, LF 2, CR 3, '"' 4.
+struct LineBytes {
+    unsigned char is[256] = {};
+    constexpr LineBytes() {
+        is[static_cast<unsigned char>(',')] = 1;
+        is[static_cast<unsigned char>('\n')] = 2;
+        is[static_cast<unsigned char>('\r')] = 3;
+        is[static_cast<unsigned char>('"')] = 4;
+    }
+};
+inline constexpr LineBytes kLineBytes{};
+
+// Calls at(q) for each byte of [p, e) that a scan of lines stops at
+// (kLineBytes), in order, until at() returns false; at() may return a
+// position to go on from instead of the next byte (a CR skips its LF).
+// Returns false when at() stopped it.
+template <typename At>
+bool ForEachLineByte(const char* p, const char* e, At&& at) {
+    const char* from = p;  // bytes before this one are passed
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(','), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'),
+                  quote = _mm_set1_epi8('"');
+    for (; e - p >= 16; p += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        auto bits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, comma), _mm_cmpeq_epi8(x, lf)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, quote)))));
+        for (; bits; bits &= bits - 1) {
+            const char* q = p + std::countr_zero(bits);
+            if (q < from) continue;
+            from = at(q);
+            if (!from) return false;
+        }
+    }
+#endif
+    for (const char* q = std::max(p, from); q < e; ++q) {
+        if (q < from || kLineBytes.is[static_cast<unsigned char>(*q)] == 0) continue;
+        from = at(q);
+        if (!from) return false;
+    }
+    return true;
+}
+
+// Counts the lines of [p, e), which ends with a LF, in one scan of their
+// bytes: a point, line or polygon takes only the commas of its line; the
+// rest goes to the counter's line(). False at the first line it refuses.
+bool CountLineBytes(LineCounter& counter, int valn, const char* p, const char* e) {
+    const char* line = p;
+    long long commas = 0;
+    const char *type = nullptr, *typeEnd = nullptr, *count = nullptr, *countEnd = nullptr;
+    return ForEachLineByte(p, e, [&](const char* q) -> const char* {
+        const unsigned char c = kLineBytes.is[static_cast<unsigned char>(*q)];
+        if (c == 1) {
+            ++commas;
+            if (commas == valn) type = q + 1;
+            else if (commas == valn + 1) typeEnd = q;
+            else if (commas == valn + 2) count = q + 1;
+            else if (commas == valn + 3) countEnd = q;
+            return q + 1;
+        }
+        if (c >= 3 && !(c == 3 && q + 1 < e && q[1] == '\n')) return nullptr;
+        // The line [line, end) ends here.
+        const char* end = q;
+        if (c == 3) ++q;
+        const char* trimmed = end;
+        while (trimmed > line && trimmed[-1] == ',') --trimmed;
+        const long long fields = commas - (end - trimmed) + 1;
+        if (fields < valn + 3 || !type || !count || count > trimmed) return nullptr;
+        const FigureKind kind = FigureKindOf(Unblanked(type, typeEnd));
+        if (kind == FigureKind::Area || kind == FigureKind::Tree) {
+            if (!counter.line(line, end)) return nullptr;
+        } else {
+            long long n = 0;
+            if (kind == FigureKind::Unknown ||
+                !ReadCount(Unblanked(count, countEnd && countEnd < trimmed ? countEnd : trimmed), n) ||
+                (kind == FigureKind::Point && n != 1) || fields != valn + 3 + 2 * n)
+                return nullptr;
+            ++counter.figures;
+            ++counter.parts;
+            counter.nodes += n;
+            counter.width = std::max(counter.width, 3 + 2 * n);
+        }
+        line = q + 1;
+        commas = 0;
+        type = typeEnd = count = countEnd = nullptr;
+        return q + 1;
+    });
+}
+
+// The counts of the slice [from, to) by its lines (LineCounter); false when a
+// line is not of the usual kind or the file cannot be read.
+bool CountLines(const ReadOnlyFile& file, long long from, long long to, int valn, std::vector<char>& buf,
+                SliceRead& out) {
+    LineCounter counter(valn);
+    if (const auto piece = static_cast<std::size_t>(std::min<long long>(to - from, kSlicePiece)) + 1;
+        buf.size() < piece)
+        buf.resize(piece);
+    std::size_t kept = 0;  // bytes of an unfinished line at the buffer's start
+    for (long long at = from; at < to;) {
+        if (kept == buf.size()) buf.resize(2 * buf.size());
+        const long long want = std::min<long long>(to - at, static_cast<long long>(buf.size() - kept));
+        const long long n = file.readAt(buf.data() + kept, static_cast<std::size_t>(want), at);
+        if (n <= 0) return false;
+        at += n;
+        const char* p = buf.data();
+        const char* e = buf.data() + kept + n;
+        const char* lf = static_cast<const char*>(memrchr(p, '\n', static_cast<std::size_t>(e - p)));
+        if (lf) {
+            if (!CountLineBytes(counter, valn, p, lf + 1)) return false;
+            p = lf + 1;
+        }
+        kept = static_cast<std::size_t>(e - p);
+        std::memmove(buf.data(), p, kept);
+    }
+    // A last line without a line end.
+    if (kept > 0 && !counter.line(buf.data(), buf.data() + kept)) return false;
+    out.figures = counter.figures;
+    out.parts = counter.parts;
+    out.nodes = counter.nodes;
+    out.width = counter.width;
+    out.ok = true;
+    return true;
+}
+
+}  // namespace
+
+unsigned VectorReadThreads(long long bytes) { return bytes >= (4 << 20) ? UsableCores() : 1; }
+
+bool VectorCheckAndReadSlices(const std::string& path, VectorData& d, const FileContext& ctx, long long sliceBytes,
+                              unsigned threads) {
+    d.clear();
+    ReadOnlyFile file(path);
+    struct stat st;
+    if (file.fd() < 0 || ::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const long long size = st.st_size;
+    if (threads == 0) threads = UsableCores();
+    // About eight slices a thread, so that a thread held up by the system
+    // delays the read by a small slice at most.
+    if (sliceBytes <= 0) sliceBytes = std::clamp<long long>(size / (8LL * threads), 1 << 20, 8 << 20);
+
+    // The header: the first three lines, as the read of a stream takes them.
+    long long headerEnd = 0;
+    for (int i = 0; i < 3; ++i) headerEnd = AfterLineFeed(file, headerEnd, size);
+    long long maxline = 3;
+    {
+        TrimmedSlice head(file, 0, headerEnd);
+        FieldReader r;
+        r.open(head);
+        if (!ReadHeaderLines(r, 2 * size + 2, d, maxline)) return false;
+        // The figures start at the fourth line only when the header took
+        // exactly the first three.
+        if (!r.eof() || head.failed()) return false;
+    }
+    const int valn = d.valn();
+    // The slices of the figures, each starting just after a LF.
+    std::vector<long long> starts;
+    for (long long at = headerEnd; at < size; at = AfterLineFeed(file, at + sliceBytes - 1, size)) starts.push_back(at);
+    const int slices = static_cast<int>(starts.size());
+    starts.push_back(size);
+    const Texts& tx = TextsOrJapanese(ctx.texts);
+
+    // First the counts of each slice, so that the tables are sized once;
+    // then each slice is read straight into its own range of them.
+    std::vector<SliceRead> counted(static_cast<std::size_t>(slices));
+    SliceBufferPool pool(file);
+    ParallelFor(0, slices - 1, threads, [&](int k) {
+        const std::size_t kk = static_cast<std::size_t>(k);
+        SliceRead& c = counted[kk];
+        try {
+            std::unique_ptr<SliceBuffers> b = pool.take();
+            if (!CountLines(file, starts[kk], starts[kk + 1], valn, b->lines, c)) {
+                c = SliceRead{};
+                CountSink sink;
+                ReadSlice(tx, *b, starts[kk], starts[kk + 1], valn, ctx.missvalue, sink, c);
+            }
+            pool.give(std::move(b));
+        } catch (...) {
+            c.ok = false;
+            c.thrown = std::current_exception();
+        }
+    });
+    long long figures = 0, parts = 0, nodes = 0;
+    std::vector<VectorData::Fill> fills;
+    fills.reserve(counted.size());
+    for (const SliceRead& c : counted) {
+        if (c.thrown) std::rethrow_exception(c.thrown);
+        if (!c.ok || c.figures == 0) return false;
+        const auto f = static_cast<std::size_t>(figures), p = static_cast<std::size_t>(parts),
+                   n = static_cast<std::size_t>(nodes);
+        figures += c.figures;
+        parts += c.parts;
+        nodes += c.nodes;
+        fills.emplace_back(d, f, p, n, static_cast<std::size_t>(figures), static_cast<std::size_t>(parts),
+                           static_cast<std::size_t>(nodes));
+    }
+    if (figures > std::numeric_limits<int>::max() - 1) return false;
+    d.sizeFill(static_cast<int>(figures), static_cast<std::size_t>(parts), static_cast<std::size_t>(nodes));
+
+    // Progress by the bytes of the slices read, shown in order on this
+    // thread: every percentage from the first figure's on, then 100.
+    ProgressTicker ticker(ctx.progress, "", " %");
+    int shown = Percent(static_cast<double>(headerEnd), static_cast<double>(size)) - 1;
+    std::vector<SliceRead> filled(static_cast<std::size_t>(slices));
+    std::exception_ptr thrown;
+    long long width = 3;
+    const bool read = ParallelOrdered(
+        0, slices - 1, threads,
+        [&](int k) {
+            const std::size_t kk = static_cast<std::size_t>(k);
+            FillSink sink(fills[kk]);
+            try {
+                std::unique_ptr<SliceBuffers> b = pool.take();
+                ReadSlice(tx, *b, starts[kk], starts[kk + 1], valn, ctx.missvalue, sink, filled[kk]);
+                pool.give(std::move(b));
+            } catch (...) {
+                filled[kk].ok = false;
+                filled[kk].thrown = std::current_exception();
+            }
+        },
+        [&](int k) {
+            const std::size_t kk = static_cast<std::size_t>(k);
+            const SliceRead& f = filled[kk];
+            if (f.thrown) thrown = f.thrown;
+            // The fill takes what the count took, and fits its range.
+            if (!f.ok || fills[kk].overrun() || f.figures != counted[kk].figures || f.parts != counted[kk].parts ||
+                f.nodes != counted[kk].nodes)
+                return false;
+            width = std::max(width, f.width);
+            const int to = std::min(99, Percent(static_cast<double>(starts[kk + 1]), static_cast<double>(size)));
+            for (int pct = shown + 1; pct <= to; ++pct) ticker.tick(pct);
+            shown = std::max(shown, to);
+            return true;
+        });
+    if (thrown) std::rethrow_exception(thrown);
+    if (!read || width > std::numeric_limits<int>::max() - valn || width != maxline) {
+        d.clear();
+        return false;
+    }
+    d.finishFill(fills);
+    if (figures >= 1) ticker.tick(100);
     RemoveFile(kVectorLog);
     return true;
 }

@@ -114,12 +114,22 @@ inline std::string Trimmed(const std::string& file) {
 
 inline void VectorOnce(const std::uint8_t* data, std::size_t size) {
     WriteInput("input.csv", data, size);
+    // The read in slices of a line or so each, on two threads: it may leave
+    // a file to the stream, but what it reads is what the windows read.
+    VectorData sliced;
+    const bool slicedOk = VectorCheckAndReadSlices("input.csv", sliced, FileContext{}, 1, 2);
     VectorData d;
-    if (!LoadVector("input.csv", d)) return;
+    const bool ok = LoadVector("input.csv", d);
+    Require(ok || !slicedOk);
+    if (!ok) return;
     FileContext ctx;
     int erf = 0;
     erf = VectorFileWrite("out1.csv", d, ctx) ? 0 : 1;
     Require(erf == 0);
+    if (slicedOk) {
+        Require(static_cast<bool>(VectorFileWrite("sliced.csv", sliced, ctx)));
+        Require(Slurp("sliced.csv") == Slurp("out1.csv"));
+    }
     Require(SameFields(Trimmed("input.csv"), "out1.csv", {}));
     VectorData e, f;
     Require(LoadVector("out1.csv", e));
