@@ -531,6 +531,19 @@ struct RasterSlice {
     std::exception_ptr thrown;
 };
 
+// The LFs in [p, e).
+long long CountLineFeeds(const char* p, const char* e) {
+    long long n = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; e - p >= 16; p += 16)
+        n += std::popcount(static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf))));
+#endif
+    for (; p < e; ++p) n += *p == '\n';
+    return n;
+}
+
 // Counts the lines of the bytes [from, to) (the last one without a LF
 // counted too); false when the file cannot be read or holds a CR that does
 // not end a line with a LF (a line end of its own in the trimmed copy).
@@ -546,7 +559,7 @@ bool CountRasterLines(const ReadOnlyFile& file, long long from, long long to, st
         if (n < want) return false;
         const char* p = buf.data();
         const char* e = p + want;
-        lines += std::count(p, e, '\n');
+        lines += CountLineFeeds(p, e);
         for (const char* cr = p;
              (cr = static_cast<const char*>(std::memchr(cr, '\r', static_cast<std::size_t>(e - cr)))); ++cr)
             if (cr + 1 >= p + n || cr[1] != '\n') return false;
@@ -557,59 +570,70 @@ bool CountRasterLines(const ReadOnlyFile& file, long long from, long long to, st
     return true;
 }
 
-// One value of a row read value by value into its 2-byte cell, as
-// StoreValue stores it; false for a value the slices leave to the stream (a
-// quoted or non-ASCII one) and a new one when the dictionary is full.
-bool TakeRowValue(const FieldReader& r, std::string_view raw, RasterCells::Index* cell, TextDictionary& dict) {
-    if (r.quoted() || !IsAscii(raw)) return false;
-    const long k = dict.intern(raw.empty() ? std::string_view("null") : raw);
-    if (k < 0) return false;
-    *cell = static_cast<RasterCells::Index>(k);
-    return true;
+// One line [p, e) of the trimmed copy (without its line end) into d: a
+// name into `names`, a row into the cells (indices of the slice's own
+// dictionary), a blank line after the grid. False for anything the slices
+// leave to the stream. 16 bytes after e are readable.
+bool TakeRasterLine(const char* p, const char* e, long long li, long long gridLines, RasterData& d, RasterSlice& out,
+                    std::vector<std::string>& names, std::vector<LaterValue>& later) {
+    if (li >= gridLines) return p == e;
+    const int px = d.pixelx(), py = d.pixely();
+    const long long j = li / (py + 1), w = li % (py + 1);
+    if (w == 0) {
+        // A name alone on its line, as the reader's field gives it: no
+        // quote, no comma, no blank around it.
+        const std::string_view name(p, static_cast<std::size_t>(e - p));
+        if (name.find_first_of("\",") != std::string_view::npos) return false;
+        if (!name.empty() && (name.front() == ' ' || name.front() == '\t' || name.back() == ' ' || name.back() == '\t'))
+            return false;
+        names[static_cast<std::size_t>(j)] = SjisToUtf8(name);
+        return true;
+    }
+    RasterCells::Index* row =
+        d.cells().indicesFrom(static_cast<std::size_t>(j * py + w - 1) * static_cast<std::size_t>(px));
+    return ReadIndexRow(p, e, px, row, out.dict, later) == PlainRow::Read && later.empty();
 }
 
-// Reads the lines of one slice into d: names into `names`, rows into the
-// cells (indices of the slice's own dictionary). ok only when every line is
-// of the kind RasterCheckReadSlices takes. A row is read straight from its
-// line; one whose line end the reader's view does not reach (the slice's
-// last) value by value, which gives the same values.
-void ReadRasterSlice(SliceBuffers& b, RasterData& d, long long gridLines, RasterSlice& out,
-                     std::vector<std::string>& names) {
-    const int px = d.pixelx(), py = d.pixely();
-    TrimmedSlice& text = b.text;
-    text.open(out.from, out.to);
-    FieldReader& r = b.reader;
-    r.open(text, 4 * kSlicePiece);
-    RasterCells& cells = d.cells();
+// Reads the lines of one slice straight from the file's bytes, each taken
+// as its line of the trimmed copy (no commas at its end, no CR before its
+// LF: the count found no other CR). ok only when every line is taken.
+void ReadRasterSlice(const ReadOnlyFile& file, std::vector<char>& buf, RasterData& d, long long gridLines,
+                     RasterSlice& out, std::vector<std::string>& names) {
+    constexpr std::size_t kPad = 16;
+    if (buf.size() < 4 * static_cast<std::size_t>(kSlicePiece) + kPad)
+        buf.resize(4 * static_cast<std::size_t>(kSlicePiece) + kPad);
     std::vector<LaterValue> later;
-    std::string_view raw;
-    long long li = out.firstLine;
-    for (long long n = 0; n < out.lines; ++n, ++li) {
-        if (li >= gridLines) {
-            // After the grid only blank lines.
-            if (!r.nextRaw(raw) || !raw.empty() || r.quoted() || !r.endedLine()) return;
-            continue;
-        }
-        const long long j = li / (py + 1), w = li % (py + 1);
-        if (w == 0) {
-            if (!r.next(names[static_cast<std::size_t>(j)]) || r.quoted() || !r.endedLine()) return;
-            continue;
-        }
-        RasterCells::Index* row =
-            cells.indicesFrom(static_cast<std::size_t>(j * py + w - 1) * static_cast<std::size_t>(px));
-        const std::string_view v = r.buffered();
-        if (const char* nl = v.empty() ? nullptr : static_cast<const char*>(std::memchr(v.data(), '\n', v.size()))) {
-            if (ReadIndexRow(v.data(), nl, px, row, out.dict, later) != PlainRow::Read || !later.empty()) return;
-            r.consumeLines(static_cast<std::size_t>(nl + 1 - v.data()));
-            continue;
-        }
-        bool ok = true;
-        const std::string m = ReadRow(r, px, 1, 1, [&](int c, std::string_view value) {
-            ok = ok && TakeRowValue(r, value, row + (c - 1), out.dict);
-        });
-        if (!m.empty() || !ok) return;
+    long long li = out.firstLine, left = out.lines;
+    std::size_t kept = 0;  // bytes of an unfinished line at the buffer's start
+    const auto take = [&](const char* p, const char* lf) {
+        const char* e = lf > p && lf[-1] == '\r' ? lf - 1 : lf;
+        while (e > p && e[-1] == ',') --e;
+        --left;
+        return TakeRasterLine(p, e, li++, gridLines, d, out, names, later);
+    };
+    for (long long at = out.from; at < out.to;) {
+        if (kept + kPad >= buf.size()) buf.resize(2 * buf.size());
+        const long long want = std::min<long long>(out.to - at, static_cast<long long>(buf.size() - kPad - kept));
+        const long long n = file.readAt(buf.data() + kept, static_cast<std::size_t>(want), at);
+        if (n < want) return;
+        at += n;
+        const char* p = buf.data();
+        const char* e = buf.data() + kept + n;
+        std::memset(buf.data() + kept + n, 0, kPad);
+        for (const char* lf;
+             left > 0 && (lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p))));
+             p = lf + 1)
+            if (!take(p, lf)) return;
+        kept = static_cast<std::size_t>(e - p);
+        std::memmove(buf.data(), p, kept);
     }
-    out.ok = r.eof() && !text.failed();
+    // The file's last line without its line end.
+    if (kept > 0 && left == 1) {
+        std::memset(buf.data() + kept, 0, kPad);
+        if (!take(buf.data(), buf.data() + kept)) return;
+        kept = 0;
+    }
+    out.ok = left == 0 && kept == 0;
 }
 
 }  // namespace
@@ -691,7 +715,7 @@ bool RasterCheckReadSlices(const std::string& path, RasterData& d, RasterSize& s
             RasterSlice& sl = slices[static_cast<std::size_t>(k)];
             try {
                 std::unique_ptr<SliceBuffers> b = pool.take();
-                ReadRasterSlice(*b, d, gridLines, sl, names);
+                ReadRasterSlice(file, b->lines, d, gridLines, sl, names);
                 pool.give(std::move(b));
             } catch (...) {
                 sl.ok = false;

@@ -38,8 +38,9 @@ void ExpectSameRaster(const RasterData& a, const RasterData& b, const std::strin
 struct Grid {
     int valn = 1, px = 5, py = 4;
     std::string eol = "\r\n";
-    bool trailing = true;  // commas at the ends of the lines
-    std::string tail;      // after the last row
+    bool trailing = true;       // commas at the ends of the lines
+    std::string tail;           // after the last row
+    std::string name = "band";  // of the variables, followed by their number
     std::function<std::string(int, int, int)> value = [](int v, int r, int c) {
         return std::to_string((v * 7 + r * 3 + c) % 11);
     };
@@ -51,7 +52,7 @@ std::string GridText(const Grid& g) {
                     g.eol + "x," + std::to_string(g.px) + ",0,10" + g.eol + "y," + std::to_string(g.py) + ",-5,5" +
                     g.eol;
     for (int v = 1; v <= g.valn; ++v) {
-        t += "band" + std::to_string(v) + comma + g.eol;
+        t += g.name + std::to_string(v) + comma + g.eol;
         for (int r = 0; r < g.py; ++r) {
             for (int c = 0; c < g.px; ++c) {
                 t += g.value(v, r, c);
@@ -147,6 +148,7 @@ TEST_F(RasterSlicesTest, UsualFilesGiveTheStreamsDataSet) {
              g.trailing = false;
              g.tail = "";
          }},
+        {"Shift_JIS names", [](Grid& g) { g.name = Utf8ToSjis("標高"); }},
         {"one column, one row", [](Grid& g) { g.px = g.py = 1; }},
         {"one long row",
          [](Grid& g) {
@@ -189,9 +191,6 @@ TEST_F(RasterSlicesTest, AnythingUnusualIsLeftToTheStream) {
         const char* what;
         std::function<std::string(int)> row;  // the row's new line, by its column count
         bool streamReads;
-        // A row read value by value (the last of a slice) takes a blank as
-        // the stream does: then the slices may give the stream's values.
-        bool slicesMayTake = false;
     };
     const std::string sjis = Utf8ToSjis("標高");
     const Change changes[] = {
@@ -199,7 +198,7 @@ TEST_F(RasterSlicesTest, AnythingUnusualIsLeftToTheStream) {
          false},
         {"a value short", [](int) { return std::string("1,2,3,4"); }, false},
         {"a quoted value", [](int) { return std::string("\"1\",2,3,4,5"); }, true},
-        {"a blank in a value", [](int) { return std::string("1, 2,3,4,5"); }, true, true},
+        {"a blank in a value", [](int) { return std::string("1, 2,3,4,5"); }, true},
         {"a Shift_JIS value", [sjis](int) { return "1,2," + sjis + ",4,5"; }, true},
         {"a lone CR", [](int) { return std::string("1,2\r3,4,5"); }, false},
     };
@@ -216,10 +215,7 @@ TEST_F(RasterSlicesTest, AnythingUnusualIsLeftToTheStream) {
             WriteRaw("g.csv", text);
             const std::string what = std::string(ch.what) + " at line " + std::to_string(at);
             EXPECT_EQ(StreamRead("g.csv").ok(), ch.streamReads) << what;
-            const bool taken = CompareAllSplits(what);
-            if (!ch.slicesMayTake) {
-                EXPECT_FALSE(taken) << what;
-            }
+            EXPECT_FALSE(CompareAllSplits(what)) << what;
         }
     const std::string good = GridText(base);
     struct Whole {
@@ -239,6 +235,12 @@ TEST_F(RasterSlicesTest, AnythingUnusualIsLeftToTheStream) {
          [&] {
              std::string t = good;
              t.replace(t.find("band2"), 5, "\"band2\"");
+             return t;
+         }()},
+        {"a name with a blank after it",
+         [&] {
+             std::string t = good;
+             t.replace(t.find("band2"), 5, "band2 ");
              return t;
          }()},
         {"a type the read refuses", "Raster" + good.substr(6)},
