@@ -535,10 +535,15 @@ struct RasterSlice {
 long long CountLineFeeds(const char* p, const char* e) {
     long long n = 0;
 #if defined(__SSE2__)
+    // Byte counters of up to 255 blocks, summed by _mm_sad_epu8.
     const __m128i lf = _mm_set1_epi8('\n');
-    for (; e - p >= 16; p += 16)
-        n += std::popcount(static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf))));
+    while (e - p >= 16) {
+        __m128i counts = _mm_setzero_si128();
+        for (int k = 0; k < 255 && e - p >= 16; ++k, p += 16)
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf));
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        n += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+    }
 #endif
     for (; p < e; ++p) n += *p == '\n';
     return n;
@@ -638,7 +643,12 @@ void ReadRasterSlice(const ReadOnlyFile& file, std::vector<char>& buf, RasterDat
 
 }  // namespace
 
-unsigned RasterReadThreads(long long bytes) { return SliceReadThreads(bytes); }
+unsigned RasterReadThreads(long long bytes) {
+    // On two cores the slices' extra pass over the file (the line count)
+    // costs about what the second core saves until the file is large.
+    const unsigned threads = SliceReadThreads(bytes);
+    return threads == 2 && bytes < (64LL << 20) ? 1 : threads;
+}
 
 bool RasterCheckReadSlices(const std::string& path, RasterData& d, RasterSize& size, const FileContext& ctx,
                            long long sliceBytes, unsigned threads) {

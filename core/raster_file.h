@@ -68,7 +68,8 @@ std::string RasterCheckReadText(FieldReader& r, const std::string& filename, Ras
 bool RasterCheckReadSlices(const std::string& path, RasterData& d, RasterSize& size, const FileContext& ctx,
                            long long sliceBytes = 0, unsigned threads = 0);
 // The threads worth reading a raster file of `bytes` in slices on (1: read
-// it as one stream), as for a vector file.
+// it as one stream), as for a vector file, but on two cores only for a file
+// of 64 MiB or more.
 unsigned RasterReadThreads(long long bytes);
 
 // Writes d as a raster file; values equal to ctx.missvalue, empty or "null"
