@@ -72,7 +72,7 @@ struct Stream {
     bool ok() const { return message.empty() && fault.empty(); }
 };
 
-Stream StreamRead(const std::string& path) {
+Stream RasterStreamRead(const std::string& path) {
     Stream s;
     TrimmedFile t;
     t.open(path);
@@ -90,7 +90,7 @@ protected:
     // slices take it, they give the stream's data set, size and texts.
     // Returns whether every split took it.
     bool CompareAllSplits(const std::string& what) {
-        const Stream want = StreamRead("g.csv");
+        const Stream want = RasterStreamRead("g.csv");
         bool all = true;
         for (long long slice : {1LL, 37LL, 4096LL, 1LL << 30})
             for (unsigned threads : {1u, 2u, 3u, 8u}) {
@@ -162,7 +162,7 @@ TEST_F(RasterSlicesTest, UsualFilesGiveTheStreamsDataSet) {
         std::string text = GridText(g);
         if (std::string(c.what) == "last line without its line end") text.pop_back();
         WriteRaw("g.csv", text);
-        ASSERT_TRUE(StreamRead("g.csv").ok()) << c.what;
+        ASSERT_TRUE(RasterStreamRead("g.csv").ok()) << c.what;
         EXPECT_TRUE(CompareAllSplits(c.what)) << c.what;
     }
 }
@@ -177,7 +177,7 @@ TEST_F(RasterSlicesTest, DistinctTextsBeyondTheDictionaryAreLeftToTheStream) {
         g.py = 220;
         g.value = [distinct](int, int r, int c) { return std::to_string((r * 300 + c) % distinct); };
         WriteRaw("g.csv", GridText(g));
-        ASSERT_TRUE(StreamRead("g.csv").ok());
+        ASSERT_TRUE(RasterStreamRead("g.csv").ok());
         EXPECT_EQ(CompareAllSplits(std::to_string(distinct) + " distinct"), distinct <= 65535) << distinct;
     }
 }
@@ -214,7 +214,7 @@ TEST_F(RasterSlicesTest, AnythingUnusualIsLeftToTheStream) {
             text.replace(start, end - start, ch.row(base.px) + "\r\n");
             WriteRaw("g.csv", text);
             const std::string what = std::string(ch.what) + " at line " + std::to_string(at);
-            EXPECT_EQ(StreamRead("g.csv").ok(), ch.streamReads) << what;
+            EXPECT_EQ(RasterStreamRead("g.csv").ok(), ch.streamReads) << what;
             EXPECT_FALSE(CompareAllSplits(what)) << what;
         }
     const std::string good = GridText(base);
@@ -271,7 +271,7 @@ TEST_F(RasterSlicesTest, WindowReadOfALargeFile) {
     const std::string good = GridText(g);
     ASSERT_GT(good.size(), std::size_t{4} << 20);
     WriteRaw("big.csv", good);
-    const Stream want = StreamRead("big.csv");
+    const Stream want = RasterStreamRead("big.csv");
     ASSERT_TRUE(want.ok());
     {
         RasterData got;
@@ -295,7 +295,7 @@ TEST_F(RasterSlicesTest, WindowReadOfALargeFile) {
     const std::size_t mid = bad.find('\n', bad.size() / 2) + 1;
     bad.insert(mid, "1,");
     WriteRaw("big.csv", bad);
-    const Stream refused = StreamRead("big.csv");
+    const Stream refused = RasterStreamRead("big.csv");
     ASSERT_FALSE(refused.ok());
     WorkFileReadLock lock;
     RasterData got;
