@@ -719,18 +719,26 @@ bool RasterCheckReadSlices(const std::string& path, RasterData& d, RasterSize& s
     ProgressTicker ticker(ctx.progress, "", " %");
     TextDictionary& dict = d.cells().dictionary();
     std::exception_ptr thrown;
+    // The first slice is read first: its texts start every other slice's
+    // dictionary, so that the indices of a grid whose texts all show early
+    // need no turning afterwards.
+    const auto work = [&](int k) {
+        RasterSlice& sl = slices[static_cast<std::size_t>(k)];
+        try {
+            if (k > 0) sl.dict = slices[0].dict;
+            std::unique_ptr<SliceBuffers> b = pool.take();
+            ReadRasterSlice(file, b->lines, d, gridLines, sl, names);
+            pool.give(std::move(b));
+        } catch (...) {
+            sl.ok = false;
+            sl.thrown = std::current_exception();
+        }
+    };
+    work(0);
     bool read = ParallelOrdered(
         0, n - 1, threads,
         [&](int k) {
-            RasterSlice& sl = slices[static_cast<std::size_t>(k)];
-            try {
-                std::unique_ptr<SliceBuffers> b = pool.take();
-                ReadRasterSlice(file, b->lines, d, gridLines, sl, names);
-                pool.give(std::move(b));
-            } catch (...) {
-                sl.ok = false;
-                sl.thrown = std::current_exception();
-            }
+            if (k > 0) work(k);
         },
         [&](int k) {
             RasterSlice& sl = slices[static_cast<std::size_t>(k)];
