@@ -178,7 +178,9 @@ std::optional<FileReadStatus> ReadDirect(Data& d, FileReadOptions& o) {
     std::string fault, readFault;
     // A raster is read as it is checked; a vector is read in a second pass.
     if constexpr (kVector) fault = VectorCheckText(r, o.workFile, size, o.progress, o.vectorTexts);
-    else fault = RasterCheckReadText(r, o.workFile, size, d, readFault, ctx);
+    else if (const unsigned threads = RasterReadThreads(text.expectedSize());
+             threads <= 1 || !RasterCheckReadSlices(o.path, d, size, ctx, 0, threads))
+        fault = RasterCheckReadText(r, o.workFile, size, d, readFault, ctx);
     if (!fault.empty() || text.failed()) {
         d.clear();
         return std::nullopt;

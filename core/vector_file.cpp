@@ -23,6 +23,7 @@
 #include <unordered_set>
 
 #include "core/field_reader.h"
+#include "core/file_slices.h"
 #include "core/file_common.h"
 #include "core/large_pages.h"
 #include "core/numform.h"
@@ -762,120 +763,6 @@ bool VectorCheckAndReadText(FieldReader& r, const TrimmedFile& text, VectorData&
 
 namespace {
 
-// The bytes a slice's read takes from the file at once: small buffers,
-// each thread's own, kept in the processor's cache.
-constexpr long long kSlicePiece = 1 << 16;
-
-// A file descriptor closed when it goes.
-class ReadOnlyFile {
-public:
-    explicit ReadOnlyFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~ReadOnlyFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-    int fd() const { return fd_; }
-    // Up to n bytes from offset `at` (fewer only at the file's end); -1 on an error.
-    long long readAt(char* out, std::size_t n, long long at) const {
-        std::size_t got = 0;
-        while (got < n) {
-            const ssize_t k = ::pread(fd_, out + got, n - got, static_cast<off_t>(at) + static_cast<off_t>(got));
-            if (k < 0 && errno == EINTR) continue;
-            if (k < 0) return -1;
-            if (k == 0) break;
-            got += static_cast<std::size_t>(k);
-        }
-        return static_cast<long long>(got);
-    }
-
-private:
-    int fd_;
-};
-
-// The bytes [from, to) of a file read as their trimmed copy (LineTrimmer). A
-// slice that starts just after a LF is the part of the whole file's copy
-// from that line on: the copy starts each line afresh.
-class TrimmedSlice : public ByteSource {
-public:
-    TrimmedSlice(const ReadOnlyFile& f, long long from, long long to) : f_(f) { open(from, to); }
-    // Starts over on the bytes [from, to), keeping the buffers.
-    void open(long long from, long long to) {
-        pos_ = from;
-        to_ = to;
-        const auto piece = static_cast<std::size_t>(std::clamp<long long>(to - from, 1, kSlicePiece));
-        if (in_.size() < piece) in_.resize(piece);
-        out_.reserve(2 * in_.size() + 2);
-        out_.clear();
-        at_ = 0;
-        trimmer_.reset();
-        done_ = error_ = false;
-    }
-    std::size_t read(char* out, std::size_t n) override {
-        std::size_t got = 0;
-        while (got < n && (at_ < out_.size() || make())) {
-            const std::size_t k = out_.copy(out + got, n - got, at_);
-            at_ += k;
-            got += k;
-        }
-        return got;
-    }
-    long long sizeBound() const override { return 2 * (to_ - pos_) + 2; }
-    // A read error, or the file ended before the slice did.
-    bool failed() const { return error_; }
-
-private:
-    bool make() {
-        out_.clear();
-        at_ = 0;
-        while (out_.empty()) {
-            if (done_) return false;
-            const std::size_t want = static_cast<std::size_t>(std::min<long long>(to_ - pos_, in_.size()));
-            const long long n = want > 0 ? f_.readAt(in_.data(), want, pos_) : 0;
-            if (n <= 0) {
-                error_ = n < 0 || pos_ < to_;
-                done_ = true;
-                trimmer_.finish(out_);
-                return !out_.empty();
-            }
-            pos_ += n;
-            trimmer_.trim(in_.data(), in_.data() + n, out_);
-        }
-        return true;
-    }
-
-    const ReadOnlyFile& f_;
-    long long pos_ = 0, to_ = 0;
-    std::vector<char> in_;
-    std::string out_;
-    std::size_t at_ = 0;
-    LineTrimmer trimmer_;
-    bool done_ = false;
-    bool error_ = false;
-};
-
-// The offset just after the first LF at or after `from` (`size` when none).
-long long AfterLineFeed(const ReadOnlyFile& f, long long from, long long size) {
-    std::vector<char> buf(1 << 16);
-    for (long long at = std::max(0LL, from); at < size;) {
-        const long long n = f.readAt(buf.data(), buf.size(), at);
-        if (n <= 0) return size;
-        if (const void* lf = std::memchr(buf.data(), '\n', static_cast<std::size_t>(n)))
-            return at + (static_cast<const char*>(lf) - buf.data()) + 1;
-        at += n;
-    }
-    return size;
-}
-
-// The cores this process may run on (at most 8).
-unsigned UsableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    unsigned n = std::thread::hardware_concurrency();
-    if (sched_getaffinity(0, sizeof set, &set) == 0) n = static_cast<unsigned>(CPU_COUNT(&set));
-    return std::clamp(n, 1u, 8u);
-}
-
 // What a pass over one slice found.
 struct SliceRead {
     long long figures = 0, parts = 0, nodes = 0, width = 3;
@@ -887,40 +774,6 @@ struct SliceRead {
 // slice holds whole figures, as the whole file's read takes them, when it
 // reads to its end without a fault and its last field was not a quoted one
 // (which might have run on into the next slice).
-// The buffers of a slice's read, kept for the next slice a thread takes: a
-// fresh buffer costs a page fault for every 4 kB of it.
-struct SliceBuffers {
-    explicit SliceBuffers(const ReadOnlyFile& file) : text(file, 0, 0) {}
-    TrimmedSlice text;
-    FieldReader reader;
-    std::vector<char> lines;
-};
-
-class SliceBufferPool {
-public:
-    explicit SliceBufferPool(const ReadOnlyFile& file) : file_(file) {}
-    std::unique_ptr<SliceBuffers> take() {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            if (!free_.empty()) {
-                std::unique_ptr<SliceBuffers> b = std::move(free_.back());
-                free_.pop_back();
-                return b;
-            }
-        }
-        return std::make_unique<SliceBuffers>(file_);
-    }
-    void give(std::unique_ptr<SliceBuffers> b) {
-        std::lock_guard<std::mutex> lock(m_);
-        free_.push_back(std::move(b));
-    }
-
-private:
-    const ReadOnlyFile& file_;
-    std::mutex m_;
-    std::vector<std::unique_ptr<SliceBuffers>> free_;
-};
-
 template <class Sink>
 void ReadSlice(const Texts& tx, SliceBuffers& b, long long from, long long to, int valn, const std::string& missvalue,
                Sink& sink, SliceRead& out) {
@@ -1152,7 +1005,7 @@ bool CountLines(const ReadOnlyFile& file, long long from, long long to, int valn
 
 }  // namespace
 
-unsigned VectorReadThreads(long long bytes) { return bytes >= (4 << 20) ? UsableCores() : 1; }
+unsigned VectorReadThreads(long long bytes) { return SliceReadThreads(bytes); }
 
 bool VectorCheckAndReadSlices(const std::string& path, VectorData& d, const FileContext& ctx, long long sliceBytes,
                               unsigned threads) {

@@ -150,8 +150,15 @@ inline bool LoadRaster(const std::string& file, RasterData& d) {
 
 inline void RasterOnce(const std::uint8_t* data, std::size_t size) {
     WriteInput("input.csv", data, size);
+    // The read in slices of a line or so each, on two threads: it may leave
+    // a file to the stream, but what it reads is what the windows read.
+    RasterData sliced;
+    RasterSize slicedSize;
+    const bool slicedOk = RasterCheckReadSlices("input.csv", sliced, slicedSize, FileContext{}, 1, 2);
     RasterData d;
-    if (!LoadRaster("input.csv", d)) return;
+    const bool ok = LoadRaster("input.csv", d);
+    Require(ok || !slicedOk);
+    if (!ok) return;
     FileContext ctx;
     int erf = 0;
     erf = RasterFileWrite("out1.csv", d, ctx) ? 0 : 1;
@@ -159,6 +166,10 @@ inline void RasterOnce(const std::uint8_t* data, std::size_t size) {
         // Only a type that the checker took but the reader refused.
         Require(d.filetype != "raster");
         return;
+    }
+    if (slicedOk) {
+        Require(static_cast<bool>(RasterFileWrite("sliced.csv", sliced, ctx)));
+        Require(Slurp("sliced.csv") == Slurp("out1.csv"));
     }
     // The keywords "variables", "x" and "y", which the checker takes in any case.
     Require(SameFields(Trimmed("input.csv"), "out1.csv", {2, 4, 8}));
