@@ -37,16 +37,17 @@ bool NextRecord(FieldReader& r, std::vector<std::string>& fields);
 // The file is read in chunks (memory stays small whatever its size). Fields
 // come back as raw bytes (Shift_JIS) or converted to UTF-8.
 namespace detail {
-// 1 for the bytes that end an unquoted field: ',', CR, LF.
-struct FieldSeparators {
+// A table of byte classes for scans: the i-th byte of `bytes` has class
+// i + 1, every other byte 0.
+struct ByteClasses {
     unsigned char is[256] = {};
-    constexpr FieldSeparators() {
-        is[static_cast<unsigned char>(',')] = 1;
-        is[static_cast<unsigned char>('\r')] = 1;
-        is[static_cast<unsigned char>('\n')] = 1;
+    constexpr explicit ByteClasses(std::string_view bytes) {
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            is[static_cast<unsigned char>(bytes[i])] = static_cast<unsigned char>(i + 1);
     }
 };
-inline constexpr FieldSeparators kFieldSeparators{};
+// Not 0 for the bytes that end an unquoted field: ',', CR, LF.
+inline constexpr ByteClasses kFieldSeparators(",\r\n");
 }  // namespace detail
 
 // Bytes that a FieldReader reads other than straight from a file of its own

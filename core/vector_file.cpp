@@ -880,16 +880,7 @@ private:
 };
 
 // The bytes a scan of lines stops at: ',' 1, LF 2, CR 3, '"' 4.
-struct LineBytes {
-    unsigned char is[256] = {};
-    constexpr LineBytes() {
-        is[static_cast<unsigned char>(',')] = 1;
-        is[static_cast<unsigned char>('\n')] = 2;
-        is[static_cast<unsigned char>('\r')] = 3;
-        is[static_cast<unsigned char>('"')] = 4;
-    }
-};
-inline constexpr LineBytes kLineBytes{};
+inline constexpr detail::ByteClasses kLineBytes(",\n\r\"");
 
 // Calls at(q) for each byte of [p, e) that a scan of lines stops at
 // (kLineBytes), in order, until at() returns false; at() may return a
