@@ -375,10 +375,11 @@ struct CountSink {
     long long figures = 0, parts = 0, nodes = 0;
 };
 
-// The next node of figure j: false with the fault when the file ends or a
-// coordinate stands for no finite number.
-template <class Sink>
-bool ReadNode(const Texts& tx, FieldReader& r, Sink& d, int j, std::string& fault) {
+// The next node of figure j: false with the fault when the fields end or a
+// coordinate stands for no finite number. `r` gives the fields (a FieldReader,
+// or LineFields for the fields of one line).
+template <class Reader, class Sink>
+bool ReadNode(const Texts& tx, Reader& r, Sink& d, int j, std::string& fault) {
     std::string_view raw;
     double xy[2] = {0, 0};
     for (double& v : xy) {
@@ -408,9 +409,9 @@ struct FigureRead {
     long long parts = 0, nodes = 0, width = 3;
 };
 
-template <class Sink>
-bool ReadFigure(const Texts& tx, FieldReader& r, Sink& d, int j, int valn, const std::string& missvalue,
-                std::string& fault, FigureRead& got) {
+template <class Reader, class Sink>
+bool ReadFigure(const Texts& tx, Reader& r, Sink& d, int j, int valn, const std::string& missvalue, std::string& fault,
+                FigureRead& got) {
     std::string_view raw;
     FieldText8 conv;
     d.addFigure();
@@ -767,6 +768,7 @@ namespace {
 struct SliceRead {
     long long figures = 0, parts = 0, nodes = 0, width = 3;
     bool ok = false;
+    bool byLines = false;       // counted line by line (CountLines): every line one usual figure
     std::exception_ptr thrown;  // given on to the caller, as the stream's read would
 };
 
@@ -991,7 +993,83 @@ bool CountLines(const ReadOnlyFile& file, long long from, long long to, int valn
     out.nodes = counter.nodes;
     out.width = counter.width;
     out.ok = true;
+    out.byLines = true;
     return true;
+}
+
+// The fields of one line of the trimmed copy [p, e) (no line end, no quote):
+// what a FieldReader gives for them, blanks around each field dropped.
+class LineFields {
+public:
+    LineFields(const char* p, const char* e) : at_(p), e_(e) {}
+    bool nextRaw(std::string_view& raw) {
+        if (done_) return false;
+        const char* c = static_cast<const char*>(std::memchr(at_, ',', static_cast<std::size_t>(e_ - at_)));
+        raw = Unblanked(at_, c ? c : e_);
+        if (c) at_ = c + 1;
+        else done_ = true;
+        return true;
+    }
+    // Whether every field has been taken.
+    bool done() const { return done_; }
+
+private:
+    const char* at_;
+    const char* e_;
+    bool done_ = false;
+};
+
+// Reads the slice [from, to), whose lines CountLines took (each one figure),
+// into `sink` line by line straight from the file's bytes, each line taken
+// as its line of the trimmed copy: the CR before its LF and the commas at
+// its end dropped. ok only when every line holds exactly one figure and no
+// quote or other CR; anything else is left to the stream's read.
+template <class Sink>
+void ReadSliceLines(const Texts& tx, const ReadOnlyFile& file, std::vector<char>& buf, long long from, long long to,
+                    int valn, const std::string& missvalue, Sink& sink, SliceRead& out) {
+    try {
+        std::string fault;
+        FigureRead got;
+        const auto take = [&](const char* p, const char* e) {
+            if (e > p && e[-1] == '\r') --e;
+            const auto n = static_cast<std::size_t>(e - p);
+            if (std::memchr(p, '"', n) || std::memchr(p, '\r', n)) return false;
+            while (e > p && e[-1] == ',') --e;
+            LineFields fields(p, e);
+            if (out.figures == std::numeric_limits<int>::max() ||
+                !ReadFigure(tx, fields, sink, 1, valn, missvalue, fault, got) || !fields.done())
+                return false;
+            ++out.figures;
+            out.parts += got.parts;
+            out.nodes += got.nodes;
+            out.width = std::max(out.width, got.width);
+            return true;
+        };
+        if (const auto piece = static_cast<std::size_t>(std::min<long long>(to - from, kSlicePiece)) + 1;
+            buf.size() < piece)
+            buf.resize(piece);
+        std::size_t kept = 0;  // bytes of an unfinished line at the buffer's start
+        for (long long at = from; at < to;) {
+            if (kept == buf.size()) buf.resize(2 * buf.size());
+            const long long want = std::min<long long>(to - at, static_cast<long long>(buf.size() - kept));
+            const long long n = file.readAt(buf.data() + kept, static_cast<std::size_t>(want), at);
+            if (n <= 0) return;
+            at += n;
+            const char* p = buf.data();
+            const char* e = buf.data() + kept + n;
+            for (const char* lf; (lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p))));
+                 p = lf + 1)
+                if (!take(p, lf)) return;
+            kept = static_cast<std::size_t>(e - p);
+            std::memmove(buf.data(), p, kept);
+        }
+        // A last line without a line end.
+        if (kept > 0 && !take(buf.data(), buf.data() + kept)) return;
+        out.ok = true;
+    } catch (...) {
+        out.ok = false;
+        out.thrown = std::current_exception();
+    }
 }
 
 }  // namespace
@@ -1082,7 +1160,10 @@ bool VectorCheckAndReadSlices(const std::string& path, VectorData& d, const File
             FillSink sink(fills[kk]);
             try {
                 std::unique_ptr<SliceBuffers> b = pool.take();
-                ReadSlice(tx, *b, starts[kk], starts[kk + 1], valn, ctx.missvalue, sink, filled[kk]);
+                if (counted[kk].byLines)
+                    ReadSliceLines(tx, file, b->lines, starts[kk], starts[kk + 1], valn, ctx.missvalue, sink,
+                                   filled[kk]);
+                else ReadSlice(tx, *b, starts[kk], starts[kk + 1], valn, ctx.missvalue, sink, filled[kk]);
                 pool.give(std::move(b));
             } catch (...) {
                 filled[kk].ok = false;
