@@ -375,10 +375,11 @@ struct CountSink {
     long long figures = 0, parts = 0, nodes = 0;
 };
 
-// The next node of figure j: false with the fault when the file ends or a
-// coordinate stands for no finite number.
-template <class Sink>
-bool ReadNode(const Texts& tx, FieldReader& r, Sink& d, int j, std::string& fault) {
+// The next node of figure j: false with the fault when the fields end or a
+// coordinate stands for no finite number. `r` gives the fields (a FieldReader,
+// or LineFields for the fields of one line).
+template <class Reader, class Sink>
+bool ReadNode(const Texts& tx, Reader& r, Sink& d, int j, std::string& fault) {
     std::string_view raw;
     double xy[2] = {0, 0};
     for (double& v : xy) {
@@ -408,9 +409,9 @@ struct FigureRead {
     long long parts = 0, nodes = 0, width = 3;
 };
 
-template <class Sink>
-bool ReadFigure(const Texts& tx, FieldReader& r, Sink& d, int j, int valn, const std::string& missvalue,
-                std::string& fault, FigureRead& got) {
+template <class Reader, class Sink>
+bool ReadFigure(const Texts& tx, Reader& r, Sink& d, int j, int valn, const std::string& missvalue, std::string& fault,
+                FigureRead& got) {
     std::string_view raw;
     FieldText8 conv;
     d.addFigure();
@@ -767,6 +768,7 @@ namespace {
 struct SliceRead {
     long long figures = 0, parts = 0, nodes = 0, width = 3;
     bool ok = false;
+    bool byLines = false;       // counted line by line (CountLines): every line one usual figure
     std::exception_ptr thrown;  // given on to the caller, as the stream's read would
 };
 
@@ -959,11 +961,13 @@ bool CountLineBytes(LineCounter& counter, int valn, const char* p, const char* e
     });
 }
 
-// The counts of the slice [from, to) by its lines (LineCounter); false when a
-// line is not of the usual kind or the file cannot be read.
-bool CountLines(const ReadOnlyFile& file, long long from, long long to, int valn, std::vector<char>& buf,
-                SliceRead& out) {
-    LineCounter counter(valn);
+// Reads the bytes [from, to) of `file` into `buf` piece by piece and calls
+// lines(p, e) for each run [p, e) of whole lines (e just after a LF) and, at
+// the end, last(p, e) for a last line without a line end. Either returns
+// false to stop; false then, and when the file cannot be read.
+template <class Lines, class Last>
+bool ForEachLineRun(const ReadOnlyFile& file, long long from, long long to, std::vector<char>& buf, Lines&& lines,
+                    Last&& last) {
     if (const auto piece = static_cast<std::size_t>(std::min<long long>(to - from, kSlicePiece)) + 1;
         buf.size() < piece)
         buf.resize(piece);
@@ -976,22 +980,94 @@ bool CountLines(const ReadOnlyFile& file, long long from, long long to, int valn
         at += n;
         const char* p = buf.data();
         const char* e = buf.data() + kept + n;
-        const char* lf = static_cast<const char*>(memrchr(p, '\n', static_cast<std::size_t>(e - p)));
-        if (lf) {
-            if (!CountLineBytes(counter, valn, p, lf + 1)) return false;
+        if (const char* lf = static_cast<const char*>(memrchr(p, '\n', static_cast<std::size_t>(e - p)))) {
+            if (!lines(p, lf + 1)) return false;
             p = lf + 1;
         }
         kept = static_cast<std::size_t>(e - p);
         std::memmove(buf.data(), p, kept);
     }
-    // A last line without a line end.
-    if (kept > 0 && !counter.line(buf.data(), buf.data() + kept)) return false;
+    return kept == 0 || last(buf.data(), buf.data() + kept);
+}
+
+// The counts of the slice [from, to) by its lines (LineCounter); false when a
+// line is not of the usual kind or the file cannot be read.
+bool CountLines(const ReadOnlyFile& file, long long from, long long to, int valn, std::vector<char>& buf,
+                SliceRead& out) {
+    LineCounter counter(valn);
+    if (!ForEachLineRun(
+            file, from, to, buf, [&](const char* p, const char* e) { return CountLineBytes(counter, valn, p, e); },
+            [&](const char* p, const char* e) { return counter.line(p, e); }))
+        return false;
     out.figures = counter.figures;
     out.parts = counter.parts;
     out.nodes = counter.nodes;
     out.width = counter.width;
     out.ok = true;
+    out.byLines = true;
     return true;
+}
+
+// The fields of one line of the trimmed copy [p, e) (no line end, no quote):
+// what a FieldReader gives for them, blanks around each field dropped.
+class LineFields {
+public:
+    LineFields(const char* p, const char* e) : at_(p), e_(e) {}
+    bool nextRaw(std::string_view& raw) {
+        if (done_) return false;
+        const char* c = static_cast<const char*>(std::memchr(at_, ',', static_cast<std::size_t>(e_ - at_)));
+        raw = Unblanked(at_, c ? c : e_);
+        if (c) at_ = c + 1;
+        else done_ = true;
+        return true;
+    }
+    // Whether every field has been taken.
+    bool done() const { return done_; }
+
+private:
+    const char* at_;
+    const char* e_;
+    bool done_ = false;
+};
+
+// Reads the slice [from, to), whose lines CountLines took (each one figure),
+// into `sink` line by line straight from the file's bytes, each line taken
+// as its line of the trimmed copy: the CR before its LF and the commas at
+// its end dropped. ok only when every line holds exactly one figure and no
+// quote or other CR; anything else is left to the stream's read.
+template <class Sink>
+void ReadSliceLines(const Texts& tx, const ReadOnlyFile& file, std::vector<char>& buf, long long from, long long to,
+                    int valn, const std::string& missvalue, Sink& sink, SliceRead& out) {
+    try {
+        std::string fault;
+        FigureRead got;
+        const auto take = [&](const char* p, const char* e) {
+            if (e > p && e[-1] == '\r') --e;
+            const auto n = static_cast<std::size_t>(e - p);
+            if (std::memchr(p, '"', n) || std::memchr(p, '\r', n)) return false;
+            while (e > p && e[-1] == ',') --e;
+            LineFields fields(p, e);
+            if (out.figures == std::numeric_limits<int>::max() ||
+                !ReadFigure(tx, fields, sink, 1, valn, missvalue, fault, got) || !fields.done())
+                return false;
+            ++out.figures;
+            out.parts += got.parts;
+            out.nodes += got.nodes;
+            out.width = std::max(out.width, got.width);
+            return true;
+        };
+        const auto run = [&](const char* p, const char* e) {
+            for (const char* lf; (lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p))));
+                 p = lf + 1)
+                if (!take(p, lf)) return false;
+            return true;
+        };
+        if (!ForEachLineRun(file, from, to, buf, run, take)) return;
+        out.ok = true;
+    } catch (...) {
+        out.ok = false;
+        out.thrown = std::current_exception();
+    }
 }
 
 }  // namespace
@@ -1082,7 +1158,10 @@ bool VectorCheckAndReadSlices(const std::string& path, VectorData& d, const File
             FillSink sink(fills[kk]);
             try {
                 std::unique_ptr<SliceBuffers> b = pool.take();
-                ReadSlice(tx, *b, starts[kk], starts[kk + 1], valn, ctx.missvalue, sink, filled[kk]);
+                if (counted[kk].byLines)
+                    ReadSliceLines(tx, file, b->lines, starts[kk], starts[kk + 1], valn, ctx.missvalue, sink,
+                                   filled[kk]);
+                else ReadSlice(tx, *b, starts[kk], starts[kk + 1], valn, ctx.missvalue, sink, filled[kk]);
                 pool.give(std::move(b));
             } catch (...) {
                 filled[kk].ok = false;

@@ -185,6 +185,52 @@ TEST_F(VectorSlicesTest, SlicesGiveTheStreamsDataSet) {
         }
 }
 
+// Lines of one figure each are read straight from their bytes: what they
+// give must be what the field reader gives for the trimmed copy, whatever
+// blanks, tabs, empty or long values, trailing commas and line ends they
+// hold. A missing value is the context's text.
+TEST_F(VectorSlicesTest, UsualLinesGiveTheFieldReadersFields) {
+    // Each file starts with its widest figure, an area of two parts, which
+    // decides the header's width.
+    const std::string head =
+        "vector\r\nc\r\nv1,v2,type$,name$,NodeNum,x1,y1,x2,y2,x3,y3,x4,y4\r\nw,w,area,w,2,out,1,0,0,in,1,2,2\r\n";
+    struct Case {
+        const char* name;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"blanks and tabs around fields", " a , \tb\t,point, p1 , 1 , 1.5 ,\t-2\t\r\n"},
+        {"empty values", ",,point,,1,0,0\r\n"},
+        {"trailing commas of every count", "a,b,point,p,1,1,2\r\na,b,point,p,1,3,4,,,,\r\n"},
+        {"LF line ends", "a,b,line,l,2,1,2,3,4\na,b,point,p,1,5,6\n"},
+        {"a last line without its line end", "a,b,point,p,1,1,2\r\na,b,point,q,1,3,4"},
+        {"a last line ended by CR alone", "a,b,point,p,1,1,2\r\na,b,point,q,1,3,4\r"},
+        {"Shift_JIS and long values",
+         "\x93\x8c\x8b\x9e,a value longer than a short cell holds,polygon,\x96\xbc,3,0,0,1,0,1,1\r\n"},
+        {"an area of two parts", "a,b,area,r,2,out,1,0,0, in ,1,2,2\r\n"},
+        {"numbers in other forms", "1E+3,-0,point,p,1,1.5E+02,-.5\r\n"},
+    };
+    FileContext ctx;
+    ctx.missvalue = "NA";
+    for (const Case& c : cases) {
+        WriteRaw("v.csv", head + c.body);
+        VectorData want;
+        {
+            TrimmedFile t;
+            ASSERT_TRUE(t.open("v.csv"));
+            FieldReader r;
+            r.open(t);
+            ASSERT_TRUE(VectorCheckAndReadText(r, t, want, ctx)) << c.name;
+        }
+        for (long long slice : {1LL, 1LL << 20})
+            for (unsigned threads : {1u, 2u}) {
+                VectorData got;
+                ASSERT_TRUE(VectorCheckAndReadSlices("v.csv", got, ctx, slice, threads)) << c.name;
+                ExpectSameData(want, got, c.name);
+            }
+    }
+}
+
 // A fault anywhere (in the first slice, at a split, in the last figure) is
 // refused by the slices as by the stream, and the read leaves no figures.
 TEST_F(VectorSlicesTest, AFaultAnywhereIsRefused) {
