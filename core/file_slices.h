@@ -4,6 +4,8 @@
 // slice. The vector and the raster reads share these.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -70,6 +72,53 @@ unsigned UsableCores();
 // stream) for a small file, where starting them costs more than they save,
 // or on a single core; else UsableCores().
 unsigned SliceReadThreads(long long bytes);
+
+// Reads the bytes [from, to) of `file` into `buf` piece by piece (pieces as
+// large as `buf` allows, grown for a longer line) and calls lines(p, e) for
+// each run [p, e) of whole lines (e just after a LF) and, at the end,
+// last(p, e) for a last line without a line end. The `pad` bytes after e
+// are readable and zero. Either call returns false to stop; false then, and
+// when the file cannot be read.
+template <class Lines, class Last>
+bool ForEachLineRun(const ReadOnlyFile& file, long long from, long long to, std::vector<char>& buf, std::size_t pad,
+                    Lines&& lines, Last&& last) {
+    if (const auto piece = static_cast<std::size_t>(std::min<long long>(to - from, kSlicePiece)) + 1 + pad;
+        buf.size() < piece)
+        buf.resize(piece);
+    std::size_t kept = 0;  // bytes of an unfinished line at the buffer's start
+    for (long long at = from; at < to;) {
+        if (kept + pad >= buf.size()) buf.resize(2 * buf.size());
+        const long long want = std::min<long long>(to - at, static_cast<long long>(buf.size() - pad - kept));
+        const long long n = file.readAt(buf.data() + kept, static_cast<std::size_t>(want), at);
+        if (n <= 0) return false;
+        at += n;
+        const char* p = buf.data();
+        char* e = buf.data() + kept + n;
+        std::memset(e, 0, pad);
+        if (const char* lf = static_cast<const char*>(memrchr(p, '\n', static_cast<std::size_t>(e - p)))) {
+            if (!lines(p, lf + 1)) return false;
+            p = lf + 1;
+        }
+        kept = static_cast<std::size_t>(e - p);
+        std::memmove(buf.data(), p, kept);
+    }
+    if (kept == 0) return true;
+    std::memset(buf.data() + kept, 0, pad);
+    return last(buf.data(), buf.data() + kept);
+}
+
+// The same line by line: line(p, e) for each line [p, e) without its LF.
+template <class Line>
+bool ForEachLine(const ReadOnlyFile& file, long long from, long long to, std::vector<char>& buf, std::size_t pad,
+                 Line&& line) {
+    const auto run = [&](const char* p, const char* e) {
+        for (const char* lf; (lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p))));
+             p = lf + 1)
+            if (!line(p, lf)) return false;
+        return true;
+    };
+    return ForEachLineRun(file, from, to, buf, pad, run, line);
+}
 
 // The buffers of a slice's read, kept for the next slice a thread takes:
 // a fresh buffer costs a page fault for every 4 kB of it.

@@ -609,36 +609,15 @@ void ReadRasterSlice(const ReadOnlyFile& file, std::vector<char>& buf, RasterDat
         buf.resize(4 * static_cast<std::size_t>(kSlicePiece) + kPad);
     std::vector<LaterValue> later;
     long long li = out.firstLine, left = out.lines;
-    std::size_t kept = 0;  // bytes of an unfinished line at the buffer's start
+    // A line past those counted is more than the count saw.
     const auto take = [&](const char* p, const char* lf) {
+        if (left == 0) return false;
         const char* e = lf > p && lf[-1] == '\r' ? lf - 1 : lf;
         while (e > p && e[-1] == ',') --e;
         --left;
         return TakeRasterLine(p, e, li++, gridLines, d, out, names, later);
     };
-    for (long long at = out.from; at < out.to;) {
-        if (kept + kPad >= buf.size()) buf.resize(2 * buf.size());
-        const long long want = std::min<long long>(out.to - at, static_cast<long long>(buf.size() - kPad - kept));
-        const long long n = file.readAt(buf.data() + kept, static_cast<std::size_t>(want), at);
-        if (n < want) return;
-        at += n;
-        const char* p = buf.data();
-        const char* e = buf.data() + kept + n;
-        std::memset(buf.data() + kept + n, 0, kPad);
-        for (const char* lf;
-             left > 0 && (lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p))));
-             p = lf + 1)
-            if (!take(p, lf)) return;
-        kept = static_cast<std::size_t>(e - p);
-        std::memmove(buf.data(), p, kept);
-    }
-    // The file's last line without its line end.
-    if (kept > 0 && left == 1) {
-        std::memset(buf.data() + kept, 0, kPad);
-        if (!take(buf.data(), buf.data() + kept)) return;
-        kept = 0;
-    }
-    out.ok = left == 0 && kept == 0;
+    out.ok = ForEachLine(file, out.from, out.to, buf, kPad, take) && left == 0;
 }
 
 }  // namespace

@@ -961,42 +961,13 @@ bool CountLineBytes(LineCounter& counter, int valn, const char* p, const char* e
     });
 }
 
-// Reads the bytes [from, to) of `file` into `buf` piece by piece and calls
-// lines(p, e) for each run [p, e) of whole lines (e just after a LF) and, at
-// the end, last(p, e) for a last line without a line end. Either returns
-// false to stop; false then, and when the file cannot be read.
-template <class Lines, class Last>
-bool ForEachLineRun(const ReadOnlyFile& file, long long from, long long to, std::vector<char>& buf, Lines&& lines,
-                    Last&& last) {
-    if (const auto piece = static_cast<std::size_t>(std::min<long long>(to - from, kSlicePiece)) + 1;
-        buf.size() < piece)
-        buf.resize(piece);
-    std::size_t kept = 0;  // bytes of an unfinished line at the buffer's start
-    for (long long at = from; at < to;) {
-        if (kept == buf.size()) buf.resize(2 * buf.size());
-        const long long want = std::min<long long>(to - at, static_cast<long long>(buf.size() - kept));
-        const long long n = file.readAt(buf.data() + kept, static_cast<std::size_t>(want), at);
-        if (n <= 0) return false;
-        at += n;
-        const char* p = buf.data();
-        const char* e = buf.data() + kept + n;
-        if (const char* lf = static_cast<const char*>(memrchr(p, '\n', static_cast<std::size_t>(e - p)))) {
-            if (!lines(p, lf + 1)) return false;
-            p = lf + 1;
-        }
-        kept = static_cast<std::size_t>(e - p);
-        std::memmove(buf.data(), p, kept);
-    }
-    return kept == 0 || last(buf.data(), buf.data() + kept);
-}
-
 // The counts of the slice [from, to) by its lines (LineCounter); false when a
 // line is not of the usual kind or the file cannot be read.
 bool CountLines(const ReadOnlyFile& file, long long from, long long to, int valn, std::vector<char>& buf,
                 SliceRead& out) {
     LineCounter counter(valn);
     if (!ForEachLineRun(
-            file, from, to, buf, [&](const char* p, const char* e) { return CountLineBytes(counter, valn, p, e); },
+            file, from, to, buf, 0, [&](const char* p, const char* e) { return CountLineBytes(counter, valn, p, e); },
             [&](const char* p, const char* e) { return counter.line(p, e); }))
         return false;
     out.figures = counter.figures;
@@ -1056,13 +1027,7 @@ void ReadSliceLines(const Texts& tx, const ReadOnlyFile& file, std::vector<char>
             out.width = std::max(out.width, got.width);
             return true;
         };
-        const auto run = [&](const char* p, const char* e) {
-            for (const char* lf; (lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p))));
-                 p = lf + 1)
-                if (!take(p, lf)) return false;
-            return true;
-        };
-        if (!ForEachLineRun(file, from, to, buf, run, take)) return;
+        if (!ForEachLine(file, from, to, buf, 0, take)) return;
         out.ok = true;
     } catch (...) {
         out.ok = false;
