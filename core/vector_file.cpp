@@ -322,9 +322,10 @@ inline bool ReadCount(std::string_view raw, long long& n) {
 }
 
 // Where the figures a read takes go (the sinks of ReadFigure): the next
-// figure of a data set, a range of a data set filled in place, or only the
-// counts of figures, parts and nodes. A sink without stores gets no texts
-// and no coordinates: the fields are only taken in turn (their counts read).
+// figure of a data set, a range of a data set filled in place, or nowhere
+// (a read that only counts, by each figure's FigureRead). A sink without
+// stores gets no texts and no coordinates: the fields are only taken in turn
+// (their counts read).
 class AppendSink {
 public:
     static constexpr bool kStores = true;
@@ -364,15 +365,14 @@ private:
 
 struct CountSink {
     static constexpr bool kStores = false;
-    void addFigure() { ++figures; }
+    void addFigure() {}
     void setVal(int, std::string_view) {}
     void setObjtype(std::string_view) {}
     std::string_view objtype() const { return {}; }
     void setObjname(std::string_view) {}
     std::string_view objname() const { return {}; }
-    void addPart(std::string_view) { ++parts; }
-    void addNode(double, double) { ++nodes; }
-    long long figures = 0, parts = 0, nodes = 0;
+    void addPart(std::string_view) {}
+    void addNode(double, double) {}
 };
 
 // The next node of figure j: false with the fault when the fields end or a
