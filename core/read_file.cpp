@@ -154,21 +154,17 @@ std::optional<FileReadStatus> ReadDirect(Data& d, FileReadOptions& o) {
         // Nearly every file passes the check: check and read it in one pass
         // (a large one in slices on several threads), and only a file that
         // does not goes through the two.
-        if (const unsigned threads = VectorReadThreads(text.expectedSize());
-            threads > 1 && VectorCheckAndReadSlices(o.path, d, ctx, 0, threads)) {
+        const unsigned threads = VectorReadThreads(text.expectedSize());
+        bool read = threads > 1 && VectorCheckAndReadSlices(o.path, d, ctx, 0, threads);
+        if (!read) {
+            d.clear();
+            read = VectorCheckAndReadText(r, text, d, ctx) && !text.failed();
+        }
+        if (read) {
             r.close();
             VectorFigureChecks(d, ctx);
             RemoveFile(o.workFile);
             return Read();
-        }
-        d.clear();
-        if (VectorCheckAndReadText(r, text, d, ctx)) {
-            r.close();
-            if (!text.failed()) {
-                VectorFigureChecks(d, ctx);
-                RemoveFile(o.workFile);
-                return Read();
-            }
         }
         d.clear();
         if (text.failed() || !text.open(o.path)) return std::nullopt;
