@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
-# Does nothing when they are all there already.
+# Installs the Debian packages that building and running the desktop program
+# need, and with them those that the tests, benchmarks and fuzz targets need,
+# unless --desktop is given. Does nothing when they are all there already.
 set -euo pipefail
-packages=(
-  build-essential cmake ninja-build ccache clang libclang-rt-dev
-  libgtest-dev googletest libgmock-dev libbenchmark-dev
-  qt6-base-dev libgl-dev fonts-ipafont-gothic lld
-)
+packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev fonts-ipafont-gothic)
+if [ "${1:-}" != "--desktop" ]; then
+  packages+=(ccache clang libclang-rt-dev libgtest-dev googletest libgmock-dev libbenchmark-dev lld)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

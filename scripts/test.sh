@@ -24,7 +24,7 @@ stage deps bash scripts/install-deps.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
-stage configure cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+stage configure cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVELARI_TESTS=ON -DTOVELARI_BENCH=ON \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 stage build cmake --build build -j"$jobs"
 stage tests ctest --test-dir build -j"$jobs" --output-on-failure
@@ -35,7 +35,7 @@ stage fuzz bash scripts/fuzz.sh
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-stage sanitizer-configure cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVELARI_SANITIZE=ON \
+stage sanitizer-configure cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVELARI_SANITIZE=ON -DTOVELARI_TESTS=ON \
       -DTOVELARI_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1"
 stage sanitizer-build cmake --build build-asan -j"$jobs"
 stage sanitizer-tests ctest --test-dir build-asan -j"$jobs" --output-on-failure
