@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/file_common.h"
+#include "core/geometry.h"
 #include "core/read_file.h"
 #include "core/vector_file.h"
 #include "core/work_record.h"
@@ -214,6 +215,55 @@ TEST_F(WorkFilesTest, ASecondRunReadsThroughTheFirstRunsWorkFile) {
     EXPECT_TRUE(ReadVectorFile(lock, d, o).ok);
     EndWorkFiles();
     EXPECT_EQ(Files(), (std::vector<std::string>{"bad.csv", "v.csv"}));
+}
+
+// The checkers' logs held by a user's files: no read replaces or deletes
+// them; a failed read logs under a private name, which goes at the end.
+TEST_F(WorkFilesTest, TheCheckersLogsOfAUserStay) {
+    const std::string mine = "mine\r\n";
+    WriteRaw("v.csv", Crlf({"vector", "pts", "a,type$,name$,NodeNum,x1,y1", "1,point,p1, 1 , 5 , 105"}));
+    WriteRaw("badv.csv", Crlf({"vector", "c", "a,type$,name$,NodeNum,x1,y1", "1,point,p1, 1 , 5"}));
+    WriteRaw("r.csv", Crlf({"raster", "r", "variables, 1", "x, 2 , 0 , 20", "y, 1 , 100 , 110", "a", "1,2"}));
+    WriteRaw("badr.csv", Crlf({"raster", "r", "variables, 1", "x, 2 , 0 , 20", "y, 1 , 100 , 110", "a", "1"}));
+    struct Case {
+        const char* file;
+        bool raster, sound;
+    };
+    const Case cases[] = {
+        {"v.csv", false, true}, {"badv.csv", false, false}, {"v.csv", false, true},
+        {"r.csv", true, true},  {"badr.csv", true, false},  {"r.csv", true, true},
+    };
+    WriteRaw(kVectorLog, mine);
+    WriteRaw(kRasterLog, mine);
+    for (const Case& c : cases) {
+        WorkFileReadLock lock;
+        FileReadOptions o;
+        o.path = c.file;
+        VectorData v;
+        RasterData r;
+        const FileReadStatus st = c.raster ? ReadRasterFile(lock, r, o) : ReadVectorFile(lock, v, o);
+        EXPECT_EQ(st.ok, c.sound) << c.file;
+        const std::string log = WorkPath(c.raster ? kRasterLog : kVectorLog);
+        EXPECT_EQ(Exists(log), !c.sound) << c.file;
+        if (!c.sound) {
+            EXPECT_NE(ReadUtf8(log).find("Filename: "), std::string::npos) << c.file;
+        }
+        EXPECT_EQ(ReadRaw(kVectorLog), mine) << c.file;
+        EXPECT_EQ(ReadRaw(kRasterLog), mine) << c.file;
+    }
+    EndWorkFiles();
+    EXPECT_EQ(Files(), (std::vector<std::string>{"RasterFileSize.log", "VectorFileSize.log", "badr.csv", "badv.csv",
+                                                 "r.csv", "v.csv"}));
+}
+
+TEST_F(WorkFilesTest, TheDumpOfAVerticalRunLeavesAUsersFileOfItsName) {
+    WriteRaw(kVerticalRunDump, "mine");
+    FaultRing ring;
+    ring.x = {0, 0};
+    ring.y = {0, 1};
+    EXPECT_TRUE(WriteVerticalRunDump(ring));
+    EXPECT_EQ(ReadRaw(kVerticalRunDump), "mine");
+    EXPECT_NE(ReadRaw(WorkPath(kVerticalRunDump)).find("cnode&"), std::string::npos);
 }
 
 }  // namespace
