@@ -6,13 +6,20 @@
 
 #include <unistd.h>
 
+#include "core/geometry.h"
 #include "core/vector_file.h"
+#include "core/work_record.h"
 #include "platform/textfile.h"
 
 namespace tv {
 
 std::string CannotOpenMessage(const std::string& path) { return "ファイルを開けません：" + path; }
 std::string CannotWriteMessage(const std::string& path) { return "ファイルに書き込めません：" + path; }
+
+std::string UsersFileHeldMessage(const std::string& path) {
+    return "このプログラムが書いたのではないファイルがあるので書き込みません．移すか名前を変えてください：" +
+           FileNameOf(path);
+}
 
 bool SameFile(const std::string& a, const std::string& b) {
     namespace fs = std::filesystem;
@@ -33,7 +40,10 @@ RunStatus OutputOverInput(const std::string& output, std::initializer_list<std::
 }
 
 bool IsWorkFile(const std::string& path, const std::string& work) {
-    static const char* const kNames[] = {"temp1.tmp", "temp2.tmp", "temp3.tmp", "temp4.tmp", kVectorLog, kRasterLog};
+    static const char* const kNames[] = {"temp1.tmp", "temp2.tmp",          "temp3.tmp",     "temp4.tmp",
+                                         "temp5.tmp", "temp13.tmp",         "temp14.tmp",    "temp15.tmp",
+                                         "temp3.csv", "tempA.tmp",          "tmp1.bmp",      kVectorLog,
+                                         kRasterLog,  "erpattern.temp.csv", kVerticalRunDump};
     if (!work.empty() && SameFile(path, work)) return true;
     return std::any_of(std::begin(kNames), std::end(kNames), [&](const char* n) { return SameFile(path, n); });
 }
@@ -48,33 +58,108 @@ std::string WorkFileOutputMessage(const std::string& path) {
     return "作業ファイルと同じ名前のファイルには書き込めません．別の名前にしてください：" + FileNameOf(path);
 }
 
-bool OwnWorkFile(const std::string& name) {
-    namespace fs = std::filesystem;
-    static std::vector<fs::path> ours;
-    std::error_code ec;
-    const fs::path full = fs::absolute(name, ec).lexically_normal();
-    if (std::find(ours.begin(), ours.end(), full) != ours.end()) return true;
-    if (fs::exists(fs::symlink_status(full, ec))) return false;
-    ours.push_back(full);
-    return true;
+namespace {
+
+namespace fs = std::filesystem;
+
+// The work files of this run: the names it may write and delete, and the
+// private names it took where a user's file holds a work name. At the end of
+// the run the work files it leaves are recorded for the next runs and the
+// private copies are deleted.
+class RunWorkFiles {
+public:
+    ~RunWorkFiles() { end(); }
+
+    bool own(const std::string& name) {
+        const fs::path full = Full(name);
+        if (std::find(ours_.begin(), ours_.end(), full) != ours_.end()) return true;
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(full, ec)) && !RecordedWorkFile(full.string())) return false;
+        ours_.push_back(full);
+        return true;
+    }
+
+    // The private name of the work name `name` in this run: one per name, so
+    // that a later use replaces (and a sound read deletes) what an earlier
+    // one left.
+    std::string privateName(const std::string& name) {
+        if (std::string copy = privateCopy(name); !copy.empty()) return copy;
+        const fs::path full = Full(name);
+        const fs::path path(name);
+        for (;;) {
+            fs::path q = path;
+            q.replace_filename(path.stem().string() + "-" + std::to_string(::getpid()) + "-" +
+                               std::to_string(++serial_) + path.extension().string());
+            const fs::path fullQ = Full(q.string());
+            std::error_code ec;
+            if (std::find(ours_.begin(), ours_.end(), fullQ) != ours_.end() ||
+                fs::exists(fs::symlink_status(fullQ, ec)))
+                continue;
+            ours_.push_back(fullQ);
+            privates_.push_back({full, fullQ, name, q.string()});
+            return q.string();
+        }
+    }
+
+    // The private copy of `name` taken in this run, or empty.
+    std::string privateCopy(const std::string& name) const {
+        const fs::path full = Full(name);
+        for (const Private& p : privates_)
+            if (p.of == full) return name == p.asked ? p.name : p.full.string();
+        return {};
+    }
+
+    void end() {
+        std::vector<std::string> left;
+        for (const fs::path& p : ours_) {
+            const bool isPrivate =
+                std::any_of(privates_.begin(), privates_.end(), [&](const Private& q) { return q.full == p; });
+            if (isPrivate) RemoveFile(p.string());
+            else left.push_back(p.string());
+        }
+        if (!left.empty()) RecordWorkFiles(left);
+        ours_.clear();
+        privates_.clear();
+    }
+
+private:
+    struct Private {
+        fs::path of;        // the work name, absolute
+        fs::path full;      // the private name, absolute
+        std::string asked;  // the work name as it was asked for
+        std::string name;   // the private name in the same form
+    };
+
+    static fs::path Full(const std::string& name) {
+        std::error_code ec;
+        return fs::absolute(name, ec).lexically_normal();
+    }
+
+    std::vector<fs::path> ours_;
+    std::vector<Private> privates_;
+    int serial_ = 0;
+};
+
+RunWorkFiles& WorkFiles() {
+    static RunWorkFiles files;
+    return files;
 }
+
+}  // namespace
+
+bool OwnWorkFile(const std::string& name) { return WorkFiles().own(name); }
 
 std::string WorkPath(const std::string& name) {
     if (OwnWorkFile(name)) return name;
-    namespace fs = std::filesystem;
-    const fs::path p(name);
-    static int serial = 0;
-    for (;;) {
-        fs::path q = p;
-        q.replace_filename(p.stem().string() + "-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) +
-                           p.extension().string());
-        if (OwnWorkFile(q.string())) return q.string();
-    }
+    return WorkFiles().privateName(name);
 }
 
 void RemoveWorkFile(const std::string& name) {
     if (OwnWorkFile(name)) RemoveFile(name);
+    else if (std::string copy = WorkFiles().privateCopy(name); !copy.empty()) RemoveFile(copy);
 }
+
+void EndWorkFiles() { WorkFiles().end(); }
 
 void PassThroughHeaderWork(const std::string& header) {
     if (!OwnWorkFile(kHeaderWork)) return;

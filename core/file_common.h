@@ -36,25 +36,39 @@ inline constexpr const char* kOutputOverInputMessage = "書き出すファイル
 RunStatus OutputOverInput(const std::string& output, std::initializer_list<std::string> inputs);
 
 // Whether a path names one of the work files and logs that the windows write
-// in the current folder ("temp1.tmp" to "temp4.tmp", the checkers' logs) or
+// in the current folder ("temp1.tmp" to "temp5.tmp", "temp13.tmp" to
+// "temp15.tmp", "temp3.csv", "tempA.tmp", "tmp1.bmp", "erpattern.temp.csv",
+// the checkers' logs and the dump of a ring with vertical edges in a row) or
 // the given work file: the routines replace and delete those, so a user's
 // file of such a name can be neither read nor written by a window.
 bool IsWorkFile(const std::string& path, const std::string& work = {});
 std::string WorkFileInputMessage(const std::string& path);
 std::string WorkFileOutputMessage(const std::string& path);
+// The refusal of a run whose fixed-name output is held by a file that the
+// program did not write (OwnWorkFile): that file is neither replaced nor
+// deleted.
+std::string UsersFileHeldMessage(const std::string& path);
 
 // Whether a routine may write (and then delete) the work file `name`: it is
-// not there, or this run of the program wrote it. A file of that name that
-// was there before is a user's and is left alone.
+// not there, this run of the program wrote it, or an earlier run left it
+// unchanged (the record of core/work_record.h). A file of that name that the
+// program did not write is a user's and is left alone.
 bool OwnWorkFile(const std::string& name);
 
 // The path a routine writes and deletes for the work file `name`: the name
 // itself while it is ours (OwnWorkFile), otherwise a private name beside it
-// that no file holds, so that a user's file of the work name stays as it is.
-// Every write and delete of a work name goes through here.
+// that no file holds (the work name with the process number and a serial
+// number added; the same one for every use of the name in this run), so that
+// a user's file of the work name stays as it is. Every write and delete of a
+// work name goes through here.
 std::string WorkPath(const std::string& name);
-// Deletes the work file `name` when it is ours; a user's file stays.
+// Deletes the work file `name` when it is ours, otherwise the private copy
+// that this run made in its place; a user's file stays.
 void RemoveWorkFile(const std::string& name);
+// The end of the run's work files, when the program ends (and at the latest
+// when the process exits): the work files it leaves are recorded so that the
+// next runs take them for their own, and the private copies are deleted.
+void EndWorkFiles();
 
 // The header line of a table as the readers pass it through the work file
 // "temp4.tmp": written there and deleted again, when the work file is ours.

@@ -6,6 +6,7 @@
 
 #include "core/geometry.h"
 #include "core/geometry_detail.h"
+#include "core/file_common.h"
 #include "core/numform.h"
 #include "platform/textfile.h"
 
@@ -25,7 +26,7 @@ void geometry_detail::RecordVerticalRun(int n, const double* x, const double* y)
 const FaultRing& LastVerticalRun() { return g_lastVerticalRun; }
 
 bool WriteVerticalRunDump(const FaultRing& ring) {
-    TextWriter w(kVerticalRunDump);
+    TextWriter w(WorkPath(kVerticalRunDump));
     if (!w.isOpen()) return false;
     const std::size_t n = std::min(ring.x.size(), ring.y.size());
     std::string line = "cnode&,";

@@ -497,7 +497,7 @@ std::string CheckRaster(FieldReader& r, const std::string& filename, RasterSize&
 
 std::string RasterCheckText(FieldReader& r, const std::string& filename, RasterSize& size, const FileContext& ctx) {
     std::string m = CheckRaster(r, filename, size, ctx, nullptr);
-    if (m.empty()) RemoveFile(kRasterLog);
+    if (m.empty()) RemoveWorkFile(kRasterLog);
     return m;
 }
 
@@ -509,7 +509,7 @@ std::string RasterCheckReadText(FieldReader& r, const std::string& filename, Ras
         d.clear();
         return m;
     }
-    RemoveFile(kRasterLog);
+    RemoveWorkFile(kRasterLog);
     // The read takes the type as it stands, where the check lets any case pass.
     if (d.filetype != "raster") {
         d.clear();
@@ -761,18 +761,18 @@ bool RasterCheckReadSlices(const std::string& path, RasterData& d, RasterSize& s
     });
     for (int j = 1; j <= s.valn; ++j) d.setValname(j, std::move(names[static_cast<std::size_t>(j - 1)]));
     size = s;
-    RemoveFile(kRasterLog);
+    RemoveWorkFile(kRasterLog);
     return true;
 }
 
 RunStatus RasterFileSize(const std::string& filename, RasterSize& size, const FileContext& ctx) {
-    TextWriter log(kRasterLog);
+    TextWriter log(WorkPath(kRasterLog));
     FieldReader r;
     r.open(filename);
     std::string m = CheckRaster(r, filename, size, ctx, &log);
     if (m.empty()) {
         log.abandon();
-        RemoveFile(kRasterLog);
+        RemoveWorkFile(kRasterLog);
         return RunStatus::Done();
     }
     log.writeLine(m);

@@ -69,7 +69,7 @@ bool ParseCount(std::string_view raw, long long& n) {
 class CheckLog {
 public:
     explicit CheckLog(bool on) : on_(on) {
-        if (on_) w_.open(kVectorLog);
+        if (on_) w_.open(WorkPath(kVectorLog));
     }
     bool on() const { return on_; }
     void line(std::string_view s) {
@@ -594,7 +594,7 @@ std::string VectorCheckText(FieldReader& r, const std::string& filename, VectorS
                             const VectorFileTexts* texts) {
     CheckLog none(false);
     std::string message = CheckVector(TextsOrJapanese(texts), r, filename, size, none, true, feedback);
-    if (message.empty()) RemoveFile(kVectorLog);
+    if (message.empty()) RemoveWorkFile(kVectorLog);
     return message;
 }
 
@@ -758,7 +758,7 @@ bool VectorCheckAndReadText(FieldReader& r, const TrimmedFile& text, VectorData&
     faulter.stop();
     if (width != maxline) return false;
     if (d.objn() >= 1) progress.finish();
-    RemoveFile(kVectorLog);
+    RemoveWorkFile(kVectorLog);
     return true;
 }
 
@@ -1154,7 +1154,7 @@ bool VectorCheckAndReadSlices(const std::string& path, VectorData& d, const File
     }
     d.finishFill(fills);
     if (figures >= 1) ticker.tick(100);
-    RemoveFile(kVectorLog);
+    RemoveWorkFile(kVectorLog);
     return true;
 }
 

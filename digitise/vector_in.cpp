@@ -1,5 +1,6 @@
 #include "digitise/vector_in.h"
 
+#include "core/file_common.h"
 #include "core/read_file.h"
 #include "digitise/vector_in1.h"
 #include "platform/app.h"
@@ -154,7 +155,7 @@ void VectorIn::Form_Unload(int& cancel) {
         if (Form* s = app.find("VectorIn1")) app.unload(*s);
     }
     gps.close();
-    if (FileExists(kViewPictureFile)) RemoveFile(kViewPictureFile);
+    RemoveWorkFile(kViewPictureFile);
 }
 
 void VectorIn::Command2_Click() { App::instance().unload(*this); }

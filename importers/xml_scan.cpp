@@ -39,6 +39,10 @@ public:
         for (const char* name : {kXmlWorkFile, kXmlLogFile})
             if (!OutputOverInput(JoinPath(s_.outFolder, name), {s_.xmlPath}))
                 return fail(std::string(kOutputOverInputMessage) + "：" + name);
+        // A user's own file under either name stays as it is: the scan then
+        // writes neither.
+        if (!OwnWorkFile(JoinPath(s_.outFolder, kXmlWorkFile))) return fail(UsersFileHeldMessage(kXmlWorkFile));
+        if (s_.log && !OwnWorkFile(JoinPath(s_.outFolder, kXmlLogFile))) return fail(UsersFileHeldMessage(kXmlLogFile));
         if (!work_.open(JoinPath(s_.outFolder, kXmlWorkFile)))
             return fail("ファイルに書き出せません：" + std::string(kXmlWorkFile));
         if (s_.log && !log_.open(JoinPath(s_.outFolder, kXmlLogFile)))

@@ -256,16 +256,17 @@ bool Pelunor::analyse(const PelunorPhotoEntry& e, const PelunorSettings& s, cons
                 image.set(i, j, c[0], c[1], c[2]);
             }
         }
+        // A user's file of the picture's name stays: the picture is then
+        // shown from a private copy, which goes again.
         const std::string bwName = BlackWhiteName(e.name);
-        if (RunStatus w = BmpWrite(bwName, kBlackWhiteWidth, static_cast<int>(h), photo.dpmx, photo.dpmy, image); !w) {
+        const std::string bwPath = WorkPath(bwName);
+        if (s.keepPictures && bwPath != bwName) WarningBox(UsersFileHeldMessage(bwName));
+        if (RunStatus w = BmpWrite(bwPath, kBlackWhiteWidth, static_cast<int>(h), photo.dpmx, photo.dpmy, image); !w) {
             WarningBox(w.message);
             return false;
         }
-        ShowPictureWindow(bwName, kBlackWhiteWidth, static_cast<int>(h), e.name);
-        if (!s.keepPictures) {
-            std::error_code ec;
-            std::filesystem::remove(bwName, ec);
-        }
+        ShowPictureWindow(bwPath, kBlackWhiteWidth, static_cast<int>(h), e.name);
+        if (!s.keepPictures || bwPath != bwName) RemoveFile(bwPath);
     }
     resultLines = PhotoResultLines(e.name, r);
     List1.addItem(PhotoLogLine(r));

@@ -1,5 +1,6 @@
 #include "kit/close_pair.h"
 
+#include "core/file_common.h"
 #include "kit/image_view.h"
 #include "platform/app.h"
 #include "platform/textfile.h"
@@ -16,7 +17,7 @@ void ClosePairViewer(Form& working, const std::string& settingsClass) {
     App& app = App::instance();
     if (Form* settings = app.find(settingsClass)) app.unload(*settings);
     app.unload(working);
-    if (FileExists(kViewPictureFile)) RemoveFile(kViewPictureFile);
+    RemoveWorkFile(kViewPictureFile);
 }
 
 }  // namespace tv

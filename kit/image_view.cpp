@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/file_common.h"
 #include "core/numform.h"
 #include "core/bmp_write.h"
 #include "platform/app.h"
@@ -171,7 +172,8 @@ void ImageView::PictureResample() {
 void ImageView::BmpSample() {
     Label& label = c_.Label18;
     ViewPicture = SampleView(image, frame(), pattern_, LabelFeedback(label));
-    ShowIfStopped(BmpWrite(kViewPictureFile, ViewPicture.width(), ViewPicture.height(), dpmx, dpmy, ViewPicture));
+    ShowIfStopped(
+        BmpWrite(WorkPath(kViewPictureFile), ViewPicture.width(), ViewPicture.height(), dpmx, dpmy, ViewPicture));
     label.setCaption("");
 }
 

@@ -39,7 +39,7 @@ ComparisonSize ComparisonTableSize(const std::string& file, const Feedback& feed
         out.message = "変数が最低１個は必要です";
         log.push_back(out.message);
         TextWriter w;
-        if (w.open(kVectorLog)) {
+        if (w.open(WorkPath(kVectorLog))) {
             for (const std::string& l : log) w.writeLine(l);
             w.commit();
         }
@@ -54,7 +54,7 @@ ComparisonSize ComparisonTableSize(const std::string& file, const Feedback& feed
         }
     }
     log.push_back("データ数" + NumberPrint(static_cast<double>(out.objn)));
-    RemoveFile(kVectorLog);
+    RemoveWorkFile(kVectorLog);
     return out;
 }
 

@@ -220,7 +220,7 @@ void BmpRead::Form_Load() {
 void BmpRead::Form_Unload(int&) {
     App& app = App::instance();
     if (Form* settings = app.find("BmpRead1")) app.unload(*settings);
-    if (FileExists(kViewPictureFile)) RemoveFile(kViewPictureFile);
+    RemoveWorkFile(kViewPictureFile);
 }
 
 void BmpRead::Command2_Click() { ClosePairViewer(*this, "BmpRead1"); }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/category.h"
+#include "core/file_common.h"
 #include "core/memory_fit.h"
 #include "core/numform.h"
 #include "core/variables.h"
@@ -213,8 +214,8 @@ EradOutcome EradRun(const EradSettings& s, const EradPlan& plan, const Habitat& 
         return stop("保存する戦略の数が多すぎて計算できません．「最適eradication保存」を小さくしてください");
 
     const OccupancyModel model(d, plan.extinction, plan.a, plan.b);
-    PatternSearchResult found =
-        SearchPatterns(model, members, plan.keep, plan.repetitions, plan.generations, s.patternFile, uniform, feedback);
+    PatternSearchResult found = SearchPatterns(model, members, plan.keep, plan.repetitions, plan.generations,
+                                               WorkPath(s.patternFile), uniform, feedback);
     if (!found) return stop(found.message);
     l.push_back("");
     l.push_back("全く駆除しないときのパッチ数：" + NumberText(found.baseline));

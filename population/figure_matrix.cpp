@@ -51,7 +51,7 @@ RunStatus ReadFigureMatrix(const std::string& path, const VectorData& figures, d
     std::string line;
     if (!in.readLine(line)) return RunStatus::Stop("図形行列ファイル " + shown + " に見出しの行がありません");
     {
-        TextWriter head(headWork);
+        TextWriter head(WorkPath(headWork));
         head.writeLine(line);
         if (!head.commit()) return RunStatus::Stop(CannotWriteMessage(headWork));
     }

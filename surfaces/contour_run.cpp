@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "core/file_common.h"
 #include "core/numform.h"
 #include "core/raster_grid.h"
 #include "platform/textfile.h"
@@ -258,7 +259,7 @@ ContourResult ContourRun(const RasterData& r, int v, const ContourSettings& s, c
         res.message = m;
         return res;
     }
-    WorkLines work(outPath + ".lines.tmp");
+    WorkLines work(WorkPath(outPath + ".lines.tmp"));
     if (!work.ok()) {
         res.message = "ファイルに書き込めません：" + outPath;
         return res;

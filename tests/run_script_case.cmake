@@ -4,14 +4,23 @@
 #   CASE/expected.txt   the driver's whole standard output
 #   CASE/expected/      files that the run must leave, compared byte for byte
 #   CASE/absent.txt     names of files that the run must not leave (optional)
+#   CASE/files.txt      every file the run leaves in the folder, one a line:
+#                       no other may be there (optional)
 #   CASE/args.txt       extra driver arguments, e.g. "--seed 7" (optional)
 #   CASE/status.txt     expected exit status (default 0)
+#   CASE/runs.txt       how many times the driver runs the script in the one
+#                       folder, one program after the other (default 1); the
+#                       output is that of every run in turn
+# Each case keeps its own record of the program's work files beside its folder,
+# so that cases running side by side never see each other's.
 file(REMOVE_RECURSE ${WORK})
+file(REMOVE ${WORK}.record ${WORK}.record.lock)
+set(ENV{TOVELARI_WORK_RECORD} ${WORK}.record)
 file(MAKE_DIRECTORY ${WORK})
 file(GLOB _items LIST_DIRECTORIES true ${CASE}/*)
 foreach(_i ${_items})
   get_filename_component(_n ${_i} NAME)
-  if(NOT _n MATCHES "^(expected|expected\\.txt|absent\\.txt|args\\.txt|status\\.txt)$")
+  if(NOT _n MATCHES "^(expected|expected\\.txt|absent\\.txt|args\\.txt|status\\.txt|runs\\.txt|files\\.txt)$")
     file(COPY ${_i} DESTINATION ${WORK})
   endif()
 endforeach()
@@ -21,10 +30,24 @@ if(EXISTS ${CASE}/args.txt)
   string(STRIP "${_a}" _a)
   separate_arguments(_args UNIX_COMMAND "${_a}")
 endif()
-execute_process(COMMAND ${DRIVER} ${_args} script.txt
-                WORKING_DIRECTORY ${WORK}
-                OUTPUT_VARIABLE _out ERROR_VARIABLE _err RESULT_VARIABLE _rc
-                TIMEOUT 280)
+set(_runs 1)
+if(EXISTS ${CASE}/runs.txt)
+  file(READ ${CASE}/runs.txt _runs)
+  string(STRIP "${_runs}" _runs)
+endif()
+set(_out "")
+set(_err "")
+foreach(_run RANGE 1 ${_runs})
+  execute_process(COMMAND ${DRIVER} ${_args} script.txt
+                  WORKING_DIRECTORY ${WORK}
+                  OUTPUT_VARIABLE _run_out ERROR_VARIABLE _run_err RESULT_VARIABLE _rc
+                  TIMEOUT 280)
+  string(APPEND _out "${_run_out}")
+  string(APPEND _err "${_run_err}")
+  if(NOT "${_rc}" STREQUAL "0")
+    break()
+  endif()
+endforeach()
 set(_want_rc 0)
 if(EXISTS ${CASE}/status.txt)
   file(READ ${CASE}/status.txt _want_rc)
@@ -62,6 +85,17 @@ if(EXISTS ${CASE}/absent.txt)
       string(APPEND _fail "file ${_f} should not exist\n")
     endif()
   endforeach()
+endif()
+if(EXISTS ${CASE}/files.txt)
+  file(STRINGS ${CASE}/files.txt _want_files)
+  list(FILTER _want_files EXCLUDE REGEX "^$")
+  list(SORT _want_files)
+  file(GLOB _left LIST_DIRECTORIES true RELATIVE ${WORK} ${WORK}/*)
+  list(REMOVE_ITEM _left actual-output.txt)
+  list(SORT _left)
+  if(NOT "${_left}" STREQUAL "${_want_files}")
+    string(APPEND _fail "the folder holds ${_left}, expected ${_want_files} (files.txt)\n")
+  endif()
 endif()
 if(_fail)
   message(FATAL_ERROR "${_fail}")

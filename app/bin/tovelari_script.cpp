@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/script_driver.h"
+#include "core/file_common.h"
 #include "platform/random.h"
 #include "platform/today.h"
 
@@ -51,11 +52,18 @@ int main(int argc, char** argv) {
         }
     }
     std::ios::sync_with_stdio(false);
-    if (path.empty() || path == "-") return tv::RunScript(std::cin, std::cout, std::cerr);
-    std::ifstream in(path);
-    if (!in) {
-        std::cerr << "tovelari-script: cannot open " << path << "\n";
-        return 2;
+    int rc = 0;
+    if (path.empty() || path == "-") {
+        rc = tv::RunScript(std::cin, std::cout, std::cerr);
+    } else {
+        std::ifstream in(path);
+        if (!in) {
+            std::cerr << "tovelari-script: cannot open " << path << "\n";
+            return 2;
+        }
+        rc = tv::RunScript(in, std::cout, std::cerr);
     }
-    return tv::RunScript(in, std::cout, std::cerr);
+    // The program has ended: its work files are recorded for the next run.
+    tv::EndWorkFiles();
+    return rc;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/registry.h"
+#include "core/file_common.h"
 #include "gui/qt_mirror.h"
 #include "platform/app.h"
 
@@ -27,5 +28,6 @@ int main(int argc, char** argv) {
     app.end();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     mirror.uninstall();
+    tv::EndWorkFiles();
     return rc;
 }

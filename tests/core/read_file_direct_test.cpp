@@ -165,6 +165,8 @@ TEST_F(DirectReadTest, DirectReadIsTheReadThroughTheWorkFile) {
     for (const std::string& text : vectors) {
         WriteRaw("in.csv", text);
         WriteRaw("temp1.tmp", "left over");
+        // The log of an earlier check of this run.
+        ASSERT_TRUE(OwnWorkFile(kVectorLog));
         WriteRaw(kVectorLog, "old log");
         VectorData direct, work;
         EXPECT_EQ(ReadVector("in.csv", direct), FileReadResult::Read) << (Shown().empty() ? "" : Shown()[0]);
@@ -180,6 +182,7 @@ TEST_F(DirectReadTest, DirectReadIsTheReadThroughTheWorkFile) {
     const std::string raster = Crlf({"raster,", "c", "variables, 2", "x,3,0,30", "y,2,0,20", "v1,", "1,,null,,",
                                      "4,5,6", "v2", Utf8ToSjis("森,2,3,"), "7,8,9", "", ""});
     WriteRaw("in.csv", raster);
+    ASSERT_TRUE(OwnWorkFile(kRasterLog));
     WriteRaw(kRasterLog, "old log");
     RasterData direct, work;
     EXPECT_EQ(ReadRaster("in.csv", direct), FileReadResult::Read);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_common.h"
 #include "core/numform.h"
 #include "core/read_file.h"
 #include "core/vector_data.h"
@@ -135,6 +136,8 @@ TEST_F(VectorFileTest, CheckerSizeFigures) {
     };
     for (const Case& c : cases) {
         WriteRaw("t.csv", Crlf(c.lines));
+        // The log of an earlier check of this run.
+        ASSERT_TRUE(OwnWorkFile(kVectorLog));
         WriteRaw(kVectorLog, "an older log");
         VectorSize s;
         int erf = 1;

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "core/file_common.h"
 #include "core/projection.h"
 #include "importers/xml_grid.h"
 #include "importers/xml_scan.h"
@@ -170,6 +171,8 @@ TEST_F(XmlMesh, TagLogLines) {
 }
 
 TEST_F(XmlMesh, BrokenFilesAreToldAndLeaveTheWorkFile) {
+    // The work file of an earlier scan of this run.
+    ASSERT_TRUE(OwnWorkFile((dir_ / "temp.txt").string()));
     std::ofstream(dir_ / "temp.txt", std::ios::binary) << "old\r\n";
     std::string deep = "<?xml version=\"1.0\"?>\n";
     for (int i = 0; i < 100; ++i) deep += "<a>";

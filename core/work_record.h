@@ -1,0 +1,30 @@
+// The per-user record of the work files that the program left behind when it
+// ended, so that a later run knows them for its own: one line per file with
+// its size, its modification time and its absolute path. The record is read
+// and rewritten under a lock (flock on a lock file beside it), so that
+// programs ending at the same time lose none of each other's entries. Every
+// failure to read or write it is quiet: the files are then simply not known.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tv {
+
+// Where the record lives: $TOVELARI_WORK_RECORD when that is set, otherwise
+// "tovelari/work-files.txt" under $XDG_STATE_HOME, or under ~/.local/state;
+// empty when there is no home to keep it in.
+std::string WorkRecordPath();
+
+// Whether the file `path` (absolute) is in the record with the size and the
+// modification time it has now: a work file that an earlier run wrote and
+// nobody has changed since.
+bool RecordedWorkFile(const std::string& path);
+
+// Adds the files `paths` (absolute) as they are now, each in place of an
+// older line of its path; a path that is no regular file is left out. Lines
+// whose file is gone or has changed since are dropped on the way. False when
+// the record cannot be written.
+bool RecordWorkFiles(const std::vector<std::string>& paths);
+
+}  // namespace tv

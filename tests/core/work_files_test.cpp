@@ -1,0 +1,270 @@
+// The program's own work files: a user's file under a work name is never
+// replaced or deleted, the work files of an earlier run are the program's own
+// again, and the record of them survives programs ending side by side.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
+#include "core/file_common.h"
+#include "core/geometry.h"
+#include "core/read_file.h"
+#include "core/vector_file.h"
+#include "core/work_record.h"
+
+#include "tests/core/file_fixture.h"
+
+namespace tv::testing {
+namespace {
+
+// A test with a record of its own in its folder; each EndWorkFiles() ends a
+// run of the program, and the next call starts the next one.
+class WorkFilesTest : public FileTest {
+protected:
+    void SetUp() override {
+        EndWorkFiles();
+        if (const char* old = std::getenv("TOVELARI_WORK_RECORD")) oldRecord_ = old;
+        FileTest::SetUp();
+        record_ = (dir_ / "state" / "work-files.txt").string();
+        ::setenv("TOVELARI_WORK_RECORD", record_.c_str(), 1);
+        fs::create_directories("data");
+        fs::current_path("data");
+    }
+    void TearDown() override {
+        EndWorkFiles();
+        if (oldRecord_) ::setenv("TOVELARI_WORK_RECORD", oldRecord_->c_str(), 1);
+        else ::unsetenv("TOVELARI_WORK_RECORD");
+        FileTest::TearDown();
+    }
+
+    // The names of the files in the current folder.
+    static std::vector<std::string> Files() {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string record_;
+
+private:
+    std::optional<std::string> oldRecord_;
+};
+
+// Every work name a window writes, in the current folder or beside a file.
+const char* const kWorkNames[] = {"temp1.tmp",          "temp2.tmp",          "temp3.tmp",        "temp4.tmp",
+                                  "temp5.tmp",          "temp13.tmp",         "temp14.tmp",       "temp15.tmp",
+                                  "temp3.csv",          "tempA.tmp",          "tmp1.bmp",         "VectorFileSize.log",
+                                  "RasterFileSize.log", "erpattern.temp.csv", kVerticalRunDump,   "temp.txt",
+                                  "ログ.txt",           "photo.-BW.bmp",      "out.csv.lines.tmp"};
+
+TEST_F(WorkFilesTest, AUsersFileOfEveryWorkNameIsNeitherReplacedNorDeleted) {
+    const std::string mine = "mine\r\n";
+    for (const char* name : kWorkNames) {
+        WriteRaw(name, mine);
+        EXPECT_FALSE(OwnWorkFile(name)) << name;
+        const std::string path = WorkPath(name);
+        EXPECT_NE(path, name);
+        EXPECT_FALSE(Exists(path)) << path;
+        // One private name per work name in a run.
+        EXPECT_EQ(WorkPath(name), path) << name;
+        WriteRaw(path, "work");
+        RemoveWorkFile(name);
+        EXPECT_FALSE(Exists(path)) << path;
+        EXPECT_EQ(ReadRaw(name), mine) << name;
+        // A private copy left at the end of the run goes with it.
+        WriteRaw(path, "work");
+    }
+    EndWorkFiles();
+    std::vector<std::string> names(std::begin(kWorkNames), std::end(kWorkNames));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(Files(), names);
+    for (const char* name : kWorkNames) EXPECT_EQ(ReadRaw(name), mine) << name;
+    // The user's files are not the program's in the next run either.
+    for (const char* name : kWorkNames) EXPECT_FALSE(OwnWorkFile(name)) << name;
+}
+
+TEST_F(WorkFilesTest, ALaterRunTakesTheWorkFilesAnEarlierOneLeftUnchanged) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* what;
+        std::function<void()> between;  // what happens to "temp1.tmp" between the runs
+        bool ours;                      // the second run takes it
+    };
+    const Case cases[] = {
+        {"left as it was", [] {}, true},
+        {"written over by the user", [] { WriteRaw("temp1.tmp", "user's text"); }, false},
+        {"same size, later time", [] { fs::last_write_time("temp1.tmp", fs::last_write_time("temp1.tmp") + 2s); },
+         false},
+        {"deleted and made again",
+         [] {
+             fs::remove("temp1.tmp");
+             WriteRaw("temp1.tmp", "work");
+             fs::last_write_time("temp1.tmp", fs::last_write_time("temp1.tmp") + 2s);
+         },
+         false},
+        {"record garbled", [this] { WriteRaw(record_, "12\tx\t/a\n\n\t\t\nzzz"); }, false},
+        {"record lost", [this] { fs::remove(record_); }, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = "case" + std::to_string(++n);
+        fs::create_directories(folder);
+        fs::current_path(folder);
+        ASSERT_EQ(WorkPath("temp1.tmp"), "temp1.tmp") << c.what;
+        WriteRaw("temp1.tmp", "work");
+        EndWorkFiles();
+        c.between();
+        const std::string held = ReadRaw("temp1.tmp");
+        EXPECT_EQ(OwnWorkFile("temp1.tmp"), c.ours) << c.what;
+        EXPECT_EQ(WorkPath("temp1.tmp") == "temp1.tmp", c.ours) << c.what;
+        RemoveWorkFile("temp1.tmp");
+        EXPECT_EQ(Exists("temp1.tmp"), !c.ours) << c.what;
+        if (!c.ours) {
+            EXPECT_EQ(ReadRaw("temp1.tmp"), held) << c.what;
+        }
+        EndWorkFiles();
+        fs::current_path("..");
+    }
+}
+
+TEST_F(WorkFilesTest, ARecordThatCannotBeKeptLeavesTheRulesAsInOneRun) {
+    WriteRaw("blocker", "a file where the record's folder would be");
+    ::setenv("TOVELARI_WORK_RECORD", (fs::current_path() / "blocker" / "work-files.txt").c_str(), 1);
+    EXPECT_EQ(WorkPath("temp1.tmp"), "temp1.tmp");
+    WriteRaw("temp1.tmp", "work");
+    EndWorkFiles();
+    const std::string path = WorkPath("temp1.tmp");
+    EXPECT_NE(path, "temp1.tmp");
+    RemoveWorkFile("temp1.tmp");
+    EXPECT_EQ(ReadRaw("temp1.tmp"), "work");
+}
+
+TEST_F(WorkFilesTest, TheRecordDropsFilesGoneOrChanged) {
+    using namespace std::chrono_literals;
+    const std::string here = fs::current_path().string() + "/";
+    for (const char* name : {"kept", "gone", "changed", "touched"}) WriteRaw(name, "work");
+    ASSERT_TRUE(RecordWorkFiles({here + "kept", here + "gone", here + "changed", here + "touched"}));
+    fs::remove("gone");
+    WriteRaw("changed", "other");
+    fs::last_write_time("touched", fs::last_write_time("touched") + 2s);
+    WriteRaw("new", "work");
+    ASSERT_TRUE(RecordWorkFiles({here + "new"}));
+    const std::string text = ReadRaw(record_);
+    for (const char* name : {"kept", "new"}) EXPECT_NE(text.find(here + name + "\n"), std::string::npos) << name;
+    for (const char* name : {"gone", "changed", "touched"})
+        EXPECT_EQ(text.find(here + name + "\n"), std::string::npos) << name;
+    EXPECT_TRUE(RecordedWorkFile(here + "kept"));
+    EXPECT_FALSE(RecordedWorkFile(here + "touched"));
+}
+
+// Programs that end at the same time each add their files to the one record.
+TEST_F(WorkFilesTest, ProgramsEndingSideBySideLoseNoEntries) {
+    constexpr int kPrograms = 8, kFiles = 30;
+    const std::string here = fs::current_path().string() + "/";
+    for (int p = 0; p < kPrograms; ++p)
+        for (int f = 0; f < kFiles; ++f) WriteRaw("w" + std::to_string(p) + "_" + std::to_string(f), "work");
+    std::vector<pid_t> children;
+    for (int p = 0; p < kPrograms; ++p) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bool ok = true;
+            for (int f = 0; f < kFiles; ++f)
+                ok = RecordWorkFiles({here + "w" + std::to_string(p) + "_" + std::to_string(f)}) && ok;
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    int missing = 0;
+    for (int p = 0; p < kPrograms; ++p)
+        for (int f = 0; f < kFiles; ++f)
+            if (!RecordedWorkFile(here + "w" + std::to_string(p) + "_" + std::to_string(f))) ++missing;
+    EXPECT_EQ(missing, 0);
+}
+
+// A read of a file the checker refuses, in one run and again in the next: the
+// second works through "temp1.tmp" as the first did, and its log names it.
+TEST_F(WorkFilesTest, ASecondRunReadsThroughTheFirstRunsWorkFile) {
+    WriteRaw("bad.csv", Crlf({"vector", "c", "a,type$,name$,NodeNum,x1,y1", "1,point,p1, 1 , 5"}));
+    for (int run = 1; run <= 3; ++run) {
+        WorkFileReadLock lock;
+        VectorData d;
+        FileReadOptions o;
+        o.path = "bad.csv";
+        EXPECT_EQ(ReadVectorFile(lock, d, o).result, FileReadResult::CheckFailed) << run;
+        EXPECT_EQ(ReadUtf8(kVectorLog).rfind("Filename: temp1.tmp\r\n", 0), 0u) << run;
+        EndWorkFiles();
+        EXPECT_EQ(Files(), (std::vector<std::string>{"VectorFileSize.log", "bad.csv", "temp1.tmp"})) << run;
+    }
+    // A sound read in a later run deletes both.
+    WriteRaw("v.csv", Crlf({"vector", "pts", "a,type$,name$,NodeNum,x1,y1", "1,point,p1, 1 , 5 , 105"}));
+    WorkFileReadLock lock;
+    VectorData d;
+    FileReadOptions o;
+    o.path = "v.csv";
+    EXPECT_TRUE(ReadVectorFile(lock, d, o).ok);
+    EndWorkFiles();
+    EXPECT_EQ(Files(), (std::vector<std::string>{"bad.csv", "v.csv"}));
+}
+
+// The checkers' logs held by a user's files: no read replaces or deletes
+// them; a failed read logs under a private name, which goes at the end.
+TEST_F(WorkFilesTest, TheCheckersLogsOfAUserStay) {
+    const std::string mine = "mine\r\n";
+    WriteRaw("v.csv", Crlf({"vector", "pts", "a,type$,name$,NodeNum,x1,y1", "1,point,p1, 1 , 5 , 105"}));
+    WriteRaw("badv.csv", Crlf({"vector", "c", "a,type$,name$,NodeNum,x1,y1", "1,point,p1, 1 , 5"}));
+    WriteRaw("r.csv", Crlf({"raster", "r", "variables, 1", "x, 2 , 0 , 20", "y, 1 , 100 , 110", "a", "1,2"}));
+    WriteRaw("badr.csv", Crlf({"raster", "r", "variables, 1", "x, 2 , 0 , 20", "y, 1 , 100 , 110", "a", "1"}));
+    struct Case {
+        const char* file;
+        bool raster, sound;
+    };
+    const Case cases[] = {
+        {"v.csv", false, true}, {"badv.csv", false, false}, {"v.csv", false, true},
+        {"r.csv", true, true},  {"badr.csv", true, false},  {"r.csv", true, true},
+    };
+    WriteRaw(kVectorLog, mine);
+    WriteRaw(kRasterLog, mine);
+    for (const Case& c : cases) {
+        WorkFileReadLock lock;
+        FileReadOptions o;
+        o.path = c.file;
+        VectorData v;
+        RasterData r;
+        const FileReadStatus st = c.raster ? ReadRasterFile(lock, r, o) : ReadVectorFile(lock, v, o);
+        EXPECT_EQ(st.ok, c.sound) << c.file;
+        const std::string log = WorkPath(c.raster ? kRasterLog : kVectorLog);
+        EXPECT_EQ(Exists(log), !c.sound) << c.file;
+        if (!c.sound) {
+            EXPECT_NE(ReadUtf8(log).find("Filename: "), std::string::npos) << c.file;
+        }
+        EXPECT_EQ(ReadRaw(kVectorLog), mine) << c.file;
+        EXPECT_EQ(ReadRaw(kRasterLog), mine) << c.file;
+    }
+    EndWorkFiles();
+    EXPECT_EQ(Files(), (std::vector<std::string>{"RasterFileSize.log", "VectorFileSize.log", "badr.csv", "badv.csv",
+                                                 "r.csv", "v.csv"}));
+}
+
+TEST_F(WorkFilesTest, TheDumpOfAVerticalRunLeavesAUsersFileOfItsName) {
+    WriteRaw(kVerticalRunDump, "mine");
+    FaultRing ring;
+    ring.x = {0, 0};
+    ring.y = {0, 1};
+    EXPECT_TRUE(WriteVerticalRunDump(ring));
+    EXPECT_EQ(ReadRaw(kVerticalRunDump), "mine");
+    EXPECT_NE(ReadRaw(WorkPath(kVerticalRunDump)).find("cnode&"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tv::testing
