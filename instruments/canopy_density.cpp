@@ -16,7 +16,12 @@ double EvenDensity(double h, double S) {
 int SlicerValue(double v, double maxFolDen) {
     if (v < 0) return 255;
     if (v == 0) return 0;
-    const double s = Int(std::log10(v / maxFolDen) * 50 + 200);
+    // The densities are held in single precision, so a density that is a
+    // tenth of the largest comes out up to a few millionths of a step below
+    // its whole value (149.999999 for 150). A value that close to the next
+    // whole number is that number; a real step is 1/50 of a decade.
+    constexpr double kSinglePrecisionSlack = 1e-5;
+    const double s = Int(std::log10(v / maxFolDen) * 50 + 200 + kSinglePrecisionSlack);
     return s < 0 ? 0 : static_cast<int>(s);
 }
 

@@ -35,7 +35,8 @@ double EvenDensity(double h, double S);
 
 // The densities of every voxel, then the slicer values.
 CanopyDensities FoliageDensities(const CanopyGrid& g, const CanopyCounters& c);
-// The slicer value of a density given the largest one.
+// The slicer value of a density given the largest one; a ratio within the
+// single precision of the densities of a whole step takes that step.
 int SlicerValue(double v, double maxFolDen);
 
 // What the result file says of the run beside the densities.

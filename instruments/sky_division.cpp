@@ -1,14 +1,21 @@
 #include "instruments/sky_division.h"
 
 #include <cmath>
+#include <limits>
 
 #include "core/numform.h"
 
 namespace tv {
 
+bool SkyDivisionInRange(std::int64_t n, double r, double pi) {
+    if (n < 1 || !(r > 0) || !std::isfinite(r)) return false;
+    const double sphere = 2 * pi * r * r;
+    return std::isfinite(sphere) && sphere / static_cast<double>(n) >= std::numeric_limits<double>::min();
+}
+
 std::vector<SkyCell> DivideSky(std::int64_t n, double r, double pi, const std::function<void(std::int64_t)>& ring) {
     std::vector<SkyCell> cells;
-    if (n < 1 || !(r > 0) || !std::isfinite(r)) return cells;
+    if (!SkyDivisionInRange(n, r, pi)) return cells;
     cells.reserve(static_cast<std::size_t>(n));
     const double sphere = 2 * pi * r * r;  // the hemisphere's area
     const double a = sphere / static_cast<double>(n);

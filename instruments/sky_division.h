@@ -26,8 +26,13 @@ struct SkyCell {
     double eu = 0, el = 0;  // outline elevations, degrees (upper and lower edges)
 };
 
+// Whether the division of n cells on a sphere of radius r can be computed:
+// r > 0, the hemisphere's area finite and each cell's area a normal double
+// (below that the area and the angles drawn from it lose all meaning).
+bool SkyDivisionInRange(std::int64_t n, double r, double pi);
+
 // Runs the division of n >= 1 cells on a sphere of radius r > 0 (any other
-// n or r gives no cells). `ring` is called once a ring's cells have been
+// n or r, or a division out of range, gives no cells). `ring` is called once a ring's cells have been
 // appended, with the number of cells so far.
 std::vector<SkyCell> DivideSky(std::int64_t n, double r, double pi, const std::function<void(std::int64_t)>& ring = {});
 

@@ -249,8 +249,10 @@ InvasionOrderResult InvasionOrderRun(const VectorData& d, const InvasionOrderSet
                 Workspace* space = pool.take();
                 std::vector<double> scores;
                 Point& p = points[static_cast<std::size_t>(item)];
-                p.linked = ScoreRegions(run, TargetWeights(run.agreement, run.target, x, y), s.rowMeans, *space, scores,
-                                        texts.connectivity, Feedback());
+                // The search's exponents are never negative: no weight is infinite.
+                std::vector<double> w = TargetWeights(run.agreement, run.target, x, y);
+                ScaleTargetWeights(run.agreement, run.target, x, y, w);
+                p.linked = ScoreRegions(run, w, s.rowMeans, *space, scores, texts.connectivity, Feedback());
                 pool.give(space);
                 if (!p.linked) return;
                 const SpeciesForecast f =
@@ -287,11 +289,22 @@ InvasionOrderResult InvasionOrderRun(const VectorData& d, const InvasionOrderSet
     }
 
     // One evaluation with the exponents of the boxes.
-    const std::vector<double> weights = WeightsWithProgress(run, s, texts, feedback);
+    std::vector<double> weights = WeightsWithProgress(run, s, texts, feedback);
+    WeightScaling scaling;
+    if (run.target != 0) {
+        scaling = ScaleTargetWeights(run.agreement, run.target, s.x, s.y, weights);
+        if (scaling.infinite != 0)
+            return stop(Fill(texts.infiniteWeight,
+                             {texts.boxHitRatio, run.names[static_cast<std::size_t>(scaling.infinite - 1)]}));
+    }
     if (logOn) {
         log.evaluationHeading(s.x, s.y);
-        if (run.target != 0) log.targetWeights(s.targetBox, run.names, weights);
-        else if (s.reproducibility) log.reproducibilityWeights(run.names, weights);
+        if (run.target != 0) {
+            log.targetWeights(s.targetBox, run.names, weights);
+            if (scaling.relative) log.relativeWeights(scaling.log10Largest);
+        } else if (s.reproducibility) {
+            log.reproducibilityWeights(run.names, weights);
+        }
     }
     if (s.speciesMatrix != SpeciesMatrix::None)
         log.speciesMatrix(s.speciesMatrix == SpeciesMatrix::Distance, run.names, run.agreement);

@@ -51,6 +51,8 @@ void OrderLog::targetWeights(const std::string& targetBox, const std::vector<std
     for (std::size_t k = 0; k < names.size(); ++k) add(names[k] + ", " + NumberText(weights[k]));
 }
 
+void OrderLog::relativeWeights(double log10Largest) { add(Fill(t_.relativeWeights, {NumberText(log10Largest)})); }
+
 void OrderLog::reproducibilityWeights(const std::vector<std::string>& names, const std::vector<double>& weights) {
     add(kBlank);
     add(t_.reproducibilityColumns);

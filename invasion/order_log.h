@@ -37,6 +37,8 @@ public:
     void evaluationHeading(double x, double y);
     void targetWeights(const std::string& targetBox, const std::vector<std::string>& names,
                        const std::vector<double>& weights);
+    // The note that the weights above are relative to the largest.
+    void relativeWeights(double log10Largest);
     // The natural logarithms of the weights; a weight 0 shows -1E+300.
     void reproducibilityWeights(const std::vector<std::string>& names, const std::vector<double>& weights);
     // Species distances (or similarities) and the region pairs behind them.

@@ -83,6 +83,9 @@ const std::vector<PatternTextRow> kTexts = {
     {&T::badTrials, "「繰り返し数」は1以上にしてください", "\"iteration\" must be a whole number of 1 or more"},
     {&T::allExcluded, "除外の条件ですべての地域が除かれました", "The exclusion leaves no region"},
     {&T::noRegions, "ファイルに地域（図形）がありません", "The file holds no region (figure)"},
+    {&T::infiniteWeight, "「%1」が負のとき，予測対象種と同順序の地域ペアがない種 %2 のweightは無限大になります",
+     "With a negative \"%1\", species %2, which agrees with the target species on no pair of regions, weighs "
+     "infinitely"},
     {&T::badSearchName, "探索結果のファイル名 %1 にはフォルダが含まれています",
      "The weight-search file name %1 holds a folder"},
     {&T::searchFileFailed, "ファイル %1 を作成できません", "Cannot create the file %1"},
@@ -104,6 +107,8 @@ const std::vector<PatternTextRow> kTexts = {
     {&T::exponentsY, "　　サンプル数：", "   number of samples:"},
     {&T::targetWeightHeading, "予測対象種 ", "Target species "},
     {&T::targetWeightColumns, "種,予測weight・類似度 ", "Species, weight by similarity"},
+    {&T::relativeWeights, "weightは最大値を1とした相対値（最大値の常用対数：%1）",
+     "Weights relative to the largest (log10 of the largest: %1)"},
     {&T::reproducibilityColumns, "種, 　データ再現性 log(同一データが繰り返し得られる確率)",
      "Species, log(probability to obtain same data by resumpling)"},
     {&T::distanceHeading, "距離行列　 １－同順序地域ペア数／有効地域ペア数　（有効地域ペア数ゼロのとき－１）",

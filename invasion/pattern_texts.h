@@ -50,6 +50,7 @@ struct PatternTexts {
     std::string badTrials;         // the trial count is below 1
     std::string allExcluded;       // the exclusion keeps no region
     std::string noRegions;         // the file holds no figure
+    std::string infiniteWeight;    // %1 the hit-ratio box's label, %2 the species
     std::string badSearchName;     // %1 the file name of the search table
     std::string searchFileFailed;  // %1 the file name
     std::string saveFailed;        // %1 the log file's name
@@ -67,6 +68,7 @@ struct PatternTexts {
     std::string exponentsX, exponentsY;  // + x, + y
     std::string targetWeightHeading;     // + Text1
     std::string targetWeightColumns;
+    std::string relativeWeights;  // after weights divided by the largest; %1 its common logarithm
     std::string reproducibilityColumns;
     std::string distanceHeading, similarityHeading, validPairsHeading;
     std::string regionsBefore, regionsKept;  // + counts

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numeric>
 
 #include "core/binomial.h"
@@ -28,6 +29,40 @@ std::vector<double> TargetWeights(const SpeciesAgreement& a, int t, double x, do
     std::vector<double> w(static_cast<std::size_t>(a.s));
     for (int k = 1; k <= a.s; ++k) w[static_cast<std::size_t>(k - 1)] = TargetWeight(a, t, k, x, y);
     return w;
+}
+
+WeightScaling ScaleTargetWeights(const SpeciesAgreement& a, int t, double x, double y, std::vector<double>& w) {
+    WeightScaling result;
+    // The logarithm of each weight; -Inf for a weight that is exactly 0.
+    constexpr double kNone = -std::numeric_limits<double>::infinity();
+    std::vector<double> logs(w.size(), kNone);
+    bool positive = false;
+    for (int k = 1; k <= a.s; ++k) {
+        const int o = a.validPairs(t, k);
+        if (k == t || o < 1) continue;
+        const int h = a.sameOrderPairs(t, k);
+        double& l = logs[static_cast<std::size_t>(k - 1)];
+        if (h == 0) {
+            if (x < 0) {
+                result.infinite = k;
+                return result;
+            }
+            if (x > 0) continue;                       // 0^x = 0
+            l = y * std::log(static_cast<double>(o));  // 0^0 = 1
+        } else {
+            l = x * std::log(static_cast<double>(h) / o) + y * std::log(static_cast<double>(o));
+        }
+        positive = true;
+    }
+    double sum = 0;
+    for (double v : w) sum += v;
+    // Four times the weights bounds every sum of codes times weights.
+    if (std::isfinite(4 * sum) && (sum >= std::numeric_limits<double>::min() || !positive)) return result;
+    const double largest = *std::max_element(logs.begin(), logs.end());
+    for (std::size_t k = 0; k < w.size(); ++k) w[k] = logs[k] == kNone ? 0 : std::exp(logs[k] - largest);
+    result.relative = true;
+    result.log10Largest = largest / std::log(10.0);
+    return result;
 }
 
 double ReproducibilityWeight(const SpeciesAgreement& a, int k, const Feedback& feedback) {

@@ -19,6 +19,25 @@ namespace tv {
 double TargetWeight(const SpeciesAgreement& a, int t, int k, double x, double y);
 // The same for every species (0-based vector, species k at k - 1).
 std::vector<double> TargetWeights(const SpeciesAgreement& a, int t, double x, double y);
+// What ScaleTargetWeights did to the weights.
+struct WeightScaling {
+    // The first species (1-based) whose weight is infinite: it agrees with
+    // the target on no region pair and the hit exponent is negative. 0: none.
+    int infinite = 0;
+    // Whether the weights were divided by the largest, whose common
+    // logarithm is then log10Largest.
+    bool relative = false;
+    double log10Largest = 0;
+};
+// Makes the weights w = TargetWeights(a, t, x, y) fit for the weighted
+// sums of the order matrix. Where a weight overflows (or comes out NaN as
+// 0 x Inf), the sums could overflow, or the positive weights underflow
+// below the normal doubles, each weight is taken from its logarithm x ln(h / o) + y ln o less the
+// largest one, so that the largest weighs 1 (a species that agrees on no
+// pair weighs 0 with a positive x, 1 before scaling with x = 0): the matrix
+// holds weighted means, which a common factor does not change. Otherwise,
+// and with an infinite weight, w stays as it is.
+WeightScaling ScaleTargetWeights(const SpeciesAgreement& a, int t, double x, double y, std::vector<double>& w);
 // Without a target: BinomOverlap(o, o, o, o) over the o region pairs that
 // species k compares, the chance to observe its orders again; 0 for a
 // species that compares no pair.

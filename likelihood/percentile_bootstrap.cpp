@@ -100,7 +100,9 @@ double SamplePercentile(std::span<double> v, double p) {
         const long long t = n - static_cast<long long>(whole);
         const double upper = largest(t);
         const double lower = *std::max_element(v.begin() + t, v.end());
-        return (upper + lower) / 2;
+        // Halved before adding where the sum would leave the doubles.
+        const double mean = (upper + lower) / 2;
+        return std::isfinite(mean) ? mean : upper / 2 + lower / 2;
     }
     const double t = static_cast<double>(n) * (1 - p);
     return largest(std::clamp(static_cast<long long>(Int(t)) + 1, 1LL, n));
@@ -146,6 +148,9 @@ RunStatus BootstrapPercentiles(const GroupLines& a, const GroupLines& b, const B
         for (std::size_t c = 0; c < L; ++c) {
             const double pa = resample(a[c]);
             const double pb = resample(b[c]);
+            if (!std::isfinite(pa - pb))
+                return RunStatus::Stop(PlainText(static_cast<double>(c + 1)) + "行目のパーセンタイル値の差（A " +
+                                       PlainText(pa) + "，B " + PlainText(pb) + "）が数値の範囲を超えて計算できません");
             set(0, c)[l] = pa;
             set(1, c)[l] = pb;
             set(2, c)[l] = pa - pb;
@@ -164,6 +169,10 @@ RunStatus BootstrapPercentiles(const GroupLines& a, const GroupLines& b, const B
                 set(3, c)[l] = set(0, c)[l] + set(3, c - 1)[l];
                 set(4, c)[l] = set(1, c)[l] + set(4, c - 1)[l];
                 set(5, c)[l] = set(3, c)[l] - set(4, c)[l];
+                // A sum of A or B beyond the doubles leaves their difference so too.
+                if (!std::isfinite(set(5, c)[l]))
+                    return RunStatus::Stop("1から" + PlainText(static_cast<double>(c + 1)) +
+                                           "行目までのパーセンタイル値の積算が数値の範囲を超えて計算できません");
             }
         }
     }

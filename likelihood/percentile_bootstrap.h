@@ -28,6 +28,7 @@ RunStatus ReadGroupLines(const std::string& text, const std::string& group, Grou
 // The percentile p (0 < p < 1) of the values v (reordered): with h = n p,
 // the mean of the h-th and (h + 1)-th smallest values when h is whole
 // (within 1e-9 n), otherwise the ceil(h)-th smallest; for p = .5 the median.
+// The mean of two values near the top of the doubles is still finite.
 double SamplePercentile(std::span<double> v, double p);
 
 struct BootstrapSettings {
@@ -47,7 +48,8 @@ RunStatus ReadBootstrapBoxes(const std::string& repetitions, const std::string& 
 // lists for each line the points at positions Int(R f), f = .975, .75, .5,
 // .25, .025 ("null" at a position 0), numbers in the plain text form.
 // Progress: channel 0 the stage, channel 1 the per-mille count times 10.
-// Refused: a run too large for memory.
+// Refused: a run too large for memory; a difference of percentiles or a
+// running sum beyond the doubles, before anything is logged.
 RunStatus BootstrapPercentiles(const GroupLines& a, const GroupLines& b, const BootstrapSettings& s,
                                UniformSource& uniform, std::vector<std::string>& log, const Feedback& progress);
 

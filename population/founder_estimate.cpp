@@ -440,6 +440,30 @@ double EnumerationCount(const std::vector<Locus>& loci, const FounderSettings& s
     return total;
 }
 
+double ReportLineCount(const std::vector<Locus>& loci, const FounderSettings& s) {
+    if (s.upper < s.lower) return 0;
+    const double T = s.repetitions;
+    bool single = true;
+    for (const Locus& l : loci) single = single && l.lines.size() == 1;
+    const auto linesOf = [&](long long F) {
+        double perRepetition = 2;
+        for (const Locus& l : loci) {
+            const double K = static_cast<double>(l.lines.size());
+            const double trials =
+                !s.enumerate ? static_cast<double>(s.trials) : std::pow(K, static_cast<double>(l.ploidy * F));
+            perRepetition += 3 + trials * (1 + 5 * K);
+        }
+        return 1 + T * perRepetition;
+    };
+    const double founders = static_cast<double>(s.upper) - s.lower + 1;
+    // Sampling, and an enumeration of single alleles, give every founder
+    // number the same lines; otherwise some K^G grows at least as 2^F.
+    if (!s.enumerate || single) return founders * linesOf(s.lower);
+    double total = 0;
+    for (long long F = s.lower; F <= s.upper && std::isfinite(total); ++F) total += linesOf(F);
+    return total;
+}
+
 std::string ReadSettlerBoxes(const SettlerBoxTexts& t, FounderSettings& s) {
     struct Box {
         const std::string* text;
@@ -507,6 +531,14 @@ RunStatus SettlerRun(const SettlerSettings& s, UniformSource& uniform, const Rep
                                    (std::isfinite(count) ? "（" + PlainText(count) + "）" : "") + "が上限の" +
                                    PlainText(kMaxAssignments) +
                                    "を超えています．確率的サンプリングを選ぶか，考慮する個体数の範囲を狭めてください");
+    }
+    if (e.report) {
+        const double count = ReportLineCount(loci, e);
+        if (count > kMaxReportLines)
+            return RunStatus::Stop(
+                std::string("経過報告の行数") + (std::isfinite(count) ? "（" + PlainText(count) + "）" : "") +
+                "が上限の" + PlainText(kMaxReportLines) +
+                "を超えています．試行数か考慮する個体数の範囲を小さくするか，経過報告を外してください");
     }
     std::vector<std::vector<double>> cdfs;
     if (!e.modeA) {

@@ -111,6 +111,15 @@ inline constexpr double kMaxAssignments = 1e9;
 // The most grid values of the posterior (R times the allele lines).
 inline constexpr double kMaxGridValues = 5e7;
 
+// The lines the report of every trial or assignment (report set) adds to the
+// list: per founder number its heading; per repetition its heading and its
+// total; per locus its two heading lines, its value and 1 + 5 K lines per
+// trial or assignment (infinite beyond the doubles).
+double ReportLineCount(const std::vector<Locus>& loci, const FounderSettings& s);
+// The most report lines, the bound of the longest lists the other windows
+// fill (the sky division's cells, the photograph's points).
+inline constexpr double kMaxReportLines = 1e7;
+
 // The texts of the number boxes Text3 to Text7.
 struct SettlerBoxTexts {
     std::string resolution, lower, upper, repetitions, trials;
@@ -133,8 +142,8 @@ extern const char* const kSettlerHeader;
 std::string ResultLine(const FounderPoints& p);
 
 // The run of the window: the heading lines, the table and its loci, the
-// locus lines, the refusal of an enumeration beyond kMaxAssignments, the
-// posterior (mode B), the header and a result line per founder number, all
+// locus lines, the refusal of an enumeration beyond kMaxAssignments or of a
+// report beyond kMaxReportLines, the posterior (mode B), the header and a result line per founder number, all
 // given to `line` in order. Feedback: channel 0 (Label11) category's texts
 // and the run's, channel 1 (Label10) "移住個体数：" and F. A refusal's
 // message comes before the first result line.

@@ -52,6 +52,7 @@ std::string ChiSquareRun(const VectorData& d, const ChiSquareSettings& settings,
         if (ec == 0) return "期待度数の変数名が正しくありません";
     }
     std::vector<double> O, w;
+    std::vector<int> figures;  // of each category
     for (int f = 1; f <= d.objn(); ++f) {
         double o = 0, wf = 1;
         if (!StrictNumber(d.val(f, oc), o)) return "観察度数に数値でない値があります：" + std::string(d.val(f, oc));
@@ -60,6 +61,7 @@ std::string ChiSquareRun(const VectorData& d, const ChiSquareSettings& settings,
         if (o < 0 || wf <= 0) continue;
         O.push_back(o);
         w.push_back(wf);
+        figures.push_back(f);
     }
     const int K = static_cast<int>(O.size());
     if (K < 2) return "カテゴリ数不足で計算できません";
@@ -86,6 +88,16 @@ std::string ChiSquareRun(const VectorData& d, const ChiSquareSettings& settings,
         cum += p;
         C[static_cast<std::size_t>(k)] = cum;
         E[static_cast<std::size_t>(k)] = static_cast<double>(n) * p;
+    }
+    // A weight so small beside the others that its expected count, or the
+    // observed deviation from it, leaves the doubles gives no statistic.
+    for (int k = 0; k < K; ++k) {
+        const double e = E[static_cast<std::size_t>(k)];
+        const double dev = (O[static_cast<std::size_t>(k)] - e) / e;
+        if (!(e >= std::numeric_limits<double>::min()) || !std::isfinite(dev * dev))
+            return "期待度数 " + settings.expected + " の値 " +
+                   std::string(d.val(figures[static_cast<std::size_t>(k)], ec)) +
+                   " は他の値に比べて小さすぎて計算できません";
     }
     // The log's head is taken now: a read during the run's yields may replace d.
     std::vector<std::string> lines = {
@@ -145,6 +157,8 @@ std::string ChiSquareRun(const VectorData& d, const ChiSquareSettings& settings,
             counts[static_cast<std::size_t>(k)] = static_cast<double>(S[static_cast<std::size_t>(k)]);
         X[static_cast<std::size_t>(t - 1)] = RelativeDeviationSum(counts, E);
     }
+    for (double x : X)
+        if (!std::isfinite(x)) return "シミュレーションのχ２乗値が数値の範囲を超えて計算できません";
     if (progress) progress("並替　" + NumberText(0) + " %");
     std::sort(X.begin(), X.end(), std::greater<double>());
     if (progress) progress("並替　" + NumberText(100) + " %");

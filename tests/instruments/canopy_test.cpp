@@ -608,6 +608,23 @@ TEST(CanopyDensity, SlicerValues) {
     for (const Case& k : cases) EXPECT_EQ(SlicerValue(k.v, 2), k.want) << k.v;
 }
 
+TEST(CanopyDensity, SlicerValuesOfSinglePrecisionDensities) {
+    // Densities whose ratio is a power of ten, each rounded to single
+    // precision as the densities are held: the ratio lands just below it.
+    struct Case {
+        float v, max;
+        int want;
+    } cases[] = {
+        {static_cast<float>(0.029197080291970802 / 10), static_cast<float>(0.029197080291970802), 150},
+        {static_cast<float>(0.0948905109489051 / 10), static_cast<float>(0.0948905109489051), 150},
+        {static_cast<float>(0.0948905109489051 / 100), static_cast<float>(0.0948905109489051), 100},
+        {static_cast<float>(0.0948905109489051), static_cast<float>(0.0948905109489051), 200},
+        // A density a little below a tenth stays below.
+        {static_cast<float>(0.0948905109489051 / 10 * 0.9999), static_cast<float>(0.0948905109489051), 149},
+    };
+    for (const Case& k : cases) EXPECT_EQ(SlicerValue(k.v, k.max), k.want) << k.v << " / " << k.max;
+}
+
 class CanopyResult : public testing::FileTest {};
 
 TEST_F(CanopyResult, TheResultFileAndTheSlicerFile) {

@@ -102,6 +102,32 @@ TEST(SkyDivision, NoCellsForImpossibleInput) {
     EXPECT_TRUE(DivideSky(-3, 1, kGlovedvPi).empty());
     EXPECT_TRUE(DivideSky(10, 0, kGlovedvPi).empty());
     EXPECT_TRUE(DivideSky(10, std::nan(""), kGlovedvPi).empty());
+    // Cell areas below the normal doubles or a hemisphere beyond them.
+    EXPECT_TRUE(DivideSky(50, 1e-200, kGlovedvPi).empty());
+    EXPECT_TRUE(DivideSky(50, 1e200, kGlovedvPi).empty());
+}
+
+TEST(SkyDivision, RangeOfTheRadius) {
+    struct Case {
+        std::int64_t n;
+        double r;
+        bool inRange;
+    };
+    const Case cases[] = {
+        {50, 1, true},       {50, 1e-150, true}, {50, 1e150, true},       {100000, 1e-151, true}, {50, 1e-200, false},
+        {50, 1e-160, false}, {50, 1e155, false}, {100000, 1e-152, false}, {50, 0, false},         {0, 1, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SkyDivisionInRange(c.n, c.r, kGlovedvPi), c.inRange) << c.n << " " << c.r;
+        if (!c.inRange) continue;
+        for (const SkyCell& cell : DivideSky(c.n, c.r, kGlovedvPi)) {
+            ASSERT_TRUE(std::isfinite(cell.zc) && std::isfinite(cell.ac) && std::isfinite(cell.eu) &&
+                        std::isfinite(cell.el))
+                << c.n << " " << c.r;
+            ASSERT_GT(cell.area, 0) << c.n << " " << c.r;
+            ASSERT_TRUE(std::isfinite(cell.area)) << c.n << " " << c.r;
+        }
+    }
 }
 
 TEST(SkyDivision, PhotographDirectionsDoNotDependOnTheRadius) {
@@ -128,6 +154,8 @@ TEST(GlovedvSettingsRead, RefusesWhatTheDivisionCannotTake) {
         {"50", "-1", "v.csv", "球の半径は正の数値で入力してください"},
         {"50", "x", "v.csv", "球の半径は正の数値で入力してください"},
         {"50", "1", "", "保存vectorファイル名を入力してください"},
+        {"50", "1E-200", "v.csv", "球の半径 1E-200 では領域の面積が数値の範囲を外れます"},
+        {"50", "1E+200", "v.csv", "球の半径 1E+200 では領域の面積が数値の範囲を外れます"},
     };
     for (const Case& c : cases) {
         GlovedvSettings s;

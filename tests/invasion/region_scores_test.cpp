@@ -36,6 +36,60 @@ TEST(SpeciesWeights, AgainstTheTarget) {
     for (const Case& c : cases) EXPECT_EQ(TargetWeights(a, 1, c.x, c.y), c.w) << c.x << " " << c.y;
 }
 
+TEST(SpeciesWeights, ScaledWhereTheyLeaveTheDoubles) {
+    // Target 1 over four regions (six pairs); species 2 the exact reverse
+    // (h = 0), species 3 the same order (h = 6), species 4 one pair reversed
+    // (h = 5).
+    const ValueTable t = Table({{"1990", "2005", "1990", "1990"},
+                                {"1995", "2000", "1995", "1995"},
+                                {"2000", "1995", "2000", "2005"},
+                                {"2005", "1990", "2005", "2000"}});
+    const SpeciesAgreement a = AgreementOf(PairCodes(t));
+    ASSERT_EQ(a.validPairs(1, 2), 6);
+    ASSERT_EQ(a.sameOrderPairs(1, 2), 0);
+    ASSERT_EQ(a.sameOrderPairs(1, 3), 6);
+    ASSERT_EQ(a.sameOrderPairs(1, 4), 5);
+    struct Case {
+        double x, y;
+        int infinite;
+        bool relative;
+        std::vector<double> w;  // after scaling
+    };
+    const double lg6 = std::log10(6.0);
+    const Case cases[] = {
+        // As they are: no weight leaves the doubles.
+        {6.65, 0, 0, false, {0, 0, 1, std::pow(5.0 / 6, 6.65)}},
+        {400, 0, 0, false, {0, 0, 1, std::pow(5.0 / 6, 400)}},
+        {1, 2, 0, false, {0, 0, 36, 5.0 / 6 * 36}},
+        // 0^-1: the reversed species would weigh infinitely.
+        {-1, 0, 2, false, {}},
+        {-0.5, 3, 2, false, {}},
+        // 6^400 overflows (and 0 x Inf is NaN), 6^-500 underflows, 6^-400
+        // is below the normal doubles: relative to the largest.
+        {1, 400, 0, true, {0, 0, 1, 5.0 / 6}},
+        {1, -500, 0, true, {0, 0, 1, 5.0 / 6}},
+        {1, -400, 0, true, {0, 0, 1, 5.0 / 6}},
+        {0, 400, 0, true, {0, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> w = TargetWeights(a, 1, c.x, c.y);
+        const std::vector<double> before = w;
+        const WeightScaling r = ScaleTargetWeights(a, 1, c.x, c.y, w);
+        EXPECT_EQ(r.infinite, c.infinite) << c.x << " " << c.y;
+        EXPECT_EQ(r.relative, c.relative) << c.x << " " << c.y;
+        if (!c.relative) {
+            EXPECT_EQ(w, before) << c.x << " " << c.y;
+            if (c.infinite == 0) {
+                EXPECT_EQ(w, c.w) << c.x << " " << c.y;
+            }
+            continue;
+        }
+        ASSERT_EQ(w.size(), c.w.size());
+        for (std::size_t k = 0; k < w.size(); ++k) EXPECT_NEAR(w[k], c.w[k], 1e-12) << c.x << " " << c.y << " " << k;
+        EXPECT_NEAR(r.log10Largest, c.y * lg6, 1e-9) << c.x << " " << c.y;
+    }
+}
+
 TEST(SpeciesWeights, ReproducibilityGrowsWithComparedPairsAndIsZeroWithout) {
     const ValueTable t =
         Table({{"1990", "1980", "不明"}, {"1995", "1985", "不明"}, {"2000", "1970", "分布"}, {"不明", "1999", "分布"}});

@@ -27,6 +27,11 @@ TEST(PercentileBootstrap, SamplePercentile) {
         {{10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, 0.7, 7.5},
         {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 0.95, 10},
         {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 0.05, 1},
+        // Means of values near the top of the doubles.
+        {{1e308, 1e308}, 0.5, 1e308},
+        {{1.5e308, 1e308, -1e308}, 0.5, 1e308},
+        {{1.5e308, 1e308, 0, 0}, 0.25, 0},
+        {{1.5e308, 1e308, 1e308, 0}, 0.75, 1.25e308},
     };
     for (const Case& c : cases) {
         std::vector<double> v = c.values;
@@ -146,6 +151,45 @@ TEST(PercentileBootstrap, TwoLinesAccumulate) {
     EXPECT_EQ(log[65], " グループ年積算Ｂ　2.5% 5");
     EXPECT_EQ(log[70], " グループ年積算Ａ-Ｂ　2.5% 11");
     EXPECT_EQ(log[73], " グループ年積算Ａ-Ｂ　 75% 16");
+}
+
+TEST(PercentileBootstrap, ValuesNearTheTopOfTheDoubles) {
+    struct Case {
+        GroupLines a, b;
+        std::string message;  // empty: the run goes through
+    };
+    const Case cases[] = {
+        {{{1e308, 1e308}},
+         {{-1e308}},
+         "1行目のパーセンタイル値の差（A 1E+308，B -1E+308）が数値の範囲を超えて計算できません"},
+        {{{1e308, 1e308}}, {{1e308}}, ""},
+        {{{1}, {-1e308}},
+         {{0}, {1e308}},
+         "2行目のパーセンタイル値の差（A -1E+308，B 1E+308）が数値の範囲を超えて計算できません"},
+        {{{1e308}, {1e308}}, {{0}, {0}}, "1から2行目までのパーセンタイル値の積算が数値の範囲を超えて計算できません"},
+        {{{1e308}, {1e308}},
+         {{1e308}, {1e308}},
+         "1から2行目までのパーセンタイル値の積算が数値の範囲を超えて計算できません"},
+        {{{1e308}, {-1e308}}, {{1e308}, {-1e308}}, ""},
+    };
+    for (const Case& c : cases) {
+        UniformSource u({0.3, 0.7});
+        std::vector<std::string> log = {"earlier"};
+        BootstrapSettings s;
+        s.repetitions = 3;
+        const RunStatus r = BootstrapPercentiles(c.a, c.b, s, u, log, Feedback());
+        EXPECT_EQ(r.message, c.message);
+        if (!c.message.empty()) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(log, std::vector<std::string>{"earlier"});
+            continue;
+        }
+        ASSERT_TRUE(r.ok);
+        for (const std::string& line : log) {
+            EXPECT_EQ(line.find("Inf"), std::string::npos) << line;
+            EXPECT_EQ(line.find("NaN"), std::string::npos) << line;
+        }
+    }
 }
 
 TEST(PercentileBootstrap, PercentOfTheHeadings) {

@@ -361,6 +361,47 @@ TEST(EnumerationCount, SumsEveryAssignment) {
     EXPECT_EQ(EnumerationCount(loci, s), 0);
 }
 
+TEST(ReportLineCount, CountsTheLinesTheReportGives) {
+    // The count agrees with the lines a run with the report gives, between
+    // the results' header and the end, less one result line per founder number.
+    struct Case {
+        std::vector<AlleleLine> table;
+        FounderSettings s;
+        int lower, upper;
+    };
+    const std::vector<AlleleLine> single = {{1, "16S", "A", 54, 59}};
+    const Case cases[] = {
+        {kHaploid, Sampling(3), 1, 2},
+        {Join(kHaploid, kDiploid), Sampling(2, true, 3), 2, 4},
+        {Join(kHaploid, kDiploid), Sampling(2, false, 2), 1, 1},
+        {Join(kHaploid, kDiploid), Enumeration(), 1, 3},
+        {Join(single, kDiploid), Enumeration(false), 1, 2},
+        {single, Enumeration(), 1, 5},
+        {kHaploid, Sampling(3), 4, 3},
+    };
+    for (const Case& c : cases) {
+        AlleleTable t = Alleles(c.table);
+        std::vector<Locus> loci;
+        ASSERT_TRUE(FormLoci(t, loci, {}));
+        FounderSettings s = c.s;
+        s.lower = c.lower;
+        s.upper = c.upper;
+        s.report = true;
+        s.resolution = 10;
+        std::vector<std::vector<double>> cdfs;
+        if (!s.modeA) cdfs = PosteriorCdfs(t, loci, s.resolution);
+        FounderEstimate e(t, loci, std::move(cdfs), s);
+        std::size_t lines = 0;
+        UniformSource u;
+        for (long long F = s.lower; F <= s.upper; ++F) {
+            FounderPoints p;
+            ASSERT_TRUE(e.run(
+                F, u, [&](const std::string&) { ++lines; }, p));
+        }
+        EXPECT_EQ(ReportLineCount(loci, s), static_cast<double>(lines)) << c.lower << ".." << c.upper;
+    }
+}
+
 TEST(ReadSettlerBoxes, WholeNumbersInTheirRanges) {
     struct Case {
         SettlerBoxTexts texts;
@@ -539,6 +580,44 @@ TEST_F(SettlerRunTest, EnumerationBeyondItsBoundIsRefusedNamingTheCount) {
     e.upper = 20;
     Run(Crlf({kHeader, "1,L,A,3,1", "1,L,B,2,2"}), e, &r);
     EXPECT_TRUE(r);
+}
+
+TEST_F(SettlerRunTest, ReportBeyondItsBoundIsRefusedNamingTheCount) {
+    // The window's defaults: founders 1 to 200, 10000 trials; mode A runs one
+    // repetition, mode B the box's 100. One locus of two alleles reports
+    // 1 + 2 + 3 + 10000 x 11 lines per founder number and repetition.
+    struct Case {
+        FounderSettings e;
+        std::string count;
+    };
+    const Case cases[] = {{Sampling(10000, true, 1), "22001200"}, {Sampling(10000, false, 100), "2200100200"}};
+    for (const Case& c : cases) {
+        FounderSettings e = c.e;
+        e.upper = 200;
+        e.report = true;
+        RunStatus r;
+        const std::vector<std::string> lines = Run(Crlf({kHeader, "1,L,A,3,1", "1,L,B,2,2"}), e, &r);
+        EXPECT_FALSE(r);
+        EXPECT_EQ(r.message, "経過報告の行数（" + c.count +
+                                 "）が上限の10000000を超えています．試行数か考慮する個体数の範囲を小さくするか，"
+                                 "経過報告を外してください");
+        EXPECT_EQ(lines.back(), " ");
+    }
+    // An enumeration whose report alone is too long.
+    FounderSettings e = Enumeration();
+    e.upper = 20;
+    e.report = true;
+    RunStatus r;
+    Run(Crlf({kHeader, "1,L,A,3,1", "1,L,B,2,2"}), e, &r);
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.message.substr(0, std::string("経過報告の行数").size()), "経過報告の行数");
+    // Within the bound it runs and reports.
+    FounderSettings small = Sampling(10, true, 1);
+    small.upper = 3;
+    small.report = true;
+    const std::vector<std::string> lines = Run(Crlf({kHeader, "1,L,A,3,1", "1,L,B,2,2"}), small, &r);
+    EXPECT_TRUE(r) << r.message;
+    EXPECT_EQ(lines.size(), 13u + 3 * (1 + 2 + 3 + 10 * 11 + 1));
 }
 
 }  // namespace

@@ -73,6 +73,16 @@ TEST(ChiSquare, RefusalsInOrder) {
         {"o", "w", {{"2000000000", "1"}, {"2000000000", "1"}}, "出現数の合計が大きすぎて計算できません"},
         {"o", "w", {{"null", "1"}, {"1", "1"}}, "観察度数に数値でない値があります：null"},
         {"o", "w", {{"1", "a"}, {"1", "1"}}, "期待度数に数値でない値があります：a"},
+        // A weight whose expected count leaves the doubles beside the others,
+        // or whose deviation does.
+        {"o",
+         "w",
+         {{"5", "1e-320"}, {"7", "1e308"}, {"3", "1e308"}},
+         "期待度数 w の値 1e-320 は他の値に比べて小さすぎて計算できません"},
+        {"o",
+         "w",
+         {{"5", "1e-200"}, {"7", "1"}, {"3", "1"}},
+         "期待度数 w の値 1e-200 は他の値に比べて小さすぎて計算できません"},
     };
     for (const Case& c : cases) {
         VectorData d = Counts(c.rows);
@@ -151,6 +161,19 @@ TEST(ChiSquare, WeightsActThroughTheirShares) {
     VectorData d3 = Counts({{"2", "5E+307"}, {"6", "1.5E+308"}});
     ASSERT_EQ(ChiSquareRun(d3, ChiSettings(), c, uc), "");
     EXPECT_EQ(c, a);
+}
+
+TEST(ChiSquare, TinyWeightWithoutObservationsStaysFinite) {
+    // A share of 1e-200 with nothing observed there: its expected count is
+    // tiny but a double, the statistic finite.
+    VectorData d = Counts({{"0", "1e-200"}, {"7", "1"}, {"3", "1"}});
+    std::vector<std::string> log;
+    UniformSource u({.1, .7});
+    ASSERT_EQ(ChiSquareRun(d, ChiSettings(), log, u), "");
+    for (const std::string& line : log) {
+        EXPECT_EQ(line.find("Inf"), std::string::npos) << line;
+        EXPECT_EQ(line.find("NaN"), std::string::npos) << line;
+    }
 }
 
 }  // namespace
