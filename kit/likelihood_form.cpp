@@ -169,4 +169,24 @@ void LikelihoodFitForm::RunFit(const std::function<FitLogResult(UniformSource&, 
     Label11.setCaption("終 了");
 }
 
+void LikelihoodFitForm::RunFitLogged(
+    const std::function<FitLogResult(UniformSource&, const Feedback&, const LogLine&)>& fit) {
+    RunButtonScope busy(Command4, "実行中", "実行");
+    Label11.setCaption(" ");
+    UniformSource uniform;
+    bool first = true;
+    const LogLine line = [&](const std::string& text) {
+        if (first) List3.clear();
+        first = false;
+        List3.addItem(text);
+    };
+    const FitLogResult r = fit(uniform, LabelFeedback({&Label11, &block.Label5}), line);
+    if (!r) {
+        if (!r.message.empty()) WarningBox(r.message);
+        Label11.setCaption("");
+        return;
+    }
+    Label11.setCaption("終 了");
+}
+
 }  // namespace tv
