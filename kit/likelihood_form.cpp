@@ -154,7 +154,7 @@ bool LikelihoodFitForm::ResampleChoiceOf(const VectorData& d, ResampleChoice& ou
     return m.empty();
 }
 
-void LikelihoodFitForm::RunFit(const std::function<FitLogResult(UniformSource&, const Feedback&)>& fit, bool clearLog) {
+void LikelihoodFitForm::RunFit(const std::function<FitLogResult(UniformSource&, const Feedback&)>& fit) {
     RunButtonScope busy(Command4, "実行中", "実行");
     Label11.setCaption(" ");
     UniformSource uniform;
@@ -164,7 +164,6 @@ void LikelihoodFitForm::RunFit(const std::function<FitLogResult(UniformSource&, 
         Label11.setCaption("");
         return;
     }
-    if (clearLog) List3.clear();
     AppendLog(List3, r.lines);
     Label11.setCaption("終 了");
 }
