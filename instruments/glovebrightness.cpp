@@ -1,5 +1,6 @@
 #include "instruments/glovebrightness.h"
 
+#include "core/file_common.h"
 #include "core/numform.h"
 #include "instruments/sky_luminance.h"
 #include "platform/app.h"
@@ -44,16 +45,29 @@ void glovebrightness::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command1, "実行中", "実行");
-    std::vector<SkyRecord> cells, readings;
-    if (RunStatus r = ReadSkyRecords(Text1.text(), cells); !r) {
+    // The luminances go into the direction file: never over the readings.
+    if (RunStatus r = OutputOverInput(Text1.text(), {Text2.text()}); !r) {
         WarningBox(r.message);
         return;
     }
+    SkyCellsFile cells = ReadSkyCells(Text1.text());
+    if (!cells) {
+        WarningBox(cells.message);
+        return;
+    }
+    std::vector<SkyRecord> readings;
     if (RunStatus r = ReadSkyRecords(Text2.text(), readings); !r) {
         WarningBox(r.message);
         return;
     }
-    const LuminanceFit fit = FitSkyLuminance(cells, readings);
+    const LuminanceFit fit = FitSkyLuminance(cells.cells, readings);
+    if (fit) {
+        if (RunStatus r = AppendLuminance(Text1.text(), cells.texts, fit.luminance); !r) {
+            Label7.setCaption("");
+            WarningBox(r.message);
+            return;
+        }
+    }
     if (!fit.haveR) {
         // The fit or the coefficient could not be formed.
         Label7.setCaption("相関係数＝");

@@ -285,6 +285,12 @@ void Laser3::TakeFit(const FitResult& f) {
 
 void Laser3::Command12_Click() {
     if (searching()) return;
+    // Without point 1 there is nothing to take the shift from: the transform
+    // and its boxes stay as they are.
+    if (!hasData()[0]) {
+        Label44.setCaption("insufficient data");
+        return;
+    }
     FitResult f = FitTranslation(table_[0]);
     if (!f) {
         WarningBox(f.message);

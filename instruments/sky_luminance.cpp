@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "core/field_reader.h"
+#include "core/file_common.h"
 #include "core/memory_fit.h"
 #include "core/numform.h"
+#include "platform/textfile.h"
 
 namespace tv {
 
@@ -32,6 +34,87 @@ RunStatus ReadSkyRecords(const std::string& path, std::vector<SkyRecord>& out) {
     if (values.size() % 3 != 0) return RunStatus::Stop(path + " の値の数が3の倍数ではありません");
     out.reserve(values.size() / 3);
     for (std::size_t i = 0; i < values.size(); i += 3) out.push_back({values[i], values[i + 1], values[i + 2]});
+    return RunStatus::Done();
+}
+
+namespace {
+
+std::string_view Trimmed(std::string_view t) {
+    const std::size_t a = t.find_first_not_of(" \t");
+    if (a == std::string_view::npos) return {};
+    return t.substr(a, t.find_last_not_of(" \t") - a + 1);
+}
+
+// The lines of a file that hold anything but blanks, without their trailing
+// blanks.
+bool FilledLines(const std::string& path, std::vector<std::string>& out) {
+    TextReader r;
+    if (!r.open(path)) return false;
+    std::string line;
+    while (r.readLine(line)) {
+        const std::size_t end = line.find_last_not_of(" \t");
+        if (end != std::string::npos) out.push_back(line.substr(0, end + 1));
+    }
+    return true;
+}
+
+}  // namespace
+
+SkyCellsFile ReadSkyCells(const std::string& path) {
+    SkyCellsFile out;
+    std::vector<std::string> lines;
+    if (!FilledLines(path, lines)) return StopAs<SkyCellsFile>("ファイルが開けません：" + path);
+    // The fields of each line, as texts.
+    std::vector<std::vector<std::string_view>> fields(lines.size());
+    bool four = !lines.empty(), three = true;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        for (std::size_t a = 0;;) {
+            const std::size_t b = line.find(',', a);
+            fields[i].push_back(Trimmed(line.substr(a, b == std::string_view::npos ? b : b - a)));
+            if (b == std::string_view::npos) break;
+            a = b + 1;
+        }
+        four = four && fields[i].size() == 4;
+        three = three && fields[i].size() == 3;
+    }
+    if (four) {
+        // Extended by an earlier run: the cell is the line before its fourth
+        // field, which the new luminance replaces.
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SkyRecord c;
+            double luminance = 0;
+            if (!StrictNumber(fields[i][0], c.azimuth) || !StrictNumber(fields[i][1], c.elevation) ||
+                !StrictNumber(fields[i][2], c.value) || !StrictNumber(fields[i][3], luminance)) {
+                four = false;
+                break;
+            }
+            out.cells.push_back(c);
+            std::string t = lines[i].substr(0, static_cast<std::size_t>(fields[i][3].data() - lines[i].data()));
+            t.erase(t.find_last_not_of(" \t,") + 1);
+            out.texts.push_back(std::move(t));
+        }
+        if (four) return out;
+        out.cells.clear();
+        out.texts.clear();
+    }
+    if (RunStatus r = ReadSkyRecords(path, out.cells); !r) return StopAs<SkyCellsFile>(r.message);
+    if (three && lines.size() == out.cells.size()) {
+        out.texts = std::move(lines);
+    } else {
+        for (const SkyRecord& c : out.cells)
+            out.texts.push_back(NumberText(c.azimuth) + ", " + NumberText(c.elevation) + ", " + NumberText(c.value));
+    }
+    return out;
+}
+
+RunStatus AppendLuminance(const std::string& path, const std::vector<std::string>& texts,
+                          const std::vector<double>& luminance) {
+    TextWriter w;
+    if (!w.open(path)) return RunStatus::Stop(CannotWriteMessage(path));
+    for (std::size_t i = 0; i < texts.size() && i < luminance.size(); ++i)
+        w.writeLine(texts[i] + ", " + NumberText(luminance[i]));
+    if (!w.commit()) return RunStatus::Stop(CannotWriteMessage(path));
     return RunStatus::Done();
 }
 

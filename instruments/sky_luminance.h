@@ -28,6 +28,26 @@ struct SkyRecord {
 // refused with a message naming it.
 RunStatus ReadSkyRecords(const std::string& path, std::vector<SkyRecord>& out);
 
+// The direction file of a run: its cells and, per cell, the text that the
+// fitted luminance is appended to.
+struct SkyCellsFile : RunStatus {
+    std::vector<SkyRecord> cells;
+    std::vector<std::string> texts;
+};
+
+// Reads the direction file as ReadSkyRecords does. A file whose every line
+// holds four fields is one that a run has extended: one cell a line from its
+// first three fields, the fourth (the luminance of that run) left out. The
+// text of a cell is its line (without the fourth field) when the file holds
+// one cell a line, otherwise its three numbers in the short text form.
+SkyCellsFile ReadSkyCells(const std::string& path);
+
+// Writes the direction file again with the fitted luminance of each cell
+// after the cell's text (", " and the luminance in the short text form), one
+// cell a line. The file is replaced only once the new one is complete.
+RunStatus AppendLuminance(const std::string& path, const std::vector<std::string>& texts,
+                          const std::vector<double>& luminance);
+
 // Factor of a cell (azimuth a, elevation e in radians, solid angle omega)
 // for a plane whose normal has azimuth na and elevation ne: omega × cos of the
 // angle between the cell's direction and the normal, the angle taken no

@@ -22,6 +22,9 @@ Feedback LabelFeedback(Label& label) {
         DoEvents();
     };
     h.shown = [&label] { return label.caption(); };
+    // Closing the window during a run (its "終了" or the title-bar close)
+    // waits for the run's handler to return: the run is asked to stop.
+    h.stop = [&label] { return App::instance().ending() || label.form().unloadPending; };
     return Feedback(std::move(h));
 }
 

@@ -1,7 +1,8 @@
 // The Feedback of a tool window: progress texts go into one of its labels and
 // yield to the message loop, yields go to the message loop, notices become
 // warning boxes, and a stop is asked of the application (the main window's
-// "終了" during a run).
+// "終了" during a run) or, with a label, once the label's window was closed
+// during the run.
 #pragma once
 
 #include <initializer_list>

@@ -154,7 +154,7 @@ bool LikelihoodFitForm::ResampleChoiceOf(const VectorData& d, ResampleChoice& ou
     return m.empty();
 }
 
-void LikelihoodFitForm::RunFit(const std::function<FitLogResult(UniformSource&, const Feedback&)>& fit, bool clearLog) {
+void LikelihoodFitForm::RunFit(const std::function<FitLogResult(UniformSource&, const Feedback&)>& fit) {
     RunButtonScope busy(Command4, "実行中", "実行");
     Label11.setCaption(" ");
     UniformSource uniform;
@@ -164,8 +164,27 @@ void LikelihoodFitForm::RunFit(const std::function<FitLogResult(UniformSource&, 
         Label11.setCaption("");
         return;
     }
-    if (clearLog) List3.clear();
     AppendLog(List3, r.lines);
+    Label11.setCaption("終 了");
+}
+
+void LikelihoodFitForm::RunFitLogged(
+    const std::function<FitLogResult(UniformSource&, const Feedback&, const LogLine&)>& fit) {
+    RunButtonScope busy(Command4, "実行中", "実行");
+    Label11.setCaption(" ");
+    UniformSource uniform;
+    bool first = true;
+    const LogLine line = [&](const std::string& text) {
+        if (first) List3.clear();
+        first = false;
+        List3.addItem(text);
+    };
+    const FitLogResult r = fit(uniform, LabelFeedback({&Label11, &block.Label5}), line);
+    if (!r) {
+        if (!r.message.empty()) WarningBox(r.message);
+        Label11.setCaption("");
+        return;
+    }
     Label11.setCaption("終 了");
 }
 

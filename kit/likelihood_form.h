@@ -92,8 +92,13 @@ protected:
     // The run itself: the run button busy, Label11 " ", the fit with the
     // process-wide uniform numbers and the feedback of Label11 (and Label5 for
     // the group count); then its message, or its lines appended to the log
-    // (after emptying it when `clearLog`) and "終 了".
-    void RunFit(const std::function<FitLogResult(UniformSource&, const Feedback&)>& fit, bool clearLog);
+    // and "終 了".
+    void RunFit(const std::function<FitLogResult(UniformSource&, const Feedback&)>& fit);
+    // The same for a fit that gives its lines as it makes them: the log is
+    // emptied before the first line and grows a line at a time. A run
+    // stopped by the window's close shows nothing further.
+    using LogLine = std::function<void(const std::string&)>;
+    void RunFitLogged(const std::function<FitLogResult(UniformSource&, const Feedback&, const LogLine&)>& fit);
 
     // The data set of the last read; a run keeps its own reference, so a
     // read during the run's yields does not change what it works on.

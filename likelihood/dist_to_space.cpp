@@ -125,14 +125,18 @@ struct ReadOutcome {
     long long missing = 0;  // pairs on the uniform row
 };
 
+// The file a run reads.
+const std::string& InputPath(const DistToSpaceSettings& s) { return s.inputPath.empty() ? s.input : s.inputPath; }
+
 ReadOutcome ReadPairTable(const DistToSpaceSettings& s, PairTable& tab, const Feedback& feedback) {
     ReadOutcome out;
+    const std::string& input = InputPath(s);
     auto lineText = [](long long line) { return "入力ファイルの" + PlainText(static_cast<double>(line)) + "行目"; };
     std::vector<std::string> f;
     std::vector<double> v;
     FieldReader r;
-    if (s.input.empty() || !r.open(s.input)) {
-        out.message = CannotOpenMessage(s.input);
+    if (input.empty() || !r.open(input)) {
+        out.message = CannotOpenMessage(input);
         return out;
     }
     if (!NextRecord(r, f) || f.size() < 4) {
@@ -222,8 +226,8 @@ ReadOutcome ReadPairTable(const DistToSpaceSettings& s, PairTable& tab, const Fe
     }
 
     // Second pass: the values of the records that decide their pairs.
-    if (!r.open(s.input)) {
-        out.message = CannotOpenMessage(s.input);
+    if (!r.open(input)) {
+        out.message = CannotOpenMessage(input);
         return out;
     }
     NextRecord(r, f);
@@ -399,7 +403,8 @@ DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& un
     list = {"距離の尤度分布から地図を再構築", " ", "データファイル： " + s.input};
     auto fail = [&res](std::string m) { return Stopped(res, std::move(m)); };
     const bool directed = s.directed && s.dims == 1;
-    if (SameFile(s.input, s.vectorFile) || SameFile(s.input, s.mapFile)) return fail(OutputOverInputMessage(s.input));
+    if (SameFile(InputPath(s), s.vectorFile) || SameFile(InputPath(s), s.mapFile))
+        return fail(OutputOverInputMessage(s.input));
     feedback("読み込み中");
 
     PairTable tab;

@@ -25,13 +25,14 @@ void FillMissingClasses(std::vector<double>& row);
 // What the run reads of its window.
 struct DistToSpaceSettings {
     std::string input;            // Text1, as typed
+    std::string inputPath;        // the file opened: the one picked, from its folder (empty: input)
     int dims = 1;                 // Text3: D
     std::string dimsText = "1";   // Text3 as typed, for the vector file's comment
     long long resolution = 1000;  // Text5: (resolution)^D tries a sample, Int(resolution / 10) map steps
     long long passes = 10;        // Text6: K
     double threshold = 0.00001;   // Text7: h, the gain per coordinate that lets the moves go on
     bool directed = true;         // Check1, taken only when D = 1
-    std::string vectorFile;       // Text4
+    std::string vectorFile;       // Text4 (the one picked, in its folder)
     std::string mapFile;          // Label22
     double memoryLimit = 0;       // bytes the likelihood table may take; 0: half of the machine's memory
     // true: a try or a move is evaluated in full only when the pairs it

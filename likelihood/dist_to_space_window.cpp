@@ -121,9 +121,12 @@ void DistToSpace::Command1_Click() {
         return;
     }
     s.input = Text1.text();
+    s.inputPath = in_.pickedOrTyped();
     s.directed = Check1.value() == 1;
-    s.vectorFile = Text4.text();
-    s.mapFile = Label22.caption();
+    // A picked output name is written in the folder it was picked in, and
+    // the likelihood map beside it.
+    s.vectorFile = out_.pickedOrTyped();
+    s.mapFile = LikelihoodMapName(s.vectorFile);
     UniformSource uniform;
     const DistToSpaceResult r = DistToSpaceRun(s, uniform, LabelFeedback({&Label11, &Label25}));
     AppendLog(List1, r.list);

@@ -95,6 +95,7 @@ void OccurenceToDistance::Command1_Click() {
         List1.clear();
         OccurrenceSettings s;
         s.input = Text1.text();
+        s.inputPath = in_.pickedOrTyped();
         s.directed = Check1.value() == 1;
         const OccurrenceResult r = OccurrenceToDistanceRun(s, LabelFeedback({&Label11, &Label6, &Label25, &Label26}));
         AppendLog(List1, r.list);

@@ -379,9 +379,10 @@ OccurrenceResult OccurrenceToDistanceRun(const OccurrenceSettings& s, const Feed
     auto fail = [&res](std::string m) { return Stopped(res, std::move(m)); };
 
     CountTable tab;
-    if (std::string m = ReadCountTable(s.input, tab, feedback); !m.empty()) return fail(m);
+    const std::string& input = s.inputPath.empty() ? s.input : s.inputPath;
+    if (std::string m = ReadCountTable(input, tab, feedback); !m.empty()) return fail(m);
     for (const char* out : {kLogisticFile, kBySiteFile, kPairFile})
-        if (SameFile(s.input, out)) return fail(OutputOverInputMessage(s.input));
+        if (SameFile(input, out)) return fail(OutputOverInputMessage(s.input));
     const long long n = static_cast<long long>(tab.species.size());
     const int ni = static_cast<int>(std::min<long long>(n, std::numeric_limits<int>::max()));
 

@@ -65,6 +65,7 @@ private:
 // What the run reads of its window.
 struct OccurrenceSettings {
     std::string input;       // Text1, as typed (a bare name is in the current folder)
+    std::string inputPath;   // the file opened: the one picked, from its folder (empty: input)
     bool directed = true;    // Check1
     double memoryLimit = 0;  // bytes the cross-site table may take; 0: half of the machine's memory
     int threads = 0;         // 0: as many as the work is worth

@@ -20,9 +20,17 @@ void FileListTrio::Drive_Change() {
 
 void FileListTrio::Dir_Change() { file.setPath(dir.path()); }
 
+std::string FileListTrio::pickedOrTyped() const {
+    if (!pickedName_.empty() && name.text() == pickedName_) return JoinPath(pickedFolder_, pickedName_);
+    return name.text();
+}
+
 void FileListTrio::File_Click() {
     std::string n = file.fileName();
-    if (!n.empty()) name.setText(n);
+    if (n.empty()) return;
+    pickedFolder_ = file.path();
+    pickedName_ = n;
+    name.setText(n);
 }
 
 }  // namespace tv

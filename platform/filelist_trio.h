@@ -18,6 +18,11 @@ public:
 
     // Folder list's path, "/", the box's text.
     std::string path() const;
+    // For a window that opens the box's name as typed: the file picked in the
+    // file list while the box still holds its name, from the folder it was
+    // picked in (whatever the folder list shows now); otherwise the box's
+    // text, as typed.
+    std::string pickedOrTyped() const;
 
     DriveListBox& drive;
     DirListBox& dir;
@@ -28,6 +33,9 @@ public:
     void Drive_Change();
     void Dir_Change();
     void File_Click();
+
+private:
+    std::string pickedFolder_, pickedName_;  // the last file picked
 };
 
 }  // namespace tv

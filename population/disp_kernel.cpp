@@ -65,7 +65,7 @@ void DispKernelObjective(const KernelTraps& t, double& f, std::span<const double
     g[1] = (fb - fb2) / 2 / hb / 100;
 }
 
-KernelFit FitKernel(const KernelTraps& t, UniformSource& uniform, const Feedback& progress) {
+KernelFit FitKernel(const KernelTraps& t, UniformSource& uniform, const Feedback& progress, const std::string& shown) {
     KernelFit best;
     const ObjectiveGradient objective = [&t](int& status, double& f, int, std::span<const double> x,
                                              std::span<double> g) {
@@ -73,7 +73,7 @@ KernelFit FitKernel(const KernelTraps& t, UniformSource& uniform, const Feedback
         DispKernelObjective(t, f, x, g);
     };
     for (int s = 1; s <= 10; ++s) {
-        progress("初期値" + NumberText(s));
+        progress(shown + "初期値" + NumberText(s));
         const double u1 = uniform();
         const double u2 = uniform();
         std::vector<double> x = {-u1, u2 - .5};
@@ -89,7 +89,7 @@ KernelFit FitKernel(const KernelTraps& t, UniformSource& uniform, const Feedback
 }
 
 DispKernelResult DispKernelRun(const VectorData& d, const DispKernelSettings& s, UniformSource& uniform,
-                               const Feedback& progress) {
+                               const Feedback& progress, const KernelLogSink& log) {
     DispKernelResult out;
     ResampledRun run = StartResampledRun(d, s.count, s.distances, s.resampling, uniform, progress);
     if (!run) {
@@ -97,17 +97,20 @@ DispKernelResult DispKernelRun(const VectorData& d, const DispKernelSettings& s,
         out.message = run.message;
         return out;
     }
-    std::vector<std::string>& L = out.lines;
-    L.push_back("散布カーネル(最尤法)  ");
-    L.push_back("ファイル： " + s.file);
-    L.push_back("全トラップ数：　" + NumberText(d.objn()));
-    L.push_back("トラップ面積：　" + NumberText(s.area));
-    L.push_back("種子・幼樹数の変数：　" + s.countName);
+    const auto add = [&](std::string line) {
+        if (log) log(line);
+        else out.lines.push_back(std::move(line));
+    };
+    add("散布カーネル(最尤法)  ");
+    add("ファイル： " + s.file);
+    add("全トラップ数：　" + NumberText(d.objn()));
+    add("トラップ面積：　" + NumberText(s.area));
+    add("種子・幼樹数の変数：　" + s.countName);
     std::string names;
     for (std::size_t i = 0; i < s.distanceNames.size(); ++i) names += (i ? " " : "") + s.distanceNames[i];
-    L.push_back("母樹距離：　" + names);
-    L.push_back("パラメータ値：");
-    L.push_back("繰返, 母樹距離項係数(a), 定数項(b), 尤度, サンプル数, 検証尤度, 検証サンプル数");
+    add("母樹距離：　" + names);
+    add("パラメータ値：");
+    add("繰返, 母樹距離項係数(a), 定数項(b), 尤度, サンプル数, 検証尤度, 検証サンプル数");
     const bool split = s.resampling.scheme == SampleScheme::Split;
     const double lnArea = std::log(s.area);
     RepetitionData data;
@@ -122,7 +125,8 @@ DispKernelResult DispKernelRun(const VectorData& d, const DispKernelSettings& s,
             AppendNumberText(row, -1e300);
             if (split) test = -1e300;
         } else {
-            const KernelFit best = FitKernel(KernelTrapsOf(data.model), uniform, progress);
+            const std::string shown = "繰返：" + NumberText(r) + " /" + NumberText(s.resampling.repetitions) + "  ";
+            const KernelFit best = FitKernel(KernelTrapsOf(data.model), uniform, progress, shown);
             if (split) {
                 test = -1e300;
                 if (best.status != 2) {
@@ -146,11 +150,15 @@ DispKernelResult DispKernelRun(const VectorData& d, const DispKernelSettings& s,
         AppendNumberText(row, test);
         row += ',';
         AppendNumberText(row, split ? data.test.rows : 0);
-        L.push_back(std::move(row));
+        add(std::move(row));
         progress.yield();
+        if (progress.stopRequested()) {
+            out.ok = false;
+            return out;
+        }
     }
-    L.push_back("終了");
-    L.push_back(" ");
+    add("終了");
+    add(" ");
     return out;
 }
 

@@ -4,6 +4,7 @@
 // (MinimizeDFP, ten random starts) on each repetition's resampled traps.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -42,8 +43,9 @@ struct KernelFit {
 
 // The best of ten fits from a = -u1, b = u2 - .5 (two draws each), with the
 // cap of 10000 iterations; the earlier start stays on equal likelihoods.
-// Feedback: "初期値 s" before each start.
-KernelFit FitKernel(const KernelTraps& t, UniformSource& uniform, const Feedback& progress = {});
+// Feedback: `shown` followed by "初期値 s" before each start.
+KernelFit FitKernel(const KernelTraps& t, UniformSource& uniform, const Feedback& progress = {},
+                    const std::string& shown = {});
 
 struct DispKernelSettings {
     ResampleChoice resampling;
@@ -57,11 +59,18 @@ struct DispKernelSettings {
 
 using DispKernelResult = FitLogResult;
 
+// Where the run's log lines go as they are made.
+using KernelLogSink = std::function<void(const std::string&)>;
+
 // The run: sample counts, then per repetition the best of ten fits, one log
 // row "r,a,b - ln A,loglik[*],N',test,N_test". Stops, with nothing done, on a
-// value that is not a number or a key that is no attribute. Feedback as in
-// LogiRegRun; the group count on channel 1.
+// value that is not a number or a key that is no attribute. Each line goes to
+// `log` as soon as it is made (the header once the checks have passed, a row
+// once its repetition is fitted), or into the result's lines without one.
+// Feedback: "繰返： r / R  初期値 s" before each start; the group count on
+// channel 1. A stop asked for ends the run after the repetition in work,
+// with an empty message and the lines made so far.
 DispKernelResult DispKernelRun(const VectorData& d, const DispKernelSettings& s, UniformSource& uniform,
-                               const Feedback& progress = {});
+                               const Feedback& progress = {}, const KernelLogSink& log = {});
 
 }  // namespace tv

@@ -49,8 +49,11 @@ void DispKernel::Command4_Click() {
     s.countName = List4.list(0);
     s.distanceNames = ExplanatoryNames();
 
-    // Every run that gets this far shows only its own lines.
-    RunFit([&](UniformSource& uniform, const Feedback& f) { return DispKernelRun(*data, s, uniform, f); }, true);
+    // Every run that gets this far shows only its own lines, each as soon as
+    // it is made.
+    RunFitLogged([&](UniformSource& uniform, const Feedback& f, const LogLine& line) {
+        return DispKernelRun(*data, s, uniform, f, line);
+    });
 }
 
 }  // namespace tv

@@ -46,7 +46,7 @@ void LogiReg::Command4_Click() {
     s.responseName = List4.list(0);
     s.explanatoryNames = ExplanatoryNames();
 
-    RunFit([&](UniformSource& uniform, const Feedback& f) { return LogiRegRun(*data, s, uniform, f); }, false);
+    RunFit([&](UniformSource& uniform, const Feedback& f) { return LogiRegRun(*data, s, uniform, f); });
 }
 
 }  // namespace tv

@@ -77,6 +77,38 @@ TEST_F(SkyRecordsTest, ReadsStreamsOfThreeAndRefusesTheRest) {
     EXPECT_EQ(ReadSkyRecords("missing.csv", r).message, "ファイルが開けません：missing.csv");
 }
 
+TEST_F(SkyRecordsTest, DirectionFileCellsAndTheTextsTheLuminanceFollows) {
+    // One cell a line keeps its line; a file extended by a run keeps the line
+    // without its fourth field; records across lines take the short text
+    // form. Refusals are those of the records.
+    struct Case {
+        const char* bytes;
+        std::vector<std::string> texts;
+        std::string message;
+    };
+    const Case cases[] = {
+        {" 10.5,  20, .5 \r\n\r\n 30,  40,  1.5\r\n", {" 10.5,  20, .5", " 30,  40,  1.5"}, ""},
+        {" 10.5,  20, .5,  3\r\n 30,  40,  1.5, 0\r\n", {" 10.5,  20, .5", " 30,  40,  1.5"}, ""},
+        {"10.5, 20\r\n.5, 30\r\n40, 1.5\r\n", {" 10.5,  20,  .5", " 30,  40,  1.5"}, ""},
+        {"10.5, 20, .5, 3\r\n30, 40, 1\r\n", {}, "d.csv の値の数が3の倍数ではありません"},
+        {"10.5, 20, .5, x\r\n30, 40, 1.5, 1\r\n", {}, "d.csv の 4 番目の値が数値ではありません"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        WriteRaw("d.csv", c.bytes);
+        const SkyCellsFile f = ReadSkyCells("d.csv");
+        EXPECT_EQ(f.message, c.message);
+        if (!c.message.empty()) continue;
+        EXPECT_EQ(f.texts, c.texts);
+        ASSERT_EQ(f.cells.size(), 2u);
+        EXPECT_EQ(f.cells[0].azimuth, 10.5);
+        EXPECT_EQ(f.cells[0].elevation, 20);
+        EXPECT_EQ(f.cells[0].value, .5);
+        EXPECT_EQ(f.cells[1].value, 1.5);
+    }
+    EXPECT_EQ(ReadSkyCells("missing.csv").message, "ファイルが開けません：missing.csv");
+}
+
 TEST(LuminanceFit, OneCell) {
     // j = 1: b / N when b > 0, else 0.
     const std::vector<double> m = {.5, 1, 2};
@@ -208,6 +240,37 @@ TEST_F(GlovebrightnessTest, ShowsTheCorrelationOrWhyThereIsNone) {
     Act(w, [&] { w->Text2.setText("none.csv"); });
     Press(w->Command1);
     EXPECT_EQ(Shown().back(), "ファイルが開けません：none.csv");
+}
+
+TEST_F(GlovebrightnessTest, AppendsTheFittedLuminanceOfEachCellToTheDirectionFile) {
+    // A cell at the zenith and one at the horizon, the horizon reading too
+    // low for any light from the horizon: the zenith's luminance is the
+    // least-squares fit of it alone, the horizon's 0. Each cell's line gets
+    // its luminance; a
+    // second run replaces it, and the direction file named as the readings
+    // too is refused and left as it is.
+    WriteRaw("cells.csv", " 0,  90,  1\r\n 0,  0,  1\r\n");
+    WriteRaw("fit.csv", "0, 90, 2\r\n90, 0, 1.4142135623731\r\n0, 0, 1\r\n");
+    Act(w, [&] {
+        w->Text1.setText("cells.csv");
+        w->Text2.setText("fit.csv");
+    });
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        Press(w->Command1);
+        EXPECT_TRUE(Shown().empty());
+        const std::string file = ReadRaw("cells.csv");
+        const std::size_t second = file.find("\r\n") + 2;
+        ASSERT_EQ(file.substr(0, 14), " 0,  90,  1,  ");
+        const double c = std::cos(kLuminanceCap);
+        EXPECT_NEAR(std::stod(file.substr(14)), (2 + c * (1.4142135623731 + 1)) / (1 + 2 * c * c), 1e-12);
+        EXPECT_EQ(file.substr(second), " 0,  0,  1,  0\r\n");
+    }
+    const std::string before = ReadRaw("cells.csv");
+    Act(w, [&] { w->Text2.setText("./cells.csv"); });
+    Press(w->Command1);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"書き出すファイルが読み込むファイルと同じです"}));
+    EXPECT_EQ(ReadRaw("cells.csv"), before);
 }
 
 }  // namespace

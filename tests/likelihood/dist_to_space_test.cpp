@@ -420,6 +420,11 @@ TEST_F(DistToSpaceRunTest, RefusalsWriteNothing) {
     UniformSource u({0.5});
     EXPECT_EQ(DistToSpaceRun(s, u, Feedback()).message,
               "結果のファイルが入力ファイルと同じです．入力ファイルの名前を変えてください：pairs.csv");
+    // A name picked in another folder: the message names the path tried.
+    s.vectorFile = "MapVector.csv";
+    s.mapFile = "LikelihoodMapVector.csv";
+    s.inputPath = "picked/pairs.csv";
+    EXPECT_EQ(DistToSpaceRun(s, u, Feedback()).message, "ファイルを開けません：picked/pairs.csv");
 }
 
 }  // namespace

@@ -362,6 +362,10 @@ TEST_F(OccurrenceRun, RefusalsWriteNothing) {
     s.input = "LikelihoodOnLogistic.csv";
     EXPECT_EQ(OccurrenceToDistanceRun(s, Feedback()).message,
               "結果のファイルが入力ファイルと同じです．入力ファイルの名前を変えてください：LikelihoodOnLogistic.csv");
+    // A name picked in another folder: the message names the path tried.
+    s.input = "counts.csv";
+    s.inputPath = "picked/counts.csv";
+    EXPECT_EQ(OccurrenceToDistanceRun(s, Feedback()).message, "ファイルを開けません：picked/counts.csv");
 }
 
 }  // namespace

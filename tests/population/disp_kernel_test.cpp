@@ -98,6 +98,39 @@ TEST(DispKernel, LogLines) {
     EXPECT_EQ(r.lines[10], " ");
 }
 
+TEST(DispKernel, LinesAsTheyAreMadeAndAStopAfterARepetition) {
+    // Each line reaches the sink as soon as it is made: the starts of a
+    // repetition are shown with it in the progress text once the rows before
+    // it are out. A stop asked for ends the run after the repetition in work.
+    DispKernelSettings s = Settings({2});
+    s.resampling.scheme = SampleScheme::Bootstrap;
+    s.resampling.repetitions = 3;
+    std::vector<std::string> lines;
+    std::vector<std::pair<std::string, std::size_t>> starts;
+    bool stop = false;
+    Feedback::Hooks h;
+    h.show = [&](const std::string& text) {
+        if (text.ends_with("初期値 1")) starts.emplace_back(text, lines.size());
+    };
+    h.stop = [&] { return stop; };
+    SeedRandom(5);
+    UniformSource u;
+    DispKernelResult r = DispKernelRun(Traps(), s, u, Feedback(h), [&](const std::string& line) {
+        lines.push_back(line);
+        stop = lines.size() == 10;
+    });
+    SeedRandom(0, false);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "");
+    EXPECT_TRUE(r.lines.empty());
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[0], "散布カーネル(最尤法)  ");
+    EXPECT_EQ(Fields(lines[9])[0], " 2");
+    const std::vector<std::pair<std::string, std::size_t>> want = {{"繰返： 1 / 3  初期値 1", 8},
+                                                                   {"繰返： 2 / 3  初期値 1", 9}};
+    EXPECT_EQ(starts, want);
+}
+
 TEST(DispKernel, ObjectiveTerms) {
     // One distance a trap: a zero count adds -lambda only; a trap beyond
     // underflow adds y (a d_min + b) - ln y!; a positive a is reflected.
