@@ -152,6 +152,7 @@ RunStatus ResampleWrite(const VectorData& d, const ResampleSettings& s, const Re
         return RunStatus::Done();
     }
     // One file: the attributes, a count variable per repetition, the figures.
+    if (RunStatus refused = OutputTargetCheck(JoinPath(s.folder, s.name)); !refused) return refused;
     const int valn = d.valn(), objn = d.objn(), maxline = d.maxline();
     VectorData out;
     VectorSize size;
