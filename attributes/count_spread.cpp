@@ -6,6 +6,7 @@
 #include "core/figure_copies.h"
 #include "platform/run_button.h"
 #include "kit/load.h"
+#include "core/file_common.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
@@ -207,6 +208,7 @@ void CountSpread::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
+    if (ShowIfStopped(OutputTargetCheck(out_.path()))) return;
     if (ShowIfStopped(VectorFileWrite(out_.path(), out, ctx))) return;
     Label11.setCaption(kDoneShort);
 }

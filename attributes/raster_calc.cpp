@@ -8,6 +8,7 @@
 #include "core/raster_file.h"
 #include "platform/pickers.h"
 #include "core/feedback.h"
+#include "core/file_common.h"
 #include "kit/show_status.h"
 
 namespace tv {
@@ -339,6 +340,8 @@ int RasterCalc::writeBack(const Feedback& progress, int resultVariable) {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = progress;
+    // The result variable goes back into the file read.
+    const WriteBackScope back(slots_[0].path);
     const int erf = ShowIfStopped(RasterFileWrite(slots_[0].path, ownU(), ctx)) ? 1 : 0;
     afterWrite(erf, resultVariable);
     return erf;

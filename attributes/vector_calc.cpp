@@ -8,6 +8,7 @@
 #include "core/vector_file.h"
 #include "platform/pickers.h"
 #include "core/feedback.h"
+#include "core/file_common.h"
 #include "kit/show_status.h"
 
 namespace tv {
@@ -227,6 +228,8 @@ int VectorCalc::writeBack(const Feedback& progress, int resultColumn) {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = progress;
+    // The result column goes back into the file read.
+    const WriteBackScope back(readPath_);
     const int erf = ShowIfStopped(VectorFileWrite(readPath_, data_, ctx)) ? 1 : 0;
     afterWrite(erf, resultColumn);
     return erf;

@@ -431,6 +431,7 @@ void VectorMerge::Command4_Click() {
         WarningBox(refused);
         return;
     }
+    if (ShowIfStopped(OutputTargetCheck(out_.path()))) return;
     // The run works on its own copy of the structure and holds the data sets
     // it started with: clicks during its yields cannot change what it merges,
     // and a further run finds the structure as this one found it.

@@ -16,6 +16,14 @@ namespace {
 // Values between two yields of a run.
 constexpr std::int64_t kYieldEvery = 1024;
 
+// Opens the file a generator writes: a work name or a file the window read
+// is refused before anything is written.
+RunStatus OpenOutput(TextWriter& w, const std::string& path) {
+    if (RunStatus refused = OutputTargetCheck(path); !refused) return refused;
+    if (!w.open(path)) return RunStatus::Stop(CannotWriteMessage(path));
+    return RunStatus::Done();
+}
+
 RunStatus Finish(TextWriter& w, const std::string& path) {
     if (w.failed() || !w.commit()) {
         w.abandon();
@@ -70,7 +78,7 @@ RunStatus WriteGeneratedRaster(const GridJob& job, const ValueDrawer& values, co
     const double nx = static_cast<double>(job.nx), ny = static_cast<double>(job.ny);
     if (std::string m = BeyondFreeSpace(path, ny * (2 * (nx - 1) + 2)); !m.empty()) return RunStatus::Stop(m);
     TextWriter w;
-    if (!w.open(path)) return RunStatus::Stop(CannotWriteMessage(path));
+    if (RunStatus opened = OpenOutput(w, path); !opened) return opened;
     w.writeLine("raster");
     w.writeLine(job.comment);
     w.writeLine("variables, 1");
@@ -102,7 +110,7 @@ RunStatus WriteGeneratedRaster(const GridJob& job, const ValueDrawer& values, co
 RunStatus WritePointGrid(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
                          const std::string& path, const Feedback& feedback) {
     TextWriter w;
-    if (!w.open(path)) return RunStatus::Stop(CannotWriteMessage(path));
+    if (RunStatus opened = OpenOutput(w, path); !opened) return opened;
     PointHeader(w, job);
     const double dx = (job.x1 - job.x0) / static_cast<double>(job.nx - 1);
     const double dy = (job.y1 - job.y0) / static_cast<double>(job.ny - 1);
@@ -123,7 +131,7 @@ RunStatus WritePointGrid(const GridJob& job, const ValueDrawer& values, const Un
 RunStatus WriteRandomPoints(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
                             const std::string& path, const Feedback& feedback) {
     TextWriter w;
-    if (!w.open(path)) return RunStatus::Stop(CannotWriteMessage(path));
+    if (RunStatus opened = OpenOutput(w, path); !opened) return opened;
     PointHeader(w, job);
     std::string line;
     const double n = static_cast<double>(job.nx);
@@ -147,7 +155,7 @@ RunStatus WriteRandomPoints(const GridJob& job, const ValueDrawer& values, const
 RunStatus WriteGridPolygons(const GridJob& job, const std::function<std::string()>& value, const std::string& path,
                             const Feedback& feedback) {
     TextWriter w;
-    if (!w.open(path)) return RunStatus::Stop(CannotWriteMessage(path));
+    if (RunStatus opened = OpenOutput(w, path); !opened) return opened;
     w.writeLine("vector");
     w.writeLine(job.comment);
     w.writeLine(job.name + ",type$,objname$,NodeNum,x1,y1,x2,y2,x3,y3,x4,y4");
@@ -218,7 +226,7 @@ bool DivideByChord(double r, double h, CircleDivision& d, std::string* why) {
 
 RunStatus WriteCircle(const CircleJob& job, const std::string& path) {
     TextWriter w;
-    if (!w.open(path)) return RunStatus::Stop(CannotWriteMessage(path));
+    if (RunStatus opened = OpenOutput(w, path); !opened) return opened;
     w.writeLine("vector");
     w.writeLine(job.comment);
     const std::int64_t n = job.division.sides;

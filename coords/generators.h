@@ -24,6 +24,9 @@ struct GridJob {
     std::string comment, name;
 };
 
+// Each writer refuses a path that is a work name (OutputTargetCheck) before
+// anything is written.
+//
 // The raster file of Form6: rows north first, nx values each. A row goes
 // out in pieces, so the memory of a run does not grow with the grid; a grid
 // whose file cannot fit into the free space of the target's folder (at least

@@ -106,6 +106,7 @@ std::string CensusOutputPath(const std::string& folder, const std::string& table
 
 RunStatus WriteCensusPoints(const std::string& path, const VectorData& table, const std::string& lineComment,
                             const CensusPlacement& at) {
+    if (RunStatus refused = OutputOverInput(path); !refused) return refused;
     TextWriter w;
     if (!w.open(path)) return RunStatus::Stop(CannotWriteMessage(path));
     std::string out = "vector\r\n";

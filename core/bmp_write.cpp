@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/file_common.h"
 #include "platform/textfile.h"
 
 namespace tv {
@@ -86,6 +87,10 @@ std::string BmpBytes(const RgbImage& rgbimage, int dpmx, int dpmy) {
 
 RunStatus BmpWrite(const std::string& filename, int tmppixelx, int tmppixely, int dpmx, int dpmy,
                    const RgbImage& rgbimage, TextWriter* along) {
+    if (RunStatus refused = OutputOverInput(filename); !refused) {
+        if (along) along->abandon();
+        return refused;
+    }
     if (tmppixelx < 1 || tmppixely < 1 || tmppixelx != rgbimage.width() || tmppixely != rgbimage.height() ||
         54 + BmpRowStride(tmppixelx) * tmppixely > kMaxFileBytes) {
         if (along) along->abandon();

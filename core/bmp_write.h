@@ -23,8 +23,9 @@ std::string BmpBytes(const RgbImage& rgbimage, int dpmx, int dpmy);
 // Writes rgbimage (tmppixelx × tmppixely, which must be the image's size) to
 // filename, replacing any file of that name whole: the bytes go to a work file
 // beside it that is renamed over it only once complete. A picture of another
-// size, or a file that cannot be written, stops with its message, and an
-// earlier file of that name is left as it was.
+// size, a file the window at work read (OutputOverInput), or a file that
+// cannot be written, stops with its message, and an earlier file of that name
+// is left as it was.
 //
 // `along` is an open writer of a file that belongs with the picture (its
 // raster copy): it is committed only once every byte of the picture is

@@ -9,6 +9,7 @@
 #include "core/geometry.h"
 #include "core/vector_file.h"
 #include "core/work_record.h"
+#include "platform/acting_files.h"
 #include "platform/textfile.h"
 
 namespace tv {
@@ -33,10 +34,56 @@ bool SameFile(const std::string& a, const std::string& b) {
     return norm(a) == norm(b);
 }
 
+namespace {
+
+// The write-backs under way (WriteBackScope), as absolute paths.
+std::vector<std::string>& WriteBacks() {
+    static std::vector<std::string> paths;
+    return paths;
+}
+
+std::string AbsolutePath(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return ec ? path : full.lexically_normal().string();
+}
+
+}  // namespace
+
+void NoteFileTaken(const std::string& path) {
+    if (path.empty()) return;
+    NoteActingWindowFile(AbsolutePath(path));
+}
+
+bool IsFileTaken(const std::string& path) {
+    if (path.empty()) return false;
+    const std::vector<std::string>& taken = ActingWindowFiles();
+    if (taken.empty()) return false;
+    const auto same = [&](const std::string& p) { return SameFile(path, p); };
+    if (std::any_of(WriteBacks().begin(), WriteBacks().end(), same)) return false;
+    return std::any_of(taken.begin(), taken.end(), same);
+}
+
+WriteBackScope::WriteBackScope(std::string path) : path_(AbsolutePath(path)) { WriteBacks().push_back(path_); }
+
+WriteBackScope::~WriteBackScope() {
+    auto& paths = WriteBacks();
+    if (auto it = std::find(paths.rbegin(), paths.rend(), path_); it != paths.rend()) paths.erase(std::next(it).base());
+}
+
 RunStatus OutputOverInput(const std::string& output, std::initializer_list<std::string> inputs) {
+    if (output.empty()) return RunStatus::Done();
     for (const std::string& in : inputs)
-        if (!in.empty() && !output.empty() && SameFile(output, in)) return RunStatus::Stop(kOutputOverInputMessage);
+        if (!in.empty() && SameFile(output, in)) return RunStatus::Stop(kOutputOverInputMessage);
+    if (IsFileTaken(output)) return RunStatus::Stop(kOutputOverInputMessage);
     return RunStatus::Done();
+}
+
+RunStatus OutputTargetCheck(const std::string& target, std::initializer_list<std::string> inputs,
+                            const std::string& work) {
+    if (target.empty()) return RunStatus::Done();
+    if (IsWorkFile(target, work)) return RunStatus::Stop(WorkFileOutputMessage(target));
+    return OutputOverInput(target, inputs);
 }
 
 bool IsWorkFile(const std::string& path, const std::string& work) {

@@ -29,11 +29,44 @@ bool SameFile(const std::string& a, const std::string& b);
 // The refusal of a run whose output names a file it reads.
 inline constexpr const char* kOutputOverInputMessage = "書き出すファイルが読み込むファイルと同じです";
 
-// Stops (with the message above) when `output` names one of `inputs`, links
-// followed; empty input paths are passed over. Every run that writes a file
-// asks this before it opens the output, so a source is never replaced by the
-// result made from it.
-RunStatus OutputOverInput(const std::string& output, std::initializer_list<std::string> inputs);
+// Stops (with the message above) when `output` names one of `inputs` or a
+// file the window at work took in (NoteFileTaken), links followed; empty
+// input paths are passed over. Every run that writes a file asks this before
+// it opens the output, so a source is never replaced by the result made from
+// it.
+RunStatus OutputOverInput(const std::string& output, std::initializer_list<std::string> inputs = {});
+
+// Notes that the window at work (the one whose event runs, App::acting) reads
+// the file `path`: no result or log of that window may be written over it
+// while the window is open. The shared reads note the file they read; a
+// window that reads a further file by itself notes it too. Outside a
+// window's event nothing is noted.
+void NoteFileTaken(const std::string& path);
+// Whether `path` names a file the window at work took in, links followed.
+// A write-back under way (WriteBackScope) is not counted.
+bool IsFileTaken(const std::string& path);
+
+// While it lives, the window at work may write `path` although it read it:
+// the runs that extend the file they read (their new columns written back)
+// hold one around that write only.
+class WriteBackScope {
+public:
+    explicit WriteBackScope(std::string path);
+    ~WriteBackScope();
+    WriteBackScope(const WriteBackScope&) = delete;
+    WriteBackScope& operator=(const WriteBackScope&) = delete;
+
+private:
+    std::string path_;
+};
+
+// The check of every result file and saved log before anything is written:
+// a work name (IsWorkFile, or `work`) is refused with WorkFileOutputMessage,
+// a file the run reads (OutputOverInput: one of `inputs`, or taken in by the
+// window at work) with kOutputOverInputMessage. An empty target passes: the
+// write itself tells that it cannot be made.
+RunStatus OutputTargetCheck(const std::string& target, std::initializer_list<std::string> inputs = {},
+                            const std::string& work = {});
 
 // Whether a path names one of the work files and logs that the windows write
 // in the current folder ("temp1.tmp" to "temp5.tmp", "temp13.tmp" to

@@ -898,6 +898,7 @@ RasterSize SizeOf(const RasterData& d) {
 }  // namespace
 
 RunStatus RasterFileWrite(const std::string& filename, RasterData& d, const FileContext& ctx) {
+    if (RunStatus refused = OutputOverInput(filename); !refused) return refused;
     if (d.filetype != "raster") return RunStatus::Stop(std::string(kBadType));
     TextWriter w;
     if (!w.open(filename)) return RunStatus::Stop(CannotWriteMessage(filename));
@@ -1010,6 +1011,7 @@ void WriteRasterRows(const std::function<void(std::string&)>& flush, std::string
 RunStatus RasterGridFileWrite(const std::string& filename, const std::string& comment, const RasterSize& size,
                               const std::vector<std::string>& names, const std::vector<const RasterGrid*>& grids,
                               const FileContext& ctx, int threads) {
+    if (RunStatus refused = OutputOverInput(filename); !refused) return refused;
     if (std::string fault = ExtentFault(size); !fault.empty()) return RunStatus::Stop(std::move(fault));
     TextWriter w;
     bool ok = w.open(filename);
@@ -1073,6 +1075,7 @@ RunStatus WriteWith(const std::function<void(std::string&)>& flush, const Raster
 RunStatus RasterFileWriteWith(const std::string& filename, const RasterData& d,
                               const std::vector<std::string>& extraNames, const RasterRowMaker& extra,
                               const FileContext& ctx, int threads) {
+    if (RunStatus refused = OutputOverInput(filename); !refused) return refused;
     if (d.filetype != "raster") return RunStatus::Stop(std::string(kBadType));
     if (std::string fault = ExtentFault(SizeOf(d)); !fault.empty()) return RunStatus::Stop(std::move(fault));
     TextWriter w;

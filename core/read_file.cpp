@@ -215,6 +215,7 @@ std::optional<FileReadStatus> ReadDirect(Data& d, FileReadOptions& o) {
 template <class Data>
 FileReadStatus ReadThrough(const WorkFileReadLock& lock, Data& d, const FileReadOptions& given) {
     RequireHeld(lock);
+    NoteFileTaken(given.path);
     FileReadOptions o = given;
     o.workFile = WorkPath(o.workFile);
     std::string first;
@@ -270,6 +271,7 @@ FileReadStatus ReadRasterFile(const WorkFileReadLock& lock, RasterData& d, const
 FileReadStatus ReadVectorOrRasterFile(const WorkFileReadLock& lock, VectorData& v, RasterData& r,
                                       const FileReadOptions& given, std::string& type) {
     RequireHeld(lock);
+    NoteFileTaken(given.path);
     v.clear();
     r.clear();
     type.clear();
@@ -303,6 +305,7 @@ FileReadStatus ReadVectorOrRasterFile(const WorkFileReadLock& lock, VectorData& 
 
 FileReadStatus StreamRasterFile(const WorkFileReadLock& lock, const FileReadOptions& given, const RasterStream& read) {
     RequireHeld(lock);
+    NoteFileTaken(given.path);
     FileReadOptions o = given;
     o.workFile = WorkPath(o.workFile);
     std::string first;

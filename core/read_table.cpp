@@ -10,6 +10,7 @@ namespace tv {
 
 FileReadStatus ReadTableFile(const WorkFileReadLock& lock, VectorData& d, const TableFileReadOptions& given) {
     if (!lock.ok()) throw std::logic_error("a file read without the work-file lock");
+    NoteFileTaken(given.path);
     TableFileReadOptions o = given;
     o.workFile = WorkPath(o.workFile);
     RunStatus r;

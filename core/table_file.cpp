@@ -195,6 +195,7 @@ RunStatus TableImport(const std::string& filename, VectorData& d, const TableRea
 
 RunStatus TableExport(const std::string& filename, const VectorData& d, const TableMissing& miss,
                       const Feedback& progress) {
+    if (RunStatus refused = OutputOverInput(filename); !refused) return refused;
     TextWriter w;
     if (!w.open(filename)) return RunStatus::Stop(CannotWriteMessage(filename));
     const int valn = d.valn(), objn = d.objn();

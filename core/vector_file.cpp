@@ -1266,6 +1266,7 @@ std::string VectorWriteFault(const VectorData& d) {
 }
 
 RunStatus VectorFileWrite(const std::string& filename, VectorData& d, const FileContext& ctx) {
+    if (RunStatus refused = OutputOverInput(filename); !refused) return refused;
     if (std::string fault = VectorWriteFault(d); !fault.empty()) return RunStatus::Stop(std::move(fault));
     TextWriter w;
     if (!w.open(filename)) return RunStatus::Stop(CannotWriteMessage(filename));
@@ -1332,12 +1333,12 @@ RunStatus CopyTrimmed(const std::string& from, const std::string& to, const Feed
 RunStatus filecomma(const std::string& filefrom, const std::string& fileto) {
     // The copy replaces its work file, which the read deletes at the end.
     if (IsWorkFile(filefrom, fileto)) return RunStatus::Stop(WorkFileInputMessage(filefrom));
+    NoteFileTaken(filefrom);
     return CopyTrimmed(filefrom, fileto, nullptr);
 }
 
 RunStatus CheckWorkTarget(const std::string& work, const std::string& target) {
-    if (!IsWorkFile(target, work)) return RunStatus::Done();
-    return RunStatus::Stop(WorkFileOutputMessage(target));
+    return OutputTargetCheck(target, {}, work);
 }
 
 RunStatus TrimmedCopy(const std::string& work, const std::string& target, const Feedback& feedback) {

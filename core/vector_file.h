@@ -121,7 +121,8 @@ std::string VectorWriteFault(const VectorData& d);
 // Writes d as a vector file (every header and figure field followed by ",",
 // lines ended by CR LF). Values equal to ctx.missvalue are written empty and
 // become the empty text in d as well. Stops when the file cannot be written,
-// and before anything is written when VectorWriteFault finds a fault.
+// and before anything is written when the file is one the window at work read
+// (OutputOverInput) or VectorWriteFault finds a fault.
 // Yields once per figure through ctx.progress.
 RunStatus VectorFileWrite(const std::string& filename, VectorData& d, const FileContext& ctx);
 
@@ -136,8 +137,9 @@ void AppendFigureRecord(std::string& out, const VectorData& d, int j);
 // message: the read would replace and delete it.
 RunStatus filecomma(const std::string& filefrom, const std::string& fileto);
 
-// A target that is a work file (IsWorkFile, or work itself) is refused (with
-// its message) before anything is written; done otherwise.
+// A target that is a work file (IsWorkFile, or work itself) or a file the
+// window at work read (OutputTargetCheck) is refused (with its message)
+// before anything is written; done otherwise.
 RunStatus CheckWorkTarget(const std::string& work, const std::string& target);
 
 // The copy step of the trimmed copy: work file to target with trailing commas

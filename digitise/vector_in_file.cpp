@@ -342,6 +342,8 @@ void VectorIn::Command6_Click() {
     }
     auto run = beginRun();
     if (!run) return;
+    // The editor saves the figures back into the vector file it loaded.
+    const WriteBackScope back(VectorPath);
     if (!ShowIfStopped(VectorFileWrite2(VectorPath, store, valname, newCoordNames, WindowFeedback()))) Unsaved = 0;
 }
 

@@ -52,6 +52,7 @@ bool ReadCount(const char* keyword, const std::string* text, std::int64_t& n, st
 }  // namespace
 
 RunStatus ReadGtopoHeader(const std::string& path, GtopoHeader& header) {
+    NoteFileTaken(path);
     std::ifstream in(path, std::ios::binary);
     if (!in) return RunStatus::Stop(CannotOpenMessage(FileNameOf(path)));
     struct Slot {

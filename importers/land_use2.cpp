@@ -5,6 +5,7 @@
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "core/vector_file.h"
+#include "core/file_common.h"
 #include "importers/land_use_tiles.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
@@ -129,6 +130,8 @@ void LandUse2::Command1_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
+    // The shares go back into the raster file read.
+    const WriteBackScope back(target);
     if (ShowIfStopped(TrimmedCopy(raster, target, ctx, kWriteWork))) return;
     Label18.setCaption(kDoneShort);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/file_common.h"
 #include "core/numform.h"
 #include "instruments/sky_division.h"
 #include "kit/label_feedback.h"
@@ -38,6 +39,11 @@ RunStatus ReadGlovedvSettings(const std::string& cells, const std::string& radiu
 
 GlovedvResult GlovedvRun(const GlovedvSettings& s, const Feedback& feedback) {
     GlovedvResult res;
+    if (RunStatus refused = OutputTargetCheck(s.vectorPath); !refused) {
+        res.ok = false;
+        res.message = refused.message;
+        return res;
+    }
     TextWriter out;
     if (!out.open(s.vectorPath)) {
         res.ok = false;

@@ -1,5 +1,6 @@
 #include "instruments/laser2.h"
 
+#include "core/file_common.h"
 #include "core/numform.h"
 #include "instruments/instrument_window.h"
 #include "kit/label_feedback.h"
@@ -42,6 +43,9 @@ void Laser1::Command4_Click() { App::instance().unload(*this); }
 // ------------------------------------------------------------- Laser2
 
 namespace {
+
+// The voxel file every run writes beside the result.
+constexpr const char* kSlicerFile = "slicer.dat";
 
 // The mount and the rangefinder through the window's link: a target the
 // mount refuses (out of range) is skipped; a slew that ends otherwise is
@@ -258,6 +262,13 @@ void Laser2::Run(const CanopyArea& area, double maxDist, double grCancel, const 
     const std::string resultPath = Text22.text();
     const std::string maxDistText = Text25.text(), grCancelText = Text21.text();
     const CanopyFrame frame = frame_;
+    // The raw data only grows; the result and "slicer.dat" are written anew:
+    // none of the three may name another.
+    if (!OutputOverInput(resultPath, {RawData, kSlicerFile}) || SameFile(RawData, kSlicerFile)) {
+        Text15.setText("The result file, the raw data file and \"" + std::string(kSlicerFile) +
+                       "\" must be three different files.");
+        return;
+    }
     if (!TouchRawData(RawData)) {
         Text15.setText("Raw data file \"" + RawData + "\" cannot be opened.");
         return;
@@ -322,7 +333,7 @@ void Laser2::Run(const CanopyArea& area, double maxDist, double grCancel, const 
         Text15.setText(r.message);
         return;
     }
-    if (RunStatus r = WriteSlicerFile("slicer.dat", t->grid, f); !r) {
+    if (RunStatus r = WriteSlicerFile(kSlicerFile, t->grid, f); !r) {
         Text15.setText(r.message);
         return;
     }

@@ -1,5 +1,6 @@
 #include "invasion/pattern_cast.h"
 
+#include "core/file_common.h"
 #include "core/vector_file.h"
 #include "kit/label_feedback.h"
 #include "kit/load.h"
@@ -196,6 +197,7 @@ void PatternCast::Command4_Click() {
             WarningBox(Fill(texts_.badSearchName, {name}));
             return;
         }
+        if (ShowIfStopped(OutputTargetCheck(name))) return;
         if (!table.open(name)) {
             WarningBox(Fill(texts_.searchFileFailed, {name}));
             return;
@@ -222,6 +224,8 @@ void PatternCast::Command4_Click() {
         FileContext ctx;
         ctx.missvalue = missvalue;
         ctx.progress = WindowFeedback();
+        // The vector output is the data file read, extended.
+        const WriteBackScope back(path);
         if (ShowIfStopped(TrimmedCopy(r.output, path, ctx, "temp3.csv"))) return;
     }
     Label11.setCaption(texts_.runDone);

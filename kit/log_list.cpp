@@ -1,5 +1,6 @@
 #include "kit/log_list.h"
 
+#include "core/file_common.h"
 #include "platform/app.h"
 #include "platform/textfile.h"
 
@@ -10,6 +11,11 @@ bool LogListSave(const ListBox& log, const std::string& path) {
 }
 
 bool LogListSave(const ListBox& log, const std::string& path, const std::string& failMessage) {
+    // A log is never saved over a work file or a file the window read.
+    if (const RunStatus refused = OutputTargetCheck(path); !refused) {
+        WarningBox(refused.message);
+        return false;
+    }
     TextWriter w;
     if (path.empty() || !w.open(path)) {
         WarningBox(failMessage);

@@ -134,6 +134,7 @@ ReadOutcome ReadPairTable(const DistToSpaceSettings& s, PairTable& tab, const Fe
     auto lineText = [](long long line) { return "入力ファイルの" + PlainText(static_cast<double>(line)) + "行目"; };
     std::vector<std::string> f;
     std::vector<double> v;
+    NoteFileTaken(s.input);
     FieldReader r;
     if (input.empty() || !r.open(input)) {
         out.message = CannotOpenMessage(input);

@@ -2,6 +2,7 @@
 
 #include "core/numform.h"
 #include "core/vector_file.h"
+#include "core/file_common.h"
 #include "kit/label_feedback.h"
 #include "kit/load.h"
 #include "kit/run_write.h"
@@ -147,6 +148,8 @@ void LikeliDist::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
+    // The new variables go back into the file read.
+    const WriteBackScope back(trio1_.path());
     if (ShowIfStopped(TrimmedCopy(out, trio1_.path(), ctx))) return;
     Label11.setCaption(kDoneShort);
 }

@@ -291,6 +291,7 @@ bool CountOf(const std::string& text, long long& v) {
 }
 
 std::string ReadCountTable(const std::string& path, CountTable& t, const Feedback& feedback) {
+    NoteFileTaken(path);
     FieldReader r;
     if (path.empty() || !r.open(path)) return CannotOpenMessage(path);
     if (!NextRecord(r, t.names) || t.names.size() != 4)

@@ -2,6 +2,7 @@
 
 #include "core/numform.h"
 #include "core/vector_file.h"
+#include "core/file_common.h"
 #include "kit/label_feedback.h"
 #include "kit/load.h"
 #include "kit/log_list.h"
@@ -156,6 +157,8 @@ void Similarity::Command4_Click() {
         FileContext ctx;
         ctx.missvalue = missvalue;
         ctx.progress = WindowFeedback();
+        // The new variables go back into the file read.
+        const WriteBackScope back(trio1_.path());
         if (ShowIfStopped(TrimmedCopy(r.extended, trio1_.path(), ctx))) return;
         // The window's data set takes the extension over: a further
         // appending run adds its variables after these.

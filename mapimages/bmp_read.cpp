@@ -553,6 +553,12 @@ void BmpRead::Command6_Click() {
                                  : ResampleMethod::Min;
     s.comment = "BMP file " + settings->Text7.text();
     const std::string path = settings->RasterPath();
+    // The raster goes to a file of its own: not the image, the control-point
+    // list or the view picture.
+    if (ShowIfStopped(OutputTargetCheck(path, {settings->ImagePath(), kPointListFile, kViewPictureFile}))) {
+        erf = 1;
+        return;
+    }
     ResampledImage data;
     const Feedback progress = LabelFeedback(Label11);
     const RunStatus r = ResampleGrids(view.image, fit, s, data, progress);

@@ -385,6 +385,13 @@ void OldmapRead::Command6_Click() {
     // does not reach it.
     CornerSampling sampling{firstFour(), origin, s->block.ellipsoid()};
     const std::string path = s->OutputPath();
+    // The result goes to a file of its own: not the image, the corner list
+    // or the view picture.
+    if (RunStatus r = OutputTargetCheck(path, {s->ImagePath(), kPointListFile, kViewPictureFile}); !r) {
+        Label11.setCaption(kNotWritten);
+        WarningBox(r.message);
+        return;
+    }
     const std::string comment = "BMP file " + s->Text7.text();
     const RgbImage& image = view.image;  // never changes after the load
     if (Option2.value()) {

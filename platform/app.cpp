@@ -148,6 +148,8 @@ void App::dispatch(Form* f, const std::function<void()>& handler) {
     if (f && find(f->className()) != f) return;
     ++depth_;
     if (f) ++f->busy;
+    Form* const outer = acting_;
+    acting_ = f;
     try {
         handler();
     } catch (const EndProgram&) {
@@ -157,6 +159,7 @@ void App::dispatch(Form* f, const std::function<void()>& handler) {
     } catch (const std::exception& e) {
         if (!ending_) WarningBox(std::string("処理を中止しました．") + e.what());
     }
+    acting_ = outer;
     if (f) --f->busy;
     --depth_;
     if (f && f->busy == 0 && f->unloadPending && !ending_) {
@@ -225,6 +228,7 @@ void App::reset() {
     loaded_.clear();
     factories_.clear();
     depth_ = 0;
+    acting_ = nullptr;
     ending_ = false;
     ended_ = false;
     yieldHook_ = nullptr;

@@ -89,6 +89,9 @@ public:
     // instead of ending the program, and finishes deferred unloads and the end
     // of the program when the outermost event returns.
     void dispatch(Form* f, const std::function<void()>& handler);
+    // The window whose handler runs now (that of the innermost event), or
+    // null outside any window's event.
+    Form* acting() const { return acting_; }
 
     // The control that has the focus, or null.
     Control* focused() const { return focused_; }
@@ -143,6 +146,7 @@ private:
     std::map<std::string, std::unique_ptr<Form>> loaded_;
     std::vector<Form*> shown_;
     int depth_ = 0;
+    Form* acting_ = nullptr;
     bool ending_ = false;
     bool ended_ = false;
     std::function<void()> yieldHook_;

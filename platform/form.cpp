@@ -80,6 +80,11 @@ void Form::show() { App::instance().show(className_); }
 
 void Form::unload() { App::instance().unload(*this); }
 
+void Form::noteFileTaken(const std::string& path) {
+    if (path.empty()) return;
+    if (std::find(filesTaken_.begin(), filesTaken_.end(), path) == filesTaken_.end()) filesTaken_.push_back(path);
+}
+
 Form::RunToken::~RunToken() {
     if (form_) form_->running_ = false;
 }

@@ -107,6 +107,12 @@ public:
     [[nodiscard]] RunToken beginRun();
     bool running() const { return running_; }
 
+    // The files this window's reads took in, as named (NoteFileTaken in
+    // core/file_common.h): a result or log the window writes may name none of
+    // them. Kept while the window is loaded.
+    void noteFileTaken(const std::string& path);
+    const std::vector<std::string>& filesTaken() const { return filesTaken_; }
+
     FormObserver* observer() const { return observer_; }
     void setObserver(FormObserver* o) { observer_ = o; }
 
@@ -129,6 +135,7 @@ private:
     std::vector<Control*> controls_;
     std::unordered_map<std::string, Control*> byName_;
     bool running_ = false;
+    std::vector<std::string> filesTaken_;
     FormObserver* observer_ = nullptr;
 };
 

@@ -30,6 +30,7 @@ bool WholeIn(const std::string& text, long long lo, long long hi, long long& v) 
 
 RunStatus ReadAlleleTable(const std::string& path, const std::string& shownName, AlleleTable& out) {
     out = AlleleTable{};
+    NoteFileTaken(path);
     FieldReader r;
     if (!r.open(path)) return RunStatus::Stop(CannotOpenMessage(shownName));
     // One line's fields: the first kFields + 1 are kept, the rest counted.

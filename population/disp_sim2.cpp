@@ -355,6 +355,7 @@ void DispSim2::Command4_Click() {
         if (!checked.message.empty()) WarningBox(checked.message);
         return;
     }
+    if (s.estimation && ShowIfStopped(OutputTargetCheck(s.estimationFile))) return;
     LogListClear(List2);
     AppendLog(List2, SpreadLogHeader(s, plan));
     RunButtonScope busy(Command4, "実行中", "実行");
@@ -376,7 +377,11 @@ void DispSim2::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
-    if (ShowIfStopped(TrimmedCopy(out.extended, habitat_.path(), ctx))) return;
+    {
+        // The run's columns go back into the habitat file it read.
+        const WriteBackScope back(habitat_.path());
+        if (ShowIfStopped(TrimmedCopy(out.extended, habitat_.path(), ctx))) return;
+    }
     Label17.setCaption(kDoneShort);
 }
 

@@ -216,7 +216,10 @@ void EradSim::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
-    if (ShowIfStopped(TrimmedCopy(out.extended, target, ctx))) return;
+    {
+        const WriteBackScope back(target);
+        if (ShowIfStopped(TrimmedCopy(out.extended, target, ctx))) return;
+    }
     for (const char* work : {"temp1.tmp", "temp2.tmp", "temp3.tmp"}) RemoveWorkFile(work);
     Label17.setCaption(kDoneShort);
 }

@@ -44,6 +44,7 @@ RunStatus ReadFigureMatrix(const std::string& path, const VectorData& figures, d
                            const std::string& headWork) {
     t = SquareTable();
     if (SameFile(path, headWork) || IsWorkFile(path)) return RunStatus::Stop(WorkFileInputMessage(path));
+    NoteFileTaken(path);
     // Messages name the file as the user chose it in its folder.
     const std::string shown = std::filesystem::path(path).filename().string();
     TextReader in;

@@ -50,6 +50,7 @@ std::string ParameterFileMessage(const std::string& path, const std::string& wha
 
 RunStatus ReadParameterSets(const std::string& path, std::vector<SpreadParams>& sets) {
     sets.clear();
+    NoteFileTaken(path);
     TrimmedFile text;
     if (!text.open(path)) return RunStatus::Stop(CannotOpenMessage(path));
     FieldReader r;

@@ -375,6 +375,12 @@ void ObjShift::Command1_Click() {
     // builds a new one.
     std::shared_ptr<VectorData> d = data_;
     if (!d || d->objn() == 0) return;
+    // The figures move in place: a target that cannot be written is refused
+    // before they do.
+    if (ShowIfStopped(OutputTargetCheck(output_.path()))) {
+        Label11.setCaption(kNotWritten);
+        return;
+    }
     ShiftJob job;
     job.rotate = Option2.value();
     job.dx = Text3.text();

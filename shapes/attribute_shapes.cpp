@@ -21,6 +21,14 @@ void Join(std::string& line, std::string_view text) {
     AppendFieldText(line, text);
 }
 
+// Opens the result file; a file the window read or a work name is refused
+// before anything is written.
+std::string OpenResult(TextWriter& w, const std::string& output) {
+    if (RunStatus refused = OutputTargetCheck(output); !refused) return refused.message;
+    if (!w.open(output)) return CannotWriteMessage(output);
+    return {};
+}
+
 std::string Written(TextWriter& w, const std::string& output) {
     if (w.failed() || !w.commit()) {
         w.abandon();
@@ -115,7 +123,7 @@ std::string Val2CircleRun(const VectorData& d, const CirclePlan& plan, const std
         }
     }
     TextWriter w;
-    if (!w.open(output)) return CannotWriteMessage(output);
+    if (std::string m = OpenResult(w, output); !m.empty()) return m;
     w.writeLine("vector");
     std::string line;
     AppendFieldText(line, d.comment + " 円形polygon");
@@ -173,7 +181,7 @@ std::string Val2PointCheck(const VectorData& d, const std::string& x, const std:
 
 std::string Val2PointRun(const VectorData& d, int kx, int ky, const std::string& output, const Feedback& progress) {
     TextWriter w;
-    if (!w.open(output)) return CannotWriteMessage(output);
+    if (std::string m = OpenResult(w, output); !m.empty()) return m;
     w.writeLine("vector");
     std::string line;
     AppendFieldText(line, d.comment + " 属性値によるpoint");
@@ -252,7 +260,7 @@ std::string RasterToTileRun(const RasterData& d, const std::vector<std::string>&
         vars.push_back(v);
     }
     TextWriter w;
-    if (!w.open(output)) return CannotWriteMessage(output);
+    if (std::string m = OpenResult(w, output); !m.empty()) return m;
     std::string line;
     w.writeLine("vector");
     AppendFieldText(line, d.comment + "  tile_vector");

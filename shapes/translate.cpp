@@ -130,6 +130,8 @@ void Translate::Command4_Click() {
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
     RunStatus written;
+    // The moved figures or grid go back into the file read.
+    const WriteBackScope back(path);
     if (first == "vector") {
         VectorData d;
         if (!ReadButton(d, SlotLoadRequest(trio2_, Label18, kWork, &Check100, missvalue))) return refuse(kWrongType);

@@ -6,6 +6,7 @@
 #include "core/figure_copies.h"
 #include "platform/run_button.h"
 #include "kit/load.h"
+#include "core/file_common.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
@@ -210,6 +211,7 @@ void VectorType::Command4_Click() {
             FileContext ctx;
             ctx.missvalue = missvalue;
             ctx.progress = WindowFeedback();
+            if (ShowIfStopped(OutputTargetCheck(JoinPath(folder, name)))) return;
             if (ShowIfStopped(VectorFileWrite(JoinPath(folder, name), out, ctx))) return;
         }
         // The read-back needs neither the output nor the data set it came from.

@@ -108,6 +108,8 @@ void Zukeikika::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
+    // The measures go back into the file read.
+    const WriteBackScope back(path);
     if (ShowIfStopped(TrimmedCopy(d, path, ctx))) return;
     Label18.setCaption(kDoneShort);
 }

@@ -6,6 +6,7 @@
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "core/feedback.h"
+#include "core/file_common.h"
 #include "kit/load.h"
 #include "kit/label_feedback.h"
 #include "kit/show_status.h"
@@ -122,6 +123,8 @@ void Form41::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
+    // The results go back into the points file read.
+    const WriteBackScope back(points_.path());
     if (ShowIfStopped(TrimmedCopy(r.output, points_.path(), ctx))) return;
     Label11.setCaption(kDoneShort);
 }

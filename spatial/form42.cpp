@@ -5,6 +5,7 @@
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "core/feedback.h"
+#include "core/file_common.h"
 #include "platform/run_button.h"
 #include "kit/label_feedback.h"
 #include "kit/show_status.h"
@@ -93,6 +94,8 @@ void Form42::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
+    // The results go back into the region file read.
+    const WriteBackScope back(in2_.path());
     if (ShowIfStopped(TrimmedCopy(r.output, in2_.path(), ctx, "temp3.csv"))) return;
     Label11.setCaption(kDoneShort);
 }

@@ -7,6 +7,7 @@
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "core/feedback.h"
+#include "core/file_common.h"
 #include "kit/two_file_read.h"
 #include "kit/label_feedback.h"
 #include "kit/show_status.h"
@@ -128,6 +129,8 @@ void Form44::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
+    // The results go back into the store file read.
+    const WriteBackScope back(store_.path());
     if (ShowIfStopped(TrimmedCopy(r.output, store_.path(), ctx))) return;
     Label18.setCaption(kDoneShort);
 }

@@ -4,6 +4,7 @@
 #include "core/raster_file.h"
 #include "platform/app.h"
 #include "core/feedback.h"
+#include "core/file_common.h"
 #include "platform/run_button.h"
 #include "kit/label_feedback.h"
 #include "kit/show_status.h"
@@ -62,6 +63,8 @@ void Form45::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = LabelFeedback(Label11);
+    // The results go back into the region file read.
+    const WriteBackScope back(in2_.path());
     if (ShowIfStopped(TrimmedCopy(r.output, in2_.path(), ctx))) return;
     Label11.setCaption(kDoneShort);
 }

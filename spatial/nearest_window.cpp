@@ -5,6 +5,7 @@
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "core/feedback.h"
+#include "core/file_common.h"
 #include "kit/label_feedback.h"
 #include "kit/show_status.h"
 
@@ -56,6 +57,8 @@ void nearest::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
+    // The results go back into the region file read.
+    const WriteBackScope back(in2_.path());
     ShowIfStopped(TrimmedCopy(r.output, in2_.path(), ctx));
 }
 

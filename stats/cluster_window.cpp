@@ -1,8 +1,6 @@
 #include "stats/cluster_window.h"
 
-#include <filesystem>
-#include <system_error>
-
+#include "core/file_common.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "kit/label_feedback.h"
@@ -34,12 +32,6 @@ bool DivisionLimit(const std::string& text, int& L) {
     if (r < 1) return false;
     L = r > 2147483647.0 ? 2147483647 : static_cast<int>(r);
     return true;
-}
-
-// True when both paths name one file (a path that is not there names none).
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
 }  // namespace
@@ -270,7 +262,11 @@ void Cluster::Command4_Click() {
     AddRegionVariables(*d, result.records, result.C);
     FileContext ctx;
     ctx.missvalue = missvalue;
-    if (ShowIfStopped(TrimmedCopy(*d, target, ctx))) return;
+    {
+        // The region counts go back into the data file read.
+        const WriteBackScope back(target);
+        if (ShowIfStopped(TrimmedCopy(*d, target, ctx))) return;
+    }
     Label11.setCaption(kDoneShort);
 }
 

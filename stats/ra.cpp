@@ -10,6 +10,7 @@
 #include "kit/log_list.h"
 #include "platform/pickers.h"
 #include "core/variables.h"
+#include "core/file_common.h"
 #include "kit/label_feedback.h"
 #include "kit/show_status.h"
 #include "kit/run_write.h"
@@ -170,6 +171,8 @@ void ra::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
+    // The classes go back into the file read.
+    const WriteBackScope back(target);
     if (ShowIfStopped(TrimmedCopy(work, target, ctx))) return;
     data_ = std::move(work);
     Label11.setCaption(kDoneShort);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "core/category.h"
+#include "core/file_common.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "platform/textfile.h"
@@ -130,20 +131,28 @@ RunStatus ResampleWrite(const VectorData& d, const ResampleSettings& s, const Re
                         const Feedback& progress) {
     const int R = draws.repetitions;
     if (s.perRepetition) {
+        const auto fileOf = [&](const char* part, int k) {
+            return JoinPath(s.folder, part + std::to_string(k) + "_" + s.name);
+        };
+        // No file of the run may be one the window read: all are asked
+        // before the first is written.
+        for (int k = 1; k <= R; ++k)
+            for (const char* part : {"", "test"})
+                if (*part == '\0' || s.scheme == ResampleScheme::Split)
+                    if (RunStatus refused = OutputOverInput(fileOf(part, k)); !refused) return refused;
         for (int k = 1; k <= R; ++k) {
             if (progress) progress(NumberText(k) + "回");
-            std::string m = WriteRepetitionFile(d, s, JoinPath(s.folder, std::to_string(k) + "_" + s.name),
-                                                [&](int j) { return draws.count(j, k); });
+            std::string m = WriteRepetitionFile(d, s, fileOf("", k), [&](int j) { return draws.count(j, k); });
             if (!m.empty()) return RunStatus::Stop(std::move(m));
             if (s.scheme == ResampleScheme::Split) {
-                m = WriteRepetitionFile(d, s, JoinPath(s.folder, "test" + std::to_string(k) + "_" + s.name),
-                                        [&](int j) { return draws.count(j, k) == 0 ? 1 : 0; });
+                m = WriteRepetitionFile(d, s, fileOf("test", k), [&](int j) { return draws.count(j, k) == 0 ? 1 : 0; });
                 if (!m.empty()) return RunStatus::Stop(std::move(m));
             }
         }
         return RunStatus::Done();
     }
     // One file: the attributes, a count variable per repetition, the figures.
+    if (RunStatus refused = OutputTargetCheck(JoinPath(s.folder, s.name)); !refused) return refused;
     const int valn = d.valn(), objn = d.objn(), maxline = d.maxline();
     VectorData out;
     VectorSize size;

@@ -5,6 +5,7 @@
 
 #include "platform/run_button.h"
 #include "kit/load.h"
+#include "core/file_common.h"
 #include "core/variables.h"
 #include "core/read_file.h"
 #include "core/numform.h"
@@ -228,6 +229,7 @@ void Contour::Command4_Click() {
         WarningBox("等値線の指定方法が違います．" + m);
         return;
     }
+    if (ShowIfStopped(OutputTargetCheck(trio1_.path()))) return;
     RunButtonScope busy(Command4, "実行中", "実行");
     Label11.setCaption(PercentText(0));
     ContourResult res = ContourRun(*raster, v, s, trio1_.path(), LabelFeedback(Label11));

@@ -179,6 +179,7 @@ void MediumDistance::Command4_Click() {
     }
     const int nc = cps.objn(), nr = receivers.objn();
     if (Check2.checked()) {
+        if (ShowIfStopped(OutputTargetCheck(Text2.text()))) return;
         TextWriter list(Text2.text());
         list.writeLine("移動成功確率（1000m先）：" + NumberPrint(1));
         list.writeLine("発, 着, 時間距離");
@@ -204,8 +205,12 @@ void MediumDistance::Command4_Click() {
     const std::string rasterStage = WorkPath("temp5.tmp"), vectorStage = WorkPath("temp4.tmp");
     if (s.maps && ShowIfStopped(RasterFileWrite(rasterStage, raster, ctx))) return;
     if (ShowIfStopped(VectorFileWrite(vectorStage, receivers, ctx))) return;
-    if (s.maps && ShowIfStopped(TrimmedCopy(rasterStage, trio3_.path(), ctx.progress))) return;
-    if (ShowIfStopped(TrimmedCopy(vectorStage, trio2_.path(), ctx.progress))) return;
+    {
+        // The new variables go back into the raster and receiver files read.
+        const WriteBackScope rasterBack(trio3_.path()), receiverBack(trio2_.path());
+        if (s.maps && ShowIfStopped(TrimmedCopy(rasterStage, trio3_.path(), ctx.progress))) return;
+        if (ShowIfStopped(TrimmedCopy(vectorStage, trio2_.path(), ctx.progress))) return;
+    }
     for (const char* f : {kCounterpartWork, kReceiverWork, kRasterWork}) RemoveWorkFile(f);
     inputs_.reset();
     Label11.setCaption(kDoneShort);

@@ -8,6 +8,7 @@
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "core/vector_file.h"
+#include "core/file_common.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "platform/textfile.h"
@@ -227,6 +228,8 @@ void PointToRaster::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = LabelFeedback(Label11);
+    // The new variable goes back into the raster file read.
+    const WriteBackScope back(trio2_.path());
     if (ShowIfStopped(TrimmedCopy(*extended, trio2_.path(), ctx))) {
         Label11.setCaption(kNotWritten);
         return;

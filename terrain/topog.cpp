@@ -6,6 +6,7 @@
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "core/feedback.h"
+#include "core/file_common.h"
 #include "kit/label_feedback.h"
 #include "kit/show_status.h"
 #include "kit/run_write.h"
@@ -162,6 +163,8 @@ void Topog::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = progress;
+    // The new variables go back into the elevation file read.
+    const WriteBackScope back(trio_.path());
     if (ShowIfStopped(TopogWrite(data_, out, trio_.path(), ctx))) return;
     Label11.setCaption(kDoneShort);
 }

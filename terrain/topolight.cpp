@@ -7,6 +7,7 @@
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "core/feedback.h"
+#include "core/file_common.h"
 #include "kit/label_feedback.h"
 #include "kit/show_status.h"
 #include "kit/run_write.h"
@@ -219,6 +220,8 @@ void TopoLight::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = progress;
+    // The new variables go back into the elevation file read.
+    const WriteBackScope back(trio_.path());
     if (ShowIfStopped(RasterFileWrite(trio_.path(), out, ctx))) return;
     Label11.setCaption(kDoneShort);
 }

@@ -64,13 +64,14 @@ TEST_F(VectorTypeWindow, WriteThatFailsLeavesTheFileAndSaysSo) {
     write("a.csv", kLines);
     readFile("a.csv");
     ASSERT_EQ(w_->List1.listCount(), 1);
-    // The file's name now names a folder: the write cannot replace it.
-    fs::remove("a.csv");
-    fs::create_directory("a.csv");
+    // The output's name names a folder: the write cannot replace it.
+    fs::create_directory("out.csv");
+    w_->Text7.setText("out.csv");
     w_->Option8.setValue(true);
     press(w_->Command4);
     ASSERT_EQ(messages_.shown.size(), 1u);
-    EXPECT_TRUE(fs::is_directory("a.csv"));
+    EXPECT_TRUE(fs::is_directory("out.csv"));
+    EXPECT_EQ(read("a.csv"), kLines);
     EXPECT_NE(w_->Label11.caption(), "100% 完了");
     EXPECT_TRUE(w_->Command4.enabled());
     EXPECT_EQ(w_->Command4.caption(), "変換実行");
@@ -80,6 +81,7 @@ TEST_F(VectorTypeWindow, ReadDuringARunDoesNotChangeWhatTheRunWrites) {
     write("a.csv", kLines);
     write("b.csv", "vector\r\nc\r\nw,type$,name$,NodeNum,x1,y1\r\n9,point,B, 1 , 5 , 5 \r\n");
     readFile("a.csv");
+    w_->Text7.setText("c.csv");
     w_->Option8.setValue(true);
     bool once = false;
     App::instance().setYieldHook([&] {
@@ -90,8 +92,9 @@ TEST_F(VectorTypeWindow, ReadDuringARunDoesNotChangeWhatTheRunWrites) {
     press(w_->Command4);
     App::instance().setYieldHook({});
     EXPECT_TRUE(once);
-    EXPECT_EQ(read("a.csv"),
+    EXPECT_EQ(read("c.csv"),
               "vector\r\nc\r\nv,type$,name$,NodeNum,xy5,xy6,xy7,xy8,\r\n1,polygon,A, 2 , 0 , 0 , 1 , 0 ,\r\n");
+    EXPECT_EQ(read("a.csv"), kLines);
     EXPECT_EQ(read("b.csv"), "vector\r\nc\r\nw,type$,name$,NodeNum,x1,y1\r\n9,point,B, 1 , 5 , 5 \r\n");
     // The read-back is of the file written.
     ASSERT_NE(w_->data(), nullptr);

@@ -1,0 +1,176 @@
+#include <functional>
+#include <memory>
+
+#include "core/bmp_write.h"
+#include "core/file_common.h"
+#include "core/raster_file.h"
+#include "core/raster_grid.h"
+#include "core/read_table.h"
+#include "core/rgb_image.h"
+#include "core/table_file.h"
+#include "core/vector_file.h"
+#include "tests/support/window_test.h"
+
+namespace tv::testing {
+namespace {
+
+const std::string kVector = "vector\r\npts\r\na,type$,name$,NodeNum,x1,y1\r\n1,point,p1,1,5,105\r\n";
+const std::string kRaster = "raster\r\nc\r\nvariables,1\r\nx,2,0,2\r\ny,1,0,1\r\nh\r\n1,2\r\n";
+const std::string kTable = "a,b\r\n1,2\r\n";
+
+// The files a window's reads took in bind every writer while that window's
+// events run: no result is written over them, whichever writer makes it.
+class OutputTargetTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        for (const char* name : {"Probe", "Other"})
+            App::instance().registerForm(name, [name] { return std::make_unique<Form>(name); });
+        probe = Show("Probe");
+        other = Show("Other");
+        WriteRaw("v.csv", kVector);
+        WriteRaw("r.csv", kRaster);
+        WriteRaw("t.csv", kTable);
+        WriteRaw("c.csv", kTable);
+        WriteRaw("n.dat", kTable);
+    }
+
+    // Reads each kind of input as the window `f`: the vector and raster
+    // reads, the table read, the trimmed copy of a window's own read and a
+    // file noted by hand.
+    void ReadAll(Form* f) {
+        Act(f, [&] {
+            WorkFileReadLock lock;
+            FileReadOptions o;
+            o.path = "v.csv";
+            ASSERT_TRUE(ReadVectorFile(lock, vector, o).ok);
+            o.path = "r.csv";
+            ASSERT_TRUE(ReadRasterFile(lock, raster, o).ok);
+            TableFileReadOptions t;
+            t.path = "t.csv";
+            VectorData table;
+            ASSERT_TRUE(ReadTableFile(lock, table, t).ok);
+            const std::string work = WorkPath("temp1.tmp");
+            ASSERT_TRUE(filecomma("c.csv", work).ok);
+            RemoveWorkFile("temp1.tmp");
+            NoteFileTaken("n.dat");
+        });
+    }
+
+    using Writer = std::function<RunStatus(const std::string&)>;
+    std::vector<std::pair<const char*, Writer>> Writers() {
+        return {
+            {"VectorFileWrite", [this](const std::string& p) { return VectorFileWrite(p, vector, FileContext{}); }},
+            {"TrimmedCopy vector", [this](const std::string& p) { return TrimmedCopy(vector, p, FileContext{}); }},
+            {"RasterFileWrite", [this](const std::string& p) { return RasterFileWrite(p, raster, FileContext{}); }},
+            {"TrimmedCopy raster", [this](const std::string& p) { return TrimmedCopy(raster, p, FileContext{}); }},
+            {"RasterGridFileWrite",
+             [](const std::string& p) {
+                 const RasterGrid grid(2, 1, 1.0);
+                 return RasterGridFileWrite(p, "c", RasterSize{1, 2, 0, 2, 1, 0, 1}, {"h"}, {&grid}, FileContext{});
+             }},
+            {"TableExport",
+             [this](const std::string& p) { return TableExport(p, vector, TableMissing{}, Feedback()); }},
+            {"BmpWrite", [](const std::string& p) { return BmpWrite(p, 1, 1, 0, 0, RgbImage(1, 1)); }},
+            {"OutputTargetCheck", [](const std::string& p) { return OutputTargetCheck(p); }},
+            {"OutputOverInput", [](const std::string& p) { return OutputOverInput(p); }},
+        };
+    }
+
+    Form* probe = nullptr;
+    Form* other = nullptr;
+    VectorData vector;
+    RasterData raster;
+};
+
+TEST_F(OutputTargetTest, EveryWriterRefusesEveryFileTheWindowRead) {
+    ReadAll(probe);
+    fs::create_directories("sub");
+    fs::create_symlink(fs::absolute("v.csv"), "link.csv");
+    const std::pair<std::string, std::string> inputs[] = {
+        {"v.csv", kVector},
+        {"r.csv", kRaster},
+        {"t.csv", kTable},
+        {"c.csv", kTable},
+        {"n.dat", kTable},
+        {"./sub/../v.csv", kVector},           // another spelling
+        {(dir_ / "r.csv").string(), kRaster},  // the absolute path
+        {"link.csv", kVector},                 // a link to an input
+    };
+    for (const auto& [name, writer] : Writers()) {
+        for (const auto& [target, bytes] : inputs) {
+            RunStatus st = RunStatus::Done();
+            Act(probe, [&, &writer = writer, &target = target] { st = writer(target); });
+            EXPECT_FALSE(st.ok) << name << " over " << target;
+            EXPECT_EQ(st.message, kOutputOverInputMessage) << name << " over " << target;
+            EXPECT_EQ(ReadRaw(target), bytes) << name << " over " << target;
+        }
+        // A name the window did not read is written as before.
+        RunStatus fresh = RunStatus::Done();
+        Act(probe, [&, &writer = writer] { fresh = writer("new.out"); });
+        EXPECT_TRUE(fresh.ok) << name << ": " << fresh.message;
+    }
+    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(OutputTargetTest, TheReadsOfOneWindowDoNotBindAnother) {
+    ReadAll(probe);
+    // Another window, and a routine run outside any window's event, may
+    // write there.
+    Act(other, [&] { EXPECT_TRUE(OutputOverInput("v.csv").ok); });
+    EXPECT_TRUE(OutputOverInput("v.csv").ok);
+    // Once the window is closed its reads bind nothing.
+    Act(probe, [&] { EXPECT_FALSE(OutputOverInput("v.csv").ok); });
+    Act(nullptr, [&] { App::instance().unload(*probe); });
+    probe = Show("Probe");
+    Act(probe, [&] { EXPECT_TRUE(OutputOverInput("v.csv").ok); });
+}
+
+TEST_F(OutputTargetTest, AWriteBackIsAllowedOnlyWhileItsScopeLasts) {
+    ReadAll(probe);
+    vector.addVariable("b");
+    std::string written;
+    Act(probe, [&] {
+        {
+            const WriteBackScope back("v.csv");
+            EXPECT_TRUE(TrimmedCopy(vector, "v.csv", FileContext{}).ok);
+            // Only that file: the others stay refused.
+            EXPECT_FALSE(TrimmedCopy(vector, "c.csv", FileContext{}).ok);
+        }
+        written = ReadRaw("v.csv");
+        EXPECT_NE(written, kVector);
+        vector.addVariable("c");
+        EXPECT_FALSE(TrimmedCopy(vector, "v.csv", FileContext{}).ok);
+    });
+    EXPECT_EQ(ReadRaw("v.csv"), written);
+    EXPECT_EQ(ReadRaw("c.csv"), kTable);
+}
+
+TEST_F(OutputTargetTest, EveryWorkNameHeldByAUsersFileIsRefused) {
+    const std::string mine = "mine\r\n";
+    const char* const names[] = {"temp1.tmp", "temp2.tmp",          "temp3.tmp",
+                                 "temp4.tmp", "VectorFileSize.log", "RasterFileSize.log"};
+    ReadAll(probe);
+    for (const char* work : names) {
+        WriteRaw(work, mine);
+        for (const char* writer : {"OutputTargetCheck", "TrimmedCopy vector"}) {
+            RunStatus st = RunStatus::Done();
+            Act(probe, [&] {
+                st = std::string(writer) == "OutputTargetCheck" ? OutputTargetCheck(work)
+                                                                : TrimmedCopy(vector, work, FileContext{});
+            });
+            EXPECT_FALSE(st.ok) << writer << " over " << work;
+            EXPECT_EQ(st.message, WorkFileOutputMessage(work)) << writer << " over " << work;
+        }
+        EXPECT_EQ(ReadRaw(work), mine) << work;
+    }
+    // The run's own work name counts too.
+    EXPECT_EQ(OutputTargetCheck("own.tmp", {}, "own.tmp").message, WorkFileOutputMessage("own.tmp"));
+    // A second input named by the run, and an empty target that the write
+    // itself tells.
+    EXPECT_EQ(OutputTargetCheck("side.hdr", {"", "side.hdr"}).message, kOutputOverInputMessage);
+    EXPECT_TRUE(OutputTargetCheck("").ok);
+}
+
+}  // namespace
+}  // namespace tv::testing
