@@ -3,7 +3,7 @@
 # Does nothing when they are all there already.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build ccache clang libclang-rt-dev
+  build-essential cmake ninja-build ccache clang clang-format libclang-rt-dev
   libgtest-dev googletest libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev fonts-ipafont-gothic lld
 )
