@@ -127,6 +127,174 @@ std::string MergeRunCheck(const MergedStructure& s, const MergeRunSettings& st, 
     return cond.checkMerge(s.newvalname);
 }
 
+namespace {
+
+// Where each merged figure and variable takes its values: the last input
+// figure (variable) mapped to it, as later ones overwrite earlier ones.
+struct MergeSources {
+    const VectorData* d1;
+    const VectorData* d2;
+    const MergeRunSettings& st;
+    std::vector<int> f1, f2, l1, l2;
+
+    MergeSources(const VectorData* d1, const VectorData* d2, const MergeRunSettings& st, int N, int V)
+        : d1(d1),
+          d2(d2),
+          st(st),
+          f1(static_cast<std::size_t>(N) + 1, 0),
+          f2(static_cast<std::size_t>(N) + 1, 0),
+          l1(static_cast<std::size_t>(V) + 1, 0),
+          l2(static_cast<std::size_t>(V) + 1, 0) {}
+
+    // The value of merged variable v of merged figure m, by the priority.
+    std::string_view value(int m, int v) const {
+        static const std::string kNull = "null";
+        const int a = f1[static_cast<std::size_t>(m)], b = f2[static_cast<std::size_t>(m)];
+        const int la = l1[static_cast<std::size_t>(v)], lb = l2[static_cast<std::size_t>(v)];
+        std::string_view c1 = a && la ? d1->val(a, la) : std::string_view();
+        std::string_view c2 = b && lb ? d2->val(b, lb) : std::string_view();
+        std::string_view r;
+        switch (st.priority) {
+            case MergePriority::File1:
+                r = !c1.empty() ? c1 : c2;
+                if (st.fillMissing && IsMissingValue(c1) && !c2.empty() && !IsMissingValue(c2)) r = c2;
+                break;
+            case MergePriority::File2:
+                r = !c2.empty() ? c2 : c1;
+                if (st.fillMissing && IsMissingValue(c2) && !c1.empty() && !IsMissingValue(c1)) r = c1;
+                break;
+            case MergePriority::Separate: r = !c1.empty() ? c1 : c2; break;
+        }
+        return r.empty() ? std::string_view(kNull) : r;
+    }
+
+    // Geometry: file 1 when it supplies the figure, else file 2.
+    const VectorData* source(int m, int& j) const {
+        j = f1[static_cast<std::size_t>(m)];
+        if (j) return d1;
+        j = f2[static_cast<std::size_t>(m)];
+        return st.figures == MergeFigures::ByKey ? nullptr : (j ? d2 : nullptr);
+    }
+};
+
+// Fills the maps of the sources from the structure (by key: file 2's figures
+// from the key texts); the message that stops the run, or empty.
+std::string MapSources(const MergedStructure& s, const Feedback& progress, MergeSources& src) {
+    const VectorData* d1 = src.d1;
+    const VectorData* d2 = src.d2;
+    const MergeRunSettings& st = src.st;
+    // The parts, nodes and line length of the inputs: the header follows the
+    // kept figures, measured when they are copied.
+    if (d1) {
+        ShowStep(progress, "調査中0", d1->objn());
+        ShowStep(progress, "調査中1", d1->objn());
+    }
+    if (d2 && st.figures != MergeFigures::ByKey) {
+        ShowStep(progress, "調査中2", d2->objn());
+        ShowStep(progress, "調査中2", d2->objn());
+    }
+    if (d2) {
+        for (int l = 1; l <= d2->valn(); ++l)
+            src.l2[static_cast<std::size_t>(s.valmap2[static_cast<std::size_t>(l - 1)])] = l;
+        if (st.figures != MergeFigures::ByKey) {
+            ProgressTicker step(progress, "変数2", "%", d2->objn());
+            for (int i = 1; i <= d2->objn(); ++i) {
+                step.at(i);
+                const int m = s.objmap2[static_cast<std::size_t>(i - 1)];
+                if (m > 0) src.f2[static_cast<std::size_t>(m)] = i;
+            }
+        }
+    }
+    if (d1) {
+        for (int l = 1; l <= d1->valn(); ++l)
+            src.l1[static_cast<std::size_t>(s.valmap1[static_cast<std::size_t>(l - 1)])] = l;
+        ProgressTicker step(progress, "変数1", "%", d1->objn());
+        for (int i = 1; i <= d1->objn(); ++i) {
+            step.at(i);
+            src.f1[static_cast<std::size_t>(s.objmap1[static_cast<std::size_t>(i - 1)])] = i;
+        }
+    }
+    if (st.figures == MergeFigures::ByKey) {
+        const int k2 = d2 ? FirstAttributeIndex(*d2, st.keyName) : 0;
+        if (k2 == 0) return merge_text::kNoKey2;
+        const int k1 = d1 ? FirstAttributeIndex(*d1, st.keyName) : 0;
+        if (k1 == 0) return merge_text::kNoKey1;
+        // The last row of file 2 with each key text, as exact text.
+        NameLookup last(NameLookup::Keep::Last, static_cast<std::size_t>(d2->objn()));
+        for (int h = 1; h <= d2->objn(); ++h) last.add(d2->val(h, k2), h);
+        for (int i = 1; i <= d1->objn(); ++i)
+            if (const int h = last(d1->val(i, k1)))
+                src.f2[static_cast<std::size_t>(s.objmap1[static_cast<std::size_t>(i - 1)])] = h;
+    }
+    return {};
+}
+
+// Drops the kept figures that lie outside the range rectangle; the message
+// that stops the run, or empty.
+std::string DropOutsideRange(const MergeSources& src, int N, std::vector<char>& keep, const Feedback& progress) {
+    const MergeRunSettings& st = src.st;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    (void)StrictNumber(st.x1, x1);
+    (void)StrictNumber(st.x2, x2);
+    (void)StrictNumber(st.y1, y1);
+    (void)StrictNumber(st.y2, y2);
+    const double rx[4] = {x1, x1, x2, x2};
+    const double ry[4] = {y1, y2, y2, y1};
+    FigureView rect;
+    rect.type = "polygon";
+    rect.parts.push_back(PartView{"out", std::span<const double>(rx, 4), std::span<const double>(ry, 4)});
+    ProgressTicker step(progress, "削除調査", "%", N);
+    for (int m = 1; m <= N; ++m) {
+        step.at(m);
+        if (!keep[static_cast<std::size_t>(m)]) continue;
+        int j = 0;
+        const VectorData* d = src.source(m, j);
+        if (!d) return "ファイルを読み込み直してください";
+        double dist = kNoDistance;
+        GeoFault f = dist_f1f2(dist, FigureOf(*d, j), rect);
+        if (Failed(f)) return GeoFaultStop(f).message;
+        if (dist > 0) keep[static_cast<std::size_t>(m)] = 0;
+    }
+    return {};
+}
+
+// Drops the kept figures whose value fails the condition; the message that
+// stops the run, or empty.
+std::string DropByCondition(const MergeSources& src, const MergedStructure& s, int N, std::vector<char>& keep,
+                            const Feedback& progress) {
+    AttributeCondition cond(src.st.condition, ConditionVariant::Merge);
+    if (cond.selectAll()) return {};
+    (void)cond.checkMerge(s.newvalname);
+    const int sv = cond.selectorIndex() + 1;
+    ProgressTicker step(progress, "変数調査", "%", N);
+    for (int m = 1; m <= N; ++m) {
+        step.at(m);
+        if (!keep[static_cast<std::size_t>(m)]) continue;
+        std::string_view v = src.value(m, sv);
+        switch (cond.test(v)) {
+            case AttributeCondition::Selected: break;
+            case AttributeCondition::NotSelected: keep[static_cast<std::size_t>(m)] = 0; break;
+            case AttributeCondition::NotNumber: return cond.notNumberMessage(v);
+        }
+    }
+    return {};
+}
+
+// The header of the merged data set: the kept variables, then the figure
+// description as long as its longest line.
+std::vector<std::string> MergedHeader(const MergedStructure& s, const std::vector<int>& vars, int maxline) {
+    std::vector<std::string> header;
+    header.reserve(vars.size() + 3);
+    for (int v : vars) header.push_back(s.newvalname[static_cast<std::size_t>(v - 1)]);
+    header.push_back("type$");
+    header.push_back("name$");
+    header.push_back("NodeNum");
+    for (int p = 1; p <= maxline - 3; ++p) header.push_back("xy" + std::to_string(p));
+    return header;
+}
+
+}  // namespace
+
 MergeRunResult VectorMergeRun(const VectorData* d1, const VectorData* d2, const MergedStructure& s,
                               const MergeRunSettings& st, const Feedback& progress) {
     MergeRunResult res;
@@ -145,81 +313,8 @@ MergeRunResult VectorMergeRun(const VectorData* d1, const VectorData* d2, const 
         !sized(s.objmap2, d2, false))
         return stop("ファイルを読み込み直してください");
 
-    // Where each merged figure and variable takes its values: the last input
-    // figure (variable) mapped to it, as later ones overwrite earlier ones.
-    std::vector<int> f1(static_cast<std::size_t>(N) + 1, 0), f2(static_cast<std::size_t>(N) + 1, 0);
-    std::vector<int> l1(static_cast<std::size_t>(V) + 1, 0), l2(static_cast<std::size_t>(V) + 1, 0);
-    // The parts, nodes and line length of the inputs: the header follows the
-    // kept figures, measured when they are copied.
-    if (d1) {
-        ShowStep(progress, "調査中0", d1->objn());
-        ShowStep(progress, "調査中1", d1->objn());
-    }
-    if (d2 && st.figures != MergeFigures::ByKey) {
-        ShowStep(progress, "調査中2", d2->objn());
-        ShowStep(progress, "調査中2", d2->objn());
-    }
-    if (d2) {
-        for (int l = 1; l <= d2->valn(); ++l)
-            l2[static_cast<std::size_t>(s.valmap2[static_cast<std::size_t>(l - 1)])] = l;
-        if (st.figures != MergeFigures::ByKey) {
-            ProgressTicker step(progress, "変数2", "%", d2->objn());
-            for (int i = 1; i <= d2->objn(); ++i) {
-                step.at(i);
-                const int m = s.objmap2[static_cast<std::size_t>(i - 1)];
-                if (m > 0) f2[static_cast<std::size_t>(m)] = i;
-            }
-        }
-    }
-    if (d1) {
-        for (int l = 1; l <= d1->valn(); ++l)
-            l1[static_cast<std::size_t>(s.valmap1[static_cast<std::size_t>(l - 1)])] = l;
-        ProgressTicker step(progress, "変数1", "%", d1->objn());
-        for (int i = 1; i <= d1->objn(); ++i) {
-            step.at(i);
-            f1[static_cast<std::size_t>(s.objmap1[static_cast<std::size_t>(i - 1)])] = i;
-        }
-    }
-    if (st.figures == MergeFigures::ByKey) {
-        const int k2 = d2 ? FirstAttributeIndex(*d2, st.keyName) : 0;
-        if (k2 == 0) return stop(merge_text::kNoKey2);
-        const int k1 = d1 ? FirstAttributeIndex(*d1, st.keyName) : 0;
-        if (k1 == 0) return stop(merge_text::kNoKey1);
-        // The last row of file 2 with each key text, as exact text.
-        NameLookup last(NameLookup::Keep::Last, static_cast<std::size_t>(d2->objn()));
-        for (int h = 1; h <= d2->objn(); ++h) last.add(d2->val(h, k2), h);
-        for (int i = 1; i <= d1->objn(); ++i)
-            if (const int h = last(d1->val(i, k1)))
-                f2[static_cast<std::size_t>(s.objmap1[static_cast<std::size_t>(i - 1)])] = h;
-    }
-
-    static const std::string kNull = "null";
-    auto value = [&](int m, int v) -> std::string_view {
-        const int a = f1[static_cast<std::size_t>(m)], b = f2[static_cast<std::size_t>(m)];
-        const int la = l1[static_cast<std::size_t>(v)], lb = l2[static_cast<std::size_t>(v)];
-        std::string_view c1 = a && la ? d1->val(a, la) : std::string_view();
-        std::string_view c2 = b && lb ? d2->val(b, lb) : std::string_view();
-        std::string_view r;
-        switch (st.priority) {
-            case MergePriority::File1:
-                r = !c1.empty() ? c1 : c2;
-                if (st.fillMissing && IsMissingValue(c1) && !c2.empty() && !IsMissingValue(c2)) r = c2;
-                break;
-            case MergePriority::File2:
-                r = !c2.empty() ? c2 : c1;
-                if (st.fillMissing && IsMissingValue(c2) && !c1.empty() && !IsMissingValue(c1)) r = c1;
-                break;
-            case MergePriority::Separate: r = !c1.empty() ? c1 : c2; break;
-        }
-        return r.empty() ? std::string_view(kNull) : r;
-    };
-    // Geometry: file 1 when it supplies the figure, else file 2.
-    auto source = [&](int m, int& j) -> const VectorData* {
-        j = f1[static_cast<std::size_t>(m)];
-        if (j) return d1;
-        j = f2[static_cast<std::size_t>(m)];
-        return st.figures == MergeFigures::ByKey ? nullptr : (j ? d2 : nullptr);
-    };
+    MergeSources src(d1, d2, st, N, V);
+    if (std::string m = MapSources(s, progress, src); !m.empty()) return stop(std::move(m));
 
     // Values are combined, and geometry taken, as each kept figure is copied.
     ShowStep(progress, "変数3", V);
@@ -232,48 +327,9 @@ MergeRunResult VectorMergeRun(const VectorData* d1, const VectorData* d2, const 
         for (int m = 1; m <= N; ++m)
             if (del.count(s.newobjname[static_cast<std::size_t>(m - 1)])) keep[static_cast<std::size_t>(m)] = 0;
     }
-
-    if (st.useRange) {
-        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-        (void)StrictNumber(st.x1, x1);
-        (void)StrictNumber(st.x2, x2);
-        (void)StrictNumber(st.y1, y1);
-        (void)StrictNumber(st.y2, y2);
-        const double rx[4] = {x1, x1, x2, x2};
-        const double ry[4] = {y1, y2, y2, y1};
-        FigureView rect;
-        rect.type = "polygon";
-        rect.parts.push_back(PartView{"out", std::span<const double>(rx, 4), std::span<const double>(ry, 4)});
-        ProgressTicker step(progress, "削除調査", "%", N);
-        for (int m = 1; m <= N; ++m) {
-            step.at(m);
-            if (!keep[static_cast<std::size_t>(m)]) continue;
-            int j = 0;
-            const VectorData* d = source(m, j);
-            if (!d) return stop("ファイルを読み込み直してください");
-            double dist = kNoDistance;
-            GeoFault f = dist_f1f2(dist, FigureOf(*d, j), rect);
-            if (Failed(f)) return stop(GeoFaultStop(f).message);
-            if (dist > 0) keep[static_cast<std::size_t>(m)] = 0;
-        }
-    }
-
-    AttributeCondition cond(st.condition, ConditionVariant::Merge);
-    if (!cond.selectAll()) {
-        (void)cond.checkMerge(s.newvalname);
-        const int sv = cond.selectorIndex() + 1;
-        ProgressTicker step(progress, "変数調査", "%", N);
-        for (int m = 1; m <= N; ++m) {
-            step.at(m);
-            if (!keep[static_cast<std::size_t>(m)]) continue;
-            std::string_view v = value(m, sv);
-            switch (cond.test(v)) {
-                case AttributeCondition::Selected: break;
-                case AttributeCondition::NotSelected: keep[static_cast<std::size_t>(m)] = 0; break;
-                case AttributeCondition::NotNumber: return stop(cond.notNumberMessage(v));
-            }
-        }
-    }
+    if (st.useRange)
+        if (std::string m = DropOutsideRange(src, N, keep, progress); !m.empty()) return stop(std::move(m));
+    if (std::string m = DropByCondition(src, s, N, keep, progress); !m.empty()) return stop(std::move(m));
 
     std::vector<int> kept;
     {
@@ -310,26 +366,18 @@ MergeRunResult VectorMergeRun(const VectorData* d1, const VectorData* d2, const 
         for (int m : kept) {
             step.at(++done);
             int j = 0;
-            const VectorData* d = source(m, j);
+            const VectorData* d = src.source(m, j);
             if (!d) return stop("ファイルを読み込み直してください");
             const int n = out.addFigureFrom(*d, j, false);
             out.setObjname(n, s.newobjname[static_cast<std::size_t>(m - 1)]);
             int c = 1;
-            for (int v : vars) out.setVal(n, c++, value(m, v));
+            for (int v : vars) out.setVal(n, c++, src.value(m, v));
         }
     }
     ShowStep(progress, "調査中3", static_cast<long long>(kept.size()));
     ShowStep(progress, "調査中3", static_cast<long long>(kept.size()));
     ShowStep(progress, "変数削除", V);
-    std::vector<std::string> header;
-    header.reserve(vars.size() + 3);
-    for (int v : vars) header.push_back(s.newvalname[static_cast<std::size_t>(v - 1)]);
-    header.push_back("type$");
-    header.push_back("name$");
-    header.push_back("NodeNum");
-    const int maxline = out.requiredMaxline();
-    for (int p = 1; p <= maxline - 3; ++p) header.push_back("xy" + std::to_string(p));
-    out.setHeader(std::move(header), size.valn);
+    out.setHeader(MergedHeader(s, vars, out.requiredMaxline()), size.valn);
     out.filetype = "vector";
     out.comment = "「" + (d1 ? d1->comment : std::string()) + " " + st.name1 + "」 と 「" +
                   (d2 ? d2->comment : std::string()) + " " + st.name2 + "」の統合";

@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev fonts-ipafont-gothic)
 if [ "${1:-}" != "--desktop" ]; then
-  packages+=(ccache clang libclang-rt-dev libgtest-dev googletest libgmock-dev libbenchmark-dev lld)
+  packages+=(ccache clang clang-format libclang-rt-dev libgtest-dev googletest libgmock-dev libbenchmark-dev lld)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks the layering of the sources (scripts/check_layers.sh), then builds
+# Checks the layering of the sources (scripts/check_layers.sh) and their
+# formatting (scripts/check_format.sh), then builds
 # Tovelari twice, a normal build and an AddressSanitizer +
 # UndefinedBehaviorSanitizer build, and runs the whole test suite on each;
 # between the two it runs the file readers' fuzz targets for a bounded time.
@@ -21,6 +22,9 @@ stage layers bash scripts/check_layers.sh
 # No two test files compiled together define a function of the same name.
 stage test-names bash scripts/check_test_names.sh
 stage deps bash scripts/install-deps.sh
+# Every tracked source formatted as .clang-format says, before anything is
+# built (clang-format comes with the packages above).
+stage format bash scripts/check_format.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 

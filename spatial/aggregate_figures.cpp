@@ -153,50 +153,40 @@ struct Planned {
 
 std::string GeoMessage(GeoFault f) { return GeoFaultStop(f).message; }
 
-}  // namespace
+// The groups of a run: the category list of the group variable over every
+// item, missing values included; one group without a group variable.
+struct Groups {
+    int count = 1;
+    std::vector<int> itemGroup;  // per item: its group (0-based)
+    CategoryList list;
+    std::string name;  // empty: not grouped
+};
 
-FigureAggregationResult AggregateAroundFigures(const SpatialSet& source, const VectorData& region,
-                                               const FigureAggregationSettings& s, const Feedback& progress) {
-    FigureAggregationResult r;
-    double d = 0;
-    if (!StrictNumber(s.distance, d)) {
-        r.message = "集計する距離が数値ではありません";
-        return r;
+// Prepares the groups; the message that stops the run, or empty.
+std::string PrepareGroups(const SourceItems& items, const FigureAggregationSettings& s, Groups& groups, bool& dropped) {
+    if (s.group.empty()) return {};
+    PreparedVariable g;
+    std::string m = PrepareVariable(items, s.group, true, true, s.missvalue, g);
+    if (g.index == 0) {
+        dropped = true;
+    } else if (!m.empty()) {
+        return m;
+    } else if (g.list.size() == 0) {
+        // No source item means no group: a grouped output would hold no
+        // figure at all and the region file would lose every figure.
+        return "集計元ファイルに図形やセルがないため、" + s.group + " で分けて集計できません";
+    } else {
+        groups.count = g.list.size();
+        groups.list = std::move(g.list);
+        groups.itemGroup = std::move(g.category);
+        groups.name = s.group;
     }
-    if (!source.present()) return r;
-    const SourceItems items(source);
-    const std::string& miss = s.missvalue;
+    return {};
+}
 
-    // Groups: the category list of the group variable over every item,
-    // missing values included.
-    int groups = 1;
-    std::vector<int> itemGroup;
-    CategoryList groupList;
-    std::string groupName;
-    if (!s.group.empty()) {
-        PreparedVariable g;
-        std::string m = PrepareVariable(items, s.group, true, true, miss, g);
-        if (g.index == 0) {
-            r.groupDropped = true;
-        } else if (!m.empty()) {
-            r.message = m;
-            return r;
-        } else if (g.list.size() == 0) {
-            // No source item means no group: a grouped output would hold no
-            // figure at all and the region file would lose every figure.
-            r.message = "集計元ファイルに図形やセルがないため、" + s.group + " で分けて集計できません";
-            return r;
-        } else {
-            groups = g.list.size();
-            groupList = std::move(g.list);
-            itemGroup = std::move(g.category);
-            groupName = s.group;
-        }
-    }
-    const bool grouped = !groupName.empty();
-
-    // The variables and their category lists, once for the whole run.
-    std::vector<Planned> plan;
+// The variables and their category lists, once for the whole run; the
+// message that stops the run, or empty.
+std::string PlanVariables(const SourceItems& items, const FigureAggregationSettings& s, std::vector<Planned>& plan) {
     for (const std::string& name : s.variables) {
         Planned p;
         const bool text = IsTextVariable(name);
@@ -205,44 +195,40 @@ FigureAggregationResult AggregateAroundFigures(const SpatialSet& source, const V
             p.kind = s.numeric == NumericStat::Summary       ? Planned::Summary
                      : s.numeric == NumericStat::Frequencies ? Planned::Frequencies
                                                              : Planned::Order;
-        std::string m = PrepareVariable(items, name, p.kind != Planned::Summary, false, miss, p.var);
-        if (!m.empty()) {
-            r.message = m;
-            return r;
-        }
+        std::string m = PrepareVariable(items, name, p.kind != Planned::Summary, false, s.missvalue, p.var);
+        if (!m.empty()) return m;
         plan.push_back(std::move(p));
     }
+    return {};
+}
 
-    Collector collector(source, items, region, d);
+// The categories of the frequency variables that lie within D of some
+// region figure (seen[v][c]; empty for the other variables): a category
+// counts somewhere exactly when one of its items does, so one pass over the
+// collections finds them.
+GeoFault FindSeenCategories(Collector& collector, int objn, const std::vector<Planned>& plan,
+                            std::vector<std::vector<char>>& seen) {
     std::vector<int> within;
-    const int objn = region.objn();
-
-    // In a grouped run a frequency column that stays 0 everywhere goes: a
-    // category counts somewhere exactly when one of its items lies within D
-    // of some region figure, so one pass over the collections finds them.
-    bool anyFrequencies = false;
-    for (const Planned& p : plan) anyFrequencies = anyFrequencies || p.kind == Planned::Frequencies;
-    std::vector<std::vector<char>> seen(plan.size());
-    if (grouped && anyFrequencies) {
-        for (std::size_t v = 0; v < plan.size(); ++v)
-            if (plan[v].kind == Planned::Frequencies)
-                seen[v].assign(static_cast<std::size_t>(plan[v].var.list.size()), 0);
-        for (int j = 1; j <= objn; ++j) {
-            if (GeoFault f = collector.collect(j, within); Failed(f)) {
-                r.message = GeoMessage(f);
-                return r;
-            }
-            for (std::size_t v = 0; v < plan.size(); ++v) {
-                if (seen[v].empty()) continue;
-                for (int i : within) {
-                    const int c = plan[v].var.category[static_cast<std::size_t>(i)];
-                    if (c >= 0) seen[v][static_cast<std::size_t>(c)] = 1;
-                }
+    for (std::size_t v = 0; v < plan.size(); ++v)
+        if (plan[v].kind == Planned::Frequencies) seen[v].assign(static_cast<std::size_t>(plan[v].var.list.size()), 0);
+    for (int j = 1; j <= objn; ++j) {
+        if (GeoFault f = collector.collect(j, within); Failed(f)) return f;
+        for (std::size_t v = 0; v < plan.size(); ++v) {
+            if (seen[v].empty()) continue;
+            for (int i : within) {
+                const int c = plan[v].var.category[static_cast<std::size_t>(i)];
+                if (c >= 0) seen[v][static_cast<std::size_t>(c)] = 1;
             }
         }
     }
+    return GeoFault::None;
+}
 
-    // Column plan.
+// The names of the new columns, variable by variable (each Planned learns
+// its first column and its count); in a grouped run the frequency columns of
+// categories never seen are left out.
+std::vector<std::string> PlanColumns(std::vector<Planned>& plan, const std::vector<std::vector<char>>& seen,
+                                     bool grouped, double d) {
     std::vector<std::string> newNames;
     const std::string t = DistanceText(d);
     for (std::size_t v = 0; v < plan.size(); ++v) {
@@ -271,22 +257,20 @@ FigureAggregationResult AggregateAroundFigures(const SpatialSet& source, const V
         }
         p.columns = static_cast<int>(newNames.size()) - p.first;
     }
-    if (grouped) newNames.push_back(groupName);
+    return newNames;
+}
 
+// The output before the statistics: the region's attributes, the new
+// columns (missing), then its figure-description names; grouped, one figure
+// per region figure and group, named and marked with its group.
+void StartOutput(const VectorData& region, const std::vector<std::string>& newNames, const Groups& groups,
+                 const std::string& miss, VectorData& out) {
     const int valn = region.valn();
-    const double rows = static_cast<double>(objn) * groups;
-    const double columns = static_cast<double>(valn) + static_cast<double>(newNames.size());
-    if (!OutputFits(rows * columns * kCellBytes, s.memoryLimit)) {
-        r.message = TooLargeMessage(rows, columns);
-        return r;
-    }
-
-    // The output: the region's attributes, the new columns (missing), then
-    // its figure-description names.
-    VectorData& out = r.output;
+    const int objn = region.objn();
+    const bool grouped = !groups.name.empty();
     VectorSize size;
     size.valn = valn + static_cast<int>(newNames.size());
-    size.objn = static_cast<int>(rows);
+    size.objn = static_cast<int>(static_cast<double>(objn) * groups.count);
     size.maxline = region.maxline();
     out.dimension(size);
     std::vector<std::string> header;
@@ -299,20 +283,92 @@ FigureAggregationResult AggregateAroundFigures(const SpatialSet& source, const V
     out.filetype = region.filetype;
     out.comment = region.comment;
     for (int j = 1; j <= objn; ++j) {
-        for (int g = 1; g <= groups; ++g) {
+        for (int g = 1; g <= groups.count; ++g) {
             const int row = out.addFigureFrom(region, j, true);
             for (int k = valn + 1; k <= size.valn; ++k) out.setVal(row, k, miss);
             if (grouped) {
                 out.setObjname(row, std::string(region.objname(j)) + "_" + NumberText(g).substr(1));
-                out.setVal(row, size.valn, groupList.text(g - 1));
+                out.setVal(row, size.valn, groups.list.text(g - 1));
             }
         }
     }
+}
+
+// The statistics of one variable over the tallied categories into the
+// output row: frequencies, order statistics or the text mode.
+void WriteCategoryStatistics(const Planned& p, Tally& tally, int valn, const std::string& miss, int row,
+                             VectorData& out) {
+    const int col = valn + p.first + 1;
+    if (p.kind == Planned::Frequencies) {
+        for (int c = 0; c < p.columns; ++c) out.setVal(row, col + c, " 0");
+        for (int c : tally.met()) {
+            const int fc = p.freqColumn[static_cast<std::size_t>(c)];
+            if (fc >= 0) out.setVal(row, valn + fc + 1, NumberText(tally.count(c)));
+        }
+    } else if (p.kind == Planned::Order) {
+        const OrderStats o = OrderStatistics(p.var.list, tally, -1, miss);
+        out.setVal(row, col, o.q1);
+        out.setVal(row, col + 1, o.median);
+        out.setVal(row, col + 2, o.q3);
+        out.setVal(row, col + 3, o.mode);
+    } else {
+        out.setVal(row, col, TextMode(p.var.list, tally, miss));
+    }
+}
+
+}  // namespace
+
+FigureAggregationResult AggregateAroundFigures(const SpatialSet& source, const VectorData& region,
+                                               const FigureAggregationSettings& s, const Feedback& progress) {
+    FigureAggregationResult r;
+    double d = 0;
+    if (!StrictNumber(s.distance, d)) {
+        r.message = "集計する距離が数値ではありません";
+        return r;
+    }
+    if (!source.present()) return r;
+    const SourceItems items(source);
+    const std::string& miss = s.missvalue;
+
+    Groups groups;
+    r.message = PrepareGroups(items, s, groups, r.groupDropped);
+    if (!r.message.empty()) return r;
+    const bool grouped = !groups.name.empty();
+    std::vector<Planned> plan;
+    r.message = PlanVariables(items, s, plan);
+    if (!r.message.empty()) return r;
+
+    Collector collector(source, items, region, d);
+    const int objn = region.objn();
+
+    // In a grouped run a frequency column that stays 0 everywhere goes.
+    bool anyFrequencies = false;
+    for (const Planned& p : plan) anyFrequencies = anyFrequencies || p.kind == Planned::Frequencies;
+    std::vector<std::vector<char>> seen(plan.size());
+    if (grouped && anyFrequencies) {
+        if (GeoFault f = FindSeenCategories(collector, objn, plan, seen); Failed(f)) {
+            r.message = GeoMessage(f);
+            return r;
+        }
+    }
+    std::vector<std::string> newNames = PlanColumns(plan, seen, grouped, d);
+    if (grouped) newNames.push_back(groups.name);
+
+    const int valn = region.valn();
+    const double rows = static_cast<double>(objn) * groups.count;
+    const double columns = static_cast<double>(valn) + static_cast<double>(newNames.size());
+    if (!OutputFits(rows * columns * kCellBytes, s.memoryLimit)) {
+        r.message = TooLargeMessage(rows, columns);
+        return r;
+    }
+    VectorData& out = r.output;
+    StartOutput(region, newNames, groups, miss, out);
 
     // The statistics, region figure by region figure: one collection serves
     // every variable and group.
-    const double total = static_cast<double>(plan.size()) * objn * groups;
+    const double total = static_cast<double>(plan.size()) * objn * groups.count;
     double counter = 0;
+    std::vector<int> within;
     std::vector<double> values;
     std::vector<Tally> tallies;
     for (const Planned& p : plan) tallies.emplace_back(p.var.categories ? p.var.list.size() : 0);
@@ -322,18 +378,18 @@ FigureAggregationResult AggregateAroundFigures(const SpatialSet& source, const V
             r.output.clear();
             return r;
         }
-        for (int g = 1; g <= groups; ++g) {
-            const int row = (j - 1) * groups + g;
+        for (int g = 1; g <= groups.count; ++g) {
+            const int row = (j - 1) * groups.count + g;
+            auto member = [&](int i) { return !grouped || groups.itemGroup[static_cast<std::size_t>(i)] == g - 1; };
             for (std::size_t v = 0; v < plan.size(); ++v) {
-                Planned& p = plan[v];
-                const int col = valn + p.first + 1;
-                auto member = [&](int i) { return !grouped || itemGroup[static_cast<std::size_t>(i)] == g - 1; };
+                const Planned& p = plan[v];
                 if (p.kind == Planned::Summary) {
                     values.clear();
                     for (int i : within)
                         if (member(i) && p.var.present[static_cast<std::size_t>(i)])
                             values.push_back(p.var.number[static_cast<std::size_t>(i)]);
                     const auto texts = SummaryTexts(values, miss);
+                    const int col = valn + p.first + 1;
                     for (int c = 0; c < 5; ++c) out.setVal(row, col + c, texts[static_cast<std::size_t>(c)]);
                 } else {
                     Tally& tally = tallies[v];
@@ -342,21 +398,7 @@ FigureAggregationResult AggregateAroundFigures(const SpatialSet& source, const V
                         const int c = p.var.category[static_cast<std::size_t>(i)];
                         if (c >= 0 && member(i)) tally.add(c);
                     }
-                    if (p.kind == Planned::Frequencies) {
-                        for (int c = 0; c < p.columns; ++c) out.setVal(row, col + c, " 0");
-                        for (int c : tally.met()) {
-                            const int fc = p.freqColumn[static_cast<std::size_t>(c)];
-                            if (fc >= 0) out.setVal(row, valn + fc + 1, NumberText(tally.count(c)));
-                        }
-                    } else if (p.kind == Planned::Order) {
-                        const OrderStats o = OrderStatistics(p.var.list, tally, -1, miss);
-                        out.setVal(row, col, o.q1);
-                        out.setVal(row, col + 1, o.median);
-                        out.setVal(row, col + 2, o.q3);
-                        out.setVal(row, col + 3, o.mode);
-                    } else {
-                        out.setVal(row, col, TextMode(p.var.list, tally, miss));
-                    }
+                    WriteCategoryStatistics(p, tally, valn, miss, row, out);
                 }
                 counter += 1;
                 progress(NumberText(Int(counter / total * 10000) / 100) + "%");

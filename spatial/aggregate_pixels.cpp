@@ -366,21 +366,9 @@ struct Planned {
     std::vector<char> seen;
 };
 
-}  // namespace
-
-PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const RasterData& region,
-                                             const PixelAggregationSettings& s, const Feedback& progress) {
-    PixelAggregationResult r;
-    double d = 0;
-    if (!StrictNumber(s.distance, d)) {
-        r.message = "集計する距離が数値ではありません";
-        return r;
-    }
-    if (!source.present()) return r;
-    const SourceItems items(source);
-    const std::string& miss = s.missvalue;
-
-    std::vector<Planned> plan;
+// The chosen variables with their statistic and category lists; the message
+// that stops the run, or empty.
+std::string PlanVariables(const SourceItems& items, const PixelAggregationSettings& s, std::vector<Planned>& plan) {
     for (const std::string& name : s.variables) {
         Planned p;
         if (IsTextVariable(name)) {
@@ -392,47 +380,42 @@ PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const Ras
             p.kind = kinds[static_cast<int>(s.numeric)];
         }
         const bool categories = p.kind >= Planned::Frequencies;
-        std::string m = PrepareVariable(items, name, categories, true, miss, p.var);
-        if (!m.empty()) {
-            r.message = m;
-            return r;
-        }
+        std::string m = PrepareVariable(items, name, categories, true, s.missvalue, p.var);
+        if (!m.empty()) return m;
         plan.push_back(std::move(p));
     }
+    return {};
+}
 
-    const int px = region.pixelx(), py = region.pixely();
-    std::vector<double> ys;
-    for (int row = 1; row <= py; ++row) ys.push_back(region.centreY(row));
-    PixelCollector collector(source, items, d, std::move(ys));
-    std::vector<int> within;
-
-    // Frequency columns that no pixel counts go; a first pass finds the
-    // categories that any pixel collects.
+// The categories of the frequency variables that any pixel collects
+// (p.seen), so that the frequency columns no pixel counts go.
+GeoFault FindSeenCategories(PixelCollector& collector, const RasterData& region, std::vector<Planned>& plan) {
     bool anyFrequencies = false;
     for (Planned& p : plan) {
         if (p.kind != Planned::Frequencies) continue;
         anyFrequencies = true;
         p.seen.assign(static_cast<std::size_t>(p.var.list.size()), 0);
     }
-    if (anyFrequencies) {
-        for (int m = 1; m <= px; ++m) {
-            for (int row = 1; row <= py; ++row) {
-                if (GeoFault f = collector.collect(region.centreX(m), row, within); Failed(f)) {
-                    r.message = GeoFaultStop(f).message;
-                    return r;
-                }
-                for (Planned& p : plan) {
-                    if (p.seen.empty()) continue;
-                    for (int i : within) {
-                        const int c = p.var.category[static_cast<std::size_t>(i)];
-                        if (c >= 0) p.seen[static_cast<std::size_t>(c)] = 1;
-                    }
+    if (!anyFrequencies) return GeoFault::None;
+    std::vector<int> within;
+    for (int m = 1; m <= region.pixelx(); ++m) {
+        for (int row = 1; row <= region.pixely(); ++row) {
+            if (GeoFault f = collector.collect(region.centreX(m), row, within); Failed(f)) return f;
+            for (Planned& p : plan) {
+                if (p.seen.empty()) continue;
+                for (int i : within) {
+                    const int c = p.var.category[static_cast<std::size_t>(i)];
+                    if (c >= 0) p.seen[static_cast<std::size_t>(c)] = 1;
                 }
             }
         }
     }
+    return GeoFault::None;
+}
 
-    // Column plan.
+// The names of the new columns, variable by variable (each Planned learns
+// its first column and its count).
+std::vector<std::string> PlanColumns(std::vector<Planned>& plan, double d) {
     const std::string t = DistanceText(d);
     std::vector<std::string> newNames;
     for (Planned& p : plan) {
@@ -462,6 +445,88 @@ PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const Ras
         }
         p.columns = static_cast<int>(newNames.size()) - p.first;
     }
+    return newNames;
+}
+
+// Means and counts over a raster source come from sums along the rows where
+// they give the same doubles as adding the values one by one: the sums of
+// every such variable (null for the others), whose values they replace.
+// Whether every variable is summed so.
+bool PrepareRowSums(const SpatialSet& source, const SourceItems& items, double windowCells, std::vector<Planned>& plan,
+                    std::vector<std::unique_ptr<RowSums>>& rowSums) {
+    rowSums.resize(plan.size());
+    bool everyByRows = true;
+    for (std::size_t v = 0; v < plan.size(); ++v) {
+        const Planned& p = plan[v];
+        if (source.raster && (p.kind == Planned::Mean || p.kind == Planned::Count))
+            rowSums[v] = RowSums::For(*source.raster, items, p.var, p.kind == Planned::Mean, windowCells);
+        if (!rowSums[v]) {
+            everyByRows = false;
+            continue;
+        }
+        // The sums replace the values.
+        decltype(plan[v].var.number)().swap(plan[v].var.number);
+        decltype(plan[v].var.present)().swap(plan[v].var.present);
+    }
+    return everyByRows;
+}
+
+// The statistics of one variable over the tallied categories into pixel
+// (row, m) of the output: frequencies, mode, median, quartiles or the text
+// mode.
+void WriteCategoryStatistics(const Planned& p, Tally& tally, int base, const std::string& miss, int row, int m,
+                             RasterData& out) {
+    const int col = base + p.first + 1;
+    const int skip = p.var.list.missing();
+    switch (p.kind) {
+        case Planned::Frequencies:
+            for (int c = 0; c < p.columns; ++c) out.setVal(col + c, row, m, " 0");
+            for (int c : tally.met()) {
+                const int fc = p.freqColumn[static_cast<std::size_t>(c)];
+                if (fc >= 0) out.setVal(base + fc + 1, row, m, NumberText(tally.count(c)));
+            }
+            break;
+        case Planned::Mode: out.setVal(col, row, m, OrderStatistics(p.var.list, tally, skip, miss).mode); break;
+        case Planned::Median: out.setVal(col, row, m, OrderStatistics(p.var.list, tally, skip, miss).median); break;
+        case Planned::Quartiles: {
+            const OrderStats o = OrderStatistics(p.var.list, tally, skip, miss);
+            out.setVal(col, row, m, o.n >= 3 ? o.q1 : miss);
+            out.setVal(col + 1, row, m, o.median);
+            out.setVal(col + 2, row, m, o.n >= 3 ? o.q3 : miss);
+            break;
+        }
+        case Planned::TextMode: out.setVal(col, row, m, TextMode(p.var.list, tally, miss)); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const RasterData& region,
+                                             const PixelAggregationSettings& s, const Feedback& progress) {
+    PixelAggregationResult r;
+    double d = 0;
+    if (!StrictNumber(s.distance, d)) {
+        r.message = "集計する距離が数値ではありません";
+        return r;
+    }
+    if (!source.present()) return r;
+    const SourceItems items(source);
+    const std::string& miss = s.missvalue;
+
+    std::vector<Planned> plan;
+    r.message = PlanVariables(items, s, plan);
+    if (!r.message.empty()) return r;
+
+    const int px = region.pixelx(), py = region.pixely();
+    std::vector<double> ys;
+    for (int row = 1; row <= py; ++row) ys.push_back(region.centreY(row));
+    PixelCollector collector(source, items, d, std::move(ys));
+    if (GeoFault f = FindSeenCategories(collector, region, plan); Failed(f)) {
+        r.message = GeoFaultStop(f).message;
+        return r;
+    }
+    const std::vector<std::string> newNames = PlanColumns(plan, d);
 
     const double pixels = static_cast<double>(px) * py;
     const double columns = static_cast<double>(region.valn()) + static_cast<double>(newNames.size());
@@ -481,26 +546,13 @@ PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const Ras
 
     const double total = pixels;
     double counter = 0;
+    std::vector<int> within;
     std::vector<double> values;
     std::vector<Tally> tallies;
     for (const Planned& p : plan) tallies.emplace_back(p.var.categories ? p.var.list.size() : 0);
     int lastPct = -1;
-    // Means and counts over a raster source come from sums along the rows
-    // where they give the same doubles as adding the values one by one.
-    std::vector<std::unique_ptr<RowSums>> rowSums(plan.size());
-    bool everyByRows = true;
-    for (std::size_t v = 0; v < plan.size(); ++v) {
-        const Planned& p = plan[v];
-        if (source.raster && (p.kind == Planned::Mean || p.kind == Planned::Count))
-            rowSums[v] = RowSums::For(*source.raster, items, p.var, p.kind == Planned::Mean, collector.windowCells());
-        if (!rowSums[v]) {
-            everyByRows = false;
-            continue;
-        }
-        // The sums replace the values.
-        decltype(plan[v].var.number)().swap(plan[v].var.number);
-        decltype(plan[v].var.present)().swap(plan[v].var.present);
-    }
+    std::vector<std::unique_ptr<RowSums>> rowSums;
+    const bool everyByRows = PrepareRowSums(source, items, collector.windowCells(), plan, rowSums);
     const bool anyByRows = std::any_of(rowSums.begin(), rowSums.end(), [](const auto& p) { return p != nullptr; });
     std::vector<RowSpan> spans;
     std::string text;
@@ -516,7 +568,7 @@ PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const Ras
             }
             if (anyByRows) collector.spans(x, row, spans);
             for (std::size_t v = 0; v < plan.size(); ++v) {
-                Planned& p = plan[v];
+                const Planned& p = plan[v];
                 const int col = base + p.first + 1;
                 if (const RowSums* sums = rowSums[v].get()) {
                     std::int64_t n = 0, total = 0;
@@ -545,31 +597,7 @@ PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const Ras
                     const int c = p.var.category[static_cast<std::size_t>(i)];
                     if (c >= 0) tally.add(c);
                 }
-                const int skip = p.var.list.missing();
-                switch (p.kind) {
-                    case Planned::Frequencies:
-                        for (int c = 0; c < p.columns; ++c) out.setVal(col + c, row, m, " 0");
-                        for (int c : tally.met()) {
-                            const int fc = p.freqColumn[static_cast<std::size_t>(c)];
-                            if (fc >= 0) out.setVal(base + fc + 1, row, m, NumberText(tally.count(c)));
-                        }
-                        break;
-                    case Planned::Mode:
-                        out.setVal(col, row, m, OrderStatistics(p.var.list, tally, skip, miss).mode);
-                        break;
-                    case Planned::Median:
-                        out.setVal(col, row, m, OrderStatistics(p.var.list, tally, skip, miss).median);
-                        break;
-                    case Planned::Quartiles: {
-                        const OrderStats o = OrderStatistics(p.var.list, tally, skip, miss);
-                        out.setVal(col, row, m, o.n >= 3 ? o.q1 : miss);
-                        out.setVal(col + 1, row, m, o.median);
-                        out.setVal(col + 2, row, m, o.n >= 3 ? o.q3 : miss);
-                        break;
-                    }
-                    case Planned::TextMode: out.setVal(col, row, m, TextMode(p.var.list, tally, miss)); break;
-                    default: break;
-                }
+                WriteCategoryStatistics(p, tally, base, miss, row, m, out);
             }
             counter += static_cast<double>(plan.size());
         }

@@ -119,55 +119,9 @@ std::string RowText(const std::vector<double>& r, int p, int j) {
     return line;
 }
 
-}  // namespace
-
-PrincipalAxis FirstPrincipalAxis(const std::vector<double>& matrix, int p) {
-    PrincipalAxis out;
-    if (p <= 0) return out;
-    std::vector<double> a = matrix, v;
-    Jacobi(a, v, p);
-    auto vec = [&](int r, int c) { return v[static_cast<std::size_t>(r * p + c)]; };
-    double top = a[0];
-    for (int i = 1; i < p; ++i) top = std::max(top, a[static_cast<std::size_t>(i * p + i)]);
-    std::vector<int> space;
-    for (int i = 0; i < p; ++i)
-        if (std::fabs(a[static_cast<std::size_t>(i * p + i)] - top) <=
-            kRepeatedEigenvalue * std::max(1.0, std::fabs(top)))
-            space.push_back(i);
-    std::vector<double> axis(static_cast<std::size_t>(p), 0.0);
-    for (int unit = 0; unit < p; ++unit) {
-        std::fill(axis.begin(), axis.end(), 0.0);
-        for (int i : space) {
-            double coef = vec(unit, i);
-            for (int r = 0; r < p; ++r) axis[static_cast<std::size_t>(r)] += coef * vec(r, i);
-        }
-        double len = std::sqrt(std::inner_product(axis.begin(), axis.end(), axis.begin(), 0.0));
-        if (len > 1e-8) {
-            for (double& x : axis) x /= len;
-            break;
-        }
-    }
-    // The largest component (the first of equal ones) points the axis.
-    int lead = 0;
-    for (int r = 1; r < p; ++r)
-        if (std::fabs(axis[static_cast<std::size_t>(r)]) > std::fabs(axis[static_cast<std::size_t>(lead)]) + 1e-12)
-            lead = r;
-    if (axis[static_cast<std::size_t>(lead)] < 0)
-        for (double& x : axis) x = -x;
-    out.axis = std::move(axis);
-    out.eigenvalue = top;
-    return out;
-}
-
-std::vector<int> DivideGroup(const DivisionGroup& group, const DivisionSettings& settings,
-                             std::vector<std::string>& log, const Feedback& progress) {
-    const int p = static_cast<int>(group.variables.size());
-    const int n = static_cast<int>(group.figures.size());
-    const int K = std::max(0, settings.cuts);
-    std::vector<int> result(static_cast<std::size_t>(n), 0);
-    if (p < 1 || n < 2) return result;
-
-    // Standardised values and the matrix R.
+// The standardised values z[j][i] of the group: mean 0 and sample standard
+// deviation 1 for every variable.
+std::vector<std::vector<double>> Standardise(const DivisionGroup& group, int p, int n) {
     std::vector<std::vector<double>> z(static_cast<std::size_t>(p), std::vector<double>(static_cast<std::size_t>(n)));
     for (int j = 0; j < p; ++j) {
         const auto& x = group.values[static_cast<std::size_t>(j)];
@@ -181,6 +135,11 @@ std::vector<int> DivideGroup(const DivisionGroup& group, const DivisionSettings&
         for (int i = 0; i < n; ++i)
             z[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] = (x[static_cast<std::size_t>(i)] - mean) / sd;
     }
+    return z;
+}
+
+// The correlation matrix R (p x p, row-major) of standardised values.
+std::vector<double> CorrelationMatrix(const std::vector<std::vector<double>>& z, int p, int n) {
     std::vector<double> R(static_cast<std::size_t>(p * p), 0.0);
     for (int j = 0; j < p; ++j)
         for (int k = 0; k < p; ++k) {
@@ -194,76 +153,93 @@ std::vector<int> DivideGroup(const DivisionGroup& group, const DivisionSettings&
                      z[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)];
             R[static_cast<std::size_t>(j * p + k)] = s / n;
         }
-    if (settings.details) {
-        log.push_back("相関係数行列（順番は上記の変数リストとおなじ）");
-        for (int j = 0; j < p; ++j) log.push_back(RowText(R, p, j));
-    }
+    return R;
+}
 
-    PrincipalAxis pa = FirstPrincipalAxis(R, p);
-    const std::vector<double>& v = pa.axis;
+// The score of every figure on the axis v.
+std::vector<double> AxisScores(const std::vector<std::vector<double>>& z, const std::vector<double>& v, int p, int n) {
     std::vector<double> score(static_cast<std::size_t>(n), 0.0);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < p; ++j)
             score[static_cast<std::size_t>(i)] +=
                 z[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] * v[static_cast<std::size_t>(j)];
-    log.push_back("寄与率　　：" + NumberText(std::fabs(pa.eigenvalue) / p * 100) + " %");
+    return score;
+}
 
-    if (settings.details) {
-        log.push_back(" ");
-        log.push_back("変数の固有ベクトル");
-        std::vector<int> order(static_cast<std::size_t>(p));
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return v[static_cast<std::size_t>(a)] > v[static_cast<std::size_t>(b)]; });
-        for (int j : order)
-            log.push_back(group.variables[static_cast<std::size_t>(j)] + " " +
-                          NumberText(v[static_cast<std::size_t>(j)]));
-        log.push_back(" ");
-        log.push_back("サンプルのスコア");
-        std::vector<int> byScore(static_cast<std::size_t>(n));
-        std::iota(byScore.begin(), byScore.end(), 0);
-        std::stable_sort(byScore.begin(), byScore.end(), [&](int a, int b) {
-            return score[static_cast<std::size_t>(a)] > score[static_cast<std::size_t>(b)];
+// The details of the ordination: the variables by their component of the
+// axis and the figures by their score, each from the largest down.
+void LogOrdination(const DivisionGroup& group, const std::vector<double>& v, const std::vector<double>& score,
+                   std::vector<std::string>& log) {
+    const int p = static_cast<int>(v.size());
+    const int n = static_cast<int>(score.size());
+    log.push_back(" ");
+    log.push_back("変数の固有ベクトル");
+    std::vector<int> order(static_cast<std::size_t>(p));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return v[static_cast<std::size_t>(a)] > v[static_cast<std::size_t>(b)]; });
+    for (int j : order)
+        log.push_back(group.variables[static_cast<std::size_t>(j)] + " " + NumberText(v[static_cast<std::size_t>(j)]));
+    log.push_back(" ");
+    log.push_back("サンプルのスコア");
+    std::vector<int> byScore(static_cast<std::size_t>(n));
+    std::iota(byScore.begin(), byScore.end(), 0);
+    std::stable_sort(byScore.begin(), byScore.end(), [&](int a, int b) {
+        return score[static_cast<std::size_t>(a)] > score[static_cast<std::size_t>(b)];
+    });
+    for (int i : byScore)
+        log.push_back(group.figures[static_cast<std::size_t>(i)] + " " +
+                      NumberText(score[static_cast<std::size_t>(i)]));
+    log.push_back(" ");
+}
+
+// The scores placed on the 101 positions of their range: each figure's
+// position, the figures in order of position, their scores in that order
+// and where each position starts among them (kSpan + 1 entries).
+struct Positions {
+    std::vector<int> pos, byPos;
+    std::vector<double> sorted;
+    std::vector<int> start;
+
+    Positions(const std::vector<double>& score, double smin, double range) {
+        const int n = static_cast<int>(score.size());
+        pos.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            pos[static_cast<std::size_t>(i)] =
+                static_cast<int>(Int((score[static_cast<std::size_t>(i)] - smin) / range * 100));
+        byPos.resize(static_cast<std::size_t>(n));
+        std::iota(byPos.begin(), byPos.end(), 0);
+        std::stable_sort(byPos.begin(), byPos.end(), [&](int a, int b) {
+            return pos[static_cast<std::size_t>(a)] < pos[static_cast<std::size_t>(b)];
         });
-        for (int i : byScore)
-            log.push_back(group.figures[static_cast<std::size_t>(i)] + " " +
-                          NumberText(score[static_cast<std::size_t>(i)]));
-        log.push_back(" ");
+        sorted.resize(static_cast<std::size_t>(n));
+        start.assign(RangeStats::kSpan + 1, n);
+        for (int r = n - 1; r >= 0; --r) {
+            int i = byPos[static_cast<std::size_t>(r)];
+            sorted[static_cast<std::size_t>(r)] = score[static_cast<std::size_t>(i)];
+            for (int q = pos[static_cast<std::size_t>(i)]; q >= 0 && start[static_cast<std::size_t>(q)] > r; --q)
+                start[static_cast<std::size_t>(q)] = r;
+        }
+        for (int q = RangeStats::kSpan - 1; q >= 0; --q)
+            start[static_cast<std::size_t>(q)] =
+                std::min(start[static_cast<std::size_t>(q)], start[static_cast<std::size_t>(q + 1)]);
     }
+};
 
-    const double smin = *std::min_element(score.begin(), score.end());
-    const double smax = *std::max_element(score.begin(), score.end());
-    if (!(smax > smin)) {
-        // No position can be given on an axis of zero length.
-        log.push_back("分割せず");
-        log.push_back("　");
-        return result;
-    }
-    const double range = smax - smin;
-    const double floor = range / 10000;
-    std::vector<int> pos(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        pos[static_cast<std::size_t>(i)] =
-            static_cast<int>(Int((score[static_cast<std::size_t>(i)] - smin) / range * 100));
+// The best cut set of the search: the cuts, the score of the criterion
+// (below 1e30 once a cut set was scored) and the smallest scores of the
+// normal and the uniform model.
+struct BestCuts {
+    std::vector<int> cuts;
+    double criterion = 1e30;
+    double normal = 1e300, uniform = 1e300;
+};
 
-    // The figures in order of position, and where each position starts.
-    std::vector<int> byPos(static_cast<std::size_t>(n));
-    std::iota(byPos.begin(), byPos.end(), 0);
-    std::stable_sort(byPos.begin(), byPos.end(),
-                     [&](int a, int b) { return pos[static_cast<std::size_t>(a)] < pos[static_cast<std::size_t>(b)]; });
-    std::vector<double> sorted(static_cast<std::size_t>(n));
-    std::vector<int> start(RangeStats::kSpan + 1, n);
-    for (int r = n - 1; r >= 0; --r) {
-        int i = byPos[static_cast<std::size_t>(r)];
-        sorted[static_cast<std::size_t>(r)] = score[static_cast<std::size_t>(i)];
-        for (int q = pos[static_cast<std::size_t>(i)]; q >= 0 && start[static_cast<std::size_t>(q)] > r; --q)
-            start[static_cast<std::size_t>(q)] = r;
-    }
-    for (int q = RangeStats::kSpan - 1; q >= 0; --q)
-        start[static_cast<std::size_t>(q)] =
-            std::min(start[static_cast<std::size_t>(q)], start[static_cast<std::size_t>(q + 1)]);
-    const RangeStats ranges(sorted, start);
-
+// The exhaustive search over the cut sets of the positions: one pass with
+// the uniform model for the likelihood ratio, then one with the normal model.
+BestCuts SearchCuts(const RangeStats& ranges, const DivisionSettings& settings, int n, double floor,
+                    const Feedback& progress) {
+    const int K = std::max(0, settings.cuts);
     const int m = K + 1;
     const int minCount = settings.equalDeviation ? 1 : 2;
     const double lnC = 0.5 * std::log(6.283184);
@@ -314,6 +290,7 @@ std::vector<int> DivideGroup(const DivisionGroup& group, const DivisionSettings&
         } while (K > 0 && NextCutSet(c));
     };
 
+    BestCuts found;
     const bool ratio = settings.criterion == DivisionCriterion::LikelihoodRatio;
     double bestU = 1e300;
     if (ratio)
@@ -363,36 +340,127 @@ std::vector<int> DivideGroup(const DivisionGroup& group, const DivisionSettings&
         }
         if (N < bestN) bestN = N;
     });
+    found.cuts = std::move(bestCuts);
+    found.criterion = best;
+    found.normal = bestN;
+    found.uniform = bestU;
+    return found;
+}
 
-    if (ratio) {
-        log.push_back("分割数と最大対数尤度");
-        log.push_back("分割数　正規分布　一様分布　最大対数尤度の差");
-        for (int r = 1; r <= m; ++r) {
-            double nStar = r == m ? bestN : 1e300, uStar = r == m ? bestU : 1e300;
-            log.push_back(NumberText(r) + " " + NumberText(-nStar) + " " + NumberText(-uStar) + " " +
-                          NumberText(uStar - nStar));
-        }
-        log.push_back(" ");
+// The table of the likelihood ratio: the best scores of the two models by
+// the number of subgroups.
+void LogLikelihoodRatio(int m, double bestN, double bestU, std::vector<std::string>& log) {
+    log.push_back("分割数と最大対数尤度");
+    log.push_back("分割数　正規分布　一様分布　最大対数尤度の差");
+    for (int r = 1; r <= m; ++r) {
+        double nStar = r == m ? bestN : 1e300, uStar = r == m ? bestU : 1e300;
+        log.push_back(NumberText(r) + " " + NumberText(-nStar) + " " + NumberText(-uStar) + " " +
+                      NumberText(uStar - nStar));
     }
+    log.push_back(" ");
+}
+
+// The subgroups of the cut set with their score ranges and counts in the
+// log; result receives the subgroup of every figure.
+void ApplyCuts(const RangeStats& ranges, const std::vector<int>& cuts, const std::vector<int>& pos, double smin,
+               double smax, std::vector<std::string>& log, std::vector<int>& result) {
+    const int K = static_cast<int>(cuts.size());
+    const double range = smax - smin;
+    int a = 0;
+    for (int k = 0; k <= K; ++k) {
+        int b = k < K ? cuts[static_cast<std::size_t>(k)] : RangeStats::kSpan - 1;
+        double lower = k == 0 ? smin : smin + a / 100.0 * range;
+        double upper = k < K ? smin + b / 100.0 * range : smax;
+        log.push_back("グループ" + std::to_string(k) + "     from " + NumberText(lower) + " to " + NumberText(upper) +
+                      ":  " + NumberText(ranges.count[ranges.at(a, b)]));
+        a = b;
+    }
+    for (std::size_t i = 0; i < pos.size(); ++i) {
+        int below = 0;
+        for (int c : cuts) below += c <= pos[i];
+        result[i] = below;
+    }
+}
+
+}  // namespace
+
+PrincipalAxis FirstPrincipalAxis(const std::vector<double>& matrix, int p) {
+    PrincipalAxis out;
+    if (p <= 0) return out;
+    std::vector<double> a = matrix, v;
+    Jacobi(a, v, p);
+    auto vec = [&](int r, int c) { return v[static_cast<std::size_t>(r * p + c)]; };
+    double top = a[0];
+    for (int i = 1; i < p; ++i) top = std::max(top, a[static_cast<std::size_t>(i * p + i)]);
+    std::vector<int> space;
+    for (int i = 0; i < p; ++i)
+        if (std::fabs(a[static_cast<std::size_t>(i * p + i)] - top) <=
+            kRepeatedEigenvalue * std::max(1.0, std::fabs(top)))
+            space.push_back(i);
+    std::vector<double> axis(static_cast<std::size_t>(p), 0.0);
+    for (int unit = 0; unit < p; ++unit) {
+        std::fill(axis.begin(), axis.end(), 0.0);
+        for (int i : space) {
+            double coef = vec(unit, i);
+            for (int r = 0; r < p; ++r) axis[static_cast<std::size_t>(r)] += coef * vec(r, i);
+        }
+        double len = std::sqrt(std::inner_product(axis.begin(), axis.end(), axis.begin(), 0.0));
+        if (len > 1e-8) {
+            for (double& x : axis) x /= len;
+            break;
+        }
+    }
+    // The largest component (the first of equal ones) points the axis.
+    int lead = 0;
+    for (int r = 1; r < p; ++r)
+        if (std::fabs(axis[static_cast<std::size_t>(r)]) > std::fabs(axis[static_cast<std::size_t>(lead)]) + 1e-12)
+            lead = r;
+    if (axis[static_cast<std::size_t>(lead)] < 0)
+        for (double& x : axis) x = -x;
+    out.axis = std::move(axis);
+    out.eigenvalue = top;
+    return out;
+}
+
+std::vector<int> DivideGroup(const DivisionGroup& group, const DivisionSettings& settings,
+                             std::vector<std::string>& log, const Feedback& progress) {
+    const int p = static_cast<int>(group.variables.size());
+    const int n = static_cast<int>(group.figures.size());
+    const int K = std::max(0, settings.cuts);
+    std::vector<int> result(static_cast<std::size_t>(n), 0);
+    if (p < 1 || n < 2) return result;
+
+    const std::vector<std::vector<double>> z = Standardise(group, p, n);
+    const std::vector<double> R = CorrelationMatrix(z, p, n);
+    if (settings.details) {
+        log.push_back("相関係数行列（順番は上記の変数リストとおなじ）");
+        for (int j = 0; j < p; ++j) log.push_back(RowText(R, p, j));
+    }
+
+    PrincipalAxis pa = FirstPrincipalAxis(R, p);
+    const std::vector<double> score = AxisScores(z, pa.axis, p, n);
+    log.push_back("寄与率　　：" + NumberText(std::fabs(pa.eigenvalue) / p * 100) + " %");
+    if (settings.details) LogOrdination(group, pa.axis, score, log);
+
+    const double smin = *std::min_element(score.begin(), score.end());
+    const double smax = *std::max_element(score.begin(), score.end());
+    if (!(smax > smin)) {
+        // No position can be given on an axis of zero length.
+        log.push_back("分割せず");
+        log.push_back("　");
+        return result;
+    }
+    const double range = smax - smin;
+    const Positions positions(score, smin, range);
+    const RangeStats ranges(positions.sorted, positions.start);
+
+    const BestCuts best = SearchCuts(ranges, settings, n, range / 10000, progress);
+    if (settings.criterion == DivisionCriterion::LikelihoodRatio)
+        LogLikelihoodRatio(K + 1, best.normal, best.uniform, log);
 
     log.push_back("分割結果 ");
     log.push_back("第１主成分値範囲  　 サンプル数");
-    if (best < 1e30) {
-        int a = 0;
-        for (int k = 0; k < m; ++k) {
-            int b = k < K ? bestCuts[static_cast<std::size_t>(k)] : RangeStats::kSpan - 1;
-            double lower = k == 0 ? smin : smin + a / 100.0 * range;
-            double upper = k < K ? smin + b / 100.0 * range : smax;
-            log.push_back("グループ" + std::to_string(k) + "     from " + NumberText(lower) + " to " +
-                          NumberText(upper) + ":  " + NumberText(ranges.count[ranges.at(a, b)]));
-            a = b;
-        }
-        for (int i = 0; i < n; ++i) {
-            int below = 0;
-            for (int c : bestCuts) below += c <= pos[static_cast<std::size_t>(i)];
-            result[static_cast<std::size_t>(i)] = below;
-        }
-    }
+    if (best.criterion < 1e30) ApplyCuts(ranges, best.cuts, positions.pos, smin, smax, log, result);
     for (int r = 0; r < 3; ++r) log.push_back(" ");
     return result;
 }
