@@ -172,6 +172,7 @@ void assignment::Command1_Click() {
         if (ShowIfStopped(ReadVectorFile(read.lock, *weights, read.file(weight_in_.path(), "temp1.tmp")))) return;
         weights_ = std::move(weights);
     }
+    read.done();
     Label18.setCaption(kDoneComplete);
 }
 
