@@ -67,7 +67,6 @@ bool LoadVectorFile(VectorData& d, const LoadVectorRequest& request) {
     o.skipFigureChecks = SkipChecksOf(request.check100);
     o.vectorTexts = request.vectorTexts;
     o.progress = ProgressOf(request.progress);
-    // The windows that test the type themselves leave the label at " 0 %".
     if (request.guarded) o.typeRefusal = OnlyType("vector");
     const FileReadStatus read = ReadVectorFile(frame.lock, d, o);
     ShowIfStopped(read);

@@ -191,7 +191,7 @@ StatsRead StatsReadOf(const FileListTrio& files, CommandButton& button, Label& p
                       const CheckBox& check100, const std::string& missvalue);
 
 // Plain form: caption "読込中" while reading, the idle caption given back
-// however the read ends, the label left at " 0 %" after a failure.
+// however the read ends, the label emptied after a failure.
 bool LoadVectorFilePlain(VectorData& d, const StatsRead& read);
 // Guarded form: nothing happens with an empty name; a first field other than
 // "vector" is refused with "ファイルのタイプがvectorではありません" before the
