@@ -87,7 +87,7 @@ void Zukeikika::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command4, "実行中", "実行");
-    Label18.setCaption(PercentText(0));
+    RunLabel status(Label18);
     const std::string folder = Dir2.path(), name = Text11.text(), path = JoinPath(folder, name);
     std::string first;
     if (!ReadFirstField(path, first)) {
@@ -109,7 +109,7 @@ void Zukeikika::Command4_Click() {
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
     if (ShowIfStopped(TrimmedCopy(d, path, ctx))) return;
-    Label18.setCaption(kDoneShort);
+    status.end();
 }
 
 }  // namespace tv

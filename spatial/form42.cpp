@@ -83,7 +83,7 @@ void Form42::Command4_Click() {
     const std::shared_ptr<const VectorData> region = sets_.region.vector;
     if (!source.present() || !region) return;
     RunButtonScope busy(Command4, "実行中", "実行");
-    Label11.setCaption(PercentText(0));
+    RunLabel status(Label11);
     FigureAggregationResult r = AggregateAroundFigures(source, *region, settings(), LabelFeedback(Label11));
     if (r.groupDropped) Text2.setText("");
     if (!r.ok) {
@@ -94,7 +94,7 @@ void Form42::Command4_Click() {
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
     if (ShowIfStopped(TrimmedCopy(r.output, in2_.path(), ctx, "temp3.csv"))) return;
-    Label11.setCaption(kDoneShort);
+    status.end();
 }
 
 }  // namespace tv

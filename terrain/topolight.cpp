@@ -208,7 +208,7 @@ void TopoLight::Command4_Click() {
         return;
     }
     RunButtonScope busy(Command4, "実行中", "実行");
-    Label11.setCaption(PercentText(0));
+    RunLabel status(Label11);
     Feedback progress = LabelFeedback(Label11);
     RasterData out;
     TopoLightResult r = TopoLightRun(data_, s, out, progress);
@@ -220,7 +220,7 @@ void TopoLight::Command4_Click() {
     ctx.missvalue = missvalue;
     ctx.progress = progress;
     if (ShowIfStopped(RasterFileWrite(trio_.path(), out, ctx))) return;
-    Label11.setCaption(kDoneShort);
+    status.end();
 }
 
 void TopoLight::Command5_Click() { CloseTool(*this); }
