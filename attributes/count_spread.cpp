@@ -192,7 +192,7 @@ void CountSpread::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command4, "実行中", "実行");
-    Label11.setCaption(PercentText(0));
+    RunLabel status(Label11);
 
     VectorData out;
     CountSpreadResult r = CountSpreadData(data_, opt, out);
@@ -210,7 +210,7 @@ void CountSpread::Command4_Click() {
     ctx.progress = WindowFeedback();
     if (ShowIfStopped(OutputTargetCheck(out_.path()))) return;
     if (ShowIfStopped(VectorFileWrite(out_.path(), out, ctx))) return;
-    Label11.setCaption(kDoneShort);
+    status.end();
 }
 
 }  // namespace tv

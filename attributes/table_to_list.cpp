@@ -194,7 +194,7 @@ void TableToList::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command4, "実行中", "変換実行");
-    Label11.setCaption(PercentText(0));
+    RunLabel status(Label11);
 
     TableToListOptions opt;
     const NameLookup index(data_);
@@ -223,7 +223,7 @@ void TableToList::Command4_Click() {
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
     if (ShowIfStopped(TrimmedCopy(out, out_.path(), ctx))) return;
-    Label11.setCaption(kDoneShort);
+    status.end();
 }
 
 }  // namespace tv

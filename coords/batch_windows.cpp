@@ -143,7 +143,7 @@ void IdoPoint::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command1, "変換中", "変換実行");
-    Label11.setCaption(PercentText(0));
+    RunLabel status(Label11);
     LatLongs at;
     const LatLongColumns columns{Text3.text(), Text4.text(), Text5.text(), Text6.text(), Text8.text(), Text9.text()};
     if (RunStatus r = ReadLatLongs(data_, columns, at); !r) return WarningBox(r.message);
@@ -152,8 +152,11 @@ void IdoPoint::Command1_Click() {
     VectorData out;
     GeoPointsToPlane(data_, at, origin, block.ellipsoid(), out, LabelFeedback(Label11));
     out.comment = "外部ファイル　" + ProjectionComment(block.ellipsoid(), origin);
-    if (!WriteConverted(out, out_.path(), readFrom_, missvalue, Label11)) return;
-    Label11.setCaption(kDoneComplete);
+    if (!WriteConverted(out, out_.path(), readFrom_, missvalue, Label11)) {
+        status.end(kNotWritten);
+        return;
+    }
+    status.end(kDoneComplete);
 }
 
 // ====================================================================== PubGrid
@@ -253,7 +256,7 @@ void PubGrid::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command1, "変換中", "変換実行");
-    Label11.setCaption(PercentText(0));
+    RunLabel status(Label11);
     const bool polygons = !Option1.value();
     if (Text3.text().empty()) return;
     const int column = AttributeIndex(data_, Text3.text());
@@ -265,8 +268,11 @@ void PubGrid::Command1_Click() {
     VectorData out;
     MeshCellsToPlane(data_, column, cells, polygons, origin, block.ellipsoid(), out, LabelFeedback(Label11));
     out.comment = "外部ファイル[" + Text7.text() + "] " + ProjectionComment(block.ellipsoid(), origin);
-    if (!WriteConverted(out, out_.path(), readFrom_, missvalue, Label11)) return;
-    Label11.setCaption(kDoneComplete);
+    if (!WriteConverted(out, out_.path(), readFrom_, missvalue, Label11)) {
+        status.end(kNotWritten);
+        return;
+    }
+    status.end(kDoneComplete);
 }
 
 }  // namespace tv

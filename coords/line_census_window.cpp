@@ -139,12 +139,12 @@ void LineCensus::Command4_Click() {
     const int name = AttributeIndex(table_, Text3.text());
     if (along == 0 || across == 0 || name == 0) return WarningBox("変数名が正しくありません");
     RunButtonScope busy(Command4, "実行中", "実行");
-    Label11.setCaption(PercentText(0));
+    RunLabel status(Label11);
     CensusPlacement at;
     PlaceIndividuals(table_, lines_, along, across, name, at, LabelFeedback(Label11));
     if (RunStatus r = WriteCensusPoints(CensusOutputPath(Dir1.path(), Text7.text()), table_, lines_.comment, at); !r)
         return WarningBox(r.message);
-    Label11.setCaption(kDoneShort);
+    status.end();
 }
 
 }  // namespace tv

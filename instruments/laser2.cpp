@@ -228,32 +228,43 @@ void Laser2::Command1_Click() {
     const CanopyAreaRead area = ReadCanopyArea({Text4.text(), Text5.text(), Text6.text(), Text7.text(), Text8.text(),
                                                 Text9.text(), Text10.text(), Text11.text(), Text12.text()});
     if (!area) {
-        WarningBox(area.message);
+        refuse(area.message);
         return;
     }
     double maxDist = 0, grCancel = 0;
     ScanSettings scan;
     if (!StrictNumber(Text25.text(), maxDist)) {
-        WarningBox("Max dist needs a number.");
+        refuse("Max dist needs a number.");
         return;
     }
     if (!StrictNumber(Text21.text(), grCancel)) {
-        WarningBox("Above the lowest hit needs a number.");
+        refuse("Above the lowest hit needs a number.");
         return;
     }
     if (!StrictNumber(Text23.text(), scan.MinSeg)) {
-        WarningBox("Min beam segment needs a number.");
+        refuse("Min beam segment needs a number.");
         return;
     }
     if (!RoundedWholeNumber(Text24.text(), scan.MaxTrial, 1e9) || scan.MaxTrial < 0) {
-        WarningBox("Max trial needs a whole number of 0 or more.");
+        refuse("Max trial needs a whole number of 0 or more.");
         return;
     }
     RunButtonScope busy(Command1, "Running", "Go");
     Run(area.area, maxDist, grCancel, scan);
 }
 
+void Laser2::clearCounts() {
+    for (TextBox* t : {&Text16, &Text17, &Text18, &Text19, &Text20}) t->setText("");
+}
+
+void Laser2::refuse(const std::string& message) {
+    WarningBox(message);
+    Text15.setText("");
+    clearCounts();
+}
+
 void Laser2::Run(const CanopyArea& area, double maxDist, double grCancel, const ScanSettings& scanTexts) {
+    clearCounts();
     // The four boxes as the run starts: a box changed during the run counts
     // from the next one, so the result file says what was used.
     const CanopyChecks atStart = checks();
@@ -283,6 +294,7 @@ void Laser2::Run(const CanopyArea& area, double maxDist, double grCancel, const 
         [this](long long n) { Text20.setText(PlainText(static_cast<double>(n))); }, feedback);
     if (!read) {
         Text15.setText(read.message);
+        clearCounts();
         return;
     }
     Text15.setText("File read finished");
@@ -290,12 +302,14 @@ void Laser2::Run(const CanopyArea& area, double maxDist, double grCancel, const 
     if (!atStart.fileDataOnly) {
         if (std::string m = link_.open(); !m.empty()) {
             Text15.setText(m);
+            clearCounts();
             return;
         }
         PortsClosed closed{link_};
         auto claim = link_.claim(InstrumentLink::kMount | InstrumentLink::kRangefinder);
         if (!claim) {
             Text15.setText(claim.refusal());
+            clearCounts();
             return;
         }
         Timer1.setInterval(1000);
@@ -305,6 +319,7 @@ void Laser2::Run(const CanopyArea& area, double maxDist, double grCancel, const 
         RawDataAppender out;
         if (!out.open(RawData)) {
             Text15.setText("Raw data file \"" + RawData + "\" cannot be opened.");
+            clearCounts();
             return;
         }
         LinkInstrument instrument(link_);

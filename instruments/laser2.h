@@ -102,6 +102,12 @@ private:
     CanopyChecks checks() const;
     // The run after its boxes were checked; the status line tells how it ended.
     void Run(const CanopyArea& area, double maxDist, double grCancel, const ScanSettings& scan);
+    // The counters of a run (voxel, beams, records), emptied as a run starts
+    // and when it stops before measuring.
+    void clearCounts();
+    // A run refused on its boxes: the message, and no status or count of an
+    // earlier run left.
+    void refuse(const std::string& message);
 
     InstrumentLink link_;
     CanopyFrame frame_;

@@ -12,6 +12,7 @@
 #include "core/numform.h"
 #include "core/rgb_image.h"
 #include "kit/label_feedback.h"
+#include "kit/log_list.h"
 #include "kit/picture_window.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
@@ -202,10 +203,8 @@ void Pelunor::Command1_Click() {
     const std::string projection = Option2.value()   ? Option2.caption()
                                    : Option3.value() ? Option3.caption()
                                                      : Option1.caption();
-    List1.addItem("画像ファイルのリスト：　" + s.listPath);
-    List1.addItem("結果収納ファイル：　" + s.resultPath);
-    List1.addItem("レンズ投影方式：　" + projection);
-    List1.addItem("　");
+    AppendLog(List1, {"画像ファイルのリスト：　" + s.listPath, "結果収納ファイル：　" + s.resultPath,
+                      "レンズ投影方式：　" + projection, "　"});
     result.writeLine("ファイル名, 白黒閾値, 相対光強度(%)");
     const std::vector<SkyPixel> sky = ProjectSkyPoints(GlobeDivePoints(s.points), s.circle);
     const Feedback feedback = WindowFeedback();
@@ -216,13 +215,13 @@ void Pelunor::Command1_Click() {
         if (!goOn) break;
         feedback.yield();
     }
-    List1.addItem("End");
+    AppendLog(List1, {"End"});
     if (!result.commit()) WarningBox("結果のファイルに書き込めません：" + s.resultPath);
 }
 
 bool Pelunor::analyse(const PelunorPhotoEntry& e, const PelunorSettings& s, const std::vector<SkyPixel>& sky,
                       std::vector<std::string>& resultLines) {
-    List1.addItem("画像ファイル名：　" + e.name);
+    AppendLog(List1, {"画像ファイル名：　" + e.name});
     BmpFileImage photo;
     bool reservedUsed = false;
     const BmpCheck check = ReadBmpFile(e.name, photo, reservedUsed);
@@ -269,7 +268,7 @@ bool Pelunor::analyse(const PelunorPhotoEntry& e, const PelunorSettings& s, cons
         if (!s.keepPictures || bwPath != bwName) RemoveFile(bwPath);
     }
     resultLines = PhotoResultLines(e.name, r);
-    List1.addItem(PhotoLogLine(r));
+    AppendLog(List1, {PhotoLogLine(r)});
     return true;
 }
 

@@ -66,27 +66,39 @@ const char* SpreadBox(SpreadOption o) {
     return nullptr;
 }
 
+// The column of a bound variable named in `box`, or the refusal that says
+// what is missing.
+int BoundColumn(const VectorData& d, const std::string& name, const char* box, std::string& refusal) {
+    if (name.empty()) {
+        refusal = std::string(box) + "を選んでください";
+        return 0;
+    }
+    const int k = AttributeIndex(d, name);
+    if (k == 0) refusal = std::string(box) + " " + name + " がファイルにありません";
+    return k;
+}
+
 }  // namespace
 
-AssignmentOutcome AssignmentRun(const VectorData* data, const VectorData* weights, const AssignmentRequest& r,
-                                std::vector<std::string>& log, const Feedback& feedback) {
+AssignmentOutcome PrepareAssignment(const VectorData* data, const AssignmentRequest& r, AssignmentPlan& plan) {
     if (r.individuals.empty()) return Refused("計算に使う属性変数（個体）を選んでください");
-    // A name that is not found stops the run without a word.
-    if (!data) return Refused({});
-    PresenceSettings ps;
+    if (!data) return Refused("先にファイルを読み込んでください");
+    PresenceSettings& ps = plan.presence;
+    ps = PresenceSettings{};
     ps.names = r.individuals;
     for (const std::string& name : r.individuals) {
         const int k = AttributeIndex(*data, name);
-        if (k == 0) return Refused({});
+        if (k == 0) return Refused("計算に使う属性変数 " + name + " がファイルにありません");
         ps.columns.push_back(k);
     }
-    const int upper = r.upperName.empty() ? 0 : AttributeIndex(*data, r.upperName);
-    const int lower = r.lowerName.empty() ? 0 : AttributeIndex(*data, r.lowerName);
-    if (upper == 0 || lower == 0) return Refused({});
-    PlaceBounds bounds;
+    std::string refusal;
+    const int upper = BoundColumn(*data, r.upperName, "上限配属数の変数", refusal);
+    if (upper == 0) return Refused(refusal);
+    const int lower = BoundColumn(*data, r.lowerName, "下限配属数の変数", refusal);
+    if (lower == 0) return Refused(refusal);
+    PlaceBounds& bounds = plan.bounds;
     if (std::string m = ReadBounds(*data, upper, lower, bounds); !m.empty()) return Refused(m);
 
-    std::string refusal;
     ps.useWeights = r.useWeights;
     if (r.useWeights && !BoxNumber(r.weightTop, "ウェイト幅の上限", ps.weightTop, refusal)) return Refused(refusal);
     ps.detail = r.detail;
@@ -94,21 +106,33 @@ AssignmentOutcome AssignmentRun(const VectorData* data, const VectorData* weight
     ps.spreadText = r.spreadText;
     if (const char* box = SpreadBox(r.spread); box && !BoxNumber(r.spreadText, box, ps.spreadValue, refusal))
         return Refused(refusal);
-    int candidates = 0;
+    plan.candidates = 0;
     if (r.combination) {
         double k = 0;
         if (!BoxNumber(r.candidates, "表示候補数", k, refusal)) return Refused(refusal);
         const std::int64_t whole = RoundHalfEvenInt(k);
         if (whole < 1 || whole > kMostCandidates)
             return Refused("表示候補数は 1 から " + std::to_string(kMostCandidates) + " までにしてください");
-        candidates = static_cast<int>(whole);
+        plan.candidates = static_cast<int>(whole);
     }
-    const int P = data->objn(), N = static_cast<int>(r.individuals.size());
-    if (P < 2) return Refused("図形（場所）が２個以上必要です");
+    const int N = static_cast<int>(r.individuals.size());
+    if (data->objn() < 2) return Refused("図形（場所）が２個以上必要です");
     if (r.combination)
         if (const double count = AssignmentsWithinBounds(bounds, N); count > kMostAssignments)
             return Refused(TooManyAssignmentsMessage(count));
+    return {};
+}
 
+AssignmentOutcome AssignmentRun(const VectorData* data, const VectorData* weights, const AssignmentRequest& r,
+                                std::vector<std::string>& log, const Feedback& feedback) {
+    AssignmentPlan plan;
+    if (AssignmentOutcome o = PrepareAssignment(data, r, plan); !o) return o;
+    return AssignmentRun(*data, weights, r, plan, log, feedback);
+}
+
+AssignmentOutcome AssignmentRun(const VectorData& data, const VectorData* weights, const AssignmentRequest& r,
+                                const AssignmentPlan& plan, std::vector<std::string>& log, const Feedback& feedback) {
+    const int P = data.objn();
     log.push_back("変数（個体）を図形（場所）に自動配属");
     log.push_back(" ");
     log.push_back("ファイル名：" + r.dataFile);
@@ -120,21 +144,24 @@ AssignmentOutcome AssignmentRun(const VectorData* data, const VectorData* weight
     }
 
     PresenceTable table;
-    if (PresenceResult m = BuildPresenceTable(*data, r.useWeights ? weights : nullptr, ps, table, log, feedback); !m)
+    if (PresenceResult m =
+            BuildPresenceTable(data, r.useWeights ? weights : nullptr, plan.presence, table, log, feedback);
+        !m)
         return Refused(m.message, m.clearLog);
 
     std::vector<std::string> places;
-    for (int p = 1; p <= P; ++p) places.emplace_back(data->objname(p));
+    for (int p = 1; p <= P; ++p) places.emplace_back(data.objname(p));
     if (r.combination) {
         Rankings ranks;
-        if (RunStatus s = CombinationSearch(table, bounds, candidates, ranks, feedback); !s) return Refused(s.message);
+        if (RunStatus s = CombinationSearch(table, plan.bounds, plan.candidates, ranks, feedback); !s)
+            return Refused(s.message);
         CombinationLog(ranks, places, r.individuals, log);
         return {};
     }
     PlacementSettings settings;
     settings.largestFirst = r.largestFirst;
     settings.stepReport = r.stepReport;
-    if (RunStatus s = SequentialPlacement(table, bounds, settings, places, r.individuals, log, feedback); !s)
+    if (RunStatus s = SequentialPlacement(table, plan.bounds, settings, places, r.individuals, log, feedback); !s)
         return Refused(s.message);
     return {};
 }

@@ -11,6 +11,7 @@
 #include "core/run_status.h"
 #include "core/vector_data.h"
 #include "invasion/assignment_model.h"
+#include "invasion/assignment_search.h"
 
 namespace tv {
 
@@ -39,10 +40,28 @@ struct AssignmentOutcome : RunStatus {
     bool clearLog = false;
 };
 
-// Runs the whole assignment on the data set (null: nothing read) and the
-// weight data set (null: none read), appending the log lines. A refusal
-// carries its message (empty: the run stops without one, as for a name that
-// is not found).
+// What the checks of a run resolved: the model's settings with the
+// individuals' columns and the numbers of the boxes, the bounds of every
+// place and the number of ranks shown.
+struct AssignmentPlan {
+    PresenceSettings presence;
+    PlaceBounds bounds;
+    int candidates = 0;
+};
+
+// The checks that refuse a run before anything is computed or logged, in the
+// order the run makes them: the individuals, the bound variables (each
+// missing box or name told by the box it belongs to), the bounds, the number
+// boxes the chosen options read, the places and the size of a combination
+// search. `data` null: nothing was read.
+AssignmentOutcome PrepareAssignment(const VectorData* data, const AssignmentRequest& r, AssignmentPlan& plan);
+
+// The run after its checks: the header lines, the model and the chosen
+// method, appending the log lines.
+AssignmentOutcome AssignmentRun(const VectorData& data, const VectorData* weights, const AssignmentRequest& r,
+                                const AssignmentPlan& plan, std::vector<std::string>& log, const Feedback& feedback);
+
+// The checks and the run in one call.
 AssignmentOutcome AssignmentRun(const VectorData* data, const VectorData* weights, const AssignmentRequest& r,
                                 std::vector<std::string>& log, const Feedback& feedback);
 

@@ -172,6 +172,7 @@ void assignment::Command1_Click() {
         if (ShowIfStopped(ReadVectorFile(read.lock, *weights, read.file(weight_in_.path(), "temp1.tmp")))) return;
         weights_ = std::move(weights);
     }
+    read.done();
     Label18.setCaption(kDoneComplete);
 }
 
@@ -213,12 +214,19 @@ void assignment::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command4, "実行中", "実行");
-    Label11.setCaption(PercentText(0));
-    List3.clear();
     const AssignmentRequest r = request();
     const std::shared_ptr<const VectorData> data = data_, weights = weights_;
+    // A run refused on its choices keeps the log of the run before it.
+    AssignmentPlan plan;
+    if (const AssignmentOutcome checked = PrepareAssignment(data.get(), r, plan); !checked) {
+        if (!checked.message.empty()) WarningBox(checked.message);
+        Label11.setCaption("異常終了");
+        return;
+    }
+    Label11.setCaption(PercentText(0));
+    List3.clear();
     std::vector<std::string> lines;
-    const AssignmentOutcome o = AssignmentRun(data.get(), weights.get(), r, lines, LabelFeedback(Label11));
+    const AssignmentOutcome o = AssignmentRun(*data, weights.get(), r, plan, lines, LabelFeedback(Label11));
     if (!o.clearLog) AppendLog(List3, lines);
     if (!o) {
         if (!o.message.empty()) WarningBox(o.message);

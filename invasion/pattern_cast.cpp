@@ -5,6 +5,7 @@
 #include "kit/label_feedback.h"
 #include "kit/load.h"
 #include "kit/log_list.h"
+#include "kit/run_write.h"
 #include "kit/show_status.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
@@ -179,13 +180,13 @@ bool PatternCast::readSettings(InvasionOrderSettings& s) {
 void PatternCast::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
+    RunLabel status(Label11);
     List3.clear();
     if (List2.listCount() == 0) return;
     const std::shared_ptr<const VectorData> d = data_;
     if (!d) return;
     const std::string path = dataPath_;
     RunButtonScope busy(Command4, texts_.runBusy, texts_.runIdle);
-    Label11.setCaption(" 0 %");
     InvasionOrderSettings s;
     if (!readSettings(s)) return;
     // The search table: in the current folder, replaced only when the run
@@ -228,7 +229,7 @@ void PatternCast::Command4_Click() {
         const WriteBackScope back(path);
         if (ShowIfStopped(TrimmedCopy(r.output, path, ctx, "temp3.csv"))) return;
     }
-    Label11.setCaption(texts_.runDone);
+    status.end(texts_.runDone);
 }
 
 void PatternCast::Command6_Click() {

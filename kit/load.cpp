@@ -40,10 +40,20 @@ ReadFrame::ReadFrame(CommandButton* button, const std::string& busyCaption, cons
         WarnReadBusy();
         return;
     }
+    progress_ = progress;
     if (button) busy_.emplace(*button, busyCaption, idleCaption);
     SetLabel(progress, PercentText(0));
     for (ListBox* l : clear)
         if (l) l->clear();
+}
+
+ReadFrame::~ReadFrame() {
+    if (!ended_) SetLabel(progress_, "");
+}
+
+void ReadFrame::failWith(const std::string& text) {
+    ended_ = true;
+    SetLabel(progress_, text);
 }
 
 bool LoadVectorFile(VectorData& d, const LoadVectorRequest& request) {
@@ -57,7 +67,6 @@ bool LoadVectorFile(VectorData& d, const LoadVectorRequest& request) {
     o.skipFigureChecks = SkipChecksOf(request.check100);
     o.vectorTexts = request.vectorTexts;
     o.progress = ProgressOf(request.progress);
-    // The windows that test the type themselves leave the label at " 0 %".
     if (request.guarded) o.typeRefusal = OnlyType("vector");
     const FileReadStatus read = ReadVectorFile(frame.lock, d, o);
     ShowIfStopped(read);
@@ -65,7 +74,7 @@ bool LoadVectorFile(VectorData& d, const LoadVectorRequest& request) {
         case FileReadResult::WrongType: return false;
         case FileReadResult::Failed:
         case FileReadResult::CheckFailed:
-            if (request.failText) SetLabel(request.progress, *request.failText);
+            if (request.failText) frame.failWith(*request.failText);
             return false;
         case FileReadResult::Read: break;
     }
@@ -73,6 +82,7 @@ bool LoadVectorFile(VectorData& d, const LoadVectorRequest& request) {
         for (int k = 1; k <= d.valn(); ++k) request.names->addItem(d.valname(k));
         DropStaleChoices(*request.names);
     }
+    frame.done();
     SetLabel(request.progress, request.doneText);
     return true;
 }
@@ -155,7 +165,7 @@ bool LoadRasterWith(const RasterData& d, const LoadRasterRequest& request, Read 
     if (!frame) return false;
     if (request.variableBox) request.variableBox->setText("");
     if (request.name.empty()) {
-        SetLabel(request.progress, "ファイル名不在");
+        frame.failWith("ファイル名不在");
         return false;
     }
     if (!read(frame.lock)) return false;
@@ -166,6 +176,7 @@ bool LoadRasterWith(const RasterData& d, const LoadRasterRequest& request, Read 
     SetLabel(request.resolution, "解像度:" + NumberText(d.pixelx()) + " X" + NumberText(d.pixely()));
     SetLabel(request.xrange, "x:" + NumberText(d.xfrom) + " ～" + NumberText(d.xto));
     SetLabel(request.yrange, "y:" + NumberText(d.yfrom) + " ～" + NumberText(d.yto));
+    frame.done();
     SetLabel(request.progress, request.doneText);
     return true;
 }
@@ -300,6 +311,7 @@ bool ReadButton(TwoFileSets& sets, const TwoFileReadRequest& request) {
     AddNames(request.regionNames, read.region.names());
     AddNames(request.sourceNames, read.source.names());
     sets = std::move(read);
+    frame.done();
     if (request.doneText) SetLabel(request.progress, *request.doneText);
     return true;
 }

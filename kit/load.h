@@ -120,18 +120,28 @@ bool LoadRasterShown(const RasterData& read, const LoadRasterRequest& request);
 // What every read button does before it reads: the work-file lock (a read
 // under way in another window refuses this one with its message, and nothing
 // else happens), then the busy button, " 0 %" in the label and the lists
-// emptied. The button gets its idle caption back when the frame goes.
+// emptied. The button gets its idle caption back when the frame goes; a read
+// that did not end well (no done() nor failWith()) leaves the label empty, so
+// that no figure of it stays as if it were still reading.
 class ReadFrame {
 public:
     ReadFrame(CommandButton* button, const std::string& busyCaption, const std::string& idleCaption, Label* progress,
               const std::vector<ListBox*>& clear);
+    ~ReadFrame();
     ReadFrame(const ReadFrame&) = delete;
     ReadFrame& operator=(const ReadFrame&) = delete;
     explicit operator bool() const { return lock.ok(); }
 
+    // The read ended well: the label keeps what the read put there.
+    void done() { ended_ = true; }
+    // The read failed with a text of its own in the label.
+    void failWith(const std::string& text);
+
     WorkFileReadLock lock;
 
 private:
+    Label* progress_ = nullptr;
+    bool ended_ = false;
     std::optional<RunButtonScope> busy_;
 };
 
@@ -140,6 +150,8 @@ private:
 //   FilesRead read(Command1, "ファイル読込", Label18, &Check100, missvalue);
 //   if (!read) return;
 //   if (ShowIfStopped(ReadVectorFile(read.lock, *d, read.file(trio1_.path(), "temp1.tmp")))) return;
+//   read.done();
+//   Label18.setCaption(kDoneComplete);
 //
 // The frame of every read button (ReadFrame) with "読込中" as the busy
 // caption, given back as `idleCaption`. `options` holds what every file of
@@ -179,7 +191,7 @@ StatsRead StatsReadOf(const FileListTrio& files, CommandButton& button, Label& p
                       const CheckBox& check100, const std::string& missvalue);
 
 // Plain form: caption "読込中" while reading, the idle caption given back
-// however the read ends, the label left at " 0 %" after a failure.
+// however the read ends, the label emptied after a failure.
 bool LoadVectorFilePlain(VectorData& d, const StatsRead& read);
 // Guarded form: nothing happens with an empty name; a first field other than
 // "vector" is refused with "ファイルのタイプがvectorではありません" before the

@@ -33,6 +33,8 @@ void LogListClear(ListBox& list) { list.clear(); }
 
 void AppendLog(ListBox& log, const std::vector<std::string>& lines) {
     for (const std::string& line : lines) log.addItem(line);
+    // The list shows the last line: a report ends with its result.
+    if (!lines.empty()) log.setTopIndex(log.listCount() - 1);
 }
 
 }  // namespace tv

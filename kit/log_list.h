@@ -19,7 +19,7 @@ bool LogListSave(const ListBox& log, const std::string& path);
 bool LogListSave(const ListBox& log, const std::string& path, const std::string& failMessage);
 // Empties the list.
 void LogListClear(ListBox& list);
-// Appends lines to the log list.
+// Appends lines to the log list and scrolls it to the last one.
 void AppendLog(ListBox& log, const std::vector<std::string>& lines);
 
 }  // namespace tv

@@ -1,7 +1,7 @@
 #include "kit/run_write.h"
 
 #include "kit/label_feedback.h"
-#include "platform/app.h"
+#include "kit/show_status.h"
 #include "platform/controls.h"
 #include "platform/run_button.h"
 
@@ -11,13 +11,20 @@ bool RunWrite(CommandButton& button, Label& label, const std::function<RunStatus
               const RunTexts& texts) {
     RunButtonScope busy(button, texts.busy, texts.idle);
     label.setCaption(texts.start);
-    const RunStatus r = work(LabelFeedback(label));
-    if (!r) {
-        if (!r.message.empty()) WarningBox(r.message);
-        return false;
-    }
+    if (ShowIfStopped(work(LabelFeedback(label)), label)) return false;
     label.setCaption(texts.done);
     return true;
+}
+
+RunLabel::RunLabel(Label& label, const std::string& start) : label_(label) { label_.setCaption(start); }
+
+RunLabel::~RunLabel() {
+    if (!ended_) label_.setCaption("");
+}
+
+void RunLabel::end(const std::string& caption) {
+    ended_ = true;
+    label_.setCaption(caption);
 }
 
 }  // namespace tv

@@ -1,6 +1,7 @@
 // The run tail of a tool window: the run button busy while the work runs, the
 // progress label at " 0 %", the work with the label's Feedback, then either
-// the work's message in a warning box or the done caption in the label.
+// the work's message in a warning box with the label emptied (no figure of a
+// run that stopped stays) or the done caption in the label.
 //
 //   RunWrite(Command4, Label11, [&](const Feedback& f) { return Val2PointRun(*d, kx, ky, out_.path(), f); });
 //
@@ -40,5 +41,29 @@ struct RunTexts {
 // Runs `work` as above; true when it finished.
 bool RunWrite(CommandButton& button, Label& label, const std::function<RunStatus(const Feedback&)>& work,
               const RunTexts& texts = {});
+
+// The progress label of a run handler that runs its steps itself: the start
+// text as the run starts; a handler that leaves without end() (a refusal, a
+// stop, a failed write, an exception) leaves the label empty, so that neither
+// " 0 %", a figure the run reached nor the done caption of an earlier run
+// stays to claim a run.
+//
+//   RunLabel status(Label11);
+//   if (ShowIfStopped(TrimmedCopy(out, path, ctx))) return;
+//   status.end();
+class RunLabel {
+public:
+    explicit RunLabel(Label& label, const std::string& start = " 0 %");
+    ~RunLabel();
+    RunLabel(const RunLabel&) = delete;
+    RunLabel& operator=(const RunLabel&) = delete;
+    // The run ended as the window tells it (its done caption, or a word of
+    // its own such as "中断しました"): the label shows `caption`.
+    void end(const std::string& caption = kDoneShort);
+
+private:
+    Label& label_;
+    bool ended_ = false;
+};
 
 }  // namespace tv

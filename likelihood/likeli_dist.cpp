@@ -121,12 +121,15 @@ void LikeliDist::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command4, "実行中", "実行");
-    Label11.setCaption(PercentText(0));
-    if (Text2.text().empty()) return;
+    // A refused run says what to choose and leaves the label empty.
+    if (Text2.text().empty()) {
+        ShowIfStopped(RunStatus::Stop(kNoOccurrencesMessage), Label11);
+        return;
+    }
     if (Text1.text().empty()) Check3.setValue(1);
     const std::shared_ptr<const VectorData> d = data_;
     if (!d) {
-        WarningBox("先にファイルを読み込んでください");
+        ShowIfStopped(RunStatus::Stop("先にファイルを読み込んでください"), Label11);
         return;
     }
     const LikeliDistBoxes boxes{Check3.checked(), Text1.text(), Text2.text(),     Check1.checked(),
@@ -136,21 +139,16 @@ void LikeliDist::Command4_Click() {
     bool named = false;
     const RunStatus checked = ReadLikeliDistBoxes(*d, boxes, s, named);
     if (named) Text5.setText(s.aboveName);
-    if (!checked) {
-        if (!checked.message.empty()) WarningBox(checked.message);
-        return;
-    }
+    if (ShowIfStopped(checked, Label11)) return;
+    Label11.setCaption(PercentText(0));
     VectorData out;
-    if (RunStatus r = LikeliDistRun(*d, s, out, LabelFeedback(Label11)); !r) {
-        if (!r.message.empty()) WarningBox(r.message);
-        return;
-    }
+    if (ShowIfStopped(LikeliDistRun(*d, s, out, LabelFeedback(Label11)), Label11)) return;
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
     // The new variables go back into the file read.
     const WriteBackScope back(trio1_.path());
-    if (ShowIfStopped(TrimmedCopy(out, trio1_.path(), ctx))) return;
+    if (ShowIfStopped(TrimmedCopy(out, trio1_.path(), ctx), Label11)) return;
     Label11.setCaption(kDoneShort);
 }
 

@@ -122,7 +122,7 @@ long long LikeliDistGrid(long long intervals) { return std::max(10 * intervals, 
 
 RunStatus ReadLikeliDistBoxes(const VectorData& d, const LikeliDistBoxes& b, LikeliDistSettings& s, bool& aboveNamed) {
     aboveNamed = false;
-    if (b.occurrences.empty()) return RunStatus::Stop({});
+    if (b.occurrences.empty()) return RunStatus::Stop(kNoOccurrencesMessage);
     s.trials = 0;
     if (!b.oneTrial) {
         if (IsTextVariable(b.trials)) return RunStatus::Stop("調査回数は数値です");
@@ -145,12 +145,12 @@ RunStatus ReadLikeliDistBoxes(const VectorData& d, const LikeliDistBoxes& b, Lik
     s.intervals = 0;
     if (b.intervals) {
         double n = 0;
-        if (!StrictNumber(b.intervalCount, n) || RoundHalfEven(n) < 0 || (RoundHalfEven(n) == 0 && b.aboveExpected))
+        if (!StrictNumber(b.intervalCount, n) || RoundHalfEven(n) < 1)
             return RunStatus::Stop("区間数は1以上の整数で指定してください");
         if (RoundHalfEven(n) > static_cast<double>(kLargestGrid / 10)) return RunStatus::Stop("区間数が多すぎます");
         s.intervals = RoundHalfEvenInt(n);
     }
-    if (s.expected == 0 && s.intervals == 0) return RunStatus::Stop({});
+    if (s.expected == 0 && s.intervals == 0) return RunStatus::Stop(kNoNewVariableMessage);
     return RunStatus::Done();
 }
 

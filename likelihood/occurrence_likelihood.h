@@ -13,6 +13,11 @@
 
 namespace tv {
 
+// A run without its occurrence variable, or without a new variable to add.
+inline constexpr const char* kNoOccurrencesMessage = "出現回数（在不在）の変数を選んでください";
+inline constexpr const char* kNoNewVariableMessage =
+    "新しい変数を選んでください：「尤度分布における期待出現確率の偏り（期待以上の確率）」か「尤度の確率分布（区間ごとの値）」にチェックを入れます";
+
 // The window's boxes as the run reads them.
 struct LikeliDistBoxes {
     bool oneTrial = true;        // Check3 "常に1回"
@@ -38,9 +43,8 @@ struct LikeliDistSettings {
 // The grid of n intervals: 10 n points, at least 1000.
 long long LikeliDistGrid(long long intervals);
 
-// The boxes to settings, with the refusals in the window's order. A status
-// that is not ok with an empty message ends the run without a word (nothing
-// to add). `aboveNamed` is set once the run got as far as naming the
+// The boxes to settings, with the refusals in the window's order, each with
+// its message (no occurrence variable, nothing to add included). `aboveNamed` is set once the run got as far as naming the
 // above-expected variable (an empty name becomes "AboveExpected"): the
 // window then shows s.aboveName in its box.
 RunStatus ReadLikeliDistBoxes(const VectorData& d, const LikeliDistBoxes& boxes, LikeliDistSettings& s,

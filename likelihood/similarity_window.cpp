@@ -134,7 +134,7 @@ void Similarity::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command4, "実行中", "実行");
-    Label11.setCaption(PercentText(0));
+    RunLabel status(Label11);
     const std::shared_ptr<const VectorData> d = data_;
     if (!d) {
         WarningBox("先にファイルを読み込んでください");
@@ -164,7 +164,7 @@ void Similarity::Command4_Click() {
         // appending run adds its variables after these.
         data_ = std::make_shared<const VectorData>(std::move(r.extended));
     }
-    Label11.setCaption(kDoneShort);
+    status.end();
 }
 
 void Similarity::Command6_Click() { LogListSave(List3, Text3.text()); }

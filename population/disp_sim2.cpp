@@ -351,15 +351,13 @@ void DispSim2::Command4_Click() {
     Text3.setText(s.steps);
     Text6.setText(s.interval);
     Text5.setText(s.trials);
-    if (!checked) {
-        if (!checked.message.empty()) WarningBox(checked.message);
-        return;
-    }
-    if (s.estimation && ShowIfStopped(OutputTargetCheck(s.estimationFile))) return;
+    // A refused or stopped run leaves the progress label empty.
+    if (ShowIfStopped(checked, Label17)) return;
+    if (s.estimation && ShowIfStopped(OutputTargetCheck(s.estimationFile), Label17)) return;
     LogListClear(List2);
     AppendLog(List2, SpreadLogHeader(s, plan));
     RunButtonScope busy(Command4, "実行中", "実行");
-    Label17.setCaption(PercentText(0));
+    RunLabel status(Label17);
     UniformSource uniform;
     SpreadOutcome out = SpreadRun(s, plan, *in, uniform, LabelFeedback(Label17));
     if (!out) {
@@ -369,7 +367,7 @@ void DispSim2::Command4_Click() {
     if (out.estimationWritten) {
         List2.clear();
         WarningBox(kEstimationDone);
-        Label17.setCaption("終了");
+        status.end("終了");
         return;
     }
     AppendLog(List2, out.summary);
@@ -382,7 +380,7 @@ void DispSim2::Command4_Click() {
         const WriteBackScope back(habitat_.path());
         if (ShowIfStopped(TrimmedCopy(out.extended, habitat_.path(), ctx))) return;
     }
-    Label17.setCaption(kDoneShort);
+    status.end();
 }
 
 void DispSim2::Command3_Click() { LogListSave(List2, Text7.text()); }

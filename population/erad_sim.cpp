@@ -160,7 +160,7 @@ void EradSim::Command1_Click() {
     o.progress = LabelFeedback(Label18);
     o.skipFigureChecks = SkipChecksOf(&Check100);
     auto h = std::make_shared<Habitat>();
-    if (ShowIfStopped(ReadHabitat(lock, o, *h))) return;
+    if (ShowIfStopped(ReadHabitat(lock, o, *h), Label18)) return;
     for (int k = 1; k <= h->first->valn(); ++k) List1.addItem(h->first->valname(k));
     habitat_data_ = std::move(h);
     read_path_ = o.path;
@@ -199,26 +199,21 @@ void EradSim::Command4_Click() {
     Text3.setText(s.keep);
     Text5.setText(s.repetitions);
     Text10.setText(s.cut);
-    if (!checked) {
-        if (!checked.message.empty()) WarningBox(checked.message);
-        return;
-    }
+    // A refused or stopped run leaves the progress label empty.
+    if (ShowIfStopped(checked, Label17)) return;
     RunButtonScope busy(Command4, "実行中", "実行");
     Label17.setCaption(PercentText(0));
     LogListClear(List2);
     UniformSource uniform;
     EradOutcome out = EradRun(s, plan, *in, uniform, LabelFeedback(Label17));
     AppendLog(List2, out.lines);
-    if (!out) {
-        if (!out.message.empty()) WarningBox(out.message);
-        return;
-    }
+    if (ShowIfStopped(out, Label17)) return;
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
     {
         const WriteBackScope back(target);
-        if (ShowIfStopped(TrimmedCopy(out.extended, target, ctx))) return;
+        if (ShowIfStopped(TrimmedCopy(out.extended, target, ctx), Label17)) return;
     }
     for (const char* work : {"temp1.tmp", "temp2.tmp", "temp3.tmp"}) RemoveWorkFile(work);
     Label17.setCaption(kDoneShort);

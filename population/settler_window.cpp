@@ -122,7 +122,7 @@ void Settler::Command1_Click() {
     List1.clear();
     UniformSource uniform;
     const RunStatus r = SettlerRun(
-        s, uniform, [this](const std::string& line) { List1.addItem(line); }, LabelFeedback({&Label11, &Label10}));
+        s, uniform, [this](const std::string& line) { AppendLog(List1, {line}); }, LabelFeedback({&Label11, &Label10}));
     if (!r) {
         if (!r.message.empty()) WarningBox(r.message);
         return;

@@ -87,7 +87,7 @@ void Zukeikika::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command4, "実行中", "実行");
-    Label18.setCaption(PercentText(0));
+    RunLabel status(Label18);
     const std::string folder = Dir2.path(), name = Text11.text(), path = JoinPath(folder, name);
     std::string first;
     if (!ReadFirstField(path, first)) {
@@ -111,7 +111,7 @@ void Zukeikika::Command4_Click() {
     // The measures go back into the file read.
     const WriteBackScope back(path);
     if (ShowIfStopped(TrimmedCopy(d, path, ctx))) return;
-    Label18.setCaption(kDoneShort);
+    status.end();
 }
 
 }  // namespace tv

@@ -109,7 +109,7 @@ void Form41::Command4_Click() {
         return;
     }
     RunButtonScope busy(Command4, "実行中", "実行");
-    Label11.setCaption(PercentText(0));
+    RunLabel status(Label11);
     PointValuesSettings s;
     for (int i = 0; i < List2.listCount(); ++i) s.variables.push_back(List2.list(i));
     s.recordName = Text1.text();
@@ -126,7 +126,7 @@ void Form41::Command4_Click() {
     // The results go back into the points file read.
     const WriteBackScope back(points_.path());
     if (ShowIfStopped(TrimmedCopy(r.output, points_.path(), ctx))) return;
-    Label11.setCaption(kDoneShort);
+    status.end();
 }
 
 }  // namespace tv

@@ -84,7 +84,7 @@ void Form42::Command4_Click() {
     const std::shared_ptr<const VectorData> region = sets_.region.vector;
     if (!source.present() || !region) return;
     RunButtonScope busy(Command4, "実行中", "実行");
-    Label11.setCaption(PercentText(0));
+    RunLabel status(Label11);
     FigureAggregationResult r = AggregateAroundFigures(source, *region, settings(), LabelFeedback(Label11));
     if (r.groupDropped) Text2.setText("");
     if (!r.ok) {
@@ -97,7 +97,7 @@ void Form42::Command4_Click() {
     // The results go back into the region file read.
     const WriteBackScope back(in2_.path());
     if (ShowIfStopped(TrimmedCopy(r.output, in2_.path(), ctx, "temp3.csv"))) return;
-    Label11.setCaption(kDoneShort);
+    status.end();
 }
 
 }  // namespace tv

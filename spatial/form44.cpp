@@ -97,7 +97,7 @@ void Form44::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command4, "実行中", "実行");
-    Label18.setCaption(PercentText(0));
+    RunLabel status(Label18);
 
     // Both files are read once and kept for the whole run.
     TwoFileReadSettings rs;
@@ -132,7 +132,7 @@ void Form44::Command4_Click() {
     // The results go back into the store file read.
     const WriteBackScope back(store_.path());
     if (ShowIfStopped(TrimmedCopy(r.output, store_.path(), ctx))) return;
-    Label18.setCaption(kDoneShort);
+    status.end();
 }
 
 }  // namespace tv

@@ -54,7 +54,7 @@ void Form45::Command4_Click() {
     const std::shared_ptr<const RasterData> region = sets_.region.raster;
     if (!source.present() || !region) return;
     RunButtonScope busy(Command4, "実行中", "実行");
-    Label11.setCaption(PercentText(0));
+    RunLabel status(Label11);
     PixelAggregationResult r = AggregateAroundPixels(source, *region, settings(), LabelFeedback(Label11));
     if (!r.ok) {
         if (!r.message.empty()) WarningBox(r.message);
@@ -66,7 +66,7 @@ void Form45::Command4_Click() {
     // The results go back into the region file read.
     const WriteBackScope back(in2_.path());
     if (ShowIfStopped(TrimmedCopy(r.output, in2_.path(), ctx))) return;
-    Label11.setCaption(kDoneShort);
+    status.end();
 }
 
 }  // namespace tv

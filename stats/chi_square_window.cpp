@@ -106,7 +106,7 @@ void ChiSquare::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command4, "実行中", "実行");
-    Label11.setCaption(PercentText(0));
+    RunLabel status(Label11);
     if (Text1.text().empty()) return;
     ChiSquareSettings s;
     bool raised = false;
@@ -126,7 +126,7 @@ void ChiSquare::Command4_Click() {
         return;
     }
     AppendLog(List3, lines);
-    Label11.setCaption(kDoneShort);
+    status.end();
 }
 
 void ChiSquare::Command6_Click() { LogListSave(List3, Text4.text()); }

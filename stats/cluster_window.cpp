@@ -184,7 +184,7 @@ void Cluster::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command4, "実行中", "実行");
-    Label11.setCaption(PercentText(0));
+    RunLabel status(Label11);
     List3.clear();
     if (Text2.text().empty()) return;
     // The run works on the data set and file of the last read.
@@ -267,7 +267,7 @@ void Cluster::Command4_Click() {
         const WriteBackScope back(target);
         if (ShowIfStopped(TrimmedCopy(*d, target, ctx))) return;
     }
-    Label11.setCaption(kDoneShort);
+    status.end();
 }
 
 void Cluster::Command6_Click() { LogListSave(List3, Text3.text()); }

@@ -147,18 +147,18 @@ void MaxReg::Command4_Click() {
     s.largestModel = Text9.text();
     s.minimum = Option2.value();
     MaxRegInput in;
+    RunLabel status(Label11);
     AttributeCondition cond{ConditionSettings{}};
     if (std::string m = MaxRegCheck(data_, s, in, cond); !m.empty()) {
         WarningBox(m);
         return;
     }
     RunButtonScope busy(Command4, "実行中", "実行");
-    Label11.setCaption(PercentText(0));
     Feedback progress = LabelFeedback(Label11);
     bool tooFew = false;
     if (std::string m = MaxRegCases(data_, s, cond, in, tooFew, progress); !m.empty()) {
         WarningBox(m);
-        Label11.setCaption("中断しました");
+        status.end("中断しました");
         return;
     }
     std::vector<std::string> lines;
@@ -168,10 +168,10 @@ void MaxReg::Command4_Click() {
     Label4.setCaption("");
     if (!m.empty()) {
         WarningBox(m);
-        Label11.setCaption("中断しました");
+        status.end("中断しました");
         return;
     }
-    Label11.setCaption(kDoneCompleteShort);
+    status.end(kDoneCompleteShort);
 }
 
 void MaxReg::Command6_Click() { LogListSave(List3, Text8.text()); }

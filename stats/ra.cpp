@@ -151,7 +151,7 @@ void ra::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command4, "実行中", "実行");
-    Label11.setCaption(PercentText(0));
+    RunLabel status(Label11);
     if (Text1.text().empty() || !read_) {
         // Nothing to divide: no levels asked for, or no file read.
         Label11.setCaption("");
@@ -175,7 +175,7 @@ void ra::Command4_Click() {
     const WriteBackScope back(target);
     if (ShowIfStopped(TrimmedCopy(work, target, ctx))) return;
     data_ = std::move(work);
-    Label11.setCaption(kDoneShort);
+    status.end();
 }
 
 void ra::Command6_Click() { LogListSave(List3, Text3.text()); }

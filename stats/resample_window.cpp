@@ -146,7 +146,7 @@ void resample::Command4_Click() {
     s.folder = Dir1.path();
     s.name = Text7.text();
     RunButtonScope busy(Command4, "実行中", "実行");
-    Label11.setCaption(PercentText(0));
+    RunLabel status(Label11);
     UniformSource uniform;
     ResampleDraws draws;
     if (std::string m = ResampleDraw(data_, s, uniform, draws); !m.empty()) {
@@ -156,7 +156,7 @@ void resample::Command4_Click() {
     }
     if (s.byKey) Label5.setCaption("カテゴリ数： " + NumberText(draws.groups));
     if (ShowIfStopped(ResampleWrite(data_, s, draws, LabelFeedback(Label11)))) return;
-    Label11.setCaption(kDoneShort);
+    status.end();
 }
 
 void resample::Command5_Click() { CloseTool(*this); }

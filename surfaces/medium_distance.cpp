@@ -113,7 +113,7 @@ void MediumDistance::Command1_Click() {
         return;
     }
     RunButtonScope busy(Command1, "読込中", "ファイル読込");
-    Label18.setCaption(PercentText(0));
+    RunLabel status(Label18);
     List1.clear();
     inputs_.reset();
     FileReadOptions o;
@@ -138,7 +138,7 @@ void MediumDistance::Command1_Click() {
     if (ShowIfStopped(ReadRasterFile(reading, in->raster, o))) return;
     for (int v = 1; v <= in->raster.valn(); ++v) List1.addItem(in->raster.valname(v));
     inputs_ = std::move(in);
-    Label18.setCaption(kDoneWide);
+    status.end(kDoneWide);
 }
 
 void MediumDistance::Command2_Click() { PickToText(List1, Text1); }
@@ -163,7 +163,7 @@ void MediumDistance::Command4_Click() {
         return;
     }
     RunButtonScope busy(Command4, "実行中", "実行");
-    Label11.setCaption(PercentText(0));
+    RunLabel status(Label11);
     TravelSettings s;
     s.speedName = Text1.text();
     s.maps = Check1.checked();
@@ -213,7 +213,7 @@ void MediumDistance::Command4_Click() {
     }
     for (const char* f : {kCounterpartWork, kReceiverWork, kRasterWork}) RemoveWorkFile(f);
     inputs_.reset();
-    Label11.setCaption(kDoneShort);
+    status.end();
 }
 
 }  // namespace tv

@@ -209,7 +209,7 @@ void TopoLight::Command4_Click() {
         return;
     }
     RunButtonScope busy(Command4, "実行中", "実行");
-    Label11.setCaption(PercentText(0));
+    RunLabel status(Label11);
     Feedback progress = LabelFeedback(Label11);
     RasterData out;
     TopoLightResult r = TopoLightRun(data_, s, out, progress);
@@ -223,7 +223,7 @@ void TopoLight::Command4_Click() {
     // The new variables go back into the elevation file read.
     const WriteBackScope back(trio_.path());
     if (ShowIfStopped(RasterFileWrite(trio_.path(), out, ctx))) return;
-    Label11.setCaption(kDoneShort);
+    status.end();
 }
 
 void TopoLight::Command5_Click() { CloseTool(*this); }

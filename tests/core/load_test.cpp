@@ -76,11 +76,12 @@ TEST_F(LoadTest, VectorReadButton) {
     EXPECT_TRUE(f.Command1.enabled());
     EXPECT_TRUE(Exists("temp1.tmp"));
 
-    // A missing file.
+    // A missing file: no " 0 %" stays as if it were still reading.
     messages.shown.clear();
     EXPECT_FALSE(LoadVectorFile(d, VectorSpec("none.csv")));
     EXPECT_EQ(Shown().size(), 1u);
     EXPECT_TRUE(f.Command1.enabled());
+    EXPECT_EQ(f.Label18.caption(), "");
 }
 
 // A read started from another window while one runs is refused: both would
@@ -143,6 +144,16 @@ TEST_F(LoadTest, FilesReadHoldsTheButtonWhileItReads) {
     }
     EXPECT_EQ(f.Command1.caption(), "読込");
     EXPECT_TRUE(f.Command1.enabled());
+    // A read that did not say it ended well leaves its label empty; one that
+    // did keeps what it wrote there.
+    EXPECT_EQ(f.Label18.caption(), "");
+    {
+        FilesRead read(f.Command1, "読込", f.Label18, &f.Check100, "-9999");
+        ASSERT_TRUE(read);
+        read.done();
+        f.Label18.setCaption("100 % 完了");
+    }
+    EXPECT_EQ(f.Label18.caption(), "100 % 完了");
     WorkFileReadLock after;
     EXPECT_TRUE(after.ok());
 }
@@ -179,9 +190,12 @@ TEST_F(LoadTest, GuardedStatsReadGivesBackItsCaption) {
         const char* label;
     };
     const Case cases[] = {
-        {"good.csv", nullptr, true, "読込", "100 %"},          {"good.csv", "↓読込", true, "↓読込", "100 %"},
-        {"raster.csv", nullptr, false, "読込", " 0 %"},        {"raster.csv", "↓読込", false, "↓読込", " 0 %"},
-        {"broken.csv", nullptr, false, "↓読込", "読込エラー"}, {"broken.csv", "↓読込", false, "↓読込", "読込エラー"},
+        {"good.csv", nullptr, true, "読込", "100 %"},
+        {"good.csv", "↓読込", true, "↓読込", "100 %"},
+        {"raster.csv", nullptr, false, "読込", ""},
+        {"raster.csv", "↓読込", false, "↓読込", ""},
+        {"broken.csv", nullptr, false, "↓読込", "読込エラー"},
+        {"broken.csv", "↓読込", false, "↓読込", "読込エラー"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + (c.idle ? " own caption" : " design caption"));
@@ -247,6 +261,7 @@ TEST_F(LoadTest, RasterReadButton) {
     EXPECT_FALSE(LoadRasterFile(d, s));
     EXPECT_EQ(Shown(), std::vector<std::string>{"ファイルのタイプがrasterではありません"});
     EXPECT_EQ(d.valn(), 0);
+    EXPECT_EQ(f.Label18.caption(), "");
 }
 
 TEST(VectorDataTest, BuildingAndEditing) {

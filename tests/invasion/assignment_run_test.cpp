@@ -84,7 +84,8 @@ TEST(AssignmentRun, WeightHeaderLines) {
     EXPECT_EQ(none.log[4], "変数ウェイトの範囲：　1 － 4");
 }
 
-// Each refusal before the model runs: its message (or none) and an empty log.
+// Each refusal before the model runs: its message, naming the box or the
+// variable that is missing, and an empty log.
 TEST(AssignmentRun, RefusalsBeforeTheModel) {
     struct Case {
         const char* what;
@@ -95,9 +96,16 @@ TEST(AssignmentRun, RefusalsBeforeTheModel) {
     const Case cases[] = {
         {"no individual", Places(), [](AssignmentRequest& r) { r.individuals.clear(); },
          "計算に使う属性変数（個体）を選んでください"},
-        {"individual not found", Places(), [](AssignmentRequest& r) { r.individuals.push_back("C"); }, ""},
-        {"empty upper box", Places(), [](AssignmentRequest& r) { r.upperName.clear(); }, ""},
-        {"lower not found", Places(), [](AssignmentRequest& r) { r.lowerName = "low"; }, ""},
+        {"individual not found", Places(), [](AssignmentRequest& r) { r.individuals.push_back("C"); },
+         "計算に使う属性変数 C がファイルにありません"},
+        {"empty upper box", Places(), [](AssignmentRequest& r) { r.upperName.clear(); },
+         "上限配属数の変数を選んでください"},
+        {"upper not found", Places(), [](AssignmentRequest& r) { r.upperName = "top"; },
+         "上限配属数の変数 top がファイルにありません"},
+        {"empty lower box", Places(), [](AssignmentRequest& r) { r.lowerName.clear(); },
+         "下限配属数の変数を選んでください"},
+        {"lower not found", Places(), [](AssignmentRequest& r) { r.lowerName = "low"; },
+         "下限配属数の変数 low がファイルにありません"},
         {"upper bound missing", Places("null"), [](AssignmentRequest&) {},
          "図形 P2 の変数 up の値が数値ではありません：null"},
         {"lower bound text", Places("1", "one"), [](AssignmentRequest&) {},
@@ -164,10 +172,10 @@ TEST(AssignmentRun, RefusalsBeforeTheModel) {
         EXPECT_EQ(run.outcome.message, c.message) << c.what;
         EXPECT_TRUE(run.log.empty()) << c.what;
     }
-    // Nothing read: the names are not found.
+    // Nothing read.
     Ran nothing = RunAll(nullptr, Request());
     EXPECT_FALSE(nothing.outcome.ok);
-    EXPECT_EQ(nothing.outcome.message, "");
+    EXPECT_EQ(nothing.outcome.message, "先にファイルを読み込んでください");
     // The unused boxes are not read.
     AssignmentRequest r = Request();
     r.weightTop = "x";

@@ -129,12 +129,13 @@ TEST_F(AssignmentWindowTest, RefusalsShowAbnormalEnd) {
     EXPECT_EQ(w->Label11.caption(), "異常終了");
     EXPECT_EQ(w->Command4.caption(), "実行");
     EXPECT_TRUE(w->Command4.enabled());
-    // A missing bound variable: no message, no log.
+    // A missing bound variable: the message names its box, no log.
     Choose(w->List1, "A", w->Command2);
     Choose(w->List1, "B", w->Command2);
     Act(w, [&] { w->Text1.setText("up"); });
     Press(w->Command4);
-    EXPECT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown().size(), 2u);
+    EXPECT_EQ(Shown().back(), "下限配属数の変数を選んでください");
     EXPECT_EQ(w->Label11.caption(), "異常終了");
     EXPECT_EQ(w->List3.listCount(), 0);
 }

@@ -183,13 +183,13 @@ TEST(LikeliDist, BoxesAreRefusedInOrder) {
     const VectorData d = Make({"o", "u", "e", "t$"}, {Point("a", {"1", "1", "0.5", "x"})});
     struct Case {
         LikeliDistBoxes boxes;
-        std::string message;  // "-" for a silent end, "" for a run
+        std::string message;  // "" for a run
     };
     const auto boxes = [](bool one, std::string t, std::string u, bool above, std::string e, bool iv, std::string n) {
         return LikeliDistBoxes{one, std::move(t), std::move(u), above, std::move(e), "", iv, std::move(n)};
     };
     const Case cases[] = {
-        {boxes(true, "", "", true, "e", true, "10"), "-"},
+        {boxes(true, "", "", true, "e", true, "10"), kNoOccurrencesMessage},
         {boxes(false, "t$", "u", true, "e", true, "10"), "調査回数は数値です"},
         {boxes(false, "x", "u", true, "e", true, "10"), "総調査回数の変数名が正しくありません"},
         {boxes(false, "o", "t$", true, "e", true, "10"), "出現回数は数値です"},
@@ -201,8 +201,8 @@ TEST(LikeliDist, BoxesAreRefusedInOrder) {
         {boxes(true, "", "u", false, "", true, "-1"), "区間数は1以上の整数で指定してください"},
         {boxes(true, "", "u", true, "e", true, "0"), "区間数は1以上の整数で指定してください"},
         {boxes(true, "", "u", false, "", true, "1E+12"), "区間数が多すぎます"},
-        {boxes(true, "", "u", false, "", true, "0"), "-"},
-        {boxes(true, "", "u", false, "", false, "ten"), "-"},
+        {boxes(true, "", "u", false, "", true, "0"), "区間数は1以上の整数で指定してください"},
+        {boxes(true, "", "u", false, "", false, "ten"), kNoNewVariableMessage},
         {boxes(true, "", "u", true, "e", false, "ten"), ""},
         {boxes(false, "o", "u", false, "", true, "2.5"), ""},
         // The name typed for the new column may not be a structure column.
@@ -224,7 +224,7 @@ TEST(LikeliDist, BoxesAreRefusedInOrder) {
             EXPECT_TRUE(r.ok) << what << ": " << r.message;
         } else {
             EXPECT_FALSE(r.ok) << what;
-            EXPECT_EQ(r.message, c.message == "-" ? "" : c.message) << what;
+            EXPECT_EQ(r.message, c.message) << what;
         }
     }
     LikeliDistSettings s;

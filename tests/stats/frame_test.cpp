@@ -98,7 +98,7 @@ TEST_F(FrameTest, ReadForms) {
     EXPECT_EQ(Shown(), std::vector<std::string>{"ファイルのタイプが正しくありません"});
     EXPECT_EQ(f.Command1.caption(), "ファイル読込");
     EXPECT_TRUE(f.Command1.enabled());
-    EXPECT_EQ(f.Label18.caption(), " 0 %");
+    EXPECT_EQ(f.Label18.caption(), "");  // no " 0 %" as if it still read
     EXPECT_EQ(f.List1.listCount(), 0);
 
     messages.shown.clear();
