@@ -614,8 +614,15 @@ TEST_F(LayoutTest, EveryRegisteredWindowIsLaidOutCleanly) {
     Open("Form1");
     int bad = 0;
     for (const std::string& cls : classes) {
+        const std::size_t told = messages.shown.size();
         Form* f = Open(cls);
         if (!f || !app.isShown(*f)) {
+            // A working window that closes again without its input, saying
+            // why, is checked where the read of its settings window shows it.
+            const bool refused = messages.shown.size() > told;
+            if (refused && std::any_of(ReadCases().begin(), ReadCases().end(),
+                                       [&cls](const ReadCase& rc) { return rc.shows == cls; }))
+                continue;
             ++bad;
             report << cls << ": not shown\n";
             continue;
