@@ -122,7 +122,10 @@ public:
     void changed(Control& c, Prop what, int index) override {
         if (&c != c_) return;
         switch (what) {
-            case Prop::Geometry: applyGeometry(); break;
+            case Prop::Geometry:
+                applyGeometry();
+                win_.reorderFocusLater();
+                break;
             case Prop::Style: applyStyle(); break;
             case Prop::Enabled:
                 if (widget_) enable(c_->enabled());

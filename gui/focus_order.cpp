@@ -1,6 +1,7 @@
 // The tab order of a form window and the focus a window gives when it opens.
 #include <vector>
 
+#include <QTimer>
 #include <QWidget>
 
 #include "gui/control_view.h"
@@ -16,6 +17,15 @@ void FormWindow::orderFocus() {
         if (w && w->focusPolicy() != Qt::NoFocus) tabStops_.push_back(w);
     }
     for (std::size_t i = 1; i < tabStops_.size(); ++i) QWidget::setTabOrder(tabStops_[i - 1], tabStops_[i]);
+}
+
+void FormWindow::reorderFocusLater() {
+    if (reorderQueued_) return;
+    reorderQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        reorderQueued_ = false;
+        orderFocus();
+    });
 }
 
 void FormWindow::focusFirst() {

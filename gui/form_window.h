@@ -50,6 +50,8 @@ public:
     // Whether w, enabled again, takes back the focus it gave to the window:
     // nothing else took it meanwhile.
     bool takeParkedFocus(QWidget* w);
+    // A control moved: the tab order is made again once the moves are done.
+    void reorderFocusLater();
 
     void formChanged(Form& f, Prop what) override;
 
@@ -78,6 +80,7 @@ private:
     QHash<QObject*, ControlView*> byObject_;
     std::vector<QWidget*> tabStops_;
     QPointer<QWidget> parked_;
+    bool reorderQueued_ = false;
     QImage picture_;
     QTimer* serialPoll_ = nullptr;
     QScrollBar* hbar_ = nullptr;

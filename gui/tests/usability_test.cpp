@@ -321,6 +321,35 @@ TEST_F(UsabilityTest, TabFollowsTheColumnsOfAWindowAfterItsRead) {
                                         "Drive2",   "Dir2",    "File2",    "Text11"}));
 }
 
+// A window whose button moves its last box up between the first two.
+class Moving : public Form {
+public:
+    Moving() : Form("Moving") {
+        setCaption("Moving");
+        setSize(4000, 3000);
+        Text1.move(120, 120, 1800, 300);
+        Text2.move(120, 900, 1800, 300);
+        Text3.move(120, 1500, 1800, 300);
+        Command1.move(2400, 120, 1200, 375);
+        Command1.Click = [this] { Text3.move(120, 500, 1800, 300); };
+    }
+    TV_CONTROLS(TextBox, Text1, Text2, Text3)
+    TV_CONTROLS(CommandButton, Command1)
+};
+
+TEST_F(UsabilityTest, TabFollowsControlsThatAWindowMoves) {
+    App::instance().registerForm<Moving>("Moving");
+    auto* f = Open<Moving>("Moving");
+    ASSERT_NE(f, nullptr);
+    QWidget* w = mirror->window(*f);
+    QApplication::setActiveWindow(w);
+    Click(f->Command1);
+    Widget(f->Text1)->setFocus(Qt::TabFocusReason);
+    Settle();
+    EXPECT_EQ(ControlNames(*mirror, *f, TabRound(w)),
+              (std::vector<std::string>{"Text1", "Command1", "Text3", "Text2"}));
+}
+
 TEST_F(UsabilityTest, TabFollowsTheReadingOrderOfEveryWindowOnceItsControlsAreEnabled) {
     ForEachWindow([&](Form& f, QWidget& w) {
         ActAndSettle(&f, [&] {
