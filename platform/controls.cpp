@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -457,7 +458,12 @@ std::vector<std::string> FileListBox::readFolder() {
     std::vector<std::string> names;
     std::error_code ec;
     const fs::file_time_type when = fs::last_write_time(path_, ec);
-    seen_ = ec ? 0 : when.time_since_epoch().count();
+    // A folder's time is trusted only once it lies well before the read: a
+    // file written in the same tick of a coarse file clock (two seconds on
+    // FAT, a second on many shares), even just after this read, leaves the
+    // time where it is, so a read that recent is made again next time.
+    constexpr std::chrono::seconds kCoarseFileClock{2};
+    seen_ = ec || when + kCoarseFileClock > fs::file_time_type::clock::now() ? 0 : when.time_since_epoch().count();
     for (fs::directory_iterator it(path_, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
          it.increment(ec)) {
         std::error_code ec2;
@@ -480,7 +486,7 @@ void FileListBox::update(bool always) {
     if (!always) {
         std::error_code ec;
         const fs::file_time_type now = fs::last_write_time(path_, ec);
-        if (!ec && now.time_since_epoch().count() == seen_) return;
+        if (!ec && seen_ != 0 && now.time_since_epoch().count() == seen_) return;
     }
     std::vector<std::string> now = readFolder();
     if (now == items_) return;

@@ -347,7 +347,9 @@ public:
     // Re-reads the folder and, only when its files differ from the list,
     // shows them; the selected file stays selected while it is there (no
     // Click is raised). Unless `always`, a folder whose modification time
-    // has not moved since the list was read is not read again.
+    // has not moved since the list was read is not read again, once that
+    // time lay two seconds before the read (a coarse file clock keeps it for
+    // a file written in the same tick).
     void update(bool always = false);
     Event<> PathChange;
 
@@ -357,7 +359,7 @@ private:
     std::string path_;
     std::string pattern_ = "*.*";
     // The folder's modification time when it was last read, in the file
-    // clock's ticks (0 when it could not be read).
+    // clock's ticks (0 when it could not be read or was too recent to trust).
     std::int64_t seen_ = 0;
 };
 

@@ -146,6 +146,30 @@ TEST_F(UsabilityTest, FileListsShowWhatARunWroteAndWhatAppearedMeanwhile) {
     EXPECT_TRUE(Lists(*files, "outside.csv"));
 }
 
+// A name that a file list's pattern takes ("*.csv" gives "outside.csv").
+std::string NameForPattern(const std::string& pattern, const std::string& stem) {
+    std::string first = pattern.substr(0, pattern.find(';'));
+    std::string name;
+    for (char ch : first) name += ch == '*' ? stem : ch == '?' ? std::string("x") : std::string(1, ch);
+    return name;
+}
+
+TEST_F(UsabilityTest, EveryWindowsFileListsShowAFileWrittenFromOutside) {
+    int n = 0;
+    ForEachWindow([&](Form& f, QWidget&) {
+        std::vector<std::pair<FileListBox*, std::string>> lists;
+        for (Control* c : f.controls())
+            if (auto* files = dynamic_cast<FileListBox*>(c)) {
+                const std::string name = NameForPattern(files->pattern(), "outside" + std::to_string(++n));
+                std::ofstream(std::filesystem::path(files->path()) / name) << "x\r\n";
+                lists.emplace_back(files, name);
+            }
+        // The next thing the user does in any window.
+        ActAndSettle(nullptr, [] {});
+        for (auto& [files, name] : lists) EXPECT_TRUE(Lists(*files, name)) << files->name() << " " << name;
+    });
+}
+
 TEST_F(UsabilityTest, ASecondReadDropsTheChoicesTheNewFileLacks) {
     WriteRaster("dem.csv", {"elev", "rain"});
     WriteRaster("other.csv", {"height", "rain"});
