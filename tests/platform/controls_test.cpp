@@ -5,6 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/controls.h"
@@ -204,7 +205,7 @@ TEST_F(TrioTest, AnUpdateShowsNewAndGoneFilesAndKeepsTheChosenOne) {
     EXPECT_EQ(w.File1.fileName(), "");
 }
 
-TEST_F(TrioTest, AnUpdateLooksAgainAtAFolderReadInTheTickItChanged) {
+TEST_F(TrioTest, AnUpdateLooksAgainAtAFolderWhoseTimeCannotBeTrusted) {
     Win w;
     w.File1.setPattern("*.csv");
     w.Dir1.setPath(root.string());
@@ -224,6 +225,11 @@ TEST_F(TrioTest, AnUpdateLooksAgainAtAFolderReadInTheTickItChanged) {
     std::filesystem::last_write_time(root, seen - std::chrono::seconds(60));
     w.File1.update();
     EXPECT_LT(w.File1.find("later.csv"), 0);
+    // Nor does the time of a share's folder always move for a file written
+    // from elsewhere: a read two seconds old is made again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    w.File1.update();
+    EXPECT_GE(w.File1.find("later.csv"), 0);
 }
 
 TEST(Pickers, ANewFileDropsTheChoicesItLacks) {
