@@ -122,10 +122,13 @@ public:
     void changed(Control& c, Prop what, int index) override {
         if (&c != c_) return;
         switch (what) {
-            case Prop::Geometry: applyGeometry(); break;
+            case Prop::Geometry:
+                applyGeometry();
+                win_.reorderFocusLater();
+                break;
             case Prop::Style: applyStyle(); break;
             case Prop::Enabled:
-                if (widget_) widget_->setEnabled(c_->enabled());
+                if (widget_) enable(c_->enabled());
                 break;
             case Prop::Visible:
                 if (widget_) widget_->setVisible(c_->visible());
@@ -179,6 +182,20 @@ protected:
         takingFocus_ = false;
         QWidget* w = widget_->window();
         if (!w->isActiveWindow()) w->activateWindow();
+    }
+
+    // A control disabled while it has the focus keeps it in its window and
+    // takes it back when enabled again, unless the user moved it meanwhile:
+    // a run leaves the focus on its button.
+    void enable(bool on) {
+        if (!on && widget_->isEnabled() && (widget_->hasFocus() || widget_->isAncestorOf(QApplication::focusWidget())))
+            win_.parkFocus(widget_);
+        widget_->setEnabled(on);
+        if (on && win_.takeParkedFocus(widget_)) {
+            takingFocus_ = true;
+            widget_->setFocus(Qt::OtherFocusReason);
+            takingFocus_ = false;
+        }
     }
 
     virtual void create(QWidget* parent) = 0;

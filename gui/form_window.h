@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -43,6 +44,14 @@ public:
     // A window that opens gives the focus to its first control in tab order
     // that can take it.
     void focusFirst();
+    // A control that has the focus is being disabled (a run's busy button):
+    // the window holds the focus instead of passing it down the tab order.
+    void parkFocus(QWidget* w);
+    // Whether w, enabled again, takes back the focus it gave to the window:
+    // nothing else took it meanwhile.
+    bool takeParkedFocus(QWidget* w);
+    // A control moved: the tab order is made again once the moves are done.
+    void reorderFocusLater();
 
     void formChanged(Form& f, Prop what) override;
 
@@ -70,6 +79,8 @@ private:
     std::unordered_map<const Control*, ControlView*> byControl_;
     QHash<QObject*, ControlView*> byObject_;
     std::vector<QWidget*> tabStops_;
+    QPointer<QWidget> parked_;
+    bool reorderQueued_ = false;
     QImage picture_;
     QTimer* serialPoll_ = nullptr;
     QScrollBar* hbar_ = nullptr;

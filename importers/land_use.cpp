@@ -1,5 +1,6 @@
 #include "importers/land_use.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -251,6 +252,22 @@ void LandUse::Dir1_Change() {
     if (picture.empty()) picture = JoinPath(base, "README/IMAGES/filecode.gif");
     if (!Picture1.loadPicture(picture)) Picture1.setPictureFile(picture);
     setSize(1200 * kTwipsPerPixel + 6000, 900 * kTwipsPerPixel + 1600);
+    placeMap();
+}
+
+void LandUse::placeMap() {
+    // The map takes the room the grown window gives right of the controls,
+    // no more than the picture needs.
+    constexpr int kLeft = 12600, kTop = 120, kMargin = 120;
+    const Screen& screen = App::instance().screen;
+    int w = width() - screen.frameTwipsX - kLeft - kMargin;
+    int h = height() - screen.frameTwipsY - kTop - kMargin;
+    const RgbSurface& map = Picture1.surface();
+    if (!Picture1.picturePath().empty() && map.width > 0 && map.height > 0) {
+        w = std::min(w, map.width * kTwipsPerPixel);
+        h = std::min(h, map.height * kTwipsPerPixel);
+    }
+    Picture1.move(kLeft, kTop, w, h);
 }
 
 void LandUse::File1_PathChange() { DatumFromFileName(File1, Label13, DatumPrefix); }

@@ -93,6 +93,8 @@ public:
 
 private:
     void layout();
+    // Places Picture1 beside the controls once the window has grown for the map.
+    void placeMap();
 
     OutputColumn inColumn_{&Label5, in_, &Label7};
     OutputColumn outColumn_{&Label8, out_, &Label9};

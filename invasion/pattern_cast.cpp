@@ -267,6 +267,34 @@ PatternCastE::PatternCastE() : PatternCast("PatternCastE", EnglishTexts()) {
     Label8.move(7300, 6900, 2000, 255);
     Label17.move(11700 + kWider, 6520, 1980, 255);
     Text3.move(13700 + kWider, 6480, 1800, 300);
+    placeLines();
+}
+
+void PatternCastE::placeLines() {
+    // The columns: the file and its read (to x 5820), the species, weights
+    // and trials (6000 to 12100), the outputs, the run and its log (12200
+    // on); the exclusion, the other window and the end along the bottom.
+    constexpr int kLeft = 60, kRight = 17040, kTop = 30, kBottom = 7760;
+    constexpr int kFirstDivider = 5910, kSecondDivider = 12150;
+    constexpr int kColumnsEnd = 6790, kLogEnd = 7277;
+    Line1.setEnds(kLeft, kTop, kRight, kTop);
+    Line2.setEnds(kLeft, kTop, kLeft, kBottom);
+    Line3.setEnds(kLeft, kColumnsEnd, kSecondDivider, kColumnsEnd);
+    Line4.setEnds(kFirstDivider, kTop, kFirstDivider, kColumnsEnd);
+    Line5.setEnds(kSecondDivider, kTop, kSecondDivider, kLogEnd);
+    Line6.setEnds(kRight, kTop, kRight, kBottom);
+    Line7.setEnds(kSecondDivider, kLogEnd, kRight, kLogEnd);
+    // The heading, the notes on the data and step 1.
+    Line8.setEnds(kLeft, 1330, kFirstDivider, 1330);
+    Line9.setEnds(kLeft, 2280, kFirstDivider, 2280);
+    // The species lists, the target and the weights, the trials.
+    Line10.setEnds(kFirstDivider, 3560, kSecondDivider, 3560);
+    Line11.setEnds(kFirstDivider, 6370, kSecondDivider, 6370);
+    // The outputs, the run and its status, the log, the log's file.
+    Line12.setEnds(kSecondDivider, 2530, kRight, 2530);
+    Line13.setEnds(kSecondDivider, 3655, kRight, 3655);
+    Line14.setEnds(kSecondDivider, 6420, kRight, 6420);
+    Line15.setEnds(kLeft, kBottom, kRight, kBottom);
 }
 
 }  // namespace tv

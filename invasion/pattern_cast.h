@@ -105,6 +105,14 @@ private:
 class PatternCastE : public PatternCast {
 public:
     PatternCastE();
+
+    // Rules between the groups of controls: a box round the window, the
+    // column dividers and a line between the groups of each column.
+    TV_CONTROLS(Line, Line1, Line2, Line3, Line4, Line5, Line6, Line7, Line8, Line9, Line10, Line11, Line12, Line13,
+                Line14, Line15)
+
+private:
+    void placeLines();
 };
 
 }  // namespace tv

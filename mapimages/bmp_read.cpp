@@ -168,7 +168,8 @@ void BmpRead::placeZoomRow() {
 
 void BmpRead::abandon() {
     ready = false;
-    disableInputsExcept(Command2);
+    abandoning_ = true;
+    App::instance().unload(*this);
 }
 
 void BmpRead::Form_Load() {
@@ -219,6 +220,7 @@ void BmpRead::Form_Load() {
 
 void BmpRead::Form_Unload(int&) {
     App& app = App::instance();
+    if (abandoning_) return;
     if (Form* settings = app.find("BmpRead1")) app.unload(*settings);
     RemoveWorkFile(kViewPictureFile);
 }

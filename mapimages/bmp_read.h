@@ -80,7 +80,7 @@ public:
     FitState fit;
     OutputGrid grid;
     int erf = 0;
-    // False when the image was refused: only "終了" works then.
+    // False until the image is read.
     bool ready = false;
 
     ImageView view{{*this, Picture1, Text7, Command15, Label18}, 3, [this] { PictureRedraw(); }};
@@ -89,7 +89,9 @@ private:
     void layout();
     // The zoom and readout rows under the picture, which the zoom resizes.
     void placeZoomRow();
+    // A refused image: the map window closes again, its settings window stays.
     void abandon();
+    bool abandoning_ = false;
     std::vector<ControlPoint> registered() const;
     void setImageType(int type);
     void fitButtonRule();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -456,8 +457,7 @@ FileListBox::FileListBox(Form* form, std::string name, Control* container)
 std::vector<std::string> FileListBox::readFolder() {
     std::vector<std::string> names;
     std::error_code ec;
-    const fs::file_time_type when = fs::last_write_time(path_, ec);
-    seen_ = ec ? 0 : when.time_since_epoch().count();
+    seen_ = fs::file_time_type::clock::now().time_since_epoch().count();
     for (fs::directory_iterator it(path_, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
          it.increment(ec)) {
         std::error_code ec2;
@@ -465,6 +465,7 @@ std::vector<std::string> FileListBox::readFolder() {
         std::string n = it->path().filename().string();
         if (matchesPattern(n, pattern_)) names.push_back(n);
     }
+    if (ec) seen_ = 0;
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -477,10 +478,19 @@ void FileListBox::refresh() {
 }
 
 void FileListBox::update(bool always) {
-    if (!always) {
+    if (!always && seen_ != 0) {
+        // The folder's time tells of a change only when it lies well before
+        // the read: a coarse file clock (two seconds on FAT, a second on many
+        // shares) keeps it for a file written in the same tick, even just
+        // after the read. And the folders of some shares keep their time for
+        // files written from elsewhere, so a read is made again at the latest
+        // once it is that old.
+        constexpr std::chrono::seconds kCoarseFileClock{2};
         std::error_code ec;
-        const fs::file_time_type now = fs::last_write_time(path_, ec);
-        if (!ec && now.time_since_epoch().count() == seen_) return;
+        const fs::file_time_type changed = fs::last_write_time(path_, ec);
+        const fs::file_time_type read{fs::file_time_type::duration(seen_)};
+        if (!ec && changed + kCoarseFileClock <= read && fs::file_time_type::clock::now() < read + kCoarseFileClock)
+            return;
     }
     std::vector<std::string> now = readFolder();
     if (now == items_) return;

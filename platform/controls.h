@@ -346,8 +346,9 @@ public:
     void refresh();
     // Re-reads the folder and, only when its files differ from the list,
     // shows them; the selected file stays selected while it is there (no
-    // Click is raised). Unless `always`, a folder whose modification time
-    // has not moved since the list was read is not read again.
+    // Click is raised). Unless `always`, the folder is not read again while
+    // its modification time lies two seconds or more before the list's last
+    // read and that read is less than two seconds old.
     void update(bool always = false);
     Event<> PathChange;
 
@@ -356,8 +357,8 @@ private:
 
     std::string path_;
     std::string pattern_ = "*.*";
-    // The folder's modification time when it was last read, in the file
-    // clock's ticks (0 when it could not be read).
+    // When the folder was last read, in the file clock's ticks (0 when it
+    // could not be read).
     std::int64_t seen_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/picture.h"
 
 #include "platform/bmp_header.h"
+#include "platform/gif_read.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +43,7 @@ PictureBox::PictureBox(Form* form, std::string name, Control* container)
 
 bool PictureBox::loadPicture(const std::string& path) {
     RgbSurface img;
-    if (!ReadBmp24(path, img)) return false;
+    if (!ReadPicture(path, img, backColor())) return false;
     surface_ = std::move(img);
     picturePath_ = path;
     notify(Prop::Picture);
@@ -144,6 +145,17 @@ bool ReadBmp24(const std::string& path, RgbSurface& out) {
     }
     std::fclose(f);
     return ok;
+}
+
+bool ReadPicture(const std::string& path, RgbSurface& out, std::uint32_t background) {
+    std::uint8_t head[6] = {};
+    std::size_t got = 0;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        got = std::fread(head, 1, sizeof head, f);
+        std::fclose(f);
+    }
+    if (LooksLikeGif(head, got)) return ReadGif(path, out, background);
+    return ReadBmp24(path, out);
 }
 
 }  // namespace tv

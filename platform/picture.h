@@ -26,11 +26,12 @@ class PictureBox : public Control {
 public:
     PictureBox(Form* form, std::string name, Control* container = nullptr);
 
-    // Loads a 24-bit BMP file as the picture; false when it cannot be read.
+    // Loads a 24-bit BMP or a GIF file as the picture (a GIF's transparent
+    // colour shows the back colour); false when it cannot be read.
     bool loadPicture(const std::string& path);
     void clearPicture();
-    // A picture file that cannot be drawn here (not a 24-bit BMP, such as a
-    // GIF map): the path is kept and announced, the surface left as it is.
+    // A picture file that cannot be drawn here: the path is kept and
+    // announced, the surface left as it is.
     void setPictureFile(const std::string& path);
     const std::string& picturePath() const { return picturePath_; }
 
@@ -62,5 +63,9 @@ private:
 
 // Reads a 24-bit uncompressed BMP into a surface; false when it is not one.
 bool ReadBmp24(const std::string& path, RgbSurface& out);
+
+// Reads a picture file, told by its first bytes: a GIF (drawn over
+// `background`, 0xBBGGRR) or else a 24-bit BMP; false when it is neither.
+bool ReadPicture(const std::string& path, RgbSurface& out, std::uint32_t background);
 
 }  // namespace tv

@@ -382,6 +382,20 @@ protected:
             if (std::string why = contentFault(*c, cw); !why.empty()) out.push_back(c->name() + " cuts its " + why);
             siblings[cw->parentWidget()].push_back({c, cw});
         }
+        // Lines are drawn over the window: each stays inside it and crosses
+        // no control beside it (its box is one pixel wide for a straight line).
+        for (Control* c : f->controls()) {
+            QWidget* lw = c->kind() == ControlKind::Line ? mirror->widget(*c) : nullptr;
+            if (!lw || !lw->isVisibleTo(w)) continue;
+            const QRect g(lw->mapTo(w, QPoint(0, 0)), lw->size());
+            if (!client.contains(g))
+                out.push_back(c->name() + " at " + rectText(g) + " lies outside the window (" +
+                              std::to_string(client.width()) + "x" + std::to_string(client.height()) + ")");
+            for (const auto& [other, ow] : siblings[lw->parentWidget()])
+                if (lw->geometry().intersects(ow->geometry()))
+                    out.push_back(c->name() + " " + rectText(lw->geometry()) + " crosses " + other->name() + " " +
+                                  rectText(ow->geometry()));
+        }
         for (auto& [parent, list] : siblings)
             for (std::size_t i = 0; i < list.size(); ++i)
                 for (std::size_t j = i + 1; j < list.size(); ++j) {
@@ -614,8 +628,15 @@ TEST_F(LayoutTest, EveryRegisteredWindowIsLaidOutCleanly) {
     Open("Form1");
     int bad = 0;
     for (const std::string& cls : classes) {
+        const std::size_t told = messages.shown.size();
         Form* f = Open(cls);
         if (!f || !app.isShown(*f)) {
+            // A working window that closes again without its input, saying
+            // why, is checked where the read of its settings window shows it.
+            const bool refused = messages.shown.size() > told;
+            if (refused && std::any_of(ReadCases().begin(), ReadCases().end(),
+                                       [&cls](const ReadCase& rc) { return rc.shows == cls; }))
+                continue;
             ++bad;
             report << cls << ": not shown\n";
             continue;
@@ -678,6 +699,53 @@ TEST_F(LayoutTest, FindsOverlapsAndCaptionsThatDoNotFit) {
     // The options inside the frame neither overlap each other nor the check box.
     EXPECT_FALSE(has("Option1 ")) << ::testing::PrintToString(found);
     EXPECT_EQ(found.size(), 2u) << ::testing::PrintToString(found);
+}
+
+// Lines: one between two controls, one through a control, one beyond the
+// window's edge.
+class Ruled : public Form {
+public:
+    Ruled() : Form("Ruled") {
+        setCaption("Ruled");
+        setSize(4000, 3000);
+        Text1.move(120, 120, 1800, 300);
+        Text2.move(120, 900, 1800, 300);
+        Line1.setEnds(120, 660, 1920, 660);
+        Line2.setEnds(1000, 60, 1000, 1400);
+        Line3.setEnds(120, 1800, 6000, 1800);
+    }
+    TV_CONTROLS(TextBox, Text1, Text2)
+    TV_CONTROLS(Line, Line1, Line2, Line3)
+};
+
+TEST_F(LayoutTest, FindsLinesThatCrossControlsOrLeaveTheWindow) {
+    App::instance().registerForm<Ruled>("Ruled");
+    Open("Ruled");
+    const std::vector<std::string> found = faults("Ruled");
+    auto has = [&found](const std::string& part) {
+        for (const std::string& f : found)
+            if (f.find(part) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_FALSE(has("Line1 ")) << ::testing::PrintToString(found);
+    EXPECT_TRUE(has("Line2 ") && has(" crosses Text1 ") && has(" crosses Text2 ")) << ::testing::PrintToString(found);
+    EXPECT_TRUE(has("Line3 at ") && has(" lies outside the window")) << ::testing::PrintToString(found);
+    EXPECT_EQ(found.size(), 3u) << ::testing::PrintToString(found);
+}
+
+// The English invasion-order window draws its fifteen rules between its
+// groups of controls, clear of every control and inside the window.
+TEST_F(LayoutTest, TheEnglishInvasionOrderWindowRulesItsGroups) {
+    Form* f = Open("PatternCastE");
+    ASSERT_NE(f, nullptr);
+    for (int i = 1; i <= 15; ++i) {
+        const auto* line = dynamic_cast<const Line*>(f->control("Line" + std::to_string(i)));
+        ASSERT_NE(line, nullptr) << i;
+        EXPECT_TRUE(line->x1 != line->x2 || line->y1 != line->y2) << i;
+    }
+    const std::vector<std::string> found = faults("PatternCastE");
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+    if (QWidget* w = mirror->window(*f)) SaveShot(w, "PatternCastE-lines");
 }
 
 // A window whose text box holds a number longer than the box, and whose

@@ -20,10 +20,12 @@
 #include "core/rgb_image.h"
 #include "digitise/vector_in.h"
 #include "digitise/vector_in1.h"
+#include "invasion/assignment_window.h"
 #include "display/vector_out.h"
 #include "gui/tests/desktop_fixture.h"
 #include "kit/picture_window.h"
 #include "mapimages/oldmap_read1.h"
+#include "platform/reading_order.h"
 #include "terrain/topog.h"
 
 namespace tv {
@@ -144,6 +146,30 @@ TEST_F(UsabilityTest, FileListsShowWhatARunWroteAndWhatAppearedMeanwhile) {
     EXPECT_TRUE(Lists(*files, "outside.csv"));
 }
 
+// A name that a file list's pattern takes ("*.csv" gives "outside.csv").
+std::string NameForPattern(const std::string& pattern, const std::string& stem) {
+    std::string first = pattern.substr(0, pattern.find(';'));
+    std::string name;
+    for (char ch : first) name += ch == '*' ? stem : ch == '?' ? std::string("x") : std::string(1, ch);
+    return name;
+}
+
+TEST_F(UsabilityTest, EveryWindowsFileListsShowAFileWrittenFromOutside) {
+    int n = 0;
+    ForEachWindow([&](Form& f, QWidget&) {
+        std::vector<std::pair<FileListBox*, std::string>> lists;
+        for (Control* c : f.controls())
+            if (auto* files = dynamic_cast<FileListBox*>(c)) {
+                const std::string name = NameForPattern(files->pattern(), "outside" + std::to_string(++n));
+                std::ofstream(std::filesystem::path(files->path()) / name) << "x\r\n";
+                lists.emplace_back(files, name);
+            }
+        // The next thing the user does in any window.
+        ActAndSettle(nullptr, [] {});
+        for (auto& [files, name] : lists) EXPECT_TRUE(Lists(*files, name)) << files->name() << " " << name;
+    });
+}
+
 TEST_F(UsabilityTest, ASecondReadDropsTheChoicesTheNewFileLacks) {
     WriteRaster("dem.csv", {"elev", "rain"});
     WriteRaster("other.csv", {"height", "rain"});
@@ -222,17 +248,6 @@ TEST_F(UsabilityTest, ALargePictureScrollsInAWindowThatFitsTheScreen) {
     EXPECT_EQ(App::instance().find("BMP")->pictureWidth(), 3000);
 }
 
-// Whether control c lies before d in reading order (rows of 120 twips, then
-// from the left), in the window's coordinates.
-std::pair<int, int> ReadingPlace(const Control& c) {
-    int top = c.top(), left = c.left();
-    for (Control* box = c.container(); box; box = box->container()) {
-        top += box->top();
-        left += box->left();
-    }
-    return {top / 120, left};
-}
-
 // The widget that takes the focus for control c (the list inside a folder
 // list), or null when c takes none.
 QWidget* FocusTaker(QtMirror& mirror, const Control& c) {
@@ -299,14 +314,138 @@ TEST_F(UsabilityTest, TabReachesEveryControlOfEveryWindow) {
     });
 }
 
+// The names of the controls whose widgets `seen` holds, in its order.
+std::vector<std::string> ControlNames(QtMirror& mirror, const Form& f, const std::vector<QWidget*>& seen) {
+    std::vector<std::string> names;
+    for (QWidget* at : seen)
+        for (Control* c : f.controls())
+            if (FocusTaker(mirror, *c) == at) names.push_back(c->name());
+    return names;
+}
+
+TEST_F(UsabilityTest, TabFollowsTheColumnsOfAWindowAfterItsRead) {
+    WriteRaster("dem.csv", {"elev", "rain"});
+    auto* t = Open<Topog>("Topog");
+    ASSERT_NE(t, nullptr);
+    QWidget* w = mirror->window(*t);
+    QApplication::setActiveWindow(w);
+    Settle();
+    ActAndSettle(t, [&] { t->Text11.setText("dem.csv"); });
+    Click(t->Command1);
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0];
+    // From the read button down its column to the variable list, then down
+    // step 2 and the right column to the run and the end button, and round
+    // to the file lists at the top left.
+    Widget(t->Command1)->setFocus(Qt::TabFocusReason);
+    Settle();
+    EXPECT_EQ(ControlNames(*mirror, *t, TabRound(w)),
+              (std::vector<std::string>{"Command1", "List1",   "Command2", "Text1", "Check1",  "Check2",   "Check8",
+                                        "Check3",   "Check4",  "Command6", "Text3", "Option1", "Option2",  "Command3",
+                                        "Text2",    "Option3", "Option4",  "Text4", "Check5",  "Command4", "Command5",
+                                        "Drive2",   "Dir2",    "File2",    "Text11"}));
+}
+
+// A window whose button moves its last box up between the first two.
+class Moving : public Form {
+public:
+    Moving() : Form("Moving") {
+        setCaption("Moving");
+        setSize(4000, 3000);
+        Text1.move(120, 120, 1800, 300);
+        Text2.move(120, 900, 1800, 300);
+        Text3.move(120, 1500, 1800, 300);
+        Command1.move(2400, 120, 1200, 375);
+        Command1.Click = [this] { Text3.move(120, 500, 1800, 300); };
+    }
+    TV_CONTROLS(TextBox, Text1, Text2, Text3)
+    TV_CONTROLS(CommandButton, Command1)
+};
+
+TEST_F(UsabilityTest, TabFollowsControlsThatAWindowMoves) {
+    App::instance().registerForm<Moving>("Moving");
+    auto* f = Open<Moving>("Moving");
+    ASSERT_NE(f, nullptr);
+    QWidget* w = mirror->window(*f);
+    QApplication::setActiveWindow(w);
+    Click(f->Command1);
+    Widget(f->Text1)->setFocus(Qt::TabFocusReason);
+    Settle();
+    EXPECT_EQ(ControlNames(*mirror, *f, TabRound(w)),
+              (std::vector<std::string>{"Text1", "Command1", "Text3", "Text2"}));
+}
+
+TEST_F(UsabilityTest, TabFollowsTheReadingOrderOfEveryWindowOnceItsControlsAreEnabled) {
+    ForEachWindow([&](Form& f, QWidget& w) {
+        ActAndSettle(&f, [&] {
+            for (Control* c : f.controls()) c->setEnabled(true);
+        });
+        std::vector<QWidget*> expected;
+        for (Control* c : ControlsInReadingOrder(f.controls())) {
+            QWidget* taker = FocusTaker(*mirror, *c);
+            if (!taker || !(taker->focusPolicy() & Qt::TabFocus) || !taker->isVisibleTo(&w)) continue;
+            // One option of a group holds the group's tab stop.
+            if (qobject_cast<QRadioButton*>(taker)) continue;
+            expected.push_back(taker);
+        }
+        if (expected.size() < 2) return;
+        QApplication::setActiveWindow(&w);
+        expected.front()->setFocus(Qt::TabFocusReason);
+        Settle();
+        std::vector<QWidget*> seen = TabRound(&w);
+        seen.erase(std::remove_if(seen.begin(), seen.end(),
+                                  [](QWidget* x) { return qobject_cast<QRadioButton*>(x) != nullptr; }),
+                   seen.end());
+        EXPECT_EQ(ControlNames(*mirror, f, seen), ControlNames(*mirror, f, expected));
+    });
+}
+
+TEST_F(UsabilityTest, ARunLeavesTheFocusOnItsButton) {
+    std::ofstream("vector.csv", std::ios::binary) << "vector\r\nworked case\r\nA,B,up,lo,type$,name$,NodeNum,x1,y1\r\n"
+                                                     "3,1,1,1,point,P1,1,0,0\r\n1,3,1,1,point,P2,1,10,0\r\n";
+    auto* a = Open<assignment>("assignment");
+    ASSERT_NE(a, nullptr);
+    QWidget* w = mirror->window(*a);
+    QApplication::setActiveWindow(w);
+    Settle();
+    ActAndSettle(a, [&] { a->Check1.setValue(0); });
+    Click(a->Command1);
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0];
+    auto take = [&](const char* name, CommandButton& button) {
+        ActAndSettle(a, [&] { a->List1.setListIndex(a->List1.find(name)); });
+        Click(button);
+    };
+    take("A", a->Command2);
+    take("B", a->Command2);
+    take("up", a->Command7);
+    take("lo", a->Command9);
+    ActAndSettle(a, [&] { a->Option1.setValue(true); });
+    Click(a->Command4);
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0];
+    ASSERT_GT(a->List3.listCount(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), Widget(a->Command4));
+    EXPECT_EQ(App::instance().focused(), &a->Command4);
+    // A focus the user moved during the run stays where the user put it.
+    ActAndSettle(a, [&] { a->Option6.setValue(true); });
+    Widget(a->Command4)->setFocus(Qt::MouseFocusReason);
+    Settle();
+    Act(a, [&] {
+        a->Command4.setEnabled(false);
+        Widget(a->Text3)->setFocus(Qt::MouseFocusReason);
+        a->Command4.setEnabled(true);
+    });
+    Settle();
+    EXPECT_EQ(QApplication::focusWidget(), Widget(a->Text3));
+}
+
 TEST_F(UsabilityTest, EveryWindowOpensWithItsFirstControlFocused) {
     ForEachWindow([&](Form& f, QWidget& w) {
         QWidget* focused = w.focusWidget();
         const Control* first = nullptr;
-        for (Control* c : f.controls()) {
+        for (Control* c : ControlsInReadingOrder(f.controls())) {
             QWidget* cw = FocusTaker(*mirror, *c);
             if (!cw || !cw->isEnabled() || !cw->isVisibleTo(&w)) continue;
-            if (!first || ReadingPlace(*c) < ReadingPlace(*first)) first = c;
+            first = c;
+            break;
         }
         if (!first) {
             EXPECT_EQ(focused, nullptr);

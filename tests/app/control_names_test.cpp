@@ -7,6 +7,8 @@
 #include <string>
 
 #include "app/registry.h"
+#include "core/bmp_write.h"
+#include "core/rgb_image.h"
 #include "platform/app.h"
 #include "platform/form.h"
 #include "tests/support/window_test.h"
@@ -18,6 +20,9 @@ class ControlNamesTest : public testing::WindowTest {};
 
 TEST_F(ControlNamesTest, NoWindowHasTwoControlsOfOneName) {
     RegisterAllForms(App::instance());
+    // The image the control-point window reads when it opens on its own: it
+    // closes again without one.
+    WriteRaw("入力画像.bmp", BmpBytes(RgbImage(4, 3), 2835, 2835));
     for (const std::string& cls : App::instance().formClasses()) {
         Form* w = Show(cls);
         ASSERT_NE(w, nullptr) << cls;

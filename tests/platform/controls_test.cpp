@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/controls.h"
@@ -201,6 +203,33 @@ TEST_F(TrioTest, AnUpdateShowsNewAndGoneFilesAndKeepsTheChosenOne) {
     w.File1.update(true);
     EXPECT_EQ(w.File1.listCount(), 1);
     EXPECT_EQ(w.File1.fileName(), "");
+}
+
+TEST_F(TrioTest, AnUpdateLooksAgainAtAFolderWhoseTimeCannotBeTrusted) {
+    Win w;
+    w.File1.setPattern("*.csv");
+    w.Dir1.setPath(root.string());
+    ASSERT_EQ(w.File1.listCount(), 2);
+    // A file copied in during the same tick of a coarse file clock leaves the
+    // folder's time where the list saw it.
+    const auto seen = std::filesystem::last_write_time(root);
+    std::ofstream(root / "copied.csv") << "x";
+    std::filesystem::last_write_time(root, seen);
+    w.File1.update();
+    EXPECT_GE(w.File1.find("copied.csv"), 0);
+    // A folder whose time lies well before the read is not read again while
+    // its time stays.
+    std::filesystem::last_write_time(root, seen - std::chrono::seconds(60));
+    w.File1.update(true);
+    std::ofstream(root / "later.csv") << "x";
+    std::filesystem::last_write_time(root, seen - std::chrono::seconds(60));
+    w.File1.update();
+    EXPECT_LT(w.File1.find("later.csv"), 0);
+    // Nor does the time of a share's folder always move for a file written
+    // from elsewhere: a read two seconds old is made again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    w.File1.update();
+    EXPECT_GE(w.File1.find("later.csv"), 0);
 }
 
 TEST(Pickers, ANewFileDropsTheChoicesItLacks) {
