@@ -85,4 +85,14 @@ void CalcDeleteClick(Form& window, const CalcButtons& b, const CalcDeleteSteps& 
     steps.afterDelete();
 }
 
+OptionButton* CalcOption(const Form& window, int code) {
+    return window.controlAs<OptionButton>("Option" + std::to_string(code));
+}
+
+int CalcSelectedCode(const Form& window, std::span<const int> codes) {
+    for (int code : codes)
+        if (CalcOption(window, code)->value()) return code;
+    return 1;
+}
+
 }  // namespace tv

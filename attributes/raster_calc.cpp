@@ -69,16 +69,9 @@ RasterCalc::RasterCalc() : Form("RasterCalc") {
     layout();
 }
 
-OptionButton* RasterCalc::option(int code) {
-    // Option<code> holds the operation of that code.
-    return controlAs<OptionButton>("Option" + std::to_string(code));
-}
+OptionButton* RasterCalc::option(int code) { return CalcOption(*this, code); }
 
-int RasterCalc::operationCode() const {
-    for (int code : kCodes)
-        if (const_cast<RasterCalc*>(this)->option(code)->value()) return code;
-    return 1;
-}
+int RasterCalc::operationCode() const { return CalcSelectedCode(*this, kCodes); }
 
 void RasterCalc::layout() {
     setSize(16200, 11100);

@@ -62,16 +62,9 @@ VectorCalc::VectorCalc() : Form("VectorCalc") {
     layout();
 }
 
-OptionButton* VectorCalc::option(int code) {
-    // Option<code> holds the operation of that code.
-    return controlAs<OptionButton>("Option" + std::to_string(code));
-}
+OptionButton* VectorCalc::option(int code) { return CalcOption(*this, code); }
 
-int VectorCalc::operationCode() const {
-    for (int code : kCodes)
-        if (const_cast<VectorCalc*>(this)->option(code)->value()) return code;
-    return 1;
-}
+int VectorCalc::operationCode() const { return CalcSelectedCode(*this, kCodes); }
 
 void VectorCalc::layout() {
     setSize(15600, 10200);
