@@ -365,6 +365,25 @@ private:
     std::exception_ptr error_;
 };
 
+// ParallelOrdered whose ordered step may throw (the program ending during a
+// yield): the throw ends the loop and goes on from here once the threads are
+// joined. False after a stop.
+template <class Work, class Then>
+bool OrderedSteps(int from, int to, unsigned threads, Work work, Then then, int ahead) {
+    Deferred deferred;
+    const bool done = ParallelOrdered(
+        from, to, threads, work,
+        [&](int item) {
+            return deferred.run([&] {
+                then(item);
+                return true;
+            });
+        },
+        ahead);
+    deferred.rethrow();
+    return done;
+}
+
 void AppendPrints(std::string& out, const double* v, int n, const char* sep) {
     for (int i = 0; i < n; ++i) {
         out += sep;
@@ -513,7 +532,6 @@ bool WriteSiteFile(OccurrenceWork& w, std::string& message) {
     std::vector<Slot> slots(static_cast<std::size_t>(ahead + 1));
     const double all = static_cast<double>(nsp) * nsp;
     long long counted = 0;  // pairs passed, a missing second species included
-    Deferred deferred;
     for (int k = 0; k < nsite; ++k) {
         std::vector<int> here, recs;
         for (int f = 0; f < nsp; ++f) {
@@ -532,7 +550,7 @@ bool WriteSiteFile(OccurrenceWork& w, std::string& message) {
         }
         const std::string& site = w.sic.categtype(k + 1);
         const std::string siteField = FieldText(site) + ", ";
-        const bool done = ParallelOrdered(
+        const bool done = OrderedSteps(
             0, h * h - 1, threads,
             [&](int item) {
                 Slot& sl = slots[static_cast<std::size_t>(item % (ahead + 1))];
@@ -547,26 +565,21 @@ bool WriteSiteFile(OccurrenceWork& w, std::string& message) {
                 sl.text += TextWriter::kLineEnd;
             },
             [&](int item) {
-                return deferred.run([&] {
-                    const Slot& sl = slots[static_cast<std::size_t>(item % (ahead + 1))];
-                    const int f = here[static_cast<std::size_t>(item / h)],
-                              g = here[static_cast<std::size_t>(item % h)];
-                    const long long c = counted + static_cast<long long>(item / h) * nsp + g + 1;
-                    feedback(NumberText(Int(static_cast<double>(c) / all / nsite * 1000) / 10) + " %");
-                    feedback.on(1, site);
-                    feedback.on(2, w.spc.categtype(f + 1));
-                    feedback.on(3, w.spc.categtype(g + 1));
-                    out.write(siteField + FieldText(w.spc.categtype(f + 1)) + ", " + FieldText(w.spc.categtype(g + 1)));
-                    out.writeRaw(sl.text);
-                    const int row = w.pairRow[static_cast<std::size_t>(f) * nsp + g];
-                    double* sum = w.logSums.data() + static_cast<std::size_t>(row) * kDistanceClasses;
-                    for (int t = 0; t < kDistanceClasses; ++t) sum[t] += sl.logs[static_cast<std::size_t>(t)];
-                    ++w.siteCount[static_cast<std::size_t>(row)];
-                    return true;
-                });
+                const Slot& sl = slots[static_cast<std::size_t>(item % (ahead + 1))];
+                const int f = here[static_cast<std::size_t>(item / h)], g = here[static_cast<std::size_t>(item % h)];
+                const long long c = counted + static_cast<long long>(item / h) * nsp + g + 1;
+                feedback(NumberText(Int(static_cast<double>(c) / all / nsite * 1000) / 10) + " %");
+                feedback.on(1, site);
+                feedback.on(2, w.spc.categtype(f + 1));
+                feedback.on(3, w.spc.categtype(g + 1));
+                out.write(siteField + FieldText(w.spc.categtype(f + 1)) + ", " + FieldText(w.spc.categtype(g + 1)));
+                out.writeRaw(sl.text);
+                const int row = w.pairRow[static_cast<std::size_t>(f) * nsp + g];
+                double* sum = w.logSums.data() + static_cast<std::size_t>(row) * kDistanceClasses;
+                for (int t = 0; t < kDistanceClasses; ++t) sum[t] += sl.logs[static_cast<std::size_t>(t)];
+                ++w.siteCount[static_cast<std::size_t>(row)];
             },
             ahead);
-        deferred.rethrow();
         if (!done) {
             message.clear();
             return false;
@@ -614,8 +627,7 @@ bool WritePairFile(const OccurrenceWork& w, std::vector<std::string>& list, std:
         std::vector<double> v = std::vector<double>(kDistanceClasses);
     };
     std::vector<Row> slots(static_cast<std::size_t>(ahead + 1));
-    Deferred deferred;
-    const bool done = ParallelOrdered(
+    const bool done = OrderedSteps(
         0, nsp - 1, threads,
         [&](int f) {
             Row& row = slots[static_cast<std::size_t>(f % (ahead + 1))];
@@ -660,16 +672,12 @@ bool WritePairFile(const OccurrenceWork& w, std::vector<std::string>& list, std:
             }
         },
         [&](int f) {
-            return deferred.run([&] {
-                Row& row = slots[static_cast<std::size_t>(f % (ahead + 1))];
-                out.writeRaw(row.text);
-                for (std::string& l : row.list) list.push_back(std::move(l));
-                w.feedback.yield();
-                return true;
-            });
+            Row& row = slots[static_cast<std::size_t>(f % (ahead + 1))];
+            out.writeRaw(row.text);
+            for (std::string& l : row.list) list.push_back(std::move(l));
+            w.feedback.yield();
         },
         ahead);
-    deferred.rethrow();
     if (!done) {
         message.clear();
         return false;
