@@ -95,4 +95,11 @@ int CalcSelectedCode(const Form& window, std::span<const int> codes) {
     return 1;
 }
 
+void PlaceCalcOptions(const Form& window, std::span<const int> codes, int left, int columnStep, int perColumn,
+                      int rowStep, int width) {
+    for (int n = 0; n < static_cast<int>(codes.size()); ++n)
+        CalcOption(window, codes[static_cast<std::size_t>(n)])
+            ->move(left + (n / perColumn) * columnStep, 260 + (n % perColumn) * rowStep, width, 300);
+}
+
 }  // namespace tv
