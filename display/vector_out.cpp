@@ -224,10 +224,7 @@ void VectorOut::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     WorkFileReadLock reading;
-    if (!reading.ok()) {
-        WarnReadBusy();
-        return;
-    }
+    if (!reading.ok()) return WarnReadBusy();
     bool ok = false;
     {
         RunButtonScope busy(Command1, "読込中", "ファイル読込");
