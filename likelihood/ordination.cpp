@@ -213,6 +213,10 @@ bool CompareWithinGroups(const RecordItems& rec, const Categories& groups, const
     std::vector<std::string> itemField(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) itemField[static_cast<std::size_t>(i)] = Utf8ToSjis(FieldText(items.categtype(i + 1)));
     static const std::string code[4] = {"", NumberPrint(1), NumberPrint(2), NumberPrint(3)};
+    // Local pointers, that the calls of the work file do not make the inner
+    // loop fetch them again.
+    const int* item = rec.item.data();
+    const double* strength = rec.strength.data();
     ComparisonFile work(OwnWorkFile(kComparisonWork));
     const bool wroteWork = work.on();
     feedback("行列作成中");
@@ -221,13 +225,13 @@ bool CompareWithinGroups(const RecordItems& rec, const Categories& groups, const
         const std::vector<int>& m = members[static_cast<std::size_t>(g)];
         const std::string groupField = Utf8ToSjis(FieldText(groups.categtype(g + 1)));
         for (int a : m) {
-            const int ia = rec.item[static_cast<std::size_t>(a)];
-            const double sa = rec.strength[static_cast<std::size_t>(a)];
+            const int ia = item[a];
+            const double sa = strength[a];
             double* srow = S.data() + static_cast<std::size_t>(ia) * n;
             double* nrow = N.data() + static_cast<std::size_t>(ia) * n;
             for (int b : m) {
-                const int ib = rec.item[static_cast<std::size_t>(b)];
-                const double sb = rec.strength[static_cast<std::size_t>(b)];
+                const int ib = item[b];
+                const double sb = strength[b];
                 const int c = sa > sb ? 3 : sa == sb ? 2 : 1;
                 work.add(groupField, itemField[static_cast<std::size_t>(ia)], itemField[static_cast<std::size_t>(ib)],
                          code[c]);
