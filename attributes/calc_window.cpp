@@ -85,4 +85,21 @@ void CalcDeleteClick(Form& window, const CalcButtons& b, const CalcDeleteSteps& 
     steps.afterDelete();
 }
 
+OptionButton* CalcOption(const Form& window, int code) {
+    return window.controlAs<OptionButton>("Option" + std::to_string(code));
+}
+
+int CalcSelectedCode(const Form& window, std::span<const int> codes) {
+    for (int code : codes)
+        if (CalcOption(window, code)->value()) return code;
+    return 1;
+}
+
+void PlaceCalcOptions(const Form& window, std::span<const int> codes, int left, int columnStep, int perColumn,
+                      int rowStep, int width) {
+    for (int n = 0; n < static_cast<int>(codes.size()); ++n)
+        CalcOption(window, codes[static_cast<std::size_t>(n)])
+            ->move(left + (n / perColumn) * columnStep, 260 + (n % perColumn) * rowStep, width, 300);
+}
+
 }  // namespace tv

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,17 @@ struct CalcDeleteSteps {
 
 // Command13: deletes the variables of List5 and writes the file.
 void CalcDeleteClick(Form& window, const CalcButtons& b, const CalcDeleteSteps& steps);
+
+// Option<code> of the window holds the operation of that code.
+OptionButton* CalcOption(const Form& window, int code);
+
+// The code of the first selected option among `codes`; 1 where none is.
+int CalcSelectedCode(const Form& window, std::span<const int> codes);
+
+// Places the options of `codes` in their frame, column after column of
+// `perColumn`, each `width` wide, from (left, 260).
+void PlaceCalcOptions(const Form& window, std::span<const int> codes, int left, int columnStep, int perColumn,
+                      int rowStep, int width);
 
 // The message of a run or deletion asked for after the boxes were changed.
 inline constexpr const char* kCalcPathChanged = "ファイル名が読込時と異なります．ファイルを読み込んでおいてください";

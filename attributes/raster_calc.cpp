@@ -69,16 +69,9 @@ RasterCalc::RasterCalc() : Form("RasterCalc") {
     layout();
 }
 
-OptionButton* RasterCalc::option(int code) {
-    // Option<code> holds the operation of that code.
-    return controlAs<OptionButton>("Option" + std::to_string(code));
-}
+OptionButton* RasterCalc::option(int code) { return CalcOption(*this, code); }
 
-int RasterCalc::operationCode() const {
-    for (int code : kCodes)
-        if (const_cast<RasterCalc*>(this)->option(code)->value()) return code;
-    return 1;
-}
+int RasterCalc::operationCode() const { return CalcSelectedCode(*this, kCodes); }
 
 void RasterCalc::layout() {
     setSize(16200, 11100);
@@ -151,10 +144,7 @@ void RasterCalc::layout() {
     Command12.move(2000, 7840, 900, 375);
     Command13.move(2000, 8280, 900, 375);
     Frame1.move(12200, 720, 3800, 5200);
-    for (int n = 0; n < 22; ++n) {
-        OptionButton* o = option(kCodes[n]);
-        o->move(60 + (n / 11) * 1870, 260 + (n % 11) * 440, 1860, 300);
-    }
+    PlaceCalcOptions(*this, kCodes, 60, 1870, 11, 440, 1860);
     Label8.move(3120, 7600, 300, 255);
     condition.place(3120, 7900);
     Label24.move(12200, 6000, 3800, 900);

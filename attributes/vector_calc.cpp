@@ -62,16 +62,9 @@ VectorCalc::VectorCalc() : Form("VectorCalc") {
     layout();
 }
 
-OptionButton* VectorCalc::option(int code) {
-    // Option<code> holds the operation of that code.
-    return controlAs<OptionButton>("Option" + std::to_string(code));
-}
+OptionButton* VectorCalc::option(int code) { return CalcOption(*this, code); }
 
-int VectorCalc::operationCode() const {
-    for (int code : kCodes)
-        if (const_cast<VectorCalc*>(this)->option(code)->value()) return code;
-    return 1;
-}
+int VectorCalc::operationCode() const { return CalcSelectedCode(*this, kCodes); }
 
 void VectorCalc::layout() {
     setSize(15600, 10200);
@@ -110,10 +103,7 @@ void VectorCalc::layout() {
     Check5.move(4200, 4040, 2100, 300);
     Label8.move(8200, 5400, 300, 255);
     Frame1.move(9300, 720, 6100, 3700);
-    for (int n = 0; n < 23; ++n) {
-        OptionButton* o = option(kCodes[n]);
-        o->move(120 + (n / 8) * 2000, 260 + (n % 8) * 400, 1900, 300);
-    }
+    PlaceCalcOptions(*this, kCodes, 120, 2000, 8, 400, 1900);
     Label27.move(9300, 4480, 2000, 255);
     Label28.move(9300, 4800, 1000, 255);
     condition.place(9300, 5100);

@@ -431,19 +431,15 @@ void NewCircle::show(const CircleDivision& d) {
     Label19.setCaption("分割数：" + NumberText(static_cast<double>(d.sides)));
 }
 
-void NewCircle::Text4_LostFocus() {
+void NewCircle::redivide(bool byAngle) {
     CircleDivision d;
     std::string m;
-    if (divide(true, d, m)) show(d);
+    if (divide(byAngle, d, m)) show(d);
     else if (!m.empty()) WarningBox(m);
 }
 
-void NewCircle::Text5_LostFocus() {
-    CircleDivision d;
-    std::string m;
-    if (divide(false, d, m)) show(d);
-    else if (!m.empty()) WarningBox(m);
-}
+void NewCircle::Text4_LostFocus() { redivide(true); }
+void NewCircle::Text5_LostFocus() { redivide(false); }
 
 void NewCircle::Command1_Click() {
     auto run = beginRun();

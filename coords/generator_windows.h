@@ -99,6 +99,8 @@ private:
     // when the division cannot be made (why not).
     bool divide(bool byAngle, CircleDivision& d, std::string& message, bool explain = false);
     void show(const CircleDivision& d);
+    // Divides by the angle or the chord box and shows it, or warns.
+    void redivide(bool byAngle);
 };
 
 // "ランダムpointデータの生成".

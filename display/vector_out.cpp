@@ -224,10 +224,7 @@ void VectorOut::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     WorkFileReadLock reading;
-    if (!reading.ok()) {
-        WarnReadBusy();
-        return;
-    }
+    if (!reading.ok()) return WarnReadBusy();
     bool ok = false;
     {
         RunButtonScope busy(Command1, "読込中", "ファイル読込");
@@ -416,6 +413,16 @@ bool VectorOut::boxNumber(const TextBox& box, const std::string& what, double& v
     return false;
 }
 
+bool VectorOut::readColour(LayerColour& c, const std::array<TextBox*, 3>& names, const CheckBox& intensity,
+                           const CheckBox& invert, const CheckBox& interval, const TextBox& lower,
+                           const TextBox& upper) {
+    c.names = {names[0]->text(), names[1]->text(), names[2]->text()};
+    c.intensity = intensity.checked();
+    c.invert = invert.checked();
+    c.interval = interval.checked();
+    return !c.interval || (boxNumber(lower, "値区間", c.lower) && boxNumber(upper, "値区間", c.upper));
+}
+
 void VectorOut::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
@@ -494,19 +501,8 @@ bool VectorOut::runPicture() {
         s.ground[static_cast<std::size_t>(c)] = v > 255 ? 255 : v < 0 ? 0 : static_cast<int>(v);
     }
 
-    s.colour.names = {Text12.text(), Text13.text(), Text14.text()};
-    s.colour.intensity = Check4.checked();
-    s.colour.invert = Check6.checked();
-    s.colour.interval = Check8.checked();
-    if (s.colour.interval &&
-        (!boxNumber(Text22, "値区間", s.colour.lower) || !boxNumber(Text23, "値区間", s.colour.upper)))
-        return false;
-    s.bgColour.names = {Text16.text(), Text17.text(), Text18.text()};
-    s.bgColour.intensity = Check5.checked();
-    s.bgColour.invert = Check7.checked();
-    s.bgColour.interval = Check9.checked();
-    if (s.bgColour.interval &&
-        (!boxNumber(Text24, "値区間", s.bgColour.lower) || !boxNumber(Text25, "値区間", s.bgColour.upper)))
+    if (!readColour(s.colour, {&Text12, &Text13, &Text14}, Check4, Check6, Check8, Text22, Text23) ||
+        !readColour(s.bgColour, {&Text16, &Text17, &Text18}, Check5, Check7, Check9, Text24, Text25))
         return false;
 
     if (filetype_ == "vector") {

@@ -4,6 +4,7 @@
 // window.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "core/raster_data.h"
@@ -14,6 +15,8 @@
 #include "platform/output_column.h"
 
 namespace tv {
+
+struct LayerColour;
 
 class WorkFileReadLock;
 
@@ -64,6 +67,10 @@ private:
     void applyMargin();
     bool runPicture();
     bool boxNumber(const TextBox& box, const std::string& what, double& v);
+    // The colour boxes of one layer; false (after a warning) when the value
+    // interval is asked for and a bound holds no number.
+    bool readColour(LayerColour& c, const std::array<TextBox*, 3>& names, const CheckBox& intensity,
+                    const CheckBox& invert, const CheckBox& interval, const TextBox& lower, const TextBox& upper);
 
     // The display data set (one of the two, by filetype_) and the background.
     std::string filetype_;

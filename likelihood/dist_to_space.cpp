@@ -396,56 +396,45 @@ std::string CoordinatesLine(const std::string& name, const Configuration& c, int
     return l;
 }
 
-}  // namespace
+// Completion: the missing classes of every row that the file gives.
+void CompleteRows(PairTable& tab, const Feedback& feedback) {
+    const int n = tab.n, j = tab.j;
+    ProgressTicker ticker(feedback, "欠損値補間", " %", static_cast<double>(n) * n);
+    std::vector<double> row(static_cast<std::size_t>(j));
+    for (int f = 0; f < n; ++f)
+        for (int g = 0; g < n; ++g) {
+            ticker.at(static_cast<double>(f) * n + g + 1);
+            const int r = tab.rowOf[static_cast<std::size_t>(f) * n + g];
+            if (r == 0) continue;
+            double* v = tab.row(r);
+            row.assign(v, v + j);
+            FillMissingClasses(row);
+            std::copy(row.begin(), row.end(), v);
+        }
+}
 
-DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& uniform, const Feedback& feedback) {
-    DistToSpaceResult res;
-    std::vector<std::string>& list = res.list;
-    list = {"距離の尤度分布から地図を再構築", " ", "データファイル： " + s.input};
-    auto fail = [&res](std::string m) { return Stopped(res, std::move(m)); };
-    const bool directed = s.directed && s.dims == 1;
-    if (SameFile(InputPath(s), s.vectorFile) || SameFile(InputPath(s), s.mapFile))
-        return fail(OutputOverInputMessage(s.input));
-    feedback("読み込み中");
+// The samples in order of their ambiguity (the sum over their pairs of the
+// squared spread of the distance), the least ambiguous first; p is a place
+// in that order.
+struct SampleOrder {
+    const PairTable& tab;
+    std::vector<int> order;
+    std::vector<double> ambiguity;
 
-    PairTable tab;
-    const ReadOutcome read = ReadPairTable(s, tab, feedback);
-    if (!read.message.empty()) {
-        res.tooManyCategories = read.tooMany;
-        return fail(read.message);
+    const std::string& name(int p) const {
+        return tab.names[static_cast<std::size_t>(order[static_cast<std::size_t>(p)])];
     }
-    const int n = tab.n, j = tab.j, dims = s.dims;
-    const double nn = static_cast<double>(n) * n;
-
-    // Completion: the missing classes of every row that the file gives.
-    feedback("欠損値を補う");
-    {
-        ProgressTicker ticker(feedback, "欠損値補間", " %", nn);
-        std::vector<double> row(static_cast<std::size_t>(j));
-        for (int f = 0; f < n; ++f)
-            for (int g = 0; g < n; ++g) {
-                ticker.at(static_cast<double>(f) * n + g + 1);
-                const int r = tab.rowOf[static_cast<std::size_t>(f) * n + g];
-                if (r == 0) continue;
-                double* v = tab.row(r);
-                row.assign(v, v + j);
-                FillMissingClasses(row);
-                std::copy(row.begin(), row.end(), v);
-            }
+    double spread(int p) const {
+        return std::sqrt(ambiguity[static_cast<std::size_t>(order[static_cast<std::size_t>(p)])] / tab.n);
     }
-    list.push_back("データ数: " + NumberText(static_cast<double>(read.records)));
-    list.push_back("種　数：" + NumberText(n));
-    list.push_back("欠損組合数：" + NumberText(static_cast<double>(read.missing)));
-    list.push_back("距離レンジ： " + NumberText(tab.d.front()) + "　～　" + NumberText(tab.d.back()));
-    list.push_back("距離ステップ数：" + NumberText(j));
-    list.push_back(" ");
+};
 
-    // Spread of every pair's distance, and the ambiguity of every sample.
-    feedback("距離の揺らぎの評価");
+SampleOrder OrderByAmbiguity(const PairTable& tab, const Feedback& feedback) {
+    const int n = tab.n, j = tab.j;
     const int rowCount = static_cast<int>(tab.rows.size() / static_cast<std::size_t>(j));
     std::vector<double> sigma(static_cast<std::size_t>(rowCount));
     for (int r = 0; r < rowCount; ++r) {
-        const double* v = tab.row(r);
+        const double* v = tab.rows.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(j);
         double c = 0, mu = 0, var = 0;
         for (int t = 0; t < j; ++t)
             if (v[t] >= 0) c += v[t];
@@ -458,7 +447,9 @@ DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& un
         sigma[static_cast<std::size_t>(r)] = std::sqrt(var / c);
         if ((r & 255) == 0) feedback.yield();
     }
-    std::vector<double> ambiguity(static_cast<std::size_t>(n), 0.0);
+    SampleOrder samples{tab, std::vector<int>(static_cast<std::size_t>(n)),
+                        std::vector<double>(static_cast<std::size_t>(n), 0.0)};
+    std::vector<double>& ambiguity = samples.ambiguity;
     {
         ProgressTicker ticker(feedback, "", " %", n);
         for (int f = 0; f < n; ++f) {
@@ -471,35 +462,27 @@ DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& un
             ambiguity[static_cast<std::size_t>(f)] = a;
         }
     }
-    std::vector<int> order(static_cast<std::size_t>(n));
+    std::vector<int>& order = samples.order;
     for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
     std::stable_sort(order.begin(), order.end(), [&ambiguity](int a, int b) {
         return ambiguity[static_cast<std::size_t>(a)] < ambiguity[static_cast<std::size_t>(b)];
     });
-    auto spreadOf = [&](int p) {
-        return std::sqrt(ambiguity[static_cast<std::size_t>(order[static_cast<std::size_t>(p)])] / n);
-    };
-    auto nameOf = [&](int p) -> const std::string& {
-        return tab.names[static_cast<std::size_t>(order[static_cast<std::size_t>(p)])];
-    };
-    list.push_back("種の位置のあやふや度（標準偏差の平均）");
-    for (int p = 0; p < n; ++p) list.push_back(nameOf(p) + "　" + NumberText(spreadOf(p)));
-    list.push_back("");
+    return samples;
+}
 
-    // The likelihoods as logarithms from here on.
-    for (double& v : tab.rows) v = v > 0 ? std::log(v) : kRejected;
-
-    // Random placement, sample after sample.
-    list.push_back("乱数による暫定的な空間座標の探索");
+// Random placement, sample after sample: each at the best of its random
+// draws with the samples placed before it, listed as placed. The
+// log-likelihood of the last placement (kNone with fewer than two samples).
+double PlaceAtRandom(Configuration& conf, const SampleOrder& samples, const DistToSpaceSettings& s, double range,
+                     UniformSource& uniform, std::vector<std::string>& list, const Feedback& feedback) {
+    const int n = conf.n(), dims = conf.dims();
     long long tries = 1;
     for (int k = 0; k < dims; ++k) tries *= s.resolution;
-    Configuration conf(tab, order, dims, directed);
-    const double range = tab.range;
     std::vector<double> origin(static_cast<std::size_t>(dims), 0.0), remembered = origin, draw = origin;
     double best = kNone;
     if (n > 0) {
         conf.place(0, origin.data(), 1);
-        list.push_back(CoordinatesLine(nameOf(0), conf, 0));
+        list.push_back(CoordinatesLine(samples.name(0), conf, 0));
     }
     for (int m = 1; m < n; ++m) {
         best = kNone;
@@ -515,20 +498,22 @@ DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& un
             if (v > best) {
                 best = v;
                 remembered = draw;
-                feedback(NumberText(m + 1) + " " + nameOf(m) + " 対数尤度＝" + NumberText(best));
+                feedback(NumberText(m + 1) + " " + samples.name(m) + " 対数尤度＝" + NumberText(best));
             }
         }
         conf.place(m, remembered.data(), m + 1);
-        list.push_back(CoordinatesLine(nameOf(m), conf, m));
+        list.push_back(CoordinatesLine(samples.name(m), conf, m));
     }
-    list.push_back("尤度 " + NumberText(best));
-    list.push_back("");
-    list.push_back("座標のローカルな最適化");
+    return best;
+}
 
-    // Local moves of one class width.
-    const double w = tab.w;
+// Local moves of one class width w, the best move of each pass, until a
+// pass gains no more than the threshold or the passes run out; best is the
+// log-likelihood, kept up to date. The reason it ended goes to the list.
+void MoveLocally(Configuration& conf, const DistToSpaceSettings& s, double w, double& best,
+                 std::vector<std::string>& list, const Feedback& feedback) {
+    const int n = conf.n(), dims = conf.dims();
     const double gainLimit = s.threshold * n * dims;
-    bool stopped = false;
     for (long long pass = 1; pass <= s.passes; ++pass) {
         feedback("局地探索： 繰返 " + NumberText(static_cast<double>(pass)));
         const double start = best;
@@ -558,31 +543,27 @@ DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& un
         }
         if (gainLimit >= best - start) {
             list.push_back("終了理由：尤度の改善が指定値 " + NumberText(gainLimit) + " に達した");
-            stopped = true;
-            break;
+            return;
         }
         feedback.on(1, NumberText(static_cast<double>(pass)) + "対数尤度の改善：" + NumberText(best - start));
         if (bestP >= 0) conf.place(bestP, bestAt.data(), n);
     }
-    if (!stopped)
-        list.push_back("終了理由：試行回数が上限の" + NumberText(static_cast<double>(s.passes)) + " 回に達した");
-    for (int p = 0; p < n; ++p) list.push_back(CoordinatesLine(nameOf(p), conf, p));
-    list.push_back("尤度 " + NumberText(best));
+    list.push_back("終了理由：試行回数が上限の" + NumberText(static_cast<double>(s.passes)) + " 回に達した");
+}
 
-    // The vector file of the samples and the likelihood map.
-    feedback("ベクトルファイル書き出し");
-    TextWriter vec, map;
-    if (!vec.open(s.vectorFile)) return fail(CannotWriteMessage(s.vectorFile));
-    if (!map.open(s.mapFile)) return fail(CannotWriteMessage(s.mapFile));
+// The vector file of the samples: spread, coordinates and a point each.
+void WriteSampleVector(TextWriter& vec, const Configuration& conf, const SampleOrder& samples,
+                       const DistToSpaceSettings& s) {
+    const int n = conf.n(), dims = conf.dims();
     vec.writeLine("vector");
     vec.writeLine(s.input + "について " + s.dimsText + "次元　の再構築");
-    std::string line = FieldText(tab.heading) + ", 距離標準偏差";
+    std::string line = FieldText(samples.tab.heading) + ", 距離標準偏差";
     for (int q = 1; q <= dims; ++q) line += ", 座標" + PlainText(q);
     vec.writeLine(line + ", type$, objname$, NodeNum, 座標1, 座標2");
     for (int p = 0; p < n; ++p) {
-        const std::string name = FieldText(nameOf(p));
+        const std::string name = FieldText(samples.name(p));
         line = name + ", ";
-        AppendNumberPrint(line, spreadOf(p));
+        AppendNumberPrint(line, samples.spread(p));
         for (int q = 0; q < dims; ++q) {
             line += ", ";
             AppendNumberPrint(line, conf.at(p)[q]);
@@ -597,12 +578,18 @@ DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& un
         }
         vec.writeLine(line);
     }
+}
 
+// The likelihood map: each sample moved to every point of a grid over the
+// range, the others where they are, a point wherever no pair is rejected.
+void WriteLikelihoodMap(TextWriter& map, Configuration& conf, const SampleOrder& samples, const DistToSpaceSettings& s,
+                        double range, const Feedback& feedback) {
+    const int n = conf.n(), dims = conf.dims();
     map.writeLine("vector");
     map.writeLine("多次元空間のpoint");
     // A point has two coordinates: the map of one dimension gets 0 as its
     // second, as the vector file does, so that it reads as a vector file.
-    line = "種名$, 対数尤度, type$, objname$, NodeNum";
+    std::string line = "種名$, 対数尤度, type$, objname$, NodeNum";
     for (int q = 1; q <= std::max(dims, 2); ++q) line += ", x" + PlainText(q);
     map.writeLine(line);
     const long long steps = static_cast<long long>(Int(static_cast<double>(s.resolution) / 10));
@@ -617,7 +604,7 @@ DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& un
         feedback.yield();
         const bool othersRejected = all.rejected - all.ownRejected[static_cast<std::size_t>(p)] > 0;
         const double others = all.sum - all.own[static_cast<std::size_t>(p)];
-        const std::string name = FieldText(nameOf(p));
+        const std::string name = FieldText(samples.name(p));
         std::fill(at.begin(), at.end(), 0);
         for (long long number = 0;; ++number) {
             for (int q = 0; q < dims; ++q)
@@ -640,6 +627,63 @@ DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& un
             if (q == dims) break;
         }
     }
+}
+
+}  // namespace
+
+DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& uniform, const Feedback& feedback) {
+    DistToSpaceResult res;
+    std::vector<std::string>& list = res.list;
+    list = {"距離の尤度分布から地図を再構築", " ", "データファイル： " + s.input};
+    auto fail = [&res](std::string m) { return Stopped(res, std::move(m)); };
+    const bool directed = s.directed && s.dims == 1;
+    if (SameFile(InputPath(s), s.vectorFile) || SameFile(InputPath(s), s.mapFile))
+        return fail(OutputOverInputMessage(s.input));
+    feedback("読み込み中");
+
+    PairTable tab;
+    const ReadOutcome read = ReadPairTable(s, tab, feedback);
+    if (!read.message.empty()) {
+        res.tooManyCategories = read.tooMany;
+        return fail(read.message);
+    }
+    const int n = tab.n, j = tab.j, dims = s.dims;
+
+    feedback("欠損値を補う");
+    CompleteRows(tab, feedback);
+    list.push_back("データ数: " + NumberText(static_cast<double>(read.records)));
+    list.push_back("種　数：" + NumberText(n));
+    list.push_back("欠損組合数：" + NumberText(static_cast<double>(read.missing)));
+    list.push_back("距離レンジ： " + NumberText(tab.d.front()) + "　～　" + NumberText(tab.d.back()));
+    list.push_back("距離ステップ数：" + NumberText(j));
+    list.push_back(" ");
+
+    feedback("距離の揺らぎの評価");
+    const SampleOrder samples = OrderByAmbiguity(tab, feedback);
+    list.push_back("種の位置のあやふや度（標準偏差の平均）");
+    for (int p = 0; p < n; ++p) list.push_back(samples.name(p) + "　" + NumberText(samples.spread(p)));
+    list.push_back("");
+
+    // The likelihoods as logarithms from here on.
+    for (double& v : tab.rows) v = v > 0 ? std::log(v) : kRejected;
+
+    list.push_back("乱数による暫定的な空間座標の探索");
+    Configuration conf(tab, samples.order, dims, directed);
+    double best = PlaceAtRandom(conf, samples, s, tab.range, uniform, list, feedback);
+    list.push_back("尤度 " + NumberText(best));
+    list.push_back("");
+    list.push_back("座標のローカルな最適化");
+    MoveLocally(conf, s, tab.w, best, list, feedback);
+    for (int p = 0; p < n; ++p) list.push_back(CoordinatesLine(samples.name(p), conf, p));
+    list.push_back("尤度 " + NumberText(best));
+
+    // The vector file of the samples and the likelihood map.
+    feedback("ベクトルファイル書き出し");
+    TextWriter vec, map;
+    if (!vec.open(s.vectorFile)) return fail(CannotWriteMessage(s.vectorFile));
+    if (!map.open(s.mapFile)) return fail(CannotWriteMessage(s.mapFile));
+    WriteSampleVector(vec, conf, samples, s);
+    WriteLikelihoodMap(map, conf, samples, s, tab.range, feedback);
     if (!vec.flush() || !map.flush() || !vec.commit() || !map.commit())
         return fail(CannotWriteMessage(vec.failed() ? s.vectorFile : s.mapFile));
     return res;

@@ -11,6 +11,7 @@
 #include <exception>
 #include <limits>
 #include <new>
+#include <optional>
 #include <tuple>
 
 #include "core/category.h"
@@ -364,11 +365,328 @@ private:
     std::exception_ptr error_;
 };
 
+// ParallelOrdered whose ordered step may throw (the program ending during a
+// yield): the throw ends the loop and goes on from here once the threads are
+// joined. False after a stop.
+template <class Work, class Then>
+bool OrderedSteps(int from, int to, unsigned threads, Work work, Then then, int ahead) {
+    Deferred deferred;
+    const bool done = ParallelOrdered(
+        from, to, threads, work,
+        [&](int item) {
+            return deferred.run([&] {
+                then(item);
+                return true;
+            });
+        },
+        ahead);
+    deferred.rethrow();
+    return done;
+}
+
 void AppendPrints(std::string& out, const double* v, int n, const char* sep) {
     for (int i = 0; i < n; ++i) {
         out += sep;
         AppendNumberPrint(out, v[i]);
     }
+}
+
+// What the steps of one run share: the table read, its species and sites,
+// the cross-site table of the pairs and the factorial logs of the counts.
+struct OccurrenceWork {
+    OccurrenceWork(const OccurrenceSettings& settings, const Feedback& progress) : s(settings), feedback(progress) {}
+
+    const OccurrenceSettings& s;
+    const Feedback& feedback;
+    CountTable tab;
+    int ni = 0;  // records, at most the largest int
+    Categories spc, sic;
+    int nsp = 0, nsite = 0;
+    // The first record of each species at each site (site by site), -1 where
+    // the species was not counted there.
+    std::vector<int> first;
+    // The row of each ordered pair of species in logSums and siteCount; -1
+    // for a pair never counted together.
+    std::vector<int> pairRow;
+    std::vector<double> logSums;
+    std::vector<int> siteCount;
+    std::optional<FactorialLogs> lf;
+
+    int firstAt(int site, int species) const { return first[static_cast<std::size_t>(site) * nsp + species]; }
+    void curve(int r, double* out) const {
+        const long long k = tab.browsed[static_cast<std::size_t>(r)], m = tab.unbrowsed[static_cast<std::size_t>(r)];
+        CurveFrom(k, m, (*lf)(k), (*lf)(m), (*lf)(k + m), out);
+    }
+};
+
+// The first record of each species at each site, and the ordered pairs of
+// species counted together somewhere: only those get a row of the cross-site
+// table (every other pair stays -1), with one site count each. False with
+// the message where the table does not fit.
+bool LayOutPairs(OccurrenceWork& w, std::string& message) {
+    const int nsp = w.nsp, nsite = w.nsite;
+    const NameLookup spIndex(w.spc.types, nsp), siteIndex(w.sic.types, nsite);
+    const std::size_t sp2 = static_cast<std::size_t>(nsp) * static_cast<std::size_t>(nsp);
+    w.first.assign(static_cast<std::size_t>(nsite) * static_cast<std::size_t>(nsp), -1);
+    for (int r = 0; r < w.ni; ++r) {
+        const std::size_t k = static_cast<std::size_t>(siteIndex(w.tab.sites[static_cast<std::size_t>(r)]) - 1);
+        const std::size_t f = static_cast<std::size_t>(spIndex(w.tab.species[static_cast<std::size_t>(r)]) - 1);
+        int& slot = w.first[k * static_cast<std::size_t>(nsp) + f];
+        if (slot < 0) slot = r;
+    }
+    w.pairRow.assign(sp2, -1);
+    int rows = 0;
+    for (int k = 0; k < nsite; ++k) {
+        std::vector<int> here;
+        for (int f = 0; f < nsp; ++f)
+            if (w.firstAt(k, f) >= 0) here.push_back(f);
+        for (int f : here)
+            for (int g : here) {
+                int& row = w.pairRow[static_cast<std::size_t>(f) * nsp + g];
+                if (row < 0) row = rows++;
+            }
+        w.feedback.yield();
+    }
+    const double tableBytes = static_cast<double>(rows) * (8.0 * kDistanceClasses + 4) + 4.0 * static_cast<double>(sp2);
+    if (w.s.memoryLimit > 0 ? tableBytes > w.s.memoryLimit : !FitsInMemory(tableBytes)) {
+        message = TooLargeTableMessage("種の組合せ", tableBytes);
+        return false;
+    }
+    try {
+        w.logSums.assign(static_cast<std::size_t>(rows) * kDistanceClasses, 0.0);
+        w.siteCount.assign(static_cast<std::size_t>(rows), 0);
+    } catch (const std::bad_alloc&) {
+        message = TooLargeTableMessage("種の組合せ", tableBytes);
+        return false;
+    }
+    return true;
+}
+
+// The counts whose factorial logs the curves take: k, m and k + m of each record.
+std::vector<long long> CountsNeeded(const CountTable& tab) {
+    std::vector<long long> needed;
+    needed.reserve(3 * tab.browsed.size());
+    for (std::size_t r = 0; r < tab.browsed.size(); ++r) {
+        const long long k = tab.browsed[r], m = tab.unbrowsed[r];
+        needed.insert(needed.end(), {k, m, k + m});
+    }
+    return needed;
+}
+
+// Likelihoods on the logistic axis, record by record.
+bool WriteLogisticFile(const OccurrenceWork& w, std::string& message) {
+    TextWriter out;
+    if (!out.open(kLogisticFile)) {
+        message = CannotWriteMessage(kLogisticFile);
+        return false;
+    }
+    std::string line = FieldText(w.tab.names[0]) + ", " + FieldText(w.tab.names[1]);
+    for (int a = 1; a <= kAxisPoints; ++a) {
+        line += ',';
+        AppendNumberPrint(line, AxisPosition(a));
+    }
+    out.writeLine(line);
+    std::vector<double> c(kAxisPoints);
+    for (int r = 0; r < w.ni; ++r) {
+        w.feedback.on(1, NumberText(r + 1) + " サンプル");
+        w.curve(r, c.data());
+        out.write(FieldText(w.tab.species[static_cast<std::size_t>(r)]) + ", " +
+                  FieldText(w.tab.sites[static_cast<std::size_t>(r)]));
+        line.clear();
+        AppendPrints(line, c.data(), kAxisPoints, ",");
+        line += TextWriter::kLineEnd;
+        out.writeRaw(line);
+    }
+    if (!out.commit()) {
+        message = CannotWriteMessage(kLogisticFile);
+        return false;
+    }
+    return true;
+}
+
+// Site likelihoods: every ordered pair of species counted at a site,
+// computed on the worker threads, written and summed in order here. False
+// with the message, or with none after a stop.
+bool WriteSiteFile(OccurrenceWork& w, std::string& message) {
+    const int nsp = w.nsp, nsite = w.nsite;
+    const Feedback& feedback = w.feedback;
+    TextWriter out;
+    if (!out.open(kBySiteFile)) {
+        message = CannotWriteMessage(kBySiteFile);
+        return false;
+    }
+    std::string head = "地点, 種１, 種２";
+    for (int t = 1; t <= kDistanceClasses; ++t) {
+        head += ',';
+        AppendNumberText(head, ClassDistance(t));
+    }
+    out.writeLine(head);
+    const unsigned threads = w.s.threads > 0 ? static_cast<unsigned>(w.s.threads) : WorkerThreads(4e6);
+    const int ahead = static_cast<int>(2 * threads);
+    struct Slot {
+        SiteLikelihood kernel;
+        std::vector<double> m = std::vector<double>(kDistanceClasses);
+        std::vector<double> logs = std::vector<double>(kDistanceClasses);
+        std::string text;
+    };
+    std::vector<Slot> slots(static_cast<std::size_t>(ahead + 1));
+    const double all = static_cast<double>(nsp) * nsp;
+    long long counted = 0;  // pairs passed, a missing second species included
+    for (int k = 0; k < nsite; ++k) {
+        std::vector<int> here, recs;
+        for (int f = 0; f < nsp; ++f) {
+            const int r = w.firstAt(k, f);
+            if (r < 0) continue;
+            here.push_back(f);
+            recs.push_back(r);
+        }
+        const int h = static_cast<int>(here.size());
+        std::vector<double> curves(static_cast<std::size_t>(h) * kAxisPoints);
+        std::vector<SiteLikelihood::Shape> shapes(static_cast<std::size_t>(h));
+        for (int i = 0; i < h; ++i) {
+            double* c = curves.data() + static_cast<std::size_t>(i) * kAxisPoints;
+            w.curve(recs[static_cast<std::size_t>(i)], c);
+            shapes[static_cast<std::size_t>(i)] = SiteLikelihood::ShapeOf(c);
+        }
+        const std::string& site = w.sic.categtype(k + 1);
+        const std::string siteField = FieldText(site) + ", ";
+        const bool done = OrderedSteps(
+            0, h * h - 1, threads,
+            [&](int item) {
+                Slot& sl = slots[static_cast<std::size_t>(item % (ahead + 1))];
+                const int fi = item / h, si = item % h;
+                sl.kernel.run(curves.data() + static_cast<std::size_t>(fi) * kAxisPoints,
+                              curves.data() + static_cast<std::size_t>(si) * kAxisPoints,
+                              shapes[static_cast<std::size_t>(si)], sl.m.data());
+                for (int t = 0; t < kDistanceClasses; ++t)
+                    sl.logs[static_cast<std::size_t>(t)] = std::log(sl.m[static_cast<std::size_t>(t)]);
+                sl.text.clear();
+                AppendPrints(sl.text, sl.m.data(), kDistanceClasses, ",");
+                sl.text += TextWriter::kLineEnd;
+            },
+            [&](int item) {
+                const Slot& sl = slots[static_cast<std::size_t>(item % (ahead + 1))];
+                const int f = here[static_cast<std::size_t>(item / h)], g = here[static_cast<std::size_t>(item % h)];
+                const long long c = counted + static_cast<long long>(item / h) * nsp + g + 1;
+                feedback(NumberText(Int(static_cast<double>(c) / all / nsite * 1000) / 10) + " %");
+                feedback.on(1, site);
+                feedback.on(2, w.spc.categtype(f + 1));
+                feedback.on(3, w.spc.categtype(g + 1));
+                out.write(siteField + FieldText(w.spc.categtype(f + 1)) + ", " + FieldText(w.spc.categtype(g + 1)));
+                out.writeRaw(sl.text);
+                const int row = w.pairRow[static_cast<std::size_t>(f) * nsp + g];
+                double* sum = w.logSums.data() + static_cast<std::size_t>(row) * kDistanceClasses;
+                for (int t = 0; t < kDistanceClasses; ++t) sum[t] += sl.logs[static_cast<std::size_t>(t)];
+                ++w.siteCount[static_cast<std::size_t>(row)];
+            },
+            ahead);
+        if (!done) {
+            message.clear();
+            return false;
+        }
+        counted += static_cast<long long>(h) * nsp;
+    }
+    if (!out.commit()) {
+        message = CannotWriteMessage(kBySiteFile);
+        return false;
+    }
+    return true;
+}
+
+// The geometric mean over the sites of each pair, written to the pair file
+// and, with its most likely distance, to the list. False with the message,
+// or with none after a stop.
+bool WritePairFile(const OccurrenceWork& w, std::vector<std::string>& list, std::string& message) {
+    const OccurrenceSettings& s = w.s;
+    const int nsp = w.nsp;
+    const std::size_t sp2 = static_cast<std::size_t>(nsp) * static_cast<std::size_t>(nsp);
+    TextWriter out;
+    if (!out.open(kPairFile)) {
+        message = CannotWriteMessage(kPairFile);
+        return false;
+    }
+    const int from = s.directed ? 1 : kAxisPoints;  // first class written and scanned
+    std::string head = "種１, 種２";
+    for (int t = from; t <= kDistanceClasses; ++t) {
+        head += ',';
+        AppendNumberText(head, s.directed ? ClassDistance(t) : (t - kAxisPoints) * 0.02);
+    }
+    out.writeLine(head);
+    const char* sep = s.directed ? "," : ", ";
+    const int written = kDistanceClasses - from + 1;
+    std::string never;  // the values of a pair never counted together
+    {
+        const std::vector<double> minus(static_cast<std::size_t>(written), -1.0);
+        AppendPrints(never, minus.data(), written, sep);
+    }
+    const unsigned threads = s.threads > 0 ? static_cast<unsigned>(s.threads) : WorkerThreads(sp2 * 4000.0);
+    const int ahead = static_cast<int>(2 * threads);
+    struct Row {
+        std::string text;
+        std::vector<std::string> list;
+        std::vector<double> v = std::vector<double>(kDistanceClasses);
+    };
+    std::vector<Row> slots(static_cast<std::size_t>(ahead + 1));
+    const bool done = OrderedSteps(
+        0, nsp - 1, threads,
+        [&](int f) {
+            Row& row = slots[static_cast<std::size_t>(f % (ahead + 1))];
+            row.text.clear();
+            row.list.clear();
+            // The names as the file holds them (Shift_JIS), the numbers as they are.
+            const std::string ff = Utf8ToSjis(FieldText(w.spc.categtype(f + 1)) + ", ");
+            for (int g = 0; g < nsp; ++g) {
+                const int pr = w.pairRow[static_cast<std::size_t>(f) * nsp + g];
+                const std::string gg = Utf8ToSjis(FieldText(w.spc.categtype(g + 1)));
+                row.text += ff;
+                row.text += gg;
+                std::string best = "同所で未観察";
+                if (pr < 0) {
+                    row.text += never;
+                } else {
+                    double* v = row.v.data();
+                    const double* sum = w.logSums.data() + static_cast<std::size_t>(pr) * kDistanceClasses;
+                    const double cnt = w.siteCount[static_cast<std::size_t>(pr)];
+                    for (int t = 0; t < kDistanceClasses; ++t) v[t] = std::exp(sum[t] / cnt);
+                    if (!s.directed) {
+                        // class 1001 is distance 0; 1001 - m and 1001 + m are -.02m and +.02m
+                        for (int m = 1; m <= 999; ++m) {
+                            double& lo = v[kAxisPoints - 1 - m];
+                            double& hi = v[kAxisPoints - 1 + m];
+                            const double larger = hi > lo ? hi : lo;
+                            lo = larger;
+                            hi = larger;
+                        }
+                    }
+                    AppendPrints(row.text, v + (from - 1), written, sep);
+                    double top = 0;
+                    for (int t = from; t <= kDistanceClasses; ++t) {
+                        if (v[t - 1] > 0 && v[t - 1] > top) {
+                            top = v[t - 1];
+                            best = NumberText(ClassDistance(t));
+                        }
+                    }
+                }
+                row.text += TextWriter::kLineEnd;
+                row.list.push_back(w.spc.categtype(f + 1) + ", " + w.spc.categtype(g + 1) + ", " + best);
+            }
+        },
+        [&](int f) {
+            Row& row = slots[static_cast<std::size_t>(f % (ahead + 1))];
+            out.writeRaw(row.text);
+            for (std::string& l : row.list) list.push_back(std::move(l));
+            w.feedback.yield();
+        },
+        ahead);
+    if (!done) {
+        message.clear();
+        return false;
+    }
+    if (!out.commit()) {
+        message = CannotWriteMessage(kPairFile);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -379,17 +697,18 @@ OccurrenceResult OccurrenceToDistanceRun(const OccurrenceSettings& s, const Feed
     list = {"シカ食害調査の解析(被食個体数)", " ", "データファイル： " + s.input};
     auto fail = [&res](std::string m) { return Stopped(res, std::move(m)); };
 
-    CountTable tab;
+    OccurrenceWork w(s, feedback);
+    CountTable& tab = w.tab;
     const std::string& input = s.inputPath.empty() ? s.input : s.inputPath;
     if (std::string m = ReadCountTable(input, tab, feedback); !m.empty()) return fail(m);
     for (const char* out : {kLogisticFile, kBySiteFile, kPairFile})
         if (SameFile(input, out)) return fail(OutputOverInputMessage(s.input));
     const long long n = static_cast<long long>(tab.species.size());
     const int ni = static_cast<int>(std::min<long long>(n, std::numeric_limits<int>::max()));
+    w.ni = ni;
 
-    Categories spc, sic;
     for (auto [name, column, out] :
-         {std::tuple{&tab.names[0], &tab.species, &spc}, std::tuple{&tab.names[1], &tab.sites, &sic}}) {
+         {std::tuple{&tab.names[0], &tab.species, &w.spc}, std::tuple{&tab.names[1], &tab.sites, &w.sic}}) {
         const std::vector<std::string>* values = column;
         const CategoryResult c = category(
             *name, ni, [values](int i) { return std::string_view((*values)[static_cast<std::size_t>(i - 1)]); }, *out,
@@ -399,259 +718,26 @@ OccurrenceResult OccurrenceToDistanceRun(const OccurrenceSettings& s, const Feed
             return fail(c.message);
         }
     }
-    const int nsp = spc.categnum, nsite = sic.categnum;
-    const NameLookup spIndex(spc.types, nsp), siteIndex(sic.types, nsite);
+    w.nsp = w.spc.categnum;
+    w.nsite = w.sic.categnum;
 
     list.push_back("データ数: " + NumberText(static_cast<double>(n)));
-    list.push_back("種　数：" + NumberText(nsp));
-    list.push_back("地点数：" + NumberText(nsite));
+    list.push_back("種　数：" + NumberText(w.nsp));
+    list.push_back("地点数：" + NumberText(w.nsite));
     list.push_back(s.directed ? "有方向の距離" : "無方向の距離");
     list.push_back(" ");
     list.push_back(" ");
 
-    // The first record of each species at each site, and the ordered pairs
-    // of species counted together somewhere: only those get a row of the
-    // cross-site table (every other pair stays -1), with one site count each.
-    const std::size_t sp2 = static_cast<std::size_t>(nsp) * static_cast<std::size_t>(nsp);
-    std::vector<int> first(static_cast<std::size_t>(nsite) * static_cast<std::size_t>(nsp), -1);
-    for (int r = 0; r < ni; ++r) {
-        const std::size_t k = static_cast<std::size_t>(siteIndex(tab.sites[static_cast<std::size_t>(r)]) - 1);
-        const std::size_t f = static_cast<std::size_t>(spIndex(tab.species[static_cast<std::size_t>(r)]) - 1);
-        int& slot = first[k * static_cast<std::size_t>(nsp) + f];
-        if (slot < 0) slot = r;
-    }
-    std::vector<int> pairRow(sp2, -1);
-    int rows = 0;
-    for (int k = 0; k < nsite; ++k) {
-        std::vector<int> here;
-        for (int f = 0; f < nsp; ++f)
-            if (first[static_cast<std::size_t>(k) * nsp + f] >= 0) here.push_back(f);
-        for (int f : here)
-            for (int g : here) {
-                int& row = pairRow[static_cast<std::size_t>(f) * nsp + g];
-                if (row < 0) row = rows++;
-            }
-        feedback.yield();
-    }
-    const double tableBytes = static_cast<double>(rows) * (8.0 * kDistanceClasses + 4) + 4.0 * static_cast<double>(sp2);
-    if (s.memoryLimit > 0 ? tableBytes > s.memoryLimit : !FitsInMemory(tableBytes))
-        return fail(TooLargeTableMessage("種の組合せ", tableBytes));
-    std::vector<double> logSums;
-    std::vector<int> siteCount;
-    try {
-        logSums.assign(static_cast<std::size_t>(rows) * kDistanceClasses, 0.0);
-        siteCount.assign(static_cast<std::size_t>(rows), 0);
-    } catch (const std::bad_alloc&) {
-        return fail(TooLargeTableMessage("種の組合せ", tableBytes));
-    }
+    std::string m;
+    if (!LayOutPairs(w, m)) return fail(m);
+    w.lf.emplace(CountsNeeded(tab), feedback);
+    if (!WriteLogisticFile(w, m) || !WriteSiteFile(w, m)) return fail(m);
 
-    std::vector<long long> needed;
-    needed.reserve(3 * static_cast<std::size_t>(n));
-    for (long long r = 0; r < n; ++r) {
-        const long long k = tab.browsed[static_cast<std::size_t>(r)], m = tab.unbrowsed[static_cast<std::size_t>(r)];
-        needed.insert(needed.end(), {k, m, k + m});
-    }
-    const FactorialLogs lf(std::move(needed), feedback);
-    auto curve = [&](int r, double* out) {
-        const long long k = tab.browsed[static_cast<std::size_t>(r)], m = tab.unbrowsed[static_cast<std::size_t>(r)];
-        CurveFrom(k, m, lf(k), lf(m), lf(k + m), out);
-    };
-
-    // Likelihoods on the logistic axis, record by record.
-    {
-        TextWriter w;
-        if (!w.open(kLogisticFile)) return fail(CannotWriteMessage(kLogisticFile));
-        std::string line = FieldText(tab.names[0]) + ", " + FieldText(tab.names[1]);
-        for (int a = 1; a <= kAxisPoints; ++a) {
-            line += ',';
-            AppendNumberPrint(line, AxisPosition(a));
-        }
-        w.writeLine(line);
-        std::vector<double> c(kAxisPoints);
-        for (int r = 0; r < ni; ++r) {
-            feedback.on(1, NumberText(r + 1) + " サンプル");
-            curve(r, c.data());
-            w.write(FieldText(tab.species[static_cast<std::size_t>(r)]) + ", " +
-                    FieldText(tab.sites[static_cast<std::size_t>(r)]));
-            line.clear();
-            AppendPrints(line, c.data(), kAxisPoints, ",");
-            line += TextWriter::kLineEnd;
-            w.writeRaw(line);
-        }
-        if (!w.commit()) return fail(CannotWriteMessage(kLogisticFile));
-    }
-
-    // Site likelihoods: every ordered pair of species counted at a site,
-    // computed on the worker threads, written and summed in order here.
-    {
-        TextWriter w;
-        if (!w.open(kBySiteFile)) return fail(CannotWriteMessage(kBySiteFile));
-        std::string head = "地点, 種１, 種２";
-        for (int t = 1; t <= kDistanceClasses; ++t) {
-            head += ',';
-            AppendNumberText(head, ClassDistance(t));
-        }
-        w.writeLine(head);
-        const unsigned threads = s.threads > 0 ? static_cast<unsigned>(s.threads) : WorkerThreads(4e6);
-        const int ahead = static_cast<int>(2 * threads);
-        struct Slot {
-            SiteLikelihood kernel;
-            std::vector<double> m = std::vector<double>(kDistanceClasses);
-            std::vector<double> logs = std::vector<double>(kDistanceClasses);
-            std::string text;
-        };
-        std::vector<Slot> slots(static_cast<std::size_t>(ahead + 1));
-        const double all = static_cast<double>(nsp) * nsp;
-        long long counted = 0;  // pairs passed, a missing second species included
-        Deferred deferred;
-        for (int k = 0; k < nsite; ++k) {
-            std::vector<int> here, recs;
-            for (int f = 0; f < nsp; ++f) {
-                const int r = first[static_cast<std::size_t>(k) * nsp + f];
-                if (r < 0) continue;
-                here.push_back(f);
-                recs.push_back(r);
-            }
-            const int h = static_cast<int>(here.size());
-            std::vector<double> curves(static_cast<std::size_t>(h) * kAxisPoints);
-            std::vector<SiteLikelihood::Shape> shapes(static_cast<std::size_t>(h));
-            for (int i = 0; i < h; ++i) {
-                double* c = curves.data() + static_cast<std::size_t>(i) * kAxisPoints;
-                curve(recs[static_cast<std::size_t>(i)], c);
-                shapes[static_cast<std::size_t>(i)] = SiteLikelihood::ShapeOf(c);
-            }
-            const std::string& site = sic.categtype(k + 1);
-            const std::string siteField = FieldText(site) + ", ";
-            const bool done = ParallelOrdered(
-                0, h * h - 1, threads,
-                [&](int item) {
-                    Slot& sl = slots[static_cast<std::size_t>(item % (ahead + 1))];
-                    const int fi = item / h, si = item % h;
-                    sl.kernel.run(curves.data() + static_cast<std::size_t>(fi) * kAxisPoints,
-                                  curves.data() + static_cast<std::size_t>(si) * kAxisPoints,
-                                  shapes[static_cast<std::size_t>(si)], sl.m.data());
-                    for (int t = 0; t < kDistanceClasses; ++t)
-                        sl.logs[static_cast<std::size_t>(t)] = std::log(sl.m[static_cast<std::size_t>(t)]);
-                    sl.text.clear();
-                    AppendPrints(sl.text, sl.m.data(), kDistanceClasses, ",");
-                    sl.text += TextWriter::kLineEnd;
-                },
-                [&](int item) {
-                    return deferred.run([&] {
-                        const Slot& sl = slots[static_cast<std::size_t>(item % (ahead + 1))];
-                        const int f = here[static_cast<std::size_t>(item / h)],
-                                  g = here[static_cast<std::size_t>(item % h)];
-                        const long long c = counted + static_cast<long long>(item / h) * nsp + g + 1;
-                        feedback(NumberText(Int(static_cast<double>(c) / all / nsite * 1000) / 10) + " %");
-                        feedback.on(1, site);
-                        feedback.on(2, spc.categtype(f + 1));
-                        feedback.on(3, spc.categtype(g + 1));
-                        w.write(siteField + FieldText(spc.categtype(f + 1)) + ", " + FieldText(spc.categtype(g + 1)));
-                        w.writeRaw(sl.text);
-                        const int row = pairRow[static_cast<std::size_t>(f) * nsp + g];
-                        double* sum = logSums.data() + static_cast<std::size_t>(row) * kDistanceClasses;
-                        for (int t = 0; t < kDistanceClasses; ++t) sum[t] += sl.logs[static_cast<std::size_t>(t)];
-                        ++siteCount[static_cast<std::size_t>(row)];
-                        return true;
-                    });
-                },
-                ahead);
-            deferred.rethrow();
-            if (!done) return fail({});
-            counted += static_cast<long long>(h) * nsp;
-        }
-        if (!w.commit()) return fail(CannotWriteMessage(kBySiteFile));
-    }
-
-    // The geometric mean over the sites, the pair file and the list.
     list.push_back("種間の方向付き距離の最尤推定");
     list.push_back("距離の値の幅：-20 ～ +20");
     list.push_back("種１ → 種２  プラスの場合は種２が食べられやすい");
     list.push_back("種１, 種２, 最尤距離（方向付き）");
-    {
-        TextWriter w;
-        if (!w.open(kPairFile)) return fail(CannotWriteMessage(kPairFile));
-        const int from = s.directed ? 1 : kAxisPoints;  // first class written and scanned
-        std::string head = "種１, 種２";
-        for (int t = from; t <= kDistanceClasses; ++t) {
-            head += ',';
-            AppendNumberText(head, s.directed ? ClassDistance(t) : (t - kAxisPoints) * 0.02);
-        }
-        w.writeLine(head);
-        const char* sep = s.directed ? "," : ", ";
-        const int written = kDistanceClasses - from + 1;
-        std::string never;  // the values of a pair never counted together
-        {
-            const std::vector<double> minus(static_cast<std::size_t>(written), -1.0);
-            AppendPrints(never, minus.data(), written, sep);
-        }
-        const unsigned threads = s.threads > 0 ? static_cast<unsigned>(s.threads) : WorkerThreads(sp2 * 4000.0);
-        const int ahead = static_cast<int>(2 * threads);
-        struct Row {
-            std::string text;
-            std::vector<std::string> list;
-            std::vector<double> v = std::vector<double>(kDistanceClasses);
-        };
-        std::vector<Row> slots(static_cast<std::size_t>(ahead + 1));
-        Deferred deferred;
-        const bool done = ParallelOrdered(
-            0, nsp - 1, threads,
-            [&](int f) {
-                Row& out = slots[static_cast<std::size_t>(f % (ahead + 1))];
-                out.text.clear();
-                out.list.clear();
-                // The names as the file holds them (Shift_JIS), the numbers as they are.
-                const std::string ff = Utf8ToSjis(FieldText(spc.categtype(f + 1)) + ", ");
-                for (int g = 0; g < nsp; ++g) {
-                    const int row = pairRow[static_cast<std::size_t>(f) * nsp + g];
-                    const std::string gg = Utf8ToSjis(FieldText(spc.categtype(g + 1)));
-                    out.text += ff;
-                    out.text += gg;
-                    std::string best = "同所で未観察";
-                    if (row < 0) {
-                        out.text += never;
-                    } else {
-                        double* v = out.v.data();
-                        const double* sum = logSums.data() + static_cast<std::size_t>(row) * kDistanceClasses;
-                        const double cnt = siteCount[static_cast<std::size_t>(row)];
-                        for (int t = 0; t < kDistanceClasses; ++t) v[t] = std::exp(sum[t] / cnt);
-                        if (!s.directed) {
-                            // class 1001 is distance 0; 1001 - m and 1001 + m are -.02m and +.02m
-                            for (int m = 1; m <= 999; ++m) {
-                                double& lo = v[kAxisPoints - 1 - m];
-                                double& hi = v[kAxisPoints - 1 + m];
-                                const double larger = hi > lo ? hi : lo;
-                                lo = larger;
-                                hi = larger;
-                            }
-                        }
-                        AppendPrints(out.text, v + (from - 1), written, sep);
-                        double top = 0;
-                        for (int t = from; t <= kDistanceClasses; ++t) {
-                            if (v[t - 1] > 0 && v[t - 1] > top) {
-                                top = v[t - 1];
-                                best = NumberText(ClassDistance(t));
-                            }
-                        }
-                    }
-                    out.text += TextWriter::kLineEnd;
-                    out.list.push_back(spc.categtype(f + 1) + ", " + spc.categtype(g + 1) + ", " + best);
-                }
-            },
-            [&](int f) {
-                return deferred.run([&] {
-                    Row& out = slots[static_cast<std::size_t>(f % (ahead + 1))];
-                    w.writeRaw(out.text);
-                    for (std::string& l : out.list) list.push_back(std::move(l));
-                    feedback.yield();
-                    return true;
-                });
-            },
-            ahead);
-        deferred.rethrow();
-        if (!done) return fail({});
-        if (!w.commit()) return fail(CannotWriteMessage(kPairFile));
-    }
+    if (!WritePairFile(w, list, m)) return fail(m);
     return res;
 }
 

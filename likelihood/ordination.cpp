@@ -157,75 +157,36 @@ int LinkSteps(const std::vector<std::uint64_t>& adj, int n, int h) {
     return 1001;
 }
 
-}  // namespace
+// Each record's group, item and strength.
+struct RecordItems {
+    std::vector<int> group, item;
+    std::vector<double> strength;
+};
 
-ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSettings& s, const Feedback& feedback) {
-    ComparisonResult res;
-    auto fail = [&res](std::string m) { return Stopped(res, std::move(m)); };
-    if (s.logFile.empty()) return fail("ログ保存のファイル名を指定してください");
-    if (IsWorkFile(s.logFile, kComparisonWork)) return fail(WorkFileOutputMessage(s.logFile));
-    if (!t.source.empty() && SameFile(s.logFile, t.source)) return fail(OutputOverInputMessage(t.source));
-    RunLog log(s.logFile);
-    if (!log.ok()) return fail(CannotWriteMessage(s.logFile));
-    feedback(" 0 %");
-    if (s.group.empty() || s.item.empty() || s.strength.empty()) return fail({});
+// The items kept for the ordination: name(a) and cell(m, a, b) of the a-th
+// and b-th kept item in an item-by-item table.
+struct KeptItems {
+    const Categories& items;
+    const std::vector<int>& kept;
+    int n;  // all items, the side of the tables
 
-    const int gcol = LastIndexOf(t.names, t.valn(), s.group);
-    const int icol = LastIndexOf(t.names, t.valn(), s.item);
-    const int scol = LastIndexOf(t.names, t.valn(), s.strength);
-    for (auto [col, name] : {std::pair{gcol, &s.group}, std::pair{icol, &s.item}, std::pair{scol, &s.strength}})
-        if (col == 0) return fail("変数名が見つかりません：" + *name);
-    double threshold = 0;
-    if (s.exclude && !StrictNumber(s.threshold, threshold))
-        return fail("除外するアイテムの出現グループ数を数値で指定してください");
-    const long long objn = t.objn;
-    if (objn < 1) return fail("比較するデータがありません");
-    std::vector<double> strength(static_cast<std::size_t>(objn));
-    for (long long r = 1; r <= objn; ++r) {
-        const std::string& v = t.at(r, scol);
-        if (!StrictNumber(v, strength[static_cast<std::size_t>(r - 1)]))
-            return fail("嗜好強度が数値ではありません：" + v + "（" + PlainText(static_cast<double>(r)) +
-                        "番目のデータ）");
+    int size() const { return static_cast<int>(kept.size()); }
+    const std::string& name(int a) const { return items.categtype(kept[static_cast<std::size_t>(a)] + 1); }
+    double cell(const std::vector<double>& m, int a, int b) const {
+        return m[static_cast<std::size_t>(kept[static_cast<std::size_t>(a)]) * n + kept[static_cast<std::size_t>(b)]];
     }
+};
 
-    // Groups and items in order of first appearance.
-    const int nrec = static_cast<int>(std::min<long long>(objn, 0x7fffffff));
-    Categories groups, items;
-    for (auto [col, out] : {std::pair{gcol, &groups}, std::pair{icol, &items}}) {
-        const int c = col;
-        const CategoryResult cr = category(
-            "$", nrec, [&t, c](int r) { return std::string_view(t.at(r, c)); }, *out, nrec, feedback);
-        if (!cr) return fail(cr.message);
-    }
+// The cross table of records per group and item with the number of groups
+// of each item, as lines of the list.
+void ListCrossTable(const Categories& groups, const Categories& items, const std::vector<int>& cnt,
+                    const std::vector<int>& occ, std::vector<std::string>& list) {
     const int G = groups.categnum, n = items.categnum;
-    const NameLookup groupOf(groups.types, G), itemOf(items.types, n);
-    std::vector<int> recGroup(static_cast<std::size_t>(objn)), recItem(static_cast<std::size_t>(objn));
-    for (long long r = 1; r <= objn; ++r) {
-        recGroup[static_cast<std::size_t>(r - 1)] = groupOf(t.at(r, gcol)) - 1;
-        recItem[static_cast<std::size_t>(r - 1)] = itemOf(t.at(r, icol)) - 1;
-    }
-    const double bytes = 4.0 * G * n + 16.0 * n * n + 24.0 * static_cast<double>(objn);
-    if (s.memoryLimit > 0 ? bytes > s.memoryLimit : !FitsInMemory(bytes))
-        return fail(TooLargeTableMessage("アイテムと調査グループ", bytes));
-
-    // Cross table of records per group and item, and the groups of each item.
-    std::vector<int> cnt(static_cast<std::size_t>(G) * n, 0);
-    for (long long r = 0; r < objn; ++r)
-        ++cnt[static_cast<std::size_t>(recItem[static_cast<std::size_t>(r)]) * G +
-              recGroup[static_cast<std::size_t>(r)]];
-    std::vector<int> occ(static_cast<std::size_t>(n), 0);
-    for (int i = 0; i < n; ++i)
-        for (int g = 0; g < G; ++g) occ[static_cast<std::size_t>(i)] += cnt[static_cast<std::size_t>(i) * G + g] >= 1;
-    std::vector<int> kept;
-    for (int i = 0; i < n; ++i)
-        if (!s.exclude || occ[static_cast<std::size_t>(i)] > threshold) kept.push_back(i);
-    if (kept.empty()) return fail("除外の条件に合うアイテムがありません．出現グループ数の条件を小さくしてください");
-
-    res.list.push_back(" ");
+    list.push_back(" ");
     {
         std::string head = " Item";
         for (int g = 0; g < G; ++g) head += ", " + groups.categtype(g + 1);
-        res.list.push_back(head + ", 出現回数");
+        list.push_back(head + ", 出現回数");
     }
     for (int i = 0; i < n; ++i) {
         std::string l = items.categtype(i + 1);
@@ -235,136 +196,125 @@ ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSetting
         }
         l += ", ";
         AppendNumberText(l, occ[static_cast<std::size_t>(i)]);
-        res.list.push_back(std::move(l));
+        list.push_back(std::move(l));
     }
-    std::vector<int>().swap(cnt);
+}
 
-    // Comparisons of every ordered pair of records within each group, into
-    // "temp5.tmp" and, as they are written, into S and N.
-    std::vector<double> S(static_cast<std::size_t>(n) * n, 0.0), N(static_cast<std::size_t>(n) * n, 0.0);
-    bool wroteWork = false;
-    {
-        std::vector<std::vector<int>> members(static_cast<std::size_t>(G));
-        for (long long r = 0; r < objn; ++r)
-            members[static_cast<std::size_t>(recGroup[static_cast<std::size_t>(r)])].push_back(static_cast<int>(r));
-        std::vector<std::string> itemField(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i)
-            itemField[static_cast<std::size_t>(i)] = Utf8ToSjis(FieldText(items.categtype(i + 1)));
-        static const std::string code[4] = {"", NumberPrint(1), NumberPrint(2), NumberPrint(3)};
-        ComparisonFile work(OwnWorkFile(kComparisonWork));
-        wroteWork = work.on();
-        feedback("行列作成中");
-        long long lines = 0, nextYield = 1 << 16;
-        for (int g = 0; g < G; ++g) {
-            const std::vector<int>& m = members[static_cast<std::size_t>(g)];
-            const std::string groupField = Utf8ToSjis(FieldText(groups.categtype(g + 1)));
-            for (int a : m) {
-                const int ia = recItem[static_cast<std::size_t>(a)];
-                const double sa = strength[static_cast<std::size_t>(a)];
-                double* srow = S.data() + static_cast<std::size_t>(ia) * n;
-                double* nrow = N.data() + static_cast<std::size_t>(ia) * n;
-                for (int b : m) {
-                    const int ib = recItem[static_cast<std::size_t>(b)];
-                    const double sb = strength[static_cast<std::size_t>(b)];
-                    const int c = sa > sb ? 3 : sa == sb ? 2 : 1;
-                    work.add(groupField, itemField[static_cast<std::size_t>(ia)],
-                             itemField[static_cast<std::size_t>(ib)], code[c]);
-                    srow[ib] += c;
-                    nrow[ib] += 1;
-                }
-                lines += static_cast<long long>(m.size());
-                if (lines >= nextYield) {
-                    feedback.yield();
-                    nextYield = lines + (1 << 16);
-                }
+// Comparisons of every ordered pair of records within each group, into
+// "temp5.tmp" and, as they are written, into S (the codes summed) and N (the
+// comparisons counted). True where the work file was written.
+bool CompareWithinGroups(const RecordItems& rec, const Categories& groups, const Categories& items,
+                         std::vector<double>& S, std::vector<double>& N, const Feedback& feedback) {
+    const int G = groups.categnum, n = items.categnum;
+    const long long objn = static_cast<long long>(rec.group.size());
+    std::vector<std::vector<int>> members(static_cast<std::size_t>(G));
+    for (long long r = 0; r < objn; ++r)
+        members[static_cast<std::size_t>(rec.group[static_cast<std::size_t>(r)])].push_back(static_cast<int>(r));
+    std::vector<std::string> itemField(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) itemField[static_cast<std::size_t>(i)] = Utf8ToSjis(FieldText(items.categtype(i + 1)));
+    static const std::string code[4] = {"", NumberPrint(1), NumberPrint(2), NumberPrint(3)};
+    // Local pointers, that the calls of the work file do not make the inner
+    // loop fetch them again.
+    const int* item = rec.item.data();
+    const double* strength = rec.strength.data();
+    ComparisonFile work(OwnWorkFile(kComparisonWork));
+    const bool wroteWork = work.on();
+    feedback("行列作成中");
+    long long lines = 0, nextYield = 1 << 16;
+    for (int g = 0; g < G; ++g) {
+        const std::vector<int>& m = members[static_cast<std::size_t>(g)];
+        const std::string groupField = Utf8ToSjis(FieldText(groups.categtype(g + 1)));
+        for (int a : m) {
+            const int ia = item[a];
+            const double sa = strength[a];
+            double* srow = S.data() + static_cast<std::size_t>(ia) * n;
+            double* nrow = N.data() + static_cast<std::size_t>(ia) * n;
+            for (int b : m) {
+                const int ib = item[b];
+                const double sb = strength[b];
+                const int c = sa > sb ? 3 : sa == sb ? 2 : 1;
+                work.add(groupField, itemField[static_cast<std::size_t>(ia)], itemField[static_cast<std::size_t>(ib)],
+                         code[c]);
+                srow[ib] += c;
+                nrow[ib] += 1;
+            }
+            lines += static_cast<long long>(m.size());
+            if (lines >= nextYield) {
+                feedback.yield();
+                nextYield = lines + (1 << 16);
             }
         }
-        work.finish();
     }
+    work.finish();
+    return wroteWork;
+}
 
-    // Exclusion of items found in few groups.
-    if (s.exclude) {
-        for (int i = 0; i < n; ++i) {
-            feedback.yield();
-            if (!(occ[static_cast<std::size_t>(i)] > threshold)) log.line(items.categtype(i + 1) + "削除");
-        }
-        log.line("");
-        log.line("当初対象アイテム数：" + NumberPrint(n));
-        log.line("条件合致アイテム数：" + NumberPrint(static_cast<double>(kept.size())));
-    }
-    const int k = static_cast<int>(kept.size());
-    auto name = [&](int a) -> const std::string& { return items.categtype(kept[static_cast<std::size_t>(a)] + 1); };
-    auto cell = [&](std::vector<double>& m, int a, int b) -> double& {
-        return m[static_cast<std::size_t>(kept[static_cast<std::size_t>(a)]) * n + kept[static_cast<std::size_t>(b)]];
-    };
-
-    // Linking through shared groups.
+// The least link steps of each kept item through shared groups, into the
+// log; false where some item does not reach them all.
+bool LogLinkSteps(const KeptItems& kept, const std::vector<double>& N, RunLog& log, const Feedback& feedback) {
+    const int k = kept.size();
     log.line("");
     log.line("最小連結ステップ数（大きいと調査グループ間の共通種が少ない）");
-    {
-        const std::size_t words = static_cast<std::size_t>((k + 63) / 64);
-        std::vector<std::uint64_t> adj(static_cast<std::size_t>(k) * words, 0);
-        for (int a = 0; a < k; ++a)
-            for (int b = 0; b < k; ++b)
-                if (cell(N, a, b) > 0)
-                    adj[static_cast<std::size_t>(a) * words + static_cast<std::size_t>(b) / 64] |= std::uint64_t{1}
-                                                                                                   << (b % 64);
-        for (int h = 0; h < k; ++h) {
-            feedback(NumberText(h + 1) + "連結性");
-            const int steps = LinkSteps(adj, k, h);
-            if (steps >= 1000) {
-                res.title = "  ";
-                return fail("調査グループ間に共通種がありません");
-            }
-            log.line(name(h) + NumberPrint(steps));
-        }
-    }
-
-    // Mean codes of the compared cells; the others get the mean of those in
-    // the log only.
-    std::vector<double> mean(static_cast<std::size_t>(k) * k, 0.0);
-    {
-        long long c = 0;
-        double total = 0;
-        for (int a = 0; a < k; ++a)
-            for (int b = 0; b < k; ++b) {
-                const double nab = cell(N, a, b);
-                if (nab > 0) {
-                    const double v = cell(S, a, b) / nab;
-                    mean[static_cast<std::size_t>(a) * k + b] = v;
-                    ++c;
-                    total += v;
-                }
-            }
-        std::vector<double> shown = mean;
-        if (c > 0)
-            for (int a = 0; a < k; ++a)
-                for (int b = 0; b < k; ++b)
-                    if (!(cell(N, a, b) > 0))
-                        shown[static_cast<std::size_t>(a) * k + b] = total / static_cast<double>(c);
-        log.line("");
-        std::string head = "アイテム";
-        for (int a = 0; a < k; ++a) head += "," + name(a);
-        log.line(head + " ");
-        for (int a = 0; a < k; ++a) {
-            std::string l = name(a);
-            for (int b = 0; b < k; ++b) {
-                l += ',';
-                AppendNumberPrint(l, shown[static_cast<std::size_t>(a) * k + b]);
-            }
-            log.line(l + " ");
-        }
-    }
-
-    // The principal eigenvector, each item's row averaged over its compared
-    // cells.
-    std::vector<std::vector<std::pair<int, double>>> rows(static_cast<std::size_t>(k));
+    const std::size_t words = static_cast<std::size_t>((k + 63) / 64);
+    std::vector<std::uint64_t> adj(static_cast<std::size_t>(k) * words, 0);
     for (int a = 0; a < k; ++a)
         for (int b = 0; b < k; ++b)
-            if (cell(N, a, b) != 0)
-                rows[static_cast<std::size_t>(a)].push_back({b, mean[static_cast<std::size_t>(a) * k + b]});
-    std::vector<double>().swap(S);
-    std::vector<double>().swap(N);
+            if (kept.cell(N, a, b) > 0)
+                adj[static_cast<std::size_t>(a) * words + static_cast<std::size_t>(b) / 64] |= std::uint64_t{1}
+                                                                                               << (b % 64);
+    for (int h = 0; h < k; ++h) {
+        feedback(NumberText(h + 1) + "連結性");
+        const int steps = LinkSteps(adj, k, h);
+        if (steps >= 1000) return false;
+        log.line(kept.name(h) + NumberPrint(steps));
+    }
+    return true;
+}
+
+// Mean codes of the compared cells (k by k, 0 elsewhere); the others get
+// the mean of those in the log only.
+std::vector<double> MeanCodes(const KeptItems& kept, const std::vector<double>& S, const std::vector<double>& N,
+                              RunLog& log) {
+    const int k = kept.size();
+    std::vector<double> mean(static_cast<std::size_t>(k) * k, 0.0);
+    long long c = 0;
+    double total = 0;
+    for (int a = 0; a < k; ++a)
+        for (int b = 0; b < k; ++b) {
+            const double nab = kept.cell(N, a, b);
+            if (nab > 0) {
+                const double v = kept.cell(S, a, b) / nab;
+                mean[static_cast<std::size_t>(a) * k + b] = v;
+                ++c;
+                total += v;
+            }
+        }
+    std::vector<double> shown = mean;
+    if (c > 0)
+        for (int a = 0; a < k; ++a)
+            for (int b = 0; b < k; ++b)
+                if (!(kept.cell(N, a, b) > 0))
+                    shown[static_cast<std::size_t>(a) * k + b] = total / static_cast<double>(c);
+    log.line("");
+    std::string head = "アイテム";
+    for (int a = 0; a < k; ++a) head += "," + kept.name(a);
+    log.line(head + " ");
+    for (int a = 0; a < k; ++a) {
+        std::string l = kept.name(a);
+        for (int b = 0; b < k; ++b) {
+            l += ',';
+            AppendNumberPrint(l, shown[static_cast<std::size_t>(a) * k + b]);
+        }
+        log.line(l + " ");
+    }
+    return mean;
+}
+
+// The principal eigenvector by power iteration, each item's row averaged
+// over its compared cells; of length 1.
+std::vector<double> PrincipalVector(const std::vector<std::vector<std::pair<int, double>>>& rows,
+                                    const Feedback& feedback) {
+    const int k = static_cast<int>(rows.size());
     std::vector<double> x(static_cast<std::size_t>(k), 0.0), y(static_cast<std::size_t>(k));
     x[0] = 1;
     double d = 0;
@@ -389,12 +339,111 @@ ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSetting
         x.swap(y);
         if (d < 0.0000001) break;
     }
-    {
-        double len = 0;
-        for (double v : x) len += v * v;
-        len = std::sqrt(len);
-        for (double& v : x) v /= len;
+    double len = 0;
+    for (double v : x) len += v * v;
+    len = std::sqrt(len);
+    for (double& v : x) v /= len;
+    return x;
+}
+
+}  // namespace
+
+ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSettings& s, const Feedback& feedback) {
+    ComparisonResult res;
+    auto fail = [&res](std::string m) { return Stopped(res, std::move(m)); };
+    if (s.logFile.empty()) return fail("ログ保存のファイル名を指定してください");
+    if (IsWorkFile(s.logFile, kComparisonWork)) return fail(WorkFileOutputMessage(s.logFile));
+    if (!t.source.empty() && SameFile(s.logFile, t.source)) return fail(OutputOverInputMessage(t.source));
+    RunLog log(s.logFile);
+    if (!log.ok()) return fail(CannotWriteMessage(s.logFile));
+    feedback(" 0 %");
+    if (s.group.empty() || s.item.empty() || s.strength.empty()) return fail({});
+
+    const int gcol = LastIndexOf(t.names, t.valn(), s.group);
+    const int icol = LastIndexOf(t.names, t.valn(), s.item);
+    const int scol = LastIndexOf(t.names, t.valn(), s.strength);
+    for (auto [col, name] : {std::pair{gcol, &s.group}, std::pair{icol, &s.item}, std::pair{scol, &s.strength}})
+        if (col == 0) return fail("変数名が見つかりません：" + *name);
+    double threshold = 0;
+    if (s.exclude && !StrictNumber(s.threshold, threshold))
+        return fail("除外するアイテムの出現グループ数を数値で指定してください");
+    const long long objn = t.objn;
+    if (objn < 1) return fail("比較するデータがありません");
+    RecordItems rec;
+    rec.strength.resize(static_cast<std::size_t>(objn));
+    for (long long r = 1; r <= objn; ++r) {
+        const std::string& v = t.at(r, scol);
+        if (!StrictNumber(v, rec.strength[static_cast<std::size_t>(r - 1)]))
+            return fail("嗜好強度が数値ではありません：" + v + "（" + PlainText(static_cast<double>(r)) +
+                        "番目のデータ）");
     }
+
+    // Groups and items in order of first appearance.
+    const int nrec = static_cast<int>(std::min<long long>(objn, 0x7fffffff));
+    Categories groups, items;
+    for (auto [col, out] : {std::pair{gcol, &groups}, std::pair{icol, &items}}) {
+        const int c = col;
+        const CategoryResult cr = category(
+            "$", nrec, [&t, c](int r) { return std::string_view(t.at(r, c)); }, *out, nrec, feedback);
+        if (!cr) return fail(cr.message);
+    }
+    const int G = groups.categnum, n = items.categnum;
+    const NameLookup groupOf(groups.types, G), itemOf(items.types, n);
+    rec.group.resize(static_cast<std::size_t>(objn));
+    rec.item.resize(static_cast<std::size_t>(objn));
+    for (long long r = 1; r <= objn; ++r) {
+        rec.group[static_cast<std::size_t>(r - 1)] = groupOf(t.at(r, gcol)) - 1;
+        rec.item[static_cast<std::size_t>(r - 1)] = itemOf(t.at(r, icol)) - 1;
+    }
+    const double bytes = 4.0 * G * n + 16.0 * n * n + 24.0 * static_cast<double>(objn);
+    if (s.memoryLimit > 0 ? bytes > s.memoryLimit : !FitsInMemory(bytes))
+        return fail(TooLargeTableMessage("アイテムと調査グループ", bytes));
+
+    // Cross table of records per group and item, and the groups of each item.
+    std::vector<int> cnt(static_cast<std::size_t>(G) * n, 0);
+    for (long long r = 0; r < objn; ++r)
+        ++cnt[static_cast<std::size_t>(rec.item[static_cast<std::size_t>(r)]) * G +
+              rec.group[static_cast<std::size_t>(r)]];
+    std::vector<int> occ(static_cast<std::size_t>(n), 0);
+    for (int i = 0; i < n; ++i)
+        for (int g = 0; g < G; ++g) occ[static_cast<std::size_t>(i)] += cnt[static_cast<std::size_t>(i) * G + g] >= 1;
+    std::vector<int> kept;
+    for (int i = 0; i < n; ++i)
+        if (!s.exclude || occ[static_cast<std::size_t>(i)] > threshold) kept.push_back(i);
+    if (kept.empty()) return fail("除外の条件に合うアイテムがありません．出現グループ数の条件を小さくしてください");
+    ListCrossTable(groups, items, cnt, occ, res.list);
+    std::vector<int>().swap(cnt);
+
+    std::vector<double> S(static_cast<std::size_t>(n) * n, 0.0), N(static_cast<std::size_t>(n) * n, 0.0);
+    const bool wroteWork = CompareWithinGroups(rec, groups, items, S, N, feedback);
+
+    // Exclusion of items found in few groups.
+    if (s.exclude) {
+        for (int i = 0; i < n; ++i) {
+            feedback.yield();
+            if (!(occ[static_cast<std::size_t>(i)] > threshold)) log.line(items.categtype(i + 1) + "削除");
+        }
+        log.line("");
+        log.line("当初対象アイテム数：" + NumberPrint(n));
+        log.line("条件合致アイテム数：" + NumberPrint(static_cast<double>(kept.size())));
+    }
+    const KeptItems keptItems{items, kept, n};
+    const int k = keptItems.size();
+
+    if (!LogLinkSteps(keptItems, N, log, feedback)) {
+        res.title = "  ";
+        return fail("調査グループ間に共通種がありません");
+    }
+    const std::vector<double> mean = MeanCodes(keptItems, S, N, log);
+
+    std::vector<std::vector<std::pair<int, double>>> rows(static_cast<std::size_t>(k));
+    for (int a = 0; a < k; ++a)
+        for (int b = 0; b < k; ++b)
+            if (keptItems.cell(N, a, b) != 0)
+                rows[static_cast<std::size_t>(a)].push_back({b, mean[static_cast<std::size_t>(a) * k + b]});
+    std::vector<double>().swap(S);
+    std::vector<double>().swap(N);
+    const std::vector<double> x = PrincipalVector(rows, feedback);
 
     // Ranking, the larger first, the earlier of equal values first.
     res.list.push_back(" ");
@@ -403,7 +452,7 @@ ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSetting
     for (int a = 0; a < k; ++a) rank[static_cast<std::size_t>(a)] = a;
     std::stable_sort(rank.begin(), rank.end(),
                      [&x](int a, int b) { return x[static_cast<std::size_t>(a)] > x[static_cast<std::size_t>(b)]; });
-    for (int a : rank) res.list.push_back(name(a) + ", " + NumberText(x[static_cast<std::size_t>(a)]));
+    for (int a : rank) res.list.push_back(keptItems.name(a) + ", " + NumberText(x[static_cast<std::size_t>(a)]));
     if (wroteWork) RemoveFile(kComparisonWork);
     return res;
 }
