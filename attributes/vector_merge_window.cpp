@@ -334,8 +334,8 @@ void VectorMerge::readBoth() {
             if (pending) NewStructure();
         }
     }
-    // A read that failed keeps its own word in the label.
-    if (read) Label18.setCaption("100%　読込完了");
+    // A read that failed says so, even when the other one succeeded after it.
+    Label18.setCaption(read ? "100%　読込完了" : "読込エラー");
 }
 
 void VectorMerge::Command1_Click() {
