@@ -176,14 +176,14 @@ void CountSpread::Command4_Click() {
     CountSpreadOptions opt;
     opt.countK = AttributeIndex(data_, Text1.text());
     if (opt.countK == 0) {
-        WarningBox("重複数の変数名が正しくありません");
+        RefuseRun(Label11, "重複数の変数名が正しくありません");
         return;
     }
     opt.assign = Check1.value() == 1;
     if (opt.assign) {
         opt.assignK = AttributeIndex(data_, Text2.text());
         if (opt.assignK == 0) {
-            WarningBox("指定値のわりつけの変数名が正しくありません");
+            RefuseRun(Label11, "指定値のわりつけの変数名が正しくありません");
             return;
         }
         opt.hitValue = Text3.text();

@@ -159,7 +159,7 @@ void ListToTable::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command4, "実行中", "変換実行");
-    Label11.setCaption(PercentText(0));
+    RunLabel status(Label11, PercentText(0));
 
     ListToTableSettings s;
     s.missvalue = missvalue;
@@ -179,6 +179,7 @@ void ListToTable::Command4_Click() {
     ReshapeResult r = ListToTableData(data_, s, out, LabelFeedback(Label11));
     Label11.setCaption(r.tooManyCategories ? "カテゴリ過多" : caption);
     if (r.status != ReshapeStatus::Done) {
+        if (r.tooManyCategories) status.end("カテゴリ過多");
         WarningBox(r.message);
         return;
     }
@@ -186,7 +187,7 @@ void ListToTable::Command4_Click() {
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
     if (ShowIfStopped(TrimmedCopy(out, out_.path(), ctx))) return;
-    Label11.setCaption(kDoneShort);
+    status.end(kDoneShort);
 }
 
 }  // namespace tv

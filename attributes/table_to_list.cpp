@@ -184,11 +184,11 @@ void TableToList::Command2_Click() {
 void TableToList::Command4_Click() {
     if (Text1.text().empty() || Text3.text().empty()) return;
     if (AttributeIndex(data_, Text1.text()) != 0) {
-        WarningBox("列用の変数名が重複しています");
+        RefuseRun(Label11, "列用の変数名が重複しています");
         return;
     }
     if (AttributeIndex(data_, Text3.text()) != 0) {
-        WarningBox("要素用の変数名が重複しています");
+        RefuseRun(Label11, "要素用の変数名が重複しています");
         return;
     }
     auto run = beginRun();

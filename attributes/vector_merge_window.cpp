@@ -314,6 +314,7 @@ void VectorMerge::Command3_Click() {
 }
 
 void VectorMerge::readBoth() {
+    bool read = true;
     {
         WorkFileReadLock reading;
         if (!reading.ok()) return WarnReadBusy();
@@ -323,10 +324,18 @@ void VectorMerge::readBoth() {
         // leave in the structure), file 1's structure is built only when
         // that read fails.
         const bool defer = !Text7.text().empty() && !Text11.text().empty() && !data2_;
-        const bool pending = !Text7.text().empty() && readFile(1, reading, !defer) && defer;
-        if (!Text11.text().empty() && !readFile(2, reading) && pending) NewStructure();
+        bool pending = false;
+        if (!Text7.text().empty()) {
+            read = readFile(1, reading, !defer);
+            pending = read && defer;
+        }
+        if (!Text11.text().empty() && !readFile(2, reading)) {
+            read = false;
+            if (pending) NewStructure();
+        }
     }
-    Label18.setCaption("100%　読込完了");
+    // A read that failed says so, even when the other one succeeded after it.
+    Label18.setCaption(read ? "100%　読込完了" : "読込エラー");
 }
 
 void VectorMerge::Command1_Click() {
@@ -423,6 +432,7 @@ MergeRunSettings VectorMerge::runSettings() const {
 void VectorMerge::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
+    RunLabel status(Label11, PercentText(0));
     const MergeRunSettings st = runSettings();
     bool nothing = false;
     const std::string refused = MergeRunCheck(structure_, st, nothing);
@@ -439,7 +449,6 @@ void VectorMerge::Command4_Click() {
     const std::shared_ptr<const VectorData> d1 = data1_, d2 = data2_;
     {
         RunButtonScope busy(Command4, "実行中", "統合実行");
-        Label11.setCaption(PercentText(0));
         MergeRunResult r = VectorMergeRun(d1.get(), d2.get(), s, st, LabelFeedback(Label11));
         if (r.status == MergeRunResult::Stopped) {
             if (!r.message.empty()) WarningBox(r.message);
@@ -448,7 +457,7 @@ void VectorMerge::Command4_Click() {
         if (r.status == MergeRunResult::NoneKept) {
             WarningBox(r.message);
             if (Check5.value() == 1) readBoth();
-            Label11.setCaption("処理中止");
+            status.end("処理中止");
             return;
         }
         const std::string path = out_.path();
@@ -464,7 +473,7 @@ void VectorMerge::Command4_Click() {
         if (ShowIfStopped(written)) return;
         if (Check5.value() == 1) readBoth();
     }
-    Label11.setCaption(kDoneCompleteShort);
+    status.end(kDoneCompleteShort);
 }
 
 }  // namespace tv

@@ -68,7 +68,8 @@ double Uniform() { return static_cast<double>(Rnd()); }
 // the value table is built, then `write` runs with the run caption and a
 // Feedback whose progress texts go to `label` and whose texts and yields both
 // let the window's events through and take the value boxes again. False after
-// the message of a failure.
+// the message of a failure; the handler's RunLabel on `label` shows the done
+// caption after a true.
 using DrawingWrite = std::function<RunStatus(const Feedback&)>;
 bool RunDrawing(GeneratedValue& value, ValueDrawer& drawer, CommandButton& run, Label& label,
                 const DrawingWrite& write) {
@@ -77,7 +78,6 @@ bool RunDrawing(GeneratedValue& value, ValueDrawer& drawer, CommandButton& run, 
         return false;
     }
     RunButtonScope busy(run, "保存中", "実行");
-    label.setCaption(PercentText(0));
     const Feedback window = LabelFeedback(label);
     Feedback::Hooks hooks = window.hooks();
     hooks.yield = [&] {
@@ -88,9 +88,7 @@ bool RunDrawing(GeneratedValue& value, ValueDrawer& drawer, CommandButton& run, 
         window(t);
         value.refresh(drawer);
     };
-    if (ShowIfStopped(write(Feedback(std::move(hooks))))) return false;
-    label.setCaption(kDoneShort);
-    return true;
+    return !ShowIfStopped(write(Feedback(std::move(hooks))));
 }
 
 // An axis row: the heading, then "from から to まで" and, where the window
@@ -223,6 +221,7 @@ void GridGenerator::Text21_LostFocus() { countFromWidth(Text4, Text5, Text21, Te
 void GridGenerator::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
+    RunLabel status(Label18, PercentText(0));
     Randomize();
     GridJob job;
     std::string m;
@@ -238,10 +237,11 @@ void GridGenerator::Command1_Click() {
     job.yLine = AxisLine("y, ", Text19, Text4, Text5);
     job.comment = Text10.text();
     job.name = Text8.text();
-    RunDrawing(Value, drawer_, Command1, Label18, [&](const Feedback& feedback) {
+    const bool done = RunDrawing(Value, drawer_, Command1, Label18, [&](const Feedback& feedback) {
         return points_ ? WritePointGrid(job, drawer_, Uniform, output_.path(), feedback)
                        : WriteGeneratedRaster(job, drawer_, Uniform, output_.path(), feedback);
     });
+    if (done) status.end(kDoneShort);
 }
 
 // ====================================================================== Form8
@@ -313,6 +313,7 @@ void Form8::GridSizeY() { gridSize(Text4, Text5, Text6, Label20, "Y方向"); }
 void Form8::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
+    RunLabel status(Label18, PercentText(0));
     GridJob job;
     std::string m;
     if (!RunCount(Text3, 1, "Ｘ軸の区画", job.nx, m) || !RunCount(Text6, 1, "Ｙ軸の区画", job.ny, m)) {
@@ -326,11 +327,10 @@ void Form8::Command1_Click() {
     job.comment = Text10.text();
     job.name = Text8.text();
     RunButtonScope busy(Command1, "保存中", "実行");
-    Label18.setCaption(PercentText(0));
     if (ShowIfStopped(WriteGridPolygons(
             job, [this] { return Text9.text(); }, output_.path(), LabelFeedback(Label18))))
         return;
-    Label18.setCaption(kDoneSpacedWide);
+    status.end(kDoneSpacedWide);
 }
 
 // ====================================================================== NewCircle
@@ -444,7 +444,7 @@ void NewCircle::Text5_LostFocus() { redivide(false); }
 void NewCircle::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    Label18.setCaption("");
+    RunLabel status(Label18, "");
     CircleJob job;
     std::string m;
     if (!BoxNumbers({{&Text1, &job.cx}, {&Text2, &job.cy}, {&Text3, &job.r}}, {"中心 Ｘ座標", "中心 Ｙ座標", "半径"},
@@ -465,7 +465,7 @@ void NewCircle::Command1_Click() {
     job.value = Text9.text();
     job.comment = Text10.text();
     if (ShowIfStopped(WriteCircle(job, output_.path()))) return;
-    Label18.setCaption("終了");
+    status.end("終了");
 }
 
 // ====================================================================== RandPoint
@@ -507,6 +507,7 @@ void RandPoint::Form_Load() {
 void RandPoint::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
+    RunLabel status(Label18, PercentText(0));
     Randomize();
     GridJob job;
     std::string m;
@@ -520,9 +521,10 @@ void RandPoint::Command1_Click() {
     }
     job.comment = Text10.text();
     job.name = Text8.text();
-    RunDrawing(Value, drawer_, Command1, Label18, [&](const Feedback& feedback) {
+    const bool done = RunDrawing(Value, drawer_, Command1, Label18, [&](const Feedback& feedback) {
         return WriteRandomPoints(job, drawer_, Uniform, output_.path(), feedback);
     });
+    if (done) status.end(kDoneShort);
 }
 
 }  // namespace tv

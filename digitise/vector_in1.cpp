@@ -211,6 +211,7 @@ void VectorIn1::Text2_Change() { Label10.setCaption(NameCountText(Text2.text()))
 void VectorIn1::Command2_Click() {
     auto run = beginRun();
     if (!run) return;
+    RunLabel status(Label18, PercentText(0));
     erf = 0;
     const std::string path = VectorPath();
     long long length = 0;
@@ -219,7 +220,7 @@ void VectorIn1::Command2_Click() {
         return;
     }
     if (length <= 5) {
-        Label18.setCaption("新規ファイル");
+        status.end("新規ファイル");
         Text2.setText("var1");
         Label10.setCaption(" 1");
         Command1.setEnabled(true);
@@ -232,7 +233,6 @@ void VectorIn1::Command2_Click() {
         return;
     }
     RunButtonScope busy(Command2, "読込中", "ファイル名確定");
-    Label18.setCaption(PercentText(0));
     FileReadOptions o;
     o.path = path;
     o.workFile = kWork;
@@ -243,7 +243,7 @@ void VectorIn1::Command2_Click() {
     VectorData d;
     const FileReadStatus result = ReadVectorFile(reading, d, o);
     ShowIfStopped(result);
-    if (result.result == FileReadResult::WrongType) Label18.setCaption("新規ファイル");
+    if (result.result == FileReadResult::WrongType) status.end("新規ファイル");
     if (!result) {
         erf = 1;
         return;
@@ -255,7 +255,7 @@ void VectorIn1::Command2_Click() {
     Text2.setText(names);
     Label10.setCaption(NumberText(d.valn()));
     Command1.setEnabled(true);
-    Label18.setCaption(kDoneWide);
+    status.end(kDoneWide);
     letEventsThrough();
 }
 

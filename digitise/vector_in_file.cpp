@@ -236,7 +236,7 @@ bool VectorIn::load() {
         o.missvalue = missvalue;
         o.skipFigureChecks = [this] { return Check100.value() == 1; };
         o.progress = LabelFeedback(Label18);
-        if (ShowIfStopped(ReadVectorFile(reading, file, o))) {
+        if (ShowIfStopped(ReadVectorFile(reading, file, o), Label18)) {
             erf = 1;
             return false;
         }
@@ -282,13 +282,14 @@ bool VectorIn::load() {
         o.workFile = kRasterWork;
         o.missvalue = missvalue;
         o.progress = LabelFeedback(Label18);
-        if (ShowIfStopped(ReadRasterFile(reading, raster, o))) {
+        if (ShowIfStopped(ReadRasterFile(reading, raster, o), Label18)) {
             erf = 1;
             return false;
         }
         view.image.resize(raster.pixelx(), raster.pixely());
         if (!BackgroundImage(raster, view.image, preparing)) {
             view.image = RgbImage();
+            Label18.setCaption("");
             WarningBox(
                 "背景画像にはred,green,blueの変数が必要です．それ以外の普通のラスタファイルを背景にする場合は［BMP画像への出力］の"
                 "オプションを用いて，出力画像に対応するred,green,blueを含んだラスタファイル（csv形式）を作成してください");

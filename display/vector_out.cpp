@@ -223,19 +223,19 @@ void VectorOut::Form_Load() {
 void VectorOut::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
+    RunLabel status(Label18);
     WorkFileReadLock reading;
     if (!reading.ok()) return WarnReadBusy();
     bool ok = false;
     {
         RunButtonScope busy(Command1, "読込中", "ファイル読込");
-        Label18.setCaption(" 0 %");
         List1.clear();
         List2.clear();
         ok = readFiles(reading);
     }
     if (!ok) return;
     listNames();
-    Label18.setCaption(kDoneCompleteWide);
+    status.end(kDoneCompleteWide);
 
     data_ = filetype_ == "vector" ? VectorDataExtent(vector_) : RasterDataExtent(raster_);
     Label29.setCaption(PlainText(data_.xmin));
@@ -426,13 +426,16 @@ bool VectorOut::readColour(LayerColour& c, const std::array<TextBox*, 3>& names,
 void VectorOut::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
+    RunLabel status(Label11);
     bool done = false;
     {
         RunButtonScope busy(Command4, "実行中", "実行");
-        Label11.setCaption(" 0 %");
         done = runPicture();
     }
-    if (done) Label11.setCaption("終了");
+    // A picture that could not be written says so; a refusal leaves the
+    // label empty.
+    if (done) status.end("終了");
+    else if (Label11.caption() == "処理中止") status.end("処理中止");
 }
 
 bool VectorOut::runPicture() {

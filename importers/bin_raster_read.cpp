@@ -112,6 +112,7 @@ void BinRasterRead::Command5_Click() { CloseTool(*this); }
 void BinRasterRead::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
+    RunLabel status(Label3, PercentText(0));
     const std::string& name = Text7.text();
     const std::string ext = name.size() < 4 ? std::string() : name.substr(name.size() - 4);
     if (ext != ".dem" && ext != ".DEM") {
@@ -125,9 +126,7 @@ void BinRasterRead::Command1_Click() {
         return;
     }
     RunButtonScope busy(Command1, "変換中", "読込実行");
-    Label3.setCaption(PercentText(0));
-    auto fail = [this](const std::string& message) {
-        Label3.setCaption("");
+    auto fail = [](const std::string& message) {
         if (!message.empty()) WarningBox(message);
     };
     const std::string folder = File1.path();
@@ -148,7 +147,7 @@ void BinRasterRead::Command1_Click() {
     job.seaAsZero = Option1.value();
     job.outPath = out_.path();
     if (RunStatus r = GtopoConvert(job, LabelFeedback(Label3)); !r) return fail(r.message);
-    Label3.setCaption(kDoneComplete);
+    status.end(kDoneComplete);
 }
 
 }  // namespace tv

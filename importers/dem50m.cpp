@@ -167,9 +167,8 @@ void DEM50m::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command1, "変換中", "読込実行");
-    Label3.setCaption(PercentText(0));
-    auto fail = [this](const std::string& message) {
-        Label3.setCaption("");
+    RunLabel status(Label3, PercentText(0));
+    auto fail = [](const std::string& message) {
         if (!message.empty()) WarningBox(message);
     };
     if (!WorldEdition) {
@@ -190,7 +189,7 @@ void DEM50m::Command1_Click() {
     job.seaAsZero = Option1.value();
     job.outPath = out_.path();
     if (RunStatus r = WriteMemPoints(sheet, job, progress); !r) return fail(r.message);
-    Label3.setCaption(kDoneComplete);
+    status.end(kDoneComplete);
 }
 
 }  // namespace tv

@@ -82,9 +82,8 @@ void Gismap10m::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command1, "変換中", "読込実行");
-    Label3.setCaption(PercentText(0));
-    auto fail = [this](const std::string& message) {
-        Label3.setCaption("");
+    RunLabel status(Label3, PercentText(0));
+    auto fail = [](const std::string& message) {
         if (!message.empty()) WarningBox(message);
     };
     HgfWriteJob job;
@@ -102,7 +101,7 @@ void Gismap10m::Command1_Click() {
     job.zeroAsMissing = Option2.value();
     job.outPath = out_.path();
     if (RunStatus r = WriteHgfPoints(grid, job, progress); !r) return fail(r.message);
-    Label3.setCaption(kDoneComplete);
+    status.end(kDoneComplete);
 }
 
 }  // namespace tv

@@ -613,7 +613,7 @@ void Kiban2500::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command1, "読込中", "読込実行");
-    Label18.setCaption(PercentText(0));
+    RunLabel status(Label18, PercentText(0));
     Kiban2500Settings s;
     s.inFolder = Dir1.path();
     for (int i = 0; i < File1.listCount(); ++i) s.fileNames.push_back(File1.list(i));
@@ -625,7 +625,7 @@ void Kiban2500::Command1_Click() {
         WarningBox(r.message);
         return;
     }
-    Label18.setCaption(kDoneShort);
+    status.end(kDoneShort);
     if (!r.notice.empty()) WarningBox(r.notice);
 }
 

@@ -286,6 +286,7 @@ void LandUse::Command4_Click() {
 void LandUse::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
+    RunLabel status(Label3, PercentText(0));
     LandUseSettings s;
     s.tileName = Text7.text();
     TileNameStatus st = ParseLandUseTileName(s.tileName, s.name);
@@ -309,7 +310,6 @@ void LandUse::Command1_Click() {
     survey_.periods[static_cast<std::size_t>(s.name.period - '1')]->setValue(true);
     s.periodText = std::string("第") + s.name.period + "期(" + std::to_string(1974 + 5 * (s.name.period - '1')) + ")";
     RunButtonScope busy(Command1, "変換中", "読込実行");
-    Label3.setCaption(PercentText(0));
     s.tilePath = FindFileNoCase(Dir1.path(), s.tileName);
     if (s.tilePath.empty()) s.tilePath = in_.path();
     s.outputPath = out_.path();
@@ -322,7 +322,7 @@ void LandUse::Command1_Click() {
         WarningBox(m);
         return;
     }
-    Label3.setCaption(kDoneComplete);
+    status.end(kDoneComplete);
 }
 
 }  // namespace tv

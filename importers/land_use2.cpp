@@ -94,6 +94,7 @@ void LandUse2::Command1_Click() {
     if (!Option1.value()) return;
     auto run = beginRun();
     if (!run) return;
+    RunLabel status(Label18, PercentText(0));
     const std::string tileFolder = Dir1.path();
     const std::string listPath = UseListPath(tileFolder);
     if (listPath.empty()) {
@@ -133,7 +134,7 @@ void LandUse2::Command1_Click() {
     // The shares go back into the raster file read.
     const WriteBackScope back(target);
     if (ShowIfStopped(TrimmedCopy(raster, target, ctx, kWriteWork))) return;
-    Label18.setCaption(kDoneShort);
+    status.end(kDoneShort);
 }
 
 }  // namespace tv

@@ -93,7 +93,7 @@ void OrdinationByComparison::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command1, "読込中", "ファイル読込");
-    Label18.setCaption(PercentText(0));
+    RunLabel status(Label18, PercentText(0));
     List1.clear();
     List3.clear();
     Text3.setText("division_" + Text7.text());
@@ -117,7 +117,7 @@ void OrdinationByComparison::Command1_Click() {
     for (const std::string& n : t->names) List1.addItem(n);
     RemoveFile(work);
     table_ = std::move(t);
-    Label18.setCaption(kDoneComplete);
+    status.end(kDoneComplete);
 }
 
 void OrdinationByComparison::Command2_Click() { PickToTextGuarded(List1, Text1); }
@@ -127,6 +127,8 @@ void OrdinationByComparison::Command7_Click() { PickToTextGuarded(List1, Text4);
 void OrdinationByComparison::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
+    // The run writes its own " 0 %" as it starts.
+    RunLabel status(Label11, "");
     const std::shared_ptr<const ComparisonTable> table = table_;
     if (!table) {
         WarningBox("先にファイルを読み込んでください");
@@ -146,7 +148,7 @@ void OrdinationByComparison::Command4_Click() {
         if (!r.message.empty()) WarningBox(r.message, r.title);
         return;
     }
-    Label11.setCaption(kDoneShort);
+    status.end(kDoneShort);
 }
 
 void OrdinationByComparison::Command6_Click() { LogListSave(List3, Text3.text()); }

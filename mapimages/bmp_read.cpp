@@ -4,6 +4,7 @@
 #include "core/numform.h"
 #include "core/raster_file.h"
 #include "core/vector_file.h"
+#include "kit/run_write.h"
 #include "kit/close_pair.h"
 #include "core/bmp_file_read.h"
 #include "mapimages/bmp_read1.h"
@@ -527,7 +528,7 @@ void BmpRead::Command6_Click() {
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command6, "実行中", "変換実行");
-    Label11.setCaption(" 0 %");
+    RunLabel status(Label11);
     BmpRead1* settings = App::instance().find<BmpRead1>("BmpRead1");
     if (!settings) {
         WarningBox(kNoSettings);
@@ -572,7 +573,7 @@ void BmpRead::Command6_Click() {
     ctx.missvalue = missvalue;
     ctx.progress = progress;
     erf = ShowIfStopped(ResampledFileWrite(path, data, ctx)) ? 1 : 0;
-    if (erf == 0) Label11.setCaption("100 %　 変換修了");
+    if (erf == 0) status.end("100 %　 変換修了");
 }
 
 }  // namespace tv

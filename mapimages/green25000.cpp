@@ -225,20 +225,20 @@ void green25000::Form_Load() {
 void green25000::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
+    RunLabel status(Label11);
     bool ok = false;
     std::string m;
     {
         RunButtonScope busy(Command1, "読込中", "実行");
-        Label11.setCaption(" 0 %");
         ok = Green25000Run(Dir1.path(), Text7.text(), LabelFeedback(Label11), m);
     }
     if (!ok) {
         // No figure of the stopped read stays behind as if it went on.
-        Label11.setCaption(kNotWritten);
+        status.end(kNotWritten);
         if (!m.empty()) WarningBox(m);
         return;
     }
-    Label11.setCaption(kDoneCompleteWide);
+    status.end(kDoneCompleteWide);
 }
 
 }  // namespace tv

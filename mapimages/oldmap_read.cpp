@@ -366,7 +366,7 @@ void OldmapRead::Command6_Click() {
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command6, "実行中", "変換実行");
-    Label11.setCaption(PercentText(0));
+    RunLabel status(Label11, PercentText(0));
     OldmapRead1* s = settings();
     ProjectionOrigin origin;
     if (!s) {
@@ -388,7 +388,7 @@ void OldmapRead::Command6_Click() {
     // The result goes to a file of its own: not the image, the corner list
     // or the view picture.
     if (RunStatus r = OutputTargetCheck(path, {s->ImagePath(), kPointListFile, kViewPictureFile}); !r) {
-        Label11.setCaption(kNotWritten);
+        status.end(kNotWritten);
         WarningBox(r.message);
         return;
     }
@@ -398,7 +398,7 @@ void OldmapRead::Command6_Click() {
         CornerRasterSettings set{sampling, EdgePixels, Grid, Text1.text(), comment};
         const CornerRasterResult r = FourCornerRaster(image, set, path, LabelFeedback(Label11));
         if (!r) {
-            Label11.setCaption(kNotWritten);
+            status.end(kNotWritten);
             WarningBox(r.message);
             return;
         }
@@ -407,12 +407,12 @@ void OldmapRead::Command6_Click() {
     if (Option1.value()) {
         CornerPointSettings set{sampling, Text2.text(), Text4.text(), comment};
         if (RunStatus r = FourCornerPoints(image, set, path, LabelFeedback(Label11)); !r) {
-            Label11.setCaption(kNotWritten);
+            status.end(kNotWritten);
             WarningBox(r.message);
             return;
         }
     }
-    Label11.setCaption(kDoneShort);
+    status.end(kDoneShort);
 }
 
 }  // namespace tv

@@ -390,7 +390,7 @@ void ObjShift::Command1_Click() {
     job.angle = Text8.text();
     {
         RunButtonScope busy(Command1, "変換中", "変換実行");
-        Label11.setCaption(PercentText(0));
+        RunLabel status(Label11, PercentText(0));
         if (std::string m = ObjShiftRun(*d, job, LabelFeedback(Label18)); !m.empty()) {
             WarningBox(m);
             return;
@@ -399,11 +399,11 @@ void ObjShift::Command1_Click() {
         ctx.missvalue = missvalue;
         ctx.progress = WindowFeedback();
         if (ShowIfStopped(TrimmedCopy(*d, output_.path(), ctx))) {
-            Label11.setCaption(kNotWritten);
+            status.end(kNotWritten);
             return;
         }
+        status.end(kDoneComplete);
     }
-    Label11.setCaption(kDoneComplete);
     if (Check1.checked()) readFile();
 }
 
@@ -486,7 +486,7 @@ void RasterToTile::Command1_Click() {
     if (first != "raster") {
         List1.clear();
         List2.clear();
-        Label18.setCaption(PercentText(0));
+        Label18.setCaption("");
         WarningBox(opened ? "もとのファイルのタイプが正しくありません" : CannotOpenMessage(name));
         Command1.setCaption("中断");
         return;

@@ -115,11 +115,8 @@ void Translate::Command4_Click() {
     const MoveJob j = job();
     if (MoveBoxesEmpty(j) || Text11.text().empty()) return;
     RunButtonScope busy(Command4, "実行中", "実行");
-    Label18.setCaption(PercentText(0));
-    auto refuse = [this](const std::string& m) {
-        WarningBox(m);
-        Label18.setCaption("");
-    };
+    RunLabel status(Label18, PercentText(0));
+    auto refuse = [](const std::string& m) { WarningBox(m); };
     MoveParams p;
     if (std::string m = ReadMove(j, p); !m.empty()) return refuse(m);
     if (p.kind == MoveKind::Scale && p.unit == 0) return refuse("倍率が不正です");
@@ -148,10 +145,10 @@ void Translate::Command4_Click() {
         return refuse(kWrongType);
     }
     if (ShowIfStopped(written)) {
-        Label18.setCaption(kNotWritten);
+        status.end(kNotWritten);
         return;
     }
-    Label18.setCaption(kDoneShort);
+    status.end(kDoneShort);
     Label11.setCaption("");
 }
 

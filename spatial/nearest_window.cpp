@@ -7,6 +7,7 @@
 #include "core/feedback.h"
 #include "core/file_common.h"
 #include "kit/label_feedback.h"
+#include "kit/run_write.h"
 #include "kit/show_status.h"
 
 namespace tv {
@@ -48,7 +49,7 @@ void nearest::Command4_Click() {
     const std::shared_ptr<const VectorData> region = sets_.region.vector;
     if (!source.present() || !region || region->objn() == 0) return;
     RunButtonScope busy(Command4, "実行中", "実行");
-    Label11.setCaption(PercentText(0));
+    RunLabel status(Label11, PercentText(0));
     NearestResult r = NearestAttributes(source, *region, settings(), LabelFeedback(Label11));
     if (!r.ok) {
         if (!r.message.empty()) WarningBox(r.message);
@@ -59,7 +60,9 @@ void nearest::Command4_Click() {
     ctx.progress = WindowFeedback();
     // The results go back into the region file read.
     const WriteBackScope back(in2_.path());
-    ShowIfStopped(TrimmedCopy(r.output, in2_.path(), ctx));
+    if (ShowIfStopped(TrimmedCopy(r.output, in2_.path(), ctx))) return;
+    // The figure the run reached stays.
+    status.end(Label11.caption());
 }
 
 }  // namespace tv

@@ -207,6 +207,7 @@ void Contour::Command3_Click() {
 void Contour::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
+    RunLabel status(Label11, PercentText(0));
     std::shared_ptr<const RasterData> raster = raster_;
     if (!raster && readFailed_) {
         WarningBox("ファイルを読み込んでおいてください");
@@ -231,14 +232,13 @@ void Contour::Command4_Click() {
     }
     if (ShowIfStopped(OutputTargetCheck(trio1_.path()))) return;
     RunButtonScope busy(Command4, "実行中", "実行");
-    Label11.setCaption(PercentText(0));
     ContourResult res = ContourRun(*raster, v, s, trio1_.path(), LabelFeedback(Label11));
     if (!res.message.empty()) {
         WarningBox(res.message);
-        Label11.setCaption("中断");
+        status.end("中断");
         return;
     }
-    Label11.setCaption(kDoneShort);
+    status.end(kDoneShort);
 }
 
 void Contour::Command5_Click() { CloseTool(*this); }

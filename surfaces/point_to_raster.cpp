@@ -143,12 +143,12 @@ void PointToRaster::Command1_Click() {
     o.path = trio1_.path();
     o.workFile = "temp1.tmp";
     auto points = std::make_shared<VectorData>();
-    if (ShowIfStopped(ReadVectorFile(reading, *points, o))) return;
+    if (ShowIfStopped(ReadVectorFile(reading, *points, o), Label18)) return;
     o.path = trio2_.path();
     o.workFile = "temp2.tmp";
     o.typeRefusal = OnlyType("raster", "受取はラスタファイルだけです");
     auto raster = std::make_shared<RasterData>();
-    if (ShowIfStopped(ReadRasterFile(reading, *raster, o))) return;
+    if (ShowIfStopped(ReadRasterFile(reading, *raster, o), Label18)) return;
     for (int k = 1; k <= points->valn(); ++k) List1.addItem(points->valname(k));
     for (int v = 1; v <= raster->valn(); ++v) List3.addItem(raster->valname(v));
     points_ = std::move(points);
@@ -189,6 +189,7 @@ void PointToRaster::Command4_Click() {
     std::shared_ptr<const VectorData> points = points_;
     std::shared_ptr<const RasterData> read = raster_;
     if (!points || !read) return;
+    RunLabel status(Label11, PercentText(0));
     if (std::string m = CheckRasterExtent(*read); !m.empty()) {
         WarningBox(m);
         return;
@@ -208,7 +209,6 @@ void PointToRaster::Command4_Click() {
         }
     }
     RunButtonScope busy(Command4, "実行中", "実行");
-    Label11.setCaption(PercentText(0));
     auto extended = std::make_shared<RasterData>(*read);
     s.firstNew = extended->valn() + 1;
     for (const std::string& name : s.names) extended->addVariable(name, "null");
@@ -231,10 +231,10 @@ void PointToRaster::Command4_Click() {
     // The new variable goes back into the raster file read.
     const WriteBackScope back(trio2_.path());
     if (ShowIfStopped(TrimmedCopy(*extended, trio2_.path(), ctx))) {
-        Label11.setCaption(kNotWritten);
+        status.end(kNotWritten);
         return;
     }
-    Label11.setCaption(kDoneSpaced);
+    status.end(kDoneSpaced);
     Label12.setCaption("");
     // A level that stopped at the pass cap has not settled: that stays in
     // view after the run.

@@ -144,19 +144,18 @@ TopogSettings Topog::settings() const {
 void Topog::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
+    RunLabel status(Label11, PercentText(0));
     const TopogSettings s = settings();
     if (std::string m = TopogCheck(data_, s); !m.empty()) {
         WarningBox(m);
         return;
     }
     RunButtonScope busy(Command4, "実行中", "実行");
-    Label11.setCaption(PercentText(0));
     Feedback progress = LabelFeedback(Label11);
     TopogOutput out;
     TopogResult r = TopogCompute(data_, s, out, progress);
     if (!r.ok) {
         WarningBox(r.message);
-        Label11.setCaption("");
         return;
     }
     for (const std::string& w : r.warnings) WarningBox(w);
@@ -166,7 +165,7 @@ void Topog::Command4_Click() {
     // The new variables go back into the elevation file read.
     const WriteBackScope back(trio_.path());
     if (ShowIfStopped(TopogWrite(data_, out, trio_.path(), ctx))) return;
-    Label11.setCaption(kDoneShort);
+    status.end(kDoneShort);
 }
 
 void Topog::Command5_Click() { CloseTool(*this); }

@@ -116,7 +116,8 @@ TEST_F(VectorMergeWindowTest, ClicksDuringARunDoNotChangeWhatItMerges) {
 
 // "全読込" leaves the structure that reading file 1 and then file 2 would
 // leave, whichever read fails: a failed read of file 2 keeps the structure
-// built after file 1's read (with the names of a file 2 read before).
+// built after file 1's read (with the names of a file 2 read before). The
+// label tells a failed read, not the read-complete caption.
 TEST_F(VectorMergeWindowTest, ReadAllBuildsTheStructureOfTheReadsThatSucceed) {
     write("f1.csv", Make({"h"}, {Point("A", {"1"}), Point("B", {"2"})}));
     write("f2.csv", Make({"h", "k"}, {Point("B", {"5", "7"}), Point("C", {"6", "8"})}));
@@ -147,7 +148,7 @@ TEST_F(VectorMergeWindowTest, ReadAllBuildsTheStructureOfTheReadsThatSucceed) {
         EXPECT_EQ(w_->structure().newobjname, c.figs);
         EXPECT_EQ(w_->List6.listCount(), static_cast<int>(c.figs.size()));
         EXPECT_EQ(messages.shown.size(), c.warnings);
-        EXPECT_EQ(w_->Label18.caption(), "100%　読込完了");
+        EXPECT_EQ(w_->Label18.caption(), c.warnings ? "読込エラー" : "100%　読込完了");
     }
 }
 

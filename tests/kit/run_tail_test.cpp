@@ -87,6 +87,22 @@ TEST_F(RunTailTest, RunLabelOfAHandler) {
     EXPECT_EQ(f.Label11.caption(), kDoneShort);
 }
 
+// A press refused before its run starts: the message, and the done caption
+// of the run before gone; a press refused while the window's own run goes on
+// leaves that run's figure.
+TEST_F(RunTailTest, ARefusalBeforeTheRunEmptiesTheLabelOfNoRunningRun) {
+    f.Label11.setCaption(kDoneShort);
+    RefuseRun(f.Label11, "重複数の変数名が正しくありません");
+    EXPECT_EQ(f.Label11.caption(), "");
+    EXPECT_EQ(Shown(), std::vector<std::string>{"重複数の変数名が正しくありません"});
+
+    auto run = f.beginRun();
+    ASSERT_TRUE(run);
+    f.Label11.setCaption(" 40 %");
+    RefuseRun(f.Label11, "重複数の変数名が正しくありません");
+    EXPECT_EQ(f.Label11.caption(), " 40 %");
+}
+
 // The log list shows the last line of what a run appended.
 TEST_F(RunTailTest, TheLogShowsItsLastLine) {
     std::vector<std::string> lines;
