@@ -120,6 +120,13 @@ std::string VectorWriteFault(const VectorData& d) {
     return {};
 }
 
+RunStatus TrimmedCopy(VectorData& d, const std::string& target, const FileContext& ctx, const std::string& work) {
+    if (RunStatus refused = CheckWorkTarget(work, target); !refused) return refused;
+    const std::string staging = WorkPath(work);
+    if (RunStatus written = VectorFileWrite(staging, d, ctx); !written) return written;
+    return TrimmedCopy(staging, target, ctx.progress);
+}
+
 RunStatus VectorFileWrite(const std::string& filename, VectorData& d, const FileContext& ctx) {
     if (RunStatus refused = OutputOverInput(filename); !refused) return refused;
     if (std::string fault = VectorWriteFault(d); !fault.empty()) return RunStatus::Stop(std::move(fault));
@@ -155,13 +162,6 @@ RunStatus VectorFileWrite(const std::string& filename, VectorData& d, const File
     w.write(out);
     if (!w.commit()) return RunStatus::Stop(CannotWriteMessage(filename));
     return RunStatus::Done();
-}
-
-RunStatus TrimmedCopy(VectorData& d, const std::string& target, const FileContext& ctx, const std::string& work) {
-    if (RunStatus refused = CheckWorkTarget(work, target); !refused) return refused;
-    const std::string staging = WorkPath(work);
-    if (RunStatus written = VectorFileWrite(staging, d, ctx); !written) return written;
-    return TrimmedCopy(staging, target, ctx.progress);
 }
 
 }  // namespace tv
