@@ -1,0 +1,29 @@
+// Copies of a text file with the commas at the end of each line dropped: the
+// trailing-comma copy the readers take, and the copy step of the trimmed copy
+// of a data set through a work file.
+#pragma once
+
+#include <string>
+
+#include "core/feedback.h"
+#include "core/run_status.h"
+
+namespace tv {
+
+// Copies a text file line by line, dropping the commas at the end of each
+// line; every line of the copy ends with CR LF. Byte-exact otherwise. A
+// source that is a work file (IsWorkFile, or fileto itself) is refused with a
+// message: the read would replace and delete it.
+RunStatus filecomma(const std::string& filefrom, const std::string& fileto);
+
+// A target that is a work file (IsWorkFile, or work itself) or a file the
+// window at work read (OutputTargetCheck) is refused (with its message)
+// before anything is written; done otherwise.
+RunStatus CheckWorkTarget(const std::string& work, const std::string& target);
+
+// The copy step of the trimmed copy: work file to target with trailing commas
+// removed, yielding once per line through `feedback`, then the work file is
+// deleted. A target that is not there afterwards is a failure.
+RunStatus TrimmedCopy(const std::string& work, const std::string& target, const Feedback& feedback);
+
+}  // namespace tv

@@ -1,0 +1,48 @@
+// The vector file writer, the refusals of what it cannot write so that the
+// readers take it back, and the trimmed copy of a vector data set.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/file_context.h"
+#include "core/run_status.h"
+#include "core/vector_data.h"
+
+namespace tv {
+
+// The message refusing a new variable's name that stands, in any letter
+// case, for a column of the figure structure ("type$", "name$", "NodeNum",
+// "x1", "y1", "x2", ...), "" for a name that may be used. Windows ask it of
+// the names the user types for new variables; the writer itself refuses only
+// "type$", which the reader takes for the start of the structure (files that
+// hold an attribute "name$" or "x1" read back as they were).
+std::string StructureNameMessage(std::string_view name);
+
+// "図形 j（name）の<what>が数値になりません：<text>　ファイルは書き出していません":
+// the refusal of a figure whose coordinate or value is no finite number.
+std::string FigureNotFiniteMessage(int j, std::string_view name, std::string_view what, std::string_view text);
+
+// Why d cannot be written so that the readers take it back ("" when it can):
+// an attribute named "type$" in any letter case, a coordinate
+// that is not a finite number (the figure named), or an attribute value
+// holding the number text of one (" Inf", "-Inf", " NaN").
+std::string VectorWriteFault(const VectorData& d);
+
+// Writes d as a vector file (every header and figure field followed by ",",
+// lines ended by CR LF). Values equal to ctx.missvalue are written empty and
+// become the empty text in d as well. Stops when the file cannot be written,
+// and before anything is written when the file is one the window at work read
+// (OutputOverInput) or VectorWriteFault finds a fault.
+// Yields once per figure through ctx.progress.
+RunStatus VectorFileWrite(const std::string& filename, VectorData& d, const FileContext& ctx);
+
+// Appends the record of figure j as the writer writes it, without its line
+// end: every attribute value as held, type, name, count and geometry, each
+// followed by ",".
+void AppendFigureRecord(std::string& out, const VectorData& d, int j);
+// The whole trimmed copy of a vector data set: VectorFileWrite to the work
+// file ("temp3.tmp"), the copy over the target, the work file deleted.
+RunStatus TrimmedCopy(VectorData& d, const std::string& target, const FileContext& ctx,
+                      const std::string& work = kTrimWork);
+}  // namespace tv
