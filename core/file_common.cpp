@@ -177,10 +177,7 @@ private:
         std::string name;   // the private name in the same form
     };
 
-    static fs::path Full(const std::string& name) {
-        std::error_code ec;
-        return fs::absolute(name, ec).lexically_normal();
-    }
+    static fs::path Full(const std::string& name) { return AbsolutePath(name); }
 
     std::vector<fs::path> ours_;
     std::vector<Private> privates_;
