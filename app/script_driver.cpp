@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <iostream>
 #include <sstream>
@@ -283,6 +284,12 @@ private:
             auto* p = as<PictureBox>(t.control, "give a picture");
             if (file.empty()) throw ScriptError{"picture needs a file name"};
             writeSurface(p->surface(), file);
+        } else if (cmd == "chmod") {
+            // chmod MODE FILE: the user changes a file's permission bits
+            // outside the program (octal, as chmod takes them), say to make
+            // it read-only and writable again between two runs.
+            auto [mode, file] = splitFirst(rest);
+            setMode(mode, file);
         } else if (cmd == "serial") {
             // serial FORM.CONTROL TEXT: bytes arriving at a serial port
             // ("\r", "\n" and "\xHH" escapes).
@@ -294,6 +301,19 @@ private:
         } else {
             throw ScriptError{"unknown command " + cmd};
         }
+    }
+
+    static void setMode(const std::string& mode, const std::string& file) {
+        if (file.empty()) throw ScriptError{"chmod needs a mode and a file"};
+        unsigned bits = 0;
+        if (mode.empty() || mode.size() > 4) throw ScriptError{"chmod takes an octal mode, not \"" + mode + "\""};
+        for (char c : mode) {
+            if (c < '0' || c > '7') throw ScriptError{"chmod takes an octal mode, not \"" + mode + "\""};
+            bits = bits * 8 + static_cast<unsigned>(c - '0');
+        }
+        std::error_code ec;
+        std::filesystem::permissions(file, static_cast<std::filesystem::perms>(bits), ec);
+        if (ec) throw ScriptError{"cannot change the mode of " + file};
     }
 
     void writeSurface(const RgbSurface& s, const std::string& file) {

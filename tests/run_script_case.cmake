@@ -11,16 +11,28 @@
 #   CASE/runs.txt       how many times the driver runs the script in the one
 #                       folder, one program after the other (default 1); the
 #                       output is that of every run in turn
+#   CASE/between.cmake  what the user does between two runs (optional): a
+#                       CMake script included after every run but the last,
+#                       with WORK the case's folder
+#   CASE/record.txt     the name of a file of the case's folder that
+#                       TOVELARI_WORK_RECORD names instead of the case's own
+#                       record (a user's file the variable points at)
+# The path of the case's folder, where the output names a file in it, is
+# written "<work>" in expected.txt.
 # Each case keeps its own record of the program's work files beside its folder,
 # so that cases running side by side never see each other's.
 file(REMOVE_RECURSE ${WORK})
 file(REMOVE ${WORK}.record ${WORK}.record.lock)
 set(ENV{TOVELARI_WORK_RECORD} ${WORK}.record)
+if(EXISTS ${CASE}/record.txt)
+  file(STRINGS ${CASE}/record.txt _record LIMIT_COUNT 1)
+  set(ENV{TOVELARI_WORK_RECORD} ${WORK}/${_record})
+endif()
 file(MAKE_DIRECTORY ${WORK})
 file(GLOB _items LIST_DIRECTORIES true ${CASE}/*)
 foreach(_i ${_items})
   get_filename_component(_n ${_i} NAME)
-  if(NOT _n MATCHES "^(expected|expected\\.txt|absent\\.txt|args\\.txt|status\\.txt|runs\\.txt|files\\.txt)$")
+  if(NOT _n MATCHES "^(expected|expected\\.txt|absent\\.txt|args\\.txt|status\\.txt|runs\\.txt|files\\.txt|between\\.cmake|record\\.txt)$")
     file(COPY ${_i} DESTINATION ${WORK})
   endif()
 endforeach()
@@ -47,7 +59,13 @@ foreach(_run RANGE 1 ${_runs})
   if(NOT "${_rc}" STREQUAL "0")
     break()
   endif()
+  if(EXISTS ${CASE}/between.cmake AND _run LESS _runs)
+    include(${CASE}/between.cmake)
+  endif()
 endforeach()
+file(REAL_PATH ${WORK} _real_work)
+string(REPLACE "${_real_work}" "<work>" _out "${_out}")
+string(REPLACE "${WORK}" "<work>" _out "${_out}")
 set(_want_rc 0)
 if(EXISTS ${CASE}/status.txt)
   file(READ ${CASE}/status.txt _want_rc)
