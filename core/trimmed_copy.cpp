@@ -10,12 +10,11 @@ namespace tv {
 namespace {
 
 // Copies lines with their trailing commas removed, each ended by CR LF
-// (TrimmedFile); with yieldPerLine, yields once for each line copied.
-RunStatus CopyTrimmed(const std::string& from, const std::string& to, const Feedback* yieldPerLine) {
+// (TrimmedFile), into the open writer w, which the caller commits; with
+// yieldPerLine, yields once for each line copied.
+RunStatus CopyTrimmedInto(const std::string& from, TextWriter& w, const Feedback* yieldPerLine) {
     TrimmedFile in;
     if (!in.open(from)) return RunStatus::Stop(CannotOpenMessage(from));
-    TextWriter w;
-    if (!w.open(to)) return RunStatus::Stop(CannotWriteMessage(to));
     std::string out(1 << 20, '\0');
     long long yielded = 0;
     for (;;) {
@@ -25,10 +24,14 @@ RunStatus CopyTrimmed(const std::string& from, const std::string& to, const Feed
         if (yieldPerLine)
             for (; yielded < in.lines(); ++yielded) yieldPerLine->yield();
     }
-    if (in.failed()) {
-        w.abandon();
-        return RunStatus::Stop(CannotOpenMessage(from));
-    }
+    if (in.failed()) return RunStatus::Stop(CannotOpenMessage(from));
+    return RunStatus::Done();
+}
+
+RunStatus CopyTrimmed(const std::string& from, const std::string& to, const Feedback* yieldPerLine) {
+    TextWriter w;
+    if (!w.open(to)) return RunStatus::Stop(CannotWriteMessage(to));
+    if (RunStatus copied = CopyTrimmedInto(from, w, yieldPerLine); !copied) return copied;
     if (!w.commit()) return RunStatus::Stop(CannotWriteMessage(to));
     return RunStatus::Done();
 }
@@ -47,10 +50,29 @@ RunStatus CheckWorkTarget(const std::string& work, const std::string& target) {
 }
 
 RunStatus TrimmedCopy(const std::string& work, const std::string& target, const Feedback& feedback) {
-    if (RunStatus refused = CheckWorkTarget(work, target); !refused) return refused;
-    RunStatus copied = CopyTrimmed(work, target, &feedback);
-    RemoveFile(work);
-    if (copied && !FileExists(target)) return RunStatus::Stop(CannotWriteMessage(target));
+    return TrimmedCopies({{work, target}}, feedback);
+}
+
+RunStatus TrimmedCopies(const std::vector<TrimmedPair>& copies, const Feedback& feedback) {
+    for (const TrimmedPair& c : copies)
+        if (RunStatus refused = CheckWorkTarget(c.work, c.target); !refused) return refused;
+    std::vector<TextWriter> writers(copies.size());
+    std::vector<TextWriter*> all;
+    RunStatus copied = RunStatus::Done();
+    for (std::size_t i = 0; i < copies.size() && copied; ++i) {
+        if (!writers[i].open(copies[i].target)) copied = RunStatus::Stop(CannotWriteMessage(copies[i].target));
+        else copied = CopyTrimmedInto(copies[i].work, writers[i], &feedback);
+        all.push_back(&writers[i]);
+    }
+    if (copied && !CommitAll(all)) {
+        std::size_t bad = 0;
+        while (bad + 1 < copies.size() && !writers[bad].failed()) ++bad;
+        copied = RunStatus::Stop(CannotWriteMessage(copies[bad].target));
+    }
+    for (const TrimmedPair& c : copies) RemoveFile(c.work);
+    if (!copied) return copied;
+    for (const TrimmedPair& c : copies)
+        if (!FileExists(c.target)) return RunStatus::Stop(CannotWriteMessage(c.target));
     return copied;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/feedback.h"
 #include "core/run_status.h"
@@ -25,5 +26,16 @@ RunStatus CheckWorkTarget(const std::string& work, const std::string& target);
 // removed, yielding once per line through `feedback`, then the work file is
 // deleted. A target that is not there afterwards is a failure.
 RunStatus TrimmedCopy(const std::string& work, const std::string& target, const Feedback& feedback);
+
+// The copy steps of a run that writes back into several files, all or none:
+// every target is checked as TrimmedCopy checks it before anything is
+// written, every copy is made in full beside its target, and the targets are
+// replaced only when all are complete (CommitAll); past the checks, the work
+// files are deleted whether the targets were replaced or not. On a failure
+// every target stays as it was.
+struct TrimmedPair {
+    std::string work, target;
+};
+RunStatus TrimmedCopies(const std::vector<TrimmedPair>& copies, const Feedback& feedback);
 
 }  // namespace tv

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <vector>
 
 namespace tv {
 
@@ -268,6 +269,15 @@ std::filesystem::path FollowLinks(const std::string& path) {
     return p;
 }
 
+// A short name in `folder` for a file of the program beside a target (the
+// process number and a random number, then `suffix`), so that it fits in the
+// folder whatever the length of the target's own name.
+std::string BesideName(const std::filesystem::path& folder, const char* suffix) {
+    static std::mt19937_64 gen{std::random_device{}()};
+    const std::string name = ".tv" + std::to_string(getpid()) + "-" + std::to_string(gen() % 1000000) + suffix;
+    return folder.empty() ? name : (folder / name).string();
+}
+
 }  // namespace
 
 bool TextWriter::open(const std::string& path) {
@@ -288,13 +298,9 @@ bool TextWriter::open(const std::string& path) {
         failed_ = true;
         return false;
     }
-    // The work file is named shortly, so that it fits in the folder whatever
-    // the length of the target's own name.
-    static std::mt19937_64 gen{std::random_device{}()};
     const std::filesystem::path folder = target.parent_path();
     for (int attempt = 0; attempt < 8 && !f_; ++attempt) {
-        const std::string name = ".tv" + std::to_string(getpid()) + "-" + std::to_string(gen() % 1000000) + ".part";
-        tmp_ = folder.empty() ? name : (folder / name).string();
+        tmp_ = BesideName(folder, ".part");
         f_ = std::fopen(tmp_.c_str(), "wbx");
     }
     if (!f_) {
@@ -369,6 +375,63 @@ void TextWriter::abandon() {
         std::remove(tmp_.c_str());
         tmp_.clear();
     }
+}
+
+bool CommitAll(std::span<TextWriter* const> writers) {
+    if (writers.size() == 1) return writers[0]->commit();
+    const auto dropAll = [&] {
+        for (TextWriter* w : writers) w->abandon();
+        return false;
+    };
+    // Every work file complete before any target is touched.
+    bool complete = true;
+    for (TextWriter* w : writers) {
+        if (!w->f_) {
+            w->failed_ = true;
+        } else {
+            if (std::fflush(w->f_) != 0) w->failed_ = true;
+            if (std::fclose(w->f_) != 0) w->failed_ = true;
+            w->f_ = nullptr;
+        }
+        complete = complete && !w->failed_;
+    }
+    if (!complete) return dropAll();
+    // A target replaced, and what puts it back: the link to the file it was,
+    // or nothing for a file that was not there.
+    struct Replaced {
+        std::string target, kept;
+        bool existed = false;
+    };
+    std::vector<Replaced> replaced;
+    for (std::size_t i = 0; i < writers.size(); ++i) {
+        TextWriter* w = writers[i];
+        Replaced r{w->target_, {}, false};
+        struct stat st {};
+        r.existed = ::lstat(w->target_.c_str(), &st) == 0;
+        // The last one needs no way back: after it nothing can fail.
+        if (r.existed && i + 1 < writers.size()) {
+            const std::filesystem::path folder = std::filesystem::path(w->target_).parent_path();
+            for (int attempt = 0; attempt < 8 && r.kept.empty(); ++attempt) {
+                const std::string name = BesideName(folder, ".keep");
+                if (::link(w->target_.c_str(), name.c_str()) == 0) r.kept = name;
+                else if (errno != EEXIST) break;
+            }
+        }
+        if (std::rename(w->tmp_.c_str(), w->target_.c_str()) != 0) {
+            w->failed_ = true;
+            if (!r.kept.empty()) ::unlink(r.kept.c_str());
+            for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
+                if (!it->kept.empty()) std::rename(it->kept.c_str(), it->target.c_str());
+                else if (!it->existed) std::remove(it->target.c_str());
+            }
+            return dropAll();
+        }
+        w->tmp_.clear();
+        replaced.push_back(std::move(r));
+    }
+    for (const Replaced& r : replaced)
+        if (!r.kept.empty()) ::unlink(r.kept.c_str());
+    return true;
 }
 
 bool CopyFileAtomic(const std::string& from, const std::string& to) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,8 @@ private:
 // file beside the target, which replaces the target only when commit()
 // succeeds, so a failure midway never leaves the target half-written.
 // Without commit() (an error, an exception) the target stays as it was.
+// Several writers that must replace their files together commit through
+// CommitAll.
 // A symbolic link is written through (its target is replaced, the link
 // stays); a replaced file keeps its permission bits; open() refuses a folder
 // of the name and a file that the user may not write or that is read-only.
@@ -99,6 +102,8 @@ public:
     bool failed() const { return failed_; }
     const std::string& path() const { return path_; }
 
+    friend bool CommitAll(std::span<TextWriter* const> writers);
+
 private:
     std::FILE* f_ = nullptr;
     std::string path_;
@@ -107,6 +112,15 @@ private:
     bool failed_ = false;
     bool ascii_ = true;
 };
+
+// Commits several writers together, all or none: every work file is
+// completed first, and only then do they replace their targets one after the
+// other; when a later replacement fails, the targets replaced before it are
+// put back as they were (through a second link to each, kept beside it until
+// the end, where the file system takes one) and a new one is removed. False,
+// with every work file gone and the writer that failed telling failed(), when
+// any of them failed.
+bool CommitAll(std::span<TextWriter* const> writers);
 
 // Copies a file byte for byte through a work file and rename; false on failure.
 bool CopyFileAtomic(const std::string& from, const std::string& to);

@@ -206,10 +206,14 @@ void MediumDistance::Command4_Click() {
     if (s.maps && ShowIfStopped(RasterFileWrite(rasterStage, raster, ctx))) return;
     if (ShowIfStopped(VectorFileWrite(vectorStage, receivers, ctx))) return;
     {
-        // The new variables go back into the raster and receiver files read.
+        // The new variables go back into the raster and receiver files read:
+        // both files are replaced or neither, so a run again after a failure
+        // adds nothing twice.
         const WriteBackScope rasterBack(trio3_.path()), receiverBack(trio2_.path());
-        if (s.maps && ShowIfStopped(TrimmedCopy(rasterStage, trio3_.path(), ctx.progress))) return;
-        if (ShowIfStopped(TrimmedCopy(vectorStage, trio2_.path(), ctx.progress))) return;
+        std::vector<TrimmedPair> copies;
+        if (s.maps) copies.push_back({rasterStage, trio3_.path()});
+        copies.push_back({vectorStage, trio2_.path()});
+        if (ShowIfStopped(TrimmedCopies(copies, ctx.progress))) return;
     }
     for (const char* f : {kCounterpartWork, kReceiverWork, kRasterWork}) RemoveWorkFile(f);
     inputs_.reset();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/textfile.h"
 
@@ -104,6 +105,69 @@ TEST_F(TextFileTest, WriterReplacesTheTargetOnlyOnCommit) {
     w.writeLine("新しい");
     ASSERT_TRUE(w.commit());
     EXPECT_EQ(slurp(t), Utf8ToSjis("新しい") + "\r\n");
+}
+
+// Writers committed together replace every target or none. A target that
+// becomes a folder after its writer opened makes its rename fail: the targets
+// replaced before it get their old text back, a target that was new is gone
+// again, and no work file or link of the program stays in the folder.
+TEST_F(TextFileTest, WritersCommittedTogetherReplaceEveryTargetOrNone) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> old;  // the targets' texts before, "" for none
+        int blocked;                   // the target that turns into a folder, -1 for none
+        int refused;                   // the target that is read-only from the start, -1 for none
+    };
+    const Case cases[] = {
+        {"all written", {"old a", "", "old c"}, -1, -1},
+        {"the last rename fails", {"old a", "", "old c"}, 2, -1},
+        {"the middle rename fails", {"old a", "old b", ""}, 1, -1},
+        {"one target refused at its open", {"old a", "old b"}, -1, 1},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const std::size_t n = c.old.size();
+        std::vector<fs::path> paths;
+        for (std::size_t i = 0; i < n; ++i) {
+            paths.push_back(dir / (std::string(1, static_cast<char>('a' + i)) + ".csv"));
+            if (*c.old[i]) std::ofstream(paths[i], std::ios::binary) << c.old[i];
+        }
+        if (c.refused >= 0) fs::permissions(paths[static_cast<std::size_t>(c.refused)], fs::perms(0444));
+        std::vector<TextWriter> writers(n);
+        std::vector<TextWriter*> all;
+        for (std::size_t i = 0; i < n; ++i) {
+            writers[i].open(paths[i].string());
+            writers[i].write("new " + std::to_string(i));
+            all.push_back(&writers[i]);
+        }
+        if (c.blocked >= 0) {
+            const fs::path b = paths[static_cast<std::size_t>(c.blocked)];
+            fs::remove(b);
+            fs::create_directories(b);
+            std::ofstream(b / "inside.txt") << "x";
+        }
+        const bool allGood = c.blocked < 0 && c.refused < 0;
+        EXPECT_EQ(CommitAll(all), allGood) << c.what;
+        std::size_t expectedFiles = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (static_cast<int>(i) == c.blocked) {
+                EXPECT_TRUE(fs::is_directory(paths[i])) << c.what;
+                ++expectedFiles;
+            } else if (allGood) {
+                EXPECT_EQ(slurp(paths[i]), "new " + std::to_string(i)) << c.what << " " << i;
+                ++expectedFiles;
+            } else if (*c.old[i]) {
+                EXPECT_EQ(slurp(paths[i]), c.old[i]) << c.what << " " << i;
+                ++expectedFiles;
+            } else {
+                EXPECT_FALSE(fs::exists(paths[i])) << c.what << " " << i;
+            }
+        }
+        EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator())),
+                  expectedFiles)
+            << c.what;
+    }
 }
 
 bool Replace(const fs::path& p, const std::string& text) {
