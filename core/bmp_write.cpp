@@ -109,7 +109,9 @@ RunStatus BmpWrite(const std::string& filename, int tmppixelx, int tmppixely, in
             for (int r = 0; r < rows; ++r) BmpRow(rgbimage, y + r, piece.data() + r * stride);
             out.writeRaw(std::string_view(piece.data(), static_cast<std::size_t>(rows * stride)));
         }
-        if (out.flush() && (!along || along->commit()) && out.commit()) return RunStatus::Done();
+        // The picture and the file along with it replaced together, or neither.
+        TextWriter* both[] = {along, &out};
+        if (along ? CommitAll(both) : out.commit()) return RunStatus::Done();
     }
     if (along) along->abandon();
     return RunStatus::Stop("画像ファイルに書き込めません　" + filename);

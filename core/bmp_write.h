@@ -28,9 +28,9 @@ std::string BmpBytes(const RgbImage& rgbimage, int dpmx, int dpmy);
 // is left as it was.
 //
 // `along` is an open writer of a file that belongs with the picture (its
-// raster copy): it is committed only once every byte of the picture is
-// written, just before the picture, and abandoned when the picture cannot be
-// written, so the two files are replaced together or not at all.
+// raster copy): it is committed together with the picture (CommitAll) once
+// every byte of the picture is written, and abandoned when the picture cannot
+// be written, so the two files are replaced together or not at all.
 RunStatus BmpWrite(const std::string& filename, int tmppixelx, int tmppixely, int dpmx, int dpmy,
                    const RgbImage& rgbimage, TextWriter* along = nullptr);
 

@@ -684,8 +684,9 @@ DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& un
     if (!map.open(s.mapFile)) return fail(CannotWriteMessage(s.mapFile));
     WriteSampleVector(vec, conf, samples, s);
     WriteLikelihoodMap(map, conf, samples, s, tab.range, feedback);
-    if (!vec.flush() || !map.flush() || !vec.commit() || !map.commit())
-        return fail(CannotWriteMessage(vec.failed() ? s.vectorFile : s.mapFile));
+    // Both files replaced or neither.
+    TextWriter* both[] = {&vec, &map};
+    if (!CommitAll(both)) return fail(CannotWriteMessage(vec.failed() ? s.vectorFile : s.mapFile));
     return res;
 }
 
