@@ -224,16 +224,18 @@ void PointToRaster::Command4_Click() {
         WarningBox(m);
         return;
     }
-    raster_ = extended;
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = LabelFeedback(Label11);
-    // The new variable goes back into the raster file read.
+    // The new variable goes back into the raster file read; the window's
+    // raster takes it only once the file holds it, so that a run again after
+    // a failed write adds it once.
     const WriteBackScope back(trio2_.path());
     if (ShowIfStopped(TrimmedCopy(*extended, trio2_.path(), ctx))) {
         status.end(kNotWritten);
         return;
     }
+    raster_ = extended;
     status.end(kDoneSpaced);
     Label12.setCaption("");
     // A level that stopped at the pass cap has not settled: that stays in
