@@ -236,7 +236,7 @@ ClusterReport ClusterReportOf(const ClusterData& data, const std::vector<Cluster
     return out;
 }
 
-void AddRegionVariables(VectorData& d, const ClusterRecords& records, long long C) {
+VectorData WithRegionVariables(const VectorData& d, const ClusterRecords& records, long long C) {
     const int objn = d.objn();
     const int valn = d.valn();
     VectorSize size = d.size();
@@ -257,7 +257,7 @@ void AddRegionVariables(VectorData& d, const ClusterRecords& records, long long 
         }
     }
     out.setHeader(std::move(header), size.valn);
-    d = std::move(out);
+    return out;
 }
 
 }  // namespace tv

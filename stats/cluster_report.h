@@ -42,9 +42,10 @@ ClusterMeshBounds MeshBoundsOf(const std::vector<double>& values, int e, int d);
 ClusterReport ClusterReportOf(const ClusterData& data, const std::vector<ClusterAxis>& axes,
                               const ClusterRecords& records, const ClusterReportContext& context);
 
-// Adds the variables "領域数1" .. "領域数C" after the attributes of d: the
+// d with the variables "領域数1" .. "領域数C" added after its attributes: the
 // region of each figure in the best partition with that many regions, 0 where
-// there is none. The figures and the rest of the header stay as they were.
-void AddRegionVariables(VectorData& d, const ClusterRecords& records, long long C);
+// there is none. The figures and the rest of the header are d's; d itself
+// stays as it is.
+VectorData WithRegionVariables(const VectorData& d, const ClusterRecords& records, long long C);
 
 }  // namespace tv

@@ -259,14 +259,17 @@ void Cluster::Command4_Click() {
             return;
         }
     }
-    AddRegionVariables(*d, result.records, result.C);
+    // The region counts go back into the data file read; the window's data
+    // set takes them only once the file holds them, so that a run again
+    // after a failed write adds them once.
+    VectorData extended = WithRegionVariables(*d, result.records, result.C);
     FileContext ctx;
     ctx.missvalue = missvalue;
     {
-        // The region counts go back into the data file read.
         const WriteBackScope back(target);
-        if (ShowIfStopped(TrimmedCopy(*d, target, ctx))) return;
+        if (ShowIfStopped(TrimmedCopy(extended, target, ctx))) return;
     }
+    *d = std::move(extended);
     status.end();
 }
 

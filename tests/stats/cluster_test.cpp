@@ -830,7 +830,9 @@ bool SameAsReference(const ClusterData& data, const ClusterSettings& s, bool coo
             file.addNode(i, i);
         }
         file.setHeader(VectorData::StandardHeader({"keep"}, 5), 1);
-        AddRegionVariables(file, run.records, run.C);
+        const VectorData read = file;
+        file = WithRegionVariables(read, run.records, run.C);
+        EXPECT_EQ(read.valn(), 1);
         ASSERT_EQ(file.valn(), 1 + run.C);
         EXPECT_EQ(file.valname(1), "keep");
         EXPECT_EQ(file.valname(static_cast<int>(run.C) + 2), "type$");
