@@ -375,8 +375,7 @@ void ObjShift::Command1_Click() {
     // builds a new one.
     std::shared_ptr<VectorData> d = data_;
     if (!d || d->objn() == 0) return;
-    // The figures move in place: a target that cannot be written is refused
-    // before they do.
+    // A target that cannot be written is refused before the figures move.
     if (ShowIfStopped(OutputTargetCheck(output_.path()))) {
         Label11.setCaption(kNotWritten);
         return;
@@ -391,17 +390,22 @@ void ObjShift::Command1_Click() {
     {
         RunButtonScope busy(Command1, "変換中", "変換実行");
         RunLabel status(Label11, PercentText(0));
-        if (std::string m = ObjShiftRun(*d, job, LabelFeedback(Label18)); !m.empty()) {
+        // The figures move on a copy, which becomes the window's data set
+        // once written: a stopped run or a failed write leaves them where
+        // they were, so that a run again moves them once.
+        VectorData moved = *d;
+        if (std::string m = ObjShiftRun(moved, job, LabelFeedback(Label18)); !m.empty()) {
             WarningBox(m);
             return;
         }
         FileContext ctx;
         ctx.missvalue = missvalue;
         ctx.progress = WindowFeedback();
-        if (ShowIfStopped(TrimmedCopy(*d, output_.path(), ctx))) {
+        if (ShowIfStopped(TrimmedCopy(moved, output_.path(), ctx))) {
             status.end(kNotWritten);
             return;
         }
+        *d = std::move(moved);
         status.end(kDoneComplete);
     }
     if (Check1.checked()) readFile();
