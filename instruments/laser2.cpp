@@ -274,10 +274,19 @@ void Laser2::Run(const CanopyArea& area, double maxDist, double grCancel, const 
     const std::string maxDistText = Text25.text(), grCancelText = Text21.text();
     const CanopyFrame frame = frame_;
     // The raw data only grows; the result and "slicer.dat" are written anew:
-    // none of the three may name another.
-    if (!OutputOverInput(resultPath, {RawData, kSlicerFile}) || SameFile(RawData, kSlicerFile)) {
+    // none of the three may name another, and the result no file the window
+    // read ("transdata.csv" of "LOAD").
+    const auto same = [](const std::string& a, const std::string& b) {
+        return !a.empty() && !b.empty() && SameFile(a, b);
+    };
+    if (same(resultPath, RawData) || same(resultPath, kSlicerFile) || same(RawData, kSlicerFile)) {
         Text15.setText("The result file, the raw data file and \"" + std::string(kSlicerFile) +
                        "\" must be three different files.");
+        return;
+    }
+    if (!OutputOverInput(resultPath)) {
+        Text15.setText("The result file must not be a file the window read (\"" + std::string(kTransDataFile) +
+                       "\" of LOAD).");
         return;
     }
     if (!TouchRawData(RawData)) {
@@ -370,6 +379,8 @@ void Laser2::Command4_Click() {
         WarningBox("A run is in progress: the transform is loaded when it ends.");
         return;
     }
+    // The transform file is one the window read: no result is written over it.
+    NoteFileTaken(kTransDataFile);
     const TransLoad r = LoadTransData(kTransDataFile, frame_);
     if (!r) {
         Text15.setText(r.message);
