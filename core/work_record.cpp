@@ -16,10 +16,18 @@ namespace tv {
 
 namespace {
 
-// A file as the record keeps it.
+// A file as the record keeps it: its size and modification time, and its
+// inode and change time, which no user can set (touch -r and cp -p set the
+// first two), so that a file made to look like a work file is not taken for
+// one.
 struct Stamp {
-    long long size = 0;
-    long long mtime = 0;  // nanoseconds since the epoch
+    unsigned long long size = 0;
+    unsigned long long mtime = 0;  // nanoseconds since the epoch
+    unsigned long long inode = 0;
+    unsigned long long ctime = 0;  // nanoseconds since the epoch
+    // False for a line of an earlier version, which kept no inode and change
+    // time: it matches no file.
+    bool full = true;
     bool operator==(const Stamp&) const = default;
 };
 
@@ -27,8 +35,16 @@ struct Stamp {
 bool StampOf(const std::string& path, Stamp& s) {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    s.size = static_cast<long long>(st.st_size);
-    s.mtime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    // Times before 1970 are not kept: such a file is never taken for a work file.
+    if (st.st_size < 0 || st.st_mtim.tv_sec < 0 || st.st_ctim.tv_sec < 0) return false;
+    const auto ns = [](const timespec& t) {
+        return static_cast<unsigned long long>(t.tv_sec) * 1000000000ULL + static_cast<unsigned long long>(t.tv_nsec);
+    };
+    s.size = static_cast<unsigned long long>(st.st_size);
+    s.mtime = ns(st.st_mtim);
+    s.inode = static_cast<unsigned long long>(st.st_ino);
+    s.ctime = ns(st.st_ctim);
+    s.full = true;
     return true;
 }
 
@@ -86,36 +102,68 @@ bool WriteAll(int fd, std::string_view text) {
     return true;
 }
 
-bool ParseNumber(std::string_view t, long long& v) {
-    if (t.empty() || t.size() > 19) return false;
+bool ParseNumber(std::string_view t, unsigned long long& v) {
+    if (t.empty() || t.size() > 20) return false;
     v = 0;
     for (char c : t) {
         if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
+        const auto d = static_cast<unsigned long long>(c - '0');
+        if (v > (~0ULL - d) / 10) return false;
+        v = v * 10 + d;
     }
     return true;
 }
 
-// The lines of the record: "size<TAB>mtime<TAB>path". Lines that do not read
-// so (a record cut short, say) are passed over.
-std::map<std::string, Stamp> ParseRecord(std::string_view text) {
+// The lines of the record: "size<TAB>mtime<TAB>inode<TAB>ctime<TAB>path".
+// A line of an earlier version, "size<TAB>mtime<TAB>path", is a line of the
+// record too, but without inode and change time it matches no file, and goes
+// with the next rewrite. Lines that read neither way (a record cut short,
+// say) are passed over. `lines` counts the lines that read.
+std::map<std::string, Stamp> ParseRecord(std::string_view text, std::size_t* lines = nullptr) {
     std::map<std::string, Stamp> out;
+    std::size_t read = 0;
     while (!text.empty()) {
         const std::size_t nl = text.find('\n');
         std::string_view line = text.substr(0, nl);
         text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
-        const std::size_t a = line.find('\t');
-        if (a == std::string_view::npos) continue;
-        const std::size_t b = line.find('\t', a + 1);
-        if (b == std::string_view::npos) continue;
+        // The numbers before the path, each ended by a tab.
+        unsigned long long numbers[4];
+        int count = 0;
+        while (count < 4 && !line.empty() && line.front() != '/') {
+            const std::size_t tab = line.find('\t');
+            if (tab == std::string_view::npos || !ParseNumber(line.substr(0, tab), numbers[count])) break;
+            ++count;
+            line.remove_prefix(tab + 1);
+        }
+        if ((count != 2 && count != 4) || line.empty() || line.front() != '/') continue;
         Stamp s;
-        if (!ParseNumber(line.substr(0, a), s.size) || !ParseNumber(line.substr(a + 1, b - a - 1), s.mtime)) continue;
-        const std::string_view path = line.substr(b + 1);
-        if (path.empty() || path.front() != '/') continue;
-        out[std::string(path)] = s;
+        s.size = numbers[0];
+        s.mtime = numbers[1];
+        s.full = count == 4;
+        if (s.full) {
+            s.inode = numbers[2];
+            s.ctime = numbers[3];
+        }
+        out[std::string(line)] = s;
+        ++read;
     }
+    if (lines) *lines = read;
     return out;
 }
+
+// Whether `text`, the content of the file the record's name names, is a
+// record: empty, or with a line that reads as one. A file of text without
+// any is someone's own file that the name points at: it is neither taken as
+// a record nor rewritten.
+bool IsRecordText(std::string_view text) {
+    std::size_t lines = 0;
+    ParseRecord(text, &lines);
+    return text.empty() || lines > 0;
+}
+
+// The record as it stands; false when it cannot be read or is no record
+// (IsRecordText).
+bool ReadRecord(const std::string& record, std::string& text) { return ReadAll(record, text) && IsRecordText(text); }
 
 }  // namespace
 
@@ -136,9 +184,11 @@ bool RecordedWorkFile(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::exists(record, ec)) return false;
     std::string text;
+    // A file that is no record gets no lock file beside it either.
+    if (!ReadRecord(record, text)) return false;
     {
         RecordLock lock(record, false);
-        if (!lock.ok() || !ReadAll(record, text)) return false;
+        if (!lock.ok() || !ReadRecord(record, text)) return false;
     }
     const std::map<std::string, Stamp> lines = ParseRecord(text);
     const auto it = lines.find(path);
@@ -148,12 +198,14 @@ bool RecordedWorkFile(const std::string& path) {
 bool RecordWorkFiles(const std::vector<std::string>& paths) {
     const std::string record = WorkRecordPath();
     if (record.empty()) return false;
+    std::string text;
+    // A file that is no record is left as it is, without a lock file beside it.
+    if (!ReadRecord(record, text)) return false;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(record).parent_path(), ec);
     RecordLock lock(record, true);
     if (!lock.ok()) return false;
-    std::string text;
-    if (!ReadAll(record, text)) return false;
+    if (!ReadRecord(record, text)) return false;
     std::map<std::string, Stamp> lines = ParseRecord(text);
     for (auto it = lines.begin(); it != lines.end();) {
         Stamp now;
@@ -167,7 +219,8 @@ bool RecordWorkFiles(const std::vector<std::string>& paths) {
     }
     std::string out;
     for (const auto& [path, s] : lines)
-        out += std::to_string(s.size) + '\t' + std::to_string(s.mtime) + '\t' + path + '\n';
+        out += std::to_string(s.size) + '\t' + std::to_string(s.mtime) + '\t' + std::to_string(s.inode) + '\t' +
+               std::to_string(s.ctime) + '\t' + path + '\n';
     // The new record replaces the old one whole, so that a failure midway
     // leaves the old one as it was.
     const std::string fresh = record + ".new";

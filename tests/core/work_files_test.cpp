@@ -1,6 +1,7 @@
 // The program's own work files: a user's file under a work name is never
 // replaced or deleted, the work files of an earlier run are the program's own
 // again, and the record of them survives programs ending side by side.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "core/file_common.h"
 #include "core/geometry.h"
@@ -109,6 +111,27 @@ TEST_F(WorkFilesTest, ALaterRunTakesTheWorkFilesAnEarlierOneLeftUnchanged) {
          false},
         {"record garbled", [this] { WriteRaw(record_, "12\tx\t/a\n\n\t\t\nzzz"); }, false},
         {"record lost", [this] { fs::remove(record_); }, false},
+        // A user's text put in place with the size and the time the work
+        // file had (touch -r, cp -p): a moment later, as a user does, so that
+        // its change time tells it from the work file.
+        {"written over in place with its size and time",
+         [] {
+             const fs::file_time_type was = fs::last_write_time("temp1.tmp");
+             std::this_thread::sleep_for(50ms);
+             WriteRaw("temp1.tmp", "mine");
+             fs::last_write_time("temp1.tmp", was);
+         },
+         false},
+        // A line of an earlier version knows size and time only.
+        {"recorded by an earlier version",
+         [this] {
+             struct stat st;
+             ASSERT_EQ(::stat("temp1.tmp", &st), 0);
+             WriteRaw(record_, std::to_string(st.st_size) + "\t" +
+                                   std::to_string(st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec) + "\t" +
+                                   fs::absolute("temp1.tmp").string() + "\n");
+         },
+         false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -130,6 +153,37 @@ TEST_F(WorkFilesTest, ALaterRunTakesTheWorkFilesAnEarlierOneLeftUnchanged) {
         EndWorkFiles();
         fs::current_path("..");
     }
+}
+
+// The name of the record points at a user's own file, in which no line reads
+// as a line of the record: it is left as it is, no lock file or new record
+// appears beside it, and the program works as without a record. A record
+// with one line that reads among garbled ones is still the record.
+TEST_F(WorkFilesTest, ARecordNameOnAUsersFileLeavesTheFileAsItIs) {
+    const std::string notes = "Call Ann at 10\r\nBuy tea\r\n";
+    const fs::path record = fs::absolute("notes.txt");
+    WriteRaw("notes.txt", notes);
+    ::setenv("TOVELARI_WORK_RECORD", record.c_str(), 1);
+    ASSERT_EQ(WorkPath("temp1.tmp"), "temp1.tmp");
+    WriteRaw("temp1.tmp", "work");
+    const std::string work = fs::absolute("temp1.tmp").string();
+    EXPECT_FALSE(RecordWorkFiles({work}));
+    EndWorkFiles();
+    EXPECT_EQ(ReadRaw("notes.txt"), notes);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"notes.txt", "temp1.tmp"}));
+    EXPECT_FALSE(OwnWorkFile("temp1.tmp"));
+    EXPECT_FALSE(RecordedWorkFile(work));
+    EndWorkFiles();
+    EXPECT_EQ(ReadRaw("notes.txt"), notes);
+
+    const std::string kept = fs::absolute("kept").string();
+    WriteRaw("kept", "work");
+    WriteRaw("notes.txt", "garbled\n4\t1\t/nowhere/gone\n");
+    ASSERT_TRUE(RecordWorkFiles({kept}));
+    const std::string text = ReadRaw("notes.txt");
+    EXPECT_EQ(text.find("garbled"), std::string::npos);
+    EXPECT_NE(text.find("\t" + kept + "\n"), std::string::npos);
+    EXPECT_TRUE(RecordedWorkFile(kept));
 }
 
 TEST_F(WorkFilesTest, ARecordThatCannotBeKeptLeavesTheRulesAsInOneRun) {
