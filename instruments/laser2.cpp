@@ -380,7 +380,7 @@ void Laser2::Command4_Click() {
         return;
     }
     // The transform file is one the window read: no result is written over it.
-    NoteFileTaken(kTransDataFile);
+    if (FileExists(kTransDataFile)) NoteFileTaken(kTransDataFile);
     const TransLoad r = LoadTransData(kTransDataFile, frame_);
     if (!r) {
         Text15.setText(r.message);
