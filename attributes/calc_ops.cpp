@@ -156,7 +156,9 @@ CalcStatus CalcOperation(int code, CalcKind kind, std::string_view v, std::strin
                 return CalcStatus::Ok;
             }
             if (auto s = readBoth(); s != CalcStatus::Ok) return s;
-            if (a * a + b * b == 0) {
+            // Only the zero vector has no direction: v² + w² also vanishes
+            // for a vector of 1E-200.
+            if (a == 0 && b == 0) {
                 out = kNull;
                 return CalcStatus::Ok;
             }

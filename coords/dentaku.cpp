@@ -1,5 +1,7 @@
 #include "coords/dentaku.h"
 
+#include <cmath>
+
 #include "coords/box_numbers.h"
 #include "core/mesh_code.h"
 #include "core/numform.h"
@@ -23,6 +25,12 @@ void SetNumbers(TextBox& d, TextBox& m, TextBox& s, const DegreesMinutesSeconds&
 }
 
 }  // namespace
+
+std::string PositionRangeMessage(double lat, double lon, const std::string& latName, const std::string& lonName) {
+    if (!(std::fabs(lon) <= 360)) return "「" + lonName + "」には -360 度から 360 度までの経度を入力してください";
+    if (!(std::fabs(lat) <= 90)) return "「" + latName + "」には -90 度から 90 度までの緯度を入力してください";
+    return {};
+}
 
 CalculatedPoint CalculatePoint(const TransverseMercator& projection, double lat, double lon) {
     CalculatedPoint p;
@@ -148,10 +156,23 @@ void dentaku::Form_Unload(int& cancel) {
     }
 }
 
-bool dentaku::ShowPosition(double lat, double lon) {
+void dentaku::RefusePosition(const std::string& message) {
+    WarningBox(message);
+    for (TextBox* t : {&Text3, &Text4, &Text13}) t->setText("");
+}
+
+bool dentaku::ShowPosition(double lat, double lon, const char* latName, const char* lonName) {
+    if (const std::string m = PositionRangeMessage(lat, lon, latName, lonName); !m.empty()) {
+        RefusePosition(m);
+        return false;
+    }
     ProjectionOrigin origin;
     if (!Block.setup(lon, origin)) return false;
     const CalculatedPoint p = CalculatePoint(MakeProjection(origin, Block.ellipsoid()), lat, lon);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+        RefusePosition("座標系の原点からは座標が求められません．原点の緯度と経度を確かめてください");
+        return false;
+    }
     Text3.setText(NumberText(p.x));
     Text4.setText(NumberText(p.y));
     Text13.setText(p.mesh);
@@ -169,7 +190,7 @@ void dentaku::Command1_Click() {
     }
     const double lat = ld + lm / 60 + ls / 3600;
     const double lon = kd + km / 60 + ks / 3600;
-    if (!ShowPosition(lat, lon)) return;
+    if (!ShowPosition(lat, lon, "緯度（北緯）", "経度（東経）")) return;
     Text11.setText(NumberText(lat));
     Text12.setText(NumberText(lon));
 }
@@ -181,7 +202,7 @@ void dentaku::Command2_Click() {
         WarningBox(message);
         return;
     }
-    if (!ShowPosition(lat, lon)) return;
+    if (!ShowPosition(lat, lon, "緯度（10進）", "経度（10進）")) return;
     SetNumbers(Text5, Text6, Text7, ToDegreesMinutesSeconds(lat));
     SetNumbers(Text8, Text9, Text10, ToDegreesMinutesSeconds(lon));
 }

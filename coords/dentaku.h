@@ -23,6 +23,11 @@ struct CalculatedPoint {
 };
 CalculatedPoint CalculatePoint(const TransverseMercator& projection, double lat, double lon);
 
+// The message for a position off the globe: a longitude outside ±360 or a
+// latitude outside ±90 (the longitude told first), naming the box labels of
+// the form it was typed in; "" for a position that converts.
+std::string PositionRangeMessage(double lat, double lon, const std::string& latName, const std::string& lonName);
+
 // Degrees, minutes and seconds of a decimal value: d = Int(v),
 // m = Int((v - d) * 60), s = (v - d - m / 60) * 3600, Int rounding down.
 struct DegreesMinutesSeconds {
@@ -61,9 +66,13 @@ public:
     TV_CONTROLS(SerialPort, MSComm1)
 
 private:
-    // The projection step of both buttons; false (after a message) when the
-    // origin boxes hold no numbers, and then nothing has changed but Text2.
-    bool ShowPosition(double lat, double lon);
+    // The projection step of both buttons, the position's boxes named by
+    // their labels. False after a message: the origin boxes hold no numbers,
+    // and then nothing has changed but Text2; or the position is off the
+    // globe or its coordinates come out no finite numbers, and then the
+    // result boxes (Text3, Text4, Text13) are emptied.
+    bool ShowPosition(double lat, double lon, const char* latName, const char* lonName);
+    void RefusePosition(const std::string& message);
     void GpsOff();
 
     GpsLink gps_{MSComm1};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <unordered_map>
 
@@ -101,11 +102,25 @@ CategoryResult category(const VectorData& d, int k, Categories& out, int maxn, c
 }
 
 void atn2(double& direct, double slpx, double slpy) {
-    const double r = std::sqrt(slpx * slpx + slpy * slpy);
-    if (r == 0) {
+    if (slpx == 0 && slpy == 0) {
         direct = 0;
         return;
     }
+    double sum = slpx * slpx + slpy * slpy;
+    if (!(sum >= std::numeric_limits<double>::min() && sum <= std::numeric_limits<double>::max())) {
+        // The squares overflow or vanish (a vector of 1E+200 or 1E-200):
+        // both components scaled by one power of two, exactly, the larger
+        // to [1, 2), give the length as hypot does and the same direction.
+        // Vectors of ordinary size keep the steps as they are, to the bit.
+        const double big = std::max(std::fabs(slpx), std::fabs(slpy));
+        if (std::isfinite(big)) {
+            const int e = std::ilogb(big);
+            slpx = std::scalbn(slpx, -e);
+            slpy = std::scalbn(slpy, -e);
+            sum = slpx * slpx + slpy * slpy;
+        }
+    }
+    const double r = std::sqrt(sum);
     const double c = slpx / r, s = slpy / r;
     if (c > 0) {
         const double a = std::atan(s / c);

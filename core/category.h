@@ -43,7 +43,8 @@ CategoryResult category(const VectorData& d, int k, Categories& out, int maxn, c
                         const std::string& missvalue = "null");
 
 // Direction angle of (slpx, slpy), counter-clockwise from the positive x
-// axis, in [0, 2π) with π taken as 3.14159265358979; (0, 0) gives 0.
+// axis, in [0, 2π) with π taken as 3.14159265358979; (0, 0) gives 0. Every
+// finite vector gets its angle, one whose squares overflow or vanish too.
 void atn2(double& direct, double slpx, double slpy);
 double atn2(double slpx, double slpy);
 

@@ -87,7 +87,8 @@ public:
     inline bool nextRaw(std::string_view& raw);
     // Whether the field read last ended its line: its separator was a line
     // end, or the file ended after it (a quoted line end inside it does not
-    // count). The raster reader holds each row to one line with this.
+    // count). The raster reader looks for a row in its line only when the
+    // row starts one.
     bool endedLine() const { return lineEnd_; }
     // Whether the field read last was quoted (it began with a double quote):
     // readers that tell a text from a number by its quotes ask this.

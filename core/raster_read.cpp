@@ -119,30 +119,16 @@ std::string CheckGrid(const RasterSize& s, const FieldReader& r) {
     return {};
 }
 
-// A variable's name stands alone on its line.
-std::string CheckNameLine(const FieldReader& r, int v) {
-    if (r.endedLine()) return {};
-    std::string m = "ラスタファイルの変数名の行に値があります（変数";
-    AppendNumberText(m, v);
-    m += "）";
-    return m;
-}
-
-// Reads the pixelx values of one row, which make up one line of the file;
-// take(c, raw) is given each. Returns "" or the message that names the
-// variable and the row.
+// Reads the pixelx values of one row, the next pixelx fields wherever the
+// lines of the file break them (a line end separates two values as a comma
+// does); take(c, raw) is given each. Returns "" or the message that names the
+// variable and the row where the fields end.
 template <typename Take>
 std::string ReadRow(FieldReader& r, int px, int v, int row, Take&& take) {
     std::string_view raw;
     for (int c = 1; c <= px; ++c) {
         if (!r.nextRaw(raw)) return CutShortAt(v, row);
         take(c, raw);
-        if (r.endedLine() == (c == px)) continue;
-        if (c < px) {
-            if (r.eof()) return CutShortAt(v, row);
-            return "ラスタファイルの行の値がｘの解像度より少なくなっています" + At(v, row);
-        }
-        return "ラスタファイルの行の値がｘの解像度より多くなっています" + At(v, row);
     }
     return {};
 }
@@ -222,14 +208,17 @@ bool BoundToOverflow(RasterData& d, std::size_t at) {
 // Lines longer than this are read value by value.
 constexpr std::size_t kPlainLineMax = 1 << 15;
 
-// Reads one row of variable v into d: straight from its line when it is
-// plain (ReadPlainRow), else value by value (ReadRow). Returns "" or the
-// message that names the variable and the row.
+// Reads one row of variable v into d: straight from its line when the row
+// starts a line and the line holds just its values (ReadPlainRow), else value
+// by value (ReadRow), as a file whose values run over lines in another way
+// has them. Returns "" or the message that names the variable and the row.
 std::string ReadStoredRow(FieldReader& r, RasterData& d, int v, int row, std::string& conv,
                           std::vector<LaterValue>& later, const RasterReadLimits& limits, PageFaulter& faulter) {
     const int px = d.pixelx();
     ReadyAhead(d, v, row, faulter, false);
-    const std::string_view b = limits.plainRows ? r.buffered() : std::string_view();
+    // Only a row that starts a line is looked for in it, so that a long line
+    // of many rows is scanned for its end once, not once a row.
+    const std::string_view b = limits.plainRows && r.endedLine() ? r.buffered() : std::string_view();
     const char* nl =
         b.empty() ? nullptr : static_cast<const char*>(std::memchr(b.data(), '\n', std::min(b.size(), kPlainLineMax)));
     if (nl) {
@@ -317,7 +306,6 @@ std::string CheckRaster(FieldReader& r, const std::string& filename, RasterSize&
         l += "番目の変数名: ";
         l += name;
         line(l);
-        if (m = CheckNameLine(r, i); !m.empty()) return m;
         for (int row = size.pixely; row >= 1; --row) {
             ctx.progress.yield();
             if (into) {
@@ -416,7 +404,6 @@ std::string RasterReadText(FieldReader& r, RasterData& d, const FileContext& ctx
     std::vector<LaterValue> later;
     for (int j = 1; j <= valn; ++j) {
         if (!r.next(name)) return CutShortAt(j, py);
-        if (m = CheckNameLine(r, j); !m.empty()) return m;
         d.setValname(j, name);
         for (int row = py; row >= 1; --row) {
             ticker.tick(Percent(static_cast<double>(j) * py - row, static_cast<double>(py) * valn));

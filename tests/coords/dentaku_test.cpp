@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/coord_systems.h"
@@ -223,6 +225,88 @@ TEST_F(DentakuTest, ABoxWithoutANumberGivesAMessageAndChangesNothing) {
         Set(*c.box, kept);
         EXPECT_EQ(Boxes(), before);
         if (c.box == &w->Block.Text1) Set(w->Block.Text1, " 36");
+    }
+}
+
+// A latitude outside ±90 or a longitude outside ±360, typed in either form, or
+// an origin from which no finite coordinates come, gets a message like a box
+// without a number; the result boxes then show nothing, and the other boxes
+// stay as they were. The bounds themselves convert.
+TEST_F(DentakuTest, PositionsOutOfRangeGiveAMessageAndNoResult) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<TextBox*, const char*>> typed;
+        CommandButton* button;
+        const char* message;  // nullptr: converted
+    };
+    const char* kLon10 = "Tovelari: 「経度（10進）」には -360 度から 360 度までの経度を入力してください";
+    const char* kLat10 = "Tovelari: 「緯度（10進）」には -90 度から 90 度までの緯度を入力してください";
+    const char* kLonDms = "Tovelari: 「経度（東経）」には -360 度から 360 度までの経度を入力してください";
+    const char* kLatDms = "Tovelari: 「緯度（北緯）」には -90 度から 90 度までの緯度を入力してください";
+    const char* kOrigin = "Tovelari: 座標系の原点からは座標が求められません．原点の緯度と経度を確かめてください";
+    const Case cases[] = {
+        {"longitude 1e300", {{&w->Text11, "36"}, {&w->Text12, "1e300"}}, &w->Command2, kLon10},
+        {"latitude 1e300", {{&w->Text11, "1e300"}, {&w->Text12, "139"}}, &w->Command2, kLat10},
+        {"latitude just above 90", {{&w->Text11, "90.000001"}, {&w->Text12, "139"}}, &w->Command2, kLat10},
+        {"latitude below -90", {{&w->Text11, "-91"}, {&w->Text12, "139"}}, &w->Command2, kLat10},
+        {"longitude above 360", {{&w->Text11, "36"}, {&w->Text12, "360.5"}}, &w->Command2, kLon10},
+        {"longitude below -360", {{&w->Text11, "36"}, {&w->Text12, "-1e20"}}, &w->Command2, kLon10},
+        {"both out: the longitude first", {{&w->Text11, "100"}, {&w->Text12, "400"}}, &w->Command2, kLon10},
+        {"latitude 90", {{&w->Text11, "90"}, {&w->Text12, "139"}}, &w->Command2, nullptr},
+        {"latitude -90, longitude -360", {{&w->Text11, "-90"}, {&w->Text12, "-360"}}, &w->Command2, nullptr},
+        {"longitude 360", {{&w->Text11, "36"}, {&w->Text12, "360"}}, &w->Command2, nullptr},
+        {"latitude 89 degrees 60 minutes 1 second",
+         {{&w->Text5, "89"}, {&w->Text6, "60"}, {&w->Text7, "1"}},
+         &w->Command1,
+         kLatDms},
+        {"longitude 1e300 degrees", {{&w->Text8, "1e300"}}, &w->Command1, kLonDms},
+        {"longitude -359 degrees 120 minutes", {{&w->Text8, "-359"}, {&w->Text9, "-120"}}, &w->Command1, kLonDms},
+        {"latitude 89 degrees 60 minutes",
+         {{&w->Text5, "89"}, {&w->Text6, "60"}, {&w->Text7, "0"}},
+         &w->Command1,
+         nullptr},
+        {"origin longitude 1e300", {{&w->Block.Text2, "1e300"}}, &w->Command2, kOrigin},
+        {"origin longitude 1e300, degrees", {{&w->Block.Text2, "1e300"}}, &w->Command1, kOrigin},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A position converted first, so that results stand in the boxes.
+        Set(w->Block.Text1, " 36");
+        Set(w->Block.Text2, " 139.833333333333");
+        Set(w->Text11, "35.675");
+        Set(w->Text12, "139.75");
+        Press(w->Command2);
+        ASSERT_FALSE(w->Text3.text().empty());
+        for (const auto& [box, text] : c.typed) Set(*box, text);
+        // The boxes a conversion reads or writes besides its results.
+        const auto others = [&] {
+            std::string t;
+            for (const TextBox* b : {&w->Text5, &w->Text6, &w->Text7, &w->Text8, &w->Text9, &w->Text10, &w->Text11,
+                                     &w->Text12, &w->Block.Text1, &w->Block.Text2})
+                t += b->text() + "|";
+            return t;
+        };
+        const std::string typed = others();
+        messages.shown.clear();
+        Press(*c.button);
+        if (!c.message) {
+            EXPECT_TRUE(messages.shown.empty());
+            for (const TextBox* t : {&w->Text3, &w->Text4}) {
+                const std::string x = t->text();
+                ASSERT_FALSE(x.empty()) << t->name();
+                EXPECT_TRUE(std::isfinite(std::stod(x))) << t->name() << " " << x;
+            }
+            EXPECT_FALSE(w->Text13.text().empty());
+            continue;
+        }
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0], c.message);
+        EXPECT_EQ(w->Text3.text(), "");
+        EXPECT_EQ(w->Text4.text(), "");
+        EXPECT_EQ(w->Text13.text(), "");
+        // Nothing else changed: the typed boxes, the other form of the
+        // position, the origin.
+        EXPECT_EQ(others(), typed);
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,62 @@ TEST(Atn2Test, Angles) {
     }
     EXPECT_EQ(atn2(-1, 0), 3.14159265358979);
     EXPECT_EQ(atn2(0, -1), 9.42477796076937 / 2);
+}
+
+// Every finite vector gets its direction, however large or small: one whose
+// squares overflow or vanish points where the same vector of ordinary size
+// points, and the axes stay the axes. Only the zero vector gives 0.
+TEST(Atn2Test, VectorsOfAnySize) {
+    const double max = std::numeric_limits<double>::max(), tiny = std::numeric_limits<double>::denorm_min();
+    struct Case {
+        double x, y;
+        double like[2];  // the vector of ordinary size it points as
+    };
+    const Case cases[] = {
+        {1e200, 1e200, {1, 1}},
+        {-1e200, 1e200, {-1, 1}},
+        {-1e200, -1e200, {-1, -1}},
+        {1e200, -1e200, {1, -1}},
+        {1e-200, 1e-200, {1, 1}},
+        {-1e-200, 1e-200, {-1, 1}},
+        {-1e-200, -1e-200, {-1, -1}},
+        {1e-200, -1e-200, {1, -1}},
+        {std::ldexp(3, 660), std::ldexp(4, 660), {3, 4}},
+        {std::ldexp(-3, -700), std::ldexp(4, -700), {-3, 4}},
+        {1e200, 0, {1, 0}},
+        {0, 1e200, {0, 1}},
+        {-1e200, 0, {-1, 0}},
+        {0, -1e200, {0, -1}},
+        {1e-200, 0, {1, 0}},
+        {0, 1e-200, {0, 1}},
+        {-1e-200, 0, {-1, 0}},
+        {0, -1e-200, {0, -1}},
+        {max, max, {1, 1}},
+        {-max, max, {-1, 1}},
+        {tiny, tiny, {1, 1}},
+        {tiny, -tiny, {1, -1}},
+        {0, -tiny, {0, -1}},
+        {1e300, 1e-300, {1, 0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(atn2(c.x, c.y), atn2(c.like[0], c.like[1])) << c.x << "," << c.y;
+    EXPECT_EQ(atn2(0, 0), 0);
+    EXPECT_EQ(atn2(-0.0, -0.0), 0);
+    // Vectors whose squares are ordinary numbers take the steps unchanged,
+    // to the last bit.
+    const auto steps = [](double x, double y) {
+        const double r = std::sqrt(x * x + y * y);
+        if (r == 0) return 0.0;
+        const double c = x / r, s = y / r;
+        if (c > 0) {
+            const double a = std::atan(s / c);
+            return a >= 0 ? a : a + 6.28318530717958;
+        }
+        if (c < 0) return std::atan(s / c) + 3.14159265358979;
+        return s > 0 ? 3.14159265358979 / 2 : 9.42477796076937 / 2;
+    };
+    const double parts[] = {-7.5e150, -1e20, -3.7, -1, -0.25, -1e-150, 0, 1e-150, 1e-5, 0.1, 1, 2, 1e10, 6.02e153};
+    for (double x : parts)
+        for (double y : parts) EXPECT_EQ(atn2(x, y), steps(x, y)) << x << "," << y;
 }
 
 TEST(XrossTest, Segments) {

@@ -110,10 +110,10 @@ TEST_F(RasterFileTest, ExtentsAndMissingValues) {
     EXPECT_NE(text.find("\r\nnull,7,null,7,"), std::string::npos);
 }
 
-// Each row is one line of pixelx values and nothing follows the last row but
-// blank lines: a file laid out otherwise would be read into the wrong cells
-// or lose values on the next write. The checker and the reader refuse it
-// alike, naming the variable and the row.
+// The values fill the grid as one sequence, whatever lines hold them, and
+// nothing follows the last row but blank lines: values beyond the grid would
+// be lost on the next write. The checker and the reader refuse a file whose
+// values end early or run on alike, naming the variable and the row.
 TEST_F(RasterFileTest, RowsAndCountsMustAgreeWithTheHeader) {
     const std::vector<std::string> head = {"raster", "c", "variables,1", "x,3,0,3", "y,2,0,2"};
     auto file = [&](std::vector<std::string> rest) {
@@ -131,12 +131,10 @@ TEST_F(RasterFileTest, RowsAndCountsMustAgreeWithTheHeader) {
         {"blank lines at the end", file({"v", "1,2,3", "4,5,6"}) + "\r\n \r\n", nullptr},
         {"quoted line end inside a value", file({"v", "1,\"a\r\nb\",3", "4,5,6"}), nullptr},
         {"trailing commas", file({"v", "1,2,3,,", "4,5,6,"}), nullptr},
-        {"values on the name line", file({"v,1,2", "3", "4,5,6"}),
-         "ラスタファイルの変数名の行に値があります（変数 1）"},
-        {"short row", file({"v", "1,2", "3,4,5", "6"}),
-         "ラスタファイルの行の値がｘの解像度より少なくなっています（変数 1　行 2）"},
+        {"values on the name line", file({"v,1,2", "3", "4,5,6"}), nullptr},
+        {"short row", file({"v", "1,2", "3,4,5", "6"}), nullptr},
         {"long row", file({"v", "1,2,3", "4,5,6,7"}),
-         "ラスタファイルの行の値がｘの解像度より多くなっています（変数 1　行 1）"},
+         "ラスタファイルに変数の数と解像度より多くの値があります（変数 1　行 1 の後）"},
         {"last row cut short", file({"v", "1,2,3", "4,5"}), "ラスタファイルが途中で終わっています（変数 1　行 1）"},
         {"rows beyond the count", file({"v", "1,2,3", "4,5,6", "7,8,9"}),
          "ラスタファイルに変数の数と解像度より多くの値があります（変数 1　行 1 の後）"},
@@ -552,6 +550,140 @@ TEST_F(RasterFileTest, LargeGridsReadFromTheirLinesAsValueByValue) {
         WriteRaw("t.csv", c.bytes);
         EXPECT_EQ(ReadBothWays("t.csv", RasterReadLimits{}), ReadBothWays("t.csv", RasterReadLimits{false})) << c.what;
     }
+}
+
+// The values of a raster file are one sequence of fields: however they are
+// spread over lines, the names among them included, every reader takes the
+// same grid (the checker, the reader, the check and read in one pass, the
+// read in slices, which leaves what it does not take to the stream, the
+// window's read and a window's own streamed loop). A file whose fields end
+// before the declared count, or that holds more, is refused by each with the
+// message that names where.
+TEST_F(RasterFileTest, ValuesReadAsOneSequenceWhateverTheirLines) {
+    const std::vector<std::string> head = {"raster", "c", "variables,2", "x,3,0,3", "y,2,0,2"};
+    const char* kCutShort21 = "ラスタファイルが途中で終わっています（変数 2　行 1）";
+    const char* kCutShort22 = "ラスタファイルが途中で終わっています（変数 2　行 2）";
+    const char* kTooMany = "ラスタファイルに変数の数と解像度より多くの値があります（変数 2　行 1 の後）";
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;  // after the header
+        const char* message;             // nullptr: read
+    };
+    const Case cases[] = {
+        {"one row a line", {"a", "1,2,3", "4,5,6", "b", "7,8,9", "10,11,12"}, nullptr},
+        {"a variable on one line", {"a", "1,2,3,4,5,6", "b", "7,8,9,10,11,12"}, nullptr},
+        {"lines of 2 and 4", {"a", "1,2", "3,4,5,6", "b", "7,8", "9,10,11,12"}, nullptr},
+        {"lines of 2 and 4 with the writer's commas", {"a", "1,2,", "3,4,5,6,", "b", "7,8,", "9,10,11,12,"}, nullptr},
+        {"each value on its own line",
+         {"a", "1", "2", "3", "4", "5", "6", "b", "7", "8", "9", "10", "11", "12"},
+         nullptr},
+        {"ragged lines", {"a", "1", "2,3,4,5", "6", "b", "7,8,9,10,11", "12", "", ""}, nullptr},
+        {"names among the values", {"a,1,2", "3,4,5,6,b,7", "8,9,10,11,12"}, nullptr},
+        {"all on one line", {"a,1,2,3,4,5,6,b,7,8,9,10,11,12"}, nullptr},
+        {"too few fields", {"a", "1,2", "3,4,5,6", "b", "7,8", "9,10,11"}, kCutShort21},
+        {"too few on one line", {"a,1,2,3,4,5,6,b,7,8"}, kCutShort22},
+        {"a name missing", {"a,1,2,3,4,5,6"}, kCutShort22},
+        {"too many fields", {"a", "1,2", "3,4,5,6", "b", "7,8", "9,10,11,12,13"}, kTooMany},
+        {"too many on one line", {"a,1,2,3,4,5,6,b,7,8,9,10,11,12,13,14"}, kTooMany},
+    };
+    RasterData want;
+    want.dimension({2, 3, 0, 3, 2, 0, 2});
+    want.comment = "c";
+    want.setValname(1, "a");
+    want.setValname(2, "b");
+    for (int v = 1; v <= 2; ++v)
+        for (int i = 0; i < 6; ++i) want.setVal(v, 2 - i / 3, 1 + i % 3, std::to_string((v - 1) * 6 + i + 1));
+    const std::vector<std::string> wantFields = {"a", "1", "2", "3", "4",  "5",  "6",
+                                                 "b", "7", "8", "9", "10", "11", "12"};
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = head;
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        WriteRaw("t.csv", Crlf(lines));
+        const std::vector<std::string> told =
+            c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{};
+        // The checker and the reader over the trimmed copy.
+        ASSERT_EQ(Told(filecomma("t.csv", "w.tmp")), 0) << c.what;
+        messages.shown.clear();
+        RasterSize s;
+        EXPECT_EQ(Told(RasterFileSize("w.tmp", s, FileContext{})), c.message ? 1 : 0) << c.what;
+        EXPECT_EQ(Shown(), told) << c.what;
+        EXPECT_EQ(Exists(kRasterLog), c.message != nullptr) << c.what;
+        messages.shown.clear();
+        RasterData d;
+        EXPECT_EQ(Told(RasterFileRead("w.tmp", d, FileContext{})), c.message ? 1 : 0) << c.what;
+        EXPECT_EQ(Shown(), told) << c.what;
+        if (!c.message) {
+            EXPECT_EQ(Dump("", d), Dump("", want)) << c.what;
+        }
+        // The check and read in one pass, rows straight from their lines or
+        // value by value.
+        const std::string wantBoth = c.message ? "" : Dump("", want) + "--\n" + Dump("|", want);
+        for (const bool plain : {true, false}) {
+            const std::string both = ReadBothWays("w.tmp", RasterReadLimits{plain});
+            if (c.message) {
+                // Each way names the place.
+                const std::size_t first = both.find(c.message);
+                EXPECT_NE(first, std::string::npos) << c.what << " " << plain;
+                EXPECT_NE(both.find(c.message, first + 1), std::string::npos) << c.what << " " << plain;
+            } else {
+                EXPECT_EQ(both, wantBoth) << c.what << " " << plain;
+            }
+        }
+        // The slices take only one row a line; whatever they take is the grid.
+        for (const long long slice : {1LL, 37LL, 1LL << 30}) {
+            RasterData sliced;
+            RasterSize size;
+            const bool taken = RasterCheckReadSlices("t.csv", sliced, size, FileContext{}, slice, 2);
+            if (taken) {
+                EXPECT_EQ(Dump("", sliced), Dump("", want)) << c.what << " " << slice;
+            }
+            EXPECT_EQ(taken, std::string(c.what) == "one row a line") << c.what << " " << slice;
+        }
+        // The window's read.
+        messages.shown.clear();
+        RasterData read;
+        EXPECT_EQ(Load("t.csv", read), c.message ? 1 : 0) << c.what;
+        EXPECT_EQ(Shown(), told) << c.what;
+        if (!c.message) {
+            EXPECT_EQ(Dump("", read), Dump("", want)) << c.what;
+        }
+        // A window's own loop over the checked copy, field by field.
+        messages.shown.clear();
+        std::vector<std::string> fields;
+        WorkFileReadLock lock;
+        FileReadOptions o;
+        o.path = "t.csv";
+        const FileReadResult streamed = Told(StreamRasterFile(lock, o, [&](FieldReader& r, const RasterSize& size) {
+            std::string f;
+            for (int i = 0; i < 12; ++i) r.next(f);  // the header
+            for (int i = 0; i < size.valn * (1 + size.pixelx * size.pixely) && r.next(f); ++i) fields.push_back(f);
+            return RunStatus::Done();
+        }));
+        EXPECT_EQ(streamed, c.message ? FileReadResult::CheckFailed : FileReadResult::Read) << c.what;
+        EXPECT_EQ(Shown(), told) << c.what;
+        EXPECT_EQ(fields, c.message ? std::vector<std::string>{} : wantFields) << c.what;
+    }
+    // The checker's log takes the first value of each row as the sequence
+    // gives it, wherever its line starts, up to the row where the fields end.
+    WriteRaw("t.csv",
+             Crlf({"raster", "c", "variables,2", "x,3,0,3", "y,2,0,2", "a", "1,2", "3,4,5,6", "b", "7,8", "9,10,11"}));
+    RasterSize s;
+    EXPECT_EQ(Told(RasterFileSize("t.csv", s, FileContext{})), 1);
+    EXPECT_EQ(ReadUtf8(kRasterLog), Crlf({
+                                        "Filename: t.csv",
+                                        "File type: raster",
+                                        "Comment: c",
+                                        "変数の数:  2 ",
+                                        "ｘの解像度:  3 　最小値:  0 　最大値:  3 ",
+                                        "ｙの解像度:  2 　最小値:  0 　最大値:  2 ",
+                                        " 1番目の変数名: a",
+                                        "y軸ならび順 2 　左端のpixel値: 1",
+                                        "y軸ならび順 1 　左端のpixel値: 4",
+                                        " 2番目の変数名: b",
+                                        "y軸ならび順 2 　左端のpixel値: 7",
+                                        "y軸ならび順 1 　左端のpixel値: 10",
+                                        kCutShort21,
+                                    }));
 }
 
 // Grids of as many distinct values as the 2-byte cells hold and of one or

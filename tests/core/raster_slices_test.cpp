@@ -185,7 +185,8 @@ TEST_F(RasterSlicesTest, DistinctTextsBeyondTheDictionaryAreLeftToTheStream) {
 // Anything but the usual (a fault, a row that is not plain, a value that is
 // not ASCII, a header of another kind) at the start, in the middle or at the
 // end of the grid: the slices decline with the data set empty, and the
-// stream reads or refuses it as before.
+// stream reads or refuses it (a lone CR ends a line, and the row's values
+// run on to the next one).
 TEST_F(RasterSlicesTest, AnythingUnusualIsLeftToTheStream) {
     struct Change {
         const char* what;
@@ -200,7 +201,7 @@ TEST_F(RasterSlicesTest, AnythingUnusualIsLeftToTheStream) {
         {"a quoted value", [](int) { return std::string("\"1\",2,3,4,5"); }, true},
         {"a blank in a value", [](int) { return std::string("1, 2,3,4,5"); }, true},
         {"a Shift_JIS value", [sjis](int) { return "1,2," + sjis + ",4,5"; }, true},
-        {"a lone CR", [](int) { return std::string("1,2\r3,4,5"); }, false},
+        {"a lone CR", [](int) { return std::string("1,2\r3,4,5"); }, true},
     };
     Grid base;
     base.valn = 2;
