@@ -395,22 +395,51 @@ double LeadingNumber(std::string_view text) {
     return x;
 }
 
+namespace {
+
+// A text that holds no number at its start (blanks before it skipped): the
+// words of a value that is not finite, a sign before them allowed.
+bool NonFiniteWord(std::string_view t) {
+    if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
+    while (!t.empty() && IsBlank(t.back())) t.remove_suffix(1);
+    if (t.size() < 3) return false;
+    const std::string word = AsciiLower(t);
+    return word == "nan" || word == "inf" || word == "infinity" || word.starts_with("nan(");
+}
+
+// What follows the number of "1.#INF", "-1.#IND", "1.#QNAN", "1.#SNAN".
+bool NonFiniteMark(std::string_view rest) {
+    const std::string low = AsciiLower(rest.substr(0, 5));
+    return low.starts_with("#inf") || low.starts_with("#ind") || low.starts_with("#qnan") || low.starts_with("#snan");
+}
+
+}  // namespace
+
 bool CoordinateNumber(std::string_view text, double& v) {
     std::size_t b = 0;
     while (b < text.size() && IsBlank(text[b])) ++b;
     std::string_view t = text.substr(b);
     double x = 0;
     const std::size_t n = ScanNumber(t, x);
-    if (std::isinf(x) || (n < t.size() && t[n] == '#')) return false;
-    if (n == 0) {
-        std::string_view w = t;
-        if (!w.empty() && (w[0] == '+' || w[0] == '-')) w.remove_prefix(1);
-        while (!w.empty() && IsBlank(w.back())) w.remove_suffix(1);
-        const std::string word = AsciiLower(w);
-        if (word == "nan" || word == "inf" || word == "infinity" || word.starts_with("nan(")) return false;
-    }
+    if (std::isinf(x) || (n < t.size() && t[n] == '#') || (n == 0 && NonFiniteWord(t))) return false;
     v = x;
     return true;
+}
+
+bool NonFiniteNumberText(std::string_view text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && IsBlank(text[b])) ++b;
+    while (e > b && IsBlank(text[e - 1])) --e;
+    const std::string_view t = text.substr(b, e - b);
+    // Most values are plain decimals: only an exponent, a letter of the
+    // words, "#" or more digits than the double range holds can stand for a
+    // number that is not finite.
+    if (t.size() < 309 && t.find_first_of("eEnNiI#") == std::string_view::npos) return false;
+    double x = 0;
+    const std::size_t n = ScanNumber(t, x);
+    if (n == 0) return NonFiniteWord(t);
+    if (n == t.size()) return std::isinf(x);
+    return NonFiniteMark(t.substr(n));
 }
 
 double RoundHalfEven(double v) { return std::nearbyint(v); }
