@@ -94,8 +94,7 @@ RasterSize SizeOf(const RasterData& d) {
 
 }  // namespace
 
-std::string CellNotFiniteMessage(int v, std::string_view name, long long row, long long column,
-                                 std::string_view text) {
+std::string CellNotFiniteMessage(int v, std::string_view name, long long row, long long column, std::string_view text) {
     std::string m = "変数";
     AppendNumberText(m, v);
     m += "（";

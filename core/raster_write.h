@@ -21,8 +21,7 @@ class RasterGrid;
 // whose text stands for a number that is not finite (NonFiniteNumberText),
 // which every raster tool refuses. Rows count from the south, as in the
 // data set.
-std::string CellNotFiniteMessage(int v, std::string_view name, long long row, long long column,
-                                 std::string_view text);
+std::string CellNotFiniteMessage(int v, std::string_view name, long long row, long long column, std::string_view text);
 
 // Writes d as a raster file; values equal to ctx.missvalue, empty or "null"
 // are written "null" and set to "null" in d. A filetype other than "raster"

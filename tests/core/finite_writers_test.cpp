@@ -45,7 +45,7 @@ VectorData TwoPoints(const std::string& h, const std::string& note) {
 
 // A raster of one row of two cells: variable 1 "h" (numeric) and variable 2
 // "note$" (text); cell (1, 2) of each holds `h` and `note`.
-RasterData OneRow(const std::string& h, const std::string& note) {
+RasterData RowOfTwo(const std::string& h, const std::string& note) {
     RasterData d;
     d.dimension({2, 2, 0, 2, 1, 0, 1});
     d.comment = "c";
@@ -120,26 +120,26 @@ std::vector<Writer> Writers() {
          ReadVectorBack, kFigureRefusal},
         {"RasterFileWrite",
          [ctx](const std::string& h, const std::string& note, const std::string& target) {
-             RasterData d = OneRow(h, note);
+             RasterData d = RowOfTwo(h, note);
              return RasterFileWrite(target, d, ctx);
          },
          ReadRasterBack, kCellRefusal},
         {"raster TrimmedCopy",
          [ctx](const std::string& h, const std::string& note, const std::string& target) {
-             RasterData d = OneRow(h, note);
+             RasterData d = RowOfTwo(h, note);
              return TrimmedCopy(d, target, ctx);
          },
          ReadRasterBack, kCellRefusal},
         {"RasterFileWriteWith",
          [ctx](const std::string& h, const std::string& note, const std::string& target) {
-             const RasterData d = OneRow(h, note);
+             const RasterData d = RowOfTwo(h, note);
              return RasterFileWriteWith(
                  target, d, {"g"}, [](int, int, std::string& t) { t += "7,8,"; }, ctx);
          },
          ReadRasterBack, kCellRefusal},
         {"TrimmedCopyWith",
          [ctx](const std::string& h, const std::string& note, const std::string& target) {
-             const RasterData d = OneRow(h, note);
+             const RasterData d = RowOfTwo(h, note);
              return TrimmedCopyWith(
                  d, {"g"}, [](int, int, std::string& t) { t += "7,8,"; }, target, ctx);
          },
@@ -158,11 +158,23 @@ TEST_F(FiniteWritersTest, NumericVariablesRefuseTextsOfNumbersThatAreNotFinite) 
         bool refused;
     };
     const Case cases[] = {
-        {"1e999", true},     {"-1e999", true},  {"nan", true},      {"inf", true},   {" -INF ", true},
-        {"NaN", true},       {"Infinity", true}, {" Inf", true},    {"1.#INF", true}, {"-1E+400", true},
-        {"1E+308", false},   {"-1E+308", false}, {"1E-320", false}, {"1E-400", false},
+        {"1e999", true},
+        {"-1e999", true},
+        {"nan", true},
+        {"inf", true},
+        {" -INF ", true},
+        {"NaN", true},
+        {"Infinity", true},
+        {" Inf", true},
+        {"1.#INF", true},
+        {"-1E+400", true},
+        {"1E+308", false},
+        {"-1E+308", false},
+        {"1E-320", false},
+        {"1E-400", false},
         // A text that is no number is what a numeric variable may hold today.
-        {"abc", false},      {"info", false},
+        {"abc", false},
+        {"info", false},
     };
     for (const Writer& w : Writers()) {
         for (const Case& c : cases) {
@@ -210,9 +222,9 @@ TEST_F(FiniteWritersTest, NumericVariablesRefuseTextsOfNumbersThatAreNotFinite) 
 }
 
 TEST(NonFiniteNumberTextTest, TheTextsNoNumberReaderTakes) {
-    const char* notFinite[] = {"1e999",    "-1e999",    "+1E+400", " 1e999 ", "nan",    "NaN",    "-nan",
-                               "nan(0x1)", "inf",       "-INF",    " Inf",    "-Inf",   " NaN",   "Infinity",
-                               "-infinity", "1.#INF",   "-1.#IND", "1.#QNAN", "\t-inf\t", nullptr};
+    const char* notFinite[] = {"1e999",     "-1e999", "+1E+400", " 1e999 ", "nan",      "NaN",  "-nan",
+                               "nan(0x1)",  "inf",    "-INF",    " Inf",    "-Inf",     " NaN", "Infinity",
+                               "-infinity", "1.#INF", "-1.#IND", "1.#QNAN", "\t-inf\t", nullptr};
     for (const char* const* t = notFinite; *t; ++t) {
         EXPECT_TRUE(NonFiniteNumberText(*t)) << *t;
         double v = 0;
