@@ -91,7 +91,7 @@ std::string FigureNotFiniteMessage(int j, std::string_view name, std::string_vie
 std::string AttributeValueFault(const VectorData& d, int j) {
     for (int k = 1, valn = d.valn(); k <= valn; ++k) {
         const std::string_view v = d.val(j, k);
-        if (NonFiniteNumberText(v) && !IsTextVariable(d.valname(k)))
+        if (!IsTextVariable(d.valname(k)) && NonFiniteNumberText(v))
             return FigureNotFiniteMessage(j, d.objname(j), d.valname(k), v);
     }
     return {};
