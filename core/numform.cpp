@@ -395,22 +395,78 @@ double LeadingNumber(std::string_view text) {
     return x;
 }
 
+namespace {
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether t begins with `lower` in any letter case.
+bool StartsLower(std::string_view t, std::string_view lower) {
+    if (t.size() < lower.size()) return false;
+    for (std::size_t i = 0; i < lower.size(); ++i)
+        if (LowerAscii(t[i]) != lower[i]) return false;
+    return true;
+}
+
+bool EqualsLower(std::string_view t, std::string_view lower) {
+    return t.size() == lower.size() && StartsLower(t, lower);
+}
+
+// A text that holds no number at its start (blanks before it skipped): the
+// words of a value that is not finite, a sign before them allowed.
+bool NonFiniteWord(std::string_view t) {
+    if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
+    while (!t.empty() && IsBlank(t.back())) t.remove_suffix(1);
+    return EqualsLower(t, "nan") || EqualsLower(t, "inf") || EqualsLower(t, "infinity") || StartsLower(t, "nan(");
+}
+
+// What follows the number of "1.#INF", "-1.#IND", "1.#QNAN", "1.#SNAN".
+bool NonFiniteMark(std::string_view rest) {
+    return StartsLower(rest, "#inf") || StartsLower(rest, "#ind") || StartsLower(rest, "#qnan") ||
+           StartsLower(rest, "#snan");
+}
+
+// Whether a text can stand for a number that is not finite at all: only an
+// exponent, a letter of the words, "#" or more digits than the double range
+// holds make one. Most values are plain decimals and stop here.
+bool MayBeNonFinite(std::string_view t) {
+    if (t.size() >= 309) return true;
+    for (const char c : t) switch (c) {
+            case 'e':
+            case 'E':
+            case 'n':
+            case 'N':
+            case 'i':
+            case 'I':
+            case '#': return true;
+            default: break;
+        }
+    return false;
+}
+
+}  // namespace
+
 bool CoordinateNumber(std::string_view text, double& v) {
     std::size_t b = 0;
     while (b < text.size() && IsBlank(text[b])) ++b;
     std::string_view t = text.substr(b);
     double x = 0;
     const std::size_t n = ScanNumber(t, x);
-    if (std::isinf(x) || (n < t.size() && t[n] == '#')) return false;
-    if (n == 0) {
-        std::string_view w = t;
-        if (!w.empty() && (w[0] == '+' || w[0] == '-')) w.remove_prefix(1);
-        while (!w.empty() && IsBlank(w.back())) w.remove_suffix(1);
-        const std::string word = AsciiLower(w);
-        if (word == "nan" || word == "inf" || word == "infinity" || word.starts_with("nan(")) return false;
-    }
+    if (std::isinf(x) || (n < t.size() && t[n] == '#') || (n == 0 && NonFiniteWord(t))) return false;
     v = x;
     return true;
+}
+
+bool NonFiniteNumberText(std::string_view text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && IsBlank(text[b])) ++b;
+    while (e > b && IsBlank(text[e - 1])) --e;
+    const std::string_view t = text.substr(b, e - b);
+    if (!MayBeNonFinite(t)) return false;
+    double x = 0;
+    const std::size_t n = ScanNumber(t, x);
+    if (n == 0) return NonFiniteWord(t);
+    if (n == t.size()) return std::isinf(x);
+    return NonFiniteMark(t.substr(n));
 }
 
 double RoundHalfEven(double v) { return std::nearbyint(v); }

@@ -30,9 +30,6 @@ namespace tv {
 // Number text: a blank before zero and positive numbers, "-" before negative
 // ones, no 0 before the point of a magnitude below 1 (" .5", "-.25").
 std::string NumberText(double v);
-// Whether a text is NumberText of a value that is not finite (" Inf", "-Inf",
-// " NaN"), as a file holds it.
-inline bool IsNonFiniteText(std::string_view t) { return t == " Inf" || t == "-Inf" || t == " NaN"; }
 // Print form of files: NumberText followed by one blank (" 3 ", "-5 ").
 std::string NumberPrint(double v);
 // Appends the print form (or the number text) to out without a temporary.
@@ -71,6 +68,17 @@ inline double FieldNumber(std::string_view field) { return LeadingNumber(field);
 // the double range ("1e400"), the words "NaN", "inf" and "Infinity" in any
 // case and with a sign, and the "1.#INF", "1.#QNAN", "-1.#IND" forms.
 bool CoordinateNumber(std::string_view field, double& v);
+
+// Whether a value text, blanks around it aside, stands for a number that is
+// not finite, which no number reader of the system takes: a number beyond
+// the double range ("1e999", "-1E+400"), the words "nan", "inf" and
+// "infinity" in any case, with a sign or without (" Inf", "-Inf", " NaN" as
+// NumberText writes the values that are not finite), "nan(...)", and the
+// "1.#INF", "-1.#IND" forms. CoordinateNumber refuses each of them as a
+// field and StrictNumber takes none; a text that is no number at all ("abc")
+// and a number below the double range ("1E-400", which reads as 0) are not
+// among them.
+bool NonFiniteNumberText(std::string_view text);
 
 // Nearest whole number, a half to the even neighbour (2.5 gives 2, 3.5 gives
 // 4, -2.5 gives -2).

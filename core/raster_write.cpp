@@ -34,11 +34,11 @@ std::string ExtentFault(const RasterSize& s) {
     return {};
 }
 
-// The number texts of a value that is not finite, as NumberText writes them.
-// The first value of a row that is the text of no finite number.
+// The first value of a row that a numeric variable holds as the text of a
+// number that is not finite.
 struct TextFault {
     int v = 0, row = 0, column = 0;  // v 0: none
-    std::string text;
+    std::string name, text;
     // Earlier in the file: variables in order, rows from the top down.
     bool before(const TextFault& o) const {
         if (o.v == 0) return true;
@@ -46,18 +46,16 @@ struct TextFault {
         if (row != o.row) return row > o.row;
         return column < o.column;
     }
-    std::string message() const {
-        return "変数" + NumberText(v) + "　行" + NumberText(row) + "　列" + NumberText(column) +
-               " の値が数値になりません：" + text + "　ファイルは書き出していません";
-    }
+    std::string message() const { return CellNotFiniteMessage(v, name, row, column, text); }
 };
 
 // Appends row `row` of variable v of d as the writer writes it: a missing
-// value (empty, "null" or missvalue) as "null", a non-finite number text as
-// "null" with the first such cell kept in *fault (when it holds none yet);
-// missing(c) is called for each missing value other than "null".
+// value (empty, "null" or missvalue) as "null"; in a numeric variable a text
+// of a number that is not finite as "null", the first such cell kept in
+// *fault (when it holds none yet); missing(c) is called for each missing
+// value other than "null".
 template <class OnMissing>
-void AppendStoredRow(const RasterData& d, int v, int row, const std::string& missvalue, std::string& t,
+void AppendStoredRow(const RasterData& d, int v, int row, bool numeric, const std::string& missvalue, std::string& t,
                      TextFault& fault, OnMissing&& missing) {
     const int px = d.pixelx();
     for (int c = 1; c <= px; ++c) {
@@ -65,14 +63,21 @@ void AppendStoredRow(const RasterData& d, int v, int row, const std::string& mis
         if (x.empty() || x == "null" || x == missvalue) {
             if (x != "null") missing(c);
             t += "null,";
-        } else if (IsNonFiniteText(x)) {
-            if (fault.v == 0) fault = TextFault{v, row, c, std::string(x)};
+        } else if (numeric && NonFiniteNumberText(x)) {
+            if (fault.v == 0) fault = TextFault{v, row, c, d.valname(v), std::string(x)};
             t += "null,";
         } else {
             AppendFieldText(t, x);
             t.push_back(',');
         }
     }
+}
+
+// Whether each variable of d holds numbers (a name not ending in "$").
+std::vector<char> NumericVariables(const RasterData& d) {
+    std::vector<char> numeric(static_cast<std::size_t>(d.valn()));
+    for (int i = 1; i <= d.valn(); ++i) numeric[static_cast<std::size_t>(i - 1)] = !IsTextVariable(d.valname(i));
+    return numeric;
 }
 
 RasterSize SizeOf(const RasterData& d) {
@@ -88,6 +93,21 @@ RasterSize SizeOf(const RasterData& d) {
 }
 
 }  // namespace
+
+std::string CellNotFiniteMessage(int v, std::string_view name, long long row, long long column, std::string_view text) {
+    std::string m = "変数";
+    AppendNumberText(m, v);
+    m += "（";
+    m += name;
+    m += "）　行";
+    AppendNumberText(m, static_cast<double>(row));
+    m += "　列";
+    AppendNumberText(m, static_cast<double>(column));
+    m += " の値が数値になりません：";
+    m += text;
+    m += "　ファイルは書き出していません";
+    return m;
+}
 
 RunStatus RasterFileWrite(const std::string& filename, RasterData& d, const FileContext& ctx) {
     if (RunStatus refused = OutputOverInput(filename); !refused) return refused;
@@ -135,10 +155,12 @@ RunStatus RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx
     // are made one after the other on this thread. A value that is the text
     // of no finite number stops the write (the caller does not commit it).
     TextFault fault;
+    const std::vector<char> numeric = NumericVariables(d);
     const bool written = WriteRasterRows(
         w, out, size, names,
         [&](int i, int row, std::string& t) {
-            AppendStoredRow(d, i, row, ctx.missvalue, t, fault, [&](int c) { d.setVal(i, row, c, "null"); });
+            AppendStoredRow(d, i, row, numeric[static_cast<std::size_t>(i - 1)], ctx.missvalue, t, fault,
+                            [&](int c) { d.setVal(i, row, c, "null"); });
         },
         ctx.progress, 1);
     if (fault.v) return RunStatus::Stop(fault.message());
@@ -247,12 +269,13 @@ RunStatus WriteWith(const std::function<void(std::string&)>& flush, const Raster
     // the earliest in the file wins.
     std::mutex faultLock;
     TextFault fault;
+    const std::vector<char> numeric = NumericVariables(d);
     WriteRasterRows(
         flush, out, size, names,
         [&](int i, int row, std::string& t) {
             if (i > valn) return extra(i - valn, row, t);
             TextFault here;
-            AppendStoredRow(d, i, row, ctx.missvalue, t, here, [](int) {});
+            AppendStoredRow(d, i, row, numeric[static_cast<std::size_t>(i - 1)], ctx.missvalue, t, here, [](int) {});
             if (here.v == 0) return;
             std::lock_guard<std::mutex> hold(faultLock);
             if (here.before(fault)) fault = std::move(here);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/file_context.h"
@@ -15,14 +16,24 @@ namespace tv {
 class TextWriter;
 class RasterGrid;
 
+// "変数 v（name）　行 r　列 c の値が数値になりません：<text>　ファイルは書き出していません":
+// the refusal of a cell of a numeric variable (a name not ending in "$")
+// whose text stands for a number that is not finite (NonFiniteNumberText),
+// which every raster tool refuses. Rows count from the south, as in the
+// data set.
+std::string CellNotFiniteMessage(int v, std::string_view name, long long row, long long column, std::string_view text);
+
 // Writes d as a raster file; values equal to ctx.missvalue, empty or "null"
 // are written "null" and set to "null" in d. A filetype other than "raster"
-// is refused with a message and leaves no file. Feedback: "RasterWrite n %".
+// is refused with a message and leaves no file; so is a numeric variable
+// holding the text of a number that is not finite ("1e999", "nan", " Inf":
+// CellNotFiniteMessage for the first such cell in the file). A text
+// variable keeps any text. Feedback: "RasterWrite n %".
 RunStatus RasterFileWrite(const std::string& filename, RasterData& d, const FileContext& ctx);
 // The same into an open writer, which the caller commits (or abandons);
-// stopped when d is not a raster, when its extents or a value hold the text
-// of no finite number (" Inf", "-Inf", " NaN": the cell named; the caller
-// then must not commit), or when a write failed (the writer's file named).
+// stopped when d is not a raster, when its extents hold no finite number or
+// a cell is refused as above (the caller then must not commit), or when a
+// write failed (the writer's file named).
 RunStatus RasterFileWriteTo(TextWriter& w, RasterData& d, const FileContext& ctx);
 
 // A raster file written straight from number grids, one per variable, each

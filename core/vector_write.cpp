@@ -75,15 +75,6 @@ std::string StructureNameMessage(std::string_view name) {
     return clash ? StructureNameRefusal(name) : std::string();
 }
 
-namespace {
-
-// The number texts of a value that is not finite, as NumberText writes them.
-std::string FigureNotFinite(const VectorData& d, int j, std::string_view what, std::string_view text) {
-    return FigureNotFiniteMessage(j, d.objname(j), what, text);
-}
-
-}  // namespace
-
 std::string FigureNotFiniteMessage(int j, std::string_view name, std::string_view what, std::string_view text) {
     std::string m = "図形";
     AppendNumberText(m, j);
@@ -97,6 +88,21 @@ std::string FigureNotFiniteMessage(int j, std::string_view name, std::string_vie
     return m;
 }
 
+std::string AttributeValueFault(const VectorData& d, int j) {
+    for (int k = 1, valn = d.valn(); k <= valn; ++k) {
+        const std::string_view v = d.val(j, k);
+        if (!IsTextVariable(d.valname(k)) && NonFiniteNumberText(v))
+            return FigureNotFiniteMessage(j, d.objname(j), d.valname(k), v);
+    }
+    return {};
+}
+
+std::string CoordinateTextFault(const VectorData& d, int j, int k) {
+    double v = 0;
+    if (CoordinateNumber(d.val(j, k), v)) return {};
+    return FigureNotFiniteMessage(j, d.objname(j), "座標（" + d.valname(k) + "）", d.val(j, k));
+}
+
 std::string VectorWriteFault(const VectorData& d) {
     const int valn = d.valn();
     // An attribute named "type$" is written only where the reader still
@@ -107,14 +113,13 @@ std::string VectorWriteFault(const VectorData& d) {
             break;
         }
     for (int j = 1, objn = d.objn(); j <= objn; ++j) {
-        for (int k = 1; k <= valn; ++k)
-            if (IsNonFiniteText(d.val(j, k))) return FigureNotFinite(d, j, d.valname(k), d.val(j, k));
+        if (std::string fault = AttributeValueFault(d, j); !fault.empty()) return fault;
         for (int i = 1, parts = d.noden(j); i <= parts; ++i) {
             auto xs = d.partX(j, i);
             auto ys = d.partY(j, i);
             for (std::size_t n = 0; n < xs.size(); ++n)
                 if (!std::isfinite(xs[n]) || !std::isfinite(ys[n]))
-                    return FigureNotFinite(d, j, "座標", NumberText(xs[n]) + "," + NumberText(ys[n]));
+                    return FigureNotFiniteMessage(j, d.objname(j), "座標", NumberText(xs[n]) + "," + NumberText(ys[n]));
         }
     }
     return {};

@@ -23,10 +23,23 @@ std::string StructureNameMessage(std::string_view name);
 // the refusal of a figure whose coordinate or value is no finite number.
 std::string FigureNotFiniteMessage(int j, std::string_view name, std::string_view what, std::string_view text);
 
+// The refusal of figure j when a numeric attribute of it (a name not ending
+// in "$") holds the text of a number that is not finite (NonFiniteNumberText:
+// "1e999", "-inf", "NaN", " Inf"), which every tool that reads the variable as
+// numbers refuses; "" when none does. The first such attribute is named with
+// its value. A text variable keeps any text, and a text that is no number
+// ("abc") is left to the tools, as a missing value is.
+std::string AttributeValueFault(const VectorData& d, int j);
+
+// The refusal of the value of attribute k of figure j written as a
+// coordinate when the reader does not take it as one (CoordinateNumber:
+// "1e999", "nan", "-inf"); "" when it does.
+std::string CoordinateTextFault(const VectorData& d, int j, int k);
+
 // Why d cannot be written so that the readers take it back ("" when it can):
-// an attribute named "type$" in any letter case, a coordinate
-// that is not a finite number (the figure named), or an attribute value
-// holding the number text of one (" Inf", "-Inf", " NaN").
+// an attribute named "type$" in any letter case, a coordinate that is not a
+// finite number, or a value that AttributeValueFault refuses (the first
+// figure in the file named).
 std::string VectorWriteFault(const VectorData& d);
 
 // Writes d as a vector file (every header and figure field followed by ",",

@@ -7,7 +7,9 @@
 // 15 significant digits, which writes the same text again; a single-precision
 // text reads back finite as well. A double that is not finite must be refused
 // by the vector writer before it writes. The whole input is also read as a
-// text: a finite number read from it writes a text that reads back stably.
+// text: a finite number read from it writes a text that reads back stably,
+// and a text the writers refuse as a number that is not finite
+// (NonFiniteNumberText) is taken by no number reader.
 #pragma once
 
 #include <cmath>
@@ -61,6 +63,12 @@ inline void NumberOnce(const std::uint8_t* data, std::size_t size) {
     }
     double w = 0;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    // A text the writers refuse as a number that is not finite is one that
+    // no number reader takes.
+    if (NonFiniteNumberText(text)) {
+        double c = 0;
+        Require(!StrictNumber(text, w) && !CoordinateNumber(text, c));
+    }
     if (StrictNumber(text, w) && std::isfinite(w)) {
         const std::string canonical = NumberText(w);
         ReadsBack(canonical, w, canonical);

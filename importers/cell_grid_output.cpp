@@ -1,13 +1,27 @@
 #include "importers/cell_grid_output.h"
 
 #include "core/numform.h"
+#include "core/raster_write.h"
 
 namespace tv {
 
-void WriteCellGrid(TextWriter& out, const CellGridLayout& g,
-                   const std::function<std::string_view(std::size_t r, std::size_t c)>& value,
-                   const Feedback& feedback) {
+std::string WriteCellGrid(TextWriter& out, const CellGridLayout& g,
+                          const std::function<std::string_view(std::size_t r, std::size_t c)>& value,
+                          const Feedback& feedback) {
     const std::size_t rows = static_cast<std::size_t>(g.topRow - g.lowRow + 1);
+    std::string_view name = g.header;
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    const bool numeric = !IsTextVariable(name);
+    // The text of cell (r, c), or "" with *fault set when the variable holds
+    // numbers and the text stands for one that is not finite.
+    std::string fault;
+    const auto cell = [&](std::size_t r, std::size_t c) -> std::string_view {
+        const std::string_view v = value(r, c);
+        if (numeric && NonFiniteNumberText(v))
+            fault = CellNotFiniteMessage(1, name, g.topRow - static_cast<long long>(r),
+                                         g.firstCol + static_cast<long long>(c), v);
+        return v;
+    };
     const auto beforeRow = [&](std::size_t k) {
         feedback("Write" + NumberText(Int(static_cast<double>(k) / static_cast<double>(rows) * 100)) + "%");
     };
@@ -29,11 +43,12 @@ void WriteCellGrid(TextWriter& out, const CellGridLayout& g,
             line.clear();
             for (std::size_t c = 0; c < cols; ++c) {
                 if (c > 0) line += ',';
-                line += value(r, c);
+                line += cell(r, c);
+                if (!fault.empty()) return fault;
             }
             out.writeLine(line);
         }
-        return;
+        return {};
     }
     const bool points = g.kind == CellGridKind::PointGrid;
     out.writeLine("vector");
@@ -47,7 +62,8 @@ void WriteCellGrid(TextWriter& out, const CellGridLayout& g,
         for (std::size_t c = 0; c < cols; ++c) {
             const long long col = g.firstCol + static_cast<long long>(c);
             const double left = g.xfrom + cw * static_cast<double>(col - 1);
-            line = value(r, c);
+            line = cell(r, c);
+            if (!fault.empty()) return fault;
             line += points ? ", point," : ", polygon,";
             line += g.namePrefix;
             line += "x" + std::to_string(col) + "y" + std::to_string(row);
@@ -68,6 +84,7 @@ void WriteCellGrid(TextWriter& out, const CellGridLayout& g,
             out.writeLine(line);
         }
     }
+    return {};
 }
 
 }  // namespace tv

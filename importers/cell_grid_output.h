@@ -27,8 +27,13 @@ struct CellGridLayout {
 // Writes the grid into `out`; value(r, c) gives the text of the cell r rows
 // below the top row and c columns east of the first column. Before each row
 // the progress text tells the whole percent of the rows written ("Write 25%").
-void WriteCellGrid(TextWriter& out, const CellGridLayout& g,
-                   const std::function<std::string_view(std::size_t r, std::size_t c)>& value,
-                   const Feedback& feedback = {});
+// A numeric variable (the header's name, blanks after it aside, not ending
+// in "$") that holds the text of a number that is not finite ("1e999",
+// "nan", "-inf") stops the write at that cell with its message
+// (CellNotFiniteMessage, the cell's row and column in the grid): the caller
+// then abandons `out`. "" when the whole grid is written.
+std::string WriteCellGrid(TextWriter& out, const CellGridLayout& g,
+                          const std::function<std::string_view(std::size_t r, std::size_t c)>& value,
+                          const Feedback& feedback = {});
 
 }  // namespace tv

@@ -135,12 +135,14 @@ std::string ConvertLandUseTile(const LandUseSettings& s, const Feedback& progres
     g.yfrom = e.yfrom;
     g.yto = e.yto;
     // Record 1 of the tile is the top row.
-    WriteCellGrid(
-        out, g,
-        [&](std::size_t r, std::size_t c) -> std::string_view {
-            return table[static_cast<std::size_t>(codes[r * kTileColumns + c])];
-        },
-        progress);
+    if (std::string m = WriteCellGrid(
+            out, g,
+            [&](std::size_t r, std::size_t c) -> std::string_view {
+                return table[static_cast<std::size_t>(codes[r * kTileColumns + c])];
+            },
+            progress);
+        !m.empty())
+        return m;
     if (out.failed() || !out.commit()) return "ファイルに書き出せません：" + FileNameOf(s.outputPath);
     return {};
 }

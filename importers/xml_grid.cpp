@@ -178,7 +178,10 @@ std::string XmlGridWrite(const XmlGridSettings& s) {
     layout.xto = s.xto;
     layout.yfrom = s.yfrom;
     layout.yto = s.yto;
-    WriteCellGrid(out, layout, [&](std::size_t r, std::size_t c) { return grid.get(r * cols + c); });
+    if (std::string m =
+            WriteCellGrid(out, layout, [&](std::size_t r, std::size_t c) { return grid.get(r * cols + c); });
+        !m.empty())
+        return m;
     if (out.failed() || !out.commit()) return "ファイルに書き出せません：" + s.outputPath;
     return {};
 }

@@ -6,8 +6,8 @@
 #include "core/missing_value.h"
 #include "core/file_common.h"
 #include "core/numform.h"
+#include "core/raster_file.h"
 #include "core/vector_file.h"
-#include "core/variables.h"
 #include "platform/textfile.h"
 
 namespace tv {
@@ -105,6 +105,7 @@ std::string Val2CircleRun(const VectorData& d, const CirclePlan& plan, const std
             double v = 0;
             for (int k : {plan.kx, plan.ky, plan.kr})
                 if (!number(j, k, v)) return ValueNotNumberMessage(d, j, k);
+            if (std::string fault = AttributeValueFault(d, j); !fault.empty()) return fault;
             const double vertices = CircleVertices(plan, v);
             const double n = std::max(1.0, vertices);
             // Every vertex lies within |centre| + radius of the origin: a sum
@@ -194,6 +195,12 @@ std::string Val2PointRun(const VectorData& d, int kx, int ky, const std::string&
     for (int j = 1; j <= d.objn(); ++j) {
         ticker.tick(Percent(j, d.objn()));
         if (IsNullText(d.val(j, kx)) || IsNullText(d.val(j, ky))) continue;
+        // A coordinate the reader refuses, or a value no tool reads as a
+        // number, stops the run; the file is left as it was.
+        std::string fault = CoordinateTextFault(d, j, kx);
+        if (fault.empty()) fault = CoordinateTextFault(d, j, ky);
+        if (fault.empty()) fault = AttributeValueFault(d, j);
+        if (!fault.empty()) return fault;
         line.clear();
         for (int k = 1; k <= d.valn(); ++k) Join(line, d.val(j, k));
         line += ",point,";
@@ -278,6 +285,14 @@ std::string RasterToTileRun(const RasterData& d, const std::vector<std::string>&
         if (v != missvalue) AppendFieldText(out, v);
         out.push_back(',');
     };
+    // A cell written into a numeric column (in the list layout "変数値", which
+    // holds every variable) that stands for a number that is not finite.
+    auto refused = [&](int v, int row, int column) {
+        const std::string_view t = d.val(v, row, column);
+        const bool numeric = layout == TileLayout::List || !IsTextVariable(d.valname(v));
+        return numeric && NonFiniteNumberText(t) ? CellNotFiniteMessage(v, d.valname(v), row, column, t)
+                                                 : std::string();
+    };
     std::string geometry;
     for (int j = 1; j <= d.pixelx(); ++j) {
         const double x0 = d.xfrom + dx * (j - 1), x1 = d.xfrom + dx * j;
@@ -290,6 +305,8 @@ std::string RasterToTileRun(const RasterData& d, const std::vector<std::string>&
                 AppendNumberPrint(geometry, c);
             }
             const std::string cell = std::to_string(j) + "_" + std::to_string(k);
+            for (int v : vars)
+                if (std::string m = refused(v, k, j); !m.empty()) return m;
             if (layout == TileLayout::Table) {
                 line.clear();
                 for (int v : vars) value(line, d.val(v, k, j));

@@ -43,8 +43,9 @@ inline constexpr double kMaxCircleVertices = 1000000;
 
 // The sizing pass, then the records: a polygon per circle, a point where the
 // circle is too small, nothing where the centre or radius is missing. A centre
-// or radius that is not a number, or a circle of too many vertices, stops the
-// run before anything is written.
+// or radius that is not a number, a circle of too many vertices, or a numeric
+// attribute holding the text of a number that is not finite
+// (AttributeValueFault) stops the run before anything is written.
 std::string Val2CircleRun(const VectorData& d, const CirclePlan& plan, const std::string& output,
                           const Feedback& progress);
 
@@ -52,7 +53,11 @@ std::string Val2CircleRun(const VectorData& d, const CirclePlan& plan, const std
 
 // The x and y variables (messages of a name that is not there).
 std::string Val2PointCheck(const VectorData& d, const std::string& x, const std::string& y, int& kx, int& ky);
-// One point per figure whose x and y are both present, the texts as held.
+// One point per figure whose x and y are both present, the texts as held. An
+// x or y the reader would refuse as a coordinate ("1e999", "nan":
+// CoordinateTextFault), or a numeric attribute holding the text of a number
+// that is not finite (AttributeValueFault), stops the run and leaves the
+// output as it was.
 std::string Val2PointRun(const VectorData& d, int kx, int ky, const std::string& output, const Feedback& progress);
 
 // ---------------------------------------------------------------- moves of single figures
@@ -75,7 +80,9 @@ enum class TileLayout { Table, List };
 
 // The cells as square polygons, column by column, row by row, written as the
 // vector writer and the trimmed copy would write them. An empty extraction
-// list, or a name no variable has, is refused.
+// list, a name no variable has, or a cell written into a numeric column that
+// holds the text of a number that is not finite (CellNotFiniteMessage) is
+// refused, the output left as it was.
 std::string RasterToTileRun(const RasterData& d, const std::vector<std::string>& names, TileLayout layout,
                             const std::string& output, const std::string& missvalue);
 

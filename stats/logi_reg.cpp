@@ -138,7 +138,17 @@ struct SizeResult {
     std::vector<int> columns;    // its variables; empty: no usable best model
     std::vector<double> params;  // coefficients, then the constant
     double fit = -1e300, test = 0;
+    bool noEstimate = false;  // fits ran and none gave a finite estimate
 };
+
+// A fit gives an estimate when its parameters and its likelihood are finite
+// numbers: values near the ends of the double range overflow the start and
+// the steps of the minimiser, which then ends on parameters that are not
+// numbers and a likelihood that means nothing.
+bool FiniteEstimate(const LogitFit& fit) {
+    return std::isfinite(fit.loglik) &&
+           std::all_of(fit.params.begin(), fit.params.end(), [](double p) { return std::isfinite(p); });
+}
 
 // Searches every subset of size n on the repetition's data.
 SizeResult BestOfSize(const RepetitionData& data, int K, int n, bool split, const Feedback& progress) {
@@ -159,6 +169,7 @@ SizeResult BestOfSize(const RepetitionData& data, int K, int n, bool split, cons
     LogitFit best;
     int bestStatus = 2;
     std::vector<int> bestColumns;
+    bool estimated = false;
     std::exception_ptr stopped;
     const double work = 100.0 * count * data.model.rows * (n + 1);
     ParallelOrdered(
@@ -170,7 +181,9 @@ SizeResult BestOfSize(const RepetitionData& data, int K, int n, bool split, cons
         },
         [&](int k) {
             LogitFit& fit = fits[static_cast<std::size_t>(k)];
-            if (fit.loglik > best.loglik) {
+            const bool finite = FiniteEstimate(fit);
+            estimated = estimated || finite;
+            if (finite && fit.loglik > best.loglik) {
                 best = std::move(fit);
                 bestStatus = best.status;
                 bestColumns = combinations[static_cast<std::size_t>(k)];
@@ -184,6 +197,7 @@ SizeResult BestOfSize(const RepetitionData& data, int K, int n, bool split, cons
             return true;
         });
     if (stopped) std::rethrow_exception(stopped);
+    out.noEstimate = !estimated;
     // A best fit that reached the cap is shown without coefficients.
     if (bestColumns.empty() || bestStatus == 2) return out;
     out.columns = bestColumns;
@@ -239,6 +253,15 @@ LogiRegResult LogiRegRun(const VectorData& d, const LogiRegSettings& s, UniformS
         for (int n = 1; n <= sizes; ++n) {
             progress("繰返：" + NumberText(r) + "  変数：" + NumberText(n));
             result(n, r) = BestOfSize(data, K, n, split, progress);
+            if (result(n, r).noEstimate) {
+                // The log is given no rows: they would show blanks and a
+                // likelihood the fit never had.
+                out.ok = false;
+                out.message = "変数の数" + NumberText(n) + "，繰返" + NumberText(r) +
+                              " のモデルは有限の推定値が得られませんでした（説明変数の値の桁が極端です）．"
+                              "単位を変えるなどして値の大きさを変えてから実行してください";
+                return out;
+            }
         }
     }
 

@@ -77,8 +77,12 @@ using LogiRegResult = FitLogResult;
 
 // The run: sample counts, then every repetition and model size. Stops, with
 // nothing done, on a value that is not a number or a key that is no
-// attribute. Feedback: "繰返： r  変数： n" per size (channel 0) and the group
-// count "カテゴリ数： G" on channel 1.
+// attribute, and with no log line when no fit of a model size gives a finite
+// estimate (parameters and likelihood finite numbers; the message names the
+// size and the repetition and asks for the variables to be rescaled). A fit
+// without a finite estimate never stands as the best of its size. Feedback:
+// "繰返： r  変数： n" per size (channel 0) and the group count "カテゴリ数： G"
+// on channel 1.
 LogiRegResult LogiRegRun(const VectorData& d, const LogiRegSettings& s, UniformSource& uniform,
                          const Feedback& progress = {});
 

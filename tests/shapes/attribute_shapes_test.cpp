@@ -207,5 +207,68 @@ TEST_F(AttributeShapes, TilesInBothLayouts) {
     EXPECT_FALSE(fs::exists("e.csv"));
 }
 
+// The record writers of points, circles and tiles refuse what the readers or
+// the tools would refuse: a coordinate that is no finite number, and a
+// numeric value that stands for one; the output is left as it was. Texts of
+// text variables, and numbers at the ends of the range, are written.
+TEST_F(AttributeShapes, RecordWritersRefuseNumbersThatAreNotFinite) {
+    const auto keep = [] { std::ofstream("out.csv", std::ios::binary) << "user's file"; };
+    const auto kept = [this] { return read("out.csv") == "user's file"; };
+    auto points = [](const char* x, const char* h, const char* note) {
+        return MakeData({"x", "y", "h", "note$"}, {{"point", "a", {"1", "2", "3", "t"}, {Part("", {{0, 0}})}},
+                                                   {"point", "b", {x, "4", h, note}, {Part("", {{0, 0}})}}});
+    };
+    struct Case {
+        const char* x;
+        const char* h;
+        const char* note;
+        const char* message;  // of Val2Point; "" when written
+    } cases[] = {
+        {"1e999", "5", "t", "図形 2（b）の座標（x）が数値になりません：1e999　ファイルは書き出していません"},
+        {"-INF", "5", "t", "図形 2（b）の座標（x）が数値になりません：-INF　ファイルは書き出していません"},
+        {"7", "nan", "t", "図形 2（b）のhが数値になりません：nan　ファイルは書き出していません"},
+        {"7", "1E+308", "nan", ""},
+        {"1E-320", "-1E+308", "1e999", ""},
+    };
+    for (const Case& c : cases) {
+        VectorData d = points(c.x, c.h, c.note);
+        int kx = 0, ky = 0;
+        ASSERT_EQ(Val2PointCheck(d, "x", "y", kx, ky), "");
+        keep();
+        EXPECT_EQ(Val2PointRun(d, kx, ky, "out.csv", Feedback()), c.message) << c.x << " " << c.h;
+        EXPECT_EQ(kept(), *c.message != '\0') << c.x << " " << c.h;
+    }
+
+    // A circle whose other numeric attribute stands for no finite number.
+    VectorData circles = MakeData({"cx", "cy", "r", "h", "note$"},
+                                  {{"point", "a", {"0", "0", "2", "1", "inf"}, {Part("", {{0, 0}})}},
+                                   {"point", "b", {"5", "5", "2", "-1e999", "x"}, {Part("", {{0, 0}})}}});
+    CirclePlan plan;
+    ASSERT_EQ(Val2CircleCheck(circles, {"cx", "cy", "r", false, "", "1"}, plan), "");
+    keep();
+    EXPECT_EQ(Val2CircleRun(circles, plan, "out.csv", Feedback()),
+              "図形 2（b）のhが数値になりません：-1e999　ファイルは書き出していません");
+    EXPECT_TRUE(kept());
+    circles.setVal(2, 4, "1E+308");
+    EXPECT_EQ(Val2CircleRun(circles, plan, "out.csv", Feedback()), "");
+
+    // Tiles: a numeric variable's cell is refused in either layout; a text
+    // variable's "nan" is a text in its own column, but a value in the list
+    // layout's numeric "変数値".
+    RasterData r = Raster();
+    r.setValname(2, "g$");
+    r.setVal(2, 1, 2, "nan");
+    keep();
+    EXPECT_EQ(RasterToTileRun(r, {"g$"}, TileLayout::List, "out.csv", "null"),
+              "変数 2（g$）　行 1　列 2 の値が数値になりません：nan　ファイルは書き出していません");
+    EXPECT_TRUE(kept());
+    EXPECT_EQ(RasterToTileRun(r, {"g$", "h"}, TileLayout::Table, "out.csv", "null"), "");
+    r.setVal(1, 3, 1, "1e999");
+    keep();
+    EXPECT_EQ(RasterToTileRun(r, {"h"}, TileLayout::Table, "out.csv", "null"),
+              "変数 1（h）　行 3　列 1 の値が数値になりません：1e999　ファイルは書き出していません");
+    EXPECT_TRUE(kept());
+}
+
 }  // namespace
 }  // namespace tv

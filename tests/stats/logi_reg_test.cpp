@@ -145,6 +145,40 @@ TEST(LogiReg, RepetitionWithoutUsableRowsIsShownWithoutAResult) {
     EXPECT_EQ(r.lines[7], " 1,  1,     ,     ,     ,-1E+300,-1E+300");
 }
 
+// x1 near the ends of the double range overflows its fits: parameters that
+// are not numbers and a likelihood that means nothing. Such a fit is no
+// estimate: it never stands as the best of its size, and a size without any
+// estimate stops the run with a message and no log line.
+TEST(LogiReg, FitsWithoutAFiniteEstimate) {
+    const std::vector<std::string> huge = {"1E+308",  "-1E+308", "1.5E+308", "-1.2E+308", "9E+307",
+                                           "-9E+307", "1E+308",  "-1E+308",  "1.1E+308",  "-1.1E+308"};
+    UniformSource u;
+    LogiRegResult r = LogiRegRun(Sites(kY, huge), LogiSettings({2}, 1), u);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message,
+              "変数の数 1，繰返 1 のモデルは有限の推定値が得られませんでした（説明変数の値の桁が極端です）．"
+              "単位を変えるなどして値の大きさを変えてから実行してください");
+    EXPECT_TRUE(r.lines.empty());
+
+    // With x2 beside it, size 1 is x2's model, as x2 alone gives it.
+    r = LogiRegRun(Sites(kY, huge), LogiSettings({2, 3}, 1), u);
+    ASSERT_TRUE(r.ok) << r.message;
+    LogiRegResult alone = LogiRegRun(Sites(kY, huge), LogiSettings({3}, 1), u);
+    ASSERT_TRUE(alone.ok) << alone.message;
+    const std::vector<std::string> both = Cells(r.lines[7]), x2 = Cells(alone.lines[7]);
+    ASSERT_EQ(both.size(), 7u);
+    EXPECT_EQ(both[2], "     ");
+    EXPECT_EQ(std::vector<std::string>(both.begin() + 3, both.end()),
+              std::vector<std::string>(x2.begin() + 2, x2.end()));
+    EXPECT_NE(both[5], "-1E+300");
+
+    // Size 2 holds x1: no estimate.
+    r = LogiRegRun(Sites(kY, huge), LogiSettings({2, 3}, 2), u);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("変数の数 2，繰返 1 のモデル"), std::string::npos) << r.message;
+    EXPECT_TRUE(r.lines.empty());
+}
+
 TEST(LogiReg, ColexOrder) {
     std::vector<int> c = {0, 1};
     std::vector<std::vector<int>> seen = {c};

@@ -183,5 +183,27 @@ TEST_F(ResampleFiles, FilePerRepetition) {
     EXPECT_EQ(ReadUtf8("1_p.csv"), "a,key$,num,name$\r\n10,k,0,f1\r\n20,k,0,f2\r\n30,k,0,f3\r\n");
 }
 
+// A numeric value that stands for no finite number is refused before any
+// file of the run is written, in either form; a text variable's is kept.
+TEST_F(ResampleFiles, NumbersThatAreNotFiniteWriteNoFile) {
+    VectorData d = Figures(3);
+    d.setVal(3, 3, "-inf");
+    d.setVal(1, 2, "nan");
+    for (bool perRepetition : {true, false}) {
+        ResampleSettings s = Settings(ResampleScheme::Bootstrap, "", "2");
+        s.perRepetition = perRepetition;
+        s.folder = ".";
+        s.name = "r.csv";
+        UniformSource u({.1, .1, .9, .5, .5, .5});
+        ResampleDraws draws;
+        ASSERT_EQ(ResampleDraw(d, s, u, draws), "");
+        const RunStatus st = ResampleWrite(d, s, draws);
+        EXPECT_FALSE(st) << perRepetition;
+        EXPECT_EQ(st.message, "図形 3（f3）のnumが数値になりません：-inf　ファイルは書き出していません")
+            << perRepetition;
+        for (const char* f : {"r.csv", "1_r.csv", "2_r.csv"}) EXPECT_FALSE(Exists(f)) << perRepetition << f;
+    }
+}
+
 }  // namespace
 }  // namespace tv
