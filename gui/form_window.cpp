@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
-#include <QScrollBar>
 #include <QTimer>
 
 #include "gui/control_view.h"
@@ -149,41 +148,7 @@ void FormWindow::applyGeometry() {
     placePictureBars();
 }
 
-void FormWindow::placePictureBars() {
-    const bool wide0 = !picture_.isNull() && picture_.width() > width();
-    const bool tall =
-        !picture_.isNull() && (picture_.height() > height() || (wide0 && picture_.height() > height() - 16));
-    const bool wide = !picture_.isNull() && (wide0 || (tall && picture_.width() > width() - 16));
-    auto bar = [this](QScrollBar*& b, Qt::Orientation o) {
-        if (!b) {
-            b = new QScrollBar(o, this);
-            QObject::connect(b, &QScrollBar::valueChanged, this, [this] { update(); });
-        }
-        return b;
-    };
-    const int across = wide ? bar(hbar_, Qt::Horizontal)->sizeHint().height() : 0;
-    const int down = tall ? bar(vbar_, Qt::Vertical)->sizeHint().width() : 0;
-    if (hbar_) {
-        hbar_->setVisible(wide);
-        if (wide) {
-            hbar_->setGeometry(0, height() - across, width() - down, across);
-            hbar_->setRange(0, picture_.width() - (width() - down));
-            hbar_->setPageStep(width() - down);
-        } else {
-            hbar_->setValue(0);
-        }
-    }
-    if (vbar_) {
-        vbar_->setVisible(tall);
-        if (tall) {
-            vbar_->setGeometry(width() - down, 0, down, height() - across);
-            vbar_->setRange(0, picture_.height() - (height() - across));
-            vbar_->setPageStep(height() - across);
-        } else {
-            vbar_->setValue(0);
-        }
-    }
-}
+void FormWindow::placePictureBars() { scroll_.place(picture_.isNull() ? QSize() : picture_.size()); }
 
 void FormWindow::showAsModel() {
     if (!form_) return;
@@ -243,8 +208,7 @@ void FormWindow::closeEvent(QCloseEvent* e) {
 void FormWindow::paintEvent(QPaintEvent*) {
     if (picture_.isNull()) return;
     QPainter p(this);
-    p.drawImage(hbar_ && hbar_->isVisible() ? -hbar_->value() : 0, vbar_ && vbar_->isVisible() ? -vbar_->value() : 0,
-                picture_);
+    p.drawImage(scroll_.offset(), picture_);
 }
 
 void FormWindow::resizeEvent(QResizeEvent* e) {
@@ -252,7 +216,7 @@ void FormWindow::resizeEvent(QResizeEvent* e) {
     placePictureBars();
     if (syncing_ || !form_ || isMinimized()) return;
     // A picture window held within the screen keeps the form's size.
-    if (!form_->picture().empty() && (hbar_ || vbar_)) return;
+    if (!form_->picture().empty() && scroll_.made()) return;
     int w = pxX(std::max(0, form_->width() - App::instance().screen.frameTwipsX));
     int h = pxY(std::max(0, form_->height() - App::instance().screen.frameTwipsY));
     if (width() == w && height() == h) return;

@@ -11,9 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gui/picture_scroll.h"
 #include "platform/form.h"
 
-class QScrollBar;
 class QTimer;
 
 namespace tv {
@@ -83,8 +83,7 @@ private:
     bool reorderQueued_ = false;
     QImage picture_;
     QTimer* serialPoll_ = nullptr;
-    QScrollBar* hbar_ = nullptr;
-    QScrollBar* vbar_ = nullptr;
+    PictureScroll scroll_{*this};
     bool syncing_ = false;
 };
 
