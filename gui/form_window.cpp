@@ -146,6 +146,45 @@ void FormWindow::applyGeometry() {
     resize(std::max(1, w), std::max(1, h));
     if (form_->left() != 0 || form_->top() != 0) move(pxX(form_->left()), pxY(form_->top()));
     placePictureBars();
+    // A window that grows, or is placed, where it would pass the screen's
+    // edge moves back onto it.
+    keepOnScreen();
+}
+
+QRect FormWindow::room() const {
+    QScreen* screen = this->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    QRect r = screen ? screen->availableGeometry() : QRect(0, 0, 1366, 740);
+    const Screen& s = App::instance().screen;
+    r.setWidth(std::min(r.width(), pxX(s.width)));
+    r.setHeight(std::min(r.height(), pxY(s.height)));
+    return r;
+}
+
+QRect FormWindow::frameOnScreen() const {
+    const QRect frame = frameGeometry(), client = geometry();
+    if (frame != client) return frame;
+    const Screen& s = App::instance().screen;
+    const int side = pxX(s.frameTwipsX) / 2;
+    const int top = std::max(side, pxY(s.frameTwipsY) - side);
+    return client.adjusted(-side, -top, side, side);
+}
+
+bool FormWindow::keepOnScreen() {
+    if (!form_ || !isVisible() || isMinimized() || isMaximized() || isFullScreen()) return false;
+    const QRect frame = frameOnScreen(), r = room();
+    // QRect's right() and bottom() are the last pixel inside.
+    int dx = 0, dy = 0;
+    if (frame.right() > r.right()) dx = -std::min(frame.right() - r.right(), std::max(0, frame.left() - r.left()));
+    if (frame.bottom() > r.bottom()) dy = -std::min(frame.bottom() - r.bottom(), std::max(0, frame.top() - r.top()));
+    if (dx == 0 && dy == 0) return false;
+    const bool was = syncing_;
+    syncing_ = true;
+    move(pos() + QPoint(dx, dy));
+    const Screen& s = App::instance().screen;
+    form_->move(x() * s.twipsPerPixelX, y() * s.twipsPerPixelY);
+    syncing_ = was;
+    return true;
 }
 
 void FormWindow::placePictureBars() { scroll_.place(picture_.isNull() ? QSize() : picture_.size()); }
@@ -156,8 +195,16 @@ void FormWindow::showAsModel() {
         case 1: showMinimized(); break;
         case 2: showMaximized(); break;
         default:
-            if (isMinimized() || isMaximized()) showNormal();
-            else show();
+            if (isMinimized() || isMaximized()) {
+                showNormal();
+            } else {
+                const bool opening = !isVisible();
+                show();
+                if (opening) {
+                    placing_ = true;
+                    keepOnScreen();
+                }
+            }
     }
 }
 
@@ -206,6 +253,9 @@ void FormWindow::closeEvent(QCloseEvent* e) {
 }
 
 void FormWindow::paintEvent(QPaintEvent*) {
+    // Painted: the desktop has placed the window; from now on it is the
+    // user's to move.
+    placing_ = false;
     if (picture_.isNull()) return;
     QPainter p(this);
     p.drawImage(scroll_.offset(), picture_);
@@ -214,6 +264,7 @@ void FormWindow::paintEvent(QPaintEvent*) {
 void FormWindow::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     placePictureBars();
+    if (placing_) keepOnScreen();
     if (syncing_ || !form_ || isMinimized()) return;
     // A picture window held within the screen keeps the form's size.
     if (!form_->picture().empty() && scroll_.made()) return;
@@ -230,6 +281,8 @@ void FormWindow::resizeEvent(QResizeEvent* e) {
 
 void FormWindow::moveEvent(QMoveEvent* e) {
     QWidget::moveEvent(e);
+    // Where the desktop puts a window that opens: on the screen.
+    if (placing_ && !syncing_ && keepOnScreen()) return;
     if (syncing_ || !form_ || !isVisible()) return;
     if (pxX(form_->left()) == x() && pxY(form_->top()) == y()) return;
     const Screen& s = App::instance().screen;
