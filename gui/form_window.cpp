@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
-#include <QScrollBar>
 #include <QTimer>
 
 #include "gui/control_view.h"
@@ -147,43 +146,48 @@ void FormWindow::applyGeometry() {
     resize(std::max(1, w), std::max(1, h));
     if (form_->left() != 0 || form_->top() != 0) move(pxX(form_->left()), pxY(form_->top()));
     placePictureBars();
+    // A window that grows, or is placed, where it would pass the screen's
+    // edge moves back onto it.
+    keepOnScreen();
 }
 
-void FormWindow::placePictureBars() {
-    const bool wide0 = !picture_.isNull() && picture_.width() > width();
-    const bool tall =
-        !picture_.isNull() && (picture_.height() > height() || (wide0 && picture_.height() > height() - 16));
-    const bool wide = !picture_.isNull() && (wide0 || (tall && picture_.width() > width() - 16));
-    auto bar = [this](QScrollBar*& b, Qt::Orientation o) {
-        if (!b) {
-            b = new QScrollBar(o, this);
-            QObject::connect(b, &QScrollBar::valueChanged, this, [this] { update(); });
-        }
-        return b;
-    };
-    const int across = wide ? bar(hbar_, Qt::Horizontal)->sizeHint().height() : 0;
-    const int down = tall ? bar(vbar_, Qt::Vertical)->sizeHint().width() : 0;
-    if (hbar_) {
-        hbar_->setVisible(wide);
-        if (wide) {
-            hbar_->setGeometry(0, height() - across, width() - down, across);
-            hbar_->setRange(0, picture_.width() - (width() - down));
-            hbar_->setPageStep(width() - down);
-        } else {
-            hbar_->setValue(0);
-        }
-    }
-    if (vbar_) {
-        vbar_->setVisible(tall);
-        if (tall) {
-            vbar_->setGeometry(width() - down, 0, down, height() - across);
-            vbar_->setRange(0, picture_.height() - (height() - across));
-            vbar_->setPageStep(height() - across);
-        } else {
-            vbar_->setValue(0);
-        }
-    }
+QRect FormWindow::room() const {
+    QScreen* screen = this->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    QRect r = screen ? screen->availableGeometry() : QRect(0, 0, 1366, 740);
+    const Screen& s = App::instance().screen;
+    r.setWidth(std::min(r.width(), pxX(s.width)));
+    r.setHeight(std::min(r.height(), pxY(s.height)));
+    return r;
 }
+
+QRect FormWindow::frameOnScreen() const {
+    const QRect frame = frameGeometry(), client = geometry();
+    if (frame != client) return frame;
+    const Screen& s = App::instance().screen;
+    const int side = pxX(s.frameTwipsX) / 2;
+    const int top = std::max(side, pxY(s.frameTwipsY) - side);
+    return client.adjusted(-side, -top, side, side);
+}
+
+bool FormWindow::keepOnScreen() {
+    if (!form_ || !isVisible() || isMinimized() || isMaximized() || isFullScreen()) return false;
+    const QRect frame = frameOnScreen(), r = room();
+    // QRect's right() and bottom() are the last pixel inside.
+    int dx = 0, dy = 0;
+    if (frame.right() > r.right()) dx = -std::min(frame.right() - r.right(), std::max(0, frame.left() - r.left()));
+    if (frame.bottom() > r.bottom()) dy = -std::min(frame.bottom() - r.bottom(), std::max(0, frame.top() - r.top()));
+    if (dx == 0 && dy == 0) return false;
+    const bool was = syncing_;
+    syncing_ = true;
+    move(pos() + QPoint(dx, dy));
+    const Screen& s = App::instance().screen;
+    form_->move(x() * s.twipsPerPixelX, y() * s.twipsPerPixelY);
+    syncing_ = was;
+    return true;
+}
+
+void FormWindow::placePictureBars() { scroll_.place(picture_.isNull() ? QSize() : picture_.size()); }
 
 void FormWindow::showAsModel() {
     if (!form_) return;
@@ -191,8 +195,16 @@ void FormWindow::showAsModel() {
         case 1: showMinimized(); break;
         case 2: showMaximized(); break;
         default:
-            if (isMinimized() || isMaximized()) showNormal();
-            else show();
+            if (isMinimized() || isMaximized()) {
+                showNormal();
+            } else {
+                const bool opening = !isVisible();
+                show();
+                if (opening) {
+                    placing_ = true;
+                    keepOnScreen();
+                }
+            }
     }
 }
 
@@ -241,18 +253,21 @@ void FormWindow::closeEvent(QCloseEvent* e) {
 }
 
 void FormWindow::paintEvent(QPaintEvent*) {
+    // Painted: the desktop has placed the window; from now on it is the
+    // user's to move.
+    placing_ = false;
     if (picture_.isNull()) return;
     QPainter p(this);
-    p.drawImage(hbar_ && hbar_->isVisible() ? -hbar_->value() : 0, vbar_ && vbar_->isVisible() ? -vbar_->value() : 0,
-                picture_);
+    p.drawImage(scroll_.offset(), picture_);
 }
 
 void FormWindow::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     placePictureBars();
+    if (placing_) keepOnScreen();
     if (syncing_ || !form_ || isMinimized()) return;
     // A picture window held within the screen keeps the form's size.
-    if (!form_->picture().empty() && (hbar_ || vbar_)) return;
+    if (!form_->picture().empty() && scroll_.made()) return;
     int w = pxX(std::max(0, form_->width() - App::instance().screen.frameTwipsX));
     int h = pxY(std::max(0, form_->height() - App::instance().screen.frameTwipsY));
     if (width() == w && height() == h) return;
@@ -266,6 +281,8 @@ void FormWindow::resizeEvent(QResizeEvent* e) {
 
 void FormWindow::moveEvent(QMoveEvent* e) {
     QWidget::moveEvent(e);
+    // Where the desktop puts a window that opens: on the screen.
+    if (placing_ && !syncing_ && keepOnScreen()) return;
     if (syncing_ || !form_ || !isVisible()) return;
     if (pxX(form_->left()) == x() && pxY(form_->top()) == y()) return;
     const Screen& s = App::instance().screen;

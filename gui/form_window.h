@@ -11,9 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gui/picture_scroll.h"
 #include "platform/form.h"
 
-class QScrollBar;
 class QTimer;
 
 namespace tv {
@@ -53,6 +53,10 @@ public:
     // A control moved: the tab order is made again once the moves are done.
     void reorderFocusLater();
 
+    // The window with its frame: the frame the desktop reports, or the one
+    // the forms assume (Screen::frameTwipsX/Y) while it reports none.
+    QRect frameOnScreen() const;
+
     void formChanged(Form& f, Prop what) override;
 
 protected:
@@ -68,6 +72,13 @@ private:
     // Tab visits the controls in reading order, whatever order they were declared in.
     void orderFocus();
     void applyGeometry();
+    // The room the desktop gives windows: the available part of the window's
+    // screen, no larger than the screen the windows size themselves to.
+    QRect room() const;
+    // Moves the window up and left as far as its frame passes the bottom or
+    // the right of the room, never past the room's top or left; true when
+    // it moved.
+    bool keepOnScreen();
     void loadPicture();
     // A picture larger than the window scrolls inside it.
     void placePictureBars();
@@ -83,9 +94,11 @@ private:
     bool reorderQueued_ = false;
     QImage picture_;
     QTimer* serialPoll_ = nullptr;
-    QScrollBar* hbar_ = nullptr;
-    QScrollBar* vbar_ = nullptr;
+    PictureScroll scroll_{*this};
     bool syncing_ = false;
+    // From the window's showing to its first paint: where the desktop puts
+    // the window as it opens is kept on the screen.
+    bool placing_ = false;
 };
 
 }  // namespace tv

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPen>
 
+#include "gui/picture_scroll.h"
 #include "platform/picture.h"
 
 namespace tv {
@@ -14,11 +15,14 @@ namespace tv {
 namespace {
 
 // Picture box surface: the control's RGB surface drawn from the top-left
-// corner, mouse events in its pixels.
+// corner, mouse events in its pixels; a picture file larger than the box
+// scrolls inside it.
 class PictureWidget : public QWidget {
 public:
-    explicit PictureWidget(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
+    explicit PictureWidget(QWidget* parent) : QWidget(parent), scroll(*this) { setMouseTracking(true); }
+    PictureScroll scroll;
     std::function<void(QPainter&)> onPaint;
+    std::function<void()> onResize;
     // kind: 0 down, 1 move, 2 up, 3 double click
     std::function<void(int kind, QMouseEvent*)> onMouse;
 
@@ -26,6 +30,9 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         if (onPaint) onPaint(p);
+    }
+    void resizeEvent(QResizeEvent*) override {
+        if (onResize) onResize();
     }
     void mousePressEvent(QMouseEvent* e) override { send(0, e); }
     void mouseMoveEvent(QMouseEvent* e) override { send(1, e); }
@@ -68,6 +75,7 @@ protected:
     void create(QWidget* parent) override {
         auto* w = new PictureWidget(parent);
         widget_ = w;
+        view_ = w;
         w->onPaint = [this](QPainter& p) {
             if (!c_) return;
             const RgbSurface& s = pic().surface();
@@ -75,22 +83,34 @@ protected:
             if (s.width > 0 && s.height > 0 &&
                 s.pixels.size() >= static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height) * 3) {
                 QImage img(s.pixels.data(), s.width, s.height, s.width * 3, QImage::Format_RGB888);
-                p.drawImage(0, 0, img);
+                p.drawImage(view_->scroll.offset(), img);
             }
         };
+        w->onResize = [this] { placeBars(); };
         w->onMouse = [this](int kind, QMouseEvent* e) { mouse(kind, e); };
     }
 
     bool fieldColours() const override { return true; }
 
     void update(Prop what, int) override {
+        if (what == Prop::Picture) placeBars();
         if (what == Prop::Picture || what == Prop::Style) widget_->update();
+    }
+
+    // A picture file scrolls when it is larger than the box; what the
+    // window draws stays within the box as it always did.
+    void placeBars() {
+        if (!c_) return;
+        const RgbSurface& s = pic().surface();
+        view_->scroll.place(pic().picturePath().empty() ? QSize() : QSize(s.width, s.height));
     }
 
     void mouse(int kind, QMouseEvent* e) {
         if (!c_) return;
         PictureBox* p = &pic();
-        double x = e->position().x(), y = e->position().y();
+        // In the picture's pixels, wherever it has been scrolled to.
+        const QPoint at = view_->scroll.offset();
+        double x = e->position().x() - at.x(), y = e->position().y() - at.y();
         int shift = ShiftCode(e->modifiers());
         switch (kind) {
             case 0: {
@@ -125,6 +145,7 @@ protected:
     }
 
 private:
+    PictureWidget* view_ = nullptr;
     bool afterDouble_ = false;
 };
 

@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kNameTableSize = 100;
 constexpr int kCodeNames = 16;
-constexpr int kTwipsPerPixel = 15;
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -252,22 +251,39 @@ void LandUse::Dir1_Change() {
     const std::string base = path.substr(0, at);
     std::string picture = FindFileNoCase(base, "README/IMAGES/filecode.gif");
     if (picture.empty()) picture = JoinPath(base, "README/IMAGES/filecode.gif");
-    if (!Picture1.loadPicture(picture)) Picture1.setPictureFile(picture);
-    setSize(1200 * kTwipsPerPixel + 6000, 900 * kTwipsPerPixel + 1600);
-    placeMap();
+    const bool shown = Picture1.loadPicture(picture);
+    if (!shown) Picture1.setPictureFile(picture);
+    placeMap(shown);
 }
 
-void LandUse::placeMap() {
-    // The map takes the room the grown window gives right of the controls,
-    // no more than the picture needs.
+void LandUse::placeMap(bool shown) {
+    // The window grows by the map right of the controls, as far as the
+    // screen lets it, and a larger map scrolls inside its box. For a map
+    // that could not be read it takes 1200 x 900 pixels and some room more.
     constexpr int kLeft = 12600, kTop = 120, kMargin = 120;
+    constexpr int kControlsWidth = 12800, kControlsHeight = 9000;
     const Screen& screen = App::instance().screen;
-    int w = width() - screen.frameTwipsX - kLeft - kMargin;
-    int h = height() - screen.frameTwipsY - kTop - kMargin;
     const RgbSurface& map = Picture1.surface();
-    if (!Picture1.picturePath().empty() && map.width > 0 && map.height > 0) {
-        w = std::min(w, map.width * kTwipsPerPixel);
-        h = std::min(h, map.height * kTwipsPerPixel);
+    const bool sized = shown && map.width > 0 && map.height > 0;
+    const int mapWidth = map.width * screen.twipsPerPixelX, mapHeight = map.height * screen.twipsPerPixelY;
+    int wide = 1200 * screen.twipsPerPixelX + 6000, high = 900 * screen.twipsPerPixelY + 1600;
+    if (sized) {
+        wide = kLeft + mapWidth + kMargin + screen.frameTwipsX;
+        high = kTop + mapHeight + kMargin + screen.frameTwipsY;
+    }
+    // On a screen too small for the controls the map still shows a corner.
+    const int leastWide =
+        kLeft + std::min(sized ? mapWidth : wide, 200 * screen.twipsPerPixelX) + kMargin + screen.frameTwipsX;
+    const int leastHigh =
+        kTop + std::min(sized ? mapHeight : high, 200 * screen.twipsPerPixelY) + kMargin + screen.frameTwipsY;
+    wide = std::max({kControlsWidth, leastWide, std::min(wide, screen.width)});
+    high = std::max({kControlsHeight, leastHigh, std::min(high, screen.height)});
+    setSize(wide, high);
+    int w = std::max(0, wide - screen.frameTwipsX - kLeft - kMargin);
+    int h = std::max(0, high - screen.frameTwipsY - kTop - kMargin);
+    if (sized) {
+        w = std::min(w, mapWidth);
+        h = std::min(h, mapHeight);
     }
     Picture1.move(kLeft, kTop, w, h);
 }

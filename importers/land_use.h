@@ -93,8 +93,9 @@ public:
 
 private:
     void layout();
-    // Places Picture1 beside the controls once the window has grown for the map.
-    void placeMap();
+    // Grows the window for the file-code map (`shown`: the picture was read)
+    // within the screen and places Picture1 beside the controls.
+    void placeMap(bool shown);
 
     OutputColumn inColumn_{&Label5, in_, &Label7};
     OutputColumn outColumn_{&Label8, out_, &Label9};

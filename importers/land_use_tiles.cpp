@@ -122,6 +122,13 @@ std::string CapitalTileName(const std::string& prefix, char period, int aa, int 
 }
 
 bool LudataDescend(DirListBox& dir) {
+    // Going up out of the tile folder (".." or a folder above) stays where
+    // the user went; only a folder entered from above, from the drive list or
+    // at the window's start moves down.
+    const std::string& before = dir.previousPath();
+    const std::string& now = dir.path();
+    if (now == "/" ? !before.empty() && before != "/" : before.size() > now.size() && before.rfind(now + "/", 0) == 0)
+        return false;
     for (int i = 0; i < dir.listCount(); ++i) {
         std::string sub = JoinPath(dir.path(), dir.list(i));
         if (sub.size() >= 6 && sub.compare(sub.size() - 6, 6, "LUDATA") == 0) {

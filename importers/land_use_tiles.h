@@ -40,7 +40,9 @@ std::string CapitalTileName(const std::string& prefix, char period, int aa, int 
 
 // The folder-list handler of the land-use windows: moves the folder list into
 // the first subfolder whose path ends in "LUDATA" (the move raises the
-// handler again for the new folder, so it goes down as far as it can).
+// handler again for the new folder, so it goes down as far as it can), unless
+// the list went up (its new folder holds the one it left), so that ".." leads
+// out of the tile folder.
 bool LudataDescend(DirListBox& dir);
 // The file-list handler: the datum of the last listed tile ("N" first means
 // the world geodetic system) into `label` and `prefix`; nothing for an

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include "platform/app.h"
 #include "platform/form.h"
@@ -442,6 +443,7 @@ void DirListBox::refresh() {
 void DirListBox::setPath(const std::string& p) {
     std::string np = absolutePath(p);
     if (np == path_) return;
+    previous_ = std::move(path_);
     path_ = np;
     refresh();
     notify(Prop::Path);

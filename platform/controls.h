@@ -321,6 +321,9 @@ class DirListBox : public ListBox {
 public:
     DirListBox(Form* form, std::string name, Control* container = nullptr);
     const std::string& path() const { return path_; }
+    // The path the list held before its last change (empty before the first),
+    // so that a Change handler knows whether the user went up or down.
+    const std::string& previousPath() const { return previous_; }
     // Raises Change when the path changes. A relative path is made absolute;
     // a folder that cannot be read leaves the list empty but usable.
     void setPath(const std::string& p);
@@ -329,6 +332,7 @@ public:
 
 private:
     std::string path_;
+    std::string previous_;
 };
 
 // File list: the files of a folder whose names match a pattern (case-insensitive,

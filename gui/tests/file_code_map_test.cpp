@@ -1,9 +1,10 @@
 // GIF pictures in the desktop program: the picture box's decoder draws what
 // Qt's own GIF reader draws, and the land-use window shows the file-code map
-// of a disc in its picture box.
+// of a disc in its picture box, within the screen.
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QScrollBar>
 #include <filesystem>
 #include <fstream>
 
@@ -100,6 +101,75 @@ TEST_F(FileCodeMapTest, TheLandUseWindowShowsTheMapOfTheDisc) {
     EXPECT_EQ(at(10, 15), QColor(0, 200, 0));
     ExpectControlsInside(*f);
     SaveShot(mirror->window(*f), "LandUse-filecode");
+}
+
+// The window with its map fits a screen of 1366 x 768 with a panel (1366 x
+// 740): a small map takes its own size beside the controls, a map larger
+// than the room left scrolls inside its box as far as its last corner.
+TEST_F(FileCodeMapTest, TheLandUseWindowWithItsMapFitsTheScreen) {
+    Screen& screen = App::instance().screen;
+    screen.width = 1366 * screen.twipsPerPixelX;
+    screen.height = 740 * screen.twipsPerPixelY;
+    auto* f = Open<LandUse>("LandUse");
+    ASSERT_NE(f, nullptr);
+    const struct {
+        const char* disc;
+        int width, height;
+    } cases[] = {{"small", 40, 30}, {"large", 1200, 900}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.disc);
+        const std::string cd = std::string(c.disc) + "/cd";
+        std::filesystem::create_directories(cd + "/LUDATA");
+        std::filesystem::create_directories(cd + "/README/IMAGES");
+        // Red on the left, blue on the right, green in the last corner.
+        const GifFrame map = IndexFrame(c.width, c.height, [&c](int x, int y) {
+            return x >= c.width - 4 && y >= c.height - 4 ? 2 : x < c.width / 2 ? 0 : 1;
+        });
+        const std::vector<std::uint8_t> bytes =
+            GifFile(c.width, c.height, {{255, 0, 0}, {0, 0, 255}, {0, 200, 0}}, {map});
+        std::ofstream(cd + "/README/IMAGES/filecode.gif", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        ActAndSettle(f, [&] { f->Dir1.setPath(cd); });
+        ASSERT_EQ(f->Picture1.surface().width, c.width);
+        EXPECT_LE(f->width(), 1366 * screen.twipsPerPixelX);
+        EXPECT_LE(f->height(), 740 * screen.twipsPerPixelY);
+        QWidget* window = mirror->window(*f);
+        ASSERT_NE(window, nullptr);
+        const QRect frame = window->frameGeometry();
+        EXPECT_TRUE(QRect(0, 0, 1366, 740).contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        ExpectControlsInside(*f);
+        QWidget* picture = Widget(f->Picture1);
+        ASSERT_NE(picture, nullptr);
+        ASSERT_TRUE(picture->isVisible());
+        EXPECT_LE(picture->width(), c.width);
+        EXPECT_LE(picture->height(), c.height);
+        std::vector<QScrollBar*> bars;
+        for (QScrollBar* b : picture->findChildren<QScrollBar*>())
+            if (b->isVisible()) bars.push_back(b);
+        if (c.width * screen.twipsPerPixelX + 12600 + 390 <= screen.width) {
+            // Room enough: the window is the controls and the map.
+            EXPECT_EQ(picture->width(), c.width);
+            EXPECT_EQ(picture->height(), c.height);
+            EXPECT_TRUE(bars.empty());
+        } else {
+            EXPECT_EQ(bars.size(), 2u);
+        }
+        for (QScrollBar* b : bars) b->setValue(b->maximum());
+        Settle();
+        // The map's last corner, at the end of the view the bars leave.
+        int viewWidth = picture->width(), viewHeight = picture->height();
+        for (QScrollBar* b : bars) {
+            if (b->orientation() == Qt::Horizontal) viewHeight -= b->height();
+            else viewWidth -= b->width();
+        }
+        const QImage shot = picture->grab().toImage();
+        const qreal dpr = shot.devicePixelRatio();
+        auto at = [&](int x, int y) { return shot.pixelColor(static_cast<int>(x * dpr), static_cast<int>(y * dpr)); };
+        EXPECT_EQ(at(viewWidth - 2, viewHeight - 2), QColor(0, 200, 0));
+        EXPECT_EQ(at(1, 1), bars.empty() ? QColor(255, 0, 0) : QColor(0, 0, 255));
+        SaveShot(window, std::string("LandUse-filecode-") + c.disc);
+    }
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // frame or picture box are its children, not its siblings), every control lies
 // inside the window, every caption fits its control, every one-line text box
 // shows its whole text, every list entry either fits its list or can be
-// scrolled to sideways, and the window fits a screen of 1366 x 740 pixels. A screenshot of each
+// scrolled to sideways, and the window fits a screen of 1366 x 740 pixels and, with its frame,
+// lies on it where it opens, even where the window manager puts it low. A screenshot of each
 // window is saved in <build>/screenshots/windows/<class>.png.
 //
 // Windows show, hide, move and recaption controls as options change, list
@@ -42,6 +43,7 @@
 
 #include "core/bmp_write.h"
 #include "core/rgb_image.h"
+#include "gui/form_window.h"
 #include "gui/tests/desktop_fixture.h"
 #include "platform/serial.h"
 #include "tests/support/pty_receiver.h"
@@ -304,6 +306,21 @@ const std::vector<ReadCase>& ReadCases() {
     return cases;
 }
 
+// A window manager that puts each window as it opens low and right, the
+// last corner of its frame 15 pixels past the screen's (as one was seen to
+// put windows on a 1366 x 768 screen): the desktop program moves it back.
+class LowPlacement : public QObject {
+public:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* w = e->type() == QEvent::Show && !e->spontaneous() ? dynamic_cast<FormWindow*>(o) : nullptr;
+        if (w) {
+            const QRect frame = w->frameOnScreen();
+            w->move(std::max(0, 1366 + 15 - frame.width()), std::max(0, 740 + 15 - frame.height()));
+        }
+        return false;
+    }
+};
+
 bool isList(const Control& c) {
     // Drive and folder lists only move through the disk.
     return c.kind() == ControlKind::ListBox || c.kind() == ControlKind::ComboBox ||
@@ -325,8 +342,10 @@ protected:
         // port opens, so their check boxes and buttons never wait on a device
         // of the machine the test runs on.
         SetSerialBackendFactory([] { return std::make_unique<testing::RefusingSerialDevice>(); });
+        qApp->installEventFilter(&lowPlacement);
     }
     void TearDown() override {
+        qApp->removeEventFilter(&lowPlacement);
         SetSerialBackendFactory({});
         DesktopTest::TearDown();
     }
@@ -364,6 +383,9 @@ protected:
         if (f->width() > 1366 * screen.twipsPerPixelX || f->height() > 740 * screen.twipsPerPixelY)
             out.push_back("the window (" + std::to_string(f->width() / screen.twipsPerPixelX) + "x" +
                           std::to_string(f->height() / screen.twipsPerPixelY) + " px) does not fit 1366x740");
+        if (auto* fw = dynamic_cast<FormWindow*>(w); fw && !QRect(0, 0, 1366, 740).contains(fw->frameOnScreen()))
+            out.push_back("the window with its frame at " + rectText(fw->frameOnScreen()) +
+                          " lies outside the screen (1366x740)");
         std::map<QWidget*, std::vector<std::pair<const Control*, QWidget*>>> siblings;
         for (Control* c : f->controls()) {
             if (!takesPart(*c)) continue;
@@ -612,6 +634,7 @@ protected:
 
     const std::string shots = ScreenshotDir() + "/windows";
     std::ostringstream report;
+    LowPlacement lowPlacement;
 };
 
 TEST_F(LayoutTest, EveryRegisteredWindowIsLaidOutCleanly) {
@@ -822,12 +845,37 @@ public:
     TV_CONTROLS_IN(Frame1, OptionButton, Option1, Option2)
 };
 
+// Windows the window manager puts low and right as they open, one of them
+// growing once open (as LandUse does for its map): each lies on the screen
+// with its frame.
+TEST_F(LayoutTest, WindowsPlacedLowOrGrowingStayOnTheScreen) {
+    const struct {
+        const char* name;
+        int width, height;
+    } windows[] = {{"Small", 4000, 3000}, {"Wide", 18000, 6000}, {"High", 8000, 9900}};
+    for (const auto& w : windows)
+        App::instance().registerForm(w.name, [w] { return std::make_unique<Headed>(w.name, w.width, w.height); });
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.name);
+        Form* f = Open(w.name);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(faults(w.name), std::vector<std::string>{});
+        ActAndSettle(f, [f] { f->setSize(f->width() + 2000, f->height() + 1000); });
+        EXPECT_EQ(faults(w.name), std::vector<std::string>{});
+    }
+}
+
 TEST_F(LayoutTest, FindsAWindowTooLargeForTheScreen) {
     App::instance().registerForm("Tall", [] { return std::make_unique<Headed>("Tall", 4000, 12000); });
     App::instance().registerForm("Fitting", [] { return std::make_unique<Headed>("Fitting", 20490, 11100); });
     Open("Tall");
     Open("Fitting");
-    EXPECT_EQ(faults("Tall"), std::vector<std::string>{"the window (266x800 px) does not fit 1366x740"});
+    // Too high, it cannot lie on the screen wherever it is put.
+    const std::vector<std::string> tall = faults("Tall");
+    ASSERT_EQ(tall.size(), 2u) << ::testing::PrintToString(tall);
+    EXPECT_EQ(tall[0], "the window (266x800 px) does not fit 1366x740");
+    EXPECT_EQ(tall[1].rfind("the window with its frame at ", 0), 0u) << tall[1];
+    EXPECT_NE(tall[1].find(" lies outside the screen (1366x740)"), std::string::npos) << tall[1];
     EXPECT_EQ(faults("Fitting"), std::vector<std::string>{});
 }
 
