@@ -123,9 +123,9 @@ void DistToSpace::Command1_Click() {
     s.input = Text1.text();
     s.inputPath = in_.pickedOrTyped();
     s.directed = Check1.value() == 1;
-    // A picked output name is written in the folder it was picked in, and
-    // the likelihood map beside it.
-    s.vectorFile = out_.pickedOrTyped();
+    // The result goes into the folder its list shows, the likelihood map
+    // beside it.
+    s.vectorFile = outColumn_.path();
     s.mapFile = LikelihoodMapName(s.vectorFile);
     UniformSource uniform;
     const DistToSpaceResult r = DistToSpaceRun(s, uniform, LabelFeedback({&Label11, &Label25}));
