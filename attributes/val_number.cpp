@@ -208,7 +208,7 @@ void valNumber::Command2_Click() {
             if (shortCount > 0) WarningBox(ShortLinesMessage(shortLines, shortCount));
             Label20.setCaption("終了");
             break;
-        case ValueRowsStatus::SameFile: WarningBox(kOutputOverInputMessage); break;
+        case ValueRowsStatus::SameFile: WarningBox(ReadFileOutputMessage(outPath, inPath)); break;
         case ValueRowsStatus::InputUnreadable: WarningBox(CannotOpenMessage(Text7.text())); break;
         case ValueRowsStatus::EmptyInput: WarningBox("読み込むファイルが空です：" + Text7.text()); break;
         case ValueRowsStatus::OutputUnwritable:
