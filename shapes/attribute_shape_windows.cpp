@@ -167,8 +167,7 @@ void Val2Circle::Command4_Click() {
         WarningBox(m);
         return;
     }
-    if (!RunWrite(Command4, Label11, [&](const Feedback& p) { return Val2CircleRun(*d, plan, output_.path(), p); }))
-        Label11.setCaption(kNotWritten);
+    RunWrite(Command4, Label11, [&](const Feedback& p) { return Val2CircleRun(*d, plan, output_.path(), p); });
 }
 
 // ====================================================================== Val2Point
@@ -377,10 +376,7 @@ void ObjShift::Command1_Click() {
     if (!d || d->objn() == 0) return;
     // The figures move in place: a target that cannot be written is refused
     // before they do.
-    if (ShowIfStopped(OutputTargetCheck(output_.path()))) {
-        Label11.setCaption(kNotWritten);
-        return;
-    }
+    if (ShowIfStopped(OutputTargetCheck(output_.path()), Label11)) return;
     ShiftJob job;
     job.rotate = Option2.value();
     job.dx = Text3.text();
@@ -398,10 +394,8 @@ void ObjShift::Command1_Click() {
         FileContext ctx;
         ctx.missvalue = missvalue;
         ctx.progress = WindowFeedback();
-        if (ShowIfStopped(TrimmedCopy(*d, output_.path(), ctx))) {
-            status.end(kNotWritten);
-            return;
-        }
+        // A refused or failed write leaves the label empty.
+        if (ShowIfStopped(TrimmedCopy(*d, output_.path(), ctx))) return;
         status.end(kDoneComplete);
     }
     if (Check1.checked()) readFile();

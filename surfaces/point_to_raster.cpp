@@ -230,10 +230,8 @@ void PointToRaster::Command4_Click() {
     ctx.progress = LabelFeedback(Label11);
     // The new variable goes back into the raster file read.
     const WriteBackScope back(trio2_.path());
-    if (ShowIfStopped(TrimmedCopy(*extended, trio2_.path(), ctx))) {
-        status.end(kNotWritten);
-        return;
-    }
+    // A refused or failed write leaves the label empty.
+    if (ShowIfStopped(TrimmedCopy(*extended, trio2_.path(), ctx))) return;
     status.end(kDoneSpaced);
     Label12.setCaption("");
     // A level that stopped at the pass cap has not settled: that stays in
