@@ -15,6 +15,8 @@ const char* const kReadFirst = "ファイルを読み込んでおいてくださ
 void CalcRunClick(Form& window, const CalcButtons& b, const CalcRunSteps& steps) {
     auto run = window.beginRun();
     if (!run) return;
+    // A refused run leaves no caption of an earlier one in the label.
+    RunLabel status(b.status, "");
     if (!steps.ready()) {
         WarningBox(kReadFirst);
         return;
@@ -33,27 +35,30 @@ void CalcRunClick(Form& window, const CalcButtons& b, const CalcRunSteps& steps)
         Feedback progress = LabelFeedback(b.status);
         if (std::string m = steps.compute(progress); !m.empty()) {
             WarningBox(m);
-            b.status.setCaption("処理中止");
+            status.end("処理中止");
             return;
         }
         if (steps.write(progress) != 0) {
-            b.status.setCaption("処理中止");
+            status.end("処理中止");
             return;
         }
         steps.afterRun();
     }
-    b.status.setCaption(kDoneCompleteShort);
+    status.end(kDoneCompleteShort);
 }
 
 void CalcDeleteClick(Form& window, const CalcButtons& b, const CalcDeleteSteps& steps) {
     auto run = window.beginRun();
     if (!run) return;
-    if (steps.variables() == 1) {
+    const bool lastVariable = steps.variables() == 1;
+    if (!lastVariable && steps.emptyListDoesNothing && b.deleteList.listCount() == 0) return;
+    // A refused deletion leaves no caption of an earlier run in the label.
+    RunLabel status(b.status, "");
+    if (lastVariable) {
         WarningBox("最低１個の変数が必要です");
         b.deleteList.clear();
         return;
     }
-    if (steps.emptyListDoesNothing && b.deleteList.listCount() == 0) return;
     if (!steps.ready()) {
         WarningBox(kReadFirst);
         return;
@@ -72,16 +77,16 @@ void CalcDeleteClick(Form& window, const CalcButtons& b, const CalcDeleteSteps& 
             // The list cannot be carried out as it stands: it is emptied for
             // a new choice, as when only one variable is left.
             b.deleteList.clear();
-            b.status.setCaption("処理中止");
+            status.end("処理中止");
             return;
         }
         b.deleteList.clear();
         if (steps.write(LabelFeedback(b.status)) != 0) {
-            b.status.setCaption("処理中止");
+            status.end("処理中止");
             return;
         }
     }
-    b.status.setCaption(" 100% 削除完了");
+    status.end(" 100% 削除完了");
     steps.afterDelete();
 }
 

@@ -177,13 +177,14 @@ void valNumber::Command2_Click() {
     auto run = beginRun();
     if (!run) return;
     List1.clear();
+    // With the list, the caption of an earlier run goes.
+    Label20.setCaption("");
     if (Text1.text().empty()) return;
     int n = 0;
     if (!ReadFixedFieldCount(Text1.text(), n)) {
         WarningBox("固定変数の数は１以上の数値で指定してください");
         return;
     }
-    Label20.setCaption("");
     RunButtonScope busy(Command2, "実行中", "実　行");
 
     // The list shows the first lines only, and the lines that are too short
@@ -208,7 +209,7 @@ void valNumber::Command2_Click() {
             if (shortCount > 0) WarningBox(ShortLinesMessage(shortLines, shortCount));
             Label20.setCaption("終了");
             break;
-        case ValueRowsStatus::SameFile: WarningBox(kOutputOverInputMessage); break;
+        case ValueRowsStatus::SameFile: WarningBox(ReadFileOutputMessage(outPath, inPath)); break;
         case ValueRowsStatus::InputUnreadable: WarningBox(CannotOpenMessage(Text7.text())); break;
         case ValueRowsStatus::EmptyInput: WarningBox("読み込むファイルが空です：" + Text7.text()); break;
         case ValueRowsStatus::OutputUnwritable:

@@ -18,18 +18,16 @@ namespace tv {
 namespace {
 
 // The trimmed copy of a converted data set over the output file, never over
-// the file the data came from; a failure leaves its mark in the progress label.
-bool WriteConverted(VectorData& out, const std::string& path, const std::string& readFrom, const std::string& missvalue,
-                    Label& progress) {
+// the file the data came from; a refusal or failure is shown (the run's label
+// then goes empty).
+bool WriteConverted(VectorData& out, const std::string& path, const std::string& readFrom,
+                    const std::string& missvalue) {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
     RunStatus st = OutputOverInput(path, {readFrom});
     if (st) st = TrimmedCopy(out, path, ctx);
-    if (st) return true;
-    progress.setCaption(kNotWritten);
-    ShowIfStopped(st);
-    return false;
+    return !ShowIfStopped(st);
 }
 
 }  // namespace
@@ -152,10 +150,7 @@ void IdoPoint::Command1_Click() {
     VectorData out;
     GeoPointsToPlane(data_, at, origin, block.ellipsoid(), out, LabelFeedback(Label11));
     out.comment = "外部ファイル　" + ProjectionComment(block.ellipsoid(), origin);
-    if (!WriteConverted(out, out_.path(), readFrom_, missvalue, Label11)) {
-        status.end(kNotWritten);
-        return;
-    }
+    if (!WriteConverted(out, out_.path(), readFrom_, missvalue)) return;
     status.end(kDoneComplete);
 }
 
@@ -268,10 +263,7 @@ void PubGrid::Command1_Click() {
     VectorData out;
     MeshCellsToPlane(data_, column, cells, polygons, origin, block.ellipsoid(), out, LabelFeedback(Label11));
     out.comment = "外部ファイル[" + Text7.text() + "] " + ProjectionComment(block.ellipsoid(), origin);
-    if (!WriteConverted(out, out_.path(), readFrom_, missvalue, Label11)) {
-        status.end(kNotWritten);
-        return;
-    }
+    if (!WriteConverted(out, out_.path(), readFrom_, missvalue)) return;
     status.end(kDoneComplete);
 }
 

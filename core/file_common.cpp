@@ -17,9 +17,10 @@ namespace tv {
 std::string CannotOpenMessage(const std::string& path) { return "ファイルを開けません：" + path; }
 std::string CannotWriteMessage(const std::string& path) { return "ファイルに書き込めません：" + path; }
 
-std::string UsersFileHeldMessage(const std::string& path) {
-    return "このプログラムが書いたのではないファイルがあるので書き込みません．移すか名前を変えてください：" +
-           FileNameOf(path);
+std::string UsersFileHeldMessage(const std::vector<std::string>& paths) {
+    std::string names;
+    for (const std::string& p : paths) names += (names.empty() ? "" : "，") + FileNameOf(p);
+    return "このプログラムが書いたのではないファイルがあるので書き込みません．移すか名前を変えてください：" + names;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -55,14 +56,17 @@ void NoteFileTaken(const std::string& path) {
     NoteActingWindowFile(AbsolutePath(path));
 }
 
-bool IsFileTaken(const std::string& path) {
-    if (path.empty()) return false;
+std::string TakenFile(const std::string& path) {
+    if (path.empty()) return {};
     const std::vector<std::string>& taken = ActingWindowFiles();
-    if (taken.empty()) return false;
+    if (taken.empty()) return {};
     const auto same = [&](const std::string& p) { return SameFile(path, p); };
-    if (std::any_of(WriteBacks().begin(), WriteBacks().end(), same)) return false;
-    return std::any_of(taken.begin(), taken.end(), same);
+    if (std::any_of(WriteBacks().begin(), WriteBacks().end(), same)) return {};
+    const auto it = std::find_if(taken.begin(), taken.end(), same);
+    return it == taken.end() ? std::string() : *it;
 }
+
+bool IsFileTaken(const std::string& path) { return !TakenFile(path).empty(); }
 
 WriteBackScope::WriteBackScope(std::string path) : path_(AbsolutePath(path)) { WriteBacks().push_back(path_); }
 
@@ -74,35 +78,63 @@ WriteBackScope::~WriteBackScope() {
 RunStatus OutputOverInput(const std::string& output, std::initializer_list<std::string> inputs) {
     if (output.empty()) return RunStatus::Done();
     for (const std::string& in : inputs)
-        if (!in.empty() && SameFile(output, in)) return RunStatus::Stop(kOutputOverInputMessage);
-    if (IsFileTaken(output)) return RunStatus::Stop(kOutputOverInputMessage);
+        if (!in.empty() && SameFile(output, in)) return RunStatus::Stop(ReadFileOutputMessage(output, in));
+    if (std::string in = TakenFile(output); !in.empty()) return RunStatus::Stop(ReadFileOutputMessage(output, in));
     return RunStatus::Done();
 }
 
 RunStatus OutputTargetCheck(const std::string& target, std::initializer_list<std::string> inputs,
                             const std::string& work) {
     if (target.empty()) return RunStatus::Done();
-    if (IsWorkFile(target, work)) return RunStatus::Stop(WorkFileOutputMessage(target));
+    if (IsWorkFile(target, work)) return RunStatus::Stop(WorkFileOutputMessage(target, work));
     return OutputOverInput(target, inputs);
 }
 
-bool IsWorkFile(const std::string& path, const std::string& work) {
+namespace {
+
+// The work name that `path` names, links followed: `work` or one of the
+// fixed names; empty when none.
+std::string WorkNameOf(const std::string& path, const std::string& work) {
     static const char* const kNames[] = {"temp1.tmp", "temp2.tmp",          "temp3.tmp",     "temp4.tmp",
                                          "temp5.tmp", "temp13.tmp",         "temp14.tmp",    "temp15.tmp",
                                          "temp3.csv", "tempA.tmp",          "tmp1.bmp",      kVectorLog,
                                          kRasterLog,  "erpattern.temp.csv", kVerticalRunDump};
-    if (!work.empty() && SameFile(path, work)) return true;
-    return std::any_of(std::begin(kNames), std::end(kNames), [&](const char* n) { return SameFile(path, n); });
+    if (!work.empty() && SameFile(path, work)) return work;
+    const auto it =
+        std::find_if(std::begin(kNames), std::end(kNames), [&](const char* n) { return SameFile(path, n); });
+    return it == std::end(kNames) ? std::string() : std::string(*it);
 }
+
+// The name of the file `other` that `path` reaches, where the two names
+// differ: "（other へのリンク）" when `path` is a link, "（other と同じファイル）"
+// otherwise (`other` a link to it, or a second name of the same file).
+std::string OtherNameNote(const std::string& path, const std::string& other) {
+    const std::string name = FileNameOf(other);
+    if (name.empty() || name == FileNameOf(path)) return {};
+    std::error_code ec;
+    if (std::filesystem::is_symlink(path, ec)) return "（" + name + " へのリンク）";
+    return "（" + name + " と同じファイル）";
+}
+
+}  // namespace
+
+bool IsWorkFile(const std::string& path, const std::string& work) { return !WorkNameOf(path, work).empty(); }
 
 std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
-std::string WorkFileInputMessage(const std::string& path) {
-    return "作業ファイルと同じ名前のファイルは読み込めません．名前を変えてください：" + FileNameOf(path);
+std::string ReadFileOutputMessage(const std::string& output, const std::string& input) {
+    return std::string(kOutputOverInputMessage) + "．別の名前にしてください：" + FileNameOf(output) +
+           OtherNameNote(output, input);
 }
 
-std::string WorkFileOutputMessage(const std::string& path) {
-    return "作業ファイルと同じ名前のファイルには書き込めません．別の名前にしてください：" + FileNameOf(path);
+std::string WorkFileInputMessage(const std::string& path, const std::string& work) {
+    return "作業ファイルと同じ名前のファイルは読み込めません．名前を変えてください：" + FileNameOf(path) +
+           OtherNameNote(path, WorkNameOf(path, work));
+}
+
+std::string WorkFileOutputMessage(const std::string& path, const std::string& work) {
+    return "作業ファイルと同じ名前のファイルには書き込めません．別の名前にしてください：" + FileNameOf(path) +
+           OtherNameNote(path, WorkNameOf(path, work));
 }
 
 namespace {

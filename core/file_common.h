@@ -26,10 +26,14 @@ std::string CannotWriteMessage(const std::string& path);
 // exist).
 bool SameFile(const std::string& a, const std::string& b);
 
-// The refusal of a run whose output names a file it reads.
+// The refusal of a run whose output names a file it reads: the first
+// sentence of ReadFileOutputMessage.
 inline constexpr const char* kOutputOverInputMessage = "書き出すファイルが読み込むファイルと同じです";
+// That sentence, what to do and the output's name; where the output reaches
+// the file read under another name (a link, either way), that name too.
+std::string ReadFileOutputMessage(const std::string& output, const std::string& input);
 
-// Stops (with the message above) when `output` names one of `inputs` or a
+// Stops (with ReadFileOutputMessage) when `output` names one of `inputs` or a
 // file the window at work took in (NoteFileTaken), links followed; empty
 // input paths are passed over. Every run that writes a file asks this before
 // it opens the output, so a source is never replaced by the result made from
@@ -45,6 +49,8 @@ void NoteFileTaken(const std::string& path);
 // Whether `path` names a file the window at work took in, links followed.
 // A write-back under way (WriteBackScope) is not counted.
 bool IsFileTaken(const std::string& path);
+// The file taken in that `path` names, as it was noted; empty when none.
+std::string TakenFile(const std::string& path);
 
 // While it lives, the window at work may write `path` although it read it:
 // the runs that extend the file they read (their new columns written back)
@@ -63,7 +69,7 @@ private:
 // The check of every result file and saved log before anything is written:
 // a work name (IsWorkFile, or `work`) is refused with WorkFileOutputMessage,
 // a file the run reads (OutputOverInput: one of `inputs`, or taken in by the
-// window at work) with kOutputOverInputMessage. An empty target passes: the
+// window at work) with ReadFileOutputMessage. An empty target passes: the
 // write itself tells that it cannot be made.
 RunStatus OutputTargetCheck(const std::string& target, std::initializer_list<std::string> inputs = {},
                             const std::string& work = {});
@@ -75,12 +81,15 @@ RunStatus OutputTargetCheck(const std::string& target, std::initializer_list<std
 // the given work file: the routines replace and delete those, so a user's
 // file of such a name can be neither read nor written by a window.
 bool IsWorkFile(const std::string& path, const std::string& work = {});
-std::string WorkFileInputMessage(const std::string& path);
-std::string WorkFileOutputMessage(const std::string& path);
-// The refusal of a run whose fixed-name output is held by a file that the
-// program did not write (OwnWorkFile): that file is neither replaced nor
-// deleted.
-std::string UsersFileHeldMessage(const std::string& path);
+// The refusals of a work name (IsWorkFile with the same `work`) read or
+// written: what to do and the name; where the path reaches the work file
+// under another name (a link, either way), the work name too.
+std::string WorkFileInputMessage(const std::string& path, const std::string& work = {});
+std::string WorkFileOutputMessage(const std::string& path, const std::string& work = {});
+// The refusal of a run whose fixed-name outputs are held by files that the
+// program did not write (OwnWorkFile): those files are neither replaced nor
+// deleted. Names every such file of the run at once.
+std::string UsersFileHeldMessage(const std::vector<std::string>& paths);
 
 // Whether a routine may write (and then delete) the work file `name`: it is
 // not there, this run of the program wrote it, or an earlier run left it

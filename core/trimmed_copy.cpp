@@ -40,7 +40,7 @@ RunStatus CopyTrimmed(const std::string& from, const std::string& to, const Feed
 
 RunStatus filecomma(const std::string& filefrom, const std::string& fileto) {
     // The copy replaces its work file, which the read deletes at the end.
-    if (IsWorkFile(filefrom, fileto)) return RunStatus::Stop(WorkFileInputMessage(filefrom));
+    if (IsWorkFile(filefrom, fileto)) return RunStatus::Stop(WorkFileInputMessage(filefrom, fileto));
     NoteFileTaken(filefrom);
     return CopyTrimmed(filefrom, fileto, nullptr);
 }

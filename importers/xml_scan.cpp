@@ -35,14 +35,18 @@ public:
         TextReader in;
         if (!in.open(s_.xmlPath)) return fail("ファイルが開けません：" + s_.xmlPath);
         // The scan's files hold what the user reads afterwards: a source of
-        // that name is refused rather than replaced.
+        // that name is refused rather than replaced. Their names are fixed,
+        // so the source's name or the output folder has to change.
         for (const char* name : {kXmlWorkFile, kXmlLogFile})
             if (!OutputOverInput(JoinPath(s_.outFolder, name), {s_.xmlPath}))
-                return fail(std::string(kOutputOverInputMessage) + "：" + name);
+                return fail(std::string(kOutputOverInputMessage) +
+                            "．読み込むファイルの名前か出力フォルダを変えてください：" + name);
         // A user's own file under either name stays as it is: the scan then
-        // writes neither.
-        if (!OwnWorkFile(JoinPath(s_.outFolder, kXmlWorkFile))) return fail(UsersFileHeldMessage(kXmlWorkFile));
-        if (s_.log && !OwnWorkFile(JoinPath(s_.outFolder, kXmlLogFile))) return fail(UsersFileHeldMessage(kXmlLogFile));
+        // writes neither, and names every such file at once.
+        std::vector<std::string> held;
+        if (!OwnWorkFile(JoinPath(s_.outFolder, kXmlWorkFile))) held.push_back(kXmlWorkFile);
+        if (s_.log && !OwnWorkFile(JoinPath(s_.outFolder, kXmlLogFile))) held.push_back(kXmlLogFile);
+        if (!held.empty()) return fail(UsersFileHeldMessage(held));
         if (!work_.open(JoinPath(s_.outFolder, kXmlWorkFile)))
             return fail("ファイルに書き出せません：" + std::string(kXmlWorkFile));
         if (s_.log && !log_.open(JoinPath(s_.outFolder, kXmlLogFile)))

@@ -160,10 +160,19 @@ void SetUpPort(SerialPort& p, int number, const char* settings) {
     p.rThreshold = 1;
 }
 
+// A port that did not open: which, and what the user can check (the device,
+// another program on it, the rights on its device files, the mapping of the
+// number to a device).
 std::string PortRefusal(int number, const char* device) {
     const std::string port = "Serial port " + std::to_string(number) + " (" + device + ")";
     if (SerialPort::holderOf(number)) return port + " is in use by another window.";
-    return port + " cannot be opened.";
+    std::string files;
+    for (const std::string& f : SerialDevicePaths(number)) files += (files.empty() ? "" : " か ") + f;
+    std::string m = port + " cannot be opened. 機器の接続と電源，ほかのプログラムがこのポートを使っていないか，" +
+                    files + " の読み書きの権限（グループ dialout）を確かめてください．";
+    if (const std::string map = SerialPortMapFile(); !map.empty())
+        m += "ポート番号と機器の割り当ては " + map + " に書けます．";
+    return m;
 }
 
 }  // namespace

@@ -259,7 +259,7 @@ bool Pelunor::analyse(const PelunorPhotoEntry& e, const PelunorSettings& s, cons
         // shown from a private copy, which goes again.
         const std::string bwName = BlackWhiteName(e.name);
         const std::string bwPath = WorkPath(bwName);
-        if (s.keepPictures && bwPath != bwName) WarningBox(UsersFileHeldMessage(bwName));
+        if (s.keepPictures && bwPath != bwName) WarningBox(UsersFileHeldMessage({bwName}));
         if (RunStatus w = BmpWrite(bwPath, kBlackWhiteWidth, static_cast<int>(h), photo.dpmx, photo.dpmy, image); !w) {
             WarningBox(w.message);
             return false;

@@ -63,7 +63,7 @@ const std::vector<PatternTextRow> kTexts = {
     {&T::otherWindow, "PatternCastE", ""},
 
     {&T::readBusy, "読込中", "Reading"},
-    {&T::readIdle, "ファイル読込", "Reading file"},
+    {&T::readIdle, "ファイル読込", "Read"},
     {&T::readDone, "100 % 完了", "100 % complete"},
 
     {&T::runBusy, "実行中", "Running"},

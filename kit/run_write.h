@@ -27,9 +27,6 @@ inline constexpr const char* kDoneComplete = "100 % 完了";
 inline constexpr const char* kDoneCompleteShort = "100% 完了";
 inline constexpr const char* kDoneCompleteWide = "100%　完了";
 inline constexpr const char* kDoneSpacedWide = "100 %　終了";
-// The progress label after a write that failed: no figure of a run that
-// looks finished stays behind.
-inline constexpr const char* kNotWritten = "書き出し失敗";
 
 struct RunTexts {
     std::string busy = "実行中";  // the button while the work runs

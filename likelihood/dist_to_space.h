@@ -32,7 +32,7 @@ struct DistToSpaceSettings {
     long long passes = 10;        // Text6: K
     double threshold = 0.00001;   // Text7: h, the gain per coordinate that lets the moves go on
     bool directed = true;         // Check1, taken only when D = 1
-    std::string vectorFile;       // Text4 (the one picked, in its folder)
+    std::string vectorFile;       // Dir2's folder and Text4
     std::string mapFile;          // Label22
     double memoryLimit = 0;       // bytes the likelihood table may take; 0: half of the machine's memory
     // true: a try or a move is evaluated in full only when the pairs it

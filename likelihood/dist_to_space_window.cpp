@@ -4,6 +4,7 @@
 #include "core/uniform.h"
 #include "kit/label_feedback.h"
 #include "kit/log_list.h"
+#include "kit/run_write.h"
 #include "likelihood/dist_to_space.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
@@ -114,6 +115,8 @@ void DistToSpace::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command1, "計算中", "実　行");
+    // A refused or stopped run leaves no progress text in the labels.
+    RunLabel status(Label11, "");
     List1.clear();
     DistToSpaceSettings s;
     if (std::string m = DistToSpaceBoxes(Text3.text(), Text5.text(), Text6.text(), Text7.text(), s); !m.empty()) {
@@ -123,20 +126,20 @@ void DistToSpace::Command1_Click() {
     s.input = Text1.text();
     s.inputPath = in_.pickedOrTyped();
     s.directed = Check1.value() == 1;
-    // A picked output name is written in the folder it was picked in, and
-    // the likelihood map beside it.
-    s.vectorFile = out_.pickedOrTyped();
+    // The result goes into the folder its list shows, the likelihood map
+    // beside it.
+    s.vectorFile = outColumn_.path();
     s.mapFile = LikelihoodMapName(s.vectorFile);
     UniformSource uniform;
     const DistToSpaceResult r = DistToSpaceRun(s, uniform, LabelFeedback({&Label11, &Label25}));
+    Label25.setCaption("");
     AppendLog(List1, r.list);
     if (!r) {
-        if (r.tooManyCategories) Label11.setCaption("カテゴリ過多");
+        if (r.tooManyCategories) status.end("カテゴリ過多");
         if (!r.message.empty()) WarningBox(r.message);
         return;
     }
-    Label25.setCaption("");
-    Label11.setCaption("終了");
+    status.end("終了");
 }
 
 void DistToSpace::Command2_Click() {

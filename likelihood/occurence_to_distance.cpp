@@ -2,6 +2,7 @@
 
 #include "kit/label_feedback.h"
 #include "kit/log_list.h"
+#include "kit/run_write.h"
 #include "likelihood/occurrence_distance.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
@@ -92,19 +93,23 @@ void OccurenceToDistance::Command1_Click() {
     if (!run) return;
     {
         RunButtonScope busy(Command1, "計算中", "実行");
+        // A stopped run leaves no progress text in the label; the labels of
+        // the record, site and pair in work go with the run however it ends.
+        RunLabel status(Label11, "");
         List1.clear();
         OccurrenceSettings s;
         s.input = Text1.text();
         s.inputPath = in_.pickedOrTyped();
         s.directed = Check1.value() == 1;
         const OccurrenceResult r = OccurrenceToDistanceRun(s, LabelFeedback({&Label11, &Label6, &Label25, &Label26}));
+        for (Label* l : {&Label6, &Label25, &Label26}) l->setCaption("");
         AppendLog(List1, r.list);
         if (!r) {
-            if (r.tooManyCategories) Label11.setCaption("カテゴリ過多");
+            if (r.tooManyCategories) status.end("カテゴリ過多");
             if (!r.message.empty()) WarningBox(r.message);
             return;
         }
-        Label11.setCaption("終了");
+        status.end("終了");
     }
     App::instance().show("DistToSpace");
 }

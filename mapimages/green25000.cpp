@@ -233,8 +233,8 @@ void green25000::Command1_Click() {
         ok = Green25000Run(Dir1.path(), Text7.text(), LabelFeedback(Label11), m);
     }
     if (!ok) {
-        // No figure of the stopped read stays behind as if it went on.
-        status.end(kNotWritten);
+        // No figure of the stopped read stays behind as if it went on: the
+        // label is left empty.
         if (!m.empty()) WarningBox(m);
         return;
     }

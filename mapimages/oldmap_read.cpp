@@ -388,7 +388,6 @@ void OldmapRead::Command6_Click() {
     // The result goes to a file of its own: not the image, the corner list
     // or the view picture.
     if (RunStatus r = OutputTargetCheck(path, {s->ImagePath(), kPointListFile, kViewPictureFile}); !r) {
-        status.end(kNotWritten);
         WarningBox(r.message);
         return;
     }
@@ -398,7 +397,6 @@ void OldmapRead::Command6_Click() {
         CornerRasterSettings set{sampling, EdgePixels, Grid, Text1.text(), comment};
         const CornerRasterResult r = FourCornerRaster(image, set, path, LabelFeedback(Label11));
         if (!r) {
-            status.end(kNotWritten);
             WarningBox(r.message);
             return;
         }
@@ -407,7 +405,6 @@ void OldmapRead::Command6_Click() {
     if (Option1.value()) {
         CornerPointSettings set{sampling, Text2.text(), Text4.text(), comment};
         if (RunStatus r = FourCornerPoints(image, set, path, LabelFeedback(Label11)); !r) {
-            status.end(kNotWritten);
             WarningBox(r.message);
             return;
         }

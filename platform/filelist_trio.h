@@ -21,7 +21,8 @@ public:
     // For a window that opens the box's name as typed: the file picked in the
     // file list while the box still holds its name, from the folder it was
     // picked in (whatever the folder list shows now); otherwise the box's
-    // text, as typed.
+    // text, as typed. Only for a file read: a result goes into the folder
+    // its list shows (path()).
     std::string pickedOrTyped() const;
 
     DriveListBox& drive;

@@ -43,7 +43,7 @@ std::string ValueMessage(const std::string& path, long long line, const std::str
 RunStatus ReadFigureMatrix(const std::string& path, const VectorData& figures, double fill, SquareTable& t,
                            const std::string& headWork) {
     t = SquareTable();
-    if (SameFile(path, headWork) || IsWorkFile(path)) return RunStatus::Stop(WorkFileInputMessage(path));
+    if (SameFile(path, headWork) || IsWorkFile(path)) return RunStatus::Stop(WorkFileInputMessage(path, headWork));
     NoteFileTaken(path);
     // Messages name the file as the user chose it in its folder.
     const std::string shown = std::filesystem::path(path).filename().string();

@@ -167,8 +167,7 @@ void Val2Circle::Command4_Click() {
         WarningBox(m);
         return;
     }
-    if (!RunWrite(Command4, Label11, [&](const Feedback& p) { return Val2CircleRun(*d, plan, output_.path(), p); }))
-        Label11.setCaption(kNotWritten);
+    RunWrite(Command4, Label11, [&](const Feedback& p) { return Val2CircleRun(*d, plan, output_.path(), p); });
 }
 
 // ====================================================================== Val2Point
@@ -376,10 +375,7 @@ void ObjShift::Command1_Click() {
     std::shared_ptr<VectorData> d = data_;
     if (!d || d->objn() == 0) return;
     // A target that cannot be written is refused before the figures move.
-    if (ShowIfStopped(OutputTargetCheck(output_.path()))) {
-        Label11.setCaption(kNotWritten);
-        return;
-    }
+    if (ShowIfStopped(OutputTargetCheck(output_.path()), Label11)) return;
     ShiftJob job;
     job.rotate = Option2.value();
     job.dx = Text3.text();
@@ -401,10 +397,9 @@ void ObjShift::Command1_Click() {
         FileContext ctx;
         ctx.missvalue = missvalue;
         ctx.progress = WindowFeedback();
-        if (ShowIfStopped(TrimmedCopy(moved, output_.path(), ctx))) {
-            status.end(kNotWritten);
-            return;
-        }
+        // A refused or failed write leaves the label empty and the figures
+        // as they were.
+        if (ShowIfStopped(TrimmedCopy(moved, output_.path(), ctx))) return;
         *d = std::move(moved);
         status.end(kDoneComplete);
     }

@@ -144,10 +144,8 @@ void Translate::Command4_Click() {
     } else {
         return refuse(kWrongType);
     }
-    if (ShowIfStopped(written)) {
-        status.end(kNotWritten);
-        return;
-    }
+    // A refused or failed write leaves the label empty.
+    if (ShowIfStopped(written)) return;
     status.end(kDoneShort);
     Label11.setCaption("");
 }

@@ -186,6 +186,9 @@ void VectorType::Command4_Click() {
     // yields replaces the window's.
     std::shared_ptr<const VectorData> data = data_;
     const std::string folder = Dir1.path(), name = Text7.text();
+    // A refused or stopped run leaves no caption of its own or of an earlier
+    // run in the label.
+    RunLabel status(Label11, "");
     if (!data) {
         WarningBox("ファイルを読み込んでおいてください");
         return;
@@ -224,7 +227,7 @@ void VectorType::Command4_Click() {
             WarningBox("ファイルは書き出しましたが、読み戻すメモリが足りません：" + name);
         }
     }
-    Label11.setCaption(kDoneCompleteShort);
+    status.end(kDoneCompleteShort);
 }
 
 }  // namespace tv

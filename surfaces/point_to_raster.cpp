@@ -231,10 +231,8 @@ void PointToRaster::Command4_Click() {
     // raster takes it only once the file holds it, so that a run again after
     // a failed write adds it once.
     const WriteBackScope back(trio2_.path());
-    if (ShowIfStopped(TrimmedCopy(*extended, trio2_.path(), ctx))) {
-        status.end(kNotWritten);
-        return;
-    }
+    // A refused or failed write leaves the label empty.
+    if (ShowIfStopped(TrimmedCopy(*extended, trio2_.path(), ctx))) return;
     raster_ = extended;
     status.end(kDoneSpaced);
     Label12.setCaption("");

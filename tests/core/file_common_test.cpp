@@ -15,28 +15,32 @@ TEST_F(OutputOverInputTest, RefusesEveryNameOfAnInputAndPassesOthers) {
     WriteRaw("in.csv", "a\r\n");
     WriteRaw("other.csv", "b\r\n");
     fs::create_symlink(fs::absolute("in.csv"), "link.csv");
+    fs::create_hard_link("in.csv", "hard.csv");
+    // The refusal says what to do and names the output; where that reaches
+    // the input under another name, the input too.
     struct Case {
         std::string output;
         std::vector<std::string> inputs;
-        bool refused;
+        std::string named;  // empty: written
     };
     const Case cases[] = {
-        {"in.csv", {"in.csv"}, true},
-        {"./sub/../in.csv", {"in.csv"}, true},
-        {(dir_ / "in.csv").string(), {"in.csv"}, true},
-        {"link.csv", {"in.csv"}, true},               // a link to the input
-        {"in.csv", {"other.csv", "link.csv"}, true},  // any input counts
-        {"new.csv", {"in.csv"}, false},               // not there yet
-        {"other.csv", {"in.csv"}, false},
-        {"in.csv", {"", "other.csv"}, false},  // no second input
+        {"in.csv", {"in.csv"}, "in.csv"},
+        {"./sub/../in.csv", {"in.csv"}, "in.csv"},
+        {(dir_ / "in.csv").string(), {"in.csv"}, "in.csv"},
+        {"link.csv", {"in.csv"}, "link.csv（in.csv へのリンク）"},                   // a link to the input
+        {"in.csv", {"other.csv", "link.csv"}, "in.csv（link.csv と同じファイル）"},  // any input counts
+        {"hard.csv", {"in.csv"}, "hard.csv（in.csv と同じファイル）"},               // a second name
+        {"new.csv", {"in.csv"}, ""},                                                 // not there yet
+        {"other.csv", {"in.csv"}, ""},
+        {"in.csv", {"", "other.csv"}, ""},  // no second input
     };
     for (const Case& c : cases) {
         RunStatus st = RunStatus::Done();
         if (c.inputs.size() == 1) st = OutputOverInput(c.output, {c.inputs[0]});
         else st = OutputOverInput(c.output, {c.inputs[0], c.inputs[1]});
-        EXPECT_EQ(!st.ok, c.refused) << c.output;
-        if (c.refused) {
-            EXPECT_EQ(st.message, kOutputOverInputMessage);
+        EXPECT_EQ(!st.ok, !c.named.empty()) << c.output;
+        if (!c.named.empty()) {
+            EXPECT_EQ(st.message, "書き出すファイルが読み込むファイルと同じです．別の名前にしてください：" + c.named);
         }
     }
     EXPECT_EQ(ReadRaw("in.csv"), "a\r\n");

@@ -17,6 +17,7 @@ namespace {
 const std::string kVector = "vector\r\npts\r\na,type$,name$,NodeNum,x1,y1\r\n1,point,p1,1,5,105\r\n";
 const std::string kRaster = "raster\r\nc\r\nvariables,1\r\nx,2,0,2\r\ny,1,0,1\r\nh\r\n1,2\r\n";
 const std::string kTable = "a,b\r\n1,2\r\n";
+const char* const kWorkOutput = "作業ファイルと同じ名前のファイルには書き込めません．別の名前にしてください：";
 
 // The files a window's reads took in bind every writer while that window's
 // events run: no result is written over them, whichever writer makes it.
@@ -87,23 +88,27 @@ TEST_F(OutputTargetTest, EveryWriterRefusesEveryFileTheWindowRead) {
     ReadAll(probe);
     fs::create_directories("sub");
     fs::create_symlink(fs::absolute("v.csv"), "link.csv");
-    const std::pair<std::string, std::string> inputs[] = {
-        {"v.csv", kVector},
-        {"r.csv", kRaster},
-        {"t.csv", kTable},
-        {"c.csv", kTable},
-        {"n.dat", kTable},
-        {"./sub/../v.csv", kVector},           // another spelling
-        {(dir_ / "r.csv").string(), kRaster},  // the absolute path
-        {"link.csv", kVector},                 // a link to an input
+    struct Input {
+        std::string target, bytes, named;  // named: what the message names
+    };
+    const Input inputs[] = {
+        {"v.csv", kVector, "v.csv"},
+        {"r.csv", kRaster, "r.csv"},
+        {"t.csv", kTable, "t.csv"},
+        {"c.csv", kTable, "c.csv"},
+        {"n.dat", kTable, "n.dat"},
+        {"./sub/../v.csv", kVector, "v.csv"},                   // another spelling
+        {(dir_ / "r.csv").string(), kRaster, "r.csv"},          // the absolute path
+        {"link.csv", kVector, "link.csv（v.csv へのリンク）"},  // a link to an input
     };
     for (const auto& [name, writer] : Writers()) {
-        for (const auto& [target, bytes] : inputs) {
+        for (const Input& in : inputs) {
             RunStatus st = RunStatus::Done();
-            Act(probe, [&, &writer = writer, &target = target] { st = writer(target); });
-            EXPECT_FALSE(st.ok) << name << " over " << target;
-            EXPECT_EQ(st.message, kOutputOverInputMessage) << name << " over " << target;
-            EXPECT_EQ(ReadRaw(target), bytes) << name << " over " << target;
+            Act(probe, [&, &writer = writer] { st = writer(in.target); });
+            EXPECT_FALSE(st.ok) << name << " over " << in.target;
+            EXPECT_EQ(st.message, "書き出すファイルが読み込むファイルと同じです．別の名前にしてください：" + in.named)
+                << name << " over " << in.target;
+            EXPECT_EQ(ReadRaw(in.target), in.bytes) << name << " over " << in.target;
         }
         // A name the window did not read is written as before.
         RunStatus fresh = RunStatus::Done();
@@ -160,16 +165,51 @@ TEST_F(OutputTargetTest, EveryWorkNameHeldByAUsersFileIsRefused) {
                                                                 : TrimmedCopy(vector, work, FileContext{});
             });
             EXPECT_FALSE(st.ok) << writer << " over " << work;
-            EXPECT_EQ(st.message, WorkFileOutputMessage(work)) << writer << " over " << work;
+            EXPECT_EQ(st.message, kWorkOutput + std::string(work)) << writer << " over " << work;
         }
         EXPECT_EQ(ReadRaw(work), mine) << work;
     }
     // The run's own work name counts too.
-    EXPECT_EQ(OutputTargetCheck("own.tmp", {}, "own.tmp").message, WorkFileOutputMessage("own.tmp"));
+    EXPECT_EQ(OutputTargetCheck("own.tmp", {}, "own.tmp").message, kWorkOutput + std::string("own.tmp"));
     // A second input named by the run, and an empty target that the write
     // itself tells.
-    EXPECT_EQ(OutputTargetCheck("side.hdr", {"", "side.hdr"}).message, kOutputOverInputMessage);
+    EXPECT_EQ(OutputTargetCheck("side.hdr", {"", "side.hdr"}).message,
+              "書き出すファイルが読み込むファイルと同じです．別の名前にしてください：side.hdr");
     EXPECT_TRUE(OutputTargetCheck("").ok);
+}
+
+// A name that reaches a work file or an input under another name is refused
+// with the name it reaches, so that the user sees why.
+TEST_F(OutputTargetTest, ARefusalThroughALinkNamesTheFileItReaches) {
+    WriteRaw("temp1.tmp", "mine\r\n");
+    fs::create_symlink("temp1.tmp", "mine.csv");
+    WriteRaw("own.tmp", "run's\r\n");
+    fs::create_symlink("own.tmp", "own-link.csv");
+    fs::create_symlink("v.csv", "vlink.csv");
+    fs::create_hard_link("v.csv", "second.csv");
+    ReadAll(probe);
+    struct Case {
+        std::string target, work, message;
+    } cases[] = {
+        {"mine.csv", "", kWorkOutput + std::string("mine.csv（temp1.tmp へのリンク）")},
+        {"own-link.csv", "own.tmp", kWorkOutput + std::string("own-link.csv（own.tmp へのリンク）")},
+        {"vlink.csv", "",
+         "書き出すファイルが読み込むファイルと同じです．別の名前にしてください：vlink.csv（v.csv へのリンク）"},
+        {"second.csv", "",
+         "書き出すファイルが読み込むファイルと同じです．別の名前にしてください：second.csv（v.csv と同じファイル）"},
+    };
+    for (const Case& c : cases) {
+        RunStatus st = RunStatus::Done();
+        Act(probe, [&] { st = OutputTargetCheck(c.target, {}, c.work); });
+        EXPECT_EQ(st.message, c.message) << c.target;
+    }
+    // A file read through a link to a work file names that work file.
+    Act(probe, [&] {
+        EXPECT_EQ(
+            filecomma("mine.csv", WorkPath("temp2.tmp")).message,
+            "作業ファイルと同じ名前のファイルは読み込めません．名前を変えてください：mine.csv（temp1.tmp へのリンク）");
+    });
+    EXPECT_EQ(ReadRaw("temp1.tmp"), "mine\r\n");
 }
 
 }  // namespace

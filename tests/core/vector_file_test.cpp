@@ -394,11 +394,16 @@ TEST_F(VectorFileTest, UsersFilesNamedAsWorkFiles) {
     struct Case {
         const char* path;
         const char* work;
+        const char* named;  // what the refusal names
     };
     const Case inputs[] = {
-        {"temp1.tmp", "temp1.tmp"},        {"temp2.tmp", "temp1.tmp"}, {"./temp3.tmp", "temp1.tmp"},
-        {"sub/../temp4.tmp", "temp1.tmp"}, {"link.csv", "temp1.tmp"},  {kVectorLog, "temp1.tmp"},
-        {"mine.csv", "mine.csv"},
+        {"temp1.tmp", "temp1.tmp", "temp1.tmp"},
+        {"temp2.tmp", "temp1.tmp", "temp2.tmp"},
+        {"./temp3.tmp", "temp1.tmp", "temp3.tmp"},
+        {"sub/../temp4.tmp", "temp1.tmp", "temp4.tmp"},
+        {"link.csv", "temp1.tmp", "link.csv（temp2.tmp へのリンク）"},
+        {kVectorLog, "temp1.tmp", kVectorLog},
+        {"mine.csv", "mine.csv", "mine.csv"},
     };
     for (const Case& c : inputs) {
         messages.shown.clear();
@@ -408,7 +413,7 @@ TEST_F(VectorFileTest, UsersFilesNamedAsWorkFiles) {
         EXPECT_EQ(erf, 1) << c.path;
         EXPECT_EQ(Shown(),
                   std::vector<std::string>{"作業ファイルと同じ名前のファイルは読み込めません．名前を変えてください：" +
-                                           fs::path(c.path).filename().string()})
+                                           std::string(c.named)})
             << c.path;
         EXPECT_EQ(ReadRaw(c.path), file) << c.path;
     }

@@ -155,7 +155,8 @@ TEST_F(GtopoFiles, ShortSampleFileWritesNothing) {
     job.samplePath = "none.dem";
     EXPECT_EQ(GtopoConvert(job, Feedback()).message, "ファイルを開けません：none.dem");
     job.samplePath = "out.csv";
-    EXPECT_EQ(GtopoConvert(job, Feedback()).message, "書き出すファイルが読み込むファイルと同じです");
+    EXPECT_EQ(GtopoConvert(job, Feedback()).message,
+              "書き出すファイルが読み込むファイルと同じです．別の名前にしてください：out.csv");
     EXPECT_EQ(ReadRaw("out.csv"), "keep");
 }
 

@@ -193,7 +193,8 @@ TEST_F(HgfFiles, KindNamesTheAttributeAndZeroMayBeMissing) {
     EXPECT_EQ(Fields(lines[3])[0], "null");
     EXPECT_EQ(Fields(lines[4])[0], "-.3");
     job.outPath = job.inputPath;
-    EXPECT_EQ(WriteHgfPoints(g, job, Feedback()).message, "書き出すファイルが読み込むファイルと同じです");
+    EXPECT_EQ(WriteHgfPoints(g, job, Feedback()).message,
+              "書き出すファイルが読み込むファイルと同じです．別の名前にしてください：533945.slope.hgf");
 }
 
 class Gismap10mTest : public testing::WindowTest {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -550,13 +551,31 @@ TEST_F(LinkTest, OpensTheRangefinderFirstAndNeverHalfTheLink) {
     EXPECT_EQ(w->Timer1.interval(), 1000);
 }
 
+// The refusal says what the user can check: the device and its cable,
+// another program on the port, the rights on the device files the port
+// number opens, and where the numbers are mapped to devices.
 TEST_F(LinkTest, APortWithoutItsDeviceIsReported) {
     w->link->close();
     SetSerialBackendFactory([] { return std::make_unique<testing::RefusingSerialDevice>(); });
+    const char* was = std::getenv("TOVELARI_SERIAL_PORTS");
+    const std::string old = was ? was : "";
+    ::setenv("TOVELARI_SERIAL_PORTS", "/nowhere/ports.txt", 1);
+    const std::string checks =
+        "Serial port 2 (laser rangefinder) cannot be opened. "
+        "機器の接続と電源，ほかのプログラムがこのポートを使っていないか，";
+    const std::string map =
+        " の読み書きの権限（グループ dialout）を確かめてください．"
+        "ポート番号と機器の割り当ては /nowhere/ports.txt に書けます．";
     LinkProbe fresh;
     fresh.make(LinkWindow::TotalStation);
-    EXPECT_EQ(fresh.link->open(), "Serial port 2 (laser rangefinder) cannot be opened.");
+    EXPECT_EQ(fresh.link->open(), checks + "/dev/ttyS1 か /dev/ttyUSB1" + map);
     EXPECT_FALSE(fresh.link->isOpen());
+    // A port mapped to a device of its own names that device.
+    SetSerialDevicePath(2, "/nowhere/rangefinder");
+    EXPECT_EQ(fresh.link->open(), checks + "/nowhere/rangefinder" + map);
+    SetSerialDevicePath(2, "");
+    if (was) ::setenv("TOVELARI_SERIAL_PORTS", old.c_str(), 1);
+    else ::unsetenv("TOVELARI_SERIAL_PORTS");
 }
 
 }  // namespace

@@ -269,7 +269,9 @@ TEST_F(GlovebrightnessTest, AppendsTheFittedLuminanceOfEachCellToTheDirectionFil
     const std::string before = ReadRaw("cells.csv");
     Act(w, [&] { w->Text2.setText("./cells.csv"); });
     Press(w->Command1);
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"書き出すファイルが読み込むファイルと同じです"}));
+    EXPECT_EQ(
+        Shown(),
+        (std::vector<std::string>{"書き出すファイルが読み込むファイルと同じです．別の名前にしてください：cells.csv"}));
     EXPECT_EQ(ReadRaw("cells.csv"), before);
 }
 

@@ -163,8 +163,9 @@ TEST_F(PatternCastETest, TheEnglishColumnIsWhatTheWindowShows) {
     std::string all;
     for (const std::string& l : log) all += l + "\n";
     const std::set<std::string> notInTheLog = {
-        "Reading", "Reading file",           "100 % complete",    "Running",      "G  O",    "100% complete",
-        "Weight",  "Weight calculation end", "reliability trial", "Connectivity", "log.csv", "WeightTest.csv"};
+        "Reading",       "Read",          "100 % complete",         "Running",           "G  O",
+        "100% complete", "Weight",        "Weight calculation end", "reliability trial", "Connectivity",
+        "log.csv",       "WeightTest.csv"};
     for (const PatternTextRow& row : PatternTextRows()) {
         const std::string text = row.english;
         if (text.empty() || notInTheLog.count(text) || text.find("%1") != std::string::npos) continue;

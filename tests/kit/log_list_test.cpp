@@ -52,10 +52,10 @@ TEST_F(LogListSaveTest, RefusesTheWindowsInputsAndEveryWorkName) {
         std::string message;
     };
     const Case cases[] = {
-        {"data.csv", kOutputOverInputMessage},
-        {"./data.csv", kOutputOverInputMessage},
-        {"link.csv", kOutputOverInputMessage},
-        {"own.txt", kOutputOverInputMessage},
+        {"data.csv", ReadFileOutputMessage("data.csv", "data.csv")},
+        {"./data.csv", ReadFileOutputMessage("data.csv", "data.csv")},
+        {"link.csv", ReadFileOutputMessage("link.csv", "data.csv")},
+        {"own.txt", ReadFileOutputMessage("own.txt", "own.txt")},
         {"temp1.tmp", WorkFileOutputMessage("temp1.tmp")},
         {"temp2.tmp", WorkFileOutputMessage("temp2.tmp")},
         {"temp3.tmp", WorkFileOutputMessage("temp3.tmp")},
