@@ -535,8 +535,7 @@ bool VectorOut::runPicture() {
         if (input.empty()) continue;
         for (const std::string& out : {picture, Check3.checked() ? picture + ".csv" : std::string()})
             if (!out.empty() && SameFile(out, input)) {
-                WarningBox("画像ファイルが読み込んだファイルと同じです：" + Text10.text() +
-                           (out == picture ? "" : ".csv"));
+                WarningBox(ReadFileOutputMessage(out, input));
                 return false;
             }
     }

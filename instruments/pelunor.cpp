@@ -82,10 +82,9 @@ RunStatus ReadPhotoList(const std::string& path, std::vector<PelunorPhotoEntry>&
 
 RunStatus ResultTargetFree(const std::string& resultPath, const std::string& listPath,
                            const std::vector<PelunorPhotoEntry>& photos) {
-    const std::string refusal = "結果のファイルが読み込むファイルと同じです：" + resultPath;
-    if (SameFile(resultPath, listPath)) return RunStatus::Stop(refusal);
+    if (SameFile(resultPath, listPath)) return RunStatus::Stop(ReadFileOutputMessage(resultPath, listPath));
     for (const PelunorPhotoEntry& e : photos)
-        if (SameFile(resultPath, e.name)) return RunStatus::Stop(refusal);
+        if (SameFile(resultPath, e.name)) return RunStatus::Stop(ReadFileOutputMessage(resultPath, e.name));
     return RunStatus::Done();
 }
 

@@ -102,13 +102,13 @@ TEST_F(PelunorTest, RefusedBeforeAnythingIsWritten) {
              Type(w->Text2, "ok.csv");
              Type(w->Text1, "ok.csv");
          },
-         "", "結果のファイルが読み込むファイルと同じです：ok.csv"},
+         "", "書き出すファイルが読み込むファイルと同じです．別の名前にしてください：ok.csv"},
         {"result over a photograph",
          [&] {
              Type(w->Text2, "p1.bmp");
              Type(w->Text1, "ok.csv");
          },
-         "", "結果のファイルが読み込むファイルと同じです：p1.bmp"},
+         "", "書き出すファイルが読み込むファイルと同じです．別の名前にしてください：p1.bmp"},
     };
     for (const Case& c : cases) {
         messages.shown.clear();
