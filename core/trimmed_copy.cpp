@@ -29,6 +29,12 @@ RunStatus CopyTrimmed(const std::string& from, const std::string& to, const Feed
         w.abandon();
         return RunStatus::Stop(CannotOpenMessage(from));
     }
+    // The window was closed while the copy yielded: its run stops and the
+    // target stays as it was.
+    if (yieldPerLine && yieldPerLine->stopRequested()) {
+        w.abandon();
+        return RunStatus::Stop({});
+    }
     if (!w.commit()) return RunStatus::Stop(CannotWriteMessage(to));
     return RunStatus::Done();
 }

@@ -182,6 +182,7 @@ EradOutcome EradRun(const EradSettings& s, const EradPlan& plan, const Habitat& 
 
     // Populations.
     const PopulationGrouping grouping = GroupPopulations(d, plan.occupied, plan.cut, s.everyStep, feedback);
+    if (feedback.stopRequested()) return stop({});
     std::vector<std::string> texts(Z(n));
     for (int j = 0; j < n; ++j) texts[Z(j)] = NumberText(grouping.population[Z(j)]);
     Categories classes;
@@ -189,6 +190,7 @@ EradOutcome EradRun(const EradSettings& s, const EradPlan& plan, const Habitat& 
             "dummy&", n, [&](int j) { return std::string_view(texts[Z(j - 1)]); }, classes, n, feedback);
         !r)
         return stop(r.message);
+    if (feedback.stopRequested()) return stop({});
     l.push_back("");
     l.push_back("個体群グループ化距離：" + s.cut);
     l.push_back("個体群グループ数：" + NumberText(classes.categnum));

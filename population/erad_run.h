@@ -58,7 +58,9 @@ struct EradOutcome : RunStatus {
 
 // The run: distances, grouping, classes, baseline, search and ranking.
 // Progress "距離計算", "クラスター分析", the texts of category and "探索",
-// each with a percent and "%".
+// each with a percent and "%". A stop the feedback asks for (the window
+// closed) ends the run at the next generation or row without a message and
+// without the extended data set.
 EradOutcome EradRun(const EradSettings& s, const EradPlan& plan, const Habitat& habitat, UniformSource& uniform,
                     const Feedback& feedback);
 

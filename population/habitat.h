@@ -88,7 +88,7 @@ std::string TableSizeMessage(int n, double extra = 0);
 // shows `prefix` + Int(r / n * 100) in number text + "%". Stops with
 // GeoFaultStop when a figure cannot be measured (the dump file of a vertical
 // run written), or with the size message when the table does not fit in
-// memory.
+// memory; without a message once the feedback asks to stop.
 RunStatus HabitatDistances(const VectorData& first, const VectorData& second, TableRows rows, SquareTable& t,
                            const Feedback& feedback, const std::string& prefix);
 
