@@ -78,7 +78,8 @@ using LogiRegResult = FitLogResult;
 // The run: sample counts, then every repetition and model size. Stops, with
 // nothing done, on a value that is not a number or a key that is no
 // attribute. Feedback: "繰返： r  変数： n" per size (channel 0) and the group
-// count "カテゴリ数： G" on channel 1.
+// count "カテゴリ数： G" on channel 1. A stop the feedback asks for ends the
+// run after the fit in work, without a message and without lines.
 LogiRegResult LogiRegRun(const VectorData& d, const LogiRegSettings& s, UniformSource& uniform,
                          const Feedback& progress = {});
 
