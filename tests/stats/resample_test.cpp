@@ -7,6 +7,7 @@
 #include "core/vector_file.h"
 #include "file_fixture.h"
 #include "merge_fixtures.h"
+#include "tests/support/stopping_feedback.h"
 
 namespace tv {
 namespace {
@@ -181,6 +182,25 @@ TEST_F(ResampleFiles, FilePerRepetition) {
     ASSERT_EQ(ResampleDraw(d, s, all, draws), "");
     ASSERT_TRUE(ResampleWrite(d, s, draws));
     EXPECT_EQ(ReadUtf8("1_p.csv"), "a,key$,num,name$\r\n10,k,0,f1\r\n20,k,0,f2\r\n30,k,0,f3\r\n");
+}
+
+// A stop asked while the files per repetition are written (the window
+// closed) ends the run before the next file; the files written stay.
+TEST_F(ResampleFiles, StopBetweenTheFilesPerRepetition) {
+    VectorData d = Figures(3);
+    ResampleSettings s = Settings(ResampleScheme::Bootstrap, "", "10");
+    s.perRepetition = true;
+    s.folder = ".";
+    s.name = "b.csv";
+    UniformSource u({.1, .5, .9});
+    ResampleDraws draws;
+    ASSERT_EQ(ResampleDraw(d, s, u, draws), "");
+    testing::StoppingFeedback stop(3);
+    const RunStatus r = ResampleWrite(d, s, draws, stop.feedback());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "");
+    EXPECT_TRUE(stop.told());
+    for (int k = 1; k <= 10; ++k) EXPECT_EQ(Exists(std::to_string(k) + "_b.csv"), k <= 2) << k;
 }
 
 }  // namespace

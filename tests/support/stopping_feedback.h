@@ -37,8 +37,8 @@ public:
     long long yields() const { return s_->yields; }
     // Whether the routine asked and was told to stop.
     bool told() const { return s_->askedAt >= 0; }
-    // The yields made after the routine was first told to stop.
-    long long yieldsAfterStop() const { return s_->askedAt < 0 ? 0 : s_->yields - s_->askedAt; }
+    // The yields made after the one from which the stop was asked for.
+    long long yieldsAfterStop() const { return s_->yields > s_->after ? s_->yields - s_->after : 0; }
 
 private:
     struct State {
