@@ -17,7 +17,9 @@ class RasterGrid;
 
 // Writes d as a raster file; values equal to ctx.missvalue, empty or "null"
 // are written "null" and set to "null" in d. A filetype other than "raster"
-// is refused with a message and leaves no file. Feedback: "RasterWrite n %".
+// is refused with a message and leaves no file. Feedback: "RasterWrite n %";
+// a stop it asks for leaves the file as it was (FileContext::progress), as in
+// the other writers of this file.
 RunStatus RasterFileWrite(const std::string& filename, RasterData& d, const FileContext& ctx);
 // The same into an open writer, which the caller commits (or abandons);
 // stopped when d is not a raster, when its extents or a value hold the text

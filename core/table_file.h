@@ -55,7 +55,8 @@ RunStatus TableImport(const std::string& filename, VectorData& d, const TableMis
 // Writes d as a table: the attribute names and "name$", then per figure its
 // values ("null" written as the missing code) and its name. Texts holding a
 // comma or a line end are quoted so that they read back as one field.
-// Feedback "書込中 n%" per figure. Stops when the file cannot be written.
+// Feedback "書込中 n%" per figure. Stops when the file cannot be written, and
+// without a message, the file as it was, once the feedback asks to stop.
 RunStatus TableExport(const std::string& filename, const VectorData& d, const TableMissing& miss,
                       const Feedback& progress);
 
