@@ -26,6 +26,9 @@ enum class ExtinctionMode {
     Variable,  // "絶滅確率は属性変数"
 };
 
+// The refusal of a fixed extinction probability ("指定") outside [0, 1].
+inline constexpr const char* kFixedExtinctionRangeMessage = "「指定」の絶滅確率は0から1までの数値にしてください";
+
 // The choice of the windows' option buttons for the last three modes; none
 // of them ticked is no extinction.
 inline ExtinctionMode ExtinctionModeOf(bool ownPatch, bool fixed, bool variable) {

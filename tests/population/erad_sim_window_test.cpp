@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "population/erad_run.h"
 #include "tests/support/window_test.h"
 
 namespace tv {
@@ -86,6 +88,58 @@ TEST_F(EradSimWindowTest, ClosingDuringTheSearchStopsItAndWritesNothing) {
         EXPECT_TRUE(ReadRaw("habitat.csv") == before) << "the habitat file was written";
         EXPECT_TRUE(Shown().empty());
         w = nullptr;
+    }
+}
+
+// A read keeps the initial-state variable when the file read has it and
+// empties it otherwise; a run with an empty box says which box to fill and
+// leaves the label empty.
+TEST_F(EradSimWindowTest, AReadKeepsTheInitialVariableAndAnEmptyBoxIsTold) {
+    Open();
+    Press(w->Command1);
+    EXPECT_EQ(w->Text4.text(), "init");
+    WriteSjis("other.csv", Crlf({"vector", "other", "occ,type$,name$,NodeNum,x1,y1", "1,point,a,1,0,0"}));
+    Act(w, [&] { w->Text11.setText("other.csv"); });
+    Press(w->Command1);
+    EXPECT_EQ(w->Text4.text(), "");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"initial", [] {}, kEmptyInitialMessage},
+        {"a",
+         [&] {
+             w->Text4.setText("occ");
+             w->Text1.setText("");
+         },
+         kEmptyParameterMessageA},
+        {"b",
+         [&] {
+             w->Text1.setText("-1000");
+             w->Text2.setText("");
+         },
+         kEmptyParameterMessageB},
+        {"fixed extinction",
+         [&] {
+             w->Text2.setText("500");
+             w->Option3.setValue(true);
+             w->Text8.setText("1.5");
+         },
+         kFixedExtinctionRangeMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.shown.clear();
+        Act(w, [&] {
+            c.change();
+            w->Label17.setCaption("100% 終了");
+        });
+        Press(w->Command4);
+        EXPECT_EQ(Shown(), std::vector<std::string>{c.message});
+        EXPECT_EQ(w->Label17.caption(), "");
+        EXPECT_EQ(w->Command4.caption(), "実行");
     }
 }
 
