@@ -15,7 +15,10 @@ struct FileContext {
     // The window's missing-value text.
     std::string missvalue = "null";
     // The window's Feedback (LabelFeedback, WindowFeedback): progress texts,
-    // yields and the notices of the figure checks; empty: silent.
+    // yields and the notices of the figure checks; empty: silent. A stop it
+    // asks for by the end of a write (the window closed during the run)
+    // leaves the target as it was: the writers stop without a message
+    // instead of replacing it.
     Feedback progress;
     // Asked before each figure's check: true skips the rest of the checks
     // (a window's Check100, which the user may tick while they run); empty:

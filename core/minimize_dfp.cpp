@@ -60,7 +60,14 @@ DfpResult MinimizeDFP(std::vector<double>& x, int cap, const ObjectiveGradient& 
     evaluate(x, fcur, g);
     for (int i = 1; i <= cap; ++i) {
         r.iterations = i;
-        if (i % 100 == 0) feedback.yield();
+        if (i % 100 == 0) {
+            feedback.yield();
+            if (feedback.stopRequested()) {
+                r.f = fcur;
+                r.stopped = true;
+                return r;
+            }
+        }
         // Direction d = -H^T g, its size S and q = g^T H g.
         double S = 0, q = 0;
         for (std::size_t k = 0; k < n; ++k) {

@@ -33,11 +33,13 @@ struct DfpResult {
     // Iterations begun (the one that returned included) and objective calls.
     int iterations = 0;
     int evaluations = 0;
+    // The feedback asked to stop (the window closed): x is the point reached.
+    bool stopped = false;
 };
 
 // Minimises the objective from the start point in x (n = x.size() >= 1) for at
 // most `cap` iterations; x holds the point reached. Every 100 iterations the
-// feedback yields once.
+// feedback yields once; a stop it asks for ends the minimisation there.
 //
 // One guard beyond the textbook method: a cubic step that is not a number or
 // falls outside its bracket [t_a, t_b] (the cancellation in -B + sqrt(B^2 -

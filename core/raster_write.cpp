@@ -115,6 +115,8 @@ RunStatus RasterFileWrite(const std::string& filename, RasterData& d, const File
     TextWriter w;
     if (!w.open(filename)) return RunStatus::Stop(CannotWriteMessage(filename));
     if (RunStatus written = RasterFileWriteTo(w, d, ctx); !written) return written;
+    // The window was closed during the write: the target stays as it was.
+    if (ctx.progress.stopRequested()) return RunStatus::Stop({});
     if (!w.commit()) return RunStatus::Stop(CannotWriteMessage(filename));
     return RunStatus::Done();
 }
@@ -246,6 +248,8 @@ RunStatus RasterGridFileWrite(const std::string& filename, const std::string& co
             },
             ctx.progress, threads);
     }
+    // The window was closed during the write: the target stays as it was.
+    if (ctx.progress.stopRequested()) return RunStatus::Stop({});
     if (!ok || !w.commit()) return RunStatus::Stop(CannotWriteMessage(filename));
     return RunStatus::Done();
 }
@@ -297,6 +301,8 @@ RunStatus RasterFileWriteWith(const std::string& filename, const RasterData& d,
     if (!w.open(filename)) return RunStatus::Stop(CannotWriteMessage(filename));
     if (RunStatus made = WriteWith([&w](std::string& t) { w.write(t); }, d, extraNames, extra, ctx, threads); !made)
         return made;
+    // The window was closed during the write: the target stays as it was.
+    if (ctx.progress.stopRequested()) return RunStatus::Stop({});
     if (!w.commit()) return RunStatus::Stop(CannotWriteMessage(filename));
     return RunStatus::Done();
 }
@@ -320,6 +326,8 @@ RunStatus TrimmedCopyWith(const RasterData& d, const std::vector<std::string>& e
     if (RunStatus made = WriteWith(flush, d, extraNames, extra, ctx, threads); !made) return made;
     trimmer.finish(trimmed);
     w.write(trimmed);
+    // The window was closed during the write: the target stays as it was.
+    if (ctx.progress.stopRequested()) return RunStatus::Stop({});
     if (!w.commit()) return RunStatus::Stop(CannotWriteMessage(target));
     return RunStatus::Done();
 }

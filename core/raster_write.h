@@ -28,7 +28,9 @@ std::string CellNotFiniteMessage(int v, std::string_view name, long long row, lo
 // is refused with a message and leaves no file; so is a numeric variable
 // holding the text of a number that is not finite ("1e999", "nan", " Inf":
 // CellNotFiniteMessage for the first such cell in the file). A text
-// variable keeps any text. Feedback: "RasterWrite n %".
+// variable keeps any text. Feedback: "RasterWrite n %"; a stop it asks for
+// leaves the file as it was (FileContext::progress), as in the other writers
+// of this file.
 RunStatus RasterFileWrite(const std::string& filename, RasterData& d, const FileContext& ctx);
 // The same into an open writer, which the caller commits (or abandons);
 // stopped when d is not a raster, when its extents hold no finite number or

@@ -225,6 +225,8 @@ RunStatus TableExport(const std::string& filename, const VectorData& d, const Ta
         ticker.tick(Percent(j, objn));
     }
     w.write(out);
+    // The window was closed during the write: the target stays as it was.
+    if (progress.stopRequested()) return RunStatus::Stop({});
     if (!w.commit()) return RunStatus::Stop(CannotWriteMessage(filename));
     return RunStatus::Done();
 }

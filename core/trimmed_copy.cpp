@@ -64,6 +64,9 @@ RunStatus TrimmedCopies(const std::vector<TrimmedPair>& copies, const Feedback& 
         else copied = CopyTrimmedInto(copies[i].work, writers[i], &feedback);
         all.push_back(&writers[i]);
     }
+    // The window was closed while the copies yielded: its run stops and the
+    // targets stay as they were (the writers left uncommitted are abandoned).
+    if (copied && feedback.stopRequested()) copied = RunStatus::Stop({});
     if (copied && !CommitAll(all)) {
         std::size_t bad = 0;
         while (bad + 1 < copies.size() && !writers[bad].failed()) ++bad;

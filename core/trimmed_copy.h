@@ -24,7 +24,9 @@ RunStatus CheckWorkTarget(const std::string& work, const std::string& target);
 
 // The copy step of the trimmed copy: work file to target with trailing commas
 // removed, yielding once per line through `feedback`, then the work file is
-// deleted. A target that is not there afterwards is a failure.
+// deleted. A target that is not there afterwards is a failure. A stop the
+// feedback asks for by the end of the copy (the window closed meanwhile)
+// leaves the target as it was and stops without a message.
 RunStatus TrimmedCopy(const std::string& work, const std::string& target, const Feedback& feedback);
 
 // The copy steps of a run that writes back into several files, all or none:

@@ -165,6 +165,8 @@ RunStatus VectorFileWrite(const std::string& filename, VectorData& d, const File
         ctx.progress.yield();
     }
     w.write(out);
+    // The window was closed during the write: the target stays as it was.
+    if (ctx.progress.stopRequested()) return RunStatus::Stop({});
     if (!w.commit()) return RunStatus::Stop(CannotWriteMessage(filename));
     return RunStatus::Done();
 }

@@ -47,7 +47,8 @@ std::string VectorWriteFault(const VectorData& d);
 // become the empty text in d as well. Stops when the file cannot be written,
 // and before anything is written when the file is one the window at work read
 // (OutputOverInput) or VectorWriteFault finds a fault.
-// Yields once per figure through ctx.progress.
+// Yields once per figure through ctx.progress; a stop it asks for leaves the
+// file as it was (FileContext::progress).
 RunStatus VectorFileWrite(const std::string& filename, VectorData& d, const FileContext& ctx);
 
 // Appends the record of figure j as the writer writes it, without its line

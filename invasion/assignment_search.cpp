@@ -146,6 +146,8 @@ RunStatus CombinationSearch(const PresenceTable& t, const PlaceBounds& b, int ca
             const int before = N >= 2 ? std::max(place[static_cast<std::size_t>(N - 2)], 0) + 1 : 0;
             // The window's label shows it and yields.
             feedback(NumberText(CombinationProgress(std::max(last, 1), before, N, P)) + " %");
+            // The window closed: the rankings found so far are dropped.
+            if (feedback.stopRequested()) return RunStatus::Stop({});
         }
         int p = place[uk];
         if (p >= 0) {

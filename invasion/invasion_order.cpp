@@ -313,6 +313,7 @@ InvasionOrderResult InvasionOrderRun(const VectorData& d, const InvasionOrderSet
         previous && previous->eigenmean.size() == static_cast<std::size_t>(d.objn()) ? previous : nullptr;
     if (s.reliability) {
         r.reliability = reliability(CountOrders(run.codes), s.trials, uniform, texts.reliabilityTrial, feedback);
+        if (feedback.stopRequested()) return stop("");
         r.hasReliability = true;
         trials = &r.reliability;
     }

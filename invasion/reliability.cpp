@@ -102,6 +102,8 @@ ReliabilityValues reliability(const OrderCounts& counts, int trials, UniformSour
     std::vector<double> v;
     for (int t = 1; t <= trials; ++t) {
         feedback(trialText + NumberText(t));
+        // The window closed: no values (the caller asks the feedback again).
+        if (feedback.stopRequested()) return ReliabilityValues{};
         // Drawn row by row; the eigenvector reads the matrix column by column.
         for (std::size_t j = 0; j < nn; ++j)
             for (std::size_t k = 0; k < nn; ++k) {

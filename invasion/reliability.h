@@ -46,7 +46,8 @@ struct ReliabilityValues {
 // whose expected code becomes the matrix element, and the principal
 // eigenvector of the matrix is the trial's scores. The mean and the standard
 // deviation (divisor T) of each region's scores, and the mean of the
-// deviations. One table is built per distinct triple of counts.
+// deviations. One table is built per distinct triple of counts. A stop the
+// feedback asks for ends the trials with no values.
 ReliabilityValues reliability(const OrderCounts& counts, int trials, UniformSource& uniform,
                               const std::string& trialText, const Feedback& feedback);
 

@@ -7,11 +7,29 @@
 
 namespace tv {
 
+namespace {
+
+// Whether the window was closed during the handler that made the Feedback:
+// its unload waits for the handler (or it is gone already).
+bool ClosedDuringRun(const Form* form, const std::string& className) {
+    if (!form) return false;
+    const Form* open = App::instance().find(className);
+    return open != form || open->unloadPending;
+}
+
+}  // namespace
+
 Feedback WindowFeedback() {
     Feedback::Hooks h;
     h.yield = [] { DoEvents(); };
     h.notice = [](const std::string& text) { WarningBox(text); };
-    h.stop = [] { return App::instance().ending(); };
+    // The window whose handler makes the Feedback: closing it (its "終了"
+    // or the title-bar close) asks the run to stop, as the main window's
+    // "終了" does.
+    const Form* form = App::instance().acting();
+    h.stop = [form, className = form ? form->className() : std::string()] {
+        return App::instance().ending() || ClosedDuringRun(form, className);
+    };
     return Feedback(std::move(h));
 }
 

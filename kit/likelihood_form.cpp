@@ -5,6 +5,7 @@
 #include "kit/load.h"
 #include "kit/log_list.h"
 #include "kit/run_write.h"
+#include "kit/show_status.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "platform/run_button.h"
@@ -159,11 +160,8 @@ void LikelihoodFitForm::RunFit(const std::function<FitLogResult(UniformSource&, 
     Label11.setCaption(" ");
     UniformSource uniform;
     FitLogResult r = fit(uniform, LabelFeedback({&Label11, &block.Label5}));
-    if (!r) {
-        WarningBox(r.message);
-        Label11.setCaption("");
-        return;
-    }
+    // A run stopped by the window's close has nothing to tell.
+    if (ShowIfStopped(r, Label11)) return;
     AppendLog(List3, r.lines);
     Label11.setCaption("終 了");
 }

@@ -404,6 +404,8 @@ void CompleteRows(PairTable& tab, const Feedback& feedback) {
     for (int f = 0; f < n; ++f)
         for (int g = 0; g < n; ++g) {
             ticker.at(static_cast<double>(f) * n + g + 1);
+            // The window closed: the run asks the feedback again.
+            if (feedback.stopRequested()) return;
             const int r = tab.rowOf[static_cast<std::size_t>(f) * n + g];
             if (r == 0) continue;
             double* v = tab.row(r);
@@ -489,7 +491,11 @@ double PlaceAtRandom(Configuration& conf, const SampleOrder& samples, const Dist
         const Configuration::Totals placed = conf.totals(m);
         const double slack = Configuration::Slack(m + 1, placed.magnitude + (2.0 * m + 1) * conf.largest());
         for (long long tr = 0; tr < tries; ++tr) {
-            if ((tr & 63) == 0) feedback.yield();
+            if ((tr & 63) == 0) {
+                feedback.yield();
+                // The window closed: the run asks the feedback again.
+                if (feedback.stopRequested()) return best;
+            }
             for (int k = 0; k < dims; ++k) draw[static_cast<std::size_t>(k)] = -range + 2 * range * uniform();
             if (placed.rejected > 0) continue;
             double sum = 0;
@@ -528,6 +534,8 @@ void MoveLocally(Configuration& conf, const DistToSpaceSettings& s, double w, do
             for (int q = 0; q < dims; ++q)
                 for (int o = -1; o <= 1; ++o) {
                     feedback.yield();
+                    // The window closed: the run asks the feedback again.
+                    if (feedback.stopRequested()) return;
                     std::copy(conf.at(p), conf.at(p) + dims, cand.begin());
                     cand[static_cast<std::size_t>(q)] += o * w;
                     if (otherRejected > 0) continue;
@@ -602,6 +610,8 @@ void WriteLikelihoodMap(TextWriter& map, Configuration& conf, const SampleOrder&
     std::vector<double> c(static_cast<std::size_t>(dims));
     for (int p = 0; p < n; ++p) {
         feedback.yield();
+        // The window closed: the run asks the feedback again.
+        if (feedback.stopRequested()) return;
         const bool othersRejected = all.rejected - all.ownRejected[static_cast<std::size_t>(p)] > 0;
         const double others = all.sum - all.own[static_cast<std::size_t>(p)];
         const std::string name = FieldText(samples.name(p));
@@ -649,8 +659,12 @@ DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& un
     }
     const int n = tab.n, j = tab.j, dims = s.dims;
 
+    // A stop the feedback asks for (the window closed) ends the run after the
+    // step in work, without a message and without the two files.
+    if (feedback.stopRequested()) return fail({});
     feedback("欠損値を補う");
     CompleteRows(tab, feedback);
+    if (feedback.stopRequested()) return fail({});
     list.push_back("データ数: " + NumberText(static_cast<double>(read.records)));
     list.push_back("種　数：" + NumberText(n));
     list.push_back("欠損組合数：" + NumberText(static_cast<double>(read.missing)));
@@ -660,6 +674,7 @@ DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& un
 
     feedback("距離の揺らぎの評価");
     const SampleOrder samples = OrderByAmbiguity(tab, feedback);
+    if (feedback.stopRequested()) return fail({});
     list.push_back("種の位置のあやふや度（標準偏差の平均）");
     for (int p = 0; p < n; ++p) list.push_back(samples.name(p) + "　" + NumberText(samples.spread(p)));
     list.push_back("");
@@ -670,10 +685,12 @@ DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& un
     list.push_back("乱数による暫定的な空間座標の探索");
     Configuration conf(tab, samples.order, dims, directed);
     double best = PlaceAtRandom(conf, samples, s, tab.range, uniform, list, feedback);
+    if (feedback.stopRequested()) return fail({});
     list.push_back("尤度 " + NumberText(best));
     list.push_back("");
     list.push_back("座標のローカルな最適化");
     MoveLocally(conf, s, tab.w, best, list, feedback);
+    if (feedback.stopRequested()) return fail({});
     for (int p = 0; p < n; ++p) list.push_back(CoordinatesLine(samples.name(p), conf, p));
     list.push_back("尤度 " + NumberText(best));
 
@@ -684,6 +701,7 @@ DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& un
     if (!map.open(s.mapFile)) return fail(CannotWriteMessage(s.mapFile));
     WriteSampleVector(vec, conf, samples, s);
     WriteLikelihoodMap(map, conf, samples, s, tab.range, feedback);
+    if (feedback.stopRequested()) return fail({});
     // Both files replaced or neither.
     TextWriter* both[] = {&vec, &map};
     if (!CommitAll(both)) return fail(CannotWriteMessage(vec.failed() ? s.vectorFile : s.mapFile));

@@ -58,7 +58,8 @@ struct DistToSpaceResult : RunStatus {
 // The run: reads the table, places the samples with numbers from `uniform`
 // and writes the vector file and the likelihood map. Feedback: channel 0
 // the progress (Label11), channel 1 the gain of a pass (Label25). Every
-// refusal comes before a file is written.
+// refusal comes before a file is written; a stop the feedback asks for (the
+// window closed) ends the run without a message and without the files.
 DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& uniform, const Feedback& feedback);
 
 }  // namespace tv

@@ -367,16 +367,17 @@ private:
 
 // ParallelOrdered whose ordered step may throw (the program ending during a
 // yield): the throw ends the loop and goes on from here once the threads are
-// joined. False after a stop.
+// joined. False after a stop: a throw, or the feedback asking to stop (the
+// window closed) after an ordered step.
 template <class Work, class Then>
-bool OrderedSteps(int from, int to, unsigned threads, Work work, Then then, int ahead) {
+bool OrderedSteps(int from, int to, unsigned threads, Work work, Then then, int ahead, const Feedback& feedback) {
     Deferred deferred;
     const bool done = ParallelOrdered(
         from, to, threads, work,
         [&](int item) {
             return deferred.run([&] {
                 then(item);
-                return true;
+                return !feedback.stopRequested();
             });
         },
         ahead);
@@ -446,6 +447,11 @@ bool LayOutPairs(OccurrenceWork& w, std::string& message) {
                 if (row < 0) row = rows++;
             }
         w.feedback.yield();
+        // The window closed: the run ends without a message.
+        if (w.feedback.stopRequested()) {
+            message.clear();
+            return false;
+        }
     }
     const double tableBytes = static_cast<double>(rows) * (8.0 * kDistanceClasses + 4) + 4.0 * static_cast<double>(sp2);
     if (w.s.memoryLimit > 0 ? tableBytes > w.s.memoryLimit : !FitsInMemory(tableBytes)) {
@@ -579,7 +585,7 @@ bool WriteSiteFile(OccurrenceWork& w, std::string& message) {
                 for (int t = 0; t < kDistanceClasses; ++t) sum[t] += sl.logs[static_cast<std::size_t>(t)];
                 ++w.siteCount[static_cast<std::size_t>(row)];
             },
-            ahead);
+            ahead, feedback);
         if (!done) {
             message.clear();
             return false;
@@ -677,7 +683,7 @@ bool WritePairFile(const OccurrenceWork& w, std::vector<std::string>& list, std:
             for (std::string& l : row.list) list.push_back(std::move(l));
             w.feedback.yield();
         },
-        ahead);
+        ahead, w.feedback);
     if (!done) {
         message.clear();
         return false;
@@ -701,6 +707,9 @@ OccurrenceResult OccurrenceToDistanceRun(const OccurrenceSettings& s, const Feed
     CountTable& tab = w.tab;
     const std::string& input = s.inputPath.empty() ? s.input : s.inputPath;
     if (std::string m = ReadCountTable(input, tab, feedback); !m.empty()) return fail(m);
+    // A stop the feedback asks for (the window closed) ends the run without a
+    // message; the files of the steps still to come are not written.
+    if (feedback.stopRequested()) return fail({});
     for (const char* out : {kLogisticFile, kBySiteFile, kPairFile})
         if (SameFile(input, out)) return fail(OutputOverInputMessage(s.input));
     const long long n = static_cast<long long>(tab.species.size());
@@ -713,6 +722,7 @@ OccurrenceResult OccurrenceToDistanceRun(const OccurrenceSettings& s, const Feed
         const CategoryResult c = category(
             *name, ni, [values](int i) { return std::string_view((*values)[static_cast<std::size_t>(i - 1)]); }, *out,
             1000, feedback, "");
+        if (feedback.stopRequested()) return fail({});
         if (!c) {
             res.tooManyCategories = c.tooMany;
             return fail(c.message);

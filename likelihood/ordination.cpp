@@ -96,6 +96,11 @@ public:
     void line(const std::string& l) {
         if (ok_) w_.writeLine(l);
     }
+    // The run was stopped by the window's close: the file stays as it was.
+    void drop() {
+        if (ok_) w_.abandon();
+        ok_ = false;
+    }
 
 private:
     TextWriter w_;
@@ -242,6 +247,11 @@ bool CompareWithinGroups(const RecordItems& rec, const Categories& groups, const
             if (lines >= nextYield) {
                 feedback.yield();
                 nextYield = lines + (1 << 16);
+                // The window closed: the caller asks the feedback again.
+                if (feedback.stopRequested()) {
+                    work.finish();
+                    return wroteWork;
+                }
             }
         }
     }
@@ -264,6 +274,8 @@ bool LogLinkSteps(const KeptItems& kept, const std::vector<double>& N, RunLog& l
                                                                                                << (b % 64);
     for (int h = 0; h < k; ++h) {
         feedback(NumberText(h + 1) + "連結性");
+        // The window closed: the caller asks the feedback again.
+        if (feedback.stopRequested()) return true;
         const int steps = LinkSteps(adj, k, h);
         if (steps >= 1000) return false;
         log.line(kept.name(h) + NumberPrint(steps));
@@ -320,6 +332,8 @@ std::vector<double> PrincipalVector(const std::vector<std::vector<std::pair<int,
     double d = 0;
     for (long long it = 1; it <= 1000000; ++it) {
         feedback.yield();
+        // The window closed: the caller asks the feedback again.
+        if (feedback.stopRequested()) return x;
         if (it % 100 == 0) {
             feedback(NumberText(static_cast<double>(it / 100)) + "固有ベクトル");
             feedback.on(1, NumberText(Int(d * 1000000) / 1000000));
@@ -378,6 +392,14 @@ ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSetting
                         "番目のデータ）");
     }
 
+    // A stop the feedback asks for (the window closed): no log and no list.
+    bool wroteWork = false;
+    const auto stopped = [&] {
+        log.drop();
+        if (wroteWork) RemoveFile(kComparisonWork);
+        res.list.clear();
+        return fail({});
+    };
     // Groups and items in order of first appearance.
     const int nrec = static_cast<int>(std::min<long long>(objn, 0x7fffffff));
     Categories groups, items;
@@ -385,6 +407,7 @@ ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSetting
         const int c = col;
         const CategoryResult cr = category(
             "$", nrec, [&t, c](int r) { return std::string_view(t.at(r, c)); }, *out, nrec, feedback);
+        if (feedback.stopRequested()) return stopped();
         if (!cr) return fail(cr.message);
     }
     const int G = groups.categnum, n = items.categnum;
@@ -415,7 +438,8 @@ ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSetting
     std::vector<int>().swap(cnt);
 
     std::vector<double> S(static_cast<std::size_t>(n) * n, 0.0), N(static_cast<std::size_t>(n) * n, 0.0);
-    const bool wroteWork = CompareWithinGroups(rec, groups, items, S, N, feedback);
+    wroteWork = CompareWithinGroups(rec, groups, items, S, N, feedback);
+    if (feedback.stopRequested()) return stopped();
 
     // Exclusion of items found in few groups.
     if (s.exclude) {
@@ -430,7 +454,9 @@ ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSetting
     const KeptItems keptItems{items, kept, n};
     const int k = keptItems.size();
 
-    if (!LogLinkSteps(keptItems, N, log, feedback)) {
+    const bool linked = LogLinkSteps(keptItems, N, log, feedback);
+    if (feedback.stopRequested()) return stopped();
+    if (!linked) {
         res.title = "  ";
         return fail("調査グループ間に共通種がありません");
     }
@@ -444,6 +470,7 @@ ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSetting
     std::vector<double>().swap(S);
     std::vector<double>().swap(N);
     const std::vector<double> x = PrincipalVector(rows, feedback);
+    if (feedback.stopRequested()) return stopped();
 
     // Ranking, the larger first, the earlier of equal values first.
     res.list.push_back(" ");

@@ -67,8 +67,10 @@ struct ComparisonResult : RunStatus {
 // The run over a table that has been read: the log file is written (and
 // kept with what it holds when the run stops), "temp5.tmp" holds every
 // comparison until the run ends. An empty name box ends it at once with an
-// empty log and no message. Feedback: channel 0 the progress (Label11),
-// channel 1 the convergence of the eigenvector (Label14).
+// empty log and no message. A stop the feedback asks for (the window closed)
+// ends it without a message, the log file as it was and no list. Feedback:
+// channel 0 the progress (Label11), channel 1 the convergence of the
+// eigenvector (Label14).
 ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSettings& s, const Feedback& feedback);
 
 }  // namespace tv

@@ -145,6 +145,8 @@ RunStatus BootstrapPercentiles(const GroupLines& a, const GroupLines& b, const B
     };
     for (std::size_t l = 0; l < RR; ++l) {
         texts.count(static_cast<long long>(l) + 1, R);
+        // The window closed: nothing is logged.
+        if (progress.stopRequested()) return RunStatus::Stop({});
         for (std::size_t c = 0; c < L; ++c) {
             const double pa = resample(a[c]);
             const double pb = resample(b[c]);
@@ -162,6 +164,7 @@ RunStatus BootstrapPercentiles(const GroupLines& a, const GroupLines& b, const B
         texts.restart();
         for (std::size_t l = 0; l < RR; ++l) {
             texts.count(static_cast<long long>(l) + 1, R);
+            if (progress.stopRequested()) return RunStatus::Stop({});
             set(3, 0)[l] = set(0, 0)[l];
             set(4, 0)[l] = set(1, 0)[l];
             set(5, 0)[l] = set(0, 0)[l] - set(1, 0)[l];
@@ -186,6 +189,7 @@ RunStatus BootstrapPercentiles(const GroupLines& a, const GroupLines& b, const B
             std::stable_sort(set(kind, m).begin(), set(kind, m).end(), std::greater<double>());
             texts.restart();
             texts.count(R, R);
+            if (progress.stopRequested()) return RunStatus::Stop({});
         }
 
     const std::string percent = " " + PlainText((1 - r) * 100);

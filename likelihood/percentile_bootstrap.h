@@ -49,7 +49,9 @@ RunStatus ReadBootstrapBoxes(const std::string& repetitions, const std::string& 
 // .25, .025 ("null" at a position 0), numbers in the plain text form.
 // Progress: channel 0 the stage, channel 1 the per-mille count times 10.
 // Refused: a run too large for memory; a difference of percentiles or a
-// running sum beyond the doubles, before anything is logged.
+// running sum beyond the doubles, before anything is logged. A stop the
+// feedback asks for (the window closed) ends the repetitions without a
+// message, nothing logged.
 RunStatus BootstrapPercentiles(const GroupLines& a, const GroupLines& b, const BootstrapSettings& s,
                                UniformSource& uniform, std::vector<std::string>& log, const Feedback& progress);
 

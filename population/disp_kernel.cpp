@@ -78,6 +78,8 @@ KernelFit FitKernel(const KernelTraps& t, UniformSource& uniform, const Feedback
         const double u2 = uniform();
         std::vector<double> x = {-u1, u2 - .5};
         DfpResult r = MinimizeDFP(x, 10000, objective, progress);
+        // The window closed: the caller asks the feedback again.
+        if (r.stopped || progress.stopRequested()) return best;
         if (-r.f > best.loglik) {
             best.loglik = -r.f;
             best.a = x[0];
@@ -127,6 +129,11 @@ DispKernelResult DispKernelRun(const VectorData& d, const DispKernelSettings& s,
         } else {
             const std::string shown = "繰返：" + NumberText(r) + " /" + NumberText(s.resampling.repetitions) + "  ";
             const KernelFit best = FitKernel(KernelTrapsOf(data.model), uniform, progress, shown);
+            // The window closed during the fit: the repetition in work is dropped.
+            if (progress.stopRequested()) {
+                out.ok = false;
+                return out;
+            }
             if (split) {
                 test = -1e300;
                 if (best.status != 2) {

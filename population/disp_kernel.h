@@ -43,7 +43,8 @@ struct KernelFit {
 
 // The best of ten fits from a = -u1, b = u2 - .5 (two draws each), with the
 // cap of 10000 iterations; the earlier start stays on equal likelihoods.
-// Feedback: `shown` followed by "初期値 s" before each start.
+// Feedback: `shown` followed by "初期値 s" before each start; a stop it asks
+// for ends the fits there (the caller asks the feedback again).
 KernelFit FitKernel(const KernelTraps& t, UniformSource& uniform, const Feedback& progress = {},
                     const std::string& shown = {});
 
@@ -68,8 +69,9 @@ using KernelLogSink = std::function<void(const std::string&)>;
 // `log` as soon as it is made (the header once the checks have passed, a row
 // once its repetition is fitted), or into the result's lines without one.
 // Feedback: "繰返： r / R  初期値 s" before each start; the group count on
-// channel 1. A stop asked for ends the run after the repetition in work,
-// with an empty message and the lines made so far.
+// channel 1. A stop asked for ends the run at the next start or within the
+// minimiser (every 100 iterations), the repetition in work dropped, with an
+// empty message and the lines made so far.
 DispKernelResult DispKernelRun(const VectorData& d, const DispKernelSettings& s, UniformSource& uniform,
                                const Feedback& progress = {}, const KernelLogSink& log = {});
 

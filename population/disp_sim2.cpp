@@ -235,8 +235,10 @@ void DispSim2::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     List1.clear();
-    Text4.setText("");
-    if (Text11.text().empty()) return;
+    if (Text11.text().empty()) {
+        Text4.setText("");
+        return;
+    }
     (Text10.text().empty() ? Option5 : Option6).setValue(true);
     inputs_.reset();
     WorkFileReadLock lock;
@@ -253,6 +255,8 @@ void DispSim2::Command1_Click() {
     if (ShowIfStopped(ReadHabitat(lock, o, in->habitat))) return;
     const VectorData& first = *in->habitat.first;
     for (int k = 1; k <= first.valn(); ++k) List1.addItem(first.valname(k));
+    // The initial-state variable stays when the file read has it.
+    if (List1.find(Text4.text()) < 0) Text4.setText("");
     // A matrix that cannot be read is told and not held; the habitat stays.
     auto matrix = [&](const TextBox& name, const FileListTrio& slot, double fill,
                       std::shared_ptr<const SquareTable>& out) {

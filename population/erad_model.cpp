@@ -52,7 +52,7 @@ double OccupancyModel::colonisation(double d) const {
     return x / (1 + x);
 }
 
-void OccupancyModel::simulate(std::vector<int>& hbt0, std::vector<int>& hbt1, long long iteration, long long generation,
+bool OccupancyModel::simulate(std::vector<int>& hbt0, std::vector<int>& hbt1, long long iteration, long long generation,
                               double& occpatch, UniformSource& uniform, const Feedback& feedback) const {
     const std::size_t n = Z(n_);
     const std::vector<int> start = hbt0;
@@ -61,6 +61,10 @@ void OccupancyModel::simulate(std::vector<int>& hbt0, std::vector<int>& hbt1, lo
         hbt0 = start;
         for (long long g = 1; g <= generation; ++g) {
             feedback.yield();
+            if (feedback.stopRequested()) {
+                std::fill(hbt1.begin(), hbt1.end(), 0);
+                return false;
+            }
             for (std::size_t k = 0; k < n; ++k) {
                 if (hbt0[k] == 1) {
                     const double e = e_[k];
@@ -92,6 +96,7 @@ void OccupancyModel::simulate(std::vector<int>& hbt0, std::vector<int>& hbt1, lo
         sum += static_cast<double>(std::count(hbt0.begin(), hbt0.end(), 1));
     }
     occpatch = iteration > 0 ? sum / static_cast<double>(iteration) : 0;
+    return true;
 }
 
 // ------------------------------------------------------------ grouping
@@ -237,7 +242,11 @@ PopulationGrouping GroupPopulations(const SquareTable& d, const std::vector<char
                     from[Z(v)] = u;
                 }
             }
-            if (step % 256 == 0) feedback.yield();
+            if (step % 256 == 0) {
+                feedback.yield();
+                // The caller asks the feedback again and drops what is made.
+                if (feedback.stopRequested()) return {};
+            }
         }
         std::sort(tree.begin(), tree.end(), [](const Edge& x, const Edge& y) { return x.w < y.w; });
     }
@@ -361,9 +370,14 @@ PatternSearchResult SearchPatterns(const OccupancyModel& model, const std::vecto
         for (int p : members[Z(g - 1)]) population[Z(p)] = g;
         size[Z(g)] = static_cast<long long>(members[Z(g - 1)].size());
     }
+    auto stopped = [&out] {
+        out.ok = false;
+        out.message.clear();
+        return std::move(out);
+    };
     std::vector<int> hbt0(n, 0), hbt1(n, 0);
     for (std::size_t p = 0; p < n; ++p) hbt0[p] = population[p] > 0 ? 1 : 0;
-    model.simulate(hbt0, hbt1, iteration, generation, out.baseline, uniform, feedback);
+    if (!model.simulate(hbt0, hbt1, iteration, generation, out.baseline, uniform, feedback)) return stopped();
     const double B = out.baseline;
 
     TextWriter file;
@@ -384,7 +398,9 @@ PatternSearchResult SearchPatterns(const OccupancyModel& model, const std::vecto
             if ((P >> (g - 1)) & 1) E += size[Z(g)];
         for (std::size_t p = 0; p < n; ++p) hbt0[p] = population[p] > 0 && !((P >> (population[p] - 1)) & 1) ? 1 : 0;
         double F = 0;
-        model.simulate(hbt0, hbt1, iteration, generation, F, uniform, feedback);
+        // The pattern file stays as it was: the writer is dropped uncommitted.
+        if (feedback.stopRequested() || !model.simulate(hbt0, hbt1, iteration, generation, F, uniform, feedback))
+            return stopped();
 
         line.clear();
         AppendNumberPrint(line, F);

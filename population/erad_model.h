@@ -36,8 +36,10 @@ public:
     // an empty patch draws r once and is colonised when r <= p(d) and p(d) > 0,
     // d the distance to its nearest occupied patch (p = 0 with none, p = 1
     // where exp(a d + b) overflows). hbt0 ends as the last repetition left
-    // it; hbt1 is scratch, all 0 in and out. Yields once per generation.
-    void simulate(std::vector<int>& hbt0, std::vector<int>& hbt1, long long iteration, long long generation,
+    // it; hbt1 is scratch, all 0 in and out. Yields once per generation and
+    // returns false, hbt0 and occpatch left unfinished, once the feedback
+    // asks to stop.
+    bool simulate(std::vector<int>& hbt0, std::vector<int>& hbt1, long long iteration, long long generation,
                   double& occpatch, UniformSource& uniform, const Feedback& feedback) const;
 
 private:
@@ -77,7 +79,8 @@ struct PopulationGrouping {
 // `everyStep`); when no merge reaches it, the groups after the last merge,
 // recorded with `cut`. With `everyStep` the start (distance 0) and the
 // grouping after every merge are recorded instead. Built from a minimum
-// spanning tree in O(n²). Progress "クラスター分析" + percent + "%".
+// spanning tree in O(n²). Progress "クラスター分析" + percent + "%"; a stop
+// asked meanwhile gives an empty grouping.
 PopulationGrouping GroupPopulations(const SquareTable& d, const std::vector<char>& occupied, double cut, bool everyStep,
                                     const Feedback& feedback);
 
@@ -104,7 +107,8 @@ struct PatternSearchResult : RunStatus {
 // as it comes: score (B - F) / E for E > 0, kept among the `keep` best when
 // it beats a kept score strictly. Stops before the file is opened when G
 // exceeds kMaxPopulations, and when the file cannot be written. Progress
-// "探索" + percent + "%" per pattern.
+// "探索" + percent + "%" per pattern; a stop asked meanwhile ends the search
+// without a message, the pattern file as it was.
 PatternSearchResult SearchPatterns(const OccupancyModel& model, const std::vector<std::vector<int>>& members,
                                    long long keep, long long iteration, long long generation,
                                    const std::string& patternPath, UniformSource& uniform, const Feedback& feedback);

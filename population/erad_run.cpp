@@ -89,9 +89,10 @@ VectorData Extended(const VectorData& second, const std::vector<Column>& columns
 RunStatus EradPrepare(EradSettings& s, const Habitat& habitat, EradPlan& plan) {
     plan = EradPlan{};
     // Empty boxes.
-    if (s.a.empty() || s.b.empty()) return RunStatus::Stop("");
+    if (s.a.empty()) return RunStatus::Stop(kEmptyParameterMessageA);
+    if (s.b.empty()) return RunStatus::Stop(kEmptyParameterMessageB);
     if (s.keep.empty()) s.keep = "3";
-    if (s.initial.empty()) return RunStatus::Stop("");
+    if (s.initial.empty()) return RunStatus::Stop(kEmptyInitialMessage);
     if (s.repetitions.empty()) s.repetitions = "3";
     if (s.cut.empty()) s.cut = "0";
 
@@ -123,7 +124,8 @@ RunStatus EradPrepare(EradSettings& s, const Habitat& habitat, EradPlan& plan) {
         case ExtinctionMode::OwnPatch: plan.extinction.assign(n, 1 - OwnPatchStay(plan.b)); break;
         case ExtinctionMode::Fixed: {
             if (!StrictNumber(s.fixedExtinction, plan.fixedExtinction)) return RunStatus::Stop(NotNumber("指定"));
-            if (plan.fixedExtinction < 0 || plan.fixedExtinction > 1) return RunStatus::Stop("");
+            if (plan.fixedExtinction < 0 || plan.fixedExtinction > 1)
+                return RunStatus::Stop(kFixedExtinctionRangeMessage);
             plan.extinction.assign(n, plan.fixedExtinction);
             break;
         }
@@ -182,6 +184,7 @@ EradOutcome EradRun(const EradSettings& s, const EradPlan& plan, const Habitat& 
 
     // Populations.
     const PopulationGrouping grouping = GroupPopulations(d, plan.occupied, plan.cut, s.everyStep, feedback);
+    if (feedback.stopRequested()) return stop({});
     std::vector<std::string> texts(Z(n));
     for (int j = 0; j < n; ++j) texts[Z(j)] = NumberText(grouping.population[Z(j)]);
     Categories classes;
@@ -189,6 +192,7 @@ EradOutcome EradRun(const EradSettings& s, const EradPlan& plan, const Habitat& 
             "dummy&", n, [&](int j) { return std::string_view(texts[Z(j - 1)]); }, classes, n, feedback);
         !r)
         return stop(r.message);
+    if (feedback.stopRequested()) return stop({});
     l.push_back("");
     l.push_back("個体群グループ化距離：" + s.cut);
     l.push_back("個体群グループ数：" + NumberText(classes.categnum));

@@ -40,13 +40,20 @@ struct EradPlan {
     std::vector<double> extinction;  // per patch, 0-based
 };
 
+// What an empty box is told (a fixed extinction out of range:
+// kFixedExtinctionRangeMessage, population/habitat.h).
+inline constexpr const char* kEmptyParameterMessageA = "ロジスティック関数のパラメータ「ａ」を入れてください";
+inline constexpr const char* kEmptyParameterMessageB = "ロジスティック関数のパラメータ「ｂ」を入れてください";
+inline constexpr const char* kEmptyInitialMessage =
+    "在・不在の初期状態を与える変数を指定してください（変数リストで選んで「↓初期状態変数」を押します）";
+
 // The checks of a run in order, before anything is shown or written: an
-// empty parameter or initial-state box ends the run silently; empty K and
-// repetition boxes become "3" and an empty grouping distance "0" (the window
-// shows these texts again). Each box must hold a number, the repetitions and
-// K must be at least 1, the initial-state and extinction variables must be
-// attributes of the first data set with numbers in every figure; a fixed
-// extinction outside [0, 1] ends the run silently.
+// empty parameter or initial-state box ends the run with a message naming
+// the box; empty K and repetition boxes become "3" and an empty grouping
+// distance "0" (the window shows these texts again). Each box must hold a
+// number, the repetitions and K must be at least 1, the initial-state and
+// extinction variables must be attributes of the first data set with
+// numbers in every figure; a fixed extinction outside [0, 1] is refused.
 RunStatus EradPrepare(EradSettings& s, const Habitat& habitat, EradPlan& plan);
 
 struct EradOutcome : RunStatus {
@@ -58,7 +65,9 @@ struct EradOutcome : RunStatus {
 
 // The run: distances, grouping, classes, baseline, search and ranking.
 // Progress "距離計算", "クラスター分析", the texts of category and "探索",
-// each with a percent and "%".
+// each with a percent and "%". A stop the feedback asks for (the window
+// closed) ends the run at the next generation or row without a message and
+// without the extended data set.
 EradOutcome EradRun(const EradSettings& s, const EradPlan& plan, const Habitat& habitat, UniformSource& uniform,
                     const Feedback& feedback);
 

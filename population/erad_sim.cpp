@@ -147,7 +147,6 @@ void EradSim::Command1_Click() {
     if (!run) return;
     RunButtonScope busy(Command1, "読込中", "読込");
     List1.clear();
-    Text4.setText("");
     habitat_data_.reset();
     WorkFileReadLock lock;
     if (!lock.ok()) {
@@ -162,6 +161,8 @@ void EradSim::Command1_Click() {
     auto h = std::make_shared<Habitat>();
     if (ShowIfStopped(ReadHabitat(lock, o, *h), Label18)) return;
     for (int k = 1; k <= h->first->valn(); ++k) List1.addItem(h->first->valname(k));
+    // The initial-state variable stays when the file read has it.
+    if (List1.find(Text4.text()) < 0) Text4.setText("");
     habitat_data_ = std::move(h);
     read_path_ = o.path;
 }

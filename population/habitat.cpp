@@ -44,6 +44,7 @@ RunStatus HabitatDistances(const VectorData& first, const VectorData& second, Ta
     ProgressTicker ticker(feedback, prefix, "%", n);
     for (int r = 1; r <= n; ++r) {
         ticker.at(r);
+        if (feedback.stopRequested()) return RunStatus::Stop({});
         double* row = t.row(r);
         for (int c = 1; c <= n; ++c) {
             const PreparedFigure& f1 =

@@ -26,6 +26,9 @@ enum class ExtinctionMode {
     Variable,  // "絶滅確率は属性変数"
 };
 
+// The refusal of a fixed extinction probability ("指定") outside [0, 1].
+inline constexpr const char* kFixedExtinctionRangeMessage = "「指定」の絶滅確率は0から1までの数値にしてください";
+
 // The choice of the windows' option buttons for the last three modes; none
 // of them ticked is no extinction.
 inline ExtinctionMode ExtinctionModeOf(bool ownPatch, bool fixed, bool variable) {
@@ -88,7 +91,7 @@ std::string TableSizeMessage(int n, double extra = 0);
 // shows `prefix` + Int(r / n * 100) in number text + "%". Stops with
 // GeoFaultStop when a figure cannot be measured (the dump file of a vertical
 // run written), or with the size message when the table does not fit in
-// memory.
+// memory; without a message once the feedback asks to stop.
 RunStatus HabitatDistances(const VectorData& first, const VectorData& second, TableRows rows, SquareTable& t,
                            const Feedback& feedback, const std::string& prefix);
 

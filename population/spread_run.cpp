@@ -48,6 +48,10 @@ std::string ParameterFileMessage(const std::string& path, const std::string& wha
 
 }  // namespace
 
+std::string EmptyKernelParameterMessage(const std::string& box) {
+    return "移住カーネルのパラメータ「" + box + "」を入れてください";
+}
+
 RunStatus ReadParameterSets(const std::string& path, std::vector<SpreadParams>& sets) {
     sets.clear();
     NoteFileTaken(path);
@@ -96,17 +100,18 @@ RunStatus SpreadPrepare(SpreadSettings& s, const SpreadInputs& in, SpreadPlan& p
         if (RunStatus r = ReadParameterSets(s.parameterFile, plan.sets); !r) return r;
         plan.params = plan.sets.back();
     } else {
-        if (s.a.empty() || s.b.empty() || s.d.empty() || s.c.empty()) return RunStatus::Stop("");
         const std::pair<const std::string*, double*> boxes[] = {
             {&s.a, &plan.params.a}, {&s.b, &plan.params.b}, {&s.c, &plan.params.c}, {&s.d, &plan.params.d}};
         const char* names[] = {"ａ", "ｂ", "c", "d"};
+        for (int i = 0; i < 4; ++i)
+            if (boxes[i].first->empty()) return RunStatus::Stop(EmptyKernelParameterMessage(names[i]));
         for (int i = 0; i < 4; ++i)
             if (!StrictNumber(*boxes[i].first, *boxes[i].second)) return RunStatus::Stop(NotNumberMessage(names[i]));
     }
 
     // 3., 4. Steps, initial state, trials, interval.
     if (s.steps.empty()) s.steps = "10";
-    if (s.initial.empty()) return RunStatus::Stop("");
+    if (s.initial.empty()) return RunStatus::Stop(kEmptySpreadInitialMessage);
     if (s.trials.empty()) s.trials = "10";
     if (s.interval.empty()) s.interval = "1";
     double S = 0, T = 0, N = 0;
@@ -152,7 +157,7 @@ RunStatus SpreadPrepare(SpreadSettings& s, const SpreadInputs& in, SpreadPlan& p
         case ExtinctionMode::Fixed: {
             double e = 0;
             if (!StrictNumber(s.fixedExtinction, e)) return RunStatus::Stop(NotNumberMessage("指定"));
-            if (e < 0 || e > 1) return RunStatus::Stop("");
+            if (e < 0 || e > 1) return RunStatus::Stop(kFixedExtinctionRangeMessage);
             plan.patches.extinction.assign(n, e);
             break;
         }

@@ -66,12 +66,19 @@ struct SpreadPlan {
 // is not a number.
 RunStatus ReadParameterSets(const std::string& path, std::vector<SpreadParams>& sets);
 
+// What an empty parameter box ("ａ", "ｂ", "c", "d") or initial-state box is
+// told.
+std::string EmptyKernelParameterMessage(const std::string& box);
+inline constexpr const char* kEmptySpreadInitialMessage =
+    "在・不在の初期状態を与える変数を指定してください（変数リストで選んで「→」を押します）";
+
 // The checks of a run in order, before anything is shown: the estimation-data
 // mode sets the parameter, step, interval and trial texts to "1"; an empty
 // step text becomes "10", an empty trial text "10" and an empty interval "1"
-// (as far as the checks got; the window shows these texts again). A stop
-// without a message is the silent end of an empty parameter or initial-state
-// box or of a fixed extinction value outside [0, 1].
+// (as far as the checks got; the window shows these texts again). An empty
+// parameter or initial-state box and a fixed extinction value outside [0, 1]
+// are refused with a message (kFixedExtinctionRangeMessage,
+// population/habitat.h).
 RunStatus SpreadPrepare(SpreadSettings& s, const SpreadInputs& in, SpreadPlan& plan);
 
 // The header lines of the log.

@@ -1,6 +1,7 @@
 #include "shapes/measure_run.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "core/file_common.h"
 #include "core/geometry.h"
@@ -23,6 +24,12 @@ std::vector<std::string> MeasureNames(const MeasureChoice& c) {
     return n;
 }
 
+std::string NotAVectorFileMessage(const std::string& path, const std::string& name) {
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) == 0 && !ec) return "ファイルが空です：" + name;
+    return "ファイルのタイプがvectorではありません";
+}
+
 MeasureResult AddFigureMeasures(VectorData& d, const MeasureChoice& c, const std::string& missvalue,
                                 const Feedback& progress) {
     MeasureResult result;
@@ -36,6 +43,11 @@ MeasureResult AddFigureMeasures(VectorData& d, const MeasureChoice& c, const std
     ProgressTicker ticker(progress, "", "%");
     for (int j = 1; j <= d.objn(); ++j) {
         ticker.tick(Percent(j, d.objn()));
+        // The window closed: d stays as it was.
+        if (progress.stopRequested()) {
+            result.ok = false;
+            return result;
+        }
         const FigureView f = FigureOf(d, j);
         const bool areal = f.type == "polygon" || f.type == "area";
         const bool point = f.type == "point";

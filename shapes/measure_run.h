@@ -25,6 +25,13 @@ struct MeasureChoice {
 // The names of the new variables, in column order.
 std::vector<std::string> MeasureNames(const MeasureChoice& c);
 
+// What a run without a ticked measure is told.
+inline constexpr const char* kNoMeasureMessage =
+    "計算する幾何特性を選んでください（面積，周囲長などにチェックを入れます）";
+// What a run on a file that is not a vector file is told: an empty file
+// (no byte) as such, any other by its type.
+std::string NotAVectorFileMessage(const std::string& path, const std::string& name);
+
 struct MeasureResult {
     bool ok = true;
     // Why the run stopped, for the window to show.
@@ -33,7 +40,8 @@ struct MeasureResult {
 
 // Appends the new variables after the attributes of d (missing where a
 // measure does not apply) and fills them, figure by figure, progress " n%".
-// A figure the inside test cannot judge stops the run with d unchanged.
+// A figure the inside test cannot judge stops the run with d unchanged, as
+// does a stop the feedback asks for (the window closed), without a message.
 MeasureResult AddFigureMeasures(VectorData& d, const MeasureChoice& c, const std::string& missvalue,
                                 const Feedback& progress);
 

@@ -88,18 +88,25 @@ void Zukeikika::Command4_Click() {
     if (!run) return;
     RunButtonScope busy(Command4, "実行中", "実行");
     RunLabel status(Label18);
+    // A run that has nothing to measure says why and leaves the file alone.
+    const MeasureChoice c = choice();
+    if (MeasureNames(c).empty()) {
+        WarningBox(kNoMeasureMessage);
+        return;
+    }
     const std::string folder = Dir2.path(), name = Text11.text(), path = JoinPath(folder, name);
     std::string first;
     if (!ReadFirstField(path, first)) {
         WarningBox(CannotOpenMessage(name));
         return;
     }
-    // Only vector files have figures to measure; anything else is left alone.
-    if (first != "vector") return;
+    // Only vector files have figures to measure.
+    if (first != "vector") {
+        WarningBox(NotAVectorFileMessage(path, name));
+        return;
+    }
     VectorData d;
     if (!ReadButton(d, SlotLoadRequest(trio2_, Label18, "temp2.tmp", &Check100, missvalue))) return;
-    const MeasureChoice c = choice();
-    if (MeasureNames(c).empty()) return;
     MeasureResult r = AddFigureMeasures(d, c, missvalue, LabelFeedback(Label18));
     if (!r.ok) {
         if (!r.message.empty()) WarningBox(r.message);

@@ -402,6 +402,8 @@ FigureAggregationResult AggregateAroundFigures(const SpatialSet& source, const V
                 }
                 counter += 1;
                 progress(NumberText(Int(counter / total * 10000) / 100) + "%");
+                // The window closed: nothing to write, nothing to tell.
+                if (progress.stopRequested()) return FigureAggregationResult{};
             }
         }
     }

@@ -43,7 +43,8 @@ struct FigureAggregationResult {
     VectorData output;
 };
 
-// Neither data set is changed. Feedback: the share of region figures done
+// Neither data set is changed; a stop the feedback asks for (the window
+// closed) ends the run without a message. Feedback: the share of region figures done
 // over variables and groups, with up to two decimals (" 12.34%").
 FigureAggregationResult AggregateAroundFigures(const SpatialSet& source, const VectorData& region,
                                                const FigureAggregationSettings& settings, const Feedback& progress);

@@ -604,6 +604,8 @@ PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const Ras
         const int pct = static_cast<int>(Int(counter / (total * static_cast<double>(plan.size())) * 100));
         if (pct != lastPct) progress(NumberText(pct) + "%");
         lastPct = pct;
+        // The window closed: nothing to write, nothing to tell.
+        if (progress.stopRequested()) return PixelAggregationResult{};
     }
     r.ok = true;
     return r;

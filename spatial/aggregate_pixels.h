@@ -30,7 +30,8 @@ struct PixelAggregationResult {
     RasterData output;    // the region raster as read plus the new variables
 };
 
-// Neither data set is changed. Feedback " n%" over pixels and variables.
+// Neither data set is changed. Feedback " n%" over pixels and variables; a
+// stop it asks for (the window closed) ends the run without a message.
 PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const RasterData& region,
                                              const PixelAggregationSettings& settings, const Feedback& progress);
 

@@ -101,6 +101,8 @@ GeoFault SteppingStones::build(const VectorData& combined, const Feedback& progr
         const int pct = Percent(step + 1, n);
         if (pct != lastPct) progress(NumberText(pct) + "%");
         lastPct = pct;
+        // The window closed: the caller asks the feedback again.
+        if (progress.stopRequested()) return GeoFault::None;
         if (next < 0) break;
     }
     return GeoFault::None;
@@ -162,6 +164,7 @@ FigureDistanceResult FigureDistances(const VectorData& target, const VectorData&
             r.message = GeoFaultStop(f).message;
             return r;
         }
+        if (progress.stopRequested()) return r;
     }
 
     // The output: the store's attributes, the new variables, its structure names.
@@ -306,6 +309,8 @@ FigureDistanceResult FigureDistances(const VectorData& target, const VectorData&
             const int pct = Percent(sj, sn);
             if (pct != lastPct) progress(NumberText(pct) + "%");
             lastPct = pct;
+            // The window closed: nothing to write, nothing to tell.
+            if (progress.stopRequested()) return FigureDistanceResult{};
         }
     }
     r.ok = true;

@@ -36,7 +36,8 @@ struct FigureDistanceResult {
     VectorData output;    // the store file as read plus the new variables
 };
 
-// Neither data set is changed. Feedback " n%" while measuring.
+// Neither data set is changed. Feedback " n%" while measuring; a stop it asks
+// for (the window closed) ends the run without a message.
 FigureDistanceResult FigureDistances(const VectorData& target, const VectorData& store, const FigureDistanceSettings& s,
                                      const Feedback& progress);
 

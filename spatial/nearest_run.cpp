@@ -94,10 +94,12 @@ GeoFault FindNearestSets(const SpatialSet& attributes, const VectorData& receivi
     const int objn = receiving.objn();
     std::vector<int> set;
     int lastPct = -1;
+    // False once the feedback asks to stop (the window closed).
     auto tick = [&](int j) {
         const int pct = Percent(j, objn);
         if (pct != lastPct) progress(NumberText(pct) + "%");
         lastPct = pct;
+        return !progress.stopRequested();
     };
     if (attributes.raster) {
         for (int j = 1; j <= objn; ++j) {
@@ -105,7 +107,7 @@ GeoFault FindNearestSets(const SpatialSet& attributes, const VectorData& receivi
             if (GeoFault f = RasterNearest(*attributes.raster, receiving, j, set); Failed(f)) return f;
             out.items.insert(out.items.end(), set.begin(), set.end());
             out.start.push_back(out.items.size());
-            tick(j);
+            if (!tick(j)) return GeoFault::None;
         }
         return GeoFault::None;
     }
@@ -178,7 +180,7 @@ GeoFault FindNearestSets(const SpatialSet& attributes, const VectorData& receivi
         std::sort(set.begin(), set.end());
         out.items.insert(out.items.end(), set.begin(), set.end());
         out.start.push_back(out.items.size());
-        tick(j);
+        if (!tick(j)) return GeoFault::None;
     }
     return GeoFault::None;
 }
@@ -217,6 +219,8 @@ NearestResult NearestAttributes(const SpatialSet& attributes, const VectorData& 
         r.message = GeoFaultStop(f).message;
         return r;
     }
+    // The window closed: nothing to write, nothing to tell.
+    if (progress.stopRequested()) return r;
     const int objn = receiving.objn();
     auto setOf = [&](int j) {
         return std::span<const int>(

@@ -36,9 +36,12 @@ struct NearestSets {
     std::vector<std::size_t> start;
     std::vector<int> items;
 };
+// A stop the feedback asks for (the window closed) ends the search early; the
+// caller asks the feedback again.
 GeoFault FindNearestSets(const SpatialSet& attributes, const VectorData& receiving, NearestSets& out,
                          const Feedback& progress);
 
+// A stop the feedback asks for ends the run without a message.
 NearestResult NearestAttributes(const SpatialSet& attributes, const VectorData& receiving, const NearestSettings& s,
                                 const Feedback& progress);
 

@@ -84,6 +84,8 @@ PointValuesResult PointValues(const SpatialSet& source, const VectorData& points
         const int pct = Percent(j, points.objn());
         if (pct != lastPct) progress(NumberText(pct) + " %");
         lastPct = pct;
+        // The window closed: nothing to write, nothing to tell.
+        if (progress.stopRequested()) return PointValuesResult{};
         if (points.objtype(j) != "point" || points.noden(j) < 1 || points.Polygonnode(j, 1) < 1) continue;
         const double x = points.nodex(j, 1, 1), y = points.nodey(j, 1, 1);
         std::string rec = miss;

@@ -27,7 +27,8 @@ struct PointValuesResult {
 };
 
 // A point lies in a polygon or area when areahit finds it inside (a point on
-// an outer ring counts, one on a hole's ring does not).
+// an outer ring counts, one on a hole's ring does not). A stop the feedback
+// asks for (the window closed) ends the run without a message.
 PointValuesResult PointValues(const SpatialSet& source, const VectorData& points, const PointValuesSettings& s,
                               const Feedback& progress);
 

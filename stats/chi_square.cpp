@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/numform.h"
+#include "core/progress_ticker.h"
 #include "core/variables.h"
 
 namespace tv {
@@ -140,13 +141,11 @@ std::string ChiSquareRun(const VectorData& d, const ChiSquareSettings& settings,
     std::vector<double> X(static_cast<std::size_t>(N));
     std::vector<std::int64_t> S(static_cast<std::size_t>(K));
     std::vector<double> counts(static_cast<std::size_t>(K));
-    int shown = -1;
+    ProgressTicker ticker(progress, "", " %", N);
     for (int t = 1; t <= N; ++t) {
-        int pct = Percent(t, N);
-        if (pct != shown && progress) {
-            shown = pct;
-            progress(NumberText(pct) + " %");
-        }
+        ticker.at(t);
+        // The window closed: nothing is logged.
+        if (progress.stopRequested()) return "";
         std::fill(S.begin(), S.end(), 0);
         for (long long i = 0; i < n; ++i) {
             // The first category whose cumulative share is not below r.

@@ -27,7 +27,9 @@ std::string ChiSquareTrials(const std::string& text, int& trials, bool& raised);
 
 // The checks and the test. On success the 19 log lines are appended and the
 // result is ""; otherwise the message of the refusal and nothing is logged.
-// Everything the run needs is taken from d before its first yield.
+// Everything the run needs is taken from d before its first yield. A stop the
+// feedback asks for (the window closed) ends the trials with "" and nothing
+// logged.
 std::string ChiSquareRun(const VectorData& d, const ChiSquareSettings& settings, std::vector<std::string>& log,
                          UniformSource& uniform, const Feedback& progress = {});
 

@@ -121,10 +121,12 @@ void ChiSquare::Command4_Click() {
     s.fileName = Text7.text();
     std::vector<std::string> lines;
     UniformSource uniform;
-    if (m = ChiSquareRun(data_, s, lines, uniform, LabelFeedback(Label11)); !m.empty()) {
+    const Feedback feedback = LabelFeedback(Label11);
+    if (m = ChiSquareRun(data_, s, lines, uniform, feedback); !m.empty()) {
         WarningBox(m);
         return;
     }
+    if (feedback.stopRequested()) return;
     AppendLog(List3, lines);
     status.end();
 }

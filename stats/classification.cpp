@@ -112,6 +112,7 @@ std::string ClassifyFigures(VectorData& d, const ClassificationSettings& setting
             }
             for (int i : complete) group.figures.emplace_back(d.objname(i + 1));
             std::vector<int> sub = DivideGroup(group, division, out, progress);
+            if (progress.stopRequested()) return "";
             for (std::size_t r = 0; r < complete.size(); ++r)
                 G[static_cast<std::size_t>(L)][static_cast<std::size_t>(complete[r])] = sub[r];
         }

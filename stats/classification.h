@@ -32,7 +32,8 @@ std::string TooManyCutSets(double count);
 // gained "Division1".. and, with colours, "red", "green", "blue" (earlier
 // variables of these names renamed "..._renamed"), the report is appended to
 // log and the result is "". Otherwise the message to show; d and log are
-// unchanged.
+// unchanged, as they are after a stop the feedback asks for (the window
+// closed), which ends the search with "".
 std::string ClassifyFigures(VectorData& d, const ClassificationSettings& settings, std::vector<std::string>& log,
                             const Feedback& progress = {});
 

@@ -273,6 +273,8 @@ void PatternMerge::start(const ClusterPattern& p) {
     const bool corner = s_.rule == MergeRule::Corner;
     for (int a = 0; a < u_; ++a) {
         feedback_.yield();
+        // The window closed: run() ends the pattern.
+        if (feedback_.stopRequested()) return;
         const int fa = members_[static_cast<std::size_t>(a)].front();
         adj(a, a) = corner ? kMergeable : kApart;
         for (int b = a + 1; b < u_; ++b) {
@@ -534,6 +536,9 @@ bool PatternMerge::run(const std::shared_ptr<const ClusterPattern>& pattern, boo
     pattern_ = pattern;
     start(*pattern);
     ClusterRecords& rec = out_.records;
+    // A stop asked for (the window closed) ends the pattern where it is; the
+    // search stops before the next one.
+    if (feedback_.stopRequested()) return true;
     while (u_ > 1) {
         const int r = u_ - 1;
         // Every pair the rule lets merge, in pair order, with a bound on its
@@ -547,6 +552,7 @@ bool PatternMerge::run(const std::shared_ptr<const ClusterPattern>& pattern, boo
                 if (!hit) break;
                 v = static_cast<int>(static_cast<const std::uint8_t*>(hit) - row);
                 feedback_.yield();
+                if (feedback_.stopRequested()) return true;
                 ++out_.candidates;
                 Candidate c;
                 c.k = k;

@@ -285,6 +285,8 @@ BestCuts SearchCuts(const RangeStats& ranges, const DivisionSettings& settings, 
             if (share != shown && progress) {
                 shown = share;
                 progress(name + NumberText(share) + " %");
+                // The window closed: the caller asks the feedback again.
+                if (progress.stopRequested()) return;
             }
             if (fill(c)) score(c);
         } while (K > 0 && NextCutSet(c));

@@ -53,7 +53,9 @@ inline constexpr double kCutSetLimit = 1e9;
 // Divides the group into at most cuts + 1 subgroups. Returns the subgroup
 // number (0 .. cuts, in order of increasing score) of every figure; all 0 when
 // no cut set could be scored or all scores are equal. Appends the report to
-// log. Feedback: the pass name and the share of examined cut sets.
+// log. Feedback: the pass name and the share of examined cut sets; a stop it
+// asks for ends the passes (the caller asks the feedback again and drops
+// what is made).
 std::vector<int> DivideGroup(const DivisionGroup& group, const DivisionSettings& settings,
                              std::vector<std::string>& log, const Feedback& progress = {});
 

@@ -194,7 +194,8 @@ SizeResult BestOfSize(const RepetitionData& data, int K, int n, bool split, cons
                 stopped = std::current_exception();
                 return false;
             }
-            return true;
+            // The window closed: the fits still to come are not started.
+            return !progress.stopRequested();
         });
     if (stopped) std::rethrow_exception(stopped);
     out.noEstimate = !estimated;
@@ -253,6 +254,10 @@ LogiRegResult LogiRegRun(const VectorData& d, const LogiRegSettings& s, UniformS
         for (int n = 1; n <= sizes; ++n) {
             progress("繰返：" + NumberText(r) + "  変数：" + NumberText(n));
             result(n, r) = BestOfSize(data, K, n, split, progress);
+            if (progress.stopRequested()) {
+                out.ok = false;
+                return out;
+            }
             if (result(n, r).noEstimate) {
                 // The log is given no rows: they would show blanks and a
                 // likelihood the fit never had.

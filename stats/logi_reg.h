@@ -82,7 +82,8 @@ using LogiRegResult = FitLogResult;
 // size and the repetition and asks for the variables to be rescaled). A fit
 // without a finite estimate never stands as the best of its size. Feedback:
 // "繰返： r  変数： n" per size (channel 0) and the group count "カテゴリ数： G"
-// on channel 1.
+// on channel 1. A stop the feedback asks for ends the run after the fit in
+// work, without a message and without lines.
 LogiRegResult LogiRegRun(const VectorData& d, const LogiRegSettings& s, UniformSource& uniform,
                          const Feedback& progress = {});
 

@@ -164,6 +164,8 @@ void MaxReg::Command4_Click() {
     std::vector<std::string> lines;
     UniformSource uniform;
     std::string m = MaxRegRun(in, lines, uniform, progress, LabelFeedback(Label4));
+    // The window closed during the run: nothing more to show.
+    if (progress.stopRequested()) return;
     AppendLog(List3, lines);
     Label4.setCaption("");
     if (!m.empty()) {

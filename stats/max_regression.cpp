@@ -241,6 +241,7 @@ std::string MaxRegRun(const MaxRegInput& in, std::vector<std::string>& log, Unif
                     w[static_cast<std::size_t>(i)] = (grid[static_cast<std::size_t>(i)] - 10) / static_cast<double>(S);
                 ++pointNo;
                 if (run) run(NumberText(c) + "変数　ｾｯﾄ：" + NumberText(combNo) + "　ﾊﾟﾗﾒｰﾀ：" + NumberText(pointNo));
+                if (run.stopRequested()) return "";
                 double sum = 0;
                 for (int t = 0; t < N; ++t) {
                     double r = 0;
@@ -288,6 +289,7 @@ std::string MaxRegRun(const MaxRegInput& in, std::vector<std::string>& log, Unif
             };
             double r = 0;
             if (!drawer.accepted(bestVars, bestW, uniform, before, r)) return stopped;
+            if (run.stopRequested()) return "";
             rs.push_back(r);
             const auto& vs = drawer.variables();
             for (int i = 0; i < c; ++i) {

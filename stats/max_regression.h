@@ -41,7 +41,9 @@ inline constexpr int kMaxDiscardedDraws = 1000;
 // Runs the search and the reliability stage of every model size and appends
 // the report to log. Feedback: `run` gets the run texts, `best` the best
 // model so far. Returns "" when done, or the message of a stopped run (the
-// lines written until then stay in log).
+// lines written until then stay in log); a stop `run` asks for (the window
+// closed) ends the search or the reliability stage with "" as well, its
+// lines incomplete.
 std::string MaxRegRun(const MaxRegInput& in, std::vector<std::string>& log, UniformSource& uniform,
                       const Feedback& run = {}, const Feedback& best = {});
 

@@ -163,10 +163,12 @@ void ra::Command4_Click() {
     const std::string target = trio1_.path();
     VectorData work = data_;
     std::vector<std::string> lines;
-    if (std::string m = ClassifyFigures(work, s, lines, LabelFeedback(Label11)); !m.empty()) {
+    const Feedback feedback = LabelFeedback(Label11);
+    if (std::string m = ClassifyFigures(work, s, lines, feedback); !m.empty()) {
         WarningBox(m);
         return;
     }
+    if (feedback.stopRequested()) return;
     AppendLog(List3, lines);
     FileContext ctx;
     ctx.missvalue = missvalue;

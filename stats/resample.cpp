@@ -145,6 +145,8 @@ RunStatus ResampleWrite(const VectorData& d, const ResampleSettings& s, const Re
             if (std::string fault = AttributeValueFault(d, j); !fault.empty()) return RunStatus::Stop(std::move(fault));
         for (int k = 1; k <= R; ++k) {
             if (progress) progress(NumberText(k) + "回");
+            // The window closed: the files written so far stay.
+            if (progress.stopRequested()) return RunStatus::Stop({});
             std::string m = WriteRepetitionFile(d, s, fileOf("", k), [&](int j) { return draws.count(j, k); });
             if (!m.empty()) return RunStatus::Stop(std::move(m));
             if (s.scheme == ResampleScheme::Split) {

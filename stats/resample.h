@@ -48,7 +48,9 @@ std::string ResampleDraw(const VectorData& d, const ResampleSettings& settings, 
 
 // Writes the output files of the draws. A file that cannot be written stops
 // the run with its message (files already written stay). Feedback: the
-// repetition and "回" per repetition file, and the writer's yields.
+// repetition and "回" per repetition file, and the writer's yields; a stop
+// it asks for (the window closed) ends the files per repetition before the
+// next one, without a message.
 RunStatus ResampleWrite(const VectorData& d, const ResampleSettings& settings, const ResampleDraws& draws,
                         const Feedback& progress = {});
 

@@ -273,6 +273,11 @@ ContourResult ContourRun(const RasterData& r, int v, const ContourSettings& s, c
             progress("等値線：" + NumberText(e.upper) + "  " + NumberText(Int(static_cast<double>(k + 1) / n * 100)) +
                      "%");
         else progress.yield();
+        // The window closed: no file is written, nothing is told.
+        if (progress.stopRequested()) {
+            res.nothing = true;
+            return res;
+        }
         if (areas) {
             values.buildArea(edges, e);
             AreaFigures(edges, e, s.cutCorners, work, res.counts);

@@ -60,7 +60,9 @@ struct ContourResult {
 };
 
 // The whole run: every entry, then the output file (replaced only once it is
-// complete). Feedback: the isoline label text per entry.
+// complete). Feedback: the isoline label text per entry; a stop it asks for
+// (the window closed) ends the run before the next entry, nothing made and
+// nothing told.
 ContourResult ContourRun(const RasterData& r, int v, const ContourSettings& s, const std::string& outPath,
                          const Feedback& progress);
 

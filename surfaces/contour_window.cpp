@@ -232,7 +232,9 @@ void Contour::Command4_Click() {
     }
     if (ShowIfStopped(OutputTargetCheck(trio1_.path()))) return;
     RunButtonScope busy(Command4, "実行中", "実行");
-    ContourResult res = ContourRun(*raster, v, s, trio1_.path(), LabelFeedback(Label11));
+    const Feedback feedback = LabelFeedback(Label11);
+    ContourResult res = ContourRun(*raster, v, s, trio1_.path(), feedback);
+    if (feedback.stopRequested()) return;
     if (!res.message.empty()) {
         WarningBox(res.message);
         status.end("中断");

@@ -177,6 +177,8 @@ void MediumDistance::Command4_Click() {
         WarningBox(m);
         return;
     }
+    // The window closed during the run: nothing is written.
+    if (p.run.stopRequested()) return;
     const int nc = cps.objn(), nr = receivers.objn();
     if (Check2.checked()) {
         if (ShowIfStopped(OutputTargetCheck(Text2.text()))) return;

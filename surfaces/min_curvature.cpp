@@ -134,6 +134,7 @@ public:
             startLevel(nx, ny);
             trace.levels.push_back(passes(false, cs_.cutoff));
             lastMovement_ = movement_;
+            if (p_.run.stopRequested()) return;
         }
         if (cs_.release) {
             releaseHolds();
@@ -210,6 +211,8 @@ private:
                                  "x" + NumberText(ny) + "  可動セル数：";
         for (;;) {
             p_.run.yield();
+            // The window closed: InterPol asks the feedback again.
+            if (p_.run.stopRequested()) return level;
             t_.clear();
             if (!release) {
                 pp_.clear();
@@ -362,6 +365,8 @@ std::string InterPol(const VectorData& points, RasterData& raster, const PointFi
         Interpolator ip(raster, cs, p, points.valname(k), spread, samples);
         ip.setMean(mean);
         ip.run(levels, e + 1, entries, trace);
+        // The window closed: the caller asks the feedback again.
+        if (p.run.stopRequested()) return {};
         const Grid& t = ip.result();
         RasterGrid out(raster.pixelx(), raster.pixely());
         for (int r = 1; r <= raster.pixely(); ++r) {

@@ -47,6 +47,8 @@ struct CurvatureTrace {
 // name; names ending in "$" stay "null"). Feedback: the run percentage per
 // level, the status line per pass ("変数：..." / "＜追加＞ 変数：..."), the
 // measures line per pass. traces, when given, gets one entry per chosen name.
+// A stop p.run asks for (the window closed) ends the passes with "" and the
+// raster half filled; the caller asks p.run again and drops it.
 std::string InterPol(const VectorData& points, RasterData& raster, const PointFillSettings& settings,
                      const CurvatureSettings& cs, const FillProgress& p, std::vector<CurvatureTrace>* traces = nullptr);
 

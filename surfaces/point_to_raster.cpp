@@ -224,6 +224,8 @@ void PointToRaster::Command4_Click() {
         WarningBox(m);
         return;
     }
+    // The window closed during the run: nothing is kept or written.
+    if (p.run.stopRequested()) return;
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = LabelFeedback(Label11);

@@ -111,6 +111,8 @@ GeoFault FigureCells(const FigureView& f, const SpeedGrid& g, std::vector<int>& 
                 near[static_cast<std::size_t>(c - c0) * static_cast<std::size_t>(h) + static_cast<std::size_t>(r - r0)];
             if (!in && close) {
                 feedback.yield();
+                // The window closed: the caller asks the feedback again.
+                if (feedback.stopRequested()) return GeoFault::None;
                 double dist = 0;
                 PreparedFigure sq(square);
                 if (GeoFault gf = dist_f1f2(dist, figure, sq); Failed(gf)) return gf;
@@ -155,7 +157,11 @@ void ArrivalTimes(const SpeedGrid& g, const std::vector<int>& starts, std::vecto
         auto [d, k] = heap.top();
         heap.pop();
         if (d > t[static_cast<std::size_t>(k)]) continue;
-        if (++popped % 65536 == 0) feedback.yield();
+        if (++popped % 65536 == 0) {
+            feedback.yield();
+            // The window closed: the caller asks the feedback again.
+            if (feedback.stopRequested()) return;
+        }
         const double sk = g.speed[static_cast<std::size_t>(k)];
         if (!(sk > 0)) continue;
         const int r = k / px, c = k % px;
@@ -233,6 +239,7 @@ std::string TravelTimes(const VectorData& counterparts, const VectorData& receiv
         p.run(PercentText(Percent(i, nc)));
         if (GeoFault f = FigureCells(FigureOf(counterparts, i), g, one, p.run); Failed(f))
             return GeoFaultStop(f).message;
+        if (p.run.stopRequested()) return {};
         cells.insert(cells.end(), one.begin(), one.end());
         first[static_cast<std::size_t>(i)] = cells.size();
     }
@@ -253,6 +260,7 @@ std::string TravelTimes(const VectorData& counterparts, const VectorData& receiv
         if (GeoFault f = FigureCells(FigureOf(receivers, j), g, one, p.run); Failed(f)) return GeoFaultStop(f).message;
         long long reached = 0;
         ArrivalTimes(g, one, t, reached, p.run);
+        if (p.run.stopRequested()) return {};
         p.count("既分布セル：" + NumberText(Int(static_cast<double>(reached) / g.pixelx / g.pixely * 100)) + " %");
         p.changed("変化セル数：" + NumberText(0));
         for (int i = 1; i <= nc; ++i) {

@@ -61,7 +61,8 @@ struct TravelProgress {
 // the counterpart cells, the arrival times per receiver. Fills the result
 // table dist[(j - 1) * counterparts + (i - 1)] (receiver j, counterpart i; -1
 // when not reached) and, with maps, adds the "_dmap" variables to raster.
-// Returns the message that ends the run, or empty.
+// Returns the message that ends the run, or empty; empty as well once p.run
+// asks to stop (the window closed), which the caller asks again.
 std::string TravelTimes(const VectorData& counterparts, const VectorData& receivers, RasterData& raster,
                         const TravelSettings& s, const TravelProgress& p, std::vector<double>& dist);
 

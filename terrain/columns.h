@@ -23,7 +23,9 @@ inline void ColumnProgress(const Feedback& progress, const std::string& label, i
 // Calls fn(c) for every column c = from..to of a grid of nx columns and
 // cellsPerColumn cells each (a measure of the work of one column). The
 // threads are started once for all the columns; the text of each block of
-// columns is shown once the columns before the block are done.
+// columns is shown once the columns before the block are done. A stop the
+// feedback asks for (the window closed) starts no further column: the caller
+// asks the feedback again and drops the grid.
 template <class Fn>
 void ForColumns(int from, int to, int nx, double workPerColumn, const Feedback& progress, const std::string& label,
                 Fn fn) {
@@ -33,9 +35,10 @@ void ForColumns(int from, int to, int nx, double workPerColumn, const Feedback& 
     const int block = threads == 1 ? 1 : std::max(static_cast<int>(threads) * 4, columns / 20);
     const auto text = [&](int b) { ColumnProgress(progress, label, b, nx); };
     text(from);
+    if (progress.stopRequested()) return;
     ParallelOrdered(from, to, threads, fn, [&](int c) {
         if (c < to && (c + 1 - from) % block == 0) text(c + 1);
-        return true;
+        return !progress.stopRequested();
     });
 }
 

@@ -27,7 +27,7 @@ void ForwardInOrder(const FlowRouting& fr, const FlowOrder& order, const std::ve
     NodeProgress ticker(progress, phase, order.order().size());
     std::size_t i = 0;
     for (int v : order.order()) {
-        ticker.at(i++);
+        if (!ticker.at(i++)) return;
         if (v >= 0) {
             if (!inside[static_cast<std::size_t>(v)]) continue;
             const double water = acc[static_cast<std::size_t>(v)];
@@ -78,7 +78,8 @@ FlowStatus AccumulateWater(const Dem& dem, const FlowOrder& order, const Catchme
             for (int r = 2; r <= ny - 1; ++r)
                 if (r == 2 || r == ny - 1 || c == 2 || c == nx - 1) current[dem.idx(r, c)] = mark[dem.idx(r, c)] = 1;
         if (order.usable()) ForwardInOrder(fr, order, inside, mark, "域外流入チェック", progress);
-        else if (!passes.forward(current, mark, "域外流入チェック", progress)) return {false, kFlowCycle};
+        else if (!passes.forward(current, mark, "域外流入チェック", progress)) return PassesFailed(progress);
+        if (progress.stopRequested()) return {false, {}};
         for (std::size_t i = 0; i < n; ++i) out.mark[i] = inside[i] && mark[i] > 0;
     }
 
@@ -93,7 +94,8 @@ FlowStatus AccumulateWater(const Dem& dem, const FlowOrder& order, const Catchme
     }
     if (order.usable() && NonNegativeInside(current, inside))
         ForwardInOrder(fr, order, inside, out.total, "水流計算", progress);
-    else if (!passes.forward(current, out.total, "水流計算", progress)) return {false, kFlowCycle};
+    else if (!passes.forward(current, out.total, "水流計算", progress)) return PassesFailed(progress);
+    if (progress.stopRequested()) return {false, {}};
 
     if (s.specific) {
         const double da = std::atan(dem.dy / dem.dx);

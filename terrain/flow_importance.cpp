@@ -23,7 +23,7 @@ void UpstreamRangeInOrder(const FlowRouting& fr, const FlowOrder& order, std::ve
     const std::vector<int>& nodes = order.order();
     NodeProgress ticker(progress, "範囲決定用逆流計算", nodes.size());
     for (std::size_t i = nodes.size(); i-- > 0;) {
-        ticker.at(nodes.size() - 1 - i);
+        if (!ticker.at(nodes.size() - 1 - i)) return;
         const int v = nodes[i];
         bool down = false;
         order.forEachOut(v, [&](const FlowMove& m) { down = down || reaches(m); });
@@ -72,7 +72,7 @@ void ImportanceInOrder(const FlowRouting& fr, const FlowOrder& order, const std:
     const std::vector<int>& nodes = order.order();
     NodeProgress ticker(progress, "逆流計算", nodes.size());
     for (std::size_t i = nodes.size(); i-- > 0;) {
-        ticker.at(nodes.size() - 1 - i);
+        if (!ticker.at(nodes.size() - 1 - i)) return;
         const int v = nodes[i];
         long double q = 0;
         if (v >= 0) {
@@ -117,6 +117,7 @@ FlowStatus ImportanceOfCells(const Dem& dem, const FlowOrder& order, const Catch
     std::vector<char> isTarget(n, 0);
     for (int c = 1; c <= nx; ++c) {
         ColumnProgress(progress, "重要度評価対象セル数", c, nx);
+        if (progress.stopRequested()) return {false, {}};
         for (int r = 1; r <= ny; ++r) {
             const std::size_t i = dem.idx(r, c);
             if (targets[i] == 0) continue;
@@ -145,8 +146,9 @@ FlowStatus ImportanceOfCells(const Dem& dem, const FlowOrder& order, const Catch
             return true;
         };
         if (!passes.backward(current, range, "範囲決定用逆流計算", progress, static_cast<long long>(list.size()), all))
-            return {false, kFlowCycle};
+            return PassesFailed(progress);
     }
+    if (progress.stopRequested()) return {false, {}};
     if (progress) progress("流動リストチェック２");
     const std::vector<double>& total = water.total;
     auto kept = [&](const FlowMove& m, int z) {
@@ -215,10 +217,11 @@ FlowStatus ImportanceOfCells(const Dem& dem, const FlowOrder& order, const Catch
                     w = total[static_cast<std::size_t>(m.from)] * m.f / tz;
                     return true;
                 };
-                if (!passes.backward(current, imp, "逆流計算", progress, count, ratio)) return {false, kFlowCycle};
+                if (!passes.backward(current, imp, "逆流計算", progress, count, ratio)) return PassesFailed(progress);
             }
         }
     }
+    if (progress.stopRequested()) return {false, {}};
     for (std::size_t i = 0; i < n; ++i)
         if (inside[i] && !water.mark[i]) out.value[i] = imp[i];
     return {};

@@ -67,13 +67,18 @@ bool NonNegativeInside(const std::vector<double>& v, const std::vector<char>& in
 class NodeProgress {
 public:
     NodeProgress(const Feedback& progress, const std::string& phase, std::size_t nodes)
-        : ticker_(progress, phase, "%", static_cast<double>(nodes)) {}
-    void at(std::size_t i) {
-        if ((i & 4095) == 0) ticker_.at(static_cast<double>(i));
+        : progress_(progress), ticker_(progress, phase, "%", static_cast<double>(nodes)) {}
+    // False once the feedback asks to stop (the window closed): the walk ends
+    // and its caller asks the feedback again.
+    bool at(std::size_t i) {
+        if ((i & 4095) != 0) return true;
+        ticker_.at(static_cast<double>(i));
+        return !progress_.stopRequested();
     }
     void finish() { ticker_.finish(); }
 
 private:
+    const Feedback& progress_;
     ProgressTicker ticker_;
 };
 

@@ -64,6 +64,7 @@ bool FlowPasses::forward(std::vector<double>& current, std::vector<double>& acc,
         if (progress)
             progress(phase + NumberText(static_cast<double>(pass)) + "回　有水セル" +
                      NumberText(static_cast<double>(count)));
+        if (progress.stopRequested()) return finish(current, false);
     }
     return finish(current, true);
 }

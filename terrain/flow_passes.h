@@ -17,6 +17,13 @@ namespace tv {
 // The message of passes that do not end.
 inline constexpr const char* kFlowCycle = "水の移動が循環しているため計算できません";
 
+// The status of passes that did not end: stopped without a message when the
+// feedback asked to stop (the window closed), else the cycle of moves.
+inline FlowStatus PassesFailed(const Feedback& progress) {
+    if (progress.stopRequested()) return {false, {}};
+    return {false, kFlowCycle};
+}
+
 // The repeated passes of water along the moves. Active cells are those whose
 // current value is not 0, kept in a bit set; each pass takes them in cell
 // order, so every destination receives its additions in record order.
@@ -26,7 +33,8 @@ public:
 
     // Downstream passes: next(to) += current(from) * f. `current` holds the
     // starting values; every pass adds next to acc. False when the passes do
-    // not end.
+    // not end, or once the feedback asks to stop (the caller tells the two
+    // apart by asking it again).
     bool forward(std::vector<double>& current, std::vector<double>& acc, const std::string& phase,
                  const Feedback& progress);
 
@@ -56,6 +64,7 @@ public:
             if (progress)
                 progress(phase + NumberText(static_cast<double>(pass)) + "回　有水セル" +
                          NumberText(static_cast<double>(count)));
+            if (progress.stopRequested()) return finish(current, false);
         }
         return finish(current, true);
     }

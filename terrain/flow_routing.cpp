@@ -36,6 +36,8 @@ template <class Fn>
 void ForInteriorCells(const Dem& dem, const char* label, const Feedback& progress, Fn fn) {
     for (int c = 2; c <= dem.nx - 1; ++c) {
         ColumnProgress(progress, label, c, dem.nx);
+        // The window closed: RouteFlow asks the feedback again.
+        if (progress.stopRequested()) return;
         for (int r = 2; r <= dem.ny - 1; ++r) fn(dem.idx(r, c));
     }
 }
@@ -200,6 +202,7 @@ void StoreCellMoves(const Dem& dem, const std::vector<char>& inside, const int o
     static const int kOrder[8] = {kW, kE, kS, kN, kSW, kNE, kNW, kSE};
     for (int c = 1; c <= nx; ++c) {
         if (c >= 2 && c <= nx - 1) ColumnProgress(progress, "移動情報格納", c, nx);
+        if (progress.stopRequested()) return;
         for (int r = 1; r <= ny; ++r) {
             const std::size_t i = dem.idx(r, c);
             out.fromStart[i] = out.moves.size();
@@ -261,19 +264,29 @@ FlowStatus RouteFlow(const Dem& dem, long long amax, FlowRouting& out, const Fee
     out = FlowRouting{};
     out.nx = dem.nx;
     out.ny = dem.ny;
+    // A stop the feedback asks for (the window closed) ends the routing
+    // after the step in work.
+    const FlowStatus stopped{false, {}};
     if (progress) progress("集水面積");
     const SurfaceNormals normals = NormalsOf(dem, progress);
+    if (progress.stopRequested()) return stopped;
     const std::vector<char> inside = InteriorFlags(dem.nx, dem.ny);
     std::vector<double> h = RoutingHeights(dem, inside);
     int off[8];
     DirectionOffsets(dem.ny, off);
     out.shares.assign(dem.size() * 8, 0.0);
     AxisShares(dem, h, normals, off, out.shares, progress);
+    if (progress.stopRequested()) return stopped;
     DiagonalShares(dem, h, normals, off, out.shares, progress);
+    if (progress.stopRequested()) return stopped;
     MarkStillCells(inside, out.shares, out.still);
     LinkLevelFlats(dem, h, normals, off, out.still, out.shares, progress);
-    if (!FindStillWater(dem, h, amax, out, progress)) return {false, "止水域が広すぎます"};
+    if (progress.stopRequested()) return stopped;
+    const bool found = FindStillWater(dem, h, amax, out, progress);
+    if (progress.stopRequested()) return stopped;
+    if (!found) return {false, "止水域が広すぎます"};
     StoreCellMoves(dem, inside, off, out, progress);
+    if (progress.stopRequested()) return stopped;
     StoreAreaMoves(out);
     return {};
 }

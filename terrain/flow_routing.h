@@ -67,7 +67,8 @@ struct FlowStatus {
 long long StillAreaLimit(int nx, int ny, double percent);
 
 // Routes water over dem (which must have an interior). More than amax
-// still-water areas stop the routing with "止水域が広すぎます".
+// still-water areas stop the routing with "止水域が広すぎます"; a stop the
+// feedback asks for (the window closed) stops it without a message.
 FlowStatus RouteFlow(const Dem& dem, long long amax, FlowRouting& out, const Feedback& progress = {});
 
 // Direction of steepest descent of every interior cell in radians, clockwise

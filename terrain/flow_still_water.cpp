@@ -95,6 +95,7 @@ public:
                 continue;
             }
             merge(k, j, progress);
+            if (progress.stopRequested()) return;
         }
     }
 
@@ -629,6 +630,8 @@ bool FindStillWater(const Dem& dem, std::vector<double>& h, long long amax, Flow
     AreaBuilder areas(dem, h, out.shares, still);
     for (int c = 2; c <= nx - 1; ++c) {
         ColumnProgress(progress, "止水域の集水範囲", c, nx);
+        // The window closed: RouteFlow asks the feedback again.
+        if (progress.stopRequested()) return true;
         for (int r = 2; r <= ny - 1; ++r) {
             const std::size_t i = dem.idx(r, c);
             if (still[i] != -1) continue;
@@ -636,6 +639,7 @@ bool FindStillWater(const Dem& dem, std::vector<double>& h, long long amax, Flow
         }
     }
     areas.mergeAll(progress);
+    if (progress.stopRequested()) return true;
     areas.finish(out);
     return true;
 }

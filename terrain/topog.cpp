@@ -155,7 +155,8 @@ void Topog::Command4_Click() {
     TopogOutput out;
     TopogResult r = TopogCompute(data_, s, out, progress);
     if (!r.ok) {
-        WarningBox(r.message);
+        // A run stopped by the window's close has nothing to tell.
+        if (!r.message.empty()) WarningBox(r.message);
         return;
     }
     for (const std::string& w : r.warnings) WarningBox(w);

@@ -31,7 +31,7 @@ struct TopogSettings {
 
 struct TopogResult {
     bool ok = true;
-    std::string message;                // why the run stopped (nothing to write)
+    std::string message;                // why the run stopped (nothing to write; empty: the window closed)
     std::vector<std::string> warnings;  // told to the user; the run went on
 };
 

@@ -214,7 +214,8 @@ void TopoLight::Command4_Click() {
     RasterData out;
     TopoLightResult r = TopoLightRun(data_, s, out, progress);
     if (!r.ok) {
-        WarningBox(r.message);
+        // A run stopped by the window's close has nothing to tell.
+        if (!r.message.empty()) WarningBox(r.message);
         return;
     }
     FileContext ctx;

@@ -81,7 +81,10 @@ std::vector<double> SectorHorizons(const Dem& dem, double distance, double t9, c
 
 void Radiation(const Dem& dem, const std::vector<char>& missing, const RadiationRequest& q, RadiationGrids& out,
                const Feedback& progress) {
-    RadiationUnder(dem, missing, SectorHorizons(dem, q.distance, q.sun.t9, progress), q, out, progress);
+    const std::vector<double> horizon = SectorHorizons(dem, q.distance, q.sun.t9, progress);
+    // The window closed: the caller asks the feedback again and drops the grids.
+    if (progress.stopRequested()) return;
+    RadiationUnder(dem, missing, horizon, q, out, progress);
 }
 
 void RadiationUnder(const Dem& dem, const std::vector<char>& missing, const std::vector<double>& horizon,
@@ -99,6 +102,7 @@ void RadiationUnder(const Dem& dem, const std::vector<char>& missing, const std:
         const std::size_t sny = static_cast<std::size_t>(dem.ny);
         for (int c = 2; c <= dem.nx - 1; ++c) {
             ColumnProgress(progress, "斜面日射　傾斜計算", c, dem.nx);
+            if (progress.stopRequested()) return;
             for (int r = 2; r <= dem.ny - 1; ++r) {
                 const std::size_t i = dem.idx(r, c);
                 if (missing[i] || missing[i + 1] || missing[i - 1] || missing[i + sny] || missing[i - sny]) continue;
@@ -161,6 +165,7 @@ void RadiationUnder(const Dem& dem, const std::vector<char>& missing, const std:
                 if (progress)
                     progress(prefix + NumberText(day) + "日" + NumberText(Int(t)) + "時" +
                              NumberText((t - Int(t)) * 60) + "分");
+                if (progress.stopRequested()) return;
                 const SunPlace sun = SunPosition(day, m, q.sun.phi);
                 if (sun.h <= 0) continue;
                 Slot k;
@@ -334,6 +339,8 @@ TopoLightResult TopoLightRun(const RasterData& in, const TopoLightSettings& s, R
                                if (angle[i] <= 0) open[i] += 1.0 / azimuths;
                            }
                        });
+            // The window closed: nothing is kept.
+            if (progress.stopRequested()) return fail({});
             if (s.eachAzimuth)
                 StoreGrid(out, out.addVariable("ElevAngle_" + WithoutLeadingBlank(NumberText(a))), angle, dem.nx,
                           dem.ny);
@@ -342,9 +349,11 @@ TopoLightResult TopoLightRun(const RasterData& in, const TopoLightSettings& s, R
     }
     if (s.aspect) StoreGrid(out, out.addVariable("Azimuth"), Aspect(dem, t9, progress), dem.nx, dem.ny);
     if (s.slope) StoreGrid(out, out.addVariable("Inclination"), Inclination(dem, progress, "傾斜"), dem.nx, dem.ny);
+    if (progress.stopRequested()) return fail({});
     if (radiation) {
         RadiationGrids g;
         Radiation(dem, missing, q, g, progress);
+        if (progress.stopRequested()) return fail({});
         const std::string tail = s.firstDay + "～" + s.lastDay + "_時" + s.firstHour + "～" + s.lastHour;
         if (s.horizontal) StoreGrid(out, out.addVariable("Radi_Horiz_日" + tail), g.horizontal, dem.nx, dem.ny);
         if (s.onSlope) StoreGrid(out, out.addVariable("Radi_Slp_日" + tail), g.slope, dem.nx, dem.ny);

@@ -58,7 +58,8 @@ struct TopoLightResult {
 };
 
 // Builds the extended data set `out` from `in` (never changed). On failure
-// (with the message to show) `out` is not to be written.
+// (with the message to show; none once the feedback asked to stop, the
+// window closed) `out` is not to be written.
 TopoLightResult TopoLightRun(const RasterData& in, const TopoLightSettings& s, RasterData& out,
                              const Feedback& progress = {});
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "tests/support/stopping_feedback.h"
+
 namespace tv {
 namespace {
 
@@ -114,6 +116,24 @@ TEST(MinimizeDFP, UnboundedDescentDoublesTenTimesThenHitsTheCap) {
     EXPECT_EQ(x[0], 512.0 * 1000);
     EXPECT_EQ(r.f, -512.0 * 1000);
     EXPECT_EQ(yields, 10);
+}
+
+// A stop asked for (the window closed) ends the minimisation at its next
+// yield, x and f the point reached there.
+TEST(MinimizeDFP, StopsAtTheNextYield) {
+    ObjectiveGradient down = [](int& status, double& f, int, std::span<const double> x, std::span<double> g) {
+        status = 0;
+        f = -x[0];
+        g[0] = -1;
+    };
+    std::vector<double> x = {0};
+    testing::StoppingFeedback stop(2);
+    const DfpResult r = MinimizeDFP(x, 1000, down, stop.feedback());
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.iterations, 200);
+    EXPECT_EQ(x[0], 512.0 * 199);
+    EXPECT_EQ(r.f, -512.0 * 199);
+    EXPECT_EQ(stop.yieldsAfterStop(), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/rgb_image.h"
 #include "core/table_file.h"
 #include "core/vector_file.h"
+#include "kit/label_feedback.h"
 #include "tests/support/window_test.h"
 
 namespace tv::testing {
@@ -114,6 +115,47 @@ TEST_F(OutputTargetTest, EveryWriterRefusesEveryFileTheWindowRead) {
         RunStatus fresh = RunStatus::Done();
         Act(probe, [&, &writer = writer] { fresh = writer("new.out"); });
         EXPECT_TRUE(fresh.ok) << name << ": " << fresh.message;
+    }
+    EXPECT_TRUE(Shown().empty());
+}
+
+// A window closed during its run, by the time a writer would replace its
+// target, leaves the target as it was: the write stops without a message.
+TEST_F(OutputTargetTest, EveryWriterLeavesItsTargetOnceTheWindowWasClosed) {
+    using CtxWriter = std::function<RunStatus(const std::string&, const FileContext&)>;
+    const std::pair<const char*, CtxWriter> writers[] = {
+        {"VectorFileWrite",
+         [this](const std::string& p, const FileContext& c) { return VectorFileWrite(p, vector, c); }},
+        {"TrimmedCopy vector",
+         [this](const std::string& p, const FileContext& c) { return TrimmedCopy(vector, p, c); }},
+        {"RasterFileWrite",
+         [this](const std::string& p, const FileContext& c) { return RasterFileWrite(p, raster, c); }},
+        {"TrimmedCopy raster",
+         [this](const std::string& p, const FileContext& c) { return TrimmedCopy(raster, p, c); }},
+        {"RasterGridFileWrite",
+         [](const std::string& p, const FileContext& c) {
+             const RasterGrid grid(2, 1, 1.0);
+             return RasterGridFileWrite(p, "c", RasterSize{1, 2, 0, 2, 1, 0, 1}, {"h"}, {&grid}, c);
+         }},
+        {"TableExport", [this](const std::string& p,
+                               const FileContext& c) { return TableExport(p, vector, TableMissing{}, c.progress); }},
+    };
+    ReadAll(probe);
+    for (const auto& [name, writer] : writers) {
+        for (bool closed : {false, true}) {
+            WriteRaw("x.out", "old\r\n");
+            probe = App::instance().find("Probe") ? probe : Show("Probe");
+            RunStatus st = RunStatus::Done();
+            Act(probe, [&, &writer = writer] {
+                FileContext ctx;
+                ctx.progress = WindowFeedback();
+                if (closed) Act(probe, [&] { App::instance().close(*probe); });
+                st = writer("x.out", ctx);
+            });
+            EXPECT_EQ(st.ok, !closed) << name << (closed ? " closed" : " open");
+            EXPECT_EQ(st.message, "") << name;
+            EXPECT_EQ(ReadRaw("x.out") == "old\r\n", closed) << name << (closed ? " closed" : " open");
+        }
     }
     EXPECT_TRUE(Shown().empty());
 }

@@ -11,6 +11,7 @@
 
 #include "core/numform.h"
 #include "tests/invasion/assignment_fixtures.h"
+#include "tests/support/stopping_feedback.h"
 
 namespace tv {
 namespace {
@@ -77,6 +78,22 @@ Rankings Search(const PresenceTable& t, const PlaceBounds& b, int K) {
     RunStatus s = CombinationSearch(t, b, K, r, Feedback());
     EXPECT_TRUE(s.ok) << s.message;
     return r;
+}
+
+// A stop asked during the search (the window closed) ends it at its next
+// progress text, without a message.
+TEST(CombinationSearch, StopsAtTheNextProgressText) {
+    // Equal shares everywhere: no branch can be cut, 4^12 assignments.
+    const int N = 12, P = 4;
+    const PresenceTable t = Table(N, P, std::vector<double>(static_cast<std::size_t>(N * P), .25));
+    const PlaceBounds b = Bounds(std::vector<int>(P, 0), std::vector<int>(P, N));
+    testing::StoppingFeedback stop(1);
+    Rankings r;
+    const RunStatus s = CombinationSearch(t, b, 3, r, stop.feedback());
+    EXPECT_FALSE(s.ok);
+    EXPECT_EQ(s.message, "");
+    EXPECT_TRUE(stop.told());
+    EXPECT_EQ(stop.yieldsAfterStop(), 0);
 }
 
 // A and B of the worked case: A (.75, .25), B (.25, .75), one each.

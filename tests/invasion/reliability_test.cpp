@@ -7,6 +7,7 @@
 
 #include "core/eigenvector.h"
 #include "tests/invasion/invasion_fixtures.h"
+#include "tests/support/stopping_feedback.h"
 
 namespace tv {
 namespace {
@@ -126,6 +127,19 @@ TEST(Reliability, DrawsRowByRowAndAveragesOverAllTrials) {
     }
     EXPECT_DOUBLE_EQ(r.vectorshift, (r.eigensd[0] + r.eigensd[1]) / 2);
     EXPECT_GT(r.vectorshift, 0);
+}
+
+// A stop asked during the trials (the window closed) ends them at the next
+// trial, with no values.
+TEST(Reliability, StopsAtTheNextTrial) {
+    const OrderCounts c =
+        Counts(3, {0, 4, 4, 0, 0, 4, 0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0, 4, 0, 0, 4, 4, 0});
+    UniformSource uniform({0.3, 0.8, 0.55});
+    testing::StoppingFeedback stop(3);
+    const ReliabilityValues r = reliability(c, 1000, uniform, "", stop.feedback());
+    EXPECT_FALSE(r.present());
+    EXPECT_TRUE(stop.told());
+    EXPECT_LE(stop.yieldsAfterStop(), 1);
 }
 
 TEST(Reliability, OneTrialHasNoSpread) {

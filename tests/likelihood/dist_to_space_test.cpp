@@ -7,6 +7,7 @@
 
 #include "likelihood_fixture.h"
 #include "platform/random.h"
+#include "tests/support/stopping_feedback.h"
 
 namespace tv {
 namespace {
@@ -277,6 +278,46 @@ TEST_F(DistToSpaceRunTest, DistancesBeyondTheClassesReject) {
 
 // The defaults: (1000)^1 tries for every sample after the first, at most 10
 // passes, 101 points of the map for each sample.
+// A stop asked during the run (the window closed) ends it at the next yield
+// of the step in work, without a message and without the two files.
+TEST_F(DistToSpaceRunTest, StopsInEveryStepAndWritesNeitherFile) {
+    std::string head = "a$,b$";
+    for (int t = 0; t <= 40; ++t) head += "," + PlainText(-10 + t * 0.5);
+    std::vector<std::string> table = {head};
+    for (int f = 0; f < 6; ++f)
+        for (int g = 0; g < 6; ++g) {
+            std::string l = "S" + std::to_string(f) + ",S" + std::to_string(g);
+            for (int t = 0; t <= 40; ++t) l += "," + PlainText(1.0 / (1 + std::abs(t - 20 - (g - f))));
+            table.push_back(l);
+        }
+    Write("pairs.csv", table);
+    DistToSpaceSettings s;
+    ASSERT_EQ(DistToSpaceBoxes("2", "200", "20", "-1", s), "");
+    s.input = "pairs.csv";
+    s.vectorFile = "MapVector.csv";
+    s.mapFile = LikelihoodMapName(s.vectorFile);
+    testing::StoppingFeedback never(1LL << 60);
+    UniformSource u0({.3, .7, .1, .9, .5});
+    const DistToSpaceResult whole = DistToSpaceRun(s, u0, never.feedback());
+    ASSERT_TRUE(whole.ok) << whole.message;
+    const long long total = never.yields();
+    ASSERT_GT(total, 200);
+    for (long long after : {total / 20, total / 4, total / 2, 3 * total / 4, total - 3}) {
+        SCOPED_TRACE(after);
+        RemoveFile(s.vectorFile);
+        RemoveFile(s.mapFile);
+        testing::StoppingFeedback stop(after);
+        UniformSource u({.3, .7, .1, .9, .5});
+        const DistToSpaceResult r = DistToSpaceRun(s, u, stop.feedback());
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, "");
+        EXPECT_TRUE(stop.told());
+        EXPECT_LE(stop.yieldsAfterStop(), 2);
+        EXPECT_FALSE(Exists(s.vectorFile));
+        EXPECT_FALSE(Exists(s.mapFile));
+    }
+}
+
 TEST_F(DistToSpaceRunTest, DefaultsOfTheSearch) {
     Write("pairs.csv", {"a$,b$,-20,0,20", "A,B,-1,-1,-1", "B,C,-1,-1,-1"});
     SeedRandom(17);

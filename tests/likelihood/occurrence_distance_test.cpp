@@ -8,6 +8,7 @@
 #include <random>
 
 #include "likelihood_fixture.h"
+#include "tests/support/stopping_feedback.h"
 
 namespace tv {
 namespace {
@@ -325,6 +326,37 @@ TEST_F(OccurrenceRun, ThreadsChangeNothing) {
     ASSERT_TRUE(Run(true, 4).ok);
     EXPECT_EQ(ReadRaw(kBySiteFile), site1);
     EXPECT_EQ(ReadRaw(kPairFile), pair1);
+}
+
+// A stop asked during the run (the window closed) ends it at the next pair
+// or site without a message; the pair file is not written.
+TEST_F(OccurrenceRun, StopsAtTheNextPairAndWritesNoPairFile) {
+    std::vector<std::string> recs;
+    std::mt19937 g(5);
+    for (int k = 0; k < 6; ++k)
+        for (int f = 0; f < 8; ++f)
+            recs.push_back("sp" + std::to_string(f) + ",site" + std::to_string(k) + "," + std::to_string(g() % 9) +
+                           "," + std::to_string(g() % 9));
+    Write("counts.csv", Table(recs));
+    OccurrenceSettings s;
+    s.input = "counts.csv";
+    s.directed = true;
+    testing::StoppingFeedback never(1LL << 60);
+    ASSERT_TRUE(OccurrenceToDistanceRun(s, never.feedback()).ok);
+    const long long total = never.yields();
+    ASSERT_GT(total, 100);
+    for (long long after : {total / 3, 2 * total / 3, total - 5}) {
+        SCOPED_TRACE(after);
+        RemoveFile(kPairFile);
+        testing::StoppingFeedback stop(after);
+        const OccurrenceResult r = OccurrenceToDistanceRun(s, stop.feedback());
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, "");
+        EXPECT_TRUE(stop.told());
+        // The four labels of one pair are shown together.
+        EXPECT_LE(stop.yieldsAfterStop(), 4);
+        EXPECT_FALSE(Exists(kPairFile));
+    }
 }
 
 TEST_F(OccurrenceRun, RefusalsWriteNothing) {

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "likelihood_fixture.h"
+#include "tests/support/stopping_feedback.h"
 
 namespace tv {
 namespace {
@@ -108,6 +109,39 @@ TEST_F(OrdinationTest, CrossTableLogAndRanking) {
     EXPECT_EQ(Matrix(),
               (std::vector<std::string>{"アイテム,a,b,c ", "a, 2 , 1 , 1  ", "b, 3 , 2 , 1  ", "c, 3 , 3 , 2  "}));
     EXPECT_FALSE(Exists(kComparisonWork));
+}
+
+// A stop asked during the run (the window closed) ends it at the next step
+// or iteration without a message: the log file stays as it was, the list
+// gets nothing and the comparisons' work file is gone.
+TEST_F(OrdinationTest, StopsWithinTheEigenvectorAndKeepsTheLogFile) {
+    const ComparisonTable t =
+        Read({"g$,i$,s", "g1,a,1", "g1,b,3", "g1,c,5", "g2,a,10", "g2,c,100", "g3,b,2", "g3,c,1"});
+    ComparisonSettings s;
+    s.group = "g$";
+    s.item = "i$";
+    s.strength = "s";
+    s.exclude = false;
+    s.logFile = "log.csv";
+    testing::StoppingFeedback never(1LL << 60);
+    const ComparisonResult whole = OrdinationRun(t, s, never.feedback());
+    ASSERT_TRUE(whole.ok) << whole.message;
+    const long long total = never.yields();
+    ASSERT_GT(total, 20);
+    for (long long after : {total / 2, total - 2}) {
+        SCOPED_TRACE(after);
+        Write("log.csv", {"old"});
+        testing::StoppingFeedback stop(after);
+        const ComparisonResult r = OrdinationRun(t, s, stop.feedback());
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, "");
+        EXPECT_TRUE(r.list.empty());
+        EXPECT_EQ(Lines("log.csv"), std::vector<std::string>{"old"});
+        EXPECT_FALSE(Exists(kComparisonWork));
+        EXPECT_TRUE(stop.told());
+        // The sort into categories in work finishes first.
+        EXPECT_LE(stop.yieldsAfterStop(), 2);
+    }
 }
 
 TEST_F(OrdinationTest, ScalesOfGroupsDoNotMatter) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/stopping_feedback.h"
+
 namespace tv {
 namespace {
 
@@ -122,6 +124,26 @@ TEST(PercentileBootstrap, OneLineLog) {
 // Two lines, four repetitions: draws in the order repetition, line, group
 // A before B; the running sums; the descending orders; position Int(4 x
 // .025) = 0 names no repetition.
+// A stop asked during the repetitions (the window closed) ends them at the
+// next one, nothing logged.
+TEST(PercentileBootstrap, StopsAtTheNextRepetition) {
+    const GroupLines a = {{1, 2, 3, 4, 5}, {2, 3}}, b = {{1, 2, 3, 4}, {5, 6}};
+    for (long long after : {5LL, 1200LL}) {
+        SCOPED_TRACE(after);
+        UniformSource u({0.0, 0.2, 0.4, 0.6, 0.8});
+        std::vector<std::string> log;
+        BootstrapSettings s;
+        s.repetitions = 100000;
+        testing::StoppingFeedback stop(after);
+        const RunStatus r = BootstrapPercentiles(a, b, s, u, log, stop.feedback());
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, "");
+        EXPECT_TRUE(log.empty());
+        EXPECT_TRUE(stop.told());
+        EXPECT_LE(stop.yieldsAfterStop(), 1);
+    }
+}
+
 TEST(PercentileBootstrap, TwoLinesAccumulate) {
     const GroupLines a = {{10, 20}, {1}}, b = {{0}, {5}};
     // Per repetition: two draws of A line 1, B line 1, A line 2, B line 2.

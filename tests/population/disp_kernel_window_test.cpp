@@ -88,8 +88,9 @@ TEST_F(DispKernelWindowTest, TheLogFollowsTheRun) {
 }
 
 // Closing the window during a run, by its "終了" or by the title-bar close,
-// stops the run once the repetition in work is done; the window then goes.
-TEST_F(DispKernelWindowTest, ClosingStopsTheRunAfterTheRepetitionInWork) {
+// stops the run within the start in work (the repetition in work is
+// dropped); the window then goes.
+TEST_F(DispKernelWindowTest, ClosingStopsTheRunWithinTheStartInWork) {
     for (bool titleBar : {false, true}) {
         SCOPED_TRACE(titleBar ? "title bar" : "終了");
         if (titleBar) Open();
@@ -116,10 +117,10 @@ TEST_F(DispKernelWindowTest, ClosingStopsTheRunAfterTheRepetitionInWork) {
         App::instance().setYieldHook({});
         EXPECT_TRUE(closed);
         EXPECT_EQ(App::instance().find("DispKernel"), nullptr);
-        // No repetition started after the close; the log showed the header,
-        // the first row and the row of the repetition in work.
+        // No repetition started after the close; the log showed the header
+        // and the first row, not a row of the repetition in work.
         EXPECT_EQ(started, 2);
-        EXPECT_EQ(most, 10);
+        EXPECT_EQ(most, 9);
         EXPECT_TRUE(Shown().empty());
         w = nullptr;
     }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "population/spread_run.h"
 #include "tests/support/window_test.h"
 
 namespace tv {
@@ -90,7 +92,8 @@ TEST_F(DispSim2Test, Read) {
     messages.shown.clear();
     Press(w->Command1);
     EXPECT_TRUE(Shown().empty());
-    EXPECT_EQ(w->Text4.text(), "");
+    // The file read again still has the initial-state variable: it stays.
+    EXPECT_EQ(w->Text4.text(), "init");
     ASSERT_TRUE(w->inputs()->distance);
     ASSERT_TRUE(w->inputs()->medium);
     EXPECT_EQ((*w->inputs()->distance)(2, 3), 1);
@@ -109,6 +112,56 @@ TEST_F(DispSim2Test, Read) {
     EXPECT_EQ(Shown(), Lines{"ファイルのタイプがvectorではありません"});
     EXPECT_EQ(w->List1.listCount(), 0);
     EXPECT_FALSE(w->inputs());
+}
+
+// A read keeps the initial-state variable when the file read has it and
+// empties it otherwise; a run with an empty box says which box to fill and
+// leaves the label empty.
+TEST_F(DispSim2Test, AReadKeepsTheInitialVariableAndAnEmptyBoxIsTold) {
+    Set(w->Text11, "chain.csv");
+    Press(w->Command1);
+    Act(w, [&] { w->List1.setListIndex(0); });
+    Press(w->Command2);
+    Set(w->Text11, "other.csv");
+    Press(w->Command1);
+    EXPECT_EQ(w->Text4.text(), "init");
+    WriteSjis("third.csv", testing::Crlf({"vector", "third", "occ,type$,name$,NodeNum,x1,y1", "1,point,a,1,0,0"}));
+    Set(w->Text11, "third.csv");
+    Press(w->Command1);
+    EXPECT_EQ(w->Text4.text(), "");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"initial", [] {}, kEmptySpreadInitialMessage},
+        {"c",
+         [&] {
+             w->Text4.setText("occ");
+             w->Text15.setText("");
+         },
+         EmptyKernelParameterMessage("c")},
+        {"fixed extinction",
+         [&] {
+             w->Text15.setText("0");
+             w->Option3.setValue(true);
+             w->Text8.setText("2");
+         },
+         kFixedExtinctionRangeMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.shown.clear();
+        Act(w, [&] {
+            c.change();
+            w->Label17.setCaption("100% 終了");
+        });
+        Press(w->Command4);
+        EXPECT_EQ(Shown(), Lines{c.message});
+        EXPECT_EQ(w->Label17.caption(), "");
+        EXPECT_EQ(w->List2.listCount(), 0);
+    }
 }
 
 // A run reads its settings and its data sets once, at its start: the user

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/geometry.h"
+#include "tests/support/stopping_feedback.h"
 
 namespace tv {
 namespace {
@@ -396,6 +397,38 @@ TEST_F(PatternSearch, MoreThanThirtyPopulationsRefusedBeforeTheFile) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, TooManyPopulationsMessage(31));
     EXPECT_FALSE(std::filesystem::exists(file_));
+}
+
+// A stop asked during the search (the window closed) ends it at the next
+// generation, without a message, the pattern file of the last search kept;
+// asked during the baseline, it ends the search before any pattern.
+TEST_F(PatternSearch, StopsWithinAGenerationAndKeepsThePatternFile) {
+    std::vector<double> xs;
+    std::vector<std::vector<int>> members;
+    for (int i = 0; i < 6; ++i) {
+        xs.push_back(100.0 * i);
+        xs.push_back(100.0 * i + 0.3);
+        members.push_back({2 * i});
+    }
+    const SquareTable d = Distances(OnLine(xs));
+    const OccupancyModel model(d, std::vector<double>(xs.size(), 0), -1000, 500);
+    {
+        std::ofstream old(file_, std::ios::binary);
+        old << "the last search\r\n";
+    }
+    // 4 generations a simulation: 2 baseline yields; 64 patterns after.
+    for (long long after : {2LL, 3LL, 100LL}) {
+        SCOPED_TRACE(after);
+        testing::StoppingFeedback stop(after);
+        UniformSource uniform({0.5});
+        const PatternSearchResult r = SearchPatterns(model, members, 5, 2, 2, file_, uniform, stop.feedback());
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, "");
+        EXPECT_TRUE(stop.told());
+        EXPECT_LE(stop.yieldsAfterStop(), 1);
+        EXPECT_TRUE(r.slots.empty());
+        EXPECT_EQ(ReadAll(file_), "the last search\r\n");
+    }
 }
 
 TEST_F(PatternSearch, UnwritableFileTold) {

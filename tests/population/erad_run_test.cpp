@@ -74,8 +74,8 @@ TEST(EradPrepare, ExtinctionModes) {
         {"own patch, overflow", ExtinctionMode::OwnPatch, "1000", "", "", true, "", {0, 0, 0, 0}},
         {"fixed", ExtinctionMode::Fixed, "500", "0.3", "", true, "", {.3, .3, .3, .3}},
         {"fixed 1", ExtinctionMode::Fixed, "500", "1", "", true, "", {1, 1, 1, 1}},
-        {"fixed above 1 ends silently", ExtinctionMode::Fixed, "500", "1.5", "", false, "", {}},
-        {"fixed below 0 ends silently", ExtinctionMode::Fixed, "500", "-0.1", "", false, "", {}},
+        {"fixed above 1 refused", ExtinctionMode::Fixed, "500", "1.5", "", false, kFixedExtinctionRangeMessage, {}},
+        {"fixed below 0 refused", ExtinctionMode::Fixed, "500", "-0.1", "", false, kFixedExtinctionRangeMessage, {}},
         {"fixed not a number", ExtinctionMode::Fixed, "500", "half", "", false, "「指定」が数値ではありません", {}},
         {"variable not found",
          ExtinctionMode::Variable,
@@ -136,7 +136,7 @@ TEST(EradPrepare, BoxesInOrder) {
     struct Case {
         const char* what;
         EradSettings s;
-        std::string message;  // "" with ok false: a silent end
+        std::string message;
         bool ok;
         std::string keep, repetitions, cut;  // the boxes afterwards
     };
@@ -150,13 +150,14 @@ TEST(EradPrepare, BoxesInOrder) {
              s.a = "";
              s.keep = "";
          }),
-         "", false, "", "2", "5"},
+         kEmptyParameterMessageA, false, "", "2", "5"},
+        {"empty b", with([](EradSettings& s) { s.b = ""; }), kEmptyParameterMessageB, false, "4", "2", "5"},
         {"empty initial, K defaulted first", with([](EradSettings& s) {
              s.initial = "";
              s.keep = "";
              s.repetitions = "";
          }),
-         "", false, "3", "", "5"},
+         kEmptyInitialMessage, false, "3", "", "5"},
         {"defaults", with([](EradSettings& s) {
              s.keep = "";
              s.repetitions = "";

@@ -85,9 +85,10 @@ TEST_F(SpreadRunTest, ChecksInOrder) {
     };
     const Case cases[] = {
         {"passes", [](SpreadSettings&, SpreadInputs&) {}, "ok"},
-        {"empty parameter", [](SpreadSettings& s, SpreadInputs&) { s.d = ""; }, ""},
+        {"empty parameter", [](SpreadSettings& s, SpreadInputs&) { s.d = ""; },
+         "移住カーネルのパラメータ「d」を入れてください"},
         {"parameter no number", [](SpreadSettings& s, SpreadInputs&) { s.c = "5e"; }, "「c」が数値ではありません"},
-        {"empty initial state", [](SpreadSettings& s, SpreadInputs&) { s.initial = ""; }, ""},
+        {"empty initial state", [](SpreadSettings& s, SpreadInputs&) { s.initial = ""; }, kEmptySpreadInitialMessage},
         {"steps no number", [](SpreadSettings& s, SpreadInputs&) { s.steps = "ten"; },
          "「計算するステップ数」が数値ではありません"},
         {"interval no number", [](SpreadSettings& s, SpreadInputs&) { s.interval = "null"; },
@@ -137,7 +138,7 @@ TEST_F(SpreadRunTest, ChecksInOrder) {
              s.extinction = ExtinctionMode::Fixed;
              s.fixedExtinction = "1.01";
          },
-         ""},
+         kFixedExtinctionRangeMessage},
         {"fixed extinction 1",
          [](SpreadSettings& s, SpreadInputs&) {
              s.extinction = ExtinctionMode::Fixed;

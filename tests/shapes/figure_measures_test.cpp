@@ -8,6 +8,8 @@
 
 #include "shape_fixtures.h"
 #include "shapes/figure_measures.h"
+#include "shapes/measure_run.h"
+#include "tests/support/stopping_feedback.h"
 
 namespace tv {
 namespace {
@@ -87,6 +89,27 @@ TEST(FigureMeasures, LinesPointsAndHoles) {
                 {Part("out", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}), Part("in", {{2, 2}, {7, 2}, {7, 7}, {2, 7}})}};
     EXPECT_EQ(FigureArea(holed.view(), BoxOf(holed.view())), 75);
     EXPECT_EQ(FigurePerimeter(holed.view()), 60);
+}
+
+// A stop asked during the run (the window closed) ends it at the next
+// figure without a message, the data set as it was.
+TEST(FigureMeasures, TheRunStopsAtTheNextFigure) {
+    std::vector<testing_shapes::Fig> figs;
+    for (int i = 0; i < 300; ++i)
+        figs.push_back({"polygon",
+                        "f" + std::to_string(i),
+                        {"1"},
+                        {testing_shapes::Part("out", {{0, 0}, {10, 0}, {10, 5 + i % 7}, {0, 5}})}});
+    VectorData d = testing_shapes::MakeData({"a"}, figs);
+    MeasureChoice c;
+    c.area = c.inscribe = true;
+    testing::StoppingFeedback stop(20);
+    const MeasureResult r = AddFigureMeasures(d, c, "null", stop.feedback());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "");
+    EXPECT_EQ(d.valn(), 1);
+    EXPECT_TRUE(stop.told());
+    EXPECT_EQ(stop.yieldsAfterStop(), 0);
 }
 
 TEST(FigureMeasures, ThinChevronHasNoInscribedCircle) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <random>
 
@@ -13,6 +14,7 @@
 #include "spatial/point_distance.h"
 #include "spatial/point_values.h"
 #include "spatial/statistics.h"
+#include "tests/support/stopping_feedback.h"
 
 namespace tv {
 namespace {
@@ -84,6 +86,65 @@ TEST(Aggregation, IndexedCollectionGivesTheLoopOverEveryPair) {
             for (int c = 0; c < 5; ++c)
                 EXPECT_EQ(r.output.val(j, region->valn() + 1 + c), want[static_cast<std::size_t>(c)]) << j;
         }
+    }
+}
+
+// A stop asked during the run (the window closed) ends each aggregation at
+// its next progress text, without a message and without an output.
+TEST(Aggregation, EveryAggregationStopsAtItsNextText) {
+    std::mt19937 rng(5);
+    auto src = RandomFigures(rng, 300, true);
+    auto region = RandomFigures(rng, 200, true);
+    SpatialSet source;
+    source.vector = src;
+    RasterData pixels;
+    pixels.dimension(RasterSize{1, 40, 0, 100, 40, 0, 100});
+    pixels.setValname(1, "r");
+    struct Case {
+        const char* what;
+        std::function<std::pair<bool, std::string>(const Feedback&)> run;
+    };
+    const Case cases[] = {
+        {"around figures",
+         [&](const Feedback& f) {
+             FigureAggregationSettings s;
+             s.distance = "5";
+             s.variables = {"h"};
+             const FigureAggregationResult r = AggregateAroundFigures(source, *region, s, f);
+             return std::pair{r.ok, r.message};
+         }},
+        {"around pixels",
+         [&](const Feedback& f) {
+             PixelAggregationSettings s;
+             s.distance = "3";
+             s.variables = {"h"};
+             const PixelAggregationResult r = AggregateAroundPixels(source, pixels, s, f);
+             return std::pair{r.ok, r.message};
+         }},
+        {"nearest",
+         [&](const Feedback& f) {
+             NearestSettings s;
+             s.variables = {"h"};
+             const NearestResult r = NearestAttributes(source, *region, s, f);
+             return std::pair{r.ok, r.message};
+         }},
+        {"point values",
+         [&](const Feedback& f) {
+             PointValuesSettings s;
+             s.variables = {"h"};
+             const PointValuesResult r = PointValues(source, *region, s, f);
+             return std::pair{r.ok, r.message};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.run(Feedback()).first);
+        testing::StoppingFeedback stop(10);
+        const auto [ok, message] = c.run(stop.feedback());
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(message, "");
+        EXPECT_TRUE(stop.told());
+        EXPECT_EQ(stop.yieldsAfterStop(), 0);
     }
 }
 

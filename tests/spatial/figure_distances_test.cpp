@@ -7,6 +7,7 @@
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "tests/core/file_fixture.h"
+#include "tests/support/stopping_feedback.h"
 
 namespace tv {
 namespace {
@@ -192,6 +193,27 @@ TEST_F(SteppingStoneRun, AnotherWindowsWorkFileDuringTheRunChangesNothing) {
     EXPECT_EQ(Shown(), told);
     EXPECT_FALSE(Exists("temp3.tmp"));
     EXPECT_FALSE(Exists("tempf3.tmp.csv"));
+}
+
+// A stop asked during the run (the window closed) ends both kinds of
+// distance at their next progress text, without a message.
+TEST_F(SteppingStoneRun, BothKindsStopAtTheirNextText) {
+    std::mt19937 rng(9);
+    const VectorData target = RandomPoints(rng, 150, 400);
+    const VectorData store = RandomPoints(rng, 150, 400);
+    for (DistanceKind kind : {DistanceKind::Ordinary, DistanceKind::SteppingStone}) {
+        SCOPED_TRACE(kind == DistanceKind::Ordinary ? "ordinary" : "stepping stone");
+        FigureDistanceSettings s;
+        s.kind = kind;
+        s.skipFigureChecks = [] { return true; };
+        ASSERT_TRUE(FigureDistances(target, store, s, Feedback()).ok);
+        testing::StoppingFeedback stop(10);
+        const FigureDistanceResult r = FigureDistances(target, store, s, stop.feedback());
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, "");
+        EXPECT_TRUE(stop.told());
+        EXPECT_EQ(stop.yieldsAfterStop(), 0);
+    }
 }
 
 // The figure checks run on both files' figures together unless skipped: the

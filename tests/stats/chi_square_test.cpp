@@ -4,6 +4,7 @@
 
 #include "core/numform.h"
 #include "merge_fixtures.h"
+#include "tests/support/stopping_feedback.h"
 
 namespace tv {
 namespace {
@@ -127,6 +128,19 @@ TEST(ChiSquare, ScriptedTrialsAndPercentagePoints) {
                                            " ",
                                            " "};
     EXPECT_EQ(log, want);
+}
+
+// A stop asked during the trials (the window closed) ends them at once with
+// nothing logged.
+TEST(ChiSquare, StopsWithinATrialAndLogsNothing) {
+    VectorData d = Counts({{"2", "7"}, {"4", "7"}});
+    std::vector<std::string> log = {"earlier"};
+    testing::StoppingFeedback stop(30);
+    UniformSource u({.5});
+    EXPECT_EQ(ChiSquareRun(d, ChiSettings("", 100000), log, u, stop.feedback()), "");
+    EXPECT_EQ(log, std::vector<std::string>{"earlier"});
+    EXPECT_TRUE(stop.told());
+    EXPECT_LE(stop.yieldsAfterStop(), 1);
 }
 
 TEST(ChiSquare, FilterTotalAndShares) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "merge_fixtures.h"
+#include "tests/support/stopping_feedback.h"
 
 namespace tv {
 namespace {
@@ -55,6 +56,21 @@ TEST(Classification, DefaultsDivideLevelByLevel) {
     EXPECT_EQ(log[5], "サンプル数： 8");
     EXPECT_EQ(log[6], "変数の数　： 2");
     EXPECT_EQ(log[7], "使用変数名：a b ");
+}
+
+// A stop asked during the search of the cut sets (the window closed) ends it
+// there: d and the log stay as they were.
+TEST(Classification, StopsInTheSearchAndChangesNothing) {
+    VectorData d = TwoClusters();
+    ClassificationSettings s = Defaults();
+    s.subgroups = "4";
+    std::vector<std::string> log = {"earlier"};
+    testing::StoppingFeedback stop(20);
+    EXPECT_EQ(ClassifyFigures(d, s, log, stop.feedback()), "");
+    EXPECT_EQ(log, std::vector<std::string>{"earlier"});
+    EXPECT_EQ(Names(d), (std::vector<std::string>{"a", "b", "g$"}));
+    EXPECT_TRUE(stop.told());
+    EXPECT_LE(stop.yieldsAfterStop(), 1);
 }
 
 TEST(Classification, ColourRampEnds) {

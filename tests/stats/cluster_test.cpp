@@ -15,6 +15,7 @@
 #include "stats/cluster_report.h"
 #include "stats/cluster_run.h"
 #include "stats/cluster_search.h"
+#include "tests/support/stopping_feedback.h"
 
 namespace tv {
 namespace {
@@ -198,6 +199,25 @@ TEST(ClusterSearch, TwelveValuesFourPatterns) {
     ASSERT_NE(r.records.count(3), nullptr);
     EXPECT_EQ(r.records.count(3)->partition.pattern->d, std::vector<int>{4});
     EXPECT_EQ(r.records.count(4), nullptr);
+}
+
+// A stop asked in the middle of a pattern's merges (the window closed) ends
+// the search at the next candidate, not at the end of the pattern.
+TEST(ClusterSearch, StopsWithinAPatternsMerges) {
+    std::vector<double> x, y;
+    for (int i = 0; i < 400; ++i) {
+        x.push_back(i);
+        y.push_back(i % 3 == 0);
+    }
+    ClusterSettings s;
+    s.L = 100;
+    const ClusterData d = Line(x, y);
+    testing::StoppingFeedback stop(3000);
+    const ClusterSearchResult r = ClusterSearch(d, RankAxes(d, s.L), s, stop.feedback());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "");
+    EXPECT_TRUE(stop.told());
+    EXPECT_LE(stop.yieldsAfterStop(), 2);
 }
 
 TEST(ClusterSearch, SkippedPatternIsLogged) {

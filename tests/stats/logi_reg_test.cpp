@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "merge_fixtures.h"
+#include "tests/support/stopping_feedback.h"
 
 namespace tv {
 namespace {
@@ -132,6 +133,21 @@ TEST(LogiReg, ModelSizes) {
             EXPECT_NE(cells[5], "     ");
         }
     }
+}
+
+// A stop asked during the run (the window closed) ends it after the fit in
+// work, without a message and without lines.
+TEST(LogiReg, StopsAfterTheFitInWork) {
+    LogiRegSettings s = LogiSettings();
+    s.resampling.repetitions = 40;
+    testing::StoppingFeedback stop(6);
+    UniformSource u;
+    const LogiRegResult r = LogiRegRun(Sites(), s, u, stop.feedback());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "");
+    EXPECT_TRUE(r.lines.empty());
+    EXPECT_TRUE(stop.told());
+    EXPECT_LE(stop.yieldsAfterStop(), 1);
 }
 
 TEST(LogiReg, RepetitionWithoutUsableRowsIsShownWithoutAResult) {

@@ -7,6 +7,7 @@
 
 #include "merge_fixtures.h"
 #include "stats/max_reg_cases.h"
+#include "tests/support/stopping_feedback.h"
 
 namespace tv {
 namespace {
@@ -106,6 +107,31 @@ TEST(MaxRegression, HandWorkedRun) {
     ASSERT_EQ(MaxRegRun(in, log, u), "");
     EXPECT_EQ(log[0], "最小値回帰 ");
     EXPECT_EQ(log[12], "相関係数ｒ(平均)： 1");
+}
+
+// A stop asked during the search or the reliability stage (the window
+// closed) ends the run there: no further candidate or bootstrap draw, and no
+// result line after the point it reached.
+TEST(MaxRegression, StopsInTheSearchAndInTheReliabilityStage) {
+    struct Case {
+        const char* what;
+        long long after;
+        const char* lastLineNot;
+    };
+    const Case cases[] = {{"search", 5, "最大ｒ２(平均)： 1"}, {"reliability", 40, " "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MaxRegInput in = ThreeCases();
+        in.bootstrap = 2000;
+        std::vector<std::string> log;
+        testing::StoppingFeedback stop(c.after);
+        UniformSource u({.1, .5, .9});
+        EXPECT_EQ(MaxRegRun(in, log, u, stop.feedback()), "");
+        EXPECT_TRUE(stop.told());
+        EXPECT_LE(stop.yieldsAfterStop(), 1);
+        ASSERT_FALSE(log.empty());
+        EXPECT_NE(log.back(), c.lastLineNot);
+    }
 }
 
 TEST(MaxRegression, CandidatesOfEveryModelSize) {

@@ -7,6 +7,7 @@
 #include "core/vector_file.h"
 #include "file_fixture.h"
 #include "merge_fixtures.h"
+#include "tests/support/stopping_feedback.h"
 
 namespace tv {
 namespace {
@@ -203,6 +204,25 @@ TEST_F(ResampleFiles, NumbersThatAreNotFiniteWriteNoFile) {
             << perRepetition;
         for (const char* f : {"r.csv", "1_r.csv", "2_r.csv"}) EXPECT_FALSE(Exists(f)) << perRepetition << f;
     }
+}
+
+// A stop asked while the files per repetition are written (the window
+// closed) ends the run before the next file; the files written stay.
+TEST_F(ResampleFiles, StopBetweenTheFilesPerRepetition) {
+    VectorData d = Figures(3);
+    ResampleSettings s = Settings(ResampleScheme::Bootstrap, "", "10");
+    s.perRepetition = true;
+    s.folder = ".";
+    s.name = "b.csv";
+    UniformSource u({.1, .5, .9});
+    ResampleDraws draws;
+    ASSERT_EQ(ResampleDraw(d, s, u, draws), "");
+    testing::StoppingFeedback stop(3);
+    const RunStatus r = ResampleWrite(d, s, draws, stop.feedback());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "");
+    EXPECT_TRUE(stop.told());
+    for (int k = 1; k <= 10; ++k) EXPECT_EQ(Exists(std::to_string(k) + "_b.csv"), k <= 2) << k;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/numform.h"
 #include "surfaces/cell_edges.h"
 #include "surfaces/contour_values.h"
+#include "tests/support/stopping_feedback.h"
 
 namespace tv {
 namespace {
@@ -431,6 +432,32 @@ TEST(ContourRun, CellsThatAreNotNumbersAndRastersWithoutExtent) {
     ContourSettings s;
     s.entries = {ContourEntry{}};
     EXPECT_EQ(ContourRun(Grid({{"1", "2"}}, 0), 1, s, "never.csv", {}).message, "ラスタの範囲が0なので計算できません");
+}
+
+// A stop asked during the run (the window closed) ends it before the next
+// entry: no file is written and nothing is told.
+TEST(ContourRun, StopsBeforeTheNextEntryAndWritesNothing) {
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < 20; ++r) {
+        rows.emplace_back();
+        for (int c = 0; c < 20; ++c) rows.back().push_back(NumberText((r * 7 + c * 3) % 11));
+    }
+    const RasterData grid = Grid(rows);
+    ContourSettings s;
+    s.kind = ContourKind::Polylines;
+    ASSERT_EQ(ReadValueList("1,2,3,4,5,6,7,8,9", ContourMode::Isolines, s.entries), "");
+    const std::string path = ::testing::TempDir() + "contour_run_stopped.csv";
+    testing::StoppingFeedback never(1LL << 60);
+    ASSERT_EQ(ContourRun(grid, 1, s, path, never.feedback()).message, "");
+    const long long perEntry = never.yields() / 9;
+    std::remove(path.c_str());
+    testing::StoppingFeedback stop(3);
+    const ContourResult res = ContourRun(grid, 1, s, path, stop.feedback());
+    EXPECT_EQ(res.message, "");
+    EXPECT_TRUE(stop.told());
+    // The entry in work is traced to its end.
+    EXPECT_LE(stop.yieldsAfterStop(), perEntry + 1);
+    EXPECT_FALSE(std::ifstream(path).good());
 }
 
 // The whole run takes each entry's classes column by column and skips the

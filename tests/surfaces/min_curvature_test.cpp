@@ -7,6 +7,7 @@
 
 #include "core/numform.h"
 #include "surface_fixtures.h"
+#include "tests/support/stopping_feedback.h"
 
 namespace tv {
 namespace {
@@ -124,6 +125,31 @@ TEST(Curvature, DataCellsKeepTheirMeansAndEveryCellHoldsANumber) {
                 Cell(r, 3, y, x);
             }
     }
+}
+
+// A stop asked during the passes (the window closed) ends them at the next
+// pass: no further level or pass is begun.
+TEST(Curvature, StopsAtTheNextPass) {
+    VectorData p = MakePoints({"v"}, {{1.2, 2.5, {"1"}}, {6.5, 6.5, {"10"}}, {7.5, 0.5, {"-4"}}, {3.5, 5.5, {"2"}}});
+    RasterData raster = MakeRaster(64, 64, 0, 8, 0, 8);
+    PointFillSettings s;
+    s.names = {"v"};
+    s.firstNew = raster.valn() + 1;
+    raster.addVariable("v", "null");
+    testing::StoppingFeedback never(1LL << 60);
+    FillProgress whole;
+    whole.run = never.feedback();
+    RasterData all = raster;
+    ASSERT_EQ(InterPol(p, all, s, {}, whole), "");
+    ASSERT_GT(never.yields(), 40);
+    testing::StoppingFeedback stop(never.yields() / 2);
+    FillProgress half;
+    half.run = stop.feedback();
+    std::vector<CurvatureTrace> traces;
+    EXPECT_EQ(InterPol(p, raster, s, {}, half, &traces), "");
+    EXPECT_TRUE(stop.told());
+    EXPECT_LE(stop.yieldsAfterStop(), 1);
+    EXPECT_TRUE(traces.empty());
 }
 
 // Values near the top of the double range overflow the sums and squares of

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/numform.h"
+#include "tests/support/stopping_feedback.h"
 
 namespace tv {
 namespace {
@@ -75,6 +76,19 @@ TEST(ArrivalTimes, UniformSpeedSteps) {
     EXPECT_DOUBLE_EQ(t[static_cast<std::size_t>(SpeedCell(g, 3, 2))], 2);
     EXPECT_DOUBLE_EQ(t[static_cast<std::size_t>(SpeedCell(g, 2, 1))], 2);
     EXPECT_DOUBLE_EQ(t[static_cast<std::size_t>(SpeedCell(g, 3, 3))], 2 * std::sqrt(2.0));
+}
+
+// A stop asked during the spread (the window closed) ends it at the next
+// yield, the cells beyond not reached.
+TEST(ArrivalTimes, StopsAtTheNextYield) {
+    SpeedGrid g = Uniform(600, 600, 1, 1, 1);
+    std::vector<double> t;
+    long long reached = 0;
+    testing::StoppingFeedback stop(2);
+    ArrivalTimes(g, {SpeedCell(g, 300, 300)}, t, reached, stop.feedback());
+    EXPECT_TRUE(stop.told());
+    EXPECT_EQ(stop.yieldsAfterStop(), 0);
+    EXPECT_LT(reached, 600 * 600);
 }
 
 TEST(ArrivalTimes, WorkedExampleAroundAWall) {

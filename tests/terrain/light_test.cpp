@@ -10,6 +10,7 @@
 #include "terrain/solar.h"
 #include "terrain/topolight_run.h"
 #include "terrain_fixtures.h"
+#include "tests/support/stopping_feedback.h"
 
 namespace tv {
 namespace {
@@ -172,6 +173,32 @@ TEST(TopoLight, AzimuthVariablesAndSkyLine) {
     ASSERT_TRUE(TopoLightRun(in, s, out).ok);
     ASSERT_EQ(out.valn(), 2);
     EXPECT_EQ(out.val(2, 5, 6), " 0");
+}
+
+// A stop asked at any point of the run (the window closed): the horizon
+// searches, the slope and the radiation end at the next column or time slot,
+// without a message.
+TEST(TopoLight, StopsInTheSearchesAndTheRadiation) {
+    RasterData in = MakeRaster(40, 30, 10, 10, [](int r, int c) { return r * 3.0 + c + ((r * c) % 7); });
+    TopoLightSettings s = LightSettings();
+    s.horizon = s.slope = s.horizontal = s.onSlope = true;
+    s.distance = "200";
+    s.lastDay = "3";
+    testing::StoppingFeedback never(1LL << 60);
+    RasterData whole;
+    ASSERT_TRUE(TopoLightRun(in, s, whole, never.feedback()).ok);
+    const long long total = never.yields();
+    ASSERT_GT(total, 100);
+    for (long long after : {total / 10, total / 2, 3 * total / 4, 19 * total / 20}) {
+        SCOPED_TRACE(after);
+        testing::StoppingFeedback stop(after);
+        RasterData out;
+        const TopoLightResult r = TopoLightRun(in, s, out, stop.feedback());
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, "");
+        EXPECT_TRUE(stop.told());
+        EXPECT_LE(stop.yieldsAfterStop(), 2);
+    }
 }
 
 TEST(TopoLight, ManyAzimuthsStoredEachGrowLinearly) {

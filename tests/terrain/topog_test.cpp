@@ -9,6 +9,7 @@
 
 #include "terrain/topog_run.h"
 #include "terrain_fixtures.h"
+#include "tests/support/stopping_feedback.h"
 
 namespace tv {
 namespace {
@@ -172,6 +173,29 @@ TEST(TopogRun, TheFileWrittenStraightIsTheExtendedDataSetsFile) {
         const std::string straight((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
         EXPECT_FALSE(whole.empty());
         EXPECT_EQ(straight, whole) << k.in->pixelx() << " " << k.incl << k.lap << k.catchment << k.importance;
+    }
+}
+
+// A stop asked at any point of the flow (the window closed) ends the run at
+// the next column, node block or pass, without a message.
+TEST(TopogRun, StopsInEveryStepOfTheFlow) {
+    RasterData in = MakeRaster(60, 50, 10, 10, [](int r, int c) { return 100 - r - 0.5 * c + ((r * 7 + c * 13) % 5); },
+                               {{"target", [](int r, int c) { return r == 30 && c == 20 ? 1.0 : 0.0; }}});
+    const TopogSettings s = Ticked(true, true, true, true, true);
+    testing::StoppingFeedback never(1LL << 60);
+    TopogOutput whole;
+    ASSERT_TRUE(TopogCompute(in, s, whole, never.feedback()).ok);
+    const long long total = never.yields();
+    ASSERT_GT(total, 100);
+    for (long long after : {total / 10, total / 3, total / 2, 2 * total / 3, 9 * total / 10}) {
+        SCOPED_TRACE(after);
+        testing::StoppingFeedback stop(after);
+        TopogOutput o;
+        const TopogResult r = TopogCompute(in, s, o, stop.feedback());
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, "");
+        EXPECT_TRUE(stop.told());
+        EXPECT_LE(stop.yieldsAfterStop(), 2);
     }
 }
 
