@@ -199,6 +199,8 @@ void VectorType::Command4_Click() {
         WarningBox(m);
         return;
     }
+    // A target that cannot be written is refused before the conversion runs.
+    if (ShowIfStopped(OutputTargetCheck(JoinPath(folder, name)))) return;
     {
         RunButtonScope busy(Command4, "実行中", "変換実行");
         Label11.setCaption(NumberText(0) + " %");
@@ -214,7 +216,6 @@ void VectorType::Command4_Click() {
             FileContext ctx;
             ctx.missvalue = missvalue;
             ctx.progress = WindowFeedback();
-            if (ShowIfStopped(OutputTargetCheck(JoinPath(folder, name)))) return;
             if (ShowIfStopped(VectorFileWrite(JoinPath(folder, name), out, ctx))) return;
         }
         // The read-back needs neither the output nor the data set it came from.
