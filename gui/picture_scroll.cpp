@@ -43,6 +43,17 @@ void PictureScroll::place(QSize picture) {
             v_->setValue(0);
         }
     }
+    if (wide && tall && !corner_) {
+        corner_ = new QWidget(&host_);
+        corner_->setAutoFillBackground(true);
+    }
+    if (corner_) {
+        corner_->setVisible(wide && tall);
+        if (wide && tall) {
+            corner_->setGeometry(width - down, height - across, down, across);
+            corner_->raise();
+        }
+    }
 }
 
 QPoint PictureScroll::offset() const {

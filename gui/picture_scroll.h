@@ -33,6 +33,9 @@ private:
     QWidget& host_;
     QScrollBar* h_ = nullptr;
     QScrollBar* v_ = nullptr;
+    // The square where the two bars meet, painted as the window's background
+    // so that the picture does not show through.
+    QWidget* corner_ = nullptr;
 };
 
 }  // namespace tv
