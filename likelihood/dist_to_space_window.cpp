@@ -47,7 +47,7 @@ DistToSpace::DistToSpace() : Form("DistToSpace") {
     Command2.setCaption("保存");
     Command4.setCaption("終了");
 
-    setSize(13500, 10500);
+    setSize(13640, 10500);
     Label1.move(120, 120, 6500, 300);
     Label27.move(120, 460, 6500, 300);
     Label16.move(120, 800, 6500, 480);
