@@ -134,7 +134,7 @@ ReadOutcome ReadPairTable(const DistToSpaceSettings& s, PairTable& tab, const Fe
     auto lineText = [](long long line) { return "入力ファイルの" + PlainText(static_cast<double>(line)) + "行目"; };
     std::vector<std::string> f;
     std::vector<double> v;
-    NoteFileTaken(s.input);
+    NoteFileTaken(input);
     FieldReader r;
     if (input.empty() || !r.open(input)) {
         out.message = CannotOpenMessage(input);
@@ -637,8 +637,11 @@ DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& un
     list = {"距離の尤度分布から地図を再構築", " ", "データファイル： " + s.input};
     auto fail = [&res](std::string m) { return Stopped(res, std::move(m)); };
     const bool directed = s.directed && s.dims == 1;
-    if (SameFile(InputPath(s), s.vectorFile) || SameFile(InputPath(s), s.mapFile))
-        return fail(OutputOverInputMessage(s.input));
+    // Neither output may be a work name, the table read or a file the window
+    // read before.
+    for (const std::string* out : {&s.vectorFile, &s.mapFile})
+        if (RunStatus refused = OutputTargetCheck(*out, {InputPath(s)}); !refused)
+            return fail(std::move(refused.message));
     feedback("読み込み中");
 
     PairTable tab;

@@ -58,7 +58,9 @@ struct DistToSpaceResult : RunStatus {
 // The run: reads the table, places the samples with numbers from `uniform`
 // and writes the vector file and the likelihood map. Feedback: channel 0
 // the progress (Label11), channel 1 the gain of a pass (Label25). Every
-// refusal comes before a file is written.
+// refusal comes before a file is written; an output that is a work name, the
+// table read or a file the window read before (OutputTargetCheck) is refused
+// before the table is read.
 DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& uniform, const Feedback& feedback);
 
 }  // namespace tv

@@ -419,7 +419,19 @@ TEST_F(DistToSpaceRunTest, RefusalsWriteNothing) {
     s.mapFile = "Likelihoodpairs.csv";
     UniformSource u({0.5});
     EXPECT_EQ(DistToSpaceRun(s, u, Feedback()).message,
-              "結果のファイルが入力ファイルと同じです．入力ファイルの名前を変えてください：pairs.csv");
+              "書き出すファイルが読み込むファイルと同じです．別の名前にしてください：pairs.csv");
+    // Nor may an output be a work name: a file of the user's under it stays.
+    Write("temp1.tmp", {"mine"});
+    s.vectorFile = "temp1.tmp";
+    s.mapFile = "Likelihoodtemp1.tmp";
+    EXPECT_EQ(DistToSpaceRun(s, u, Feedback()).message,
+              "作業ファイルと同じ名前のファイルには書き込めません．別の名前にしてください：temp1.tmp");
+    EXPECT_FALSE(Exists("Likelihoodtemp1.tmp"));
+    s.vectorFile = "map.csv";
+    s.mapFile = "VectorFileSize.log";
+    EXPECT_EQ(DistToSpaceRun(s, u, Feedback()).message,
+              "作業ファイルと同じ名前のファイルには書き込めません．別の名前にしてください：VectorFileSize.log");
+    EXPECT_FALSE(Exists("map.csv"));
     // A name picked in another folder: the message names the path tried.
     s.vectorFile = "MapVector.csv";
     s.mapFile = "LikelihoodMapVector.csv";
