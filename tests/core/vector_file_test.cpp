@@ -678,8 +678,7 @@ TEST_F(VectorFileTest, FurtherResultsReplaceTheirFilesWithTheTrimmedCopyOrNotAtA
         TextWriter* const together[] = {&list};
         fs::remove_all("sub");
         VectorData d = ExampleData();
-        EXPECT_EQ(TrimmedCopy(d, "t.csv", ctx, kTrimWork, together).message,
-                  "ファイルに書き込めません：sub/list.csv");
+        EXPECT_EQ(TrimmedCopy(d, "t.csv", ctx, kTrimWork, together).message, "ファイルに書き込めません：sub/list.csv");
     }
     EXPECT_EQ(ReadRaw("t.csv"), "old contents");
     EXPECT_FALSE(Exists(kTrimWork));
