@@ -158,6 +158,13 @@ ReadOutcome ReadPairTable(const DistToSpaceSettings& s, PairTable& tab, const Fe
     }
     tab.w = (dj - d1) / (tab.j - 1);
     tab.range = std::fabs(dj) > std::fabs(d1) ? std::fabs(dj) : std::fabs(d1);
+    // The search box [-R, R] is drawn as -R + 2R u: classes near the end of
+    // the double range would give coordinates that are not finite numbers.
+    if (!std::isfinite(dj - d1) || !std::isfinite(2 * tab.range)) {
+        out.message = "入力ファイルの第1行の距離の値が大きすぎて座標が数値になりません：" + NumberText(d1) + "　～　" +
+                      NumberText(dj);
+        return out;
+    }
 
     // First pass: the names, the shape of every record and whether it holds
     // a value above 0 (a record without one leaves its pair uniform).
