@@ -26,12 +26,6 @@ void SetNumbers(TextBox& d, TextBox& m, TextBox& s, const DegreesMinutesSeconds&
 
 }  // namespace
 
-std::string PositionRangeMessage(double lat, double lon, const std::string& latName, const std::string& lonName) {
-    if (!(std::fabs(lon) <= 360)) return "「" + lonName + "」には -360 度から 360 度までの経度を入力してください";
-    if (!(std::fabs(lat) <= 90)) return "「" + latName + "」には -90 度から 90 度までの緯度を入力してください";
-    return {};
-}
-
 CalculatedPoint CalculatePoint(const TransverseMercator& projection, double lat, double lon) {
     CalculatedPoint p;
     projection.project(lat, lon, p.x, p.y);
@@ -163,6 +157,11 @@ void dentaku::RefusePosition(const std::string& message) {
 
 bool dentaku::ShowPosition(double lat, double lon, const char* latName, const char* lonName) {
     if (const std::string m = PositionRangeMessage(lat, lon, latName, lonName); !m.empty()) {
+        RefusePosition(m);
+        return false;
+    }
+    // An origin off the globe is refused as a position off it is.
+    if (const std::string m = Block.originFault(lon); !m.empty()) {
         RefusePosition(m);
         return false;
     }

@@ -23,10 +23,7 @@ struct CalculatedPoint {
 };
 CalculatedPoint CalculatePoint(const TransverseMercator& projection, double lat, double lon);
 
-// The message for a position off the globe: a longitude outside ±360 or a
-// latitude outside ±90 (the longitude told first), naming the box labels of
-// the form it was typed in; "" for a position that converts.
-std::string PositionRangeMessage(double lat, double lon, const std::string& latName, const std::string& lonName);
+// PositionRangeMessage (core/coord_systems.h) refuses a position off the globe.
 
 // Degrees, minutes and seconds of a decimal value: d = Int(v),
 // m = Int((v - d) * 60), s = (v - d - m / 60) * 3600, Int rounding down.

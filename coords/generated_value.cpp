@@ -95,11 +95,65 @@ std::int64_t TableIndex(const ProbabilityTable& t, double u) {
     return t.lo + (it - t.cum.begin());
 }
 
+// ---------------------------------------------------------------- the refusals
+
+std::string BoxPairMessage(std::string_view boxA, double a, std::string_view boxB, double b, std::string_view what) {
+    std::string m = "「";
+    m += boxA;
+    m += "」（" + PlainText(a) + "）と「";
+    m += boxB;
+    m += "」（" + PlainText(b) + "）では";
+    m += what;
+    m += "　ファイルは書き出していません";
+    return m;
+}
+
+std::string GeneratedValueFault(std::string_view variable, std::string_view value) {
+    if (IsTextVariable(variable) || !NonFiniteNumberText(value)) return {};
+    std::string m = "変数 ";
+    m += variable;
+    m += " の「値」が数値になりません：";
+    m += value;
+    m += "　文字の値には変数名の末尾を $ にしてください．ファイルは書き出していません";
+    return m;
+}
+
+namespace {
+
+// The largest |z| of a normal draw: the sixteen uniform numbers summed lie
+// in [0, 16), and z is the rescaled mean, computed as the draw computes it.
+double LargestNormalZ() { return (16.0 / 16 - 0.5) / std::sqrt(1.0 / 12 / 16); }
+
+}  // namespace
+
+std::string ValueSettingsFault(const ValueSettings& s) {
+    switch (s.kind) {
+        case ValueKind::Constant: return GeneratedValueFault(s.variable, s.constant);
+        case ValueKind::Uniform:
+            // a + (b - a) u lies between a and a + (b - a) for u in [0, 1).
+            if (!std::isfinite(s.b - s.a) || !std::isfinite(s.a + (s.b - s.a)))
+                return BoxPairMessage("一様乱数の最少", s.a, "一様乱数の最大", s.b,
+                                      "値が数値になりません（差が大きすぎます）");
+            return {};
+        case ValueKind::Normal: {
+            // mu + sigma z grows with z one way or the other, so its ends
+            // are those at the ends of z.
+            const double z = LargestNormalZ();
+            if (!std::isfinite(s.mu + s.sigma * z) || !std::isfinite(s.mu - s.sigma * z))
+                return BoxPairMessage("正規乱数の平均", s.mu, "正規乱数の標準偏差", s.sigma,
+                                      "値が数値になりません（平均±6.93×標準偏差が数の範囲を超えます）");
+            return {};
+        }
+        default: return {};
+    }
+}
+
 // ---------------------------------------------------------------- ValueDrawer
 
 std::string ValueDrawer::prepare(const ValueSettings& s) {
     s_ = s;
     table_ = {};
+    if (std::string fault = ValueSettingsFault(s); !fault.empty()) return fault;
     auto tooLarge = [](double entries) { return !(entries <= static_cast<double>(kMaxTableEntries)); };
     switch (s.kind) {
         case ValueKind::Binomial: {
@@ -133,11 +187,13 @@ std::string ValueDrawer::prepare(const ValueSettings& s) {
 }
 
 void ValueDrawer::refresh(const ValueSettings& s) {
-    s_.constant = s.constant;
-    s_.a = s.a;
-    s_.b = s.b;
-    s_.mu = s.mu;
-    s_.sigma = s.sigma;
+    ValueSettings next = s_;
+    next.constant = s.constant;
+    next.a = s.a;
+    next.b = s.b;
+    next.mu = s.mu;
+    next.sigma = s.sigma;
+    if (ValueSettingsFault(next).empty()) s_ = std::move(next);
 }
 
 void ValueDrawer::appendDraw(std::string& out, const std::function<double()>& uniform) const {
@@ -248,10 +304,11 @@ bool GeneratedValue::read(ValueSettings& s, std::string& message) const {
     return true;
 }
 
-std::string GeneratedValue::PrepareValueTable(ValueDrawer& drawer) const {
+std::string GeneratedValue::PrepareValueTable(ValueDrawer& drawer, const std::string& variable) const {
     ValueSettings s;
     std::string message;
     if (!read(s, message)) return message;
+    s.variable = variable;
     return drawer.prepare(s);
 }
 

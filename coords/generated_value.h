@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/controls.h"
@@ -47,15 +48,39 @@ struct ValueSettings {
     double a = 0, b = 1;  // uniform
     double mu = 0, sigma = 1;
     double lambda = 1;
+    // The variable the values go into: one whose name does not end in "$"
+    // holds numbers and takes no value that stands for a number that is not
+    // finite.
+    std::string variable = "view";
 };
+
+// "「A」（a）と「B」（b）では<what>　ファイルは書き出していません": the refusal of two
+// number boxes that together give what the files cannot hold.
+std::string BoxPairMessage(std::string_view boxA, double a, std::string_view boxB, double b, std::string_view what);
+
+// The refusal of a value typed into the box "値" for `variable` when the
+// variable holds numbers and the text stands for a number that is not finite
+// ("1e999", "nan", "-inf": NonFiniteNumberText), which no reader takes: "変数
+// view の「値」が数値になりません：1e999 ..."; "" for any other text (a text
+// variable keeps any text).
+std::string GeneratedValueFault(std::string_view variable, std::string_view value);
+
+// Why the selected kind of s would draw a value that is not a finite number
+// ("" when every draw is one): a constant GeneratedValueFault refuses, a
+// uniform range whose width b - a overflows, a normal mean and deviation for
+// which mu +- sigma z overflows at the largest |z| the sixteen draws give.
+std::string ValueSettingsFault(const ValueSettings& s);
 
 // Draws the value texts of a run from a uniform source in [0, 1).
 class ValueDrawer {
 public:
     // Builds the table of the binomial, dice walk and Poisson kinds; an empty
-    // text, or the message when the parameters cannot give a table.
+    // text, or the message when the parameters cannot give a table or would
+    // draw a value that is not a finite number (ValueSettingsFault).
     std::string prepare(const ValueSettings& s);
-    // Replaces the parameters read at every draw (constant, uniform, normal).
+    // Replaces the parameters read at every draw (constant, uniform, normal);
+    // kept as they were when the new ones would draw a value that is not a
+    // finite number into the prepared variable.
     void refresh(const ValueSettings& s);
     std::string draw(const std::function<double()>& uniform) const;
     void appendDraw(std::string& out, const std::function<double()>& uniform) const;
@@ -79,8 +104,9 @@ public:
     // Reads the selected kind's boxes; false and the message when one holds
     // no number.
     bool read(ValueSettings& s, std::string& message) const;
-    // Reads the frame and builds the table; the message, or empty.
-    std::string PrepareValueTable(ValueDrawer& drawer) const;
+    // Reads the frame and builds the table for the values of `variable`; the
+    // message, or empty.
+    std::string PrepareValueTable(ValueDrawer& drawer, const std::string& variable) const;
     // Re-reads the boxes read at every draw (kept as they were when one no
     // longer holds a number).
     void refresh(ValueDrawer& drawer) const;

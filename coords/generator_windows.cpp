@@ -65,15 +65,15 @@ std::string AxisLine(const char* head, const TextBox& count, const TextBox& from
 double Uniform() { return static_cast<double>(Rnd()); }
 
 // The run of a window that draws its values from the frame "属性変数の値":
-// the value table is built, then `write` runs with the run caption and a
+// the value table is built for the values of `variable`, then `write` runs with the run caption and a
 // Feedback whose progress texts go to `label` and whose texts and yields both
 // let the window's events through and take the value boxes again. False after
 // the message of a failure; the handler's RunLabel on `label` shows the done
 // caption after a true.
 using DrawingWrite = std::function<RunStatus(const Feedback&)>;
-bool RunDrawing(GeneratedValue& value, ValueDrawer& drawer, CommandButton& run, Label& label,
-                const DrawingWrite& write) {
-    if (std::string m = value.PrepareValueTable(drawer); !m.empty()) {
+bool RunDrawing(GeneratedValue& value, ValueDrawer& drawer, const std::string& variable, CommandButton& run,
+                Label& label, const DrawingWrite& write) {
+    if (std::string m = value.PrepareValueTable(drawer, variable); !m.empty()) {
         WarningBox(m);
         return false;
     }
@@ -237,7 +237,7 @@ void GridGenerator::Command1_Click() {
     job.yLine = AxisLine("y, ", Text19, Text4, Text5);
     job.comment = Text10.text();
     job.name = Text8.text();
-    const bool done = RunDrawing(Value, drawer_, Command1, Label18, [&](const Feedback& feedback) {
+    const bool done = RunDrawing(Value, drawer_, job.name, Command1, Label18, [&](const Feedback& feedback) {
         return points_ ? WritePointGrid(job, drawer_, Uniform, output_.path(), feedback)
                        : WriteGeneratedRaster(job, drawer_, Uniform, output_.path(), feedback);
     });
@@ -456,14 +456,19 @@ void NewCircle::Command1_Click() {
         if (!m.empty()) WarningBox(m);
         return;
     }
-    RunButtonScope busy(Command1, "保存中", "実行");
-    show(job.division);
-    letEventsThrough();
     job.lines = Check1.checked();
     job.figure = Text6.text();
     job.name = Text8.text();
     job.value = Text9.text();
     job.comment = Text10.text();
+    // A circle the file cannot hold changes nothing in the window.
+    if (std::string fault = CircleFault(job); !fault.empty()) {
+        WarningBox(fault);
+        return;
+    }
+    RunButtonScope busy(Command1, "保存中", "実行");
+    show(job.division);
+    letEventsThrough();
     if (ShowIfStopped(WriteCircle(job, output_.path()))) return;
     status.end("終了");
 }
@@ -521,7 +526,7 @@ void RandPoint::Command1_Click() {
     }
     job.comment = Text10.text();
     job.name = Text8.text();
-    const bool done = RunDrawing(Value, drawer_, Command1, Label18, [&](const Feedback& feedback) {
+    const bool done = RunDrawing(Value, drawer_, job.name, Command1, Label18, [&](const Feedback& feedback) {
         return WriteRandomPoints(job, drawer_, Uniform, output_.path(), feedback);
     });
     if (done) status.end(kDoneShort);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
+#include <utility>
 #include <system_error>
 
 #include "core/file_common.h"
@@ -53,6 +55,46 @@ void PointRecord(std::string& line, const ValueDrawer& values, const UniformFn& 
 
 std::string PercentOf(double v) { return NumberText(RoundHalfEven(v)) + " %"; }
 
+// The refusal of an axis from..to whose positions are not all finite
+// numbers. `end` is the position the writer computes farthest from `from`
+// (the positions grow with their index one way, so every other lies between
+// from and it) and `step` the spacing the readers take; huge extents make
+// them overflow.
+std::string AxisFault(bool y, double from, double to, double step, double end) {
+    if (std::isfinite(step) && std::isfinite(end)) return {};
+    return BoxPairMessage(y ? "Ｙ軸 から" : "Ｘ軸 から", from, y ? "Ｙ軸 まで" : "Ｘ軸 まで", to,
+                          "座標が数値になりません（範囲が大きすぎます）");
+}
+
+enum class GridKind { Cells, Lattice, Polygons, Random };
+
+// The refusal of a job whose positions would not all be finite numbers, as
+// each writer computes them: the cells of a raster (their size), the lattice
+// points (from + (n - 1) dx), the polygon corners (from + (n - 1) dx + dx)
+// and the random points (from + u (to - from), u below 1).
+std::string GridFault(const GridJob& job, GridKind kind) {
+    auto axis = [kind](bool y, double from, double to, std::int64_t count) {
+        const double n = static_cast<double>(count);
+        const double width = to - from;
+        switch (kind) {
+            case GridKind::Cells: return AxisFault(y, from, to, width / n, width / n);
+            case GridKind::Lattice: {
+                const double step = width / (n - 1);
+                return AxisFault(y, from, to, step, from + (n - 1) * step);
+            }
+            case GridKind::Polygons: {
+                const double step = width / n;
+                return AxisFault(y, from, to, step, from + (n - 1) * step + step);
+            }
+            case GridKind::Random: return AxisFault(y, from, to, width, from + width);
+        }
+        return std::string();
+    };
+    if (std::string m = axis(false, job.x0, job.x1, job.nx); !m.empty()) return m;
+    if (kind == GridKind::Random) return axis(true, job.y0, job.y1, 1);
+    return axis(true, job.y0, job.y1, job.ny);
+}
+
 // Bytes of a row held before they go to the file.
 constexpr std::size_t kRowPiece = 1 << 16;
 
@@ -75,6 +117,7 @@ std::string BeyondFreeSpace(const std::string& path, double least) {
 
 RunStatus WriteGeneratedRaster(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
                                const std::string& path, const Feedback& feedback) {
+    if (std::string m = GridFault(job, GridKind::Cells); !m.empty()) return RunStatus::Stop(std::move(m));
     const double nx = static_cast<double>(job.nx), ny = static_cast<double>(job.ny);
     if (std::string m = BeyondFreeSpace(path, ny * (2 * (nx - 1) + 2)); !m.empty()) return RunStatus::Stop(m);
     TextWriter w;
@@ -109,6 +152,7 @@ RunStatus WriteGeneratedRaster(const GridJob& job, const ValueDrawer& values, co
 
 RunStatus WritePointGrid(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
                          const std::string& path, const Feedback& feedback) {
+    if (std::string m = GridFault(job, GridKind::Lattice); !m.empty()) return RunStatus::Stop(std::move(m));
     TextWriter w;
     if (RunStatus opened = OpenOutput(w, path); !opened) return opened;
     PointHeader(w, job);
@@ -130,6 +174,7 @@ RunStatus WritePointGrid(const GridJob& job, const ValueDrawer& values, const Un
 
 RunStatus WriteRandomPoints(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
                             const std::string& path, const Feedback& feedback) {
+    if (std::string m = GridFault(job, GridKind::Random); !m.empty()) return RunStatus::Stop(std::move(m));
     TextWriter w;
     if (RunStatus opened = OpenOutput(w, path); !opened) return opened;
     PointHeader(w, job);
@@ -154,6 +199,7 @@ RunStatus WriteRandomPoints(const GridJob& job, const ValueDrawer& values, const
 
 RunStatus WriteGridPolygons(const GridJob& job, const std::function<std::string()>& value, const std::string& path,
                             const Feedback& feedback) {
+    if (std::string m = GridFault(job, GridKind::Polygons); !m.empty()) return RunStatus::Stop(std::move(m));
     TextWriter w;
     if (RunStatus opened = OpenOutput(w, path); !opened) return opened;
     w.writeLine("vector");
@@ -169,6 +215,12 @@ RunStatus WriteGridPolygons(const GridJob& job, const std::function<std::string(
             const double x0 = job.x0 + static_cast<double>(j - 1) * dx;
             ++counter;
             line = value();
+            // The value is read anew for each polygon: a text the variable
+            // cannot hold stops the run, and the file is not written.
+            if (std::string m = GeneratedValueFault(job.name, line); !m.empty()) {
+                w.abandon();
+                return RunStatus::Stop(std::move(m));
+            }
             line += ",polygon,g";
             line += std::to_string(counter);
             line += ",4,";
@@ -204,7 +256,7 @@ bool Finish(double r, double sides, CircleDivision& d, std::string* why) {
         return Refuse(why, "分割数が少なすぎます（5 以上）．線分の中心角か線分長を小さくしてください");
     d.sides = static_cast<std::int64_t>(sides);
     d.angle = g;
-    d.chord = 2 * r * std::sin(g / 2);
+    d.chord = r * (2 * std::sin(g / 2));  // 2 r sin(g / 2), without 2 r overflowing
     return true;
 }
 
@@ -220,11 +272,30 @@ bool DivideByAngle(double r, double degrees, CircleDivision& d, std::string* why
 bool DivideByChord(double r, double h, CircleDivision& d, std::string* why) {
     if (!(r > 0)) return Refuse(why, "半径は0より大きい値を指定してください");
     if (!(h > 0 && h < r)) return Refuse(why, "線分長は0より大きく半径より小さい値を指定してください");
-    const double alpha = 2 * std::atan((h / 2) / std::sqrt(r * r - (h / 2) * (h / 2)));
+    // r² overflows above about 1E+154 and vanishes below about 1E-154; the
+    // angle is then taken from the ratio of the half chord to the radius.
+    const double r2 = r * r;
+    double alpha = 0;
+    if (std::isfinite(r2) && r2 >= std::numeric_limits<double>::min()) {
+        alpha = 2 * std::atan((h / 2) / std::sqrt(r2 - (h / 2) * (h / 2)));
+    } else {
+        const double q = (h / 2) / r;
+        alpha = 2 * std::atan(q / std::sqrt(1 - q * q));
+    }
     return Finish(r, Int(kCircleTwoPi / alpha) + 1, d, why);
 }
 
+std::string CircleFault(const CircleJob& job) {
+    if (std::string m = GeneratedValueFault(job.name, job.value); !m.empty()) return m;
+    // The vertices lie within the radius of the centre along each axis.
+    for (const auto& [c, box] : {std::pair{job.cx, "中心 Ｘ座標"}, std::pair{job.cy, "中心 Ｙ座標"}})
+        if (!std::isfinite(c + job.r) || !std::isfinite(c - job.r))
+            return BoxPairMessage(box, c, "半径", job.r, "座標が数値になりません（値が大きすぎます）");
+    return {};
+}
+
 RunStatus WriteCircle(const CircleJob& job, const std::string& path) {
+    if (std::string m = CircleFault(job); !m.empty()) return RunStatus::Stop(std::move(m));
     TextWriter w;
     if (RunStatus opened = OpenOutput(w, path); !opened) return opened;
     w.writeLine("vector");

@@ -25,7 +25,10 @@ struct GridJob {
 };
 
 // Each writer refuses a path that is a work name (OutputTargetCheck) before
-// anything is written.
+// anything is written, and so a job whose positions would not all be finite
+// numbers (extents too far apart for the count: the message names the two
+// boxes of the axis and their values); the values come from a ValueDrawer
+// prepared for the variable, which refuses what it cannot hold.
 //
 // The raster file of Form6: rows north first, nx values each. A row goes
 // out in pieces, so the memory of a run does not grow with the grid; a grid
@@ -40,7 +43,9 @@ RunStatus WritePointGrid(const GridJob& job, const ValueDrawer& values, const Un
 RunStatus WriteRandomPoints(const GridJob& job, const ValueDrawer& values, const UniformFn& uniform,
                             const std::string& path, const Feedback& feedback);
 
-// The grid polygons of Form8; value() gives the value text of each polygon.
+// The grid polygons of Form8; value() gives the value text of each polygon,
+// read anew for each: one that the variable job.name cannot hold
+// (GeneratedValueFault) stops the run and nothing is written.
 RunStatus WriteGridPolygons(const GridJob& job, const std::function<std::string()>& value, const std::string& path,
                             const Feedback& feedback);
 
@@ -66,6 +71,12 @@ struct CircleJob {
     bool lines = true;
     std::string figure, name, value, comment;
 };
+// Why the circle cannot be written ("" when it can): a value its variable
+// cannot hold (GeneratedValueFault), or a centre and radius whose vertices
+// would not be finite numbers (the centre's box and the radius named).
+std::string CircleFault(const CircleJob& job);
+// Writes the circle, refused before anything is written when CircleFault
+// finds a fault.
 RunStatus WriteCircle(const CircleJob& job, const std::string& path);
 
 }  // namespace tv

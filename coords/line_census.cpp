@@ -7,6 +7,7 @@
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "core/progress_ticker.h"
+#include "core/vector_write.h"
 #include "platform/textfile.h"
 
 namespace tv {
@@ -116,6 +117,14 @@ RunStatus WriteCensusPoints(const std::string& path, const VectorData& table, co
     out += "type$,name$,NodeNum,x1,y1\r\n";
     const int n = table.objn();
     for (int j = 1; j <= n; ++j) {
+        // A value no reader takes as a finite number in a numeric variable,
+        // or a position that overflowed, stops the run: the file is left as
+        // it was.
+        const double x = at.x[static_cast<std::size_t>(j - 1)], y = at.y[static_cast<std::size_t>(j - 1)];
+        std::string fault = AttributeValueFault(table, j);
+        if (fault.empty() && (!std::isfinite(x) || !std::isfinite(y)))
+            fault = FigureNotFiniteMessage(j, table.objname(j), "座標", NumberText(x) + "," + NumberText(y));
+        if (!fault.empty()) return RunStatus::Stop(std::move(fault));
         for (int k = 1; k <= table.valn(); ++k) AppendTextField(out, table.val(j, k));
         out += "point,";
         if (table.objname(j).empty()) {
@@ -125,9 +134,9 @@ RunStatus WriteCensusPoints(const std::string& path, const VectorData& table, co
             AppendFieldText(out, table.objname(j));
         }
         out += ",1,";
-        AppendNumberPrint(out, at.x[static_cast<std::size_t>(j - 1)]);
+        AppendNumberPrint(out, x);
         out += ',';
-        AppendNumberPrint(out, at.y[static_cast<std::size_t>(j - 1)]);
+        AppendNumberPrint(out, y);
         out += "\r\n";
         if (out.size() >= (1 << 20)) {
             w.write(out);

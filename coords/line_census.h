@@ -61,7 +61,10 @@ std::string CensusOutputPath(const std::string& folder, const std::string& table
 // "type$,name$,NodeNum,x1,y1", then one point per individual with its values
 // as held and its name ("P" and its number when empty). A value or name that
 // holds a comma or a line end is quoted so that it stays one field. The file
-// is written beside the target and renamed. Stops when it cannot be written.
+// is written beside the target and renamed. Stops when it cannot be written,
+// and, leaving the file as it was, at an individual whose numeric value
+// stands for a number that is not finite (AttributeValueFault) or whose
+// position overflowed (FigureNotFiniteMessage).
 RunStatus WriteCensusPoints(const std::string& path, const VectorData& table, const std::string& lineComment,
                             const CensusPlacement& at);
 

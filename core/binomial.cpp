@@ -5,6 +5,13 @@
 
 namespace tv {
 
+double LogFactorialSum(double n) {
+    if (n > static_cast<double>(kLogSumLimit)) return std::lgamma(n + 1);
+    double s = 0;
+    for (double i = 1; i <= n; ++i) s += std::log(i);
+    return s;
+}
+
 namespace {
 
 constexpr int kGridPoints = 100000;

@@ -7,6 +7,13 @@
 
 namespace tv {
 
+// ln n! of a whole n (n below 1 gives 0) as a running sum of ln i, i = 1..n
+// in order. Beyond kLogSumLimit it is lgamma(n + 1), which gives the same
+// value to the last few digits without a pass per unit, so a count of any
+// size takes no longer than ten million logarithms.
+inline constexpr long long kLogSumLimit = 10'000'000;
+double LogFactorialSum(double n);
+
 // C(n, k) p^k (1 - p)^(n - k), through its logarithm
 // k ln p + (n - k) ln(1 - p) + sum over i = 1..n-k of (ln(k + i) - ln i).
 // 0 when p is 0 (whatever k is).

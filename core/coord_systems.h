@@ -46,6 +46,23 @@ struct ProjectionOrigin {
 // and longitude both 0 mean the zone that holds referenceLongitude.
 ProjectionOrigin UtmZoneRule(double originLat, double originLon, double referenceLongitude);
 
+// The message for a position off the globe: a longitude outside ±360 or a
+// latitude outside ±90 (the longitude told first), naming the box labels of
+// the form it was typed in; "" for a position that converts.
+std::string PositionRangeMessage(double lat, double lon, const std::string& latName, const std::string& lonName);
+
+// The refusal of an origin from which the projection gives no finite
+// coordinates: origin boxes (latitude `lat`, longitude `lon` as typed)
+// outside ±90 and ±360 (PositionRangeMessage with the boxes' names), or a
+// meridian chosen from the data's longitude (o.zoneChosen) outside ±360. ""
+// for an origin that projects every position on the globe to finite numbers.
+std::string OriginRangeMessage(double lat, double lon, const ProjectionOrigin& o);
+
+// The refusal of a position from a data file that projects to coordinates
+// that are not finite numbers (a latitude or longitude far off the globe):
+// "<what>（緯度 lat，経度 lon）の座標が数値になりません ...".
+std::string ProjectedPointMessage(const std::string& what, double lat, double lon);
+
 inline TransverseMercator MakeProjection(const ProjectionOrigin& o, Ellipsoid e) {
     return TransverseMercator(o.cido0, o.ckeido0, o.utm, e);
 }

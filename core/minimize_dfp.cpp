@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 namespace tv {
 
@@ -160,6 +161,18 @@ DfpResult MinimizeDFP(std::vector<double>& x, int cap, const ObjectiveGradient& 
     r.status = 2;
     r.f = fcur;
     return r;
+}
+
+bool FiniteEstimate(double f, std::span<const double> params) {
+    return std::isfinite(f) && std::all_of(params.begin(), params.end(), [](double p) { return std::isfinite(p); });
+}
+
+std::string NoFiniteEstimateMessage(std::string_view model, std::string_view values) {
+    std::string m(model);
+    m += " のモデルは有限の推定値が得られませんでした（";
+    m += values;
+    m += "の値の桁が極端です）．単位を変えるなどして値の大きさを変えてから実行してください";
+    return m;
 }
 
 }  // namespace tv

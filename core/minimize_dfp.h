@@ -13,6 +13,8 @@
 
 #include <functional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/feedback.h"
@@ -49,5 +51,17 @@ struct DfpResult {
 // the bracket makes the next bracket empty and every later value NaN.
 DfpResult MinimizeDFP(std::vector<double>& x, int cap, const ObjectiveGradient& objective,
                       const Feedback& feedback = {});
+
+// Whether a fit ended on an estimate: its objective value f and every
+// parameter finite numbers. Data near the ends of the double range overflow
+// the start and the steps of the minimiser, which then ends on parameters
+// that are not numbers and a value that means nothing; such a fit never
+// stands as the best of its starts or models.
+bool FiniteEstimate(double f, std::span<const double> params);
+
+// The refusal of a run in which no fit of one model gave a finite estimate:
+// "<model> のモデルは有限の推定値が得られませんでした（<values>の値の桁が極端です）．
+// 単位を変えるなどして値の大きさを変えてから実行してください".
+std::string NoFiniteEstimateMessage(std::string_view model, std::string_view values);
 
 }  // namespace tv

@@ -53,7 +53,8 @@ RunStatus TrimmedCopy(const std::string& work, const std::string& target, const 
     return TrimmedCopies({{work, target}}, feedback);
 }
 
-RunStatus TrimmedCopies(const std::vector<TrimmedPair>& copies, const Feedback& feedback) {
+RunStatus TrimmedCopies(const std::vector<TrimmedPair>& copies, const Feedback& feedback,
+                        std::span<TextWriter* const> together) {
     for (const TrimmedPair& c : copies)
         if (RunStatus refused = CheckWorkTarget(c.work, c.target); !refused) return refused;
     std::vector<TextWriter> writers(copies.size());
@@ -64,13 +65,19 @@ RunStatus TrimmedCopies(const std::vector<TrimmedPair>& copies, const Feedback& 
         else copied = CopyTrimmedInto(copies[i].work, writers[i], &feedback);
         all.push_back(&writers[i]);
     }
+    all.insert(all.end(), together.begin(), together.end());
     // The window was closed while the copies yielded: its run stops and the
     // targets stay as they were (the writers left uncommitted are abandoned).
     if (copied && feedback.stopRequested()) copied = RunStatus::Stop({});
     if (copied && !CommitAll(all)) {
-        std::size_t bad = 0;
-        while (bad + 1 < copies.size() && !writers[bad].failed()) ++bad;
-        copied = RunStatus::Stop(CannotWriteMessage(copies[bad].target));
+        // The file that failed: a target, or the path of a further writer.
+        std::string bad = copies.empty() ? std::string() : copies.back().target;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i]->failed()) {
+                bad = i < copies.size() ? copies[i].target : all[i]->path();
+                break;
+            }
+        copied = RunStatus::Stop(CannotWriteMessage(bad));
     }
     for (const TrimmedPair& c : copies) RemoveFile(c.work);
     if (!copied) return copied;

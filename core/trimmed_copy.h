@@ -3,6 +3,7 @@
 // of a data set through a work file.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,15 +30,25 @@ RunStatus CheckWorkTarget(const std::string& work, const std::string& target);
 // leaves the target as it was and stops without a message.
 RunStatus TrimmedCopy(const std::string& work, const std::string& target, const Feedback& feedback);
 
+class TextWriter;
+
 // The copy steps of a run that writes back into several files, all or none:
 // every target is checked as TrimmedCopy checks it before anything is
 // written, every copy is made in full beside its target, and the targets are
 // replaced only when all are complete (CommitAll); past the checks, the work
 // files are deleted whether the targets were replaced or not. On a failure
 // every target stays as it was.
+//
+// `together` are the run's further results: writers that the caller opened
+// and filled and has not committed (a list or table the run writes beside its
+// write-back). They are committed in the same CommitAll, so they replace
+// their files only with the targets; on any failure, the checks' included,
+// none of them is replaced (the caller's writers are abandoned when they
+// go). The message of a failed commit names the file that failed.
 struct TrimmedPair {
     std::string work, target;
 };
-RunStatus TrimmedCopies(const std::vector<TrimmedPair>& copies, const Feedback& feedback);
+RunStatus TrimmedCopies(const std::vector<TrimmedPair>& copies, const Feedback& feedback,
+                        std::span<TextWriter* const> together = {});
 
 }  // namespace tv

@@ -125,11 +125,12 @@ std::string VectorWriteFault(const VectorData& d) {
     return {};
 }
 
-RunStatus TrimmedCopy(VectorData& d, const std::string& target, const FileContext& ctx, const std::string& work) {
+RunStatus TrimmedCopy(VectorData& d, const std::string& target, const FileContext& ctx, const std::string& work,
+                      std::span<TextWriter* const> together) {
     if (RunStatus refused = CheckWorkTarget(work, target); !refused) return refused;
     const std::string staging = WorkPath(work);
     if (RunStatus written = VectorFileWrite(staging, d, ctx); !written) return written;
-    return TrimmedCopy(staging, target, ctx.progress);
+    return TrimmedCopies({{staging, target}}, ctx.progress, together);
 }
 
 RunStatus VectorFileWrite(const std::string& filename, VectorData& d, const FileContext& ctx) {

@@ -2,6 +2,7 @@
 // readers take it back, and the trimmed copy of a vector data set.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,8 @@
 #include "core/vector_data.h"
 
 namespace tv {
+
+class TextWriter;
 
 // The message refusing a new variable's name that stands, in any letter
 // case, for a column of the figure structure ("type$", "name$", "NodeNum",
@@ -56,7 +59,9 @@ RunStatus VectorFileWrite(const std::string& filename, VectorData& d, const File
 // followed by ",".
 void AppendFigureRecord(std::string& out, const VectorData& d, int j);
 // The whole trimmed copy of a vector data set: VectorFileWrite to the work
-// file ("temp3.tmp"), the copy over the target, the work file deleted.
+// file ("temp3.tmp"), the copy over the target, the work file deleted. The
+// writers `together` (the run's further results, filled and not committed)
+// replace their files with the target or not at all (TrimmedCopies).
 RunStatus TrimmedCopy(VectorData& d, const std::string& target, const FileContext& ctx,
-                      const std::string& work = kTrimWork);
+                      const std::string& work = kTrimWork, std::span<TextWriter* const> together = {});
 }  // namespace tv

@@ -1,14 +1,17 @@
 #include "digitise/dxf_read.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "core/file_common.h"
 #include "core/numform.h"
+#include "core/vector_write.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "platform/textfile.h"
 #include "kit/label_feedback.h"
+#include "kit/run_write.h"
 #include "platform/run_button.h"
 
 namespace tv {
@@ -104,6 +107,22 @@ struct Item {
         }
     }
 
+    // Why the record of item n cannot be written so that the readers take it
+    // back: a numeric field (a corner, which the nodes repeat, the colour or
+    // the radius) holding the text of a number that is not finite ("1e999",
+    // "nan"); "" otherwise.
+    std::string fault(long n) const {
+        static const char* const kCornerNames[12] = {"xx1", "yy1", "zz1", "xx2", "yy2", "zz2",
+                                                     "xx3", "yy3", "zz3", "xx4", "yy4", "zz4"};
+        const std::string name = kind + NumberText(static_cast<double>(n));
+        const int number = static_cast<int>(std::min<long>(n, 2147483647L));
+        for (std::size_t k = 0; k < corner.size(); ++k)
+            if (NonFiniteNumberText(corner[k])) return FigureNotFiniteMessage(number, name, kCornerNames[k], corner[k]);
+        if (NonFiniteNumberText(colour)) return FigureNotFiniteMessage(number, name, "vcolor", colour);
+        if (NonFiniteNumberText(radius)) return FigureNotFiniteMessage(number, name, "rcircle", radius);
+        return {};
+    }
+
     void write(TextWriter& out, long n) const {
         std::string line;
         auto add = [&line](const std::string& v) {
@@ -173,12 +192,23 @@ std::string DxfConvert(const std::string& input, const std::string& output, cons
     long n = 0;
     std::string code, value, message;
     bool starts = false;
+    // A record the readers would refuse stops the conversion: the output is
+    // left as it was.
+    const auto put = [&]() -> std::string {
+        if (std::string fault = item.fault(n); !fault.empty()) {
+            out.abandon();
+            return fault;
+        }
+        item.write(out, n);
+        return {};
+    };
     while (in.next(code, value, starts, message)) {
         if (!starts) {
             item.fill(code, value);
             continue;
         }
-        if (n > 0) item.write(out, n);
+        if (n > 0)
+            if (std::string fault = put(); !fault.empty()) return fault;
         ++n;
         if (n % 100 == 0 && progress) progress("変換中 " + NumberText(static_cast<double>(n)));
         item.start(value);
@@ -187,7 +217,8 @@ std::string DxfConvert(const std::string& input, const std::string& output, cons
         out.abandon();
         return message;
     }
-    if (n > 0) item.write(out, n);
+    if (n > 0)
+        if (std::string fault = put(); !fault.empty()) return fault;
     if (out.failed() || !out.commit()) {
         out.abandon();
         return CannotOpenMessage(output);
@@ -232,12 +263,14 @@ void DXFread::Command1_Click() {
     if (Text1.text().empty()) return;
     if (Text2.text().empty()) Text2.setText(Text1.text() + ".csv");
     RunButtonScope busy(Command1, "変換中");
+    // A refused conversion leaves no survey or conversion count in the label.
+    RunLabel status(Label4, "");
     DxfOutcome outcome;
     if (std::string m = DxfConvert(Text1.text(), Text2.text(), LabelFeedback(Label4), outcome); !m.empty()) {
         WarningBox(m);
         return;
     }
-    Label4.setCaption("終了 nodenmax&=" + NumberText(outcome.cornerMax));
+    status.end("終了 nodenmax&=" + NumberText(outcome.cornerMax));
 }
 
 }  // namespace tv

@@ -25,7 +25,10 @@ struct DxfOutcome {
 // Reads input twice (a survey pass, then the conversion) and writes the vector
 // file output beside and renames it. Each line of the drawing is one field,
 // blanks around it dropped. Returns "" on success, else the message; the
-// output is then not touched. Feedback: "調査中  n" every 100 pairs, "変換中  n"
+// output is then not touched. An item whose corner, colour or radius holds
+// the text of a number that is not finite ("1e999", "nan", "-inf": the
+// readers refuse it as a coordinate or a numeric value) stops the
+// conversion with FigureNotFiniteMessage, naming the item as its figure. Feedback: "調査中  n" every 100 pairs, "変換中  n"
 // every 100 items.
 std::string DxfConvert(const std::string& input, const std::string& output, const Feedback& progress,
                        DxfOutcome& outcome);

@@ -58,7 +58,10 @@ bool RingsCross(const std::vector<FigurePart>& rings);
 // header from position 1 (the attributes first); the first `newCoordNames`
 // coordinate columns take the names "xy1", "xy2", ... that a new file
 // carries, the others "xy" and their position. Values "null" are written
-// (and kept) as the empty text. Yields through `feedback` as it writes.
+// (and kept) as the empty text. What the shared writer refuses
+// (VectorWriteFault: a numeric value that stands for a number that is not
+// finite, a coordinate that is not one) stops the save before anything is
+// written. Yields through `feedback` as it writes.
 RunStatus VectorFileWrite2(const std::string& filename, VectorData& d, std::vector<std::string>& names,
                            long long newCoordNames, const Feedback& feedback = {});
 

@@ -88,6 +88,10 @@ bool BackgroundImage(const RasterData& raster, RgbImage& image, const Feedback& 
 RunStatus VectorFileWrite2(const std::string& filename, VectorData& d, std::vector<std::string>& names,
                            long long newCoordNames, const Feedback& feedback) {
     if (RunStatus refused = CheckWorkTarget(kTrimWork, filename); !refused) return refused;
+    // Nothing the readers refuse: a value typed for a numeric variable that
+    // stands for a number that is not finite ("1e999", "nan"), a coordinate
+    // that is not a finite number.
+    if (std::string fault = VectorWriteFault(d); !fault.empty()) return RunStatus::Stop(std::move(fault));
     const int valn = d.valn();
     long long need = 0;
     for (int j = 1; j <= d.objn(); ++j) {

@@ -1,13 +1,43 @@
 #include "importers/cell_grid_output.h"
 
+#include <cmath>
+
 #include "core/numform.h"
 #include "core/raster_write.h"
 
 namespace tv {
 
+std::string CellGridExtentFault(const CellGridLayout& g) {
+    const double cw = (g.xto - g.xfrom) / static_cast<double>(g.pixelx);
+    const double ch = (g.yto - g.yfrom) / static_cast<double>(g.pixely);
+    // The positions of the cells grow with their column and row one way, so
+    // the outer edges of the first and last cells bound them all.
+    const double positions[] = {g.xfrom,
+                                g.xto,
+                                g.yfrom,
+                                g.yto,
+                                cw,
+                                ch,
+                                g.xfrom + cw * static_cast<double>(g.firstCol - 1),
+                                g.xfrom + cw * static_cast<double>(g.lastCol - 1) + cw,
+                                g.yfrom + ch * static_cast<double>(g.lowRow - 1),
+                                g.yfrom + ch * static_cast<double>(g.topRow - 1) + ch};
+    for (double v : positions)
+        if (!std::isfinite(v)) {
+            std::string m = "メッシュの範囲が数値になりません：x";
+            for (double e : {g.xfrom, g.xto}) m += "," + NumberText(e);
+            m += "　y";
+            for (double e : {g.yfrom, g.yto}) m += "," + NumberText(e);
+            m += "　ファイルは書き出していません";
+            return m;
+        }
+    return {};
+}
+
 std::string WriteCellGrid(TextWriter& out, const CellGridLayout& g,
                           const std::function<std::string_view(std::size_t r, std::size_t c)>& value,
                           const Feedback& feedback) {
+    if (std::string m = CellGridExtentFault(g); !m.empty()) return m;
     const std::size_t rows = static_cast<std::size_t>(g.topRow - g.lowRow + 1);
     std::string_view name = g.header;
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);

@@ -24,7 +24,14 @@ struct CellGridLayout {
     double xfrom = 0, xto = 0, yfrom = 0, yto = 0;
 };
 
-// Writes the grid into `out`; value(r, c) gives the text of the cell r rows
+// The refusal of a layout whose extents, cell size or cell positions are not
+// finite numbers (a projection off the globe, extents too far apart):
+// "メッシュの範囲が数値になりません：x,from,to　y,from,to ..."; "" when every
+// position is a finite number.
+std::string CellGridExtentFault(const CellGridLayout& g);
+
+// Writes the grid into `out`; a layout CellGridExtentFault refuses writes
+// nothing and gives its message. value(r, c) gives the text of the cell r rows
 // below the top row and c columns east of the first column. Before each row
 // the progress text tells the whole percent of the rows written ("Write 25%").
 // A numeric variable (the header's name, blanks after it aside, not ending

@@ -209,6 +209,11 @@ RunStatus GtopoConvert(const GtopoJob& job, const Feedback& progress) {
             text += ',';
             double x = 0, y = 0;
             tm.project(lat, lon[k], x, y);
+            // A header far off the globe: nothing is written.
+            if (!std::isfinite(x) || !std::isfinite(y))
+                return RunStatus::Stop(ProjectedPointMessage(
+                    "行 " + std::to_string(i) + "　列 " + std::to_string(span.first + static_cast<std::int64_t>(k)),
+                    lat, lon[k]));
             AppendNumberPrint(text, x);
             text += ',';
             AppendNumberPrint(text, y);

@@ -62,8 +62,10 @@ std::string GtopoElevationText(std::int16_t sample, bool seaAsZero);
 // row from the west: rows outside the range are not read, the rows inside are
 // read in one piece each. Feedback " 12.5 %" per row. The output replaces its
 // target only when it is complete; a message when the sample file cannot be
-// opened or holds fewer than NROWS x NCOLS samples, or the output cannot be
-// written.
+// opened or holds fewer than NROWS x NCOLS samples, the output cannot be
+// written, or a cell's position projects to coordinates that are not finite
+// numbers (a header far off the globe: ProjectedPointMessage, the cell's row
+// and column named), the output then left as it was.
 RunStatus GtopoConvert(const GtopoJob& job, const Feedback& progress);
 
 }  // namespace tv

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "core/field_reader.h"
+#include "core/file_common.h"
 #include "core/numform.h"
 #include "importers/land_use_tiles.h"
 #include "platform/app.h"
@@ -396,10 +397,18 @@ public:
         line += ",Type$,Name$,NodeNum";
         for (std::size_t i = 1; i <= 2 * m; ++i) line += ",xy" + std::to_string(i);
         out.writeLine(line);
-        for (const Figure& f : figs) {
+        for (std::size_t j = 0; j < figs.size(); ++j) {
+            const Figure& f = figs[j];
             line = f.head;
             for (std::size_t i = 0; i < 2 * m; ++i) {
-                if (i < f.xy.size()) AppendNumberText(line, f.xy[i]);
+                if (i < f.xy.size()) {
+                    // Coordinates far beyond the sheet overflow with its
+                    // corner: the layer is not written.
+                    if (!std::isfinite(f.xy[i]))
+                        return "ファイル " + FileNameOf(path) + " の図形" + NumberText(static_cast<double>(j + 1)) +
+                               " の座標が数値になりません：" + NumberText(f.xy[i]) + "　ファイルは書き出していません";
+                    AppendNumberText(line, f.xy[i]);
+                }
                 line += ',';
             }
             out.writeLine(line);

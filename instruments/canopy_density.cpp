@@ -93,10 +93,14 @@ std::string AxisLine(const char* head, double lo, double hi, int no, const char*
 
 }  // namespace
 
-RunStatus WriteCanopyResult(const std::string& path, const CanopyGrid& g, const CanopyDensities& f,
-                            const CanopyResultInfo& info, const std::vector<float>& GroundZ) {
-    TextWriter out(path);
-    if (!out.isOpen()) return RunStatus::Stop("Result file \"" + path + "\" cannot be written.");
+namespace {
+
+std::string ResultFailed(const std::string& path) { return "Result file \"" + path + "\" cannot be written."; }
+std::string SlicerFailed(const std::string& path) { return "\"" + path + "\" cannot be written."; }
+
+// The lines of the result file into an open writer.
+void FillCanopyResult(TextWriter& out, const CanopyGrid& g, const CanopyDensities& f, const CanopyResultInfo& info,
+                      const std::vector<float>& GroundZ) {
     const bool groundTable = info.checks.groundCancellation && info.checks.fileDataOnly;
     out.writeLine("Calculated in " + info.date + " ");
     out.writeLine("Source file: " + info.rawData);
@@ -163,19 +167,44 @@ RunStatus WriteCanopyResult(const std::string& path, const CanopyGrid& g, const 
     }
     out.writeLine();
     out.writeLine();
-    if (!out.commit()) return RunStatus::Stop("Result file \"" + path + "\" cannot be written.");
+}
+
+// The slicer values into an open writer.
+void FillSlicer(TextWriter& out, const CanopyGrid& g, const CanopyDensities& f) {
+    for (int iz = 1; iz <= g.Zno; ++iz)
+        for (int iy = 1; iy <= g.Yno; ++iy)
+            for (int ix = 1; ix <= g.Xno; ++ix) out.writeLine(NumberPrint(f.slicer[g.voxel(ix, iy, iz)]));
+}
+
+}  // namespace
+
+RunStatus WriteCanopyResult(const std::string& path, const CanopyGrid& g, const CanopyDensities& f,
+                            const CanopyResultInfo& info, const std::vector<float>& GroundZ) {
+    TextWriter out(path);
+    if (!out.isOpen()) return RunStatus::Stop(ResultFailed(path));
+    FillCanopyResult(out, g, f, info, GroundZ);
+    if (!out.commit()) return RunStatus::Stop(ResultFailed(path));
     return RunStatus::Done();
 }
 
 RunStatus WriteSlicerFile(const std::string& path, const CanopyGrid& g, const CanopyDensities& f) {
     TextWriter out(path);
-    if (out.isOpen()) {
-        for (int iz = 1; iz <= g.Zno; ++iz)
-            for (int iy = 1; iy <= g.Yno; ++iy)
-                for (int ix = 1; ix <= g.Xno; ++ix) out.writeLine(NumberPrint(f.slicer[g.voxel(ix, iy, iz)]));
-        if (out.commit()) return RunStatus::Done();
-    }
-    return RunStatus::Stop("\"" + path + "\" cannot be written.");
+    if (!out.isOpen()) return RunStatus::Stop(SlicerFailed(path));
+    FillSlicer(out, g, f);
+    if (!out.commit()) return RunStatus::Stop(SlicerFailed(path));
+    return RunStatus::Done();
+}
+
+RunStatus WriteCanopyFiles(const std::string& resultPath, const std::string& slicerPath, const CanopyGrid& g,
+                           const CanopyDensities& f, const CanopyResultInfo& info, const std::vector<float>& GroundZ) {
+    TextWriter result(resultPath), slicer(slicerPath);
+    if (!result.isOpen()) return RunStatus::Stop(ResultFailed(resultPath));
+    if (!slicer.isOpen()) return RunStatus::Stop(SlicerFailed(slicerPath));
+    FillCanopyResult(result, g, f, info, GroundZ);
+    FillSlicer(slicer, g, f);
+    TextWriter* const both[] = {&result, &slicer};
+    if (!CommitAll(both)) return RunStatus::Stop(result.failed() ? ResultFailed(resultPath) : SlicerFailed(slicerPath));
+    return RunStatus::Done();
 }
 
 }  // namespace tv

@@ -2,8 +2,7 @@
 // logarithmic slicer values, the result file and "slicer.dat".
 //
 //   CanopyDensities f = FoliageDensities(grid, counters);
-//   WriteCanopyResult("Result.csv", grid, f, info, GroundZ);   // then the slicer values
-//   WriteSlicerFile("slicer.dat", grid, f);
+//   WriteCanopyFiles("Result.csv", "slicer.dat", grid, f, info, GroundZ);   // both or neither
 //
 // A voxel without enough data holds -255 (slicer value 255).
 #pragma once
@@ -55,5 +54,11 @@ RunStatus WriteCanopyResult(const std::string& path, const CanopyGrid& g, const 
                             const CanopyResultInfo& info, const std::vector<float>& GroundZ);
 // One slicer value a line, bottom layer first, rows, then columns.
 RunStatus WriteSlicerFile(const std::string& path, const CanopyGrid& g, const CanopyDensities& f);
+// The result file and the slicer file of one run, the same bytes as the two
+// above, replaced together or neither (CommitAll): a run that fails on one
+// never leaves the other replaced beside an older one. The message names the
+// file that failed.
+RunStatus WriteCanopyFiles(const std::string& resultPath, const std::string& slicerPath, const CanopyGrid& g,
+                           const CanopyDensities& f, const CanopyResultInfo& info, const std::vector<float>& GroundZ);
 
 }  // namespace tv

@@ -353,11 +353,7 @@ void Laser2::Run(const CanopyArea& area, double maxDist, double grCancel, const 
     Text15.setText("Calculating foliage density");
     const CanopyDensities f = FoliageDensities(t->grid, t->counters);
     CanopyResultInfo info{TodayText(), RawData, maxDistText, grCancelText, atStart};
-    if (RunStatus r = WriteCanopyResult(resultPath, t->grid, f, info, t->GroundZ); !r) {
-        Text15.setText(r.message);
-        return;
-    }
-    if (RunStatus r = WriteSlicerFile(kSlicerFile, t->grid, f); !r) {
+    if (RunStatus r = WriteCanopyFiles(resultPath, kSlicerFile, t->grid, f, info, t->GroundZ); !r) {
         Text15.setText(r.message);
         return;
     }

@@ -36,7 +36,13 @@ bool CoordZoneSetup(const TextBox& text1, TextBox& text2, double referenceLongit
         WarningBox("座標系の原点の緯度と経度を数値で入力してください");
         return false;
     }
-    origin = UtmZoneRule(lat, lon, referenceLongitude);
+    const ProjectionOrigin chosen = UtmZoneRule(lat, lon, referenceLongitude);
+    // An origin off the globe projects to numbers that are not finite.
+    if (std::string m = OriginRangeMessage(lat, lon, chosen); !m.empty()) {
+        WarningBox(m);
+        return false;
+    }
+    origin = chosen;
     if (origin.zoneChosen) text2.setText(NumberText(origin.ckeido0));
     return true;
 }
@@ -114,6 +120,12 @@ bool CoordSystemBlock::wantsZoneFromData() const {
 
 bool CoordSystemBlock::setup(double referenceLongitude, ProjectionOrigin& origin) {
     return CoordZoneSetup(Text1, Text2, referenceLongitude, origin);
+}
+
+std::string CoordSystemBlock::originFault(double referenceLongitude) const {
+    double lat = 0, lon = 0;
+    if (!OriginNumbers(Text1, Text2, lat, lon)) return {};
+    return OriginRangeMessage(lat, lon, UtmZoneRule(lat, lon, referenceLongitude));
 }
 
 }  // namespace tv

@@ -77,9 +77,13 @@ public:
 
     // The zone rule over the origin boxes. When the meridian is taken from
     // referenceLongitude it is written back into Text2, so the next run keeps
-    // it. False, after a message, when a box holds no number: the caller
-    // abandons its run.
+    // it. False, after a message, when a box holds no number or the origin
+    // lies off the globe (OriginRangeMessage): the caller abandons its run.
     bool setup(double referenceLongitude, ProjectionOrigin& origin);
+    // Why setup would refuse the origin as lying off the globe
+    // (OriginRangeMessage), without a message box; "" otherwise (a box
+    // without a number is left to setup).
+    std::string originFault(double referenceLongitude) const;
 };
 
 // The same steps on controls that a window holds itself.

@@ -4,16 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include "core/binomial.h"
+
 namespace tv {
 
 namespace {
-
-double LogFactorialSum(long long n) {
-    if (n > kLogSumLimit) return std::lgamma(static_cast<double>(n) + 1);
-    double s = 0;
-    for (long long i = 1; i <= n; ++i) s += std::log(static_cast<double>(i));
-    return s;
-}
 
 // k ln r, with 0 ln 0 taken as 0 (the factor r^0 is 1 whatever r is).
 double PowerLog(long long k, double lnR) { return k == 0 ? 0.0 : static_cast<double>(k) * lnR; }
@@ -21,7 +16,8 @@ double PowerLog(long long k, double lnR) { return k == 0 ? 0.0 : static_cast<dou
 }  // namespace
 
 double LogBinomialBySums(long long n, long long k) {
-    return LogFactorialSum(n) - LogFactorialSum(k) - LogFactorialSum(n - k);
+    return LogFactorialSum(static_cast<double>(n)) - LogFactorialSum(static_cast<double>(k)) -
+           LogFactorialSum(static_cast<double>(n - k));
 }
 
 BinomialTerms BinomialGridTerms(long long n, long long k, std::span<const double> r, std::size_t from, std::size_t to,

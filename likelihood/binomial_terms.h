@@ -9,11 +9,10 @@
 
 namespace tv {
 
-// ln C(n, k) as three running sums of logarithms taken in order:
-// sum ln i (i = 1..n) - sum ln j (j = 1..k) - sum ln j (j = 1..n - k).
-// Beyond kLogSumLimit trials the sums are lgamma(n + 1) and the like, which
-// give the same value to the last few digits without a pass per trial.
-inline constexpr long long kLogSumLimit = 10'000'000;
+// ln C(n, k) as three running sums of logarithms taken in order
+// (LogFactorialSum, core/binomial.h): sum ln i (i = 1..n) - sum ln j (j =
+// 1..k) - sum ln j (j = 1..n - k); beyond kLogSumLimit trials lgamma(n + 1)
+// and the like.
 double LogBinomialBySums(long long n, long long k);
 
 struct BinomialTerms {

@@ -134,7 +134,7 @@ ReadOutcome ReadPairTable(const DistToSpaceSettings& s, PairTable& tab, const Fe
     auto lineText = [](long long line) { return "入力ファイルの" + PlainText(static_cast<double>(line)) + "行目"; };
     std::vector<std::string> f;
     std::vector<double> v;
-    NoteFileTaken(s.input);
+    NoteFileTaken(input);
     FieldReader r;
     if (input.empty() || !r.open(input)) {
         out.message = CannotOpenMessage(input);
@@ -158,6 +158,13 @@ ReadOutcome ReadPairTable(const DistToSpaceSettings& s, PairTable& tab, const Fe
     }
     tab.w = (dj - d1) / (tab.j - 1);
     tab.range = std::fabs(dj) > std::fabs(d1) ? std::fabs(dj) : std::fabs(d1);
+    // The search box [-R, R] is drawn as -R + 2R u: classes near the end of
+    // the double range would give coordinates that are not finite numbers.
+    if (!std::isfinite(dj - d1) || !std::isfinite(2 * tab.range)) {
+        out.message = "入力ファイルの第1行の距離の値が大きすぎて座標が数値になりません：" + NumberText(d1) + "　～　" +
+                      NumberText(dj);
+        return out;
+    }
 
     // First pass: the names, the shape of every record and whether it holds
     // a value above 0 (a record without one leaves its pair uniform).
@@ -647,8 +654,11 @@ DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& un
     list = {"距離の尤度分布から地図を再構築", " ", "データファイル： " + s.input};
     auto fail = [&res](std::string m) { return Stopped(res, std::move(m)); };
     const bool directed = s.directed && s.dims == 1;
-    if (SameFile(InputPath(s), s.vectorFile) || SameFile(InputPath(s), s.mapFile))
-        return fail(OutputOverInputMessage(s.input));
+    // Neither output may be a work name, the table read or a file the window
+    // read before.
+    for (const std::string* out : {&s.vectorFile, &s.mapFile})
+        if (RunStatus refused = OutputTargetCheck(*out, {InputPath(s)}); !refused)
+            return fail(std::move(refused.message));
     feedback("読み込み中");
 
     PairTable tab;

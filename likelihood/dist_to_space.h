@@ -58,8 +58,10 @@ struct DistToSpaceResult : RunStatus {
 // The run: reads the table, places the samples with numbers from `uniform`
 // and writes the vector file and the likelihood map. Feedback: channel 0
 // the progress (Label11), channel 1 the gain of a pass (Label25). Every
-// refusal comes before a file is written; a stop the feedback asks for (the
-// window closed) ends the run without a message and without the files.
+// refusal comes before a file is written; an output that is a work name, the
+// table read or a file the window read before (OutputTargetCheck) is refused
+// before the table is read. A stop the feedback asks for (the window closed)
+// ends the run without a message and without the files.
 DistToSpaceResult DistToSpaceRun(const DistToSpaceSettings& s, UniformSource& uniform, const Feedback& feedback);
 
 }  // namespace tv

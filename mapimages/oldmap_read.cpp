@@ -276,6 +276,17 @@ void OldmapRead::CornerSetup() {
     GridReady = false;
     SetupMessage = kCornerFault;
     const CornerSet c = firstFour();
+    // A corner off the globe projects to numbers that are not finite.
+    for (int k = 1; k <= 4; ++k) {
+        const Corner& corner = c[static_cast<std::size_t>(k - 1)];
+        const std::string name = CornerName(k);
+        if (std::string m = PositionRangeMessage(corner.lat, corner.lon, name + "の緯度", name + "の経度");
+            !m.empty()) {
+            SetupMessage = m;
+            WarningBox(m);
+            return;
+        }
+    }
     EdgePixels = EdgePixelLengths(c);
     std::string across, up;
     DivisionProposal(EdgePixels, across, up);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/binomial.h"
 #include "core/minimize_dfp.h"
 #include "core/numform.h"
 
@@ -17,10 +18,7 @@ KernelTraps KernelTrapsOf(const ModelData& m) {
     t.lnFactorial.resize(static_cast<std::size_t>(m.rows));
     t.dmin.resize(static_cast<std::size_t>(m.rows));
     for (int j = 0; j < m.rows; ++j) {
-        double s = 0;
-        const double top = Int(m.y[static_cast<std::size_t>(j)]);
-        for (double i = 1; i <= top; ++i) s += std::log(i);
-        t.lnFactorial[static_cast<std::size_t>(j)] = s;
+        t.lnFactorial[static_cast<std::size_t>(j)] = LogFactorialSum(Int(m.y[static_cast<std::size_t>(j)]));
         double least = 1e300;
         for (int l = 0; l < m.columns; ++l) least = std::min(least, m.x(j, l));
         t.dmin[static_cast<std::size_t>(j)] = least;
@@ -80,11 +78,13 @@ KernelFit FitKernel(const KernelTraps& t, UniformSource& uniform, const Feedback
         DfpResult r = MinimizeDFP(x, 10000, objective, progress);
         // The window closed: the caller asks the feedback again.
         if (r.stopped || progress.stopRequested()) return best;
-        if (-r.f > best.loglik) {
+        if (!FiniteEstimate(r.f, x)) continue;
+        if (!best.estimated || -r.f > best.loglik) {
             best.loglik = -r.f;
             best.a = x[0];
             best.b = x[1];
             best.status = r.status;
+            best.estimated = true;
         }
     }
     return best;
@@ -132,6 +132,12 @@ DispKernelResult DispKernelRun(const VectorData& d, const DispKernelSettings& s,
             // The window closed during the fit: the repetition in work is dropped.
             if (progress.stopRequested()) {
                 out.ok = false;
+                return out;
+            }
+            if (!best.estimated) {
+                // A row would show a fit the run never had.
+                out.ok = false;
+                out.message = NoFiniteEstimateMessage("繰返" + NumberText(r), "種子・幼樹数や母樹距離");
                 return out;
             }
             if (split) {

@@ -39,10 +39,12 @@ struct KernelFit {
     double a = 0, b = 0;
     double loglik = -1e300;
     int status = 0;
+    bool estimated = false;  // a start ended on a finite estimate (FiniteEstimate)
 };
 
 // The best of ten fits from a = -u1, b = u2 - .5 (two draws each), with the
-// cap of 10000 iterations; the earlier start stays on equal likelihoods.
+// cap of 10000 iterations; the earlier start stays on equal likelihoods, and
+// a start that gives no finite estimate never stands as the best.
 // Feedback: `shown` followed by "初期値 s" before each start; a stop it asks
 // for ends the fits there (the caller asks the feedback again).
 KernelFit FitKernel(const KernelTraps& t, UniformSource& uniform, const Feedback& progress = {},
@@ -65,7 +67,10 @@ using KernelLogSink = std::function<void(const std::string&)>;
 
 // The run: sample counts, then per repetition the best of ten fits, one log
 // row "r,a,b - ln A,loglik[*],N',test,N_test". Stops, with nothing done, on a
-// value that is not a number or a key that is no attribute. Each line goes to
+// value that is not a number or a key that is no attribute, and at a
+// repetition none of whose starts gives a finite estimate, with the message
+// that names it and asks for the values to be rescaled: that repetition gets
+// no row and the log no "終了". Each line goes to
 // `log` as soon as it is made (the header once the checks have passed, a row
 // once its repetition is fitted), or into the result's lines without one.
 // Feedback: "繰返： r / R  初期値 s" before each start; the group count on

@@ -6,6 +6,18 @@
 
 namespace tv {
 
+namespace {
+
+// (a + b) / 2, and where the sum of two values near the end of the double
+// range overflows, the halves summed: the same double wherever the sum is
+// finite, a finite midpoint always.
+double Midpoint(double a, double b) {
+    const double sum = a + b;
+    return std::isfinite(sum) ? sum / 2 : a / 2 + b / 2;
+}
+
+}  // namespace
+
 ClusterMeshBounds MeshBoundsOf(const std::vector<double>& values, int e, int d) {
     const int nd = static_cast<int>(values.size());
     auto v = [&](int k) { return values[static_cast<std::size_t>(k - 1)]; };  // 1-based
@@ -14,10 +26,10 @@ ClusterMeshBounds MeshBoundsOf(const std::vector<double>& values, int e, int d) 
     const int fp = static_cast<int>(std::floor(P));
     // The first mesh starts at the least value; every other one where the
     // mesh before it ends, also when its position lies below 2.
-    b.lower = e == 0 ? v(1) : (v(fp + 1) + v(fp)) / 2;
+    b.lower = e == 0 ? v(1) : Midpoint(v(fp + 1), v(fp));
     const double Q = static_cast<double>(e + 1) / d * (nd - 1) + 1;
     const int fq = static_cast<int>(std::floor(Q));
-    b.upper = fq < nd ? (v(fq + 1) + v(fq)) / 2 : v(nd);
+    b.upper = fq < nd ? Midpoint(v(fq + 1), v(fq)) : v(nd);
     return b;
 }
 

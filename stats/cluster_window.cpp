@@ -249,16 +249,22 @@ void Cluster::Command4_Click() {
         if (!result.message.empty()) WarningBox(result.message);
         return;
     }
+    // The meshes replace "ClusterPolygon.csv" together with the write-back,
+    // or not at all: a failed run leaves the meshes of the last run that
+    // ended well beside the data file that holds its regions.
+    TextWriter polygons;
     if (choice.coordinates) {
-        TextWriter w;
-        bool written = w.open(kClusterPolygonFile);
+        bool opened = polygons.open(kClusterPolygonFile);
         for (const std::string& line : result.polygon)
-            if (written) w.writeLine(line);
-        if (!written || !w.commit()) {
+            if (opened) polygons.writeLine(line);
+        if (!opened) {
             WarningBox(std::string("ファイル ") + kClusterPolygonFile + " を作成できません");
             return;
         }
     }
+    TextWriter* const withPolygons[] = {&polygons};
+    const std::span<TextWriter* const> together =
+        choice.coordinates ? std::span<TextWriter* const>(withPolygons) : std::span<TextWriter* const>();
     // The region counts go back into the data file read; the window's data
     // set takes them only once the file holds them, so that a run again
     // after a failed write adds them once.
@@ -267,7 +273,7 @@ void Cluster::Command4_Click() {
     ctx.missvalue = missvalue;
     {
         const WriteBackScope back(target);
-        if (ShowIfStopped(TrimmedCopy(extended, target, ctx))) return;
+        if (ShowIfStopped(TrimmedCopy(extended, target, ctx, kTrimWork, together))) return;
     }
     *d = std::move(extended);
     status.end();

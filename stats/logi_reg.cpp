@@ -141,15 +141,6 @@ struct SizeResult {
     bool noEstimate = false;  // fits ran and none gave a finite estimate
 };
 
-// A fit gives an estimate when its parameters and its likelihood are finite
-// numbers: values near the ends of the double range overflow the start and
-// the steps of the minimiser, which then ends on parameters that are not
-// numbers and a likelihood that means nothing.
-bool FiniteEstimate(const LogitFit& fit) {
-    return std::isfinite(fit.loglik) &&
-           std::all_of(fit.params.begin(), fit.params.end(), [](double p) { return std::isfinite(p); });
-}
-
 // Searches every subset of size n on the repetition's data.
 SizeResult BestOfSize(const RepetitionData& data, int K, int n, bool split, const Feedback& progress) {
     SizeResult out;
@@ -181,7 +172,7 @@ SizeResult BestOfSize(const RepetitionData& data, int K, int n, bool split, cons
         },
         [&](int k) {
             LogitFit& fit = fits[static_cast<std::size_t>(k)];
-            const bool finite = FiniteEstimate(fit);
+            const bool finite = FiniteEstimate(fit.loglik, fit.params);
             estimated = estimated || finite;
             if (finite && fit.loglik > best.loglik) {
                 best = std::move(fit);
@@ -262,9 +253,8 @@ LogiRegResult LogiRegRun(const VectorData& d, const LogiRegSettings& s, UniformS
                 // The log is given no rows: they would show blanks and a
                 // likelihood the fit never had.
                 out.ok = false;
-                out.message = "変数の数" + NumberText(n) + "，繰返" + NumberText(r) +
-                              " のモデルは有限の推定値が得られませんでした（説明変数の値の桁が極端です）．"
-                              "単位を変えるなどして値の大きさを変えてから実行してください";
+                out.message =
+                    NoFiniteEstimateMessage("変数の数" + NumberText(n) + "，繰返" + NumberText(r), "説明変数");
                 return out;
             }
         }

@@ -180,9 +180,16 @@ void MediumDistance::Command4_Click() {
     // The window closed during the run: nothing is written.
     if (p.run.stopRequested()) return;
     const int nc = cps.objn(), nr = receivers.objn();
-    if (Check2.checked()) {
+    // The list file replaces its file together with the write-back below,
+    // or not at all.
+    TextWriter list;
+    const bool listed = Check2.checked();
+    if (listed) {
         if (ShowIfStopped(OutputTargetCheck(Text2.text()))) return;
-        TextWriter list(Text2.text());
+        if (!list.open(Text2.text())) {
+            WarningBox(CannotWriteMessage(Text2.text()));
+            return;
+        }
         list.writeLine("移動成功確率（1000m先）：" + NumberPrint(1));
         list.writeLine("発, 着, 時間距離");
         for (int j = 1; j <= nr; ++j)
@@ -190,11 +197,10 @@ void MediumDistance::Command4_Click() {
                 list.writeLine(
                     std::string(receivers.objname(j)) + "," + std::string(cps.objname(i)) + "," +
                     NumberPrint(dist[static_cast<std::size_t>(j - 1) * nc + static_cast<std::size_t>(i - 1)]));
-        if (!list.commit()) {
-            WarningBox(CannotWriteMessage(Text2.text()));
-            return;
-        }
     }
+    TextWriter* const withList[] = {&list};
+    const std::span<TextWriter* const> together =
+        listed ? std::span<TextWriter* const>(withList) : std::span<TextWriter* const>();
     for (int i = 1; i <= nc; ++i) {
         int k = receivers.addVariable(std::string(cps.objname(i)) + "_mdist", "-1");
         for (int j = 1; j <= nr; ++j)
@@ -209,13 +215,13 @@ void MediumDistance::Command4_Click() {
     if (ShowIfStopped(VectorFileWrite(vectorStage, receivers, ctx))) return;
     {
         // The new variables go back into the raster and receiver files read:
-        // both files are replaced or neither, so a run again after a failure
-        // adds nothing twice.
+        // both files (and the list file) are replaced or none, so a run again
+        // after a failure adds nothing twice.
         const WriteBackScope rasterBack(trio3_.path()), receiverBack(trio2_.path());
         std::vector<TrimmedPair> copies;
         if (s.maps) copies.push_back({rasterStage, trio3_.path()});
         copies.push_back({vectorStage, trio2_.path()});
-        if (ShowIfStopped(TrimmedCopies(copies, ctx.progress))) return;
+        if (ShowIfStopped(TrimmedCopies(copies, ctx.progress, together))) return;
     }
     for (const char* f : {kCounterpartWork, kReceiverWork, kRasterWork}) RemoveWorkFile(f);
     inputs_.reset();

@@ -243,7 +243,7 @@ TEST_F(DentakuTest, PositionsOutOfRangeGiveAMessageAndNoResult) {
     const char* kLat10 = "Tovelari: 「緯度（10進）」には -90 度から 90 度までの緯度を入力してください";
     const char* kLonDms = "Tovelari: 「経度（東経）」には -360 度から 360 度までの経度を入力してください";
     const char* kLatDms = "Tovelari: 「緯度（北緯）」には -90 度から 90 度までの緯度を入力してください";
-    const char* kOrigin = "Tovelari: 座標系の原点からは座標が求められません．原点の緯度と経度を確かめてください";
+    const char* kOrigin = "Tovelari: 「座標系の原点の経度」には -360 度から 360 度までの経度を入力してください";
     const Case cases[] = {
         {"longitude 1e300", {{&w->Text11, "36"}, {&w->Text12, "1e300"}}, &w->Command2, kLon10},
         {"latitude 1e300", {{&w->Text11, "1e300"}, {&w->Text12, "139"}}, &w->Command2, kLat10},

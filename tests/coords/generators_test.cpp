@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <numeric>
 #include <sstream>
 #include <vector>
@@ -222,6 +223,65 @@ TEST(GeneratedValues, RefusesParametersOutsideTheirLimits) {
     }
 }
 
+TEST(GeneratedValues, SettingsThatWouldDrawNoFiniteNumberAreRefused) {
+    const double big = std::numeric_limits<double>::max();
+    struct Case {
+        ValueSettings s;
+        bool refused;
+    } cases[] = {
+        {{ValueKind::Constant, "1e999"}, true},
+        {{ValueKind::Constant, "nan"}, true},
+        {{ValueKind::Constant, " -Inf"}, true},
+        {{ValueKind::Constant, "1.#INF"}, true},
+        {{ValueKind::Constant, "1E+308"}, false},
+        {{ValueKind::Constant, "1E-400"}, false},  // reads as 0
+        {{ValueKind::Constant, "abc"}, false},
+        {{ValueKind::Constant, ""}, false},
+        {{ValueKind::Uniform, "", 0, 0, -1e308, 1e308}, true},
+        {{ValueKind::Uniform, "", 0, 0, 1e308, -1e308}, true},
+        {{ValueKind::Uniform, "", 0, 0, -big, 0}, false},
+        {{ValueKind::Uniform, "", 0, 0, 0, big}, false},
+        {{ValueKind::Normal, "", 0, 0, 0, 1, 0, 1e308}, true},
+        {{ValueKind::Normal, "", 0, 0, 0, 1, 0, -1e308}, true},
+        {{ValueKind::Normal, "", 0, 0, 0, 1, 1.7e308, 2e307}, true},
+        {{ValueKind::Normal, "", 0, 0, 0, 1, 0, 1e307}, false},
+        {{ValueKind::Normal, "", 0, 0, 0, 1, -1e308, 1e307}, false},
+    };
+    for (const Case& c : cases) {
+        ValueDrawer d;
+        const std::string m = d.prepare(c.s);
+        EXPECT_EQ(!m.empty(), c.refused) << c.s.constant << " " << c.s.a << " " << c.s.b << " " << c.s.mu << " "
+                                         << c.s.sigma << ": " << m;
+        if (!m.empty()) continue;
+        // Every draw the settings allow is a finite number, at both ends of u.
+        for (double u : {0.0, 0.99999994})
+            EXPECT_FALSE(NonFiniteNumberText(d.draw(Script({u})))) << c.s.a << " " << c.s.b << " " << u;
+    }
+    // A text variable keeps any text as its value.
+    ValueSettings text{ValueKind::Constant, "nan"};
+    text.variable = "label$";
+    EXPECT_EQ(Prepared(text).draw(Script({0.5})), "nan");
+    // The messages name the boxes and the values.
+    ValueDrawer d;
+    EXPECT_EQ(d.prepare({ValueKind::Constant, "1e999"}),
+              "変数 view の「値」が数値になりません：1e999　文字の値には変数名の末尾を $ "
+              "にしてください．ファイルは書き出していません");
+    EXPECT_EQ(d.prepare({ValueKind::Uniform, "", 0, 0, -1e308, 1e308}),
+              "「一様乱数の最少」（-1E+308）と「一様乱数の最大」（1E+308）では値が数値になりません（差が大きすぎます）"
+              "　ファイルは書き出していません");
+}
+
+TEST(GeneratedValues, AChangeDuringARunToSettingsThatDrawNoFiniteNumberIsNotTaken) {
+    ValueDrawer d = Prepared({ValueKind::Constant, "7"});
+    d.refresh({ValueKind::Constant, "-1e999"});
+    EXPECT_EQ(d.draw(Script({0.5})), "7");
+    d.refresh({ValueKind::Constant, "8"});
+    EXPECT_EQ(d.draw(Script({0.5})), "8");
+    ValueDrawer u = Prepared({ValueKind::Uniform, "", 0, 0, 0, 1});
+    u.refresh({ValueKind::Uniform, "", 0, 0, -1e308, 1e308});
+    EXPECT_EQ(u.draw(Script({0.5})), " .5");
+}
+
 TEST(CircleDivision, SidesFromAngleAndChord) {
     struct {
         double deg;
@@ -269,6 +329,20 @@ TEST(CircleDivision, ADivisionThatCannotBeMadeSaysWhy) {
         EXPECT_FALSE(c.byAngle ? DivideByAngle(c.r, c.v, d, &why) : DivideByChord(c.r, c.v, d, &why));
         EXPECT_EQ(why, c.why) << c.r << " " << c.v;
         EXPECT_EQ(d.sides, 0);
+    }
+}
+
+TEST(CircleDivision, HugeAndTinyCirclesDivideAsTheirRatioDoes) {
+    // The square of the radius overflows above 1E+154 and vanishes below
+    // 1E-154: the division still follows the chord's ratio to the radius.
+    CircleDivision unit, d;
+    ASSERT_TRUE(DivideByChord(100, 10, unit));
+    for (double scale : {1e200, 1e-200, 1e306}) {
+        std::string why;
+        ASSERT_TRUE(DivideByChord(100 * scale, 10 * scale, d, &why)) << scale << " " << why;
+        EXPECT_EQ(d.sides, unit.sides) << scale;
+        EXPECT_NEAR(d.chord / scale, unit.chord, 1e-9) << scale;
+        EXPECT_TRUE(std::isfinite(d.chord)) << scale;
     }
 }
 
@@ -396,6 +470,118 @@ TEST_F(GeneratorRuns, PointGridAndCircleReadBack) {
         EXPECT_EQ(c.objn(), lines ? 13 : 1);
         EXPECT_DOUBLE_EQ(c.figureX(1)[0], 100);
     }
+}
+
+TEST_F(GeneratorRuns, ExtentsWhosePositionsOverflowAreRefusedBeforeWriting) {
+    // The output holds a user's file that must stay as it was.
+    const std::string mine = "mine\r\n";
+    const auto keep = [&] { std::ofstream("out.csv", std::ios::binary) << mine; };
+    const auto kept = [] {
+        std::ifstream in("out.csv", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    ValueDrawer values = Prepared({ValueKind::Constant, "1"});
+    const auto one = [] { return std::string("1"); };
+    const std::function<RunStatus(const GridJob&)> runs[] = {
+        [&](const GridJob& j) { return WriteGeneratedRaster(j, values, Script({0.5}), "out.csv", progress()); },
+        [&](const GridJob& j) { return WritePointGrid(j, values, Script({0.5}), "out.csv", progress()); },
+        [&](const GridJob& j) { return WriteGridPolygons(j, one, "out.csv", progress()); },
+        [&](const GridJob& j) { return WriteRandomPoints(j, values, Script({0.99999994}), "out.csv", progress()); },
+    };
+    const double big = std::numeric_limits<double>::max();
+    struct Case {
+        double x0, x1, y0, y1;
+        std::string axis;  // the boxes named
+    } cases[] = {
+        {-1e308, 1e308, 0, 1, "「Ｘ軸 から」（-1E+308）と「Ｘ軸 まで」（1E+308）"},
+        {0, 1, -big, big, "「Ｙ軸 から」（-1.79769313486231E+308）と「Ｙ軸 まで」（1.79769313486231E+308）"},
+    };
+    for (const Case& c : cases)
+        for (std::size_t i = 0; i < std::size(runs); ++i) {
+            keep();
+            GridJob job;
+            job.x0 = c.x0, job.x1 = c.x1, job.y0 = c.y0, job.y1 = c.y1;
+            const RunStatus st = runs[i](job);
+            ASSERT_FALSE(st.ok) << i;
+            EXPECT_EQ(st.message,
+                      c.axis + "では座標が数値になりません（範囲が大きすぎます）　ファイルは書き出していません")
+                << i;
+            EXPECT_EQ(kept(), mine) << i;
+        }
+    // Extents over the whole range that the counts still divide are written,
+    // every coordinate a finite number as the reader takes it.
+    for (std::size_t i = 1; i < std::size(runs); ++i)
+        for (double x1 : {big, 1e308}) {
+            GridJob job;
+            job.x0 = 0, job.x1 = x1, job.y0 = -big, job.y1 = 0;
+            ASSERT_TRUE(Written(runs[i](job))) << i << " " << x1;
+            const VectorData d = ReadVector("out.csv");
+            ASSERT_GT(d.objn(), 0) << i;
+            for (int f = 1; f <= d.objn(); ++f)
+                for (double v : d.figureX(f)) EXPECT_TRUE(std::isfinite(v)) << i;
+        }
+}
+
+TEST_F(GeneratorRuns, AValueTheVariableCannotHoldStopsTheGridPolygonsAndWritesNothing) {
+    std::ofstream("g.csv", std::ios::binary) << "mine\r\n";
+    GridJob job;
+    job.nx = job.ny = 2;
+    job.name = "view";
+    // The value box is read for each polygon: the third reads "nan".
+    int n = 0;
+    const RunStatus st = WriteGridPolygons(
+        job, [&] { return std::string(++n == 3 ? "nan" : "1"); }, "g.csv", progress());
+    ASSERT_FALSE(st.ok);
+    EXPECT_EQ(st.message,
+              "変数 view の「値」が数値になりません：nan　文字の値には変数名の末尾を $ "
+              "にしてください．ファイルは書き出していません");
+    std::ifstream in("g.csv", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "mine\r\n");
+    job.name = "label$";
+    EXPECT_TRUE(Written(WriteGridPolygons(
+        job, [] { return std::string("nan"); }, "g.csv", progress())));
+}
+
+TEST_F(GeneratorRuns, ACircleBeyondTheRangeOrWithAValueTheVariableCannotHoldIsRefused) {
+    CircleJob ok;
+    ok.name = "view";
+    ok.value = "1";
+    ok.r = 1e308;
+    ASSERT_TRUE(DivideByChord(ok.r, 1e307, ok.division));
+    EXPECT_EQ(CircleFault(ok), "");
+    struct Case {
+        double cx, cy, r;
+        std::string name, value, why;
+    } cases[] = {
+        {1e308, 0, 1e308, "view", "1",
+         "「中心 Ｘ座標」（1E+308）と「半径」（1E+308）では座標が数値になりません（値が大きすぎます）"
+         "　ファイルは書き出していません"},
+        {0, -1e308, 1e308, "view", "1",
+         "「中心 Ｙ座標」（-1E+308）と「半径」（1E+308）では座標が数値になりません（値が大きすぎます）"
+         "　ファイルは書き出していません"},
+        {0, 0, 100, "view", "-inf",
+         "変数 view の「値」が数値になりません：-inf　文字の値には変数名の末尾を $ "
+         "にしてください．ファイルは書き出していません"},
+        {0, 0, 100, "view$", "-inf", ""},
+    };
+    for (const Case& c : cases) {
+        std::ofstream("c.csv", std::ios::binary) << "mine";
+        CircleJob job = ok;
+        job.cx = c.cx, job.cy = c.cy, job.r = c.r, job.name = c.name, job.value = c.value;
+        EXPECT_EQ(CircleFault(job), c.why);
+        const RunStatus st = WriteCircle(job, "c.csv");
+        EXPECT_EQ(st.ok, c.why.empty());
+        EXPECT_EQ(st.message, c.why);
+        if (!st.ok) {
+            EXPECT_EQ(fs::file_size("c.csv"), 4u);
+        }
+    }
+    // The vertices of the largest circle are finite numbers as written.
+    ok.cx = -7e307;
+    ASSERT_TRUE(Written(WriteCircle(ok, "c.csv")));
+    const VectorData d = ReadVector("c.csv");
+    ASSERT_EQ(d.objn(), 63);
+    for (int f = 1; f <= d.objn(); ++f) EXPECT_TRUE(std::isfinite(d.figureX(f)[0]) && std::isfinite(d.figureY(f)[0]));
 }
 
 TEST_F(GeneratorRuns, RasterRowsLongerThanAPieceComeOutWhole) {

@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 #include <random>
 
 #include "core/pi.h"
@@ -169,6 +174,45 @@ TEST(LineCensus, Individuals) {
     }
     EXPECT_EQ(progress.back(), " 100 %");
     EXPECT_EQ(CensusOutputPath("/data", "外部ファイル.csv"), "/data/外部ファイル.csv.point.csv");
+}
+
+// An individual whose numeric value the readers refuse, or whose position
+// overflowed (a line whose vertices lie at the ends of the double range),
+// stops the write and leaves the file as it was; a text value keeps any text.
+TEST(LineCensus, WhatTheReadersRefuseIsNotWritten) {
+    struct Case {
+        std::string d, line;
+        std::string message;
+    } cases[] = {
+        {"1e999", "A", "図形 1（）のdが数値になりません：1e999　ファイルは書き出していません"},
+        {"4", "W", "図形 1（）の座標が数値になりません： NaN, NaN　ファイルは書き出していません"},
+        {"4", "nan", ""},
+    };
+    VectorData lines = Lines();
+    AddFigure(lines, "line", "W", {-1e308, 0, 1e308, 0});
+    for (const Case& c : cases) {
+        VectorData table;
+        VectorSize s;
+        s.valn = 3;
+        s.maxline = 5;
+        table.dimension(s);
+        table.setHeader(VectorData::StandardHeader({"d", "s", "line$"}, 5), 3);
+        const int j = table.addFigure("point", "");
+        for (int k = 1; k <= 3; ++k) table.setVal(j, k, std::vector<std::string>{c.d, "1", c.line}[k - 1]);
+        table.addPart("");
+        table.addNode(0, 0);
+        CensusPlacement at;
+        PlaceIndividuals(table, lines, 1, 2, 3, at, Feedback());
+        const std::string path = ::testing::TempDir() + "census_points.csv";
+        std::ofstream(path, std::ios::binary) << "mine";
+        const RunStatus st = WriteCensusPoints(path, table, "c", at);
+        EXPECT_EQ(st.message, c.message) << c.d << " " << c.line;
+        std::ifstream in(path, std::ios::binary);
+        const std::string left((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!c.message.empty()) EXPECT_EQ(left, "mine");
+        else EXPECT_NE(left.find("\r\n4,1,nan,point,P1,1,"), std::string::npos) << left;
+        std::remove(path.c_str());
+    }
 }
 
 }  // namespace

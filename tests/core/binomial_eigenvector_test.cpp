@@ -31,6 +31,27 @@ TEST(BinomLikelihood, ProbabilityOfTheCounts) {
         EXPECT_NEAR(BinomLikelihood(c.n, c.k, c.p), c.expected, 1e-12) << c.n << " " << c.k << " " << c.p;
 }
 
+TEST(LogFactorialSum, SumsUpToTheLimitAndTakesLgammaBeyondIt) {
+    const auto sum = [](double n) {
+        double s = 0;
+        for (double i = 1; i <= n; ++i) s += std::log(i);
+        return s;
+    };
+    EXPECT_EQ(LogFactorialSum(0), 0);
+    EXPECT_EQ(LogFactorialSum(-3), 0);
+    EXPECT_EQ(LogFactorialSum(5), sum(5));
+    EXPECT_EQ(LogFactorialSum(1000), sum(1000));
+    EXPECT_EQ(LogFactorialSum(static_cast<double>(kLogSumLimit)), sum(static_cast<double>(kLogSumLimit)));
+    // Beyond the limit, counts that no pass over their units could reach
+    // (1E+18, 1E+300: the units stop growing at 2^53) come at once.
+    for (double n : {static_cast<double>(kLogSumLimit) + 1, 1e18, 1e300}) {
+        EXPECT_EQ(LogFactorialSum(n), std::lgamma(n + 1)) << n;
+        EXPECT_TRUE(std::isfinite(LogFactorialSum(n))) << n;
+    }
+    EXPECT_NEAR(LogFactorialSum(static_cast<double>(kLogSumLimit) + 1),
+                sum(static_cast<double>(kLogSumLimit)) + std::log(static_cast<double>(kLogSumLimit) + 1), 1e-3);
+}
+
 TEST(BinomOverlap, PairsOutOfRangeLeaveTheResult) {
     const int pairs[][4] = {{3, 2, 1, 2}, {-1, 2, 1, 2}, {0, 0, 1, 2}, {1, 2, 3, 2}, {1, 2, 0, -1}};
     for (const auto& p : pairs) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "tests/support/stopping_feedback.h"
 
@@ -134,6 +135,22 @@ TEST(MinimizeDFP, StopsAtTheNextYield) {
     EXPECT_EQ(x[0], 512.0 * 199);
     EXPECT_EQ(r.f, -512.0 * 199);
     EXPECT_EQ(stop.yieldsAfterStop(), 0);
+}
+
+TEST(FiniteEstimate, AValueAndParametersThatAreAllFiniteNumbers) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    struct Case {
+        double f;
+        std::vector<double> x;
+        bool estimate;
+    } cases[] = {
+        {1, {0, -2}, true}, {-1e300, {1e308}, true}, {nan, {0, 1}, false},  {inf, {0, 1}, false},
+        {-inf, {0}, false}, {1, {nan, 1}, false},    {1, {0, -inf}, false}, {0, {}, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FiniteEstimate(c.f, c.x), c.estimate) << c.f;
+    EXPECT_EQ(NoFiniteEstimateMessage("繰返 2", "距離"),
+              "繰返 2 のモデルは有限の推定値が得られませんでした（距離の値の桁が極端です）．"
+              "単位を変えるなどして値の大きさを変えてから実行してください");
 }
 
 }  // namespace

@@ -637,6 +637,62 @@ TEST_F(VectorFileTest, WriteFailuresLeaveTheTargetAlone) {
         EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
 }
 
+// A run's further result (a list or table it writes beside its write-back)
+// replaces its file with the trimmed copy or not at all: a failed copy, a
+// refused data set or a failed commit of the further file leaves both files
+// as they were, and the message names the file that failed.
+TEST_F(VectorFileTest, FurtherResultsReplaceTheirFilesWithTheTrimmedCopyOrNotAtAll) {
+    const FileContext ctx;
+    const auto filled = [](TextWriter& w, const std::string& name) {
+        EXPECT_TRUE(w.open(name));
+        w.writeLine("new list");
+    };
+    WriteRaw("list.csv", "old list");
+    fs::create_directory("folder.csv");
+    {
+        TextWriter list;
+        filled(list, "list.csv");
+        TextWriter* const together[] = {&list};
+        VectorData d = ExampleData();
+        EXPECT_EQ(TrimmedCopy(d, "folder.csv", ctx, kTrimWork, together).message,
+                  "ファイルに書き込めません：folder.csv");
+    }
+    EXPECT_EQ(ReadRaw("list.csv"), "old list");
+    WriteRaw("t.csv", "old contents");
+    {
+        TextWriter list;
+        filled(list, "list.csv");
+        TextWriter* const together[] = {&list};
+        VectorData d = ExampleData();
+        d.setVal(1, 2, "nan");
+        EXPECT_FALSE(TrimmedCopy(d, "t.csv", ctx, kTrimWork, together).ok);
+    }
+    EXPECT_EQ(ReadRaw("list.csv"), "old list");
+    EXPECT_EQ(ReadRaw("t.csv"), "old contents");
+    {
+        // The further file's folder goes before the commit: its rename fails,
+        // and the target already replaced is put back.
+        fs::create_directory("sub");
+        TextWriter list;
+        filled(list, "sub/list.csv");
+        TextWriter* const together[] = {&list};
+        fs::remove_all("sub");
+        VectorData d = ExampleData();
+        EXPECT_EQ(TrimmedCopy(d, "t.csv", ctx, kTrimWork, together).message, "ファイルに書き込めません：sub/list.csv");
+    }
+    EXPECT_EQ(ReadRaw("t.csv"), "old contents");
+    EXPECT_FALSE(Exists(kTrimWork));
+    {
+        TextWriter list;
+        filled(list, "list.csv");
+        TextWriter* const together[] = {&list};
+        VectorData d = ExampleData();
+        EXPECT_TRUE(TrimmedCopy(d, "t.csv", ctx, kTrimWork, together).ok);
+    }
+    EXPECT_EQ(ReadRaw("list.csv"), "new list\r\n");
+    EXPECT_EQ(ReadRaw("t.csv").substr(0, 8), "vector\r\n");
+}
+
 // What the readers would refuse or misread is refused before the target is
 // touched: a coordinate that is no finite number, an attribute holding the
 // text of one, an attribute named as a structure column in any letter case.

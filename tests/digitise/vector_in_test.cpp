@@ -216,6 +216,34 @@ TEST_F(VectorInSave, TheTargetLengthComesFromOpeningForAppending) {
     EXPECT_TRUE(FileExists("new.csv"));
 }
 
+// A value typed for a numeric attribute that stands for a number that is
+// not finite is refused as the shared writer refuses it, and the file stays
+// as it was; a text attribute keeps any text.
+TEST_F(VectorInSave, AValueTheReadersRefuseStopsTheSave) {
+    for (const char* typed : {"1e999", "-inf", "NaN"}) {
+        WriteRaw("keep.csv", "vector\r\n");
+        VectorData d = store(1);
+        d.addFigure("point", "p");
+        d.addPart("");
+        d.addNode(5, 5);
+        d.setVal(1, 1, typed);
+        auto n = names(1);
+        const RunStatus st = VectorFileWrite2("keep.csv", d, n, 0);
+        EXPECT_EQ(st.message,
+                  std::string("図形 1（p）のv1が数値になりません：") + typed + "　ファイルは書き出していません");
+        EXPECT_EQ(ReadAll("keep.csv"), "vector\r\n");
+        EXPECT_FALSE(FileExists("temp3.tmp"));
+    }
+    VectorData d = store(1);
+    d.setValname(1, "v1$");
+    d.addFigure("point", "p");
+    d.addPart("");
+    d.addNode(5, 5);
+    d.setVal(1, 1, "nan");
+    auto n = names(1);
+    EXPECT_TRUE(VectorFileWrite2("text.csv", d, n, 0).ok);
+}
+
 TEST_F(VectorInSave, ACommentHoldingACommaStaysOneField) {
     VectorData d = store(1);
     d.comment = "survey, 2024";

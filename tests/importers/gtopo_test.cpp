@@ -160,6 +160,22 @@ TEST_F(GtopoFiles, ShortSampleFileWritesNothing) {
     EXPECT_EQ(ReadRaw("out.csv"), "keep");
 }
 
+// A header whose cells lie far off the globe projects them to numbers that
+// are not finite: the conversion stops at the first such cell, naming it and
+// its position, and the output stays as it was.
+TEST_F(GtopoFiles, CellsProjectedToNumbersThatAreNotFiniteWriteNothing) {
+    WriteRaw("tile.HDR",
+             "NROWS         2\nNCOLS         3\nULXMAP        1e300\nULYMAP        40.5\nXDIM          0.5\n"
+             "YDIM          0.5\n");
+    WriteRaw("out.csv", "keep");
+    const RunStatus r = GtopoConvert(Job(), Feedback());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message,
+              "行 1　列 1（緯度 40.5，経度 1E+300）の座標が数値になりません．ファイルの位置の値を確かめてください"
+              "　ファイルは書き出していません");
+    EXPECT_EQ(ReadRaw("out.csv"), "keep");
+}
+
 TEST(GtopoText, ElevationTexts) {
     EXPECT_EQ(GtopoElevationText(-9999, true), "0");
     EXPECT_EQ(GtopoElevationText(-9999, false), "null");

@@ -209,6 +209,16 @@ TEST_F(Kiban2500Files, PointsTakeTheirFileCorner) {
     EXPECT_EQ(l[3], "1,E1,東京,駅,point,5339_11,1, 1006,-2994.5,");
 }
 
+// A point so far from its sheet's corner that the sum overflows: the layer
+// is not written and the message names the file, the figure and the value.
+TEST_F(Kiban2500Files, CoordinatesThatOverflowWriteNoLayer) {
+    write("OTHERS", "eki.pnt", header(2, "1.5E+308,1000,0,0,0,0,0,0") + "s,11,1.5E+308,6\r\ns,12,1,1\r\n");
+    write("OTHERS", "EKI.ATR", header(1) + "E1,11,1,東京\r\n");
+    EXPECT_EQ(run("OTHERS").message,
+              "ファイル 駅_5339.csv の図形 1 の座標が数値になりません： Inf　ファイルは書き出していません");
+    EXPECT_FALSE(exists("駅_5339.csv"));
+}
+
 TEST_F(Kiban2500Files, FaultsAreToldAndEarlierFilesKept) {
     struct Case {
         const char* extraAtr;  // a second attribute file, after SI_TYO.ATR

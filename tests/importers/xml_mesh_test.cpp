@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -365,6 +367,44 @@ TEST_F(XmlMesh, FillAndOutputs) {
         EXPECT_EQ(XmlGridWrite(s), "temp.txtのデータがグリッドの大きさに足りません");
         EXPECT_EQ(lines("out.csv"), before);
     }
+}
+
+// Extents whose cells would not all lie at finite positions (a corner the
+// projection takes off the range, extents too far apart for the count) are
+// refused before a line is written, in every output form.
+TEST_F(XmlMesh, ExtentsWithoutFinitePositionsWriteNothing) {
+    XmlGridSettings s;
+    s.workFolder = dir_.string();
+    s.outputPath = (dir_ / "out.csv").string();
+    s.comment = "a.xml";
+    s.limits.firstCol = 1;
+    s.limits.lastCol = s.limits.pixelx = 3;
+    s.limits.lowRow = 1;
+    s.limits.topRow = s.limits.pixely = 2;
+    s.kind = XmlDataKind::Elevation;
+    std::ofstream(dir_ / "temp.txt", std::ios::binary) << "g,1\ng,2\ng,3\ng,4\ng,5\ng,6\n";
+    std::ofstream(dir_ / "out.csv", std::ios::binary) << "mine";
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double xfrom, xto, yfrom, yto;
+        const char* message;
+    } cases[] = {
+        {nan, 30, 100, 120, "メッシュの範囲が数値になりません：x, NaN, 30　y, 100, 120　ファイルは書き出していません"},
+        {0, 30, 100, inf, "メッシュの範囲が数値になりません：x, 0, 30　y, 100, Inf　ファイルは書き出していません"},
+        {-1.5e308, 1.5e308, 100, 120,
+         "メッシュの範囲が数値になりません：x,-1.5E+308, 1.5E+308　y, 100, 120　ファイルは書き出していません"},
+    };
+    for (const Case& c : cases)
+        for (CellGridKind kind : {CellGridKind::Raster, CellGridKind::PointGrid, CellGridKind::SquarePolygons}) {
+            s.xfrom = c.xfrom, s.xto = c.xto, s.yfrom = c.yfrom, s.yto = c.yto;
+            s.output = kind;
+            EXPECT_EQ(XmlGridWrite(s), c.message) << static_cast<int>(kind);
+            EXPECT_EQ(lines("out.csv"), std::vector<std::string>{"mine"});
+        }
+    // The widest extents the doubles hold are written.
+    s.xfrom = -1.7e308, s.xto = 0, s.yfrom = 0, s.yto = 1.7e308;
+    s.output = CellGridKind::SquarePolygons;
+    EXPECT_EQ(XmlGridWrite(s), "");
 }
 
 // The corners of the window's test files, against PROJ (cs2cs, tmerc without

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -691,6 +692,17 @@ TEST_F(CanopyResult, TheResultFileAndTheSlicerFile) {
     const std::string plain = ReadRaw("Result.csv");
     EXPECT_EQ(plain.find("Ground"), std::string::npos);
     EXPECT_EQ(plain.find("Sky data"), std::string::npos);
+
+    // The two files of one run: the same bytes, both replaced or neither.
+    const std::string slicer = ReadRaw("slicer.dat");
+    std::filesystem::create_directory("folder.dat");
+    WriteRaw("Result.csv", "before");
+    EXPECT_EQ(WriteCanopyFiles("Result.csv", "folder.dat", g, f, info, ground).message,
+              "\"folder.dat\" cannot be written.");
+    EXPECT_EQ(ReadRaw("Result.csv"), "before");
+    ASSERT_TRUE(WriteCanopyFiles("Result.csv", "both.dat", g, f, info, ground));
+    EXPECT_EQ(ReadRaw("Result.csv"), plain);
+    EXPECT_EQ(ReadRaw("both.dat"), slicer);
 }
 
 }  // namespace

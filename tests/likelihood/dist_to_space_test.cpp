@@ -436,6 +436,10 @@ TEST_F(DistToSpaceRunTest, RefusalsWriteNothing) {
         {{"a$,b$,0,1", "A,B,1"}, "入力ファイルの2行目の項目数が第1行と違います（空の行も1件のデータです）"},
         {{"a$,b$,0,1", "A,B,1,1", ""}, "入力ファイルの3行目の項目数が第1行と違います（空の行も1件のデータです）"},
         {{"a$,b$,0,1", "A,B,1,null"}, "入力ファイルの2行目の尤度値が数値ではありません：null"},
+        {{"a$,b$,-1E+308,1E+308", "A,B,1,1"},
+         "入力ファイルの第1行の距離の値が大きすぎて座標が数値になりません：-1E+308　～　 1E+308"},
+        {{"a$,b$,0,1E+308", "A,B,1,1"},
+         "入力ファイルの第1行の距離の値が大きすぎて座標が数値になりません： 0　～　 1E+308"},
         {many, "カテゴリ数が 1000を超えました"},
         {{"a$,b$,0,1", "A,B,1,1", "B,A,1,1"}, "サンプルの組合せが多すぎて計算できません（表に1 MB 必要）", 10},
     };
@@ -460,7 +464,19 @@ TEST_F(DistToSpaceRunTest, RefusalsWriteNothing) {
     s.mapFile = "Likelihoodpairs.csv";
     UniformSource u({0.5});
     EXPECT_EQ(DistToSpaceRun(s, u, Feedback()).message,
-              "結果のファイルが入力ファイルと同じです．入力ファイルの名前を変えてください：pairs.csv");
+              "書き出すファイルが読み込むファイルと同じです．別の名前にしてください：pairs.csv");
+    // Nor may an output be a work name: a file of the user's under it stays.
+    Write("temp1.tmp", {"mine"});
+    s.vectorFile = "temp1.tmp";
+    s.mapFile = "Likelihoodtemp1.tmp";
+    EXPECT_EQ(DistToSpaceRun(s, u, Feedback()).message,
+              "作業ファイルと同じ名前のファイルには書き込めません．別の名前にしてください：temp1.tmp");
+    EXPECT_FALSE(Exists("Likelihoodtemp1.tmp"));
+    s.vectorFile = "map.csv";
+    s.mapFile = "VectorFileSize.log";
+    EXPECT_EQ(DistToSpaceRun(s, u, Feedback()).message,
+              "作業ファイルと同じ名前のファイルには書き込めません．別の名前にしてください：VectorFileSize.log");
+    EXPECT_FALSE(Exists("map.csv"));
     // A name picked in another folder: the message names the path tried.
     s.vectorFile = "MapVector.csv";
     s.mapFile = "LikelihoodMapVector.csv";

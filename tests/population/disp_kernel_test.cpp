@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "../attributes/merge_fixtures.h"
+#include "core/numform.h"
 
 namespace tv {
 namespace {
@@ -16,10 +17,10 @@ const std::vector<std::string> kCounts = {"14", "9", "8", "5", "4", "2", "1", "0
 const std::vector<std::string> kD1 = {"2", "5", "8", "12", "15", "20", "30", "45"};
 const std::vector<std::string> kD2 = {"30", "22", "9", "4", "18", "25", "40", "50"};
 
-VectorData Traps(std::vector<std::string> counts = kCounts) {
+VectorData Traps(std::vector<std::string> counts = kCounts, const std::vector<std::string>& d1 = kD1) {
     std::vector<testdata::Fig> figs;
     for (std::size_t i = 0; i < counts.size(); ++i)
-        figs.push_back(Point("t" + std::to_string(i + 1), {counts[i], kD1[i], kD2[i], i % 2 ? "B" : "A"}));
+        figs.push_back(Point("t" + std::to_string(i + 1), {counts[i], d1[i], kD2[i], i % 2 ? "B" : "A"}));
     return Make({"seeds", "d1", "d2", "key$"}, figs);
 }
 
@@ -192,6 +193,41 @@ TEST(DispKernel, SplitAndEmptyRepetitions) {
     SeedRandom(0, false);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.lines[8], " 1,,,-1E+300, 0, 0, 0");
+}
+
+// Distances near the ends of the double range overflow every start: no fit
+// gives a finite estimate, and the run stops at the repetition with a message
+// instead of logging a row of a fit it never had; the lines made before it
+// stay, without "終了".
+TEST(DispKernel, FitsWithoutAFiniteEstimate) {
+    const std::vector<std::string> huge = {"1E+308", "-1E+308", "1.5E+308", "-1.2E+308",
+                                           "9E+307", "-9E+307", "1E+308",   "-1E+308"};
+    UniformSource u;
+    DispKernelResult r = DispKernelRun(Traps(kCounts, huge), Settings({2}), u);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message,
+              "繰返 1 のモデルは有限の推定値が得られませんでした（種子・幼樹数や母樹距離の値の桁が極端です）．"
+              "単位を変えるなどして値の大きさを変えてから実行してください");
+    ASSERT_EQ(r.lines.size(), 8u);
+    EXPECT_EQ(r.lines.back(), "繰返, 母樹距離項係数(a), 定数項(b), 尤度, サンプル数, 検証尤度, 検証サンプル数");
+    // The same traps with the other distances fit, every number finite.
+    r = DispKernelRun(Traps(kCounts, huge), Settings({3}), u);
+    ASSERT_TRUE(r.ok) << r.message;
+    for (const std::string& f : Fields(r.lines[8])) EXPECT_FALSE(NonFiniteNumberText(f)) << r.lines[8];
+}
+
+// A count far beyond any trap's, whose ln y! no pass over its units could
+// sum, is taken at once.
+TEST(DispKernel, HugeCountsTakeTheirFactorialAtOnce) {
+    ModelData m;
+    m.rows = 3;
+    m.columns = 1;
+    m.y = {1e300, 1e18, 5};
+    m.X = {1, 2, 3};
+    const KernelTraps t = KernelTrapsOf(m);
+    EXPECT_EQ(t.lnFactorial[0], std::lgamma(1e300 + 1));
+    EXPECT_EQ(t.lnFactorial[1], std::lgamma(1e18 + 1));
+    EXPECT_DOUBLE_EQ(t.lnFactorial[2], std::log(120.0));
 }
 
 TEST(DispKernel, Refusals) {

@@ -140,6 +140,14 @@ TEST(ClusterReport, ClusterMeshBounds) {
     const std::vector<double> v5 = {1, 2, 4, 8, 16};
     EXPECT_EQ(MeshBoundsOf(v5, 1, 3).lower, (2.0 + 4.0) / 2);  // position 2.33
     EXPECT_EQ(MeshBoundsOf(v5, 1, 3).upper, (4.0 + 8.0) / 2);  // 3.67: v3 and v4, not v4 and v5
+    // Coordinates near the end of the double range: the midpoint of two
+    // values whose sum overflows is still the number between them, so the
+    // polygon file gets finite corners.
+    const std::vector<double> huge = {-1.7e308, -1.5e308, -1e308, 1};
+    const ClusterMeshBounds low = MeshBoundsOf(huge, 0, 2), high = MeshBoundsOf(huge, 1, 2);
+    EXPECT_EQ(low.upper, -1.25e308);
+    EXPECT_EQ(high.lower, -1.25e308);
+    EXPECT_EQ(low.lower, -1.7e308);
     EXPECT_EQ(MeshBoundsOf(v5, 2, 3).upper, 16);
     EXPECT_EQ(MeshBoundsOf({7}, 0, 1).lower, 7);
     EXPECT_EQ(MeshBoundsOf({7}, 0, 1).upper, 7);
