@@ -366,8 +366,8 @@ ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSetting
     ComparisonResult res;
     auto fail = [&res](std::string m) { return Stopped(res, std::move(m)); };
     if (s.logFile.empty()) return fail("ログ保存のファイル名を指定してください");
-    if (IsWorkFile(s.logFile, kComparisonWork)) return fail(WorkFileOutputMessage(s.logFile, kComparisonWork));
-    if (!t.source.empty() && SameFile(s.logFile, t.source)) return fail(OutputOverInputMessage(t.source));
+    if (RunStatus refused = OutputTargetCheck(s.logFile, {t.source}, kComparisonWork); !refused)
+        return fail(refused.message);
     RunLog log(s.logFile);
     if (!log.ok()) return fail(CannotWriteMessage(s.logFile));
     feedback(" 0 %");
