@@ -98,7 +98,7 @@ protected:
     }
 
     // A picture file scrolls when it is larger than the box; what the
-    // window draws stays within the box as it always did.
+    // window draws on the box itself stays within the box and does not scroll.
     void placeBars() {
         if (!c_) return;
         const RgbSurface& s = pic().surface();
