@@ -9,7 +9,10 @@
 // without them, as every value of the system is, and reads back trimmed.)
 // The first write keeps every field of the input (SameFields): the same
 // bytes, or the same number in the system's form, or a missing value either
-// way. A failed property calls __builtin_trap(), which the fuzzer reports.
+// way. The one write that may be refused is that of data holding the text of
+// a number that is not finite in a numeric variable ("nan", "1e999"): the
+// readers take any text there, the writers write no such number. A failed
+// property calls __builtin_trap(), which the fuzzer reports.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +29,7 @@
 #include "core/read_file.h"
 #include "core/table_file.h"
 #include "core/vector_file.h"
+#include "core/vector_write.h"
 #include "platform/textfile.h"
 
 namespace tv::fuzz {
@@ -112,6 +116,26 @@ inline std::string Trimmed(const std::string& file) {
     return "trimmed.tmp";
 }
 
+// Whether a numeric cell of d holds the text of a number that is not finite,
+// which the raster writer refuses.
+inline bool HoldsNonFiniteCell(const RasterData& d) {
+    for (int v = 1; v <= d.valn(); ++v) {
+        if (IsTextVariable(d.valname(v))) continue;
+        for (int row = 1; row <= d.pixely(); ++row)
+            for (int c = 1; c <= d.pixelx(); ++c)
+                if (NonFiniteNumberText(d.val(v, row, c))) return true;
+    }
+    return false;
+}
+
+// Whether a figure of d holds the text of a number that is not finite in a
+// numeric variable, which the vector and table writers refuse.
+inline bool HoldsNonFiniteValue(const VectorData& d) {
+    for (int j = 1; j <= d.objn(); ++j)
+        if (!AttributeValueFault(d, j).empty()) return true;
+    return false;
+}
+
 inline void VectorOnce(const std::uint8_t* data, std::size_t size) {
     WriteInput("input.csv", data, size);
     // The read in slices of a line or so each, on two threads: it may leave
@@ -125,7 +149,10 @@ inline void VectorOnce(const std::uint8_t* data, std::size_t size) {
     FileContext ctx;
     int erf = 0;
     erf = VectorFileWrite("out1.csv", d, ctx) ? 0 : 1;
-    Require(erf == 0);
+    if (erf) {
+        Require(HoldsNonFiniteValue(d));
+        return;
+    }
     if (slicedOk) {
         Require(static_cast<bool>(VectorFileWrite("sliced.csv", sliced, ctx)));
         Require(Slurp("sliced.csv") == Slurp("out1.csv"));
@@ -163,8 +190,9 @@ inline void RasterOnce(const std::uint8_t* data, std::size_t size) {
     int erf = 0;
     erf = RasterFileWrite("out1.csv", d, ctx) ? 0 : 1;
     if (erf) {
-        // Only a type that the checker took but the reader refused.
-        Require(d.filetype != "raster");
+        // Only a type that the checker took but the reader refused, or a
+        // number that is not finite.
+        Require(d.filetype != "raster" || HoldsNonFiniteCell(d));
         return;
     }
     if (slicedOk) {
@@ -191,7 +219,10 @@ inline void TableOnce(const std::uint8_t* data, std::size_t size) {
     erf = TableImport("temp1.tmp", d, miss, Feedback()) ? 0 : 1;
     if (erf) return;
     erf = TableExport("out1.csv", d, miss, Feedback()) ? 0 : 1;
-    Require(erf == 0);
+    if (erf) {
+        Require(HoldsNonFiniteValue(d));
+        return;
+    }
     std::string out = Slurp("out1.csv");
     for (int round = 2; round <= 3; ++round) {
         WriteInput("temp1.tmp", reinterpret_cast<const std::uint8_t*>(out.data()), out.size());
