@@ -196,9 +196,8 @@ RunStatus TableImport(const std::string& filename, VectorData& d, const TableRea
 RunStatus TableExport(const std::string& filename, const VectorData& d, const TableMissing& miss,
                       const Feedback& progress) {
     if (RunStatus refused = OutputOverInput(filename); !refused) return refused;
+    if (std::string fault = AttributeValuesFault(d); !fault.empty()) return RunStatus::Stop(std::move(fault));
     const int valn = d.valn(), objn = d.objn();
-    for (int j = 1; j <= objn; ++j)
-        if (std::string fault = AttributeValueFault(d, j); !fault.empty()) return RunStatus::Stop(std::move(fault));
     TextWriter w;
     if (!w.open(filename)) return RunStatus::Stop(CannotWriteMessage(filename));
     const std::string code = miss.code();

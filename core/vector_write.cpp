@@ -97,6 +97,12 @@ std::string AttributeValueFault(const VectorData& d, int j) {
     return {};
 }
 
+std::string AttributeValuesFault(const VectorData& d) {
+    for (int j = 1, objn = d.objn(); j <= objn; ++j)
+        if (std::string fault = AttributeValueFault(d, j); !fault.empty()) return fault;
+    return {};
+}
+
 std::string CoordinateTextFault(const VectorData& d, int j, int k) {
     double v = 0;
     if (CoordinateNumber(d.val(j, k), v)) return {};

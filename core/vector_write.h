@@ -33,6 +33,9 @@ std::string FigureNotFiniteMessage(int j, std::string_view name, std::string_vie
 // its value. A text variable keeps any text, and a text that is no number
 // ("abc") is left to the tools, as a missing value is.
 std::string AttributeValueFault(const VectorData& d, int j);
+// The same over every figure: the refusal of the first figure in d that
+// AttributeValueFault refuses; "" when none.
+std::string AttributeValuesFault(const VectorData& d);
 
 // The refusal of the value of attribute k of figure j written as a
 // coordinate when the reader does not take it as one (CoordinateNumber:

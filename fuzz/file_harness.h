@@ -130,11 +130,7 @@ inline bool HoldsNonFiniteCell(const RasterData& d) {
 
 // Whether a figure of d holds the text of a number that is not finite in a
 // numeric variable, which the vector and table writers refuse.
-inline bool HoldsNonFiniteValue(const VectorData& d) {
-    for (int j = 1; j <= d.objn(); ++j)
-        if (!AttributeValueFault(d, j).empty()) return true;
-    return false;
-}
+inline bool HoldsNonFiniteValue(const VectorData& d) { return !AttributeValuesFault(d).empty(); }
 
 inline void VectorOnce(const std::uint8_t* data, std::size_t size) {
     WriteInput("input.csv", data, size);

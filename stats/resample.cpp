@@ -141,8 +141,7 @@ RunStatus ResampleWrite(const VectorData& d, const ResampleSettings& s, const Re
                 if (*part == '\0' || s.scheme == ResampleScheme::Split)
                     if (RunStatus refused = OutputOverInput(fileOf(part, k)); !refused) return refused;
         // Nor may any of them hold a value the one file would refuse.
-        for (int j = 1; j <= d.objn(); ++j)
-            if (std::string fault = AttributeValueFault(d, j); !fault.empty()) return RunStatus::Stop(std::move(fault));
+        if (std::string fault = AttributeValuesFault(d); !fault.empty()) return RunStatus::Stop(std::move(fault));
         for (int k = 1; k <= R; ++k) {
             if (progress) progress(NumberText(k) + "回");
             // The window closed: the files written so far stay.
