@@ -351,12 +351,20 @@ bool TextWriter::flush() {
     return !failed_;
 }
 
-bool TextWriter::commit() {
-    if (!f_) return false;
+bool TextWriter::closeFile() {
+    if (!f_) {
+        failed_ = true;
+        return false;
+    }
     if (std::fflush(f_) != 0) failed_ = true;
     if (std::fclose(f_) != 0) failed_ = true;
     f_ = nullptr;
-    if (failed_ || std::rename(tmp_.c_str(), target_.c_str()) != 0) {
+    return !failed_;
+}
+
+bool TextWriter::commit() {
+    if (!f_) return false;
+    if (!closeFile() || std::rename(tmp_.c_str(), target_.c_str()) != 0) {
         std::remove(tmp_.c_str());
         tmp_.clear();
         failed_ = true;
@@ -385,16 +393,8 @@ bool CommitAll(std::span<TextWriter* const> writers) {
     };
     // Every work file complete before any target is touched.
     bool complete = true;
-    for (TextWriter* w : writers) {
-        if (!w->f_) {
-            w->failed_ = true;
-        } else {
-            if (std::fflush(w->f_) != 0) w->failed_ = true;
-            if (std::fclose(w->f_) != 0) w->failed_ = true;
-            w->f_ = nullptr;
-        }
-        complete = complete && !w->failed_;
-    }
+    for (TextWriter* w : writers)
+        if (!w->closeFile()) complete = false;
     if (!complete) return dropAll();
     // A target replaced, and what puts it back: the link to the file it was,
     // or nothing for a file that was not there.

@@ -105,6 +105,10 @@ public:
     friend bool CommitAll(std::span<TextWriter* const> writers);
 
 private:
+    // Flushes and closes the work file; false when a write failed or none
+    // was open (failed() then tells so too).
+    bool closeFile();
+
     std::FILE* f_ = nullptr;
     std::string path_;
     std::string target_;  // path_ with symbolic links followed
