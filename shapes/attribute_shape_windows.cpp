@@ -1,6 +1,7 @@
 #include "shapes/attribute_shape_windows.h"
 
 #include <functional>
+#include <optional>
 
 #include "platform/run_button.h"
 #include "core/file_common.h"
@@ -354,11 +355,14 @@ void ObjShift::readFile() {
     request.doneText = kDoneShort;
     request.failText = "読込エラー";
     data_.reset();
+    readPath_.clear();
+    const std::string path = input_.path();
     auto d = std::make_shared<VectorData>();
     if (!ReadButton(*d, request)) return;
     for (int k = 1; k <= d->valn() && k <= kListLimit; ++k) List1.addItem(d->valname(k));
     if (d->valn() > kListLimit) List1.addItem("以下略");
     data_ = std::move(d);
+    readPath_ = path;
 }
 
 void ObjShift::Command2_Click() {
@@ -373,9 +377,14 @@ void ObjShift::Command1_Click() {
     // The run moves the data set it starts with; a read during its yields
     // builds a new one.
     std::shared_ptr<VectorData> d = data_;
+    const std::string readPath = readPath_, target = output_.path();
     if (!d || d->objn() == 0) return;
-    // A target that cannot be written is refused before the figures move.
-    if (ShowIfStopped(OutputTargetCheck(output_.path()), Label11)) return;
+    // An output named as the file read replaces it whole with the moved
+    // figures, so that runs chain on one file; any other file the window
+    // read, and a work name, are refused before the figures move.
+    std::optional<WriteBackScope> back;
+    if (!readPath.empty() && SameFile(target, readPath)) back.emplace(readPath);
+    if (ShowIfStopped(OutputTargetCheck(target), Label11)) return;
     ShiftJob job;
     job.rotate = Option2.value();
     job.dx = Text3.text();
@@ -399,7 +408,7 @@ void ObjShift::Command1_Click() {
         ctx.progress = WindowFeedback();
         // A refused or failed write leaves the label empty and the figures
         // as they were.
-        if (ShowIfStopped(TrimmedCopy(moved, output_.path(), ctx))) return;
+        if (ShowIfStopped(TrimmedCopy(moved, target, ctx))) return;
         *d = std::move(moved);
         status.end(kDoneComplete);
     }

@@ -96,6 +96,8 @@ private:
     void layout();
     void readFile();
     std::shared_ptr<VectorData> data_;
+    // The file data_ was read from: an output of that name chains runs on it.
+    std::string readPath_;
 };
 
 // "Rasterを方形polygonのタイルに変換".

@@ -1,6 +1,7 @@
 #include "shapes/vector_type.h"
 
 #include <new>
+#include <optional>
 
 #include "core/picker_summary.h"
 #include "core/figure_copies.h"
@@ -144,9 +145,11 @@ bool VectorType::readFile(const std::string& folder, const std::string& name) {
     read.name = name;
     // A failed read leaves nothing loaded.
     data_.reset();
+    readPath_.clear();
     auto d = std::make_shared<VectorData>();
     if (!ReadButton(*d, read)) return false;
     data_ = std::move(d);
+    readPath_ = JoinPath(folder, name);
     return true;
 }
 
@@ -185,7 +188,8 @@ void VectorType::Command4_Click() {
     // The run keeps its data set and its file even when a read during its
     // yields replaces the window's.
     std::shared_ptr<const VectorData> data = data_;
-    const std::string folder = Dir1.path(), name = Text7.text();
+    const std::string readPath = readPath_;
+    const std::string folder = Dir1.path(), name = Text7.text(), target = JoinPath(folder, name);
     // A refused or stopped run leaves no caption of its own or of an earlier
     // run in the label.
     RunLabel status(Label11, "");
@@ -199,8 +203,12 @@ void VectorType::Command4_Click() {
         WarningBox(m);
         return;
     }
-    // A target that cannot be written is refused before the conversion runs.
-    if (ShowIfStopped(OutputTargetCheck(JoinPath(folder, name)))) return;
+    // The result goes back into the file read, replacing it whole once it is
+    // written in full; a name typed since the read writes there instead,
+    // unless it is a work name or another file the window read.
+    std::optional<WriteBackScope> back;
+    if (!readPath.empty() && SameFile(target, readPath)) back.emplace(readPath);
+    if (ShowIfStopped(OutputTargetCheck(target))) return;
     {
         RunButtonScope busy(Command4, "実行中", "変換実行");
         Label11.setCaption(NumberText(0) + " %");
@@ -216,7 +224,7 @@ void VectorType::Command4_Click() {
             FileContext ctx;
             ctx.missvalue = missvalue;
             ctx.progress = WindowFeedback();
-            if (ShowIfStopped(VectorFileWrite(JoinPath(folder, name), out, ctx))) return;
+            if (ShowIfStopped(VectorFileWrite(target, out, ctx))) return;
         }
         // The read-back needs neither the output nor the data set it came from.
         data.reset();

@@ -60,6 +60,8 @@ private:
     // The loaded data set (null: nothing read). A read builds a new one, so a
     // run holding the old one is never disturbed by a read during its yields.
     std::shared_ptr<const VectorData> data_;
+    // The file data_ was read from: a run writes its result back into it.
+    std::string readPath_;
 };
 
 }  // namespace tv
