@@ -52,7 +52,8 @@ bool StampOf(const std::string& path, Stamp& s) {
 class RecordLock {
 public:
     RecordLock(const std::string& record, bool exclusive) {
-        fd_ = ::open((record + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // Never through a link: the lock is the program's own file.
+        fd_ = ::open((record + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd_ < 0) return;
         int r;
         do r = ::flock(fd_, exclusive ? LOCK_EX : LOCK_SH);
@@ -222,9 +223,11 @@ bool RecordWorkFiles(const std::vector<std::string>& paths) {
         out += std::to_string(s.size) + '\t' + std::to_string(s.mtime) + '\t' + std::to_string(s.inode) + '\t' +
                std::to_string(s.ctime) + '\t' + path + '\n';
     // The new record replaces the old one whole, so that a failure midway
-    // leaves the old one as it was.
-    const std::string fresh = record + ".new";
-    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // leaves the old one as it was. It is made under a fresh name that no
+    // file or link holds (created exclusively), so that nothing found beside
+    // the record is written through or renamed into its place.
+    std::string fresh = record + ".XXXXXX";
+    const int fd = ::mkostemp(fresh.data(), O_CLOEXEC);
     if (fd < 0) return false;
     const bool written = WriteAll(fd, out);
     if (::close(fd) != 0 || !written || std::rename(fresh.c_str(), record.c_str()) != 0) {

@@ -186,6 +186,38 @@ TEST_F(WorkFilesTest, ARecordNameOnAUsersFileLeavesTheFileAsItIs) {
     EXPECT_TRUE(RecordedWorkFile(kept));
 }
 
+// Links a user (or anyone) left beside the record, under the names the
+// program might write it through: the new record is made under a fresh name
+// and renamed into place, the lock is never opened through a link, so no
+// file they point at is written or created, and the record never becomes a
+// link.
+TEST_F(WorkFilesTest, LinksBesideTheRecordAreNeverWrittenThrough) {
+    struct Case {
+        const char* beside;  // the name beside the record the link takes
+        const char* target;  // the user's file it points at, or a name no file holds
+        bool recorded;       // whether the record can still be kept
+    } cases[] = {{".new", "mine.txt", true},
+                 {".new", "absent.txt", true},
+                 {".lock", "mine.txt", false},
+                 {".lock", "absent.txt", false}};
+    const std::string here = fs::current_path().string() + "/";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.beside) + " -> " + c.target);
+        fs::remove_all(fs::path(record_).parent_path());
+        fs::create_directories(fs::path(record_).parent_path());
+        WriteRaw("mine.txt", "Call Ann at 10\r\n");
+        fs::remove("absent.txt");
+        fs::create_symlink(here + c.target, record_ + c.beside);
+        WriteRaw("work", "work");
+        EXPECT_EQ(RecordWorkFiles({here + "work"}), c.recorded);
+        EXPECT_EQ(ReadRaw("mine.txt"), "Call Ann at 10\r\n");
+        EXPECT_FALSE(fs::exists("absent.txt"));
+        EXPECT_TRUE(fs::is_symlink(record_ + c.beside));
+        EXPECT_FALSE(fs::is_symlink(record_));
+        EXPECT_EQ(RecordedWorkFile(here + "work"), c.recorded);
+    }
+}
+
 TEST_F(WorkFilesTest, ARecordThatCannotBeKeptLeavesTheRulesAsInOneRun) {
     WriteRaw("blocker", "a file where the record's folder would be");
     ::setenv("TOVELARI_WORK_RECORD", (fs::current_path() / "blocker" / "work-files.txt").c_str(), 1);
