@@ -1,5 +1,7 @@
 #include "kit/picture_window.h"
 
+#include <algorithm>
+
 #include "platform/app.h"
 
 namespace tv {
@@ -21,7 +23,8 @@ bool ShowPictureWindow(const std::string& path, int pixelx, int pixely, const st
     if (f->windowState() == 0) {
         const int tx = app.screen.twipsPerPixelX;
         const int ty = app.screen.twipsPerPixelY;
-        f->setSize(pixelx * tx + app.screen.frameTwipsX, pixely * ty + app.screen.frameTwipsY);
+        const int across = std::max(pixelx, kPictureWindowMinWidth);
+        f->setSize(across * tx + app.screen.frameTwipsX, pixely * ty + app.screen.frameTwipsY);
     }
     f->setCaption(caption.empty() ? path : caption);
     return f->loadPicture(path);

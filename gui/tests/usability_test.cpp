@@ -248,6 +248,30 @@ TEST_F(UsabilityTest, ALargePictureScrollsInAWindowThatFitsTheScreen) {
     EXPECT_EQ(App::instance().find("BMP")->pictureWidth(), 3000);
 }
 
+// A picture narrower than a title bar's buttons (the display window's 40 x 30
+// pixels) gets a window wide enough for them, the picture at its left, one
+// screen pixel per image pixel.
+TEST_F(UsabilityTest, ASmallPictureWindowIsWideEnoughForItsTitleBar) {
+    RgbImage picture(40, 30);
+    for (int x = 1; x <= 40; ++x)
+        for (int y = 1; y <= 30; ++y) picture.set(x, y, x == 40 ? 255 : 10, 20, 30);
+    std::ofstream("small.bmp", std::ios::binary) << BmpBytes(picture, 2835, 2835);
+    bool shown = false;
+    Act(nullptr, [&] { shown = ShowPictureWindow("small.bmp", 40, 30); });
+    Settle();
+    ASSERT_TRUE(shown);
+    QWidget* w = ShownWindow("BMP");
+    ASSERT_NE(w, nullptr);
+    EXPECT_GE(w->width(), kPictureWindowMinWidth);
+    EXPECT_EQ(w->height(), 30);
+    const QImage shot = w->grab().toImage();
+    const qreal dpr = shot.devicePixelRatio();
+    EXPECT_EQ(shot.pixelColor(static_cast<int>(39 * dpr), 5), QColor(255, 20, 30));
+    EXPECT_EQ(shot.pixelColor(5, 5), QColor(10, 20, 30));
+    SaveShot(w, "BMP-small");
+    EXPECT_EQ(App::instance().find("BMP")->pictureWidth(), 40);
+}
+
 // The widget that takes the focus for control c (the list inside a folder
 // list), or null when c takes none.
 QWidget* FocusTaker(QtMirror& mirror, const Control& c) {

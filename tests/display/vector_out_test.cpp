@@ -107,19 +107,21 @@ TEST_F(VectorOutTest, PictureWindowShowsTheLastPicture) {
     EXPECT_EQ(bmp->picture(), Here("画像１.bmp"));
     EXPECT_EQ(bmp->pictureWidth(), 3);
     EXPECT_EQ(bmp->pictureHeight(), 2);
-    EXPECT_EQ(bmp->width(), 3 * 15 + 150);
+    // A picture of 3 pixels across gets the narrowest window a title bar
+    // needs; its height is the picture's.
+    EXPECT_EQ(bmp->width(), kPictureWindowMinWidth * 15 + 150);
     EXPECT_EQ(bmp->height(), 2 * 15 + 450);
 
     // A minimised picture window keeps its size but takes the new picture.
     Do([&] {
         bmp->setWindowState(1);
         w->Text10.setText("二枚目.bmp");
-        w->Text6.setText("5");
+        w->Text6.setText("0.1");
     });
     Press(w->Command4);
     EXPECT_EQ(bmp->caption(), Here("二枚目.bmp"));
-    EXPECT_EQ(bmp->pictureWidth(), 6);
-    EXPECT_EQ(bmp->width(), 3 * 15 + 150);
+    EXPECT_EQ(bmp->pictureWidth(), 300);
+    EXPECT_EQ(bmp->width(), kPictureWindowMinWidth * 15 + 150);
     EXPECT_EQ(App::instance().find("BMP"), bmp);
 
     // The display window's end button leaves the picture window open.
