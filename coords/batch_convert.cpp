@@ -43,6 +43,12 @@ void CopyValues(const VectorData& in, int j, VectorData& out) {
     for (int k = 1; k <= in.valn(); ++k) out.setVal(j, k, in.val(j, k));
 }
 
+std::string_view WithoutBlanksAround(std::string_view t) {
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    return t;
+}
+
 }  // namespace
 
 RunStatus ReadLatLongs(const VectorData& d, const LatLongColumns& columns, LatLongs& out) {
@@ -61,21 +67,43 @@ RunStatus ReadLatLongs(const VectorData& d, const LatLongColumns& columns, LatLo
                          {column(columns.lonSeconds), 3600, "経度の秒"}};
     out.lat.assign(static_cast<std::size_t>(objn), 0);
     out.lon.assign(static_cast<std::size_t>(objn), 0);
+    // The value as the file gives it, for the refusal of a position off the
+    // globe: the degrees as they stand, or "d度m分s秒（decimal）" when minutes
+    // or seconds are read (a part left out is not told, an empty one is 0).
+    auto given = [](const Part* parts, const std::string_view* texts, double degrees) {
+        if (parts[1].column == 0 && parts[2].column == 0) return std::string(WithoutBlanksAround(texts[0]));
+        static const char* const units[3] = {"度", "分", "秒"};
+        std::string g;
+        for (int p = 0; p < 3; ++p) {
+            if (parts[p].column == 0) continue;
+            g += IsMissingValue(texts[p]) ? std::string_view("0") : WithoutBlanksAround(texts[p]);
+            g += units[p];
+        }
+        return g + "（" + PlainText(degrees) + " 度）";
+    };
     for (int j = 1; j <= objn; ++j) {
-        for (auto [parts, target] : {std::pair{lat, &out.lat}, std::pair{lon, &out.lon}}) {
-            double degrees = 0;
+        std::string_view texts[2][3];
+        double degrees[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            const Part* parts = k == 0 ? lat : lon;
             for (int p = 0; p < 3; ++p) {
                 double v = 0;
                 if (parts[p].column > 0) {
                     std::string_view text = d.val(j, parts[p].column);
+                    texts[k][p] = text;
                     if (!IsMissingValue(text) && !StrictNumber(text, v))
                         return RunStatus::Stop(RecordName(d, j) + "の" + parts[p].what + "の値が数値ではありません：" +
                                                std::string(text));
                 }
-                degrees = p == 0 ? v : degrees + v / parts[p].scale;
+                degrees[k] = p == 0 ? v : degrees[k] + v / parts[p].scale;
             }
-            (*target)[static_cast<std::size_t>(j - 1)] = degrees;
         }
+        if (!PositionOnGlobe(degrees[0], degrees[1]))
+            return RunStatus::Stop(FilePositionMessage(RecordName(d, j), degrees[0], degrees[1],
+                                                       given(lat, texts[0], degrees[0]),
+                                                       given(lon, texts[1], degrees[1])));
+        out.lat[static_cast<std::size_t>(j - 1)] = degrees[0];
+        out.lon[static_cast<std::size_t>(j - 1)] = degrees[1];
     }
     return RunStatus::Done();
 }

@@ -33,7 +33,9 @@ struct LatLongs {
 
 // degrees + minutes / 60 + seconds / 3600 of each figure; a part that is left
 // out, empty or "null" (any letter case) counts as 0. Stops, naming the
-// figure, at a value that is not a finite number.
+// figure, at a value that is not a number, and at a position off the globe
+// (FilePositionMessage, with the value as the file gives it), before any
+// figure is converted.
 RunStatus ReadLatLongs(const VectorData& d, const LatLongColumns& columns, LatLongs& out);
 
 // The mean of the values, summed in order (0 for none): the reference

@@ -69,23 +69,29 @@ const std::array<CoordSystemRow, kCoordSystemRowCount>& CoordSystemTable() {
 const CoordSystemRow& CoordSystemTableRow(int r) { return CoordSystemTable().at(r - 1); }
 
 std::string PositionRangeMessage(double lat, double lon, const std::string& latName, const std::string& lonName) {
-    if (!(std::fabs(lon) <= 360)) return "「" + lonName + "」には -360 度から 360 度までの経度を入力してください";
-    if (!(std::fabs(lat) <= 90)) return "「" + latName + "」には -90 度から 90 度までの緯度を入力してください";
+    if (!LongitudeOnGlobe(lon)) return "「" + lonName + "」には -360 度から 360 度までの経度を入力してください";
+    if (!LatitudeOnGlobe(lat)) return "「" + latName + "」には -90 度から 90 度までの緯度を入力してください";
+    return {};
+}
+
+std::string FilePositionMessage(const std::string& what, double lat, double lon, const std::string& latGiven,
+                                const std::string& lonGiven) {
+    auto refuse = [&](const char* name, double v, const std::string& given, const char* range) {
+        return what + "の" + name + " " + (given.empty() ? PlainText(v) : given) + " が " + range +
+               "にありません．ファイルの" + name + "を確かめてください　ファイルは書き出していません";
+    };
+    if (!LongitudeOnGlobe(lon)) return refuse("経度", lon, lonGiven, "-360 度から 360 度まで");
+    if (!LatitudeOnGlobe(lat)) return refuse("緯度", lat, latGiven, "-90 度から 90 度まで");
     return {};
 }
 
 std::string OriginRangeMessage(double lat, double lon, const ProjectionOrigin& o) {
     if (std::string m = PositionRangeMessage(lat, lon, "座標系の原点の緯度", "座標系の原点の経度"); !m.empty())
         return m;
-    if (o.zoneChosen && !(std::fabs(o.ckeido0) <= 360))
+    if (o.zoneChosen && !LongitudeOnGlobe(o.ckeido0))
         return "データの経度から選んだ中央経線（" + PlainText(o.ckeido0) +
                " 度）が -360 度から 360 度までにありません．データの経度を確かめるか，座標系の原点を指定してください";
     return {};
-}
-
-std::string ProjectedPointMessage(const std::string& what, double lat, double lon) {
-    return what + "（緯度 " + PlainText(lat) + "，経度 " + PlainText(lon) +
-           "）の座標が数値になりません．ファイルの位置の値を確かめてください　ファイルは書き出していません";
 }
 
 double AutoZoneMeridian(double longitude) { return std::floor(longitude / 6) * 6 + 3; }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "core/projection.h"
@@ -46,22 +47,35 @@ struct ProjectionOrigin {
 // and longitude both 0 mean the zone that holds referenceLongitude.
 ProjectionOrigin UtmZoneRule(double originLat, double originLon, double referenceLongitude);
 
-// The message for a position off the globe: a longitude outside ±360 or a
-// latitude outside ±90 (the longitude told first), naming the box labels of
-// the form it was typed in; "" for a position that converts.
+// The one test of a position on the globe: a latitude within ±90 degrees and
+// a longitude within ±360, each a finite number. About an origin that passes
+// it, the projection takes every position that passes it to finite
+// coordinates; a position that fails it is a slip or a broken file, which
+// would become a point thousands of kilometres away or no number at all.
+inline bool LatitudeOnGlobe(double lat) { return std::fabs(lat) <= 90; }
+inline bool LongitudeOnGlobe(double lon) { return std::fabs(lon) <= 360; }
+inline bool PositionOnGlobe(double lat, double lon) { return LatitudeOnGlobe(lat) && LongitudeOnGlobe(lon); }
+
+// The refusal of a position typed in boxes that lies off the globe (the
+// longitude told first), naming the box labels of the form it was typed in
+// and the range to type; "" for a position on the globe.
 std::string PositionRangeMessage(double lat, double lon, const std::string& latName, const std::string& lonName);
+
+// The refusal of a position read from a file that lies off the globe (the
+// longitude told first), "" for one on the globe: `what` names where it was
+// read (a record's number and name, a header field), latGiven and lonGiven
+// are its latitude and longitude as the file gives them (degrees, minutes and
+// seconds, say; the decimal value when empty):
+// "<what>の緯度 <given> が -90 度から 90 度までにありません．…".
+std::string FilePositionMessage(const std::string& what, double lat, double lon, const std::string& latGiven = {},
+                                const std::string& lonGiven = {});
 
 // The refusal of an origin from which the projection gives no finite
 // coordinates: origin boxes (latitude `lat`, longitude `lon` as typed)
-// outside ±90 and ±360 (PositionRangeMessage with the boxes' names), or a
-// meridian chosen from the data's longitude (o.zoneChosen) outside ±360. ""
-// for an origin that projects every position on the globe to finite numbers.
+// off the globe (PositionRangeMessage with the boxes' names), or a meridian
+// chosen from the data's longitude (o.zoneChosen) outside ±360. "" for an
+// origin that projects every position on the globe to finite numbers.
 std::string OriginRangeMessage(double lat, double lon, const ProjectionOrigin& o);
-
-// The refusal of a position from a data file that projects to coordinates
-// that are not finite numbers (a latitude or longitude far off the globe):
-// "<what>（緯度 lat，経度 lon）の座標が数値になりません ...".
-std::string ProjectedPointMessage(const std::string& what, double lat, double lon);
 
 inline TransverseMercator MakeProjection(const ProjectionOrigin& o, Ellipsoid e) {
     return TransverseMercator(o.cido0, o.ckeido0, o.utm, e);

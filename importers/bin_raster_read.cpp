@@ -136,6 +136,9 @@ void BinRasterRead::Command1_Click() {
     job.samplePath = FindInputNoCase(JoinPath(folder, job.baseName + ".dem"));
     if (job.samplePath.empty()) return fail(CannotOpenMessage(job.baseName + ".dem"));
 
+    // A cell off the globe is told before the origin, whose automatic zone
+    // it would otherwise choose.
+    if (RunStatus r = GtopoCellsOnGlobe(job.header, job.range); !r) return fail(r.message);
     // The automatic zone takes the meridian of the first cell written; a
     // range without cells needs no meridian.
     if (std::optional<double> first = GtopoFirstLongitude(job.header, job.range)) {

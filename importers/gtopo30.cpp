@@ -122,6 +122,30 @@ std::optional<double> GtopoFirstLongitude(const GtopoHeader& header, const Gtopo
     return std::nullopt;
 }
 
+RunStatus GtopoCellsOnGlobe(const GtopoHeader& header, const GtopoRange& range) {
+    if (header.nrows <= 0 || header.ncols <= 0) return RunStatus::Done();
+    const ColumnSpan span = ColumnsInside(header, range);
+    if (span.empty()) return RunStatus::Done();
+    std::int64_t offColumn = 0;
+    for (std::int64_t j = span.first; j <= span.last && offColumn == 0; ++j)
+        if (!LongitudeOnGlobe(ColumnLongitude(header, j))) offColumn = j;
+    // The longitude does not change down a column: a column off the globe is
+    // met in the first row written, a row off it at its first column.
+    bool firstRow = true;
+    for (std::int64_t i = 1; i <= header.nrows; ++i) {
+        const double lat = RowLatitude(header, i);
+        if (!Inside(lat, range.latLow, range.latHigh)) continue;
+        std::int64_t j = 0;
+        if (!LatitudeOnGlobe(lat)) j = span.first;
+        else if (firstRow) j = offColumn;
+        firstRow = false;
+        if (j > 0)
+            return RunStatus::Stop(FilePositionMessage(
+                "行 " + std::to_string(i) + "　列 " + std::to_string(j) + " のセル", lat, ColumnLongitude(header, j)));
+    }
+    return RunStatus::Done();
+}
+
 std::string GtopoElevationText(std::int16_t sample, bool seaAsZero) {
     if (sample == kGtopoNoData) return seaAsZero ? "0" : "null";
     return NumberText(sample);
@@ -158,6 +182,7 @@ RunStatus GtopoConvert(const GtopoJob& job, const Feedback& progress) {
     const GtopoHeader& h = job.header;
     const std::string sampleName = FileNameOf(job.samplePath);
     if (RunStatus st = OutputOverInput(job.outPath, {job.samplePath}); !st) return st;
+    if (RunStatus st = GtopoCellsOnGlobe(h, job.range); !st) return st;
     SampleFile in;
     if (!in.open(job.samplePath)) return RunStatus::Stop(CannotOpenMessage(sampleName));
     const bool cells = h.nrows > 0 && h.ncols > 0;
@@ -209,11 +234,6 @@ RunStatus GtopoConvert(const GtopoJob& job, const Feedback& progress) {
             text += ',';
             double x = 0, y = 0;
             tm.project(lat, lon[k], x, y);
-            // A header far off the globe: nothing is written.
-            if (!std::isfinite(x) || !std::isfinite(y))
-                return RunStatus::Stop(ProjectedPointMessage(
-                    "行 " + std::to_string(i) + "　列 " + std::to_string(span.first + static_cast<std::int64_t>(k)),
-                    lat, lon[k]));
             AppendNumberPrint(text, x);
             text += ',';
             AppendNumberPrint(text, y);

@@ -58,14 +58,19 @@ struct GtopoJob {
 // it is not negative; the no-data sample "0" or "null".
 std::string GtopoElevationText(std::int16_t sample, bool seaAsZero);
 
+// The refusal of a cell of the range whose position, from the header, lies
+// off the globe (FilePositionMessage naming its row and column): the first
+// such cell in the order written. Done when every cell of the range is on
+// the globe, or the range holds none.
+RunStatus GtopoCellsOnGlobe(const GtopoHeader& header, const GtopoRange& range);
+
 // Writes the cells of the range as points, row by row from the north, each
 // row from the west: rows outside the range are not read, the rows inside are
 // read in one piece each. Feedback " 12.5 %" per row. The output replaces its
 // target only when it is complete; a message when the sample file cannot be
 // opened or holds fewer than NROWS x NCOLS samples, the output cannot be
-// written, or a cell's position projects to coordinates that are not finite
-// numbers (a header far off the globe: ProjectedPointMessage, the cell's row
-// and column named), the output then left as it was.
+// written, or a cell of the range lies off the globe (GtopoCellsOnGlobe,
+// before anything is written), the output then left as it was.
 RunStatus GtopoConvert(const GtopoJob& job, const Feedback& progress);
 
 }  // namespace tv

@@ -151,6 +151,21 @@ RunStatus ReadMemSheet(const std::string& path, bool worldEdition, MemSheet& she
                 !fmt.angle(header, at + 8, 3, true, s.cornerLon[static_cast<std::size_t>(k)], m))
                 return RunStatus::Stop(m);
         }
+    // A sheet whose outline lies off the globe would place its points
+    // thousands of kilometres away.
+    const std::string sheetName = "標高ファイル " + FileNameOf(path) + " の";
+    if (std::string off = FilePositionMessage(sheetName + "南西隅", s.south, s.west); !off.empty())
+        return RunStatus::Stop(off);
+    if (std::string off = FilePositionMessage(sheetName + "北東隅", s.north, s.east); !off.empty())
+        return RunStatus::Stop(off);
+    if (worldEdition) {
+        static const char* const corners[4] = {"世界測地系の南西隅", "世界測地系の南東隅", "世界測地系の北西隅",
+                                               "世界測地系の北東隅"};
+        for (std::size_t k = 0; k < 4; ++k)
+            if (std::string off = FilePositionMessage(sheetName + corners[k], s.cornerLat[k], s.cornerLon[k]);
+                !off.empty())
+                return RunStatus::Stop(off);
+    }
     std::string_view flags = header.mid(kFlagsAt, kSheetCells);
     for (int k = 0; k < kSheetCells; ++k)
         if (flags[static_cast<std::size_t>(k)] < '0' || flags[static_cast<std::size_t>(k)] > '9')

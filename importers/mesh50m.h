@@ -57,7 +57,8 @@ struct MemSheet {
 // another digit has no line and stays empty; a negative value is sea.
 // Feedback " 12 %" per row. A message, naming the file, when it cannot be
 // opened, ends before its layout does, or holds something other than a
-// number where the layout has one.
+// number where the layout has one; and when a corner of the outline or a
+// world-datum corner lies off the globe (FilePositionMessage).
 RunStatus ReadMemSheet(const std::string& path, bool worldEdition, MemSheet& sheet, const Feedback& progress);
 
 // The longitude from which the automatic zone is taken: the mean of the four

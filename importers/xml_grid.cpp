@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/coord_systems.h"
 #include "core/field_reader.h"
 #include "core/file_common.h"
 #include "core/numform.h"
@@ -96,6 +97,8 @@ std::string XmlGridGeometry(const XmlScanResult& scan, const std::string& text8,
         return "gml:lowerCornerの緯度と経度が読めません：" + scan.lowerCorner;
     if (!TwoNumbers(scan.upperCorner, g.upperLat, g.upperLon))
         return "gml:upperCornerの緯度と経度が読めません：" + scan.upperCorner;
+    if (std::string m = FilePositionMessage("gml:lowerCorner", g.lowerLat, g.lowerLon); !m.empty()) return m;
+    if (std::string m = FilePositionMessage("gml:upperCorner", g.upperLat, g.upperLon); !m.empty()) return m;
     const bool boxes = !text8.empty() || !text10.empty();
     long long nx = 0, ny = 0;
     if (boxes && (!WholeNumber(text8, nx) || !WholeNumber(text10, ny) || nx < 1 || ny < 1))

@@ -32,7 +32,8 @@ struct XmlGridLimits {
 // Limits and corners from the collected values and the two count boxes
 // (used when filled; then they must equal the counts the file gives, or give
 // the grid from column 1 and row 1 when the file gives none). A message when
-// something is missing or not numbers.
+// something is missing or not numbers, or a corner lies off the globe
+// (FilePositionMessage).
 std::string XmlGridGeometry(const XmlScanResult& scan, const std::string& text8, const std::string& text10,
                             XmlGridLimits& g);
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/coord_systems.h"
 #include "core/numform.h"
 
 namespace tv {
@@ -17,17 +18,16 @@ int HexDigit(char c) {
 
 // Degrees of a ddmm.mmmm (digits = 2) or dddmm.mmmm (digits = 3) field: the
 // first digits as degrees plus the rest as minutes; false when either part is
-// not a number, the minutes are not below 60, or the angle is beyond `most`
-// degrees (90 for a latitude, 180 for a longitude): a sentence without a
-// checksum can bring any text, and no such position is on the earth.
-bool DegreesMinutes(const std::string& field, std::size_t digits, double most, double& v) {
+// not a number or the minutes are not below 60. A sentence without a
+// checksum can bring any text.
+bool DegreesMinutes(const std::string& field, std::size_t digits, double& v) {
     if (field.size() <= digits) return false;
     double d = 0, m = 0;
     if (!StrictNumber(std::string_view(field).substr(0, digits), d)) return false;
     if (!StrictNumber(std::string_view(field).substr(digits), m)) return false;
     if (!(d >= 0 && m >= 0 && m < 60)) return false;
     v = d + m / 60;
-    return v <= most;
+    return true;
 }
 
 // The sign of a hemisphere letter: +1, -1, or 0 for any other text.
@@ -124,7 +124,10 @@ GgaFix DecodeGga(std::string ain) {
     const int ns = Hemisphere(f[3], "N", "S");
     const int ew = Hemisphere(f[5], "E", "W");
     double lat = 0, lon = 0;
-    if (ns == 0 || ew == 0 || !DegreesMinutes(f[2], 2, 90, lat) || !DegreesMinutes(f[4], 3, 180, lon)) {
+    // A latitude beyond 90 degrees is off the globe (the windows' shared
+    // test); a longitude beyond 180 degrees east or west is none either.
+    if (ns == 0 || ew == 0 || !DegreesMinutes(f[2], 2, lat) || !DegreesMinutes(f[4], 3, lon) ||
+        !PositionOnGlobe(lat, lon) || lon > 180) {
         fix.kind = GgaFix::Kind::NoPosition;
         return fix;
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,59 @@ TEST(CoordSystemTable, ZoneRule) {
         EXPECT_EQ(o.utm, c.utm);
         EXPECT_EQ(o.zoneChosen, c.chosen);
     }
+}
+
+// The one test of a position on the globe: the bounds themselves pass, a hair
+// beyond them and any value that is no finite number do not; the refusal of
+// a position from a file names where it was read and the value as given,
+// the longitude first.
+TEST(GlobeCheck, PositionsOnAndOffTheGlobe) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    const std::string tail = "を確かめてください　ファイルは書き出していません";
+    const std::string latRange = " が -90 度から 90 度までにありません．ファイルの緯度" + tail;
+    const std::string lonRange = " が -360 度から 360 度までにありません．ファイルの経度" + tail;
+    struct Case {
+        double lat, lon;
+        std::string latGiven;
+        std::string message;  // "" for a position on the globe
+    } cases[] = {
+        {90, 360, "", ""},
+        {-90, -360, "", ""},
+        {95.2, 139.7, "", "図形の緯度 95.2" + latRange},
+        {-90.000001, 0, "", "図形の緯度 -90.000001" + latRange},
+        {95.2, 139.7, "95度12分（95.2 度）", "図形の緯度 95度12分（95.2 度）" + latRange},
+        {35, 400, "", "図形の経度 400" + lonRange},
+        {95, -360.5, "", "図形の経度 -360.5" + lonRange},
+        {nan, 0, "", "図形の緯度 NaN" + latRange},
+        {0, -inf, "", "図形の経度 -Inf" + lonRange},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FilePositionMessage("図形", c.lat, c.lon, c.latGiven), c.message) << c.lat << " " << c.lon;
+        EXPECT_EQ(PositionOnGlobe(c.lat, c.lon), c.message.empty()) << c.lat << " " << c.lon;
+        EXPECT_EQ(PositionRangeMessage(c.lat, c.lon, "緯度", "経度").empty(), c.message.empty())
+            << c.lat << " " << c.lon;
+    }
+}
+
+// The windows refuse only what lies off the globe, so every position on it
+// must project to finite coordinates about every origin on it, on both
+// ellipsoids and both scales, the poles and the farthest meridians included.
+TEST(GlobeCheck, EveryPositionOnTheGlobeProjectsToFiniteCoordinates) {
+    const double lats[] = {-90, -89.999, -45, 0, 35.7, 89.999, 90};
+    const double lons[] = {-360, -180, -0.5, 0, 139.7, 180, 359.999, 360};
+    for (Ellipsoid e : {Ellipsoid::Bessel, Ellipsoid::GRS80})
+        for (int utm : {0, 1})
+            for (double lat0 : lats)
+                for (double lon0 : lons) {
+                    const TransverseMercator tm(lat0, lon0, utm, e);
+                    for (double lat : lats)
+                        for (double lon : lons) {
+                            double x = 0, y = 0;
+                            tm.project(lat, lon, x, y);
+                            ASSERT_TRUE(std::isfinite(x) && std::isfinite(y))
+                                << lat0 << " " << lon0 << " " << utm << ": " << lat << " " << lon;
+                        }
+                }
 }
 
 class BlockWindow : public Form {

@@ -185,6 +185,36 @@ TEST_F(GpsFrameTest, ACorruptedDigitIsNoVertex) {
     EXPECT_EQ(g.GpsMode, 1);
 }
 
+// A fix whose position lies off the globe (a latitude field of 95°12′, a
+// longitude field of 400°) is passed over as a sentence without a usable
+// position is: no vertex, the labels as they were, and the request, one fix
+// or the next of continuous input, still waits for a usable fix.
+TEST_F(GpsFrameTest, APositionOffTheGlobeIsNoVertex) {
+    GpsFrame& g = w->gps;
+    Origin(" 36", " 139.833333333333");
+    std::string north = kFixB, east = kFixB;
+    north.replace(north.find("3539.0000"), 9, "9512.0000");
+    east.replace(east.find("14312.0000"), 10, "40000.0000");
+    Press(g.Command14);
+    Receive(north + east);
+    EXPECT_TRUE(w->clicks.empty());
+    EXPECT_EQ(g.Label140.caption(), "");
+    EXPECT_EQ(g.GpsMode, 1);
+    EXPECT_TRUE(g.MSComm1.portOpen());
+    Receive(kFixA);
+    ASSERT_EQ(w->clicks.size(), 1u);
+    EXPECT_NEAR(w->clicks[0].first, -12073.5168, 0.002);
+
+    Press(g.Command13);
+    Receive(east + north);
+    EXPECT_EQ(w->clicks.size(), 1u);
+    EXPECT_EQ(g.Label140.caption(), "単独測位");
+    EXPECT_EQ(g.FixWanted, 1);
+    Receive(kFixA);
+    EXPECT_EQ(w->clicks.size(), 2u);
+    EXPECT_EQ(g.FixWanted, 0);
+}
+
 TEST_F(GpsFrameTest, CancellingClosesThePortAndAddsNothing) {
     GpsFrame& g = w->gps;
     Press(g.Command14);

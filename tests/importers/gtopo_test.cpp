@@ -160,20 +160,43 @@ TEST_F(GtopoFiles, ShortSampleFileWritesNothing) {
     EXPECT_EQ(ReadRaw("out.csv"), "keep");
 }
 
-// A header whose cells lie far off the globe projects them to numbers that
-// are not finite: the conversion stops at the first such cell, naming it and
-// its position, and the output stays as it was.
-TEST_F(GtopoFiles, CellsProjectedToNumbersThatAreNotFiniteWriteNothing) {
-    WriteRaw("tile.HDR",
-             "NROWS         2\nNCOLS         3\nULXMAP        1e300\nULYMAP        40.5\nXDIM          0.5\n"
-             "YDIM          0.5\n");
-    WriteRaw("out.csv", "keep");
-    const RunStatus r = GtopoConvert(Job(), Feedback());
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message,
-              "行 1　列 1（緯度 40.5，経度 1E+300）の座標が数値になりません．ファイルの位置の値を確かめてください"
-              "　ファイルは書き出していません");
-    EXPECT_EQ(ReadRaw("out.csv"), "keep");
+// A header that puts a cell of the range off the globe stops the conversion
+// before anything is written, naming the first such cell in the order
+// written and its position; cells off the globe outside the range, and the
+// bounds themselves, are no fault.
+TEST_F(GtopoFiles, CellsOffTheGlobeWriteNothing) {
+    const std::string tail = "を確かめてください　ファイルは書き出していません";
+    struct Case {
+        const char* header;  // NROWS 3, NCOLS 3, then these lines
+        double latHigh;      // the range's northern bound
+        std::string message;
+        std::size_t points;  // written when there is no message
+    } cases[] = {
+        {"ULXMAP        1e300\nULYMAP        40.5\nXDIM          0.5\nYDIM          0.5\n", 1e300,
+         "行 1　列 1 のセルの経度 1E+300 が -360 度から 360 度までにありません．ファイルの経度" + tail, 0},
+        // The last column on the bound.
+        {"ULXMAP        359.5\nULYMAP        40.5\nXDIM          0.25\nYDIM          0.5\n", 1e300, "", 9},
+        {"ULXMAP        359.5\nULYMAP        40.5\nXDIM          0.5\nYDIM          0.5\n", 1e300,
+         "行 1　列 3 のセルの経度 360.5 が -360 度から 360 度までにありません．ファイルの経度" + tail, 0},
+        {"ULXMAP        100.5\nULYMAP        95.2\nXDIM          0.5\nYDIM          0.5\n", 1e300,
+         "行 1　列 1 のセルの緯度 95.2 が -90 度から 90 度までにありません．ファイルの緯度" + tail, 0},
+        {"ULXMAP        100.5\nULYMAP        -89.5\nXDIM          0.5\nYDIM          0.5\n", 1e300,
+         "行 3　列 1 のセルの緯度 -90.5 が -90 度から 90 度までにありません．ファイルの緯度" + tail, 0},
+        // The rows beyond the pole lie outside the range: the one on it is written.
+        {"ULXMAP        100.5\nULYMAP        91\nXDIM          0.5\nYDIM          0.5\n", 90, "", 3},
+    };
+    for (const Case& c : cases) {
+        WriteRaw("tile.HDR", std::string("NROWS         3\nNCOLS         3\n") + c.header);
+        WriteRaw("tile.dem", Samples({1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        WriteRaw("out.csv", "keep");
+        GtopoJob job = Job();
+        job.range.latHigh = c.latHigh;
+        EXPECT_EQ(GtopoCellsOnGlobe(job.header, job.range).message, c.message) << c.header;
+        const RunStatus r = GtopoConvert(job, Feedback());
+        EXPECT_EQ(r.message, c.message) << c.header;
+        if (c.message.empty()) EXPECT_EQ(CrlfLines(ReadRaw("out.csv")).size(), 3 + c.points) << c.header;
+        else EXPECT_EQ(ReadRaw("out.csv"), "keep") << c.header;
+    }
 }
 
 TEST(GtopoText, ElevationTexts) {

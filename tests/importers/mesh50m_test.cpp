@@ -202,16 +202,28 @@ TEST_F(MemFiles, LayoutFaults) {
     badFlags[10] = ' ';
     std::string badOutline = MemHeader(Flags({}), false);
     badOutline[32] = '?';  // the minutes of the south edge
+    // An outline or a world-datum corner off the globe.
+    std::string farEast = MemHeader(Flags({}), false);
+    farEast.replace(50, 3, "400");  // the degrees of the east edge
+    std::string farNorth = MemHeader(Flags({}), true);
+    farNorth.replace(765 + 2 * 17, 3, "-95");  // the north-west corner's latitude
+    const std::string off = "を確かめてください　ファイルは書き出していません";
     struct Case {
         std::string text;
         bool world;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"", false, "標高ファイルが途中で終わっています：s.MEM"},
         {MemHeader(Flags({}), false).substr(0, 424), false, "標高ファイルの 1 行目が短すぎます：s.MEM"},
         {MemHeader(Flags({}), false), true, "標高ファイルの 1 行目が短すぎます：s.MEM"},
         {badOutline, false, "標高ファイルの 1 行目 33 文字目が数値ではありません：s.MEM"},
         {MemHeader(badFlags, false), false, "標高ファイルの 1 行目 236 文字目が数値ではありません：s.MEM"},
+        {farEast, false,
+         "標高ファイル s.MEM の北東隅の経度 400.75 が -360 度から 360 度までにありません．ファイルの経度" + off},
+        {farNorth, true,
+         "標高ファイル s.MEM の世界測地系の北西隅の緯度 -94.2467777777778 が -90 度から 90 度までにありません．"
+         "ファイルの緯度" +
+             off},
         {MemHeader(Flags({{200, '1'}, {3, '1'}}), false) + "\r\n" + line + "\r\n", false,
          "標高ファイルが途中で終わっています：s.MEM"},
         {MemHeader(Flags({{200, '1'}}), false) + "\r\n" + line.substr(0, 1008), false,
