@@ -50,7 +50,7 @@ VectorMerge::VectorMerge() : Form("VectorMerge") {
     setSize(15660, 10500);
 
     Label40.setCaption(
-        "複数のベクトルファイルのマージを行います．いったん全て読み込んでから操作します．結果は読み込んだファイルとは別のファイルに書き出します（読み込んだファイルの名前では書き出しません）．また再読込しなければメモリ上のファイルは変更されません．");
+        "複数のベクトルファイルのマージを行います．いったん全て読み込んでから操作するので，結果を格納するファイルが読み込み側にあらわれてもかまいません．また再読込しなければメモリ上のファイルは変更されません．");
     Label40.move(120, 60, 15000, 480);
 
     // File 1, file 2 and the output, side by side.
@@ -214,8 +214,8 @@ void VectorMerge::Form_Load() {
 }
 
 VectorMerge::Slot VectorMerge::slot(int number) {
-    if (number == 1) return Slot{1, in1_, Command2, List1, List3, Label35, data1_};
-    return Slot{2, in2_, Command3, List2, List4, Label34, data2_};
+    if (number == 1) return Slot{1, in1_, Command2, List1, List3, Label35, data1_, path1_};
+    return Slot{2, in2_, Command3, List2, List4, Label34, data2_, path2_};
 }
 
 TableMissing VectorMerge::tableMissing() const {
@@ -291,6 +291,7 @@ bool VectorMerge::readFile(int number, const WorkFileReadLock& reading, bool bui
     FillList(s.vars, d->valn(), limit, [&](int i) { return d->valname(i + 1); });
     FillList(s.figs, d->objn(), limit, [&](int i) { return std::string(d->objname(i + 1)); });
     s.data = std::move(d);
+    s.path = path;
     if (build) NewStructure();
     Label18.setCaption("100 %");
     Command4.setEnabled(true);
@@ -441,12 +442,19 @@ void VectorMerge::Command4_Click() {
         WarningBox(refused);
         return;
     }
-    if (ShowIfStopped(OutputTargetCheck(out_.path()))) return;
     // The run works on its own copy of the structure and holds the data sets
     // it started with: clicks during its yields cannot change what it merges,
     // and a further run finds the structure as this one found it.
     const MergedStructure s = structure_;
     const std::shared_ptr<const VectorData> d1 = data1_, d2 = data2_;
+    // The result may replace file 1 or file 2 of the merge (with the re-read,
+    // a merge into file 1 goes on from the merged file); any other file the
+    // window read stays refused.
+    const std::string in1 = d1 ? path1_ : std::string(), in2 = d2 ? path2_ : std::string();
+    {
+        const WriteBackScope back1(in1), back2(in2);
+        if (ShowIfStopped(OutputTargetCheck(out_.path()))) return;
+    }
     {
         RunButtonScope busy(Command4, "実行中", "統合実行");
         MergeRunResult r = VectorMergeRun(d1.get(), d2.get(), s, st, LabelFeedback(Label11));
@@ -462,13 +470,16 @@ void VectorMerge::Command4_Click() {
         }
         const std::string path = out_.path();
         RunStatus written;
-        if (Check2.value() == 1) {
-            written = TableExport(path, r.out, tableMissing(), LabelFeedback(Label11));
-        } else {
-            FileContext ctx;
-            ctx.missvalue = missvalue;
-            ctx.progress = WindowFeedback();
-            written = VectorFileWrite(path, r.out, ctx);
+        {
+            const WriteBackScope back1(in1), back2(in2);
+            if (Check2.value() == 1) {
+                written = TableExport(path, r.out, tableMissing(), LabelFeedback(Label11));
+            } else {
+                FileContext ctx;
+                ctx.missvalue = missvalue;
+                ctx.progress = WindowFeedback();
+                written = VectorFileWrite(path, r.out, ctx);
+            }
         }
         if (ShowIfStopped(written)) return;
         if (Check5.value() == 1) readBoth();

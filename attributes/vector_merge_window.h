@@ -73,6 +73,7 @@ private:
         ListBox& figs;
         Label& marker;
         std::shared_ptr<const VectorData>& data;
+        std::string& path;  // the file data was read from
     };
     Slot slot(int number);
     // Reads file 1 or 2 into its slot, building the merged structure after a
@@ -88,6 +89,8 @@ private:
     // The data sets present (null: absent). A read builds a new data set, so a
     // run that holds the old one is never disturbed.
     std::shared_ptr<const VectorData> data1_, data2_;
+    // The files they were read from: a run may write its result over them.
+    std::string path1_, path2_;
     MergedStructure structure_;
     bool loading_ = false;
     // Rename target: 'v' (variable list) or 'o' (figure list), 1-based position.

@@ -37,10 +37,16 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 namespace {
 
-// The write-backs under way (WriteBackScope), as absolute paths.
-std::vector<std::string>& WriteBacks() {
-    static std::vector<std::string> paths;
-    return paths;
+// A write-back under way (WriteBackScope): the window that holds it and the
+// file, as an absolute path.
+struct WriteBack {
+    const void* window;
+    std::string path;
+};
+
+std::vector<WriteBack>& WriteBacks() {
+    static std::vector<WriteBack> backs;
+    return backs;
 }
 
 std::string AbsolutePath(const std::string& path) {
@@ -61,18 +67,25 @@ std::string TakenFile(const std::string& path) {
     const std::vector<std::string>& taken = ActingWindowFiles();
     if (taken.empty()) return {};
     const auto same = [&](const std::string& p) { return SameFile(path, p); };
-    if (std::any_of(WriteBacks().begin(), WriteBacks().end(), same)) return {};
+    const void* const window = ActingWindow();
+    if (std::any_of(WriteBacks().begin(), WriteBacks().end(),
+                    [&](const WriteBack& b) { return b.window == window && same(b.path); }))
+        return {};
     const auto it = std::find_if(taken.begin(), taken.end(), same);
     return it == taken.end() ? std::string() : *it;
 }
 
 bool IsFileTaken(const std::string& path) { return !TakenFile(path).empty(); }
 
-WriteBackScope::WriteBackScope(std::string path) : path_(AbsolutePath(path)) { WriteBacks().push_back(path_); }
+WriteBackScope::WriteBackScope(std::string path) : window_(ActingWindow()), path_(AbsolutePath(path)) {
+    WriteBacks().push_back({window_, path_});
+}
 
 WriteBackScope::~WriteBackScope() {
-    auto& paths = WriteBacks();
-    if (auto it = std::find(paths.rbegin(), paths.rend(), path_); it != paths.rend()) paths.erase(std::next(it).base());
+    auto& backs = WriteBacks();
+    const auto mine = [&](const WriteBack& b) { return b.window == window_ && b.path == path_; };
+    if (auto it = std::find_if(backs.rbegin(), backs.rend(), mine); it != backs.rend())
+        backs.erase(std::next(it).base());
 }
 
 RunStatus OutputOverInput(const std::string& output, std::initializer_list<std::string> inputs) {

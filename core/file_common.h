@@ -52,9 +52,13 @@ bool IsFileTaken(const std::string& path);
 // The file taken in that `path` names, as it was noted; empty when none.
 std::string TakenFile(const std::string& path);
 
-// While it lives, the window at work may write `path` although it read it:
-// the runs that extend the file they read (their new columns written back)
-// hold one around that write only.
+// While it lives, the window at work when it was made may write `path`
+// although it read it: the runs that extend the file they read (their new
+// columns written back) hold one around that write only. `path` is the file
+// the data set written was read from, not the name the boxes show at the
+// write: a run whose box names another file the window read since it opened
+// writes no result over that file. Another window's events, run while the
+// write yields, stay bound by their own reads.
 class WriteBackScope {
 public:
     explicit WriteBackScope(std::string path);
@@ -63,6 +67,7 @@ public:
     WriteBackScope& operator=(const WriteBackScope&) = delete;
 
 private:
+    const void* window_;
     std::string path_;
 };
 

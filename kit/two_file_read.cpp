@@ -51,6 +51,7 @@ TwoFileReadResult ReadSourceAndRegion(const WorkFileReadLock& lock, const TwoFil
     }
     if (sourceType == "vector") r.source.vector = std::move(sourceVector);
     else r.source.raster = std::move(sourceRaster);
+    r.regionPath = s.regionPath;
     r.ok = true;
     return r;
 }

@@ -36,6 +36,8 @@ struct TwoFileReadSettings {
 // What a two-file read gives a window: the source and the region.
 struct TwoFileSets {
     SpatialSet source, region;
+    // The region file read: the file a run's results go back into.
+    std::string regionPath;
 };
 
 struct TwoFileReadResult : TwoFileSets {

@@ -103,9 +103,11 @@ void LikeliDist::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     data_.reset();
+    const std::string path = trio1_.path();
     auto d = std::make_shared<VectorData>();
     if (!ReadButton(*d, StatsReadOf(trio1_, Command1, Label18, {&List1}, Check100, missvalue))) return;
     data_ = std::move(d);
+    readPath_ = path;
 }
 
 void LikeliDist::Command2_Click() { PickNumericToText(List1, Text1); }
@@ -128,6 +130,7 @@ void LikeliDist::Command4_Click() {
     }
     if (Text1.text().empty()) Check3.setValue(1);
     const std::shared_ptr<const VectorData> d = data_;
+    const std::string readFrom = readPath_;
     if (!d) {
         ShowIfStopped(RunStatus::Stop("先にファイルを読み込んでください"), Label11);
         return;
@@ -146,8 +149,9 @@ void LikeliDist::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
-    // The new variables go back into the file read.
-    const WriteBackScope back(trio1_.path());
+    // The new variables go back into the file read, under the name the box
+    // shows now.
+    const WriteBackScope back(readFrom);
     if (ShowIfStopped(TrimmedCopy(out, trio1_.path(), ctx), Label11)) return;
     Label11.setCaption(kDoneShort);
 }

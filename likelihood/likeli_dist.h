@@ -67,8 +67,10 @@ public:
 private:
     void layout();
 
-    // The data set as read; a run extends a copy of it.
+    // The data set as read and the file it was read from; a run extends a
+    // copy of it.
     std::shared_ptr<const VectorData> data_;
+    std::string readPath_;
 };
 
 }  // namespace tv

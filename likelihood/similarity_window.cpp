@@ -109,9 +109,11 @@ void Similarity::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     data_.reset();
+    const std::string path = trio1_.path();
     auto d = std::make_shared<VectorData>();
     if (!ReadButton(*d, StatsReadOf(trio1_, Command1, Label18, {&List1, &List2}, Check100, missvalue))) return;
     data_ = std::move(d);
+    readPath_ = path;
 }
 
 void Similarity::Command2_Click() { PickNumericToList(List1, List2); }
@@ -136,6 +138,7 @@ void Similarity::Command4_Click() {
     RunButtonScope busy(Command4, "実行中", "実行");
     RunLabel status(Label11);
     const std::shared_ptr<const VectorData> d = data_;
+    const std::string readFrom = readPath_;
     if (!d) {
         WarningBox("先にファイルを読み込んでください");
         return;
@@ -157,8 +160,9 @@ void Similarity::Command4_Click() {
         FileContext ctx;
         ctx.missvalue = missvalue;
         ctx.progress = WindowFeedback();
-        // The new variables go back into the file read.
-        const WriteBackScope back(trio1_.path());
+        // The new variables go back into the file read, under the name the
+        // box shows now.
+        const WriteBackScope back(readFrom);
         if (ShowIfStopped(TrimmedCopy(r.extended, trio1_.path(), ctx))) return;
         // The window's data set takes the extension over: a further
         // appending run adds its variables after these.

@@ -55,8 +55,10 @@ public:
 private:
     void layout();
 
-    // The data set read (extended by each appending run).
+    // The data set read (extended by each appending run) and the file it
+    // was read from.
     std::shared_ptr<const VectorData> data_;
+    std::string readPath_;
 };
 
 }  // namespace tv

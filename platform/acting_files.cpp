@@ -9,6 +9,8 @@ void NoteActingWindowFile(const std::string& path) {
     if (Form* f = App::instance().acting()) f->noteFileTaken(path);
 }
 
+const void* ActingWindow() { return App::instance().acting(); }
+
 const std::vector<std::string>& ActingWindowFiles() {
     static const std::vector<std::string> none;
     const Form* f = App::instance().acting();

@@ -16,4 +16,8 @@ void NoteActingWindowFile(const std::string& path);
 // The files of the acting window; empty when no window's event is running.
 const std::vector<std::string>& ActingWindowFiles();
 
+// The acting window, as a key that tells one window from another; null when
+// no window's event is running.
+const void* ActingWindow();
+
 }  // namespace tv

@@ -253,6 +253,7 @@ void DispSim2::Command1_Click() {
     o.skipFigureChecks = SkipChecksOf(&Check100);
     auto in = std::make_shared<SpreadInputs>();
     if (ShowIfStopped(ReadHabitat(lock, o, in->habitat))) return;
+    in->habitatPath = o.path;
     const VectorData& first = *in->habitat.first;
     for (int k = 1; k <= first.valn(); ++k) List1.addItem(first.valname(k));
     // The initial-state variable stays when the file read has it.
@@ -380,8 +381,9 @@ void DispSim2::Command4_Click() {
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
     {
-        // The run's columns go back into the habitat file it read.
-        const WriteBackScope back(habitat_.path());
+        // The run's columns go back into the habitat file it read, under the
+        // name the box shows now.
+        const WriteBackScope back(in->habitatPath);
         if (ShowIfStopped(TrimmedCopy(out.extended, habitat_.path(), ctx))) return;
     }
     status.end();

@@ -42,6 +42,7 @@ struct SpreadSettings {
 // The data sets and tables of the window's last read.
 struct SpreadInputs {
     Habitat habitat;
+    std::string habitatPath;                      // the habitat file read: the run writes back into it
     std::shared_ptr<const SquareTable> distance;  // null: no distance matrix read
     std::shared_ptr<const SquareTable> medium;    // null: no medium matrix read
 };

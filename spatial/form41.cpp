@@ -102,6 +102,7 @@ void Form41::Command4_Click() {
     // Nothing read: every file stays as it is.
     const SpatialSet source = sets_.source;
     const std::shared_ptr<const VectorData> points = sets_.region.vector;
+    const std::string readFrom = sets_.regionPath;
     if (!source.present() || !points) return;
     Text1.setText(RecordVariableName(Text1.text()));
     if (std::string m = StructureNameMessage(Text1.text()); !m.empty()) {
@@ -123,8 +124,9 @@ void Form41::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
-    // The results go back into the points file read.
-    const WriteBackScope back(points_.path());
+    // The results go back into the points file read, under the name the
+    // box shows now.
+    const WriteBackScope back(readFrom);
     if (ShowIfStopped(TrimmedCopy(r.output, points_.path(), ctx))) return;
     status.end();
 }

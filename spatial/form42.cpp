@@ -82,6 +82,7 @@ void Form42::Command4_Click() {
     // Nothing read (or the last read failed): nothing to run on.
     const SpatialSet source = sets_.source;
     const std::shared_ptr<const VectorData> region = sets_.region.vector;
+    const std::string readFrom = sets_.regionPath;
     if (!source.present() || !region) return;
     RunButtonScope busy(Command4, "実行中", "実行");
     RunLabel status(Label11);
@@ -94,8 +95,9 @@ void Form42::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
-    // The results go back into the region file read.
-    const WriteBackScope back(in2_.path());
+    // The results go back into the region file read, under the name the
+    // box shows now.
+    const WriteBackScope back(readFrom);
     if (ShowIfStopped(TrimmedCopy(r.output, in2_.path(), ctx, "temp3.csv"))) return;
     status.end();
 }

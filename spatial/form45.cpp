@@ -52,6 +52,7 @@ void Form45::Command4_Click() {
     if (!run) return;
     const SpatialSet source = sets_.source;
     const std::shared_ptr<const RasterData> region = sets_.region.raster;
+    const std::string readFrom = sets_.regionPath;
     if (!source.present() || !region) return;
     RunButtonScope busy(Command4, "実行中", "実行");
     RunLabel status(Label11);
@@ -63,8 +64,9 @@ void Form45::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = LabelFeedback(Label11);
-    // The results go back into the region file read.
-    const WriteBackScope back(in2_.path());
+    // The results go back into the region file read, under the name the
+    // box shows now.
+    const WriteBackScope back(readFrom);
     if (ShowIfStopped(TrimmedCopy(r.output, in2_.path(), ctx))) return;
     status.end();
 }

@@ -47,6 +47,7 @@ void nearest::Command4_Click() {
     if (!run) return;
     const SpatialSet source = sets_.source;
     const std::shared_ptr<const VectorData> region = sets_.region.vector;
+    const std::string readFrom = sets_.regionPath;
     if (!source.present() || !region || region->objn() == 0) return;
     RunButtonScope busy(Command4, "実行中", "実行");
     RunLabel status(Label11, PercentText(0));
@@ -58,8 +59,9 @@ void nearest::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
-    // The results go back into the region file read.
-    const WriteBackScope back(in2_.path());
+    // The results go back into the region file read, under the name the
+    // box shows now.
+    const WriteBackScope back(readFrom);
     if (ShowIfStopped(TrimmedCopy(r.output, in2_.path(), ctx))) return;
     // The figure the run reached stays.
     status.end(Label11.caption());

@@ -123,6 +123,7 @@ void ra::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     read_ = false;
+    readPath_ = trio1_.path();
     read_ = ReadButton(data_, StatsReadOf(trio1_, Command1, Label18, {&List1, &List2}, Check100, missvalue));
 }
 
@@ -173,8 +174,9 @@ void ra::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
-    // The classes go back into the file read.
-    const WriteBackScope back(target);
+    // The classes go back into the file read, under the name the box shows
+    // now.
+    const WriteBackScope back(readPath_);
     if (ShowIfStopped(TrimmedCopy(work, target, ctx))) return;
     data_ = std::move(work);
     status.end();

@@ -57,6 +57,7 @@ private:
 
     VectorData data_;
     bool read_ = false;
+    std::string readPath_;  // the file data_ was read from
 };
 
 }  // namespace tv

@@ -130,9 +130,11 @@ void MediumDistance::Command1_Click() {
         };
         return !ShowIfStopped(ReadVectorFile(reading, d, o));
     };
+    in->receiverPath = trio2_.path();
+    in->rasterPath = trio3_.path();
     if (!vector(trio1_.path(), kCounterpartWork, kCounterpartRaster, in->counterparts)) return;
-    if (!vector(trio2_.path(), kReceiverWork, kReceiverRaster, in->receivers)) return;
-    o.path = trio3_.path();
+    if (!vector(in->receiverPath, kReceiverWork, kReceiverRaster, in->receivers)) return;
+    o.path = in->rasterPath;
     o.workFile = kRasterWork;
     o.typeRefusal = nullptr;
     if (ShowIfStopped(ReadRasterFile(reading, in->raster, o))) return;
@@ -214,10 +216,11 @@ void MediumDistance::Command4_Click() {
     if (s.maps && ShowIfStopped(RasterFileWrite(rasterStage, raster, ctx))) return;
     if (ShowIfStopped(VectorFileWrite(vectorStage, receivers, ctx))) return;
     {
-        // The new variables go back into the raster and receiver files read:
-        // both files (and the list file) are replaced or none, so a run again
-        // after a failure adds nothing twice.
-        const WriteBackScope rasterBack(trio3_.path()), receiverBack(trio2_.path());
+        // The new variables go back into the raster and receiver files read,
+        // under the names the boxes show now: both files (and the list file)
+        // are replaced or none, so a run again after a failure adds nothing
+        // twice.
+        const WriteBackScope rasterBack(in->rasterPath), receiverBack(in->receiverPath);
         std::vector<TrimmedPair> copies;
         if (s.maps) copies.push_back({rasterStage, trio3_.path()});
         copies.push_back({vectorStage, trio2_.path()});

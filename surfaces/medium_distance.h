@@ -43,6 +43,9 @@ private:
     struct Inputs {
         VectorData counterparts, receivers;
         RasterData raster;
+        // The files the receivers and the raster were read from: the files
+        // the run writes back into.
+        std::string receiverPath, rasterPath;
     };
     std::shared_ptr<Inputs> inputs_;
 };

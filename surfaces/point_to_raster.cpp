@@ -153,6 +153,7 @@ void PointToRaster::Command1_Click() {
     for (int v = 1; v <= raster->valn(); ++v) List3.addItem(raster->valname(v));
     points_ = std::move(points);
     raster_ = std::move(raster);
+    rasterPath_ = o.path;
     Label18.setCaption("");
 }
 
@@ -188,6 +189,7 @@ void PointToRaster::Command4_Click() {
     // Nothing to extend before a successful read.
     std::shared_ptr<const VectorData> points = points_;
     std::shared_ptr<const RasterData> read = raster_;
+    const std::string readFrom = rasterPath_;
     if (!points || !read) return;
     RunLabel status(Label11, PercentText(0));
     if (std::string m = CheckRasterExtent(*read); !m.empty()) {
@@ -229,10 +231,10 @@ void PointToRaster::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = LabelFeedback(Label11);
-    // The new variable goes back into the raster file read; the window's
-    // raster takes it only once the file holds it, so that a run again after
-    // a failed write adds it once.
-    const WriteBackScope back(trio2_.path());
+    // The new variable goes back into the raster file read, under the name
+    // the box shows now; the window's raster takes it only once the file
+    // holds it, so that a run again after a failed write adds it once.
+    const WriteBackScope back(readFrom);
     // A refused or failed write leaves the label empty.
     if (ShowIfStopped(TrimmedCopy(*extended, trio2_.path(), ctx))) return;
     raster_ = extended;

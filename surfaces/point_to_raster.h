@@ -56,6 +56,7 @@ private:
     // references, so nothing can replace them under it).
     std::shared_ptr<VectorData> points_;
     std::shared_ptr<RasterData> raster_;
+    std::string rasterPath_;  // the file raster_ was read from
 };
 
 }  // namespace tv

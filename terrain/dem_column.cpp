@@ -13,8 +13,11 @@ void DemColumn::place(int left, int top, int width, int listHeight, int listDrop
     list.move(left, top + 4600 + listDrop, width, listHeight);
 }
 
-void DemColumn::load(RasterData& d, const std::string& missvalue, const std::string& doneText) const {
-    if (!ReadButton(d, RasterColumnRequest(files, read, progress, list, "temp2.tmp", missvalue, doneText))) d.clear();
+std::string DemColumn::load(RasterData& d, const std::string& missvalue, const std::string& doneText) const {
+    const std::string path = files.path();
+    if (ReadButton(d, RasterColumnRequest(files, read, progress, list, "temp2.tmp", missvalue, doneText))) return path;
+    d.clear();
+    return {};
 }
 
 }  // namespace tv

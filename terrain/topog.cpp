@@ -117,7 +117,7 @@ void Topog::Form_Load() {
 void Topog::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    dem_.load(data_, missvalue, "");
+    readPath_ = dem_.load(data_, missvalue, "");
 }
 
 void Topog::Command2_Click() { PickToText(List1, Text1); }
@@ -163,8 +163,9 @@ void Topog::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = progress;
-    // The new variables go back into the elevation file read.
-    const WriteBackScope back(trio_.path());
+    // The new variables go back into the elevation file read, under the
+    // name the box shows now.
+    const WriteBackScope back(readPath_);
     if (ShowIfStopped(TopogWrite(data_, out, trio_.path(), ctx))) return;
     status.end(kDoneShort);
 }

@@ -46,6 +46,7 @@ private:
     void layout();
 
     RasterData data_;
+    std::string readPath_;  // the file data_ was read from
 };
 
 }  // namespace tv

@@ -166,7 +166,7 @@ void TopoLight::Command1_Click() {
         WarningBox("地形データのファイル名を指定してください");
         return;
     }
-    dem_.load(data_, missvalue, "100% 読込完了");
+    readPath_ = dem_.load(data_, missvalue, "100% 読込完了");
 }
 
 void TopoLight::Command2_Click() { PickToText(List1, Text1); }
@@ -221,8 +221,9 @@ void TopoLight::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = progress;
-    // The new variables go back into the elevation file read.
-    const WriteBackScope back(trio_.path());
+    // The new variables go back into the elevation file read, under the
+    // name the box shows now.
+    const WriteBackScope back(readPath_);
     if (ShowIfStopped(RasterFileWrite(trio_.path(), out, ctx))) return;
     status.end();
 }

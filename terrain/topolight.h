@@ -39,6 +39,7 @@ private:
     void layout();
 
     RasterData data_;
+    std::string readPath_;  // the file data_ was read from
 };
 
 }  // namespace tv

@@ -193,6 +193,23 @@ TEST_F(OutputTargetTest, AWriteBackIsAllowedOnlyWhileItsScopeLasts) {
     EXPECT_EQ(ReadRaw("c.csv"), kTable);
 }
 
+TEST_F(OutputTargetTest, AWriteBackFreesItsFileForItsOwnWindowOnly) {
+    ReadAll(probe);
+    ReadAll(other);
+    // The other window's events, run while the probe's write-back yields,
+    // stay bound by the other's reads.
+    Act(probe, [&] {
+        const WriteBackScope back("v.csv");
+        EXPECT_TRUE(OutputOverInput("v.csv").ok);
+        Act(other, [&] {
+            EXPECT_FALSE(OutputOverInput("v.csv").ok);
+            EXPECT_FALSE(TrimmedCopy(vector, "v.csv", FileContext{}).ok);
+        });
+        EXPECT_TRUE(OutputOverInput("v.csv").ok);
+    });
+    EXPECT_EQ(ReadRaw("v.csv"), kVector);
+}
+
 TEST_F(OutputTargetTest, EveryWorkNameHeldByAUsersFileIsRefused) {
     const std::string mine = "mine\r\n";
     const char* const names[] = {"temp1.tmp", "temp2.tmp",          "temp3.tmp",
