@@ -463,11 +463,12 @@ void VectorMerge::Command4_Click() {
         const std::string path = out_.path();
         RunStatus written;
         if (Check2.value() == 1) {
-            written = TableExport(path, r.out, tableMissing(), LabelFeedback(Label11));
+            written = TableExport(path, r.out, tableMissing(), LabelFeedback(Label11), r.places);
         } else {
             FileContext ctx;
             ctx.missvalue = missvalue;
             ctx.progress = WindowFeedback();
+            ctx.places = r.places;
             written = VectorFileWrite(path, r.out, ctx);
         }
         if (ShowIfStopped(written)) return;
