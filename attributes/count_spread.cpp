@@ -58,7 +58,7 @@ CountSpreadResult CountSpreadData(const VectorData& in, const CountSpreadOptions
             hits[static_cast<std::size_t>(j)] = h;
         }
         total += static_cast<double>(n);
-        bytes += static_cast<double>(n) * (FigureCopyBytes(in, j, valn) + 12);
+        bytes += static_cast<double>(n) * (FigureCopyBytes(in, j, valn) + 12 + sizeof(int));
     }
     res.copies = total;
     if (total == 0) {
@@ -76,11 +76,13 @@ CountSpreadResult CountSpreadData(const VectorData& in, const CountSpreadOptions
     size.objn = static_cast<int>(total);
     size.maxline = 3;
     out.dimension(size);
+    res.from.reserve(static_cast<std::size_t>(total));
     std::string name;
     for (int j = 1; j <= in.objn(); ++j) {
         const long long n = copies[static_cast<std::size_t>(j)];
         for (long long i = 1; i <= n; ++i) {
             const int c = out.addFigureFrom(in, j, true);
+            res.from.push_back(j);
             name.assign(in.objname(j));
             name += '_';
             name += std::to_string(i);
@@ -208,6 +210,8 @@ void CountSpread::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
+    // A refused value is named where it stands in the file read.
+    ctx.places = PlacesIn(data_, std::move(r.from));
     if (ShowIfStopped(OutputTargetCheck(out_.path()))) return;
     if (ShowIfStopped(VectorFileWrite(out_.path(), out, ctx))) return;
     status.end();

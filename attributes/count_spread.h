@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/figure_copies.h"
 #include "attributes/list_to_table.h"
@@ -34,6 +35,8 @@ struct CountSpreadResult {
     std::string badValue;
     // With TooLarge: the number of copies asked for.
     double copies = 0;
+    // With Done: for each copy, the figure of the input it copies.
+    std::vector<int> from;
 };
 
 // Copies of a figure: its count rounded half to even; "null" (exactly) and

@@ -1,5 +1,6 @@
 #include "attributes/list_to_table.h"
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -76,7 +77,32 @@ ReshapeResult ListToTableData(const VectorData& in, const ListToTableSettings& s
     out.setHeader(CopiedHeader(in, std::move(attributes), CopiesMaxline(out)), valn);
     out.filetype = in.filetype;
     out.comment = "[" + in.comment + "] のリストを表に";
-    return {};
+    ReshapeResult done;
+    // The row's copy holds the attributes and the geometry of its first
+    // figure, a cell the element of the figure that filled it.
+    struct Sources {
+        std::vector<int> firstOfRow;
+        std::unordered_map<long long, int> cellFrom;
+    };
+    auto sources = std::make_shared<const Sources>(Sources{std::move(firstOfRow), std::move(cellFrom)});
+    done.places = [&in, sources, elemK, C](int j, int k) {
+        FigurePlace at;
+        if (j < 1 || static_cast<std::size_t>(j) >= sources->firstOfRow.size()) return at;
+        const int copied = in.valn();
+        if (k <= copied) {
+            at.figure = sources->firstOfRow[static_cast<std::size_t>(j)];
+        } else {
+            auto it = sources->cellFrom.find(static_cast<long long>(j) * (C + 1) + (k - copied));
+            if (it == sources->cellFrom.end()) return at;
+            at.figure = it->second;
+            // The column is named after its key: the element's own variable.
+            at.variable = in.valname(elemK);
+        }
+        at.name = in.objname(at.figure);
+        at.file = kFileRead;
+        return at;
+    };
+    return done;
 }
 
 ListToTable::ListToTable() : Form("ListToTable") {
@@ -186,6 +212,8 @@ void ListToTable::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
+    // A refused value is named where it stands in the file read.
+    ctx.places = std::move(r.places);
     if (ShowIfStopped(TrimmedCopy(out, out_.path(), ctx))) return;
     status.end(kDoneShort);
 }

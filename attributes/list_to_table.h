@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/figure_copies.h"
+#include "core/not_finite.h"
 #include "core/vector_data.h"
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
@@ -27,6 +28,12 @@ struct ReshapeResult {
     ReshapeStatus status = ReshapeStatus::Done;
     std::string message;             // what the window shows when it stopped
     bool tooManyCategories = false;  // category found more keys than figures
+    // With Done: where in the list value k (0: the coordinates) of figure j
+    // of the table was taken, for the writers' refusals to name: the row's
+    // copied attributes and geometry at its first figure, a cell at the
+    // element of the figure that filled it (no figure for an empty cell).
+    // The list must outlive it.
+    FigurePlaces places = nullptr;
 };
 
 // What the user asked for, as read from the window's controls.

@@ -26,7 +26,8 @@ bool Dropped(std::string_view e, const TableToListOptions& opt) {
 
 }  // namespace
 
-ReshapeStatus TableToListData(const VectorData& in, const TableToListOptions& opt, VectorData& out) {
+ReshapeStatus TableToListData(const VectorData& in, const TableToListOptions& opt, VectorData& out,
+                              std::vector<int>* from) {
     std::vector<char> chosen(static_cast<std::size_t>(in.valn()) + 1, 0);
     for (int k : opt.columns) chosen[static_cast<std::size_t>(k)] = 1;
     std::vector<int> kept;
@@ -41,7 +42,8 @@ ReshapeStatus TableToListData(const VectorData& in, const TableToListOptions& op
         for (int k : opt.columns) {
             if (Dropped(in.val(j, k), opt)) continue;
             ++count;
-            bytes += FigureCopyBytes(in, j, valn) + static_cast<double>(in.valname(k).size()) + 1;
+            bytes +=
+                FigureCopyBytes(in, j, valn) + static_cast<double>(in.valname(k).size()) + 1 + (from ? sizeof(int) : 0);
         }
     }
     if (count == 0) return ReshapeStatus::Empty;
@@ -53,12 +55,17 @@ ReshapeStatus TableToListData(const VectorData& in, const TableToListOptions& op
     size.objn = static_cast<int>(count);
     size.maxline = 3;
     out.dimension(size);
+    if (from) {
+        from->clear();
+        from->reserve(static_cast<std::size_t>(count));
+    }
     std::string name;
     for (int j = 1; j <= in.objn(); ++j) {
         for (int k : opt.columns) {
             std::string_view e = in.val(j, k);
             if (Dropped(e, opt)) continue;
             const int n = out.addFigureFrom(in, j, false);
+            if (from) from->push_back(j);
             name.assign(in.objname(j));
             name += '_';
             name += in.valname(k);
@@ -213,7 +220,8 @@ void TableToList::Command4_Click() {
     opt.equalText = Text2.text();
 
     VectorData out;
-    switch (TableToListData(data_, opt, out)) {
+    std::vector<int> from;
+    switch (TableToListData(data_, opt, out, &from)) {
         case ReshapeStatus::Done: break;
         case ReshapeStatus::Abandoned: return;
         case ReshapeStatus::TooLarge: WarningBox("リストが大きすぎて作成できません"); return;
@@ -222,6 +230,8 @@ void TableToList::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
+    // A refused value is named where it stands in the file read.
+    ctx.places = PlacesIn(data_, std::move(from));
     if (ShowIfStopped(TrimmedCopy(out, out_.path(), ctx))) return;
     status.end();
 }

@@ -29,8 +29,10 @@ struct TableToListOptions {
 // Builds the list. The result's variables are the kept variables (those not
 // chosen), the column-name variable and the value variable; each element not
 // dropped gives one figure named "<figure>_<column>". Empty when no element
-// remains; TooLarge when the list would not fit in memory.
-ReshapeStatus TableToListData(const VectorData& in, const TableToListOptions& opt, VectorData& out);
+// remains; TooLarge when the list would not fit in memory. `from`, when
+// given, gets for each figure of the list the figure of `in` it unfolds.
+ReshapeStatus TableToListData(const VectorData& in, const TableToListOptions& opt, VectorData& out,
+                              std::vector<int>* from = nullptr);
 
 class TableToList : public Form {
 public:

@@ -1,5 +1,6 @@
 #include "attributes/vector_merge.h"
 
+#include <memory>
 #include <string_view>
 #include <unordered_set>
 
@@ -134,7 +135,7 @@ namespace {
 struct MergeSources {
     const VectorData* d1;
     const VectorData* d2;
-    const MergeRunSettings& st;
+    MergeRunSettings st;
     std::vector<int> f1, f2, l1, l2;
 
     MergeSources(const VectorData* d1, const VectorData* d2, const MergeRunSettings& st, int N, int V)
@@ -146,26 +147,39 @@ struct MergeSources {
           l1(static_cast<std::size_t>(V) + 1, 0),
           l2(static_cast<std::size_t>(V) + 1, 0) {}
 
-    // The value of merged variable v of merged figure m, by the priority.
-    std::string_view value(int m, int v) const {
-        static const std::string kNull = "null";
+    // Where the value of merged variable v of merged figure m is taken, by
+    // the priority: file 1 or 2 (0: neither, the value is "null"), the
+    // figure and the variable there.
+    struct Taken {
+        int file = 0, figure = 0, variable = 0;
+    };
+    Taken taken(int m, int v) const {
         const int a = f1[static_cast<std::size_t>(m)], b = f2[static_cast<std::size_t>(m)];
         const int la = l1[static_cast<std::size_t>(v)], lb = l2[static_cast<std::size_t>(v)];
         std::string_view c1 = a && la ? d1->val(a, la) : std::string_view();
         std::string_view c2 = b && lb ? d2->val(b, lb) : std::string_view();
-        std::string_view r;
+        bool second = false;
         switch (st.priority) {
             case MergePriority::File1:
-                r = !c1.empty() ? c1 : c2;
-                if (st.fillMissing && IsMissingValue(c1) && !c2.empty() && !IsMissingValue(c2)) r = c2;
+                second = c1.empty();
+                if (st.fillMissing && IsMissingValue(c1) && !c2.empty() && !IsMissingValue(c2)) second = true;
                 break;
             case MergePriority::File2:
-                r = !c2.empty() ? c2 : c1;
-                if (st.fillMissing && IsMissingValue(c2) && !c1.empty() && !IsMissingValue(c1)) r = c1;
+                second = !c2.empty();
+                if (st.fillMissing && IsMissingValue(c2) && !c1.empty() && !IsMissingValue(c1)) second = false;
                 break;
-            case MergePriority::Separate: r = !c1.empty() ? c1 : c2; break;
+            case MergePriority::Separate: second = c1.empty(); break;
         }
-        return r.empty() ? std::string_view(kNull) : r;
+        if (second ? c2.empty() : c1.empty()) return {};
+        return second ? Taken{2, b, lb} : Taken{1, a, la};
+    }
+
+    // The value of merged variable v of merged figure m, by the priority.
+    std::string_view value(int m, int v) const {
+        static const std::string kNull = "null";
+        const Taken t = taken(m, v);
+        if (t.file == 0) return kNull;
+        return (t.file == 1 ? d1 : d2)->val(t.figure, t.variable);
     }
 
     // Geometry: file 1 when it supplies the figure, else file 2.
@@ -313,7 +327,8 @@ MergeRunResult VectorMergeRun(const VectorData* d1, const VectorData* d2, const 
         !sized(s.objmap2, d2, false))
         return stop("ファイルを読み込み直してください");
 
-    MergeSources src(d1, d2, st, N, V);
+    auto sources = std::make_shared<MergeSources>(d1, d2, st, N, V);
+    MergeSources& src = *sources;
     if (std::string m = MapSources(s, progress, src); !m.empty()) return stop(std::move(m));
 
     // Values are combined, and geometry taken, as each kept figure is copied.
@@ -381,6 +396,29 @@ MergeRunResult VectorMergeRun(const VectorData* d1, const VectorData* d2, const 
     out.filetype = "vector";
     out.comment = "「" + (d1 ? d1->comment : std::string()) + " " + st.name1 + "」 と 「" +
                   (d2 ? d2->comment : std::string()) + " " + st.name2 + "」の統合";
+    // Figure n of the result is merged figure kept[n - 1], its variable c
+    // merged variable vars[c - 1].
+    res.places = [sources, kept = std::make_shared<const std::vector<int>>(std::move(kept)),
+                  vars = std::make_shared<const std::vector<int>>(std::move(vars))](int n, int c) {
+        FigurePlace at;
+        if (n < 1 || static_cast<std::size_t>(n) > kept->size() || c < 0 || static_cast<std::size_t>(c) > vars->size())
+            return at;
+        const int m = (*kept)[static_cast<std::size_t>(n - 1)];
+        const VectorData* d = nullptr;
+        int j = 0;
+        if (c == 0) {
+            d = sources->source(m, j);
+        } else {
+            const MergeSources::Taken t = sources->taken(m, (*vars)[static_cast<std::size_t>(c - 1)]);
+            d = t.file == 1 ? sources->d1 : t.file == 2 ? sources->d2 : nullptr;
+            j = t.figure;
+        }
+        if (!d || j < 1 || j > d->objn()) return at;
+        at.figure = j;
+        at.name = d->objname(j);
+        at.file = d == sources->d1 ? merge_text::kFile1 : merge_text::kFile2;
+        return at;
+    };
     return res;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/attribute_condition.h"
+#include "core/not_finite.h"
 #include "core/table_file.h"
 #include "core/vector_data.h"
 #include "core/feedback.h"
@@ -73,6 +74,11 @@ struct MergeRunResult {
     Status status = Done;
     std::string message;  // why the run stopped, for the window to show
     VectorData out;
+    // With Done: where each value of `out` was taken, for the writers'
+    // refusals to name ("ファイル２の図形 3（b）"): the figure of file 1 or 2
+    // whose value it is, its geometry's (k 0) the figure it was copied from.
+    // The data sets merged must outlive it.
+    FigurePlaces places;
 };
 
 // The run over the data sets present and a structure built from them; the
@@ -91,6 +97,9 @@ inline constexpr const char* kKeyMissing = "マージのキー変数を指定し
 inline constexpr const char* kNoKey2 = "ファイル２にキー変数がありません";
 inline constexpr const char* kNoKey1 = "ファイル１にキー変数がありません";
 inline constexpr const char* kNoneKept = "すべての図形が削除対象になっています．処理は中止します";
+// How the refusals name the two files.
+inline constexpr const char* kFile1 = "ファイル１";
+inline constexpr const char* kFile2 = "ファイル２";
 }  // namespace merge_text
 
 }  // namespace tv

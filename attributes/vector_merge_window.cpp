@@ -473,11 +473,12 @@ void VectorMerge::Command4_Click() {
         {
             const WriteBackScope back1(in1), back2(in2);
             if (Check2.value() == 1) {
-                written = TableExport(path, r.out, tableMissing(), LabelFeedback(Label11));
+                written = TableExport(path, r.out, tableMissing(), LabelFeedback(Label11), r.places);
             } else {
                 FileContext ctx;
                 ctx.missvalue = missvalue;
                 ctx.progress = WindowFeedback();
+                ctx.places = r.places;
                 written = VectorFileWrite(path, r.out, ctx);
             }
         }

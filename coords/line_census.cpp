@@ -123,7 +123,8 @@ RunStatus WriteCensusPoints(const std::string& path, const VectorData& table, co
         const double x = at.x[static_cast<std::size_t>(j - 1)], y = at.y[static_cast<std::size_t>(j - 1)];
         std::string fault = AttributeValueFault(table, j);
         if (fault.empty() && (!std::isfinite(x) || !std::isfinite(y)))
-            fault = FigureNotFiniteMessage(j, table.objname(j), "座標", NumberText(x) + "," + NumberText(y));
+            fault = FigureNotFiniteMessage({j, std::string(table.objname(j))}, "座標",
+                                           NumberText(x) + "," + NumberText(y), NotFiniteRemedy::Correct);
         if (!fault.empty()) return RunStatus::Stop(std::move(fault));
         for (int k = 1; k <= table.valn(); ++k) AppendTextField(out, table.val(j, k));
         out += "point,";

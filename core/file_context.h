@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/feedback.h"
+#include "core/not_finite.h"
 #include "core/vector_texts.h"
 
 namespace tv {
@@ -27,6 +28,11 @@ struct FileContext {
     // The words of the checker's and the reader's messages and log lines;
     // null: the Japanese ones.
     const VectorFileTexts* texts = nullptr;
+    // Where the figures written stand in the file(s) read, for the refusal
+    // of a value that is no finite number to name (PlacesIn); empty: each by
+    // its place in the data set written, which is its place in the file read
+    // where the two match one for one.
+    FigurePlaces places;
 };
 
 // The table a context or an option names: the Japanese one when null.

@@ -94,21 +94,6 @@ RasterSize SizeOf(const RasterData& d) {
 
 }  // namespace
 
-std::string CellNotFiniteMessage(int v, std::string_view name, long long row, long long column, std::string_view text) {
-    std::string m = "変数";
-    AppendNumberText(m, v);
-    m += "（";
-    m += name;
-    m += "）　行";
-    AppendNumberText(m, static_cast<double>(row));
-    m += "　列";
-    AppendNumberText(m, static_cast<double>(column));
-    m += " の値が数値になりません：";
-    m += text;
-    m += "　ファイルは書き出していません";
-    return m;
-}
-
 RunStatus RasterFileWrite(const std::string& filename, RasterData& d, const FileContext& ctx) {
     if (RunStatus refused = OutputOverInput(filename); !refused) return refused;
     if (d.filetype != "raster") return RunStatus::Stop(std::string(kBadType));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/file_context.h"
+#include "core/not_finite.h"
 #include "core/raster_data.h"
 #include "core/run_status.h"
 
@@ -15,13 +16,6 @@ namespace tv {
 
 class TextWriter;
 class RasterGrid;
-
-// "変数 v（name）　行 r　列 c の値が数値になりません：<text>　ファイルは書き出していません":
-// the refusal of a cell of a numeric variable (a name not ending in "$")
-// whose text stands for a number that is not finite (NonFiniteNumberText),
-// which every raster tool refuses. Rows count from the south, as in the
-// data set.
-std::string CellNotFiniteMessage(int v, std::string_view name, long long row, long long column, std::string_view text);
 
 // Writes d as a raster file; values equal to ctx.missvalue, empty or "null"
 // are written "null" and set to "null" in d. A filetype other than "raster"

@@ -194,9 +194,9 @@ RunStatus TableImport(const std::string& filename, VectorData& d, const TableRea
 }
 
 RunStatus TableExport(const std::string& filename, const VectorData& d, const TableMissing& miss,
-                      const Feedback& progress) {
+                      const Feedback& progress, const FigurePlaces& places) {
     if (RunStatus refused = OutputOverInput(filename); !refused) return refused;
-    if (std::string fault = AttributeValuesFault(d); !fault.empty()) return RunStatus::Stop(std::move(fault));
+    if (std::string fault = AttributeValuesFault(d, places); !fault.empty()) return RunStatus::Stop(std::move(fault));
     const int valn = d.valn(), objn = d.objn();
     TextWriter w;
     if (!w.open(filename)) return RunStatus::Stop(CannotWriteMessage(filename));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/feedback.h"
+#include "core/not_finite.h"
 #include "core/run_status.h"
 #include "core/vector_data.h"
 
@@ -57,9 +58,10 @@ RunStatus TableImport(const std::string& filename, VectorData& d, const TableMis
 // comma or a line end are quoted so that they read back as one field.
 // Feedback "書込中 n%" per figure. Stops when the file cannot be written,
 // before anything is written when a numeric column (a name not ending in
-// "$") holds the text of a number that is not finite (AttributeValuesFault),
-// and without a message, the file as it was, once the feedback asks to stop.
+// "$") holds the text of a number that is not finite (AttributeValuesFault:
+// the figure named by its place in the file read through `places`), and
+// without a message, the file as it was, once the feedback asks to stop.
 RunStatus TableExport(const std::string& filename, const VectorData& d, const TableMissing& miss,
-                      const Feedback& progress);
+                      const Feedback& progress, const FigurePlaces& places = {});
 
 }  // namespace tv

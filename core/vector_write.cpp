@@ -75,41 +75,31 @@ std::string StructureNameMessage(std::string_view name) {
     return clash ? StructureNameRefusal(name) : std::string();
 }
 
-std::string FigureNotFiniteMessage(int j, std::string_view name, std::string_view what, std::string_view text) {
-    std::string m = "図形";
-    AppendNumberText(m, j);
-    m += "（";
-    m += name;
-    m += "）の";
-    m += what;
-    m += "が数値になりません：";
-    m += text;
-    m += "　ファイルは書き出していません";
-    return m;
-}
-
-std::string AttributeValueFault(const VectorData& d, int j) {
+std::string AttributeValueFault(const VectorData& d, int j, const FigurePlaces& places) {
     for (int k = 1, valn = d.valn(); k <= valn; ++k) {
         const std::string_view v = d.val(j, k);
-        if (!IsTextVariable(d.valname(k)) && NonFiniteNumberText(v))
-            return FigureNotFiniteMessage(j, d.objname(j), d.valname(k), v);
+        if (IsTextVariable(d.valname(k)) || !NonFiniteNumberText(v)) continue;
+        const FigurePlace at = PlaceOf(d, j, k, places);
+        if (!at.variable.empty()) return FigureNotFiniteMessage(at, at.variable, v, NotFiniteRemedy::Correct);
+        return FigureNotFiniteMessage(at, d.valname(k), v, NotFiniteRemedy::CorrectOrText);
     }
     return {};
 }
 
-std::string AttributeValuesFault(const VectorData& d) {
+std::string AttributeValuesFault(const VectorData& d, const FigurePlaces& places) {
     for (int j = 1, objn = d.objn(); j <= objn; ++j)
-        if (std::string fault = AttributeValueFault(d, j); !fault.empty()) return fault;
+        if (std::string fault = AttributeValueFault(d, j, places); !fault.empty()) return fault;
     return {};
 }
 
 std::string CoordinateTextFault(const VectorData& d, int j, int k) {
     double v = 0;
     if (CoordinateNumber(d.val(j, k), v)) return {};
-    return FigureNotFiniteMessage(j, d.objname(j), "座標（" + d.valname(k) + "）", d.val(j, k));
+    return FigureNotFiniteMessage(PlaceOf(d, j, k, {}), "座標（" + d.valname(k) + "）", d.val(j, k),
+                                  NotFiniteRemedy::Correct);
 }
 
-std::string VectorWriteFault(const VectorData& d) {
+std::string VectorWriteFault(const VectorData& d, const FigurePlaces& places) {
     const int valn = d.valn();
     // An attribute named "type$" is written only where the reader still
     // finds the figure structure at its place after the attributes.
@@ -119,13 +109,15 @@ std::string VectorWriteFault(const VectorData& d) {
             break;
         }
     for (int j = 1, objn = d.objn(); j <= objn; ++j) {
-        if (std::string fault = AttributeValueFault(d, j); !fault.empty()) return fault;
+        if (std::string fault = AttributeValueFault(d, j, places); !fault.empty()) return fault;
         for (int i = 1, parts = d.noden(j); i <= parts; ++i) {
             auto xs = d.partX(j, i);
             auto ys = d.partY(j, i);
             for (std::size_t n = 0; n < xs.size(); ++n)
                 if (!std::isfinite(xs[n]) || !std::isfinite(ys[n]))
-                    return FigureNotFiniteMessage(j, d.objname(j), "座標", NumberText(xs[n]) + "," + NumberText(ys[n]));
+                    return FigureNotFiniteMessage(PlaceOf(d, j, 0, places), "座標",
+                                                  NumberText(xs[n]) + "," + NumberText(ys[n]),
+                                                  NotFiniteRemedy::Correct);
         }
     }
     return {};
@@ -141,7 +133,7 @@ RunStatus TrimmedCopy(VectorData& d, const std::string& target, const FileContex
 
 RunStatus VectorFileWrite(const std::string& filename, VectorData& d, const FileContext& ctx) {
     if (RunStatus refused = OutputOverInput(filename); !refused) return refused;
-    if (std::string fault = VectorWriteFault(d); !fault.empty()) return RunStatus::Stop(std::move(fault));
+    if (std::string fault = VectorWriteFault(d, ctx.places); !fault.empty()) return RunStatus::Stop(std::move(fault));
     TextWriter w;
     if (!w.open(filename)) return RunStatus::Stop(CannotWriteMessage(filename));
     std::string out;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/file_context.h"
+#include "core/not_finite.h"
 #include "core/run_status.h"
 #include "core/vector_data.h"
 
@@ -22,20 +23,19 @@ class TextWriter;
 // hold an attribute "name$" or "x1" read back as they were).
 std::string StructureNameMessage(std::string_view name);
 
-// "図形 j（name）の<what>が数値になりません：<text>　ファイルは書き出していません":
-// the refusal of a figure whose coordinate or value is no finite number.
-std::string FigureNotFiniteMessage(int j, std::string_view name, std::string_view what, std::string_view text);
-
 // The refusal of figure j when a numeric attribute of it (a name not ending
 // in "$") holds the text of a number that is not finite (NonFiniteNumberText:
 // "1e999", "-inf", "NaN", " Inf"), which every tool that reads the variable as
 // numbers refuses; "" when none does. The first such attribute is named with
-// its value. A text variable keeps any text, and a text that is no number
-// ("abc") is left to the tools, as a missing value is.
-std::string AttributeValueFault(const VectorData& d, int j);
+// its value, the figure by its place in the file read (PlaceOf), and the user
+// is asked to correct the value or end the variable's name with "$" (only to
+// correct it where the place names the variable of the file read). A text
+// variable keeps any text, and a text that is no number ("abc") is left to
+// the tools, as a missing value is.
+std::string AttributeValueFault(const VectorData& d, int j, const FigurePlaces& places = {});
 // The same over every figure: the refusal of the first figure in d that
 // AttributeValueFault refuses; "" when none.
-std::string AttributeValuesFault(const VectorData& d);
+std::string AttributeValuesFault(const VectorData& d, const FigurePlaces& places = {});
 
 // The refusal of the value of attribute k of figure j written as a
 // coordinate when the reader does not take it as one (CoordinateNumber:
@@ -45,14 +45,16 @@ std::string CoordinateTextFault(const VectorData& d, int j, int k);
 // Why d cannot be written so that the readers take it back ("" when it can):
 // an attribute named "type$" in any letter case, a coordinate that is not a
 // finite number, or a value that AttributeValueFault refuses (the first
-// figure in the file named).
-std::string VectorWriteFault(const VectorData& d);
+// figure in the file named, by its place in the file read when `places`
+// gives it).
+std::string VectorWriteFault(const VectorData& d, const FigurePlaces& places = {});
 
 // Writes d as a vector file (every header and figure field followed by ",",
 // lines ended by CR LF). Values equal to ctx.missvalue are written empty and
 // become the empty text in d as well. Stops when the file cannot be written,
 // and before anything is written when the file is one the window at work read
-// (OutputOverInput) or VectorWriteFault finds a fault.
+// (OutputOverInput) or VectorWriteFault finds a fault (a figure named by its
+// place in the file read through ctx.places).
 // Yields once per figure through ctx.progress; a stop it asks for leaves the
 // file as it was (FileContext::progress).
 RunStatus VectorFileWrite(const std::string& filename, VectorData& d, const FileContext& ctx);

@@ -116,10 +116,13 @@ struct Item {
                                                      "xx3", "yy3", "zz3", "xx4", "yy4", "zz4"};
         const std::string name = kind + NumberText(static_cast<double>(n));
         const int number = static_cast<int>(std::min<long>(n, 2147483647L));
+        // The file's own fields: the value is to be corrected there.
+        const FigurePlace at{number, name};
+        const NotFiniteRemedy correct = NotFiniteRemedy::Correct;
         for (std::size_t k = 0; k < corner.size(); ++k)
-            if (NonFiniteNumberText(corner[k])) return FigureNotFiniteMessage(number, name, kCornerNames[k], corner[k]);
-        if (NonFiniteNumberText(colour)) return FigureNotFiniteMessage(number, name, "vcolor", colour);
-        if (NonFiniteNumberText(radius)) return FigureNotFiniteMessage(number, name, "rcircle", radius);
+            if (NonFiniteNumberText(corner[k])) return FigureNotFiniteMessage(at, kCornerNames[k], corner[k], correct);
+        if (NonFiniteNumberText(colour)) return FigureNotFiniteMessage(at, "vcolor", colour, correct);
+        if (NonFiniteNumberText(radius)) return FigureNotFiniteMessage(at, "rcircle", radius, correct);
         return {};
     }
 

@@ -115,8 +115,8 @@ std::string Val2CircleRun(const VectorData& d, const CirclePlan& plan, const std
             number(j, plan.ky, cy);
             for (double c : {cx, cy})
                 if (vertices > 0 && !std::isfinite(std::fabs(c) + v))
-                    return FigureNotFiniteMessage(j, d.objname(j), "円の頂点座標",
-                                                  NumberText(c) + " +" + NumberText(v));
+                    return FigureNotFiniteMessage({j, std::string(d.objname(j))}, "円の頂点座標",
+                                                  NumberText(c) + " +" + NumberText(v), NotFiniteRemedy::Correct);
             if (n > kMaxCircleVertices)
                 return "精度が細かすぎます：図形 " + std::string(d.objname(j)) + " の円の頂点数が" + NumberText(n) +
                        "になります（" + NumberText(kMaxCircleVertices) + "まで）";

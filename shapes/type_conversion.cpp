@@ -78,17 +78,20 @@ int FindOrAdd(std::vector<std::string>& names, const VectorData& in, std::initia
 }
 
 // Copies figure j of `in` unchanged to `out`; attributes beyond the input's
-// get the missing value.
-int CopyFigure(VectorData& out, const VectorData& in, int j, const std::string& missvalue) {
+// get the missing value. `from` gets j for the new figure.
+int CopyFigure(VectorData& out, std::vector<int>& from, const VectorData& in, int j, const std::string& missvalue) {
     const int nj = out.addFigureFrom(in, j, true);
+    from.push_back(j);
     for (int k = in.valn() + 1; k <= out.valn(); ++k) out.setVal(nj, k, missvalue);
     return nj;
 }
 
-// A new figure of one part with the values of figure j of `in`.
-int NewFigure(VectorData& out, const VectorData& in, int j, std::string_view type, std::string_view name,
-              std::string_view role, const std::string& missvalue) {
+// A new figure of one part with the values of figure j of `in`; `from` gets
+// j for it.
+int NewFigure(VectorData& out, std::vector<int>& from, const VectorData& in, int j, std::string_view type,
+              std::string_view name, std::string_view role, const std::string& missvalue) {
     const int nj = out.addFigure(type, name);
+    from.push_back(j);
     for (int k = 1; k <= in.valn(); ++k) out.setVal(nj, k, in.val(j, k));
     for (int k = in.valn() + 1; k <= out.valn(); ++k) out.setVal(nj, k, missvalue);
     out.addPart(role);
@@ -151,12 +154,12 @@ OutputCount CountPieces(const VectorData& in, const std::vector<char>& sel, int 
 // ---------------------------------------------------------------- options 1, 2, 4, 8
 
 void InsideOut(const VectorData& in, const std::vector<char>& sel, const TypeConversionSettings& s, VectorData& out,
-               const Feedback& progress) {
+               std::vector<int>& from, const Feedback& progress) {
     StartOutput(out, in, AttributeNames(in), in.objn());
     Pass pass(progress, kFigurePass, in.objn());
     for (int j = 1; j <= in.objn(); ++j) {
         pass.at(j);
-        const int nj = CopyFigure(out, in, j, s.missvalue);
+        const int nj = CopyFigure(out, from, in, j, s.missvalue);
         const bool selected = Selected(sel, j);
         std::string_view type = in.objtype(j);
         if (selected && type == "polygon") {
@@ -175,7 +178,7 @@ void InsideOut(const VectorData& in, const std::vector<char>& sel, const TypeCon
 // Options 2 and 4: a selected figure of the taken types into one figure per
 // part.
 void SplitRings(const VectorData& in, const std::vector<char>& sel, const TypeConversionSettings& s, VectorData& out,
-                const Feedback& progress, bool toLines) {
+                std::vector<int>& from, const Feedback& progress, bool toLines) {
     auto taken = [&](int j) {
         if (!Selected(sel, j)) return false;
         std::string_view t = in.objtype(j);
@@ -198,16 +201,16 @@ void SplitRings(const VectorData& in, const std::vector<char>& sel, const TypeCo
     for (int j = 1; j <= in.objn(); ++j) {
         pass.at(j);
         if (!taken(j)) {
-            CopyFigure(out, in, j, s.missvalue);
+            CopyFigure(out, from, in, j, s.missvalue);
             continue;
         }
         for (int i = 1; i <= in.noden(j); ++i) {
             if (toLines) {
-                NewFigure(out, in, j, "line", Numbered(in.objname(j), "_line化", i), "", s.missvalue);
+                NewFigure(out, from, in, j, "line", Numbered(in.objname(j), "_line化", i), "", s.missvalue);
                 AddNodes(out, in, j, i);
                 if (in.Polygonnode(j, i) > 0) out.addNode(in.nodex(j, i, 1), in.nodey(j, i, 1));
             } else {
-                NewFigure(out, in, j, "area", Numbered(in.objname(j), "_分解", i), in.mergin(j, i), s.missvalue);
+                NewFigure(out, from, in, j, "area", Numbered(in.objname(j), "_分解", i), in.mergin(j, i), s.missvalue);
                 AddNodes(out, in, j, i);
             }
         }
@@ -215,12 +218,12 @@ void SplitRings(const VectorData& in, const std::vector<char>& sel, const TypeCo
 }
 
 void CloseLines(const VectorData& in, const std::vector<char>& sel, const TypeConversionSettings& s, VectorData& out,
-                const Feedback& progress) {
+                std::vector<int>& from, const Feedback& progress) {
     StartOutput(out, in, AttributeNames(in), in.objn());
     Pass pass(progress, kFigurePass, in.objn());
     for (int j = 1; j <= in.objn(); ++j) {
         pass.at(j);
-        const int nj = CopyFigure(out, in, j, s.missvalue);
+        const int nj = CopyFigure(out, from, in, j, s.missvalue);
         if (Selected(sel, j) && in.objtype(j) == "line") {
             out.setObjtype(nj, "polygon");
             out.setMergin(nj, 1, "out");
@@ -231,7 +234,7 @@ void CloseLines(const VectorData& in, const std::vector<char>& sel, const TypeCo
 // ---------------------------------------------------------------- option 3
 
 void TreeToLines(const VectorData& in, const std::vector<char>& sel, const TypeConversionSettings& s, VectorData& out,
-                 const Feedback& progress) {
+                 std::vector<int>& from, const Feedback& progress) {
     std::vector<std::string> names = AttributeNames(in);
     const int nameCol = FindOrAdd(names, in, {"linename$", "linename"}, "LineName$");
     const int nodeCol = FindOrAdd(names, in, {"linenode"}, "LineNode");
@@ -254,7 +257,7 @@ void TreeToLines(const VectorData& in, const std::vector<char>& sel, const TypeC
     for (int j = 1; j <= in.objn(); ++j) {
         pass.at(j);
         if (!taken(j)) {
-            CopyFigure(out, in, j, s.missvalue);
+            CopyFigure(out, from, in, j, s.missvalue);
             continue;
         }
         const int parts = in.noden(j);
@@ -273,7 +276,7 @@ void TreeToLines(const VectorData& in, const std::vector<char>& sel, const TypeC
                 parent = static_cast<int>(it - start.begin());
                 node = static_cast<long long>(q) - start[static_cast<std::size_t>(parent - 1)] + 1;
             }
-            const int nj = NewFigure(out, in, j, "line", Numbered(in.objname(j), "_分解", k), "", s.missvalue);
+            const int nj = NewFigure(out, from, in, j, "line", Numbered(in.objname(j), "_分解", k), "", s.missvalue);
             AddNodes(out, in, j, k);
             if (parent > 0) {
                 out.setVal(nj, nameCol, Numbered(in.objname(j), "_分解", parent));
@@ -289,7 +292,7 @@ void TreeToLines(const VectorData& in, const std::vector<char>& sel, const TypeC
 // ---------------------------------------------------------------- option 5
 
 TypeConversionResult LinesToPoints(const VectorData& in, const std::vector<char>& sel, const TypeConversionSettings& s,
-                                   VectorData& out, const Feedback& progress) {
+                                   VectorData& out, std::vector<int>& from, const Feedback& progress) {
     TypeConversionResult result;
     std::vector<std::string> names = AttributeNames(in);
     const int orderCol = FindOrAdd(names, in, {"pointorder"}, "PointOrder");
@@ -309,7 +312,7 @@ TypeConversionResult LinesToPoints(const VectorData& in, const std::vector<char>
     for (int j = 1; j <= in.objn(); ++j) {
         pass.at(j);
         if (!taken(j)) {
-            const int nj = CopyFigure(out, in, j, s.missvalue);
+            const int nj = CopyFigure(out, from, in, j, s.missvalue);
             out.setVal(nj, orderCol, s.missvalue);
             continue;
         }
@@ -321,7 +324,8 @@ TypeConversionResult LinesToPoints(const VectorData& in, const std::vector<char>
             const double limit = Int(Length(xs, ys) / d) + 1;
             double r = 0, count = 0;
             auto point = [&](double x, double y) {
-                const int nj = NewFigure(out, in, j, "point", Numbered(in.objname(j), "_点化", c), "", s.missvalue);
+                const int nj =
+                    NewFigure(out, from, in, j, "point", Numbered(in.objname(j), "_点化", c), "", s.missvalue);
                 out.addNode(x, y);
                 out.setVal(nj, orderCol, NumberText(static_cast<double>(o)));
                 ++c;
@@ -362,7 +366,7 @@ TypeConversionResult LinesToPoints(const VectorData& in, const std::vector<char>
 // ---------------------------------------------------------------- options 6, 7
 
 TypeConversionResult MergeFigures(const VectorData& in, const std::vector<char>& sel, const TypeConversionSettings& s,
-                                  VectorData& out, const Feedback& progress, bool tree) {
+                                  VectorData& out, std::vector<int>& from, const Feedback& progress, bool tree) {
     TypeConversionResult result;
     auto merged = [&](int j) {
         if (!Selected(sel, j)) return false;
@@ -383,11 +387,12 @@ TypeConversionResult MergeFigures(const VectorData& in, const std::vector<char>&
         Pass pass(progress, kFigurePass, in.objn());
         for (int j = 1; j <= in.objn(); ++j) {
             pass.at(j);
-            if (!merged(j)) CopyFigure(out, in, j, s.missvalue);
+            if (!merged(j)) CopyFigure(out, from, in, j, s.missvalue);
         }
     }
     const int first = members.front();
     const int nj = out.addFigure(tree ? "tree" : "area", in.objname(first));
+    from.push_back(first);
     for (int k = 1; k <= in.valn(); ++k) out.setVal(nj, k, in.val(first, k));
 
     // Tree node numbering of the new tree: start number and node total of
@@ -453,7 +458,7 @@ TypeConversionResult MergeFigures(const VectorData& in, const std::vector<char>&
 // ---------------------------------------------------------------- option 9
 
 TypeConversionResult PointsToLines(const VectorData& in, const std::vector<char>& sel, const TypeConversionSettings& s,
-                                   VectorData& out, const Feedback& progress) {
+                                   VectorData& out, std::vector<int>& from, const Feedback& progress) {
     TypeConversionResult result;
     const int groupCol = LinkVariable(in, {"linename$"});
     const int orderCol = LinkVariable(in, {"pointorder"});
@@ -491,7 +496,7 @@ TypeConversionResult PointsToLines(const VectorData& in, const std::vector<char>
     for (int j = 1; j <= in.objn(); ++j) {
         progress(kFigurePass + NumberText(static_cast<double>(written + 1)));
         if (member(j)) continue;
-        CopyFigure(out, in, j, s.missvalue);
+        CopyFigure(out, from, in, j, s.missvalue);
         ++written;
     }
     std::vector<double> key;
@@ -513,7 +518,7 @@ TypeConversionResult PointsToLines(const VectorData& in, const std::vector<char>
             return key[static_cast<std::size_t>(a)] < key[static_cast<std::size_t>(b)];
         });
         const int first = *std::min_element(g.begin(), g.end());
-        NewFigure(out, in, first, "line", in.objname(first), "", s.missvalue);
+        NewFigure(out, from, in, first, "line", in.objname(first), "", s.missvalue);
         for (int j : g) out.addNode(in.nodex(j, 1, 1), in.nodey(j, 1, 1));
     }
     return result;
@@ -522,7 +527,7 @@ TypeConversionResult PointsToLines(const VectorData& in, const std::vector<char>
 // ---------------------------------------------------------------- options 10, 11
 
 TypeConversionResult CutLines(const VectorData& in, const std::vector<char>& sel, const TypeConversionSettings& s,
-                              VectorData& out, const Feedback& progress, bool equal) {
+                              VectorData& out, std::vector<int>& from, const Feedback& progress, bool equal) {
     TypeConversionResult result;
     std::vector<std::string> names = AttributeNames(in);
     const int orderCol = FindOrAdd(names, in, {"pointorder"}, "PointOrder");
@@ -542,15 +547,15 @@ TypeConversionResult CutLines(const VectorData& in, const std::vector<char>& sel
     for (int j = 1; j <= in.objn(); ++j) {
         pass.at(j);
         if (!cut(j)) {
-            const int nj = CopyFigure(out, in, j, s.missvalue);
+            const int nj = CopyFigure(out, from, in, j, s.missvalue);
             out.setVal(nj, orderCol, s.missvalue);
             continue;
         }
         long long n = 0;  // pieces of the whole figure
         auto open = [&](long long order) {
             ++n;
-            const int nj = NewFigure(out, in, j, "line", Numbered(in.objname(j), equal ? "_短線化" : "_segment", n), "",
-                                     s.missvalue);
+            const int nj = NewFigure(out, from, in, j, "line",
+                                     Numbered(in.objname(j), equal ? "_短線化" : "_segment", n), "", s.missvalue);
             out.setVal(nj, orderCol, NumberText(static_cast<double>(order)));
         };
         for (int part = 1; part <= in.noden(j); ++part) {
@@ -644,21 +649,24 @@ std::string SelectFigures(const VectorData& d, const VectorTypePlan& plan, std::
 
 TypeConversionResult ConvertFigureTypes(const VectorData& in, const std::vector<char>& selected,
                                         const TypeConversionSettings& s, VectorData& out, const Feedback& progress) {
+    TypeConversionResult r;
+    std::vector<int> from;
     switch (s.option) {
-        case kInsideOut: InsideOut(in, selected, s, out, progress); break;
-        case kAreaToPolygons: SplitRings(in, selected, s, out, progress, false); break;
-        case kTreeToLines: TreeToLines(in, selected, s, out, progress); break;
-        case kRingsToLines: SplitRings(in, selected, s, out, progress, true); break;
-        case kLinesToPoints: return LinesToPoints(in, selected, s, out, progress);
-        case kPolygonsToArea: return MergeFigures(in, selected, s, out, progress, false);
-        case kLinesToTree: return MergeFigures(in, selected, s, out, progress, true);
-        case kCloseLines: CloseLines(in, selected, s, out, progress); break;
-        case kPointsToLines: return PointsToLines(in, selected, s, out, progress);
-        case kSegments: return CutLines(in, selected, s, out, progress, false);
-        case kEqualPieces: return CutLines(in, selected, s, out, progress, true);
+        case kInsideOut: InsideOut(in, selected, s, out, from, progress); break;
+        case kAreaToPolygons: SplitRings(in, selected, s, out, from, progress, false); break;
+        case kTreeToLines: TreeToLines(in, selected, s, out, from, progress); break;
+        case kRingsToLines: SplitRings(in, selected, s, out, from, progress, true); break;
+        case kLinesToPoints: r = LinesToPoints(in, selected, s, out, from, progress); break;
+        case kPolygonsToArea: r = MergeFigures(in, selected, s, out, from, progress, false); break;
+        case kLinesToTree: r = MergeFigures(in, selected, s, out, from, progress, true); break;
+        case kCloseLines: CloseLines(in, selected, s, out, from, progress); break;
+        case kPointsToLines: r = PointsToLines(in, selected, s, out, from, progress); break;
+        case kSegments: r = CutLines(in, selected, s, out, from, progress, false); break;
+        case kEqualPieces: r = CutLines(in, selected, s, out, from, progress, true); break;
         default: break;
     }
-    return {};
+    if (r.ok) r.from = std::move(from);
+    return r;
 }
 
 void FinishConvertedHeader(VectorData& out) {

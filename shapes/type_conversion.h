@@ -81,6 +81,12 @@ struct TypeConversionResult {
     // Warnings to show as the run goes on (option 5 on a repeated node); they
     // do not stop it. Shown with a title of two blanks.
     std::vector<std::string> notices;
+    // For each figure of the output, the loaded figure whose values it
+    // carries: the figure copied, split, cut or turned into points; for a
+    // merged area or tree its first member, for a joined line its first
+    // point in file order. The window names a refused value by it
+    // (FigurePlaces).
+    std::vector<int> from;
 };
 
 inline constexpr const char* kNoticeTitle = "  ";

@@ -224,6 +224,8 @@ void VectorType::Command4_Click() {
             FileContext ctx;
             ctx.missvalue = missvalue;
             ctx.progress = WindowFeedback();
+            // A refused value is named where it stands in the file read.
+            ctx.places = PlacesIn(*data, std::move(r.from));
             if (ShowIfStopped(VectorFileWrite(target, out, ctx))) return;
         }
         // The read-back needs neither the output nor the data set it came from.

@@ -408,6 +408,7 @@ FigureAggregationResult AggregateAroundFigures(const SpatialSet& source, const V
         }
     }
     r.ok = true;
+    r.groups = grouped ? groups.count : 0;
     return r;
 }
 

@@ -41,6 +41,10 @@ struct FigureAggregationResult {
     // The region file as read plus the new columns (and, grouped, one figure
     // per region figure and group).
     VectorData output;
+    // Grouped: the figures of `output` each region figure gives, in a row
+    // (figure n of the output is region figure (n - 1) / groups + 1); 0 when
+    // the output holds the region figures one for one.
+    int groups = 0;
 };
 
 // Neither data set is changed; a stop the feedback asks for (the window

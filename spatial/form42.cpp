@@ -14,6 +14,9 @@
 namespace tv {
 
 namespace {
+// How a refusal names the file whose figures the run groups.
+constexpr const char* kRegionFile = "集計領域のファイル";
+
 const CollectTexts kTexts = {
     "図形周辺の属性集計",
     "図形から一定距離内の図形やpixelの属性の集計",
@@ -95,6 +98,10 @@ void Form42::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = WindowFeedback();
+    // Grouped, a refused value is named where it stands in the region file.
+    if (r.groups > 0)
+        ctx.places = PlacesIn(
+            *region, [groups = r.groups](int n, int) { return (n - 1) / groups + 1; }, kRegionFile);
     // The results go back into the region file read, under the name the
     // box shows now.
     const WriteBackScope back(readFrom);

@@ -44,6 +44,35 @@ TEST_F(ReshapeTest, ListToTableWorkedExample) {
     EXPECT_EQ(out.valnames().size(), 5u + 5u);
 }
 
+// Each value of the table is placed at the figure of the list it was taken
+// from: the row's copied attributes and geometry (value 0) at its first
+// figure, a cell at the element of the figure that filled it, named by the
+// element's variable; an empty cell at none.
+TEST_F(ReshapeTest, ListToTablePlacesEachValueAtItsFigure) {
+    VectorData in =
+        Make({"plot$", "species$", "cover"}, {Point("p1", {"A", "X", "5"}), Point("p2", {"A", "Y", "3"}),
+                                              Point("p3", {"B", "X", "null"}), Point("p4", {"B", "X", "2"})});
+    VectorData out;
+    const ReshapeResult r = ListToTableData(in, {1, 2, 3}, out, Feedback());
+    ASSERT_EQ(r.status, ReshapeStatus::Done);
+    ASSERT_TRUE(r.places);
+    auto where = [&r](int j, int k) {
+        const FigurePlace at = r.places(j, k);
+        return at.figure == 0 ? std::string() : at.file + " " + at.name + " " + at.variable;
+    };
+    // Rows A and B; values plot$, species$, cover, X, Y and the geometry.
+    const std::vector<V> want = {
+        {"読み込んだファイル p1 ", "読み込んだファイル p1 ", "読み込んだファイル p1 ", "読み込んだファイル p1 cover",
+         "読み込んだファイル p2 cover", "読み込んだファイル p1 "},
+        {"読み込んだファイル p3 ", "読み込んだファイル p3 ", "読み込んだファイル p3 ", "読み込んだファイル p4 cover",
+         "", "読み込んだファイル p3 "}};
+    for (int j = 1; j <= 2; ++j)
+        for (int k = 1; k <= 6; ++k)
+            EXPECT_EQ(where(j, k % 6), want[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k - 1)])
+                << j << " " << k;
+    EXPECT_EQ(where(3, 1), "");
+}
+
 TEST_F(ReshapeTest, ListToTableOrdersNumericKeysAndKeepsTheEarliestValue) {
     // Row keys 10, 2, null: numeric order with the missing row last. Column
     // "null" for a missing column key; the earliest non-missing element wins,

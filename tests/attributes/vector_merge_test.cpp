@@ -258,6 +258,82 @@ TEST(MergeRunTest, PriorityAndMissingFill) {
     }
 }
 
+// Where value k (0: the geometry) of figure j of the result was taken, as
+// "<file> <figure> <name>"; "" for a value taken from neither file.
+std::string Where(const MergeRunResult& r, int j, int k) {
+    const FigurePlace at = r.places(j, k);
+    return at.figure == 0 ? std::string() : at.file + " " + std::to_string(at.figure) + " " + at.name;
+}
+
+// Each value of the result is named where it was taken, so that a value the
+// writer refuses is found in its file: by the priority and the fill, past
+// the figures and variables deleted; the geometry where it was copied from.
+TEST(MergeRunTest, PlacesNameTheFileAndFigureOfEachValue) {
+    struct Case {
+        const char* what;
+        MergePriority pr;
+        bool fill;
+        V deleteFigures, deleteVariables;
+        // Result figures B and X (A unless deleted first): h, k and geometry.
+        std::vector<V> where;
+    } cases[] = {
+        {"file 1 first",
+         MergePriority::File1,
+         false,
+         {},
+         {},
+         {{"ファイル１ 1 A", "", "ファイル１ 1 A"},
+          {"ファイル１ 2 B", "ファイル２ 2 B", "ファイル１ 2 B"},
+          {"ファイル２ 1 X", "ファイル２ 1 X", "ファイル２ 1 X"}}},
+        {"missing value filled from file 2",
+         MergePriority::File1,
+         true,
+         {},
+         {},
+         {{"ファイル１ 1 A", "", "ファイル１ 1 A"},
+          {"ファイル２ 2 B", "ファイル２ 2 B", "ファイル１ 2 B"},
+          {"ファイル２ 1 X", "ファイル２ 1 X", "ファイル２ 1 X"}}},
+        {"file 2 first",
+         MergePriority::File2,
+         false,
+         {},
+         {},
+         {{"ファイル１ 1 A", "", "ファイル１ 1 A"},
+          {"ファイル２ 2 B", "ファイル２ 2 B", "ファイル１ 2 B"},
+          {"ファイル２ 1 X", "ファイル２ 1 X", "ファイル２ 1 X"}}},
+        {"A and h deleted",
+         MergePriority::File1,
+         false,
+         {"A"},
+         {"h"},
+         {{"ファイル２ 2 B", "ファイル１ 2 B"}, {"ファイル２ 1 X", "ファイル２ 1 X"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunFixture f;
+        f.d1 = Make({"h"}, {Point("A", {"1"}), Point("B", {"null"})});
+        f.d2 = Make({"h", "k"}, {Point("X", {"5", "7"}), Point("B", {"6", "8"})});
+        f.st.figures = MergeFigures::ByName;
+        f.st.priority = c.pr;
+        f.st.fillMissing = c.fill;
+        f.st.deleteFigures = c.deleteFigures;
+        f.st.deleteVariables = c.deleteVariables;
+        f.st.outputName = "o";
+        MergeRunResult r = f.run();
+        ASSERT_EQ(r.status, MergeRunResult::Done);
+        ASSERT_EQ(static_cast<std::size_t>(r.out.objn()), c.where.size());
+        for (int j = 1; j <= r.out.objn(); ++j) {
+            const V& want = c.where[static_cast<std::size_t>(j - 1)];
+            ASSERT_EQ(static_cast<std::size_t>(r.out.valn()) + 1, want.size());
+            for (int k = 1; k <= r.out.valn(); ++k)
+                EXPECT_EQ(Where(r, j, k), want[static_cast<std::size_t>(k - 1)]) << j << " " << k;
+            EXPECT_EQ(Where(r, j, 0), want.back()) << j;
+        }
+        EXPECT_EQ(Where(r, 0, 1), "");
+        EXPECT_EQ(Where(r, r.out.objn() + 1, 1), "");
+    }
+}
+
 TEST(MergeRunTest, SeparateVariablesKeepBothValues) {
     RunFixture f = ByNameFixture();
     f.st.priority = MergePriority::Separate;

@@ -184,8 +184,9 @@ TEST(LineCensus, WhatTheReadersRefuseIsNotWritten) {
         std::string d, line;
         std::string message;
     } cases[] = {
-        {"1e999", "A", "図形 1（）のdが数値になりません：1e999　ファイルは書き出していません"},
-        {"4", "W", "図形 1（）の座標が数値になりません： NaN, NaN　ファイルは書き出していません"},
+        {"1e999", "A",
+         "図形 1（）のdが数値になりません：1e999　値を直すか，文字として残すには変数名の末尾を $ にしてください．ファイルは書き出していません"},
+        {"4", "W", "図形 1（）の座標が数値になりません： NaN, NaN　値を直してください．ファイルは書き出していません"},
         {"4", "nan", ""},
     };
     VectorData lines = Lines();

@@ -2,11 +2,13 @@
 // numeric variable (a name not ending in "$") refuses them before the target
 // is touched, naming the figure or cell, the variable and the value; finite
 // numbers at the ends of the double range and any text of a text variable
-// are written and read back as they were.
+// are written and read back as they were. A refusal names the figure where
+// it stands in the file read and says what to do.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -100,8 +102,10 @@ bool ReadTableBack(const std::string& target, std::string& h, std::string& note)
     return true;
 }
 
-const char* const kFigureRefusal = "図形 2（P2）のhが数値になりません：1e999　ファイルは書き出していません";
-const char* const kCellRefusal = "変数 1（h）　行 1　列 2 の値が数値になりません：1e999　ファイルは書き出していません";
+const char* const kFigureRefusal =
+    "図形 2（P2）のhが数値になりません：1e999　値を直すか，文字として残すには変数名の末尾を $ にしてください．ファイルは書き出していません";
+const char* const kCellRefusal =
+    "変数 1（h）　行 1　列 2 の値が数値になりません：1e999　値を直すか，文字として残すには変数名の末尾を $ にしてください．ファイルは書き出していません";
 
 std::vector<Writer> Writers() {
     FileContext ctx;
@@ -219,6 +223,97 @@ TEST_F(FiniteWritersTest, NumericVariablesRefuseTextsOfNumbersThatAreNotFinite) 
             EXPECT_EQ(note, text) << what;
         }
     }
+}
+
+// A result whose figures are not the figures read, one for one: figure j is
+// a copy of figure from[j - 1] of `read`, renamed "<name>_<j>".
+VectorData CopiesOf(const VectorData& read, const std::vector<int>& from) {
+    VectorData d;
+    d.filetype = read.filetype;
+    d.comment = read.comment;
+    d.setHeader(read.valnames(), read.valn());
+    for (int f : from) {
+        const int j = d.addFigureFrom(read, f, true);
+        d.setObjname(j, std::string(read.objname(f)) + "_" + std::to_string(j));
+    }
+    return d;
+}
+
+// The writers name a refused figure where the places put it: the figure of
+// the file read whose value it is, by its number and name there, and the
+// file when the places name one; where they name no figure, or there are
+// none, by the figure written. The coordinates are asked for as value 0.
+TEST_F(FiniteWritersTest, RefusalsNameTheFigureWhereThePlacesPutIt) {
+    const VectorData read = TwoPoints("1e999", "b");  // P1 holds h 1, P2 "1e999"
+    const std::string valueTail =
+        "のhが数値になりません：1e999　値を直すか，文字として残すには変数名の末尾を $ にしてください．"
+        "ファイルは書き出していません";
+    // P1 twice, then P2: the value refused is the result's third figure.
+    VectorData result = CopiesOf(read, {1, 1, 2});
+    struct Case {
+        const char* name;
+        FigurePlaces places;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"none", {}, "図形 3（P2_3）" + valueTail},
+        {"copies", PlacesIn(read, std::vector<int>{1, 1, 2}), "読み込んだファイルの図形 2（P2）" + valueTail},
+        {"by value",
+         PlacesIn(
+             read, [](int, int k) { return k == 1 ? 2 : 1; }, "ファイル２"),
+         "ファイル２の図形 2（P2）" + valueTail},
+        {"no figure", PlacesIn(read, [](int, int) { return 0; }), "図形 3（P2_3）" + valueTail},
+        {"beyond the list", PlacesIn(read, std::vector<int>{1}), "図形 3（P2_3）" + valueTail},
+        {"beyond the file", PlacesIn(read, std::vector<int>{1, 1, 3}), "図形 3（P2_3）" + valueTail},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VectorWriteFault(result, c.places), c.message) << c.name;
+        FileContext ctx;
+        ctx.places = c.places;
+        messages.shown.clear();
+        for (const std::string target : {"vector.csv", "trimmed.csv"}) {
+            const RunStatus st =
+                target == "vector.csv" ? VectorFileWrite(target, result, ctx) : TrimmedCopy(result, target, ctx);
+            EXPECT_EQ(st.message, c.message) << c.name << " " << target;
+            EXPECT_FALSE(Exists(target)) << c.name << " " << target;
+        }
+        EXPECT_EQ(TableExport("table.csv", result, TableMissing{}, Feedback(), c.places).message, c.message) << c.name;
+        EXPECT_FALSE(Exists("table.csv")) << c.name;
+    }
+
+    // A place naming the variable of the file read, where the window names
+    // the result's after something else: the message names that one and
+    // asks only to correct the value.
+    EXPECT_EQ(VectorWriteFault(result,
+                               [](int, int) {
+                                   return FigurePlace{2, "P2", kFileRead, "cover"};
+                               }),
+              "読み込んだファイルの図形 2（P2）のcoverが数値になりません：1e999　値を直してください．"
+              "ファイルは書き出していません");
+
+    // A coordinate: the place of value 0, and the user is asked only to
+    // correct it.
+    result.setVal(3, 1, "3");
+    result.nodex(2, 1, 1) = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(VectorWriteFault(result, PlacesIn(read, [](int, int k) { return k == 0 ? 1 : 2; })),
+              "読み込んだファイルの図形 1（P1）の座標が数値になりません： Inf, 2　値を直してください．"
+              "ファイルは書き出していません");
+}
+
+// The remedy offers the "$" only where it keeps the value as text: not for a
+// coordinate, nor for a cell of a variable whose name ends in one already.
+TEST(NotFiniteMessages, TheRemedyFitsTheValue) {
+    EXPECT_EQ(
+        FigureNotFiniteMessage({4, "a", "ファイル１"}, "座標", " NaN, 1", NotFiniteRemedy::Correct),
+        "ファイル１の図形 4（a）の座標が数値になりません： NaN, 1　値を直してください．ファイルは書き出していません");
+    EXPECT_EQ(FigureNotFiniteMessage({4, "a"}, "h", "nan", NotFiniteRemedy::CorrectOrText),
+              "図形 4（a）のhが数値になりません：nan　値を直すか，文字として残すには変数名の末尾を $ "
+              "にしてください．ファイルは書き出していません");
+    EXPECT_EQ(CellNotFiniteMessage(2, "g", 3, 4, "inf"),
+              "変数 2（g）　行 3　列 4 の値が数値になりません：inf　値を直すか，文字として残すには変数名の末尾を $ "
+              "にしてください．ファイルは書き出していません");
+    EXPECT_EQ(CellNotFiniteMessage(2, "g$", 3, 4, "inf"),
+              "変数 2（g$）　行 3　列 4 の値が数値になりません：inf　値を直してください．ファイルは書き出していません");
 }
 
 TEST(NonFiniteNumberTextTest, TheTextsNoNumberReaderTakes) {

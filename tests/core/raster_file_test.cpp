@@ -302,9 +302,9 @@ TEST_F(RasterFileTest, WritersRefuseWhatCannotBeReadBack) {
         {"yfrom NaN", [](RasterData& d) { d.yfrom = std::nan(""); },
          "ラスタの範囲が数値になりません：x, 0, 30　y, NaN, 20　ファイルは書き出していません"},
         {"cell Inf", [](RasterData& d) { d.setVal(2, 1, 3, "-Inf"); },
-         "変数 2（g）　行 1　列 3 の値が数値になりません：-Inf　ファイルは書き出していません"},
+         "変数 2（g）　行 1　列 3 の値が数値になりません：-Inf　値を直すか，文字として残すには変数名の末尾を $ にしてください．ファイルは書き出していません"},
         {"cell NaN", [](RasterData& d) { d.setVal(1, 2, 1, " NaN"); },
-         "変数 1（標高）　行 2　列 1 の値が数値になりません： NaN　ファイルは書き出していません"},
+         "変数 1（標高）　行 2　列 1 の値が数値になりません： NaN　値を直すか，文字として残すには変数名の末尾を $ にしてください．ファイルは書き出していません"},
     };
     for (const Case& c : cases) {
         messages.shown.clear();
@@ -372,8 +372,10 @@ TEST_F(RasterFileTest, AddedVariablesWriteAsTheExtendedDataSet) {
     messages.shown.clear();
     RemoveFile("with.csv");
     EXPECT_EQ(Told(RasterFileWriteWith("with.csv", d, {"half", "mark"}, extra, FileContext{}, 4)), 1);
-    EXPECT_EQ(Shown(), std::vector<std::string>{
-                           "変数 1（h）　行 30　列 3 の値が数値になりません：-Inf　ファイルは書き出していません"});
+    EXPECT_EQ(
+        Shown(),
+        std::vector<std::string>{
+            "変数 1（h）　行 30　列 3 の値が数値になりません：-Inf　値を直すか，文字として残すには変数名の末尾を $ にしてください．ファイルは書き出していません"});
     EXPECT_FALSE(FileExists("with.csv"));
     // The trimmed copy drops the trailing commas of every line, also within
     // quoted texts broken over lines, and never writes over the work file.

@@ -230,7 +230,8 @@ TEST_F(VectorInSave, AValueTheReadersRefuseStopsTheSave) {
         auto n = names(1);
         const RunStatus st = VectorFileWrite2("keep.csv", d, n, 0);
         EXPECT_EQ(st.message,
-                  std::string("図形 1（p）のv1が数値になりません：") + typed + "　ファイルは書き出していません");
+                  std::string("図形 1（p）のv1が数値になりません：") + typed +
+                      "　値を直すか，文字として残すには変数名の末尾を $ にしてください．ファイルは書き出していません");
         EXPECT_EQ(ReadAll("keep.csv"), "vector\r\n");
         EXPECT_FALSE(FileExists("temp3.tmp"));
     }

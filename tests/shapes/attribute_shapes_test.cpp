@@ -224,9 +224,12 @@ TEST_F(AttributeShapes, RecordWritersRefuseNumbersThatAreNotFinite) {
         const char* note;
         const char* message;  // of Val2Point; "" when written
     } cases[] = {
-        {"1e999", "5", "t", "図形 2（b）の座標（x）が数値になりません：1e999　ファイルは書き出していません"},
-        {"-INF", "5", "t", "図形 2（b）の座標（x）が数値になりません：-INF　ファイルは書き出していません"},
-        {"7", "nan", "t", "図形 2（b）のhが数値になりません：nan　ファイルは書き出していません"},
+        {"1e999", "5", "t",
+         "図形 2（b）の座標（x）が数値になりません：1e999　値を直してください．ファイルは書き出していません"},
+        {"-INF", "5", "t",
+         "図形 2（b）の座標（x）が数値になりません：-INF　値を直してください．ファイルは書き出していません"},
+        {"7", "nan", "t",
+         "図形 2（b）のhが数値になりません：nan　値を直すか，文字として残すには変数名の末尾を $ にしてください．ファイルは書き出していません"},
         {"7", "1E+308", "nan", ""},
         {"1E-320", "-1E+308", "1e999", ""},
     };
@@ -246,8 +249,9 @@ TEST_F(AttributeShapes, RecordWritersRefuseNumbersThatAreNotFinite) {
     CirclePlan plan;
     ASSERT_EQ(Val2CircleCheck(circles, {"cx", "cy", "r", false, "", "1"}, plan), "");
     keep();
-    EXPECT_EQ(Val2CircleRun(circles, plan, "out.csv", Feedback()),
-              "図形 2（b）のhが数値になりません：-1e999　ファイルは書き出していません");
+    EXPECT_EQ(
+        Val2CircleRun(circles, plan, "out.csv", Feedback()),
+        "図形 2（b）のhが数値になりません：-1e999　値を直すか，文字として残すには変数名の末尾を $ にしてください．ファイルは書き出していません");
     EXPECT_TRUE(kept());
     circles.setVal(2, 4, "1E+308");
     EXPECT_EQ(Val2CircleRun(circles, plan, "out.csv", Feedback()), "");
@@ -260,13 +264,14 @@ TEST_F(AttributeShapes, RecordWritersRefuseNumbersThatAreNotFinite) {
     r.setVal(2, 1, 2, "nan");
     keep();
     EXPECT_EQ(RasterToTileRun(r, {"g$"}, TileLayout::List, "out.csv", "null"),
-              "変数 2（g$）　行 1　列 2 の値が数値になりません：nan　ファイルは書き出していません");
+              "変数 2（g$）　行 1　列 2 の値が数値になりません：nan　値を直してください．ファイルは書き出していません");
     EXPECT_TRUE(kept());
     EXPECT_EQ(RasterToTileRun(r, {"g$", "h"}, TileLayout::Table, "out.csv", "null"), "");
     r.setVal(1, 3, 1, "1e999");
     keep();
-    EXPECT_EQ(RasterToTileRun(r, {"h"}, TileLayout::Table, "out.csv", "null"),
-              "変数 1（h）　行 3　列 1 の値が数値になりません：1e999　ファイルは書き出していません");
+    EXPECT_EQ(
+        RasterToTileRun(r, {"h"}, TileLayout::Table, "out.csv", "null"),
+        "変数 1（h）　行 3　列 1 の値が数値になりません：1e999　値を直すか，文字として残すには変数名の末尾を $ にしてください．ファイルは書き出していません");
     EXPECT_TRUE(kept());
 }
 

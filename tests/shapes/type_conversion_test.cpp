@@ -424,6 +424,55 @@ TEST(CutLines, TreePartsCutFromTheirOwnStart) {
     EXPECT_EQ(Nodes(r.out, 3), (Pts{{20, 0}, {20, 10}}));
 }
 
+// ---------------------------------------------------------------- where each output figure comes from
+
+// Every conversion tells, for each output figure, the loaded figure whose
+// values it carries, by which the window names a value the writer refuses:
+// the figure copied, split, cut or turned into points; a merged area or tree
+// its first member, a joined line its first point.
+TEST(ConvertFigureTypes, EachOutputFigureKnowsTheLoadedFigureItCarries) {
+    const VectorData in = MakeData(
+        {"v"}, {kTriangle,
+                {"area", "A", {"2"}, {Part("out", {{0, 0}, {9, 0}, {0, 9}}), Part("in", {{1, 1}, {2, 1}, {1, 2}})}},
+                {"tree", "T", {"3"}, {Part("root", {{0, 0}, {0, 5}}), Part("connect 2", {{0, 5}, {5, 5}})}},
+                {"line", "L", {"4"}, {Part("root", {{0, 0}, {10, 0}})}},
+                {"point", "Q1", {"5"}, {Part("", {{1, 1}})}},
+                {"point", "Q2", {"6"}, {Part("", {{2, 2}})}}});
+    struct Case {
+        int option;
+        std::vector<char> selected;  // empty: all
+        std::vector<int> from;
+    };
+    const Case cases[] = {
+        {kInsideOut, {}, {1, 2, 3, 4, 5, 6}},
+        {kAreaToPolygons, {}, {1, 2, 2, 3, 4, 5, 6}},
+        {kTreeToLines, {}, {1, 2, 3, 3, 4, 5, 6}},
+        {kRingsToLines, {}, {1, 2, 2, 3, 4, 5, 6}},
+        {kLinesToPoints, {}, {1, 2, 3, 3, 3, 3, 4, 4, 4, 5, 6}},
+        {kPolygonsToArea, {}, {3, 4, 5, 6, 1}},
+        {kPolygonsToArea, {0, 1, 1, 1, 1, 1}, {1, 3, 4, 5, 6, 2}},
+        {kLinesToTree, {}, {1, 2, 5, 6, 3}},
+        {kCloseLines, {}, {1, 2, 3, 4, 5, 6}},
+        {kPointsToLines, {}, {1, 2, 3, 4, 5}},
+        {kPointsToLines, {1, 1, 1, 1, 0, 1}, {1, 2, 3, 4, 5, 6}},
+        {kSegments, {}, {1, 2, 3, 3, 4, 5, 6}},
+        {kEqualPieces, {}, {1, 2, 3, 3, 4, 4, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        Converted r = Convert(in, c.option, c.selected, 5);
+        ASSERT_TRUE(r.result.ok) << r.result.message;
+        EXPECT_EQ(r.result.from, c.from);
+        ASSERT_EQ(static_cast<std::size_t>(r.out.objn()), r.result.from.size());
+        for (int j = 1; j <= r.out.objn(); ++j)
+            EXPECT_EQ(r.out.val(j, 1), in.val(r.result.from[static_cast<std::size_t>(j - 1)], 1)) << j;
+    }
+    // A refused conversion tells nothing.
+    Converted none = Convert(MakeData({"v"}, {{"point", "Q", {"1"}, {Part("", {{0, 0}})}}}), kPolygonsToArea);
+    EXPECT_FALSE(none.result.ok);
+    EXPECT_TRUE(none.result.from.empty());
+}
+
 // ---------------------------------------------------------------- checks, selection, tail
 
 TEST(VectorTypeCheck, MessagesInTheirOrder) {

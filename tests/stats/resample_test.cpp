@@ -200,7 +200,9 @@ TEST_F(ResampleFiles, NumbersThatAreNotFiniteWriteNoFile) {
         ASSERT_EQ(ResampleDraw(d, s, u, draws), "");
         const RunStatus st = ResampleWrite(d, s, draws);
         EXPECT_FALSE(st) << perRepetition;
-        EXPECT_EQ(st.message, "図形 3（f3）のnumが数値になりません：-inf　ファイルは書き出していません")
+        EXPECT_EQ(
+            st.message,
+            "図形 3（f3）のnumが数値になりません：-inf　値を直すか，文字として残すには変数名の末尾を $ にしてください．ファイルは書き出していません")
             << perRepetition;
         for (const char* f : {"r.csv", "1_r.csv", "2_r.csv"}) EXPECT_FALSE(Exists(f)) << perRepetition << f;
     }
