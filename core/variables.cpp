@@ -49,6 +49,14 @@ std::string ValueNotNumberMessage(const VectorData& d, int j, int k) {
            std::string(d.val(j, k));
 }
 
+std::string ChooseVariableMessage(const std::string& what, const std::string& how) {
+    return what + "を選んでください（" + how + "）";
+}
+
+std::string VariableNotReadMessage(const std::string& what, const std::string& name) {
+    return what + " " + name + " が読み込んだファイルにありません．変数リストから選び直してください";
+}
+
 // An open-addressed table of views into the names: a power-of-two number of
 // slots, at most half of them used, probed one after another from the slot
 // the hash picks. Each slot holds half of the name's hash, so that most

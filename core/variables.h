@@ -40,6 +40,16 @@ bool FiniteValue(const VectorData& d, int j, int k, double& v);
 // "図形 <name> の変数 <variable> の値が数値ではありません：<value>".
 std::string ValueNotNumberMessage(const VectorData& d, int j, int k);
 
+// The refusal of a run that lacks a variable it needs: what to choose and
+// how, "<what>を選んでください（<how>）". The usual way is the default; a
+// window with several "→" names the one that takes the variable, as in
+// "変数リストで選んで「説明変数」の横の「→」を押します".
+std::string ChooseVariableMessage(const std::string& what,
+                                  const std::string& how = "変数リストで選んで「→」を押します");
+// The refusal of a run that names a variable the data set read does not
+// have: "<what> <name> が読み込んだファイルにありません．変数リストから選び直してください".
+std::string VariableNotReadMessage(const std::string& what, const std::string& name);
+
 // Many lookups in one list of names, each in constant time. Built from a
 // list, it answers as LastIndexOf. It also grows name by name (add), keeping
 // for a name given twice its first or its last position. The names' texts
