@@ -1,5 +1,6 @@
 #include "likelihood/likeli_dist.h"
 
+#include "core/read_file.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "core/file_common.h"
@@ -129,7 +130,7 @@ void LikeliDist::Command4_Click() {
     if (Text1.text().empty()) Check3.setValue(1);
     const std::shared_ptr<const VectorData> d = data_;
     if (!d) {
-        ShowIfStopped(RunStatus::Stop("先にファイルを読み込んでください"), Label11);
+        ShowIfStopped(RunStatus::Stop(kReadFirstMessage), Label11);
         return;
     }
     const LikeliDistBoxes boxes{Check3.checked(), Text1.text(), Text2.text(),     Check1.checked(),

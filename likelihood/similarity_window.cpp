@@ -1,5 +1,6 @@
 #include "likelihood/similarity_window.h"
 
+#include "core/read_file.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "core/file_common.h"
@@ -137,7 +138,7 @@ void Similarity::Command4_Click() {
     RunLabel status(Label11);
     const std::shared_ptr<const VectorData> d = data_;
     if (!d) {
-        WarningBox("先にファイルを読み込んでください");
+        WarningBox(kReadFirstMessage);
         return;
     }
     SimilaritySettings s;

@@ -1,5 +1,6 @@
 #include "stats/cluster_window.h"
 
+#include "core/read_file.h"
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
@@ -191,7 +192,7 @@ void Cluster::Command4_Click() {
     const std::shared_ptr<VectorData> d = data_;
     const std::string target = readPath_;
     if (!d) {
-        WarningBox("先にファイルを読み込んでください");
+        WarningBox(kReadFirstMessage);
         return;
     }
     ClusterSettings s;
