@@ -49,8 +49,9 @@ std::string ValueNotNumberMessage(const VectorData& d, int j, int k) {
            std::string(d.val(j, k));
 }
 
-std::string ChooseVariableMessage(const std::string& what, const std::string& how) {
-    return what + "を選んでください（" + how + "）";
+std::string ChooseVariableMessage(const std::string& what, const std::string& slot, const std::string& button) {
+    const std::string in = slot.empty() ? std::string() : "「" + slot + "」の";
+    return what + "を選んでください（変数リストで選んで" + in + "「" + button + "」を押します）";
 }
 
 std::string VariableNotReadMessage(const std::string& what, const std::string& name) {

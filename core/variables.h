@@ -41,11 +41,11 @@ bool FiniteValue(const VectorData& d, int j, int k, double& v);
 std::string ValueNotNumberMessage(const VectorData& d, int j, int k);
 
 // The refusal of a run that lacks a variable it needs: what to choose and
-// how, "<what>を選んでください（<how>）". The usual way is the default; a
-// window with several "→" names the one that takes the variable, as in
-// "変数リストで選んで「説明変数」の横の「→」を押します".
-std::string ChooseVariableMessage(const std::string& what,
-                                  const std::string& how = "変数リストで選んで「→」を押します");
+// how, "<what>を選んでください（変数リストで選んで「<button>」を押します）";
+// a window with several "→" names the box or list that the button fills:
+// "…変数リストで選んで「<slot>」の「→」を押します）".
+std::string ChooseVariableMessage(const std::string& what, const std::string& slot = {},
+                                  const std::string& button = "→");
 // The refusal of a run that names a variable the data set read does not
 // have: "<what> <name> が読み込んだファイルにありません．変数リストから選び直してください".
 std::string VariableNotReadMessage(const std::string& what, const std::string& name);

@@ -132,9 +132,8 @@ void LikelihoodFitForm::Command5_Click() { CloseTool(*this); }
 std::string LikelihoodFitForm::ChosenVariables(const VectorData& d, int& response,
                                                std::vector<int>& explanatory) const {
     if (d.valn() == 0 && d.objn() == 0) return kReadFirstMessage;
-    auto how = [](const std::string& slot) { return "変数リストで選んで「" + slot + "」の「→」を押します"; };
-    if (List4.listCount() == 0) return ChooseVariableMessage(texts_.responseWhat, how(texts_.responseLabel));
-    if (List2.listCount() == 0) return ChooseVariableMessage(texts_.explanatoryWhat, how(texts_.explanatoryLabel));
+    if (List4.listCount() == 0) return ChooseVariableMessage(texts_.responseWhat, texts_.responseLabel);
+    if (List2.listCount() == 0) return ChooseVariableMessage(texts_.explanatoryWhat, texts_.explanatoryLabel);
     response = FirstAttributeIndex(d, List4.list(0));
     if (response == 0) return VariableNotReadMessage(texts_.responseWhat, List4.list(0));
     explanatory.clear();
