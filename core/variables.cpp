@@ -55,7 +55,7 @@ std::string ChooseVariableMessage(const std::string& what, const std::string& sl
 }
 
 std::string VariableNotReadMessage(const std::string& what, const std::string& name) {
-    return what + " " + name + " が読み込んだファイルにありません．変数リストから選び直してください";
+    return what + " " + name + " は読み込んだファイルの属性変数にありません．変数リストから選び直してください";
 }
 
 // An open-addressed table of views into the names: a power-of-two number of

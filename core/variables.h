@@ -47,7 +47,7 @@ std::string ValueNotNumberMessage(const VectorData& d, int j, int k);
 std::string ChooseVariableMessage(const std::string& what, const std::string& slot = {},
                                   const std::string& button = "→");
 // The refusal of a run that names a variable the data set read does not
-// have: "<what> <name> が読み込んだファイルにありません．変数リストから選び直してください".
+// have: "<what> <name> は読み込んだファイルの属性変数にありません．変数リストから選び直してください".
 std::string VariableNotReadMessage(const std::string& what, const std::string& name);
 
 // Many lookups in one list of names, each in constant time. Built from a

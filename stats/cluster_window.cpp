@@ -187,7 +187,6 @@ void Cluster::Command4_Click() {
     RunButtonScope busy(Command4, "実行中", "実行");
     RunLabel status(Label11);
     List3.clear();
-    if (Text2.text().empty()) return;
     // The run works on the data set and file of the last read.
     const std::shared_ptr<VectorData> d = data_;
     const std::string target = readPath_;
