@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/missing_value.h"
+#include "core/read_file.h"
+#include "core/variables.h"
 #include "core/figure_copies.h"
 #include "platform/declare.h"
 #include "platform/run_button.h"
@@ -181,7 +183,19 @@ void ListToTable::Command1_Click() {
 }
 
 void ListToTable::Command4_Click() {
-    if (Text1.text().empty() || Text2.text().empty() || Text3.text().empty()) return;
+    // A run without its three variables says which one it lacks.
+    const struct {
+        const TextBox& box;
+        const char* what;
+        const char* slot;
+    } needed[] = {{Text1, "行（新図形）にする属性変数", "値ごとに新図形を作成する属性変数名"},
+                  {Text2, "列（新属性変数）にする属性変数", "値ごとに新属性変数を作成する属性変数名"},
+                  {Text3, "表の要素となる変数", "表の要素となる変数"}};
+    for (const auto& n : needed) {
+        if (!n.box.text().empty()) continue;
+        if (data_.valn() == 0 && data_.objn() == 0) return RefuseRun(Label11, kReadFirstMessage);
+        return RefuseRun(Label11, ChooseVariableMessage(n.what, n.slot));
+    }
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command4, "実行中", "変換実行");

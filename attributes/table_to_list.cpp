@@ -7,6 +7,7 @@
 #include "platform/run_button.h"
 #include "kit/load.h"
 #include "core/numform.h"
+#include "core/read_file.h"
 #include "core/variables.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
@@ -189,7 +190,13 @@ void TableToList::Command2_Click() {
 }
 
 void TableToList::Command4_Click() {
-    if (Text1.text().empty() || Text3.text().empty()) return;
+    // A run without the names of its two new variables, or without a column,
+    // says what it lacks.
+    if (Text1.text().empty())
+        return RefuseRun(Label11,
+                         "「旧表の列変数名を値として格納する変数の名称（新規）」に新しい変数名を入れてください");
+    if (Text3.text().empty())
+        return RefuseRun(Label11, "「表の要素値を格納する変数の名称（新規）」に新しい変数名を入れてください");
     if (AttributeIndex(data_, Text1.text()) != 0) {
         RefuseRun(Label11, "列用の変数名が重複しています");
         return;
@@ -197,6 +204,10 @@ void TableToList::Command4_Click() {
     if (AttributeIndex(data_, Text3.text()) != 0) {
         RefuseRun(Label11, "要素用の変数名が重複しています");
         return;
+    }
+    if (List2.listCount() == 0) {
+        if (data_.valn() == 0 && data_.objn() == 0) return RefuseRun(Label11, kReadFirstMessage);
+        return RefuseRun(Label11, ChooseVariableMessage("表の列にする属性変数", "表の列の範囲（列名は属性変数名）"));
     }
     auto run = beginRun();
     if (!run) return;

@@ -179,8 +179,8 @@ void valNumber::Command2_Click() {
     List1.clear();
     // With the list, the caption of an earlier run goes.
     Label20.setCaption("");
-    if (Text1.text().empty()) return;
     int n = 0;
+    // An empty count box is told as one that holds no count.
     if (!ReadFixedFieldCount(Text1.text(), n)) {
         WarningBox("固定変数の数は１以上の数値で指定してください");
         return;

@@ -96,6 +96,8 @@ inline constexpr const char* kRangeFlat = "座標範囲の最小値と最大値�
 inline constexpr const char* kKeyMissing = "マージのキー変数を指定してください";
 inline constexpr const char* kNoKey2 = "ファイル２にキー変数がありません";
 inline constexpr const char* kNoKey1 = "ファイル１にキー変数がありません";
+inline constexpr const char* kKeyNeedsFile1 =
+    "キー変数で属性のみマージするときの図形はファイル１の図形です．ファイル１を読み込んでください";
 inline constexpr const char* kNoneKept = "すべての図形が削除対象になっています．処理は中止します";
 // How the refusals name the two files.
 inline constexpr const char* kFile1 = "ファイル１";

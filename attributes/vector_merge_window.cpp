@@ -437,7 +437,12 @@ void VectorMerge::Command4_Click() {
     const MergeRunSettings st = runSettings();
     bool nothing = false;
     const std::string refused = MergeRunCheck(structure_, st, nothing);
-    if (nothing) return;
+    if (nothing) {
+        // Key mode joins file 2's attributes onto file 1's figures: with
+        // file 2 read alone there is nothing to join them onto.
+        if (st.figures == MergeFigures::ByKey && !data1_ && data2_) WarningBox(merge_text::kKeyNeedsFile1);
+        return;
+    }
     if (!refused.empty()) {
         WarningBox(refused);
         return;

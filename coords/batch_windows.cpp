@@ -253,7 +253,7 @@ void PubGrid::Command1_Click() {
     RunButtonScope busy(Command1, "変換中", "変換実行");
     RunLabel status(Label11);
     const bool polygons = !Option1.value();
-    if (Text3.text().empty()) return;
+    if (Text3.text().empty()) return WarningBox(ChooseVariableMessage("メッシュ番号の変数", {}, "メッシュ番号↓"));
     const int column = AttributeIndex(data_, Text3.text());
     if (column == 0) return WarningBox("メッシュ番号の変数が見つかりません：" + Text3.text());
     std::vector<MeshBounds> cells;

@@ -36,6 +36,8 @@ private:
     bool ok_;
 };
 inline constexpr const char* kReadBusyMessage = "別のウィンドウでファイルを読込中です．終わってから読み込んでください";
+// The refusal of a run pressed before its window read a file.
+inline constexpr const char* kReadFirstMessage = "先にファイルを読み込んでください";
 
 // Judges the first field of a file (FileReadOptions::typeRefusal).
 using TypeRule = std::function<std::optional<std::string>(const std::string& first)>;

@@ -49,6 +49,15 @@ std::string ValueNotNumberMessage(const VectorData& d, int j, int k) {
            std::string(d.val(j, k));
 }
 
+std::string ChooseVariableMessage(const std::string& what, const std::string& slot, const std::string& button) {
+    const std::string in = slot.empty() ? std::string() : "「" + slot + "」の";
+    return what + "を選んでください（変数リストで選んで" + in + "「" + button + "」を押します）";
+}
+
+std::string VariableNotReadMessage(const std::string& what, const std::string& name) {
+    return what + " " + name + " は読み込んだファイルの属性変数にありません．変数リストから選び直してください";
+}
+
 // An open-addressed table of views into the names: a power-of-two number of
 // slots, at most half of them used, probed one after another from the slot
 // the hash picks. Each slot holds half of the name's hash, so that most

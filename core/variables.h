@@ -40,6 +40,16 @@ bool FiniteValue(const VectorData& d, int j, int k, double& v);
 // "図形 <name> の変数 <variable> の値が数値ではありません：<value>".
 std::string ValueNotNumberMessage(const VectorData& d, int j, int k);
 
+// The refusal of a run that lacks a variable it needs: what to choose and
+// how, "<what>を選んでください（変数リストで選んで「<button>」を押します）";
+// a window with several "→" names the box or list that the button fills:
+// "…変数リストで選んで「<slot>」の「→」を押します）".
+std::string ChooseVariableMessage(const std::string& what, const std::string& slot = {},
+                                  const std::string& button = "→");
+// The refusal of a run that names a variable the data set read does not
+// have: "<what> <name> は読み込んだファイルの属性変数にありません．変数リストから選び直してください".
+std::string VariableNotReadMessage(const std::string& what, const std::string& name);
+
 // Many lookups in one list of names, each in constant time. Built from a
 // list, it answers as LastIndexOf. It also grows name by name (add), keeping
 // for a name given twice its first or its last position. The names' texts

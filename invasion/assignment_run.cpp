@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/read_file.h"
 #include "core/numform.h"
 #include "core/variables.h"
 #include "invasion/assignment_placement.h"
@@ -82,7 +83,7 @@ int BoundColumn(const VectorData& d, const std::string& name, const char* box, s
 
 AssignmentOutcome PrepareAssignment(const VectorData* data, const AssignmentRequest& r, AssignmentPlan& plan) {
     if (r.individuals.empty()) return Refused("計算に使う属性変数（個体）を選んでください");
-    if (!data) return Refused("先にファイルを読み込んでください");
+    if (!data) return Refused(kReadFirstMessage);
     PresenceSettings& ps = plan.presence;
     ps = PresenceSettings{};
     ps.names = r.individuals;

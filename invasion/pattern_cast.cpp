@@ -182,9 +182,10 @@ void PatternCast::Command4_Click() {
     if (!run) return;
     RunLabel status(Label11);
     List3.clear();
-    if (List2.listCount() == 0) return;
     const std::shared_ptr<const VectorData> d = data_;
-    if (!d) return;
+    // A run without a file read or without species says what it lacks.
+    if (!d) return WarningBox(texts_.readFirst);
+    if (List2.listCount() == 0) return WarningBox(texts_.noSpecies);
     const std::string path = dataPath_;
     RunButtonScope busy(Command4, texts_.runBusy, texts_.runIdle);
     InvasionOrderSettings s;

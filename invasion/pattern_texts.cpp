@@ -1,5 +1,7 @@
 #include "invasion/pattern_texts.h"
 
+#include "core/read_file.h"
+
 namespace tv {
 
 namespace {
@@ -83,6 +85,9 @@ const std::vector<PatternTextRow> kTexts = {
     {&T::badTrials, "「繰り返し数」は1以上にしてください", "\"iteration\" must be a whole number of 1 or more"},
     {&T::allExcluded, "除外の条件ですべての地域が除かれました", "The exclusion leaves no region"},
     {&T::noRegions, "ファイルに地域（図形）がありません", "The file holds no region (figure)"},
+    {&T::readFirst, kReadFirstMessage, "Read a data file first"},
+    {&T::noSpecies, "解析外来種を選んでください（変数リストで選んで「→」を押します）",
+     "Choose the training and target species: select each in \"Variables\" and press \"-->\""},
     {&T::infiniteWeight, "「%1」が負のとき，予測対象種と同順序の地域ペアがない種 %2 のweightは無限大になります",
      "With a negative \"%1\", species %2, which agrees with the target species on no pair of regions, weighs "
      "infinitely"},

@@ -50,6 +50,8 @@ struct PatternTexts {
     std::string badTrials;         // the trial count is below 1
     std::string allExcluded;       // the exclusion keeps no region
     std::string noRegions;         // the file holds no figure
+    std::string readFirst;         // a run before any read
+    std::string noSpecies;         // a run with no species chosen
     std::string infiniteWeight;    // %1 the hit-ratio box's label, %2 the species
     std::string badSearchName;     // %1 the file name of the search table
     std::string searchFileFailed;  // %1 the file name

@@ -1,5 +1,6 @@
 #include "kit/likelihood_form.h"
 
+#include "core/read_file.h"
 #include "core/variables.h"
 #include "kit/label_feedback.h"
 #include "kit/load.h"
@@ -128,17 +129,20 @@ void LikelihoodFitForm::Command10_Click() {
 void LikelihoodFitForm::Command11_Click() { LogListClear(List3); }
 void LikelihoodFitForm::Command5_Click() { CloseTool(*this); }
 
-bool LikelihoodFitForm::ChosenVariables(const VectorData& d, int& response, std::vector<int>& explanatory) const {
-    if (List4.listCount() == 0 || List2.listCount() == 0) return false;
+std::string LikelihoodFitForm::ChosenVariables(const VectorData& d, int& response,
+                                               std::vector<int>& explanatory) const {
+    if (d.valn() == 0 && d.objn() == 0) return kReadFirstMessage;
+    if (List4.listCount() == 0) return ChooseVariableMessage(texts_.responseWhat, texts_.responseLabel);
+    if (List2.listCount() == 0) return ChooseVariableMessage(texts_.explanatoryWhat, texts_.explanatoryLabel);
     response = FirstAttributeIndex(d, List4.list(0));
-    if (response == 0) return false;
+    if (response == 0) return VariableNotReadMessage(texts_.responseWhat, List4.list(0));
     explanatory.clear();
     for (int i = 0; i < List2.listCount(); ++i) {
         const int k = FirstAttributeIndex(d, List2.list(i));
-        if (k == 0) return false;
+        if (k == 0) return VariableNotReadMessage(texts_.explanatoryWhat, List2.list(i));
         explanatory.push_back(k);
     }
-    return true;
+    return {};
 }
 
 std::vector<std::string> LikelihoodFitForm::ExplanatoryNames() const {
@@ -149,11 +153,11 @@ std::vector<std::string> LikelihoodFitForm::ExplanatoryNames() const {
 
 std::string LikelihoodFitForm::DataFileText() const { return JoinPath(Dir2.path(), Text11.text()); }
 
-bool LikelihoodFitForm::ResampleChoiceOf(const VectorData& d, ResampleChoice& out) const {
-    const std::string m = block.choice(d.objn(), out);
-    if (!m.empty()) WarningBox(m);
-    return m.empty();
+std::string LikelihoodFitForm::ResampleChoiceOf(const VectorData& d, ResampleChoice& out) const {
+    return block.choice(d.objn(), out);
 }
+
+void LikelihoodFitForm::RefuseFit(const std::string& message) { ShowIfStopped(RunStatus::Stop(message), Label11); }
 
 void LikelihoodFitForm::RunFit(const std::function<FitLogResult(UniformSource&, const Feedback&)>& fit) {
     RunButtonScope busy(Command4, "実行中", "実行");

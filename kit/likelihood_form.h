@@ -73,6 +73,7 @@ protected:
     struct Texts {
         std::string caption, title, help;
         std::string responseLabel, explanatoryLabel;  // Label2, Label6
+        std::string responseWhat, explanatoryWhat;    // the two variables as a refusal names them
         std::string keyClear;                         // Command3
         std::string boxLabel, boxUnit;                // Label22, Label23 beside Text4
         std::string repetitions, box, logFile;        // defaults of Text3, Text4, Text5
@@ -80,15 +81,20 @@ protected:
     LikelihoodFitForm(const std::string& name, Texts texts);
 
     // The variables of a run as List4 and List2 name them, each the first
-    // attribute of that name; false (nothing to run) when a list is empty or
-    // a name is not an attribute.
-    bool ChosenVariables(const VectorData& d, int& response, std::vector<int>& explanatory) const;
+    // attribute of that name. The refusal when there is nothing to run on:
+    // no file read, a list empty, or a name the data set read does not have
+    // (chosen from an earlier file); empty when the variables are found.
+    std::string ChosenVariables(const VectorData& d, int& response, std::vector<int>& explanatory) const;
     std::vector<std::string> ExplanatoryNames() const;
     // The data file as the log names it.
     std::string DataFileText() const;
-    // The resampling of a run: false, after its message, for a box that
-    // cannot be used.
-    bool ResampleChoiceOf(const VectorData& d, ResampleChoice& out) const;
+    // The resampling of a run: the refusal of a box that cannot be used,
+    // empty when the boxes can be used.
+    std::string ResampleChoiceOf(const VectorData& d, ResampleChoice& out) const;
+    // A run refused before its fit (the handler holds the run): the message,
+    // and the run label emptied so that the caption of an earlier run does
+    // not stay to claim this one.
+    void RefuseFit(const std::string& message);
     // The run itself: the run button busy, Label11 " ", the fit with the
     // process-wide uniform numbers and the feedback of Label11 (and Label5 for
     // the group count); then its message, or its lines appended to the log

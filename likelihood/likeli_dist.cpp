@@ -1,5 +1,6 @@
 #include "likelihood/likeli_dist.h"
 
+#include "core/read_file.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "core/file_common.h"
@@ -132,7 +133,7 @@ void LikeliDist::Command4_Click() {
     const std::shared_ptr<const VectorData> d = data_;
     const std::string readFrom = readPath_;
     if (!d) {
-        ShowIfStopped(RunStatus::Stop("先にファイルを読み込んでください"), Label11);
+        ShowIfStopped(RunStatus::Stop(kReadFirstMessage), Label11);
         return;
     }
     const LikeliDistBoxes boxes{Check3.checked(), Text1.text(), Text2.text(),     Check1.checked(),

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "core/category.h"
 #include "core/field_reader.h"
@@ -371,7 +372,10 @@ ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSetting
     RunLog log(s.logFile);
     if (!log.ok()) return fail(CannotWriteMessage(s.logFile));
     feedback(" 0 %");
-    if (s.group.empty() || s.item.empty() || s.strength.empty()) return fail({});
+    // A run without one of its three variables says which.
+    for (auto [box, slot] : {std::pair{&s.group, "調査グループ（地域）"}, std::pair{&s.item, "対象アイテム（エサ名）"},
+                             std::pair{&s.strength, "嗜好強度"}})
+        if (box->empty()) return fail(ChooseVariableMessage(std::string(slot) + "の変数", slot));
 
     const int gcol = LastIndexOf(t.names, t.valn(), s.group);
     const int icol = LastIndexOf(t.names, t.valn(), s.item);

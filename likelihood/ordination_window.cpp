@@ -131,7 +131,7 @@ void OrdinationByComparison::Command4_Click() {
     RunLabel status(Label11, "");
     const std::shared_ptr<const ComparisonTable> table = table_;
     if (!table) {
-        WarningBox("先にファイルを読み込んでください");
+        WarningBox(kReadFirstMessage);
         return;
     }
     RunButtonScope busy(Command4, "実行中", "実行");

@@ -1,5 +1,6 @@
 #include "likelihood/similarity_window.h"
 
+#include "core/read_file.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
 #include "core/file_common.h"
@@ -140,7 +141,7 @@ void Similarity::Command4_Click() {
     const std::shared_ptr<const VectorData> d = data_;
     const std::string readFrom = readPath_;
     if (!d) {
-        WarningBox("先にファイルを読み込んでください");
+        WarningBox(kReadFirstMessage);
         return;
     }
     SimilaritySettings s;

@@ -488,8 +488,8 @@ void BmpRead::runFit() {
         s.jitter = [this] { return Check1.value() == 1; };
         s.inner = Option8.value();
         const MapFitResult r = MapFit(points, fit, s, progress);
-        if (!r) {
-            if (!r.message.empty()) WarningBox(r.message);
+        // A refused fit leaves no caption of an earlier fit in its label.
+        if (ShowIfStopped(r, Label21)) {
             erf = 1;
             return;
         }
@@ -503,8 +503,7 @@ void BmpRead::runFit() {
         s.bmppixelx = view.bmppixelx();
         s.bmppixely = view.bmppixely();
         const CameraFitResult r = CameraFit(points, fit, s, progress);
-        if (!r) {
-            if (!r.message.empty()) WarningBox(r.message);
+        if (ShowIfStopped(r, Label21)) {
             erf = 1;
             return;
         }

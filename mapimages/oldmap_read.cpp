@@ -361,10 +361,9 @@ void OldmapRead::Command8_Click() {
 
 void OldmapRead::Text1_LostFocus() {
     if (!GridReady) return;
-    if (RunStatus r = ApplyCellSize(Grid, Text1.text()); !r) {
-        WarningBox(r.message);
-        return;
-    }
+    // A refused cell size leaves no done caption of an earlier run beside
+    // the box, as a refused run does not.
+    if (RunStatus r = ApplyCellSize(Grid, Text1.text()); !r) return RefuseRun(Label11, r.message);
     Label41.setCaption(NumberText(Grid.pixelx));
     Label42.setCaption(NumberText(Grid.pixely));
 }

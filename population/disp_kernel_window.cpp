@@ -19,6 +19,8 @@ DispKernel::DispKernel()
                "で最尤法にて指数関数的な分散カーネルを求める．トラップと母樹の距離はあらかじめ計算しておく．",
            .responseLabel = "種子・幼樹 個体数",
            .explanatoryLabel = "母樹からの距離（n本まで）",
+           .responseWhat = "種子・幼樹数の変数",
+           .explanatoryWhat = "母樹からの距離の変数",
            .keyClear = "←削除",
            .boxLabel = "トラップ・コドラート面積",
            .boxUnit = "m2",
@@ -39,12 +41,10 @@ void DispKernel::Command4_Click() {
     Randomize();
     std::shared_ptr<const VectorData> data = data_;
     DispKernelSettings s;
-    if (!ChosenVariables(*data, s.count, s.distances)) return;
-    if (!ResampleChoiceOf(*data, s.resampling)) return;
-    if (!StrictNumber(Text4.text(), s.area) || s.area <= 0) {
-        WarningBox("トラップ・コドラート面積は正の数値で指定してください");
-        return;
-    }
+    if (std::string m = ChosenVariables(*data, s.count, s.distances); !m.empty()) return RefuseFit(m);
+    if (std::string m = ResampleChoiceOf(*data, s.resampling); !m.empty()) return RefuseFit(m);
+    if (!StrictNumber(Text4.text(), s.area) || s.area <= 0)
+        return RefuseFit("トラップ・コドラート面積は正の数値で指定してください");
     s.file = DataFileText();
     s.countName = List4.list(0);
     s.distanceNames = ExplanatoryNames();

@@ -113,10 +113,13 @@ void Translate::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
     const MoveJob j = job();
-    if (MoveBoxesEmpty(j) || Text11.text().empty()) return;
     RunButtonScope busy(Command4, "実行中", "実行");
     RunLabel status(Label18, PercentText(0));
     auto refuse = [](const std::string& m) { WarningBox(m); };
+    // A run that lacks a number of its move, or the file, says which.
+    if (std::string m = MoveBoxMissing(j); !m.empty()) return refuse(m);
+    if (Text11.text().empty())
+        return refuse("移動や回転を行うファイルを選んでください（ファイルリストで選ぶか，ファイル名を入れます）");
     MoveParams p;
     if (std::string m = ReadMove(j, p); !m.empty()) return refuse(m);
     if (p.kind == MoveKind::Scale && p.unit == 0) return refuse("倍率が不正です");

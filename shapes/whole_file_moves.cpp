@@ -1,6 +1,7 @@
 #include "shapes/whole_file_moves.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #include "core/figure_copies.h"
@@ -10,13 +11,23 @@
 
 namespace tv {
 
-bool MoveBoxesEmpty(const MoveJob& job) {
+std::string MoveBoxMissing(const MoveJob& job) {
+    struct Box {
+        const std::string& text;
+        const char* what;
+    };
+    auto first = [](std::initializer_list<Box> boxes) -> std::string {
+        for (const Box& b : boxes)
+            if (b.text.empty()) return std::string(b.what) + "に数値を入れてください";
+        return {};
+    };
     switch (job.kind) {
-        case MoveKind::Shift: return job.dx.empty() || job.dy.empty();
-        case MoveKind::Rotate: return job.angle.empty() || job.cx.empty() || job.cy.empty();
-        case MoveKind::Scale: return job.unit.empty();
+        case MoveKind::Shift: return first({{job.dx, "原点の位置（ｘ）"}, {job.dy, "原点の位置（ｙ）"}});
+        case MoveKind::Rotate:
+            return first({{job.angle, "角度"}, {job.cx, "回転の中心（ｘ）"}, {job.cy, "回転の中心（ｙ）"}});
+        case MoveKind::Scale: return first({{job.unit, "倍率"}});
     }
-    return true;
+    return {};
 }
 
 std::string ReadMove(const MoveJob& job, MoveParams& p) {

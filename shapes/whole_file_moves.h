@@ -34,8 +34,10 @@ struct MoveParams {
     std::string angleText;  // as typed, for the comment
 };
 
-// True when a box the move needs is empty: the run then does nothing.
-bool MoveBoxesEmpty(const MoveJob& job);
+// The refusal of a move whose box is empty: the first box the chosen move
+// needs that is empty ("原点の位置（ｘ）に数値を入れてください"); empty when
+// every one holds a text.
+std::string MoveBoxMissing(const MoveJob& job);
 // Reads the numbers; a box that is not a number gives its message.
 std::string ReadMove(const MoveJob& job, MoveParams& p);
 

@@ -1,5 +1,7 @@
 #include "spatial/collect_window.h"
 
+#include "core/variables.h"
+#include "kit/show_status.h"
 #include "platform/pickers.h"
 #include "kit/load.h"
 
@@ -98,6 +100,12 @@ std::vector<std::string> CollectWindow::pickedVariables() const {
     std::vector<std::string> v;
     for (int i = 0; i < List2.listCount(); ++i) v.push_back(List2.list(i));
     return v;
+}
+
+bool CollectWindow::refuseWithoutVariables() {
+    if (List2.listCount() != 0) return false;
+    if (sets_.source.present()) RefuseRun(Label11, ChooseVariableMessage("集計する変数", "集計する属性変数"));
+    return true;
 }
 
 CollectStatsWindow::CollectStatsWindow(const char* name, const CollectTexts& texts, bool regionRaster)

@@ -58,6 +58,10 @@ protected:
 
     // The picked variables.
     std::vector<std::string> pickedVariables() const;
+    // True when a run has no variable to collect. Before any read the run
+    // does nothing; once the files are read it says what to choose, with
+    // the run label emptied.
+    bool refuseWithoutVariables();
 
     // The data sets of the last successful read; a read builds new ones, so a
     // run keeps its own.

@@ -104,13 +104,14 @@ void Form41::Command4_Click() {
     const std::shared_ptr<const VectorData> points = sets_.region.vector;
     const std::string readFrom = sets_.regionPath;
     if (!source.present() || !points) return;
+    // A refusal leaves no caption of an earlier run in the label.
+    RunLabel status(Label11);
     Text1.setText(RecordVariableName(Text1.text()));
     if (std::string m = StructureNameMessage(Text1.text()); !m.empty()) {
         WarningBox(m);
         return;
     }
     RunButtonScope busy(Command4, "実行中", "実行");
-    RunLabel status(Label11);
     PointValuesSettings s;
     for (int i = 0; i < List2.listCount(); ++i) s.variables.push_back(List2.list(i));
     s.recordName = Text1.text();

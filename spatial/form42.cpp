@@ -79,7 +79,7 @@ FigureAggregationSettings Form42::settings() const {
 }
 
 void Form42::Command4_Click() {
-    if (List2.listCount() == 0) return;
+    if (refuseWithoutVariables()) return;
     auto run = beginRun();
     if (!run) return;
     // Nothing read (or the last read failed): nothing to run on.

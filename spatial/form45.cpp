@@ -47,7 +47,7 @@ PixelAggregationSettings Form45::settings() const {
 }
 
 void Form45::Command4_Click() {
-    if (List2.listCount() == 0) return;
+    if (refuseWithoutVariables()) return;
     auto run = beginRun();
     if (!run) return;
     const SpatialSet source = sets_.source;

@@ -42,7 +42,7 @@ NearestSettings nearest::settings() const {
 }
 
 void nearest::Command4_Click() {
-    if (List2.listCount() == 0) return;
+    if (refuseWithoutVariables()) return;
     auto run = beginRun();
     if (!run) return;
     const SpatialSet source = sets_.source;

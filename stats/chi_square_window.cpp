@@ -2,6 +2,7 @@
 
 #include "platform/run_button.h"
 #include "core/numform.h"
+#include "core/read_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "core/feedback.h"
@@ -107,7 +108,13 @@ void ChiSquare::Command4_Click() {
     if (!run) return;
     RunButtonScope busy(Command4, "実行中", "実行");
     RunLabel status(Label11);
-    if (Text1.text().empty()) return;
+    if (Text1.text().empty()) {
+        // The observed counts are the one variable a run cannot do without.
+        WarningBox(data_.valn() == 0 && data_.objn() == 0
+                       ? std::string(kReadFirstMessage)
+                       : ChooseVariableMessage("実際の出現数の変数", "実際の出現数の変数"));
+        return;
+    }
     ChiSquareSettings s;
     bool raised = false;
     std::string m = ChiSquareTrials(Text3.text(), s.trials, raised);

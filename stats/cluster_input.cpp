@@ -43,7 +43,7 @@ RunStatus ClusterFindColumns(const VectorData& d, const ClusterChoice& choice, C
     if (!choice.coordinates) {
         for (const std::string& name : choice.independents) {
             const int k = AttributeIndex(d, name);
-            if (k == 0) return RunStatus::Stop({});
+            if (k == 0) return RunStatus::Stop(VariableNotReadMessage("独立変数", name));
             columns.independents.push_back(k);
         }
     }

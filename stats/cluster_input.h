@@ -32,9 +32,8 @@ struct ClusterColumns {
     int trials = 0;
 };
 
-// Looks the chosen names up (the last of equal names counts). An independent
-// name that is no attribute stops without a message; a missing dependent or
-// trials variable stops with its message.
+// Looks the chosen names up (the last of equal names counts). An independent,
+// dependent or trials name that is no attribute stops with its message.
 RunStatus ClusterFindColumns(const VectorData& d, const ClusterChoice& choice, ClusterColumns& columns);
 
 // The largest total of hits and trials the counting takes.

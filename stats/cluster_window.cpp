@@ -1,5 +1,6 @@
 #include "stats/cluster_window.h"
 
+#include "core/read_file.h"
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "core/vector_file.h"
@@ -186,12 +187,11 @@ void Cluster::Command4_Click() {
     RunButtonScope busy(Command4, "実行中", "実行");
     RunLabel status(Label11);
     List3.clear();
-    if (Text2.text().empty()) return;
     // The run works on the data set and file of the last read.
     const std::shared_ptr<VectorData> d = data_;
     const std::string target = readPath_;
     if (!d) {
-        WarningBox("先にファイルを読み込んでください");
+        WarningBox(kReadFirstMessage);
         return;
     }
     ClusterSettings s;

@@ -17,6 +17,8 @@ LogiReg::LogiReg()
            .help = "生物の在・不在を目的変数に（1:在，0:不在），環境要因を従属変数にして生息地の予測によく使われます．",
            .responseLabel = "目的変数（1:在，0:不在）",
            .explanatoryLabel = "説明変数",
+           .responseWhat = "目的変数",
+           .explanatoryWhat = "説明変数",
            .keyClear = "←",
            .boxLabel = "モデル中の変数最大",
            .boxUnit = "個",
@@ -30,15 +32,12 @@ void LogiReg::Command4_Click() {
     if (block.Option2.value()) block.Text3.setText("1");
     std::shared_ptr<const VectorData> data = data_;
     LogiRegSettings s;
-    if (!ChosenVariables(*data, s.response, s.explanatory)) return;
-    if (!ResampleChoiceOf(*data, s.resampling)) return;
+    if (std::string m = ChosenVariables(*data, s.response, s.explanatory); !m.empty()) return RefuseFit(m);
+    if (std::string m = ResampleChoiceOf(*data, s.resampling); !m.empty()) return RefuseFit(m);
     s.maxVars = static_cast<int>(s.explanatory.size());
     if (!Text4.text().empty()) {
         double v = 0;
-        if (!StrictNumber(Text4.text(), v)) {
-            WarningBox("モデル中の変数最大は数値で指定してください");
-            return;
-        }
+        if (!StrictNumber(Text4.text(), v)) return RefuseFit("モデル中の変数最大は数値で指定してください");
         // A size above the number of variables fits them all.
         s.maxVars = static_cast<int>(std::min<double>(RoundHalfEven(v), s.maxVars));
     }

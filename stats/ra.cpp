@@ -153,11 +153,10 @@ void ra::Command4_Click() {
     if (!run) return;
     RunButtonScope busy(Command4, "実行中", "実行");
     RunLabel status(Label11);
-    if (Text1.text().empty() || !read_) {
-        // Nothing to divide: no levels asked for, or no file read.
-        Label11.setCaption("");
-        return;
-    }
+    // Before any read there is nothing to divide; an empty level box is
+    // told as one that holds no whole number.
+    if (!read_) return;
+    if (Text1.text().empty()) return WarningBox(classification_text::kBadLevels);
     // The run works on its own copy, so that a failure leaves the data set
     // and the file as they were.
     ClassificationSettings s = settings();

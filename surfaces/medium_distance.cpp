@@ -7,6 +7,7 @@
 #include "kit/load.h"
 #include "core/read_file.h"
 #include "core/numform.h"
+#include "core/variables.h"
 #include "core/raster_file.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
@@ -148,15 +149,14 @@ void MediumDistance::Command3_Click() { ClearText(Text1); }
 void MediumDistance::Command5_Click() { CloseTool(*this); }
 
 void MediumDistance::Command4_Click() {
-    if (Text1.text().empty()) return;
     auto run = beginRun();
     if (!run) return;
+    // A refusal leaves no caption of an earlier run in the label.
+    RunLabel status(Label11);
     // A run uses up the data sets of its read: its staged copies are gone.
     std::shared_ptr<Inputs> in = inputs_;
-    if (!in) {
-        WarningBox("ファイルを読み込んでおいてください");
-        return;
-    }
+    if (!in) return WarningBox("ファイルを読み込んでおいてください");
+    if (Text1.text().empty()) return WarningBox(ChooseVariableMessage("移動速度の変数"));
     // The staged outputs share their names with the other windows' work
     // files: no read may start in another window while this run writes them.
     WorkFileReadLock writing;
@@ -165,7 +165,6 @@ void MediumDistance::Command4_Click() {
         return;
     }
     RunButtonScope busy(Command4, "実行中", "実行");
-    RunLabel status(Label11);
     TravelSettings s;
     s.speedName = Text1.text();
     s.maps = Check1.checked();

@@ -175,6 +175,7 @@ TEST_F(PatternCastETest, TheEnglishColumnIsWhatTheWindowShows) {
         const bool elsewhere = &(en.*row.field) == &en.missingValue || &(en.*row.field) == &en.connectivityFailed ||
                                &(en.*row.field) == &en.connectivityTitle || &(en.*row.field) == &en.badTrials ||
                                &(en.*row.field) == &en.allExcluded || &(en.*row.field) == &en.noRegions ||
+                               &(en.*row.field) == &en.readFirst || &(en.*row.field) == &en.noSpecies ||
                                &(en.*row.field) == &en.boxHitRatio || &(en.*row.field) == &en.boxSamples ||
                                &(en.*row.field) == &en.boxTraining || &(en.*row.field) == &en.boxThreshold ||
                                &(en.*row.field) == &en.boxTrials || &(en.*row.field) == &en.unpredictable ||

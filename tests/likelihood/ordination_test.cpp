@@ -279,8 +279,14 @@ TEST_F(OrdinationTest, Refusals) {
         bool logMade;
     };
     const Case cases[] = {
-        {&t, "", "i$", "s", "4", "log.csv", false, "", true},
-        {&t, "g$", "i$", "", "4", "log.csv", false, "", true},
+        {&t, "", "i$", "s", "4", "log.csv", false,
+         "調査グループ（地域）の変数を選んでください（変数リストで選んで「調査グループ（地域）」の「→」を押します）",
+         true},
+        {&t, "g$", "", "s", "4", "log.csv", false,
+         "対象アイテム（エサ名）の変数を選んでください（変数リストで選んで「対象アイテム（エサ名）」の「→」を押します）",
+         true},
+        {&t, "g$", "i$", "", "4", "log.csv", false,
+         "嗜好強度の変数を選んでください（変数リストで選んで「嗜好強度」の「→」を押します）", true},
         {&t, "g$", "x", "s", "4", "log.csv", false, "変数名が見つかりません：x", true},
         {&t, "g$", "i$", "s", "four", "log.csv", true, "除外するアイテムの出現グループ数を数値で指定してください",
          true},

@@ -49,16 +49,23 @@ TEST(WholeFileMoves, BoxesThatAreNotNumbers) {
     j.kind = MoveKind::Shift;
     j.dx = "1";
     j.dy = "";
-    EXPECT_TRUE(MoveBoxesEmpty(j));
+    EXPECT_EQ(MoveBoxMissing(j), "原点の位置（ｙ）に数値を入れてください");
     j.dy = "abc";
-    EXPECT_FALSE(MoveBoxesEmpty(j));
+    EXPECT_EQ(MoveBoxMissing(j), "");
     MoveParams p;
     EXPECT_NE(ReadMove(j, p), "");
+    // Only the boxes of the chosen move count: the empty angle and centre
+    // boxes of a shift, and the shift's boxes of a rotation.
     j.kind = MoveKind::Rotate;
     j.angle = "45";
     j.cx = "0";
     j.cy = "";
-    EXPECT_TRUE(MoveBoxesEmpty(j));
+    EXPECT_EQ(MoveBoxMissing(j), "回転の中心（ｙ）に数値を入れてください");
+    j.cy = "2";
+    j.dx = "";
+    EXPECT_EQ(MoveBoxMissing(j), "");
+    j.kind = MoveKind::Scale;
+    EXPECT_EQ(MoveBoxMissing(j), "倍率に数値を入れてください");
 }
 
 RasterData Grid(int px, int py, double x0, double x1, double y0, double y1, int valn = 1) {

@@ -1108,12 +1108,13 @@ TEST(ClusterInput, Refusals) {
     c.dependent = "y";
     ASSERT_TRUE(ClusterFindColumns(m, c, cols));
     EXPECT_EQ(ClusterGather(m, c, cols, data).message, "変数 y の値が数値ではありません： 2 番目の図形 p2 の値 null");
-    // An independent name that is no attribute stops without a message.
+    // An independent name that is no attribute stops with a message naming it.
     c.coordinates = false;
     c.independents = {"x1"};
-    RunStatus silent = ClusterFindColumns(m, c, cols);
-    EXPECT_FALSE(silent);
-    EXPECT_EQ(silent.message, "");
+    RunStatus unknown = ClusterFindColumns(m, c, cols);
+    EXPECT_FALSE(unknown);
+    EXPECT_EQ(unknown.message,
+              "独立変数 x1 は読み込んだファイルの属性変数にありません．変数リストから選び直してください");
 }
 
 TEST(ClusterInput, CountsUnderHitsAndTrials) {
