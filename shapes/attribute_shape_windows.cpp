@@ -1,7 +1,6 @@
 #include "shapes/attribute_shape_windows.h"
 
 #include <functional>
-#include <optional>
 
 #include "platform/run_button.h"
 #include "core/file_common.h"
@@ -382,8 +381,7 @@ void ObjShift::Command1_Click() {
     // An output named as the file read replaces it whole with the moved
     // figures, so that runs chain on one file; any other file the window
     // read, and a work name, are refused before the figures move.
-    std::optional<WriteBackScope> back;
-    if (!readPath.empty() && SameFile(target, readPath)) back.emplace(readPath);
+    const WriteBackScope back(readPath);
     if (ShowIfStopped(OutputTargetCheck(target), Label11)) return;
     ShiftJob job;
     job.rotate = Option2.value();

@@ -1,7 +1,6 @@
 #include "shapes/vector_type.h"
 
 #include <new>
-#include <optional>
 
 #include "core/picker_summary.h"
 #include "core/figure_copies.h"
@@ -206,8 +205,7 @@ void VectorType::Command4_Click() {
     // The result goes back into the file read, replacing it whole once it is
     // written in full; a name typed since the read writes there instead,
     // unless it is a work name or another file the window read.
-    std::optional<WriteBackScope> back;
-    if (!readPath.empty() && SameFile(target, readPath)) back.emplace(readPath);
+    const WriteBackScope back(readPath);
     if (ShowIfStopped(OutputTargetCheck(target))) return;
     {
         RunButtonScope busy(Command4, "実行中", "変換実行");
