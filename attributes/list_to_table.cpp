@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "core/missing_value.h"
-#include "core/read_file.h"
 #include "core/variables.h"
 #include "core/figure_copies.h"
 #include "platform/declare.h"
@@ -192,9 +191,7 @@ void ListToTable::Command4_Click() {
                   {Text2, "列（新属性変数）にする属性変数", "値ごとに新属性変数を作成する属性変数名"},
                   {Text3, "表の要素となる変数", "表の要素となる変数"}};
     for (const auto& n : needed) {
-        if (!n.box.text().empty()) continue;
-        if (data_.valn() == 0 && data_.objn() == 0) return RefuseRun(Label11, kReadFirstMessage);
-        return RefuseRun(Label11, ChooseVariableMessage(n.what, n.slot));
+        if (n.box.text().empty()) return RefuseRun(Label11, MissingVariableMessage(data_, n.what, n.slot));
     }
     auto run = beginRun();
     if (!run) return;

@@ -7,7 +7,6 @@
 #include "platform/run_button.h"
 #include "kit/load.h"
 #include "core/numform.h"
-#include "core/read_file.h"
 #include "core/variables.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
@@ -205,10 +204,9 @@ void TableToList::Command4_Click() {
         RefuseRun(Label11, "要素用の変数名が重複しています");
         return;
     }
-    if (List2.listCount() == 0) {
-        if (data_.valn() == 0 && data_.objn() == 0) return RefuseRun(Label11, kReadFirstMessage);
-        return RefuseRun(Label11, ChooseVariableMessage("表の列にする属性変数", "表の列の範囲（列名は属性変数名）"));
-    }
+    if (List2.listCount() == 0)
+        return RefuseRun(Label11,
+                         MissingVariableMessage(data_, "表の列にする属性変数", "表の列の範囲（列名は属性変数名）"));
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command4, "実行中", "変換実行");

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/raster_data.h"
+#include "core/read_file.h"
 #include "core/numform.h"
 #include "core/vector_data.h"
 
@@ -52,6 +53,11 @@ std::string ValueNotNumberMessage(const VectorData& d, int j, int k) {
 std::string ChooseVariableMessage(const std::string& what, const std::string& slot, const std::string& button) {
     const std::string in = slot.empty() ? std::string() : "「" + slot + "」の";
     return what + "を選んでください（変数リストで選んで" + in + "「" + button + "」を押します）";
+}
+
+std::string MissingVariableMessage(const VectorData& read, const std::string& what, const std::string& slot) {
+    if (read.valn() == 0 && read.objn() == 0) return kReadFirstMessage;
+    return ChooseVariableMessage(what, slot);
 }
 
 std::string VariableNotReadMessage(const std::string& what, const std::string& name) {

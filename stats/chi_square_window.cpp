@@ -2,7 +2,6 @@
 
 #include "platform/run_button.h"
 #include "core/numform.h"
-#include "core/read_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "core/feedback.h"
@@ -110,9 +109,7 @@ void ChiSquare::Command4_Click() {
     RunLabel status(Label11);
     if (Text1.text().empty()) {
         // The observed counts are the one variable a run cannot do without.
-        WarningBox(data_.valn() == 0 && data_.objn() == 0
-                       ? std::string(kReadFirstMessage)
-                       : ChooseVariableMessage("実際の出現数の変数", "実際の出現数の変数"));
+        WarningBox(MissingVariableMessage(data_, "実際の出現数の変数", "実際の出現数の変数"));
         return;
     }
     ChiSquareSettings s;
