@@ -64,6 +64,42 @@ std::string VariableNotReadMessage(const std::string& what, const std::string& n
     return what + " " + name + " は読み込んだファイルの属性変数にありません．変数リストから選び直してください";
 }
 
+namespace {
+
+RunStatus ChosenVariable(const std::vector<std::string>& names, int count, bool nothingRead, std::string_view name,
+                         const VariableBox& box, bool needed, int& k) {
+    k = 0;
+    if (name.empty()) {
+        if (!needed) return RunStatus::Done();
+        return RunStatus::Stop(nothingRead ? std::string(kReadFirstMessage)
+                                           : ChooseVariableMessage(box.what, box.slot));
+    }
+    k = LastIndexOf(names, count, name);
+    if (k == 0) return RunStatus::Stop(VariableNotReadMessage(box.what, std::string(name)));
+    return RunStatus::Done();
+}
+
+bool NothingRead(const VectorData& d) { return d.valn() == 0 && d.objn() == 0; }
+bool NothingRead(const RasterData& d) { return d.valn() == 0; }
+
+}  // namespace
+
+RunStatus NeededVariable(const VectorData& d, std::string_view name, const VariableBox& box, int& k) {
+    return ChosenVariable(d.valnames(), d.valn(), NothingRead(d), name, box, true, k);
+}
+
+RunStatus NeededVariable(const RasterData& d, std::string_view name, const VariableBox& box, int& k) {
+    return ChosenVariable(d.valnames(), d.valn(), NothingRead(d), name, box, true, k);
+}
+
+RunStatus OptionalVariable(const VectorData& d, std::string_view name, const VariableBox& box, int& k) {
+    return ChosenVariable(d.valnames(), d.valn(), NothingRead(d), name, box, false, k);
+}
+
+RunStatus OptionalVariable(const RasterData& d, std::string_view name, const VariableBox& box, int& k) {
+    return ChosenVariable(d.valnames(), d.valn(), NothingRead(d), name, box, false, k);
+}
+
 // An open-addressed table of views into the names: a power-of-two number of
 // slots, at most half of them used, probed one after another from the slot
 // the hash picks. Each slot holds half of the name's hash, so that most

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/run_status.h"
 #include "core/text_cells.h"
 
 namespace tv {
@@ -53,6 +54,24 @@ std::string MissingVariableMessage(const VectorData& read, const std::string& wh
 // The refusal of a run that names a variable the data set read does not
 // have: "<what> <name> は読み込んだファイルの属性変数にありません．変数リストから選び直してください".
 std::string VariableNotReadMessage(const std::string& what, const std::string& name);
+
+// How a run's refusals name one of its variable boxes: the variable it wants
+// ("緯度（度）の変数") and, in a window with several "→", the box or list
+// that the button fills ("緯　度").
+struct VariableBox {
+    std::string what;
+    std::string slot = {};
+};
+// The variable that a run takes from a name box, by LastIndexOf, into k:
+// stops with MissingVariableMessage when the box is empty and with
+// VariableNotReadMessage when the data set read has no variable of that name,
+// so that no run takes a name left from an earlier file as 0 or empty.
+RunStatus NeededVariable(const VectorData& d, std::string_view name, const VariableBox& box, int& k);
+RunStatus NeededVariable(const RasterData& d, std::string_view name, const VariableBox& box, int& k);
+// The same for a box that the run may go without: an empty box gives k = 0;
+// a name the data set lacks still stops the run.
+RunStatus OptionalVariable(const VectorData& d, std::string_view name, const VariableBox& box, int& k);
+RunStatus OptionalVariable(const RasterData& d, std::string_view name, const VariableBox& box, int& k);
 
 // Many lookups in one list of names, each in constant time. Built from a
 // list, it answers as LastIndexOf. It also grows name by name (add), keeping

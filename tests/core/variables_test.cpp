@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/raster_data.h"
+#include "core/read_file.h"
 #include "core/vector_data.h"
 
 namespace tv {
@@ -40,6 +41,44 @@ TEST(VariableByName, LastOrFirstOfEqualNames) {
 
 // The hashed lookup gives the answers of the plain scan: the last of equal
 // names, exact case and blanks, nothing beyond the count.
+// A run takes a box's variable only from the data set read: an empty box asks
+// for the variable (or for a read first), a name the file lacks (one left
+// from an earlier file) is refused naming the box, and a box the run may go
+// without is passed over only when empty.
+TEST(VariableByName, ABoxNamesAVariableOfTheFileRead) {
+    VectorData v;
+    v.setHeader(VectorData::StandardHeader({"lat", "lon"}, 3), 2);
+    RasterData r;
+    r.dimension({1, 1, 0, 1, 1, 0, 1});
+    r.setValname(1, "h");
+    const VariableBox box{"経度（度）の変数", "経　度"};
+    const std::string choose = ChooseVariableMessage(box.what, box.slot);
+    const std::string notRead = VariableNotReadMessage(box.what, "kd");
+    struct Case {
+        const char* name;
+        bool needed;
+        int k;
+        std::string message;
+    };
+    for (const Case& c : {Case{"lon", true, 2, ""}, Case{"lon", false, 2, ""}, Case{"", true, 0, choose},
+                          Case{"", false, 0, ""}, Case{"kd", true, 0, notRead}, Case{"kd", false, 0, notRead},
+                          Case{"Lon", false, 0, VariableNotReadMessage(box.what, "Lon")}}) {
+        int k = -1;
+        RunStatus s = c.needed ? NeededVariable(v, c.name, box, k) : OptionalVariable(v, c.name, box, k);
+        EXPECT_EQ(k, c.k) << c.name;
+        EXPECT_EQ(s.message, c.message) << c.name;
+        EXPECT_EQ(bool(s), c.message.empty()) << c.name;
+    }
+    EXPECT_EQ(notRead,
+              "経度（度）の変数 kd は読み込んだファイルの属性変数にありません．変数リストから選び直してください");
+    int k = -1;
+    EXPECT_EQ(NeededVariable(VectorData{}, "", box, k).message, kReadFirstMessage);
+    EXPECT_EQ(NeededVariable(r, "h", box, k).message, "");
+    EXPECT_EQ(k, 1);
+    EXPECT_EQ(NeededVariable(r, "kd", box, k).message, notRead);
+    EXPECT_EQ(NeededVariable(RasterData{}, "", box, k).message, kReadFirstMessage);
+}
+
 TEST(NameLookup, AnswersAsTheScan) {
     const std::vector<std::string> names = {"a", "b", "a", "A", " a", "", "c", "tail"};
     for (int count : {0, 3, 7, 8, 20}) {
