@@ -227,10 +227,9 @@ RunStatus ShiftVariables(const VectorData& d, const ShiftJob& job, std::vector<i
     };
     if (job.rotate) {
         // The angle makes the turn; the centre may stay at the origin.
+        const VariableBox angleBox{"回転角の変数", "回転角（度，時計回り）をもつ変数名"};
         int angle = 0;
-        if (RunStatus s = NeededVariable(d, job.angle, {"回転角の変数", "回転角（度，時計回り）をもつ変数名"}, angle);
-            !s)
-            return s;
+        if (RunStatus s = NeededVariable(d, job.angle, angleBox, angle); !s) return s;
         if (RunStatus s = optional(job.cx, {"回転の中心座標（ｘ）の変数"}); !s) return s;
         if (RunStatus s = optional(job.cy, {"回転の中心座標（ｙ）の変数"}); !s) return s;
         cols.push_back(angle);
