@@ -151,8 +151,6 @@ void Val2Circle::Command1_Click() {
 }
 
 void Val2Circle::Command4_Click() {
-    auto run = beginRun();
-    if (!run) return;
     // The run keeps the data set it starts with, whatever a read does meanwhile.
     std::shared_ptr<const VectorData> d = data_ ? data_ : std::make_shared<const VectorData>();
     AttributeCircleJob job;
@@ -163,10 +161,10 @@ void Val2Circle::Command4_Click() {
     job.angle = Text4.text();
     job.chord = Text5.text();
     CirclePlan plan;
-    if (std::string m = Val2CircleCheck(*d, job, plan); !m.empty()) {
-        WarningBox(m);
-        return;
-    }
+    // A refusal leaves no caption of an earlier run in the label.
+    if (std::string m = Val2CircleCheck(*d, job, plan); !m.empty()) return RefuseRun(Label11, m);
+    auto run = beginRun();
+    if (!run) return;
     RunWrite(Command4, Label11, [&](const Feedback& p) { return Val2CircleRun(*d, plan, output_.path(), p); });
 }
 
@@ -238,14 +236,13 @@ void Val2Point::Command1_Click() {
 }
 
 void Val2Point::Command4_Click() {
-    auto run = beginRun();
-    if (!run) return;
     std::shared_ptr<const VectorData> d = data_ ? data_ : std::make_shared<const VectorData>();
     int kx = 0, ky = 0;
-    if (std::string m = Val2PointCheck(*d, Text1.text(), Text2.text(), kx, ky); !m.empty()) {
-        WarningBox(m);
-        return;
-    }
+    // A refusal leaves no caption of an earlier run in the label.
+    if (std::string m = Val2PointCheck(*d, Text1.text(), Text2.text(), kx, ky); !m.empty())
+        return RefuseRun(Label11, m);
+    auto run = beginRun();
+    if (!run) return;
     RunWrite(Command4, Label11, [&](const Feedback& p) { return Val2PointRun(*d, kx, ky, output_.path(), p); });
 }
 
@@ -378,11 +375,6 @@ void ObjShift::Command1_Click() {
     std::shared_ptr<VectorData> d = data_;
     const std::string readPath = readPath_, target = output_.path();
     if (!d || d->objn() == 0) return;
-    // An output named as the file read replaces it whole with the moved
-    // figures, so that runs chain on one file; any other file the window
-    // read, and a work name, are refused before the figures move.
-    const WriteBackScope back(readPath);
-    if (ShowIfStopped(OutputTargetCheck(target), Label11)) return;
     ShiftJob job;
     job.rotate = Option2.value();
     job.dx = Text3.text();
@@ -390,6 +382,15 @@ void ObjShift::Command1_Click() {
     job.cx = Text5.text();
     job.cy = Text6.text();
     job.angle = Text8.text();
+    // An output named as the file read replaces it whole with the moved
+    // figures, so that runs chain on one file; any other file the window
+    // read, and a work name, are refused before the figures move.
+    const WriteBackScope back(readPath);
+    if (ShowIfStopped(OutputTargetCheck(target), Label11)) return;
+    // A run that would move nothing (the re-read after a run empties the
+    // boxes) asks for the move and writes nothing.
+    std::vector<int> cols;
+    if (ShowIfStopped(ShiftVariables(*d, job, cols), Label11)) return;
     {
         RunButtonScope busy(Command1, "変換中", "変換実行");
         RunLabel status(Label11, PercentText(0));

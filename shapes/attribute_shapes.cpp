@@ -216,10 +216,36 @@ std::string Val2PointRun(const VectorData& d, int kx, int ky, const std::string&
 
 // ---------------------------------------------------------------- moves of single figures
 
+RunStatus ShiftVariables(const VectorData& d, const ShiftJob& job, std::vector<int>& cols) {
+    cols.clear();
+    // A box the run may go without: its variable, 0 when it is empty.
+    auto optional = [&](const std::string& name, const VariableBox& box) {
+        int k = 0;
+        RunStatus s = OptionalVariable(d, name, box, k);
+        cols.push_back(k);
+        return s;
+    };
+    if (job.rotate) {
+        // The angle makes the turn; the centre may stay at the origin.
+        const VariableBox angleBox{"回転角の変数", "回転角（度，時計回り）をもつ変数名"};
+        int angle = 0;
+        if (RunStatus s = NeededVariable(d, job.angle, angleBox, angle); !s) return s;
+        if (RunStatus s = optional(job.cx, {"回転の中心座標（ｘ）の変数"}); !s) return s;
+        if (RunStatus s = optional(job.cy, {"回転の中心座標（ｙ）の変数"}); !s) return s;
+        cols.push_back(angle);
+        return RunStatus::Done();
+    }
+    // Either box makes a shift.
+    if (job.dx.empty() && job.dy.empty())
+        return RunStatus::Stop(
+            ChooseVariableMessage("移動量の変数", "ｘ軸方向の移動量を持つ変数名」か「ｙ軸方向の移動量を持つ変数名"));
+    if (RunStatus s = optional(job.dx, {"ｘ軸方向の移動量の変数"}); !s) return s;
+    return optional(job.dy, {"ｙ軸方向の移動量の変数"});
+}
+
 std::string ObjShiftRun(VectorData& d, const ShiftJob& job, const Feedback& progress) {
     std::vector<int> cols;
-    if (job.rotate) cols = {AttributeIndex(d, job.cx), AttributeIndex(d, job.cy), AttributeIndex(d, job.angle)};
-    else cols = {AttributeIndex(d, job.dx), AttributeIndex(d, job.dy)};
+    if (RunStatus s = ShiftVariables(d, job, cols); !s) return s.message;
     // Every amount is read first: a text that is not a number leaves every
     // figure where it is.
     std::vector<double> amounts(static_cast<std::size_t>(d.objn()) * cols.size());

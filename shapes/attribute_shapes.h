@@ -13,6 +13,7 @@
 #include "core/raster_data.h"
 #include "core/vector_data.h"
 #include "core/feedback.h"
+#include "core/run_status.h"
 
 namespace tv {
 
@@ -68,10 +69,17 @@ struct ShiftJob {
     std::string cx, cy, angle;  // Text5, Text6, Text8
 };
 
-// Moves every figure by the amounts of its own variables (a variable not
-// found, or a value "null" in any case or empty, is 0); a turn is clockwise
-// by the angle in degrees about the centre. Every amount is read before any
-// figure moves: one that is not a number refuses the run with d unchanged.
+// The variables of a run's amounts (0 for a box left empty): a shift takes
+// dx, dy or both, a turn its angle, with the centre's boxes left empty for the
+// origin. A shift with both boxes empty, or a turn without its angle, moves
+// nothing and is refused asking for the move; so is a name that the data set
+// lacks, naming its box.
+RunStatus ShiftVariables(const VectorData& d, const ShiftJob& job, std::vector<int>& cols);
+
+// Moves every figure by the amounts of its own variables (ShiftVariables; a
+// value "null" in any case or empty is 0); a turn is clockwise by the angle in
+// degrees about the centre. Every amount is read before any figure moves: one
+// that is not a number refuses the run with d unchanged.
 std::string ObjShiftRun(VectorData& d, const ShiftJob& job, const Feedback& progress);
 
 // ---------------------------------------------------------------- raster tiles

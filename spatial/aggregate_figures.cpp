@@ -7,6 +7,7 @@
 #include "core/geometry.h"
 #include "core/memory_fit.h"
 #include "core/numform.h"
+#include "core/variables.h"
 #include "spatial/box_index.h"
 #include "spatial/source_items.h"
 #include "spatial/statistics.h"
@@ -162,25 +163,22 @@ struct Groups {
     std::string name;  // empty: not grouped
 };
 
-// Prepares the groups; the message that stops the run, or empty.
-std::string PrepareGroups(const SourceItems& items, const FigureAggregationSettings& s, Groups& groups, bool& dropped) {
+// Prepares the groups; the message that stops the run, or empty. A group
+// variable the source lacks (a name kept from a file read before) stops the
+// run naming the box, rather than a run without groups.
+std::string PrepareGroups(const SourceItems& items, const FigureAggregationSettings& s, Groups& groups) {
     if (s.group.empty()) return {};
     PreparedVariable g;
     std::string m = PrepareVariable(items, s.group, true, true, s.missvalue, g);
-    if (g.index == 0) {
-        dropped = true;
-    } else if (!m.empty()) {
-        return m;
-    } else if (g.list.size() == 0) {
-        // No source item means no group: a grouped output would hold no
-        // figure at all and the region file would lose every figure.
-        return "集計元ファイルに図形やセルがないため、" + s.group + " で分けて集計できません";
-    } else {
-        groups.count = g.list.size();
-        groups.list = std::move(g.list);
-        groups.itemGroup = std::move(g.category);
-        groups.name = s.group;
-    }
+    if (g.index == 0) return VariableNotReadMessage("分けて集計する属性変数", s.group);
+    if (!m.empty()) return m;
+    // No source item means no group: a grouped output would hold no figure
+    // at all and the region file would lose every figure.
+    if (g.list.size() == 0) return "集計元ファイルに図形やセルがないため、" + s.group + " で分けて集計できません";
+    groups.count = g.list.size();
+    groups.list = std::move(g.list);
+    groups.itemGroup = std::move(g.category);
+    groups.name = s.group;
     return {};
 }
 
@@ -331,7 +329,7 @@ FigureAggregationResult AggregateAroundFigures(const SpatialSet& source, const V
     const std::string& miss = s.missvalue;
 
     Groups groups;
-    r.message = PrepareGroups(items, s, groups, r.groupDropped);
+    r.message = PrepareGroups(items, s, groups);
     if (!r.message.empty()) return r;
     const bool grouped = !groups.name.empty();
     std::vector<Planned> plan;

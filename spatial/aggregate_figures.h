@@ -35,9 +35,6 @@ struct FigureAggregationResult {
     // Why the run stopped, for the window to show (empty when there was
     // nothing to run on).
     std::string message;
-    // The group variable is not a source variable: the run went on without
-    // groups and the window empties the group box.
-    bool groupDropped = false;
     // The region file as read plus the new columns (and, grouped, one figure
     // per region figure and group).
     VectorData output;

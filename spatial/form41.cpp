@@ -2,6 +2,7 @@
 
 #include "platform/run_button.h"
 #include "core/numform.h"
+#include "core/variables.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
@@ -106,6 +107,12 @@ void Form41::Command4_Click() {
     if (!source.present() || !points) return;
     // A refusal leaves no caption of an earlier run in the label.
     RunLabel status(Label11);
+    // Without a picked variable the run has nothing to collect: the point
+    // file would be written back as it was, or with a record of no source.
+    if (List2.listCount() == 0) {
+        WarningBox(ChooseVariableMessage("抽出する変数", "抽出する属性変数"));
+        return;
+    }
     Text1.setText(RecordVariableName(Text1.text()));
     if (std::string m = StructureNameMessage(Text1.text()); !m.empty()) {
         WarningBox(m);

@@ -90,7 +90,6 @@ void Form42::Command4_Click() {
     RunButtonScope busy(Command4, "実行中", "実行");
     RunLabel status(Label11);
     FigureAggregationResult r = AggregateAroundFigures(source, *region, settings(), LabelFeedback(Label11));
-    if (r.groupDropped) Text2.setText("");
     if (!r.ok) {
         if (!r.message.empty()) WarningBox(r.message);
         return;

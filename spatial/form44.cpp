@@ -98,6 +98,9 @@ void Form44::Command4_Click() {
     if (!run) return;
     RunButtonScope busy(Command4, "実行中", "実行");
     RunLabel status(Label18);
+    // The figures measured: those of an earlier run go as the run starts,
+    // and a run that does not end leaves none of its own.
+    RunLabel store(Label9, ""), target(Label10, "");
 
     // Both files are read once and kept for the whole run.
     TwoFileReadSettings rs;
@@ -133,6 +136,8 @@ void Form44::Command4_Click() {
     const WriteBackScope back(store_.path());
     if (ShowIfStopped(TrimmedCopy(r.output, store_.path(), ctx))) return;
     status.end();
+    store.end(Label9.caption());
+    target.end(Label10.caption());
 }
 
 }  // namespace tv

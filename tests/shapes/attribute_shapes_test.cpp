@@ -160,10 +160,36 @@ TEST(ObjShift, AnAmountThatIsNotANumberMovesNothing) {
     ShiftJob job{false, "dx", "dy", "", "", ""};
     EXPECT_EQ(ObjShiftRun(d, job, Feedback()), "図形 B の変数 dy の値が数値ではありません：east");
     EXPECT_EQ(d.nodex(1, 1, 1), 0);
-    // Names that match no variable move by nothing.
-    ShiftJob none{false, "DX", "", "", "", ""};
-    EXPECT_EQ(ObjShiftRun(d, none, Feedback()), "");
-    EXPECT_EQ(d.nodex(2, 1, 1), 0);
+}
+
+// A run without a move, or with a name the file read lacks, is refused before
+// any figure moves; one box of a shift, or the angle alone, is a move.
+TEST(ObjShift, ARunThatWouldMoveNothingIsRefused) {
+    const std::string noShift =
+        "移動量の変数を選んでください（変数リストで選んで「ｘ軸方向の移動量を持つ変数名」か「ｙ軸方向の移動量を持つ変数名」の「→」を押します）";
+    const std::string noAngle =
+        "回転角の変数を選んでください（変数リストで選んで「回転角（度，時計回り）をもつ変数名」の「→」を押します）";
+    const std::string notRead = " は読み込んだファイルの属性変数にありません．変数リストから選び直してください";
+    struct Case {
+        ShiftJob job;
+        std::string message;
+        double wantX, wantY;
+    } cases[] = {
+        {{false, "", "", "c", "c", "a"}, noShift, 0, 2},
+        {{true, "dx", "dy", "c", "c", ""}, noAngle, 0, 2},
+        {{false, "DX", "", "", "", ""}, "ｘ軸方向の移動量の変数 DX" + notRead, 0, 2},
+        {{false, "dx", "Dy", "", "", ""}, "ｙ軸方向の移動量の変数 Dy" + notRead, 0, 2},
+        {{true, "", "", "c", "C", "a"}, "回転の中心座標（ｙ）の変数 C" + notRead, 0, 2},
+        {{true, "", "", "", "", "A"}, "回転角の変数 A" + notRead, 0, 2},
+        {{false, "", "dy", "", "", ""}, "", 0, 5},
+        {{true, "", "", "", "", "a"}, "", 0, -2},
+    };
+    for (const Case& c : cases) {
+        VectorData d = MakeData({"dx", "dy", "c", "a"}, {{"point", "A", {"2", "3", "1", "180"}, {Part("", {{0, 2}})}}});
+        EXPECT_EQ(ObjShiftRun(d, c.job, Feedback()), c.message) << c.job.dx << c.job.dy << c.job.angle;
+        EXPECT_NEAR(d.nodex(1, 1, 1), c.wantX, 1e-7);
+        EXPECT_NEAR(d.nodey(1, 1, 1), c.wantY, 1e-7);
+    }
 }
 
 RasterData Raster() {
