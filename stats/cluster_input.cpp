@@ -41,15 +41,18 @@ std::vector<std::string> CoordinateNames(const VectorData& d) {
 RunStatus ClusterFindColumns(const VectorData& d, const ClusterChoice& choice, ClusterColumns& columns) {
     columns = {};
     if (!choice.coordinates) {
+        if (choice.independents.empty()) return RunStatus::Stop(ChooseVariableMessage("独立変数", "独立変数（必須）"));
         for (const std::string& name : choice.independents) {
             const int k = AttributeIndex(d, name);
             if (k == 0) return RunStatus::Stop(VariableNotReadMessage("独立変数", name));
             columns.independents.push_back(k);
         }
     }
+    if (choice.dependent.empty()) return RunStatus::Stop(ChooseVariableMessage("従属変数", "従属変数（必須）"));
     columns.dependent = AttributeIndex(d, choice.dependent);
     if (columns.dependent == 0) return RunStatus::Stop("従属変数名が正しくありません");
     if (choice.model == ClusterModel::HitsTrials) {
+        if (choice.trials.empty()) return RunStatus::Stop(ChooseVariableMessage("試行回数の変数", "試行回数"));
         columns.trials = AttributeIndex(d, choice.trials);
         if (columns.trials == 0) return RunStatus::Stop("従属変数試行数変数名が正しくありません");
     }

@@ -32,8 +32,9 @@ struct ClusterColumns {
     int trials = 0;
 };
 
-// Looks the chosen names up (the last of equal names counts). An independent,
-// dependent or trials name that is no attribute stops with its message.
+// Looks the chosen names up (the last of equal names counts). An empty choice
+// stops with what to choose and where; an independent, dependent or trials
+// name that is no attribute stops with its message.
 RunStatus ClusterFindColumns(const VectorData& d, const ClusterChoice& choice, ClusterColumns& columns);
 
 // The largest total of hits and trials the counting takes.

@@ -206,10 +206,6 @@ void Cluster::Command4_Click() {
         for (const std::string& name : CoordinateNames(*d)) List2.addItem(name);
     } else {
         for (int i = 0; i < List2.listCount(); ++i) choice.independents.push_back(List2.list(i));
-        if (choice.independents.empty()) {
-            WarningBox("独立変数を選んでください");
-            return;
-        }
     }
     choice.dependent = Text1.text();
     choice.trials = Text4.text();

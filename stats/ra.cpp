@@ -157,6 +157,8 @@ void ra::Command4_Click() {
     // told as one that holds no whole number.
     if (!read_) return;
     if (Text1.text().empty()) return WarningBox(classification_text::kBadLevels);
+    // A run without a chosen variable would only add undivided levels.
+    if (List2.listCount() == 0) return WarningBox(ChooseVariableMessage("計算に使う属性変数"));
     // The run works on its own copy, so that a failure leaves the data set
     // and the file as they were.
     ClassificationSettings s = settings();

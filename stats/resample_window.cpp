@@ -8,6 +8,7 @@
 #include "kit/load.h"
 #include "kit/log_list.h"
 #include "platform/pickers.h"
+#include "core/read_file.h"
 #include "core/variables.h"
 #include "stats/resample.h"
 #include "kit/label_feedback.h"
@@ -147,6 +148,11 @@ void resample::Command4_Click() {
     s.name = Text7.text();
     RunButtonScope busy(Command4, "実行中", "実行");
     RunLabel status(Label11);
+    // The group count shown is the one of this run, if any.
+    Label5.setCaption("");
+    // Before a read there is no figure to draw: the run would write samples
+    // of nothing.
+    if (data_.valn() == 0 && data_.objn() == 0) return WarningBox(kReadFirstMessage);
     UniformSource uniform;
     ResampleDraws draws;
     if (std::string m = ResampleDraw(data_, s, uniform, draws); !m.empty()) {

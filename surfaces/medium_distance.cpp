@@ -151,8 +151,9 @@ void MediumDistance::Command5_Click() { CloseTool(*this); }
 void MediumDistance::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
-    // A refusal leaves no caption of an earlier run in the label.
+    // A refusal leaves no caption of an earlier run in the labels.
     RunLabel status(Label11);
+    for (Label* l : {&Label14, &Label15, &Label21}) l->setCaption("");
     // A run uses up the data sets of its read: its staged copies are gone.
     std::shared_ptr<Inputs> in = inputs_;
     if (!in) return WarningBox("ファイルを読み込んでおいてください");

@@ -9,6 +9,7 @@
 #include "core/raster_file.h"
 #include "core/vector_file.h"
 #include "core/file_common.h"
+#include "core/variables.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "platform/textfile.h"
@@ -186,12 +187,15 @@ CurvatureSettings PointToRaster::curvatureSettings() {
 void PointToRaster::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
-    // Nothing to extend before a successful read.
+    // A refused run leaves no caption of an earlier run in the label.
+    RunLabel status(Label11, PercentText(0));
+    // Nothing to extend before a successful read, nor without a variable
+    // to add.
     std::shared_ptr<const VectorData> points = points_;
     std::shared_ptr<const RasterData> read = raster_;
     const std::string readFrom = rasterPath_;
     if (!points || !read) return;
-    RunLabel status(Label11, PercentText(0));
+    if (List2.listCount() == 0) return WarningBox(ChooseVariableMessage("抽出する属性変数"));
     if (std::string m = CheckRasterExtent(*read); !m.empty()) {
         WarningBox(m);
         return;

@@ -19,6 +19,9 @@ std::string TopogCheck(const RasterData& d, const TopogSettings& s) {
         if (FirstRasterVariableIndex(d, s.target) == 0) return "重要度評価の対象セルを示す変数名が違います";
     }
     if (!s.uniformRain && FirstRasterVariableIndex(d, s.rain) == 0) return "降水量変数が違います";
+    // A run that adds no variable would only write the file back as it was.
+    if (!(s.inclination || s.laplacian || s.catchment || s.importance))
+        return "計算する項目を選んでください（傾斜，ラプラシアン凹凸，集水量，集水域の重要度のどれかにチェックを入れます）";
     return {};
 }
 
@@ -63,9 +66,7 @@ TopogResult TopogCompute(const RasterData& in, const TopogSettings& s, TopogOutp
     Dem& dem = out.dem;
     std::string bad;
     if (!DemFromVariable(in, FirstRasterVariableIndex(in, s.elevation), dem, &bad)) return fail(bad);
-    const bool any = s.inclination || s.laplacian || s.catchment || s.importance;
-    if (any && dem.hasInterior() &&
-        (!(dem.dx != 0) || !(dem.dy != 0) || !std::isfinite(dem.dx) || !std::isfinite(dem.dy)))
+    if (dem.hasInterior() && (!(dem.dx != 0) || !(dem.dy != 0) || !std::isfinite(dem.dx) || !std::isfinite(dem.dy)))
         return fail("ラスタの範囲が0なので計算できません");
     const bool flow = (s.catchment || s.importance) && dem.hasInterior();
     double percent = 0;

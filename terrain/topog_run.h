@@ -36,7 +36,8 @@ struct TopogResult {
 };
 
 // The checks made before the run starts, in their order (nothing read, the
-// elevation, target and precipitation variables); an empty text when they pass.
+// elevation, target and precipitation variables, no analysis ticked); an
+// empty text when they pass.
 std::string TopogCheck(const RasterData& d, const TopogSettings& s);
 
 // The new variables of a run before they become texts: slope and Laplacian

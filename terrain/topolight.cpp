@@ -203,13 +203,14 @@ TopoLightSettings TopoLight::settings() const {
 void TopoLight::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
+    // A refusal leaves no caption of an earlier run in the label.
+    RunLabel status(Label11);
     const TopoLightSettings s = settings();
     if (FirstRasterVariableIndex(data_, s.elevation) == 0) {
         WarningBox("標高変数(DEM)が違います");
         return;
     }
     RunButtonScope busy(Command4, "実行中", "実行");
-    RunLabel status(Label11);
     Feedback progress = LabelFeedback(Label11);
     RasterData out;
     TopoLightResult r = TopoLightRun(data_, s, out, progress);

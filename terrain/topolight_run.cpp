@@ -243,6 +243,10 @@ TopoLightResult TopoLightRun(const RasterData& in, const TopoLightSettings& s, R
     // Every parameter the run uses, checked before anything is computed.
     const bool radiation = s.horizontal || s.onSlope || s.perMapArea;
     const bool any = s.horizon || s.aspect || s.slope || radiation;
+    // A run that adds no variable would only write the file back as it was.
+    if (!any)
+        return fail(
+            "計算する項目を選んでください（解放角，斜面方位，傾斜，水平面日射，斜面日射，投影面日射量のどれかにチェックを入れます）");
     std::string m;
     int azimuths = 0;
     double t9 = 0, distance = 0;
@@ -292,7 +296,7 @@ TopoLightResult TopoLightRun(const RasterData& in, const TopoLightSettings& s, R
     std::vector<char> missing;
     std::string bad;
     if (!DemFromVariable(in, v, dem, &bad, &missing)) return fail(bad);
-    if (any && (!(dem.dx != 0) || !(dem.dy != 0) || !std::isfinite(dem.dx) || !std::isfinite(dem.dy)))
+    if (!(dem.dx != 0) || !(dem.dy != 0) || !std::isfinite(dem.dx) || !std::isfinite(dem.dy))
         return fail("ラスタの範囲が0なので計算できません");
 
     // Every new variable is reserved at once: adding them one by one would

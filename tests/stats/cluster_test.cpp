@@ -1085,6 +1085,13 @@ TEST(ClusterInput, Refusals) {
         {choose(true, {}, "y", "", ClusterModel::Binary), ""},
         {choose(true, {}, "z", "", ClusterModel::Binary), "従属変数名が正しくありません"},
         {choose(true, {}, "y", "u", ClusterModel::HitsTrials), "従属変数試行数変数名が正しくありません"},
+        // An empty choice says which box to fill and how.
+        {choose(false, {}, "y", "", ClusterModel::Binary),
+         "独立変数を選んでください（変数リストで選んで「独立変数（必須）」の「→」を押します）"},
+        {choose(true, {}, "", "", ClusterModel::Binary),
+         "従属変数を選んでください（変数リストで選んで「従属変数（必須）」の「→」を押します）"},
+        {choose(true, {}, "y", "", ClusterModel::HitsTrials),
+         "試行回数の変数を選んでください（変数リストで選んで「試行回数」の「→」を押します）"},
         {choose(false, {"a"}, "y", "", ClusterModel::Normal),
          "変数 a の値が数値ではありません： 3 番目の図形 p3 の値 x"},
         {choose(false, {"t"}, "a", "", ClusterModel::Normal),

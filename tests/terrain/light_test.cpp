@@ -358,6 +358,9 @@ TEST(TopoLight, RefusesBeforeWriting) {
         {[](TopoLightSettings& s) { s.horizontal = true, s.cloudy = "120"; },
          "曇雨天大気透過率は0より大きく100以下の％で指定してください"},
         {[](TopoLightSettings& s) { s.slope = true, s.distance = "x"; }, ""},  // the distance is not used
+        // Nothing that adds a variable: the run would only write the file back.
+        {[](TopoLightSettings& s) { s.eachAzimuth = s.fixed = true; },
+         "計算する項目を選んでください（解放角，斜面方位，傾斜，水平面日射，斜面日射，投影面日射量のどれかにチェックを入れます）"},
     };
     for (const Case& k : cases) {
         TopoLightSettings s = LightSettings();

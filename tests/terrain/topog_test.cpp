@@ -110,7 +110,6 @@ TEST(TopogRun, NewVariablesFollowTheTicksInTheirOrder) {
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {false, false, false, true, false, true, {}},
         {true, true, false, false, false, true, {"Inclination", "Laplacian"}},
         {false, true, true, true, false, false, {"Laplacian", "Catchment", "StillWater"}},
         {true, false, true, false, true, true, {"Inclination", "SpecificCatchment", "Importance"}},
@@ -229,6 +228,18 @@ TEST(TopogRun, ChecksInTheirOrder) {
         EXPECT_EQ(TopogRun(in, s, out).message, k.message);
     }
     EXPECT_EQ(TopogCheck(RasterData{}, TopogSettings{}), "ファイルを読み込んでおいてください");
+    // A run that would add no variable, nothing ticked or the still water
+    // without the catchment, is refused: it would only write the file back.
+    const std::string nothing =
+        "計算する項目を選んでください（傾斜，ラプラシアン凹凸，集水量，集水域の重要度のどれかにチェックを入れます）";
+    for (bool still : {false, true}) {
+        TopogSettings s;
+        s.elevation = "dem";
+        s.stillWater = still;
+        EXPECT_EQ(TopogCheck(in, s), nothing);
+        RasterData out;
+        EXPECT_EQ(TopogRun(in, s, out).message, nothing);
+    }
     // A grid without extent has no cell size.
     RasterData flat = in;
     flat.yto = flat.yfrom;
@@ -278,6 +289,7 @@ TEST(TopogRun, TextsThatAreNotNumbersRefuseTheRun) {
         s.uniformRain = k.uniform;
         s.rain = "rain";
         s.stillLimit = k.limit;
+        s.inclination = true;  // reads the elevation only
         RasterData out;
         TopogResult r = TopogRun(*k.d, s, out);
         EXPECT_EQ(!r.ok, k.refused) << r.message;
