@@ -12,6 +12,7 @@
 #include "platform/textfile.h"
 #include "kit/label_feedback.h"
 #include "kit/run_write.h"
+#include "kit/show_status.h"
 #include "platform/run_button.h"
 
 namespace tv {
@@ -261,9 +262,11 @@ void DXFread::Form_Load() {
 }
 
 void DXFread::Command1_Click() {
+    // Without a drawing nothing is converted: no count of an earlier
+    // conversion stays to claim one.
+    if (Text1.text().empty()) return RefuseRun(Label4, "");
     auto run = beginRun();
     if (!run) return;
-    if (Text1.text().empty()) return;
     if (Text2.text().empty()) Text2.setText(Text1.text() + ".csv");
     RunButtonScope busy(Command1, "変換中");
     // A refused conversion leaves no survey or conversion count in the label.

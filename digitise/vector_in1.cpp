@@ -25,6 +25,8 @@ namespace {
 const char* const kWork = "temp1.tmp";
 const char* const kBadNames = "ベクトルファイルの変数名が正しくありません";
 const char* const kNotVector = "追記図形ファイルのタイプが正しくありません";
+const char* const kNotConfirmed =
+    "図形ファイル名が「ファイル名確定」のあとで変わっています．属性変数名は前のファイルのものです．「ファイル名確定」を押してください";
 
 }  // namespace
 
@@ -220,6 +222,7 @@ void VectorIn1::Command2_Click() {
         return;
     }
     if (length <= 5) {
+        confirmed_ = path;
         status.end("新規ファイル");
         Text2.setText("var1");
         Label10.setCaption(" 1");
@@ -254,6 +257,7 @@ void VectorIn1::Command2_Click() {
     for (int i = 1; i <= d.valn(); ++i) names += (i > 1 ? ", " : "") + FieldText(d.valname(i));
     Text2.setText(names);
     Label10.setCaption(NumberText(d.valn()));
+    confirmed_ = path;
     Command1.setEnabled(true);
     status.end(kDoneWide);
     letEventsThrough();
@@ -261,6 +265,9 @@ void VectorIn1::Command2_Click() {
 
 // The editor's load yields: a second press meanwhile does nothing.
 void VectorIn1::Command1_Click() {
+    // The editor keeps the columns that Text2 names: with the names of
+    // another file it would drop every column of its own.
+    if (!App::instance().find("VectorIn") && VectorPath() != confirmed_) return RefuseRun(Label18, kNotConfirmed);
     auto run = beginRun();
     if (!run) return;
     App::instance().show("VectorIn");

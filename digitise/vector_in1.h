@@ -68,6 +68,8 @@ public:
 
 private:
     void layout();
+    // The vector file confirmed last, whose attribute names Text2 holds.
+    std::string confirmed_;
 };
 
 }  // namespace tv

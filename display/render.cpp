@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -29,10 +30,47 @@ using render_detail::PaintRasterLayer;
 using render_detail::PaintVectorLayer;
 using render_detail::ZeroedMemory;
 
+namespace {
+
+// The colour boxes of one layer ("赤(R)の変数", "背景の赤(R)の変数"): each
+// names a variable of the layer's data set, or none.
+template <typename Data>
+RunStatus ColourNamesRead(const Data& d, const LayerColour& colour, const std::string& layer) {
+    static constexpr std::array<const char*, 3> kChannels = {"赤(R)", "緑(G)", "青(B)"};
+    for (std::size_t c = 0; c < 3; ++c) {
+        int k = 0;
+        const VariableBox box{layer + kChannels[c] + "の変数"};
+        if (RunStatus r = OptionalVariable(d, colour.names[c], box, k); !r) return r;
+    }
+    return RunStatus::Done();
+}
+
+// Every box the run uses names a variable of the file read: a name left from
+// an earlier file is refused before anything is painted, never painted as a
+// channel without a variable.
+RunStatus NamesRead(const RenderSettings& s) {
+    if (s.vector) {
+        if (RunStatus r = ColourNamesRead(*s.vector, s.colour, ""); !r) return r;
+        int k = 0;
+        if (!s.transparent)
+            if (RunStatus r = OptionalVariable(*s.vector, s.order, {"重順の変数"}, k); !r) return r;
+    } else if (s.raster) {
+        if (RunStatus r = ColourNamesRead(*s.raster, s.colour, ""); !r) return r;
+    }
+    if (s.backgroundNamed && s.background) return ColourNamesRead(*s.background, s.bgColour, "背景の");
+    return RunStatus::Done();
+}
+
+}  // namespace
+
 RenderResult RenderLayers(const RenderSettings& s, const Feedback& progress) {
     RenderResult res;
     if (s.outpixelx < 1 || s.outpixely < 1) {
         res.message = "出力範囲が1画素に満たないか，範囲の上限が下限より小さくなっています";
+        return res;
+    }
+    if (RunStatus r = NamesRead(s); !r) {
+        res.message = std::move(r.message);
         return res;
     }
     try {

@@ -100,8 +100,9 @@ ChannelScale ScaleFromRange(int var, double min, double max);
 // Paints the picture. `progress` receives the progress texts of the display
 // layer (" 33.3%" per figure, " 12%" for a raster layer) and the renderer's
 // yields as it goes (a yield may end the program by its exception). Stops
-// with the message of a value that is not a number, an order variable that is
-// not there, or a ring the point test cannot judge (its dump file written).
+// with the message of a colour or order box that names a variable its layer
+// lacks (before anything is painted), a value that is not a number, or a ring
+// the point test cannot judge (its dump file written).
 RenderResult RenderLayers(const RenderSettings& s, const Feedback& progress);
 
 // The raster copy of a picture: three variables "red", "green", "blue" over

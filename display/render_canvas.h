@@ -20,7 +20,7 @@
 namespace tv::render_detail {
 
 // The variable a colour or order box names (the last of that name); an
-// empty box names none.
+// empty box names none. RenderLayers has refused a name the layer lacks.
 inline int NamedVariable(const std::vector<std::string>& names, int count, const std::string& name) {
     return name.empty() ? 0 : LastIndexOf(names, count, name);
 }

@@ -69,8 +69,8 @@ private:
             return RunStatus::Stop(std::move(m));
         useOrder_ = !s_.transparent && !s_.order.empty();
         if (useOrder_) {
+            // RenderLayers has refused an order name the layer lacks.
             orderVar_ = NamedVariable(d_.valnames(), valn, s_.order);
-            if (orderVar_ == 0) return RunStatus::Stop("重順の変数 " + s_.order + " が表示ファイルにありません");
             for (int j = 1; j <= d_.objn(); ++j) {
                 std::string_view t = d_.val(j, orderVar_);
                 double v;

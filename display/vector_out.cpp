@@ -8,6 +8,7 @@
 #include "kit/load.h"
 #include "core/numform.h"
 #include "core/raster_file.h"
+#include "core/read_file.h"
 #include "core/vector_file.h"
 #include "core/bmp_write.h"
 #include "kit/picture_window.h"
@@ -263,6 +264,7 @@ bool VectorOut::readFiles(const WorkFileReadLock& reading) {
     raster_.clear();
     background_.clear();
     bgRead_ = false;
+    for (Label* l : {&Label29, &Label30, &Label31, &Label32}) l->setCaption("");
 
     FileReadOptions o;
     o.missvalue = missvalue;
@@ -462,6 +464,11 @@ bool VectorOut::runPicture() {
     };
     if (underOnePixel()) {
         WarningBox(tooSmall);
+        return false;
+    }
+    // Without a display file read there is nothing to paint but the ground.
+    if (filetype_.empty()) {
+        WarningBox(kReadFirstMessage);
         return false;
     }
     // Pixel cap: the pixel size grows until the picture holds at most

@@ -179,6 +179,9 @@ void Climate::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command1, "変換中", "読込実行");
+    // A refused run leaves neither the caption nor the count of an earlier one.
+    RunLabel status(Label3, "");
+    Label5.setCaption("");
     if (Text7.text().empty()) {
         WarningBox("読み込むファイルを選んでください");
         return;
@@ -195,7 +198,7 @@ void Climate::Command1_Click() {
     s.input = InputPath(Text7.text());
     s.output = out_.path();
     const ClimateResult r = ClimateRun(s, LabelFeedback(Label3), LabelFeedback(Label5));
-    Label3.setCaption(r.ok ? std::string(kDoneComplete) : ClimateReadText(r.blocks));
+    status.end(r.ok ? std::string(kDoneComplete) : ClimateReadText(r.blocks));
     Label5.setCaption(ClimateWrittenText(r.written));
     if (!r.ok) WarningBox(r.message);
 }

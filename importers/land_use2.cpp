@@ -91,7 +91,9 @@ void LandUse2::File1_PathChange() { DatumFromFileName(File1, Label13, DatumPrefi
 void LandUse2::Command5_Click() { CloseTool(*this); }
 
 void LandUse2::Command1_Click() {
-    if (!Option1.value()) return;
+    // Only the capital region is read: another does nothing, and no caption
+    // of an earlier run stays to claim it did.
+    if (!Option1.value()) return RefuseRun(Label18, "");
     auto run = beginRun();
     if (!run) return;
     RunLabel status(Label18, PercentText(0));

@@ -141,6 +141,8 @@ void Vegetation::Command5_Click() { CloseTool(*this); }
 void Vegetation::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
+    // A refused run leaves no caption of an earlier one.
+    RunLabel status(Label3, "");
     Dir1_Change();
     if (!DataFileFound || LegendCount != 4) {
         WarningBox("必要なファイルが不足しています．凡例ファイルとデータファイルを両方ともダウンロードしてください．");
@@ -170,7 +172,7 @@ void Vegetation::Command1_Click() {
         WarningBox(r.message);
         return;
     }
-    Label3.setCaption(kDoneComplete);
+    status.end(kDoneComplete);
 }
 
 }  // namespace tv

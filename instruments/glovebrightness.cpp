@@ -45,6 +45,8 @@ void glovebrightness::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command1, "実行中", "実行");
+    // A refused or failed run leaves no coefficient of an earlier one.
+    Label7.setCaption("");
     // The luminances go into the direction file: never over the readings.
     if (RunStatus r = OutputOverInput(Text1.text(), {Text2.text()}); !r) {
         WarningBox(r.message);
@@ -63,7 +65,6 @@ void glovebrightness::Command1_Click() {
     const LuminanceFit fit = FitSkyLuminance(cells.cells, readings);
     if (fit) {
         if (RunStatus r = AppendLuminance(Text1.text(), cells.texts, fit.luminance); !r) {
-            Label7.setCaption("");
             WarningBox(r.message);
             return;
         }

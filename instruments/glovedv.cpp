@@ -7,6 +7,7 @@
 #include "instruments/sky_division.h"
 #include "kit/label_feedback.h"
 #include "kit/log_list.h"
+#include "kit/show_status.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "platform/textfile.h"
@@ -136,17 +137,17 @@ void glovedv::Form_Load() {
 void glovedv::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
+    // A refused or failed run leaves neither the list of an earlier one, which
+    // "保存" would save as this one's, nor its count.
+    List1.clear();
+    Label3.setCaption("");
     GlovedvSettings s;
     if (RunStatus r = ReadGlovedvSettings(Text1.text(), Text2.text(), Text4.text(), s); !r) {
         WarningBox(r.message);
         return;
     }
-    List1.clear();
     GlovedvResult r = GlovedvRun(s, LabelFeedback(Label3));
-    if (!r) {
-        WarningBox(r.message);
-        return;
-    }
+    if (ShowIfStopped(r, Label3)) return;
     AppendLog(List1, r.listLines);
 }
 

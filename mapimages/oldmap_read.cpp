@@ -203,6 +203,12 @@ void OldmapRead::Form_Load() {
     view.FirstView();
 }
 
+void OldmapRead::Form_Unload(int&) {
+    // The settings window opens a map window once at a time: however this one
+    // closes, its "ファイル読込" opens the next.
+    if (OldmapRead1* s = settings()) s->Command1.setEnabled(true);
+}
+
 void OldmapRead::Command2_Click() { ClosePairViewer(*this, "OldmapRead1"); }
 
 // ------------------------------------------------------------------ picture

@@ -27,6 +27,7 @@ class OldmapRead : public Form {
 public:
     OldmapRead();
     void Form_Load() override;
+    void Form_Unload(int& cancel) override;
 
     void Picture1_MouseMove(double x, double y);
     void Picture1_Click();

@@ -278,7 +278,6 @@ TEST_F(RenderTest, BadInputGivesAMessageAndNoPicture) {
         std::string colour, order;
         std::string want;
     } cases[] = {
-        {&d, "v", "rank", "重順の変数 rank が表示ファイルにありません"},
         {&d, "w$", "", "色の変数 w$ に数値でない値「x」があります"},
         {&d, "v", "w$", "重順の変数 w$ に数値でない値「x」があります"},
         {&odd, "v", "", GeoFaultText(GeoFault::UnknownRole)},
@@ -297,6 +296,50 @@ TEST_F(RenderTest, BadInputGivesAMessageAndNoPicture) {
     RenderSettings s = Settings(2, 2);
     s.outpixely = 0;
     EXPECT_FALSE(Render(s).ok);
+}
+
+TEST_F(RenderTest, BoxesNamingAVariableTheLayerLacksAreRefused) {
+    // Names typed for another file: each box is named, nothing is painted.
+    // The order box counts only where it is used (opaque painting).
+    auto square = Fig{"polygon", {"1", "2"}, {{"out", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}}}};
+    VectorData d = MakeVector({"v", "rank"}, {square});
+    RasterData r = MakeRaster({"h"}, 2, 2, {{"1", "2", "3", "4"}});
+    RasterData bg =
+        MakeRaster({"red", "green", "blue"}, 2, 2, {{"1", "1", "1", "1"}, {"1", "1", "1", "1"}, {"1", "1", "1", "1"}});
+    const std::string notRead = " は読み込んだファイルの属性変数にありません．変数リストから選び直してください";
+    struct Case {
+        const char* name;
+        const VectorData* vector;
+        const RasterData* raster;
+        std::array<std::string, 3> colour, background;
+        std::string order;
+        bool transparent;
+        std::string want;  // empty: painted
+    } cases[] = {
+        {"vector green", &d, nullptr, {"v", "g", ""}, {}, "", true, "緑(G)の変数 g" + notRead},
+        {"raster red", nullptr, &r, {"red", "", ""}, {}, "", true, "赤(R)の変数 red" + notRead},
+        {"background blue", &d, nullptr, {"v", "", ""}, {"red", "", "b"}, "", true, "背景の青(B)の変数 b" + notRead},
+        {"opaque order", &d, nullptr, {"v", "", ""}, {}, "order", false, "重順の変数 order" + notRead},
+        {"order unused", &d, nullptr, {"v", "", ""}, {}, "order", true, ""},
+        {"names read", &d, nullptr, {"v", "rank", ""}, {"red", "green", "blue"}, "rank", false, ""},
+        {"raster names read", nullptr, &r, {"h", "", "h"}, {"", "blue", ""}, "", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderSettings s = Settings(2, 2);
+        s.vector = c.vector;
+        s.raster = c.raster;
+        s.colour.names = c.colour;
+        s.order = c.order;
+        s.transparent = c.transparent;
+        s.backgroundNamed = true;
+        s.background = &bg;
+        s.bgColour.names = c.background;
+        RenderResult res = Render(s);
+        EXPECT_EQ(res.ok, c.want.empty());
+        EXPECT_EQ(res.message, c.want);
+        EXPECT_EQ(res.image.width(), c.want.empty() ? 2 : 0);
+    }
 }
 
 TEST_F(RenderTest, RingThatFailsItsTestStopsTheRun) {

@@ -7,6 +7,7 @@
 #include "kit/load.h"
 #include "kit/picture_window.h"
 #include "display/register.h"
+#include "core/read_file.h"
 #include "display/vector_out.h"
 #include "tests/support/window_test.h"
 
@@ -50,14 +51,14 @@ TEST_F(VectorOutTest, MissingFilesAreToldAndNothingIsRead) {
     EXPECT_EQ(w->displayType(), "");
     EXPECT_EQ(w->List1.listCount(), 0);
 
-    // A run with the unread background named makes no picture.
+    // A run after the failed read makes no picture: it asks for the read.
     Do([&] {
         w->Text3.setText("100");
         w->Text5.setText("100");
     });
     Press(w->Command4);
     ASSERT_EQ(Shown().size(), 3u);
-    EXPECT_EQ(Shown()[2], "背景ファイルが読み込まれていません．「ファイル読込」で読み込んでください");
+    EXPECT_EQ(Shown()[2], kReadFirstMessage);
     EXPECT_FALSE(Exists("画像１.bmp"));
     EXPECT_TRUE(w->Command4.enabled());
 }

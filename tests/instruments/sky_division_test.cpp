@@ -241,10 +241,12 @@ TEST_F(GlovedvWindowTest, APressDuringTheRunStartsNoSecondRun) {
     EXPECT_EQ(w->List1.listCount(), 50);
     EXPECT_EQ(w->Label3.caption(), " 50 個");
     EXPECT_TRUE(Shown().empty());
-    // A refused box leaves the list of the last run.
+    // A refused box leaves neither the list nor the count of the last run,
+    // which no longer answer the boxes.
     Act(w, [&] { w->Text2.setText("-2"); });
     Press(w->Command1);
-    EXPECT_EQ(w->List1.listCount(), 50);
+    EXPECT_EQ(w->List1.listCount(), 0);
+    EXPECT_EQ(w->Label3.caption(), "");
     EXPECT_EQ(Shown(), (std::vector<std::string>{"球の半径は正の数値で入力してください"}));
 }
 
