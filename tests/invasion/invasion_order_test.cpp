@@ -304,12 +304,13 @@ TEST(WeightSearch, OneRecordPerPairOfExponents) {
 }
 
 TEST(WeightSearch, WithoutATargetOnlyTheFirstLine) {
-    InvasionOrderSettings s = Plain({"a", "b", "c"}, "x");
+    // The box names a variable that is no chosen species: no target.
+    InvasionOrderSettings s = Plain({"b", "c"}, "a");
     s.search = true;
     const Outcome o = RunOrder(FourRegions(), s);
-    ASSERT_TRUE(o.result);
+    ASSERT_TRUE(o.result) << o.result.message;
     EXPECT_EQ(o.table, std::vector<std::string>{"ファイル名： vector.csv　　計算年月日： 04-01-2025"});
-    EXPECT_EQ(SearchTableName(s, JapaneseTexts()), "xWeightTest.csv");
+    EXPECT_EQ(SearchTableName(s, JapaneseTexts()), "aWeightTest.csv");
 }
 
 TEST(WeightSearch, StopsWhereTheRegionsFallApart) {
