@@ -28,6 +28,15 @@ constexpr int kMaxTrials = 1000000;
 
 }  // namespace
 
+RunStatus PatternChoices(const VectorData& d, const InvasionOrderSettings& s, const PatternTexts& texts) {
+    if (s.species.empty()) return RunStatus::Stop(texts.noSpecies);
+    for (const std::string& name : s.species)
+        if (AttributeIndex(d, name) == 0) return RunStatus::Stop(Fill(texts.speciesNotRead, {name}));
+    if (!s.targetBox.empty() && AttributeIndex(d, s.targetBox) == 0)
+        return RunStatus::Stop(Fill(texts.targetNotRead, {s.targetBox}));
+    return RunStatus::Done();
+}
+
 RunStatus ReadPatternBoxes(const PatternBoxes& boxes, const PatternTexts& texts, InvasionOrderSettings& s) {
     auto refuse = [&](const std::string& box) { return RunStatus::Stop(Fill(texts.badNumberBox, {box})); };
     if (!s.search) {
@@ -181,6 +190,7 @@ InvasionOrderResult InvasionOrderRun(const VectorData& d, const InvasionOrderSet
         r.title = title;
         return std::move(r);
     };
+    if (RunStatus c = PatternChoices(d, s, texts); !c) return stop(c.message);
     OrderLog log(texts, r.log);
     log.header(s.fileName, s.date);
     const bool logOn = !s.search;
@@ -189,12 +199,7 @@ InvasionOrderResult InvasionOrderRun(const VectorData& d, const InvasionOrderSet
     run.d = &d;
     run.names = s.species;
     std::vector<int> columns;
-    for (const std::string& name : s.species) {
-        const int k = AttributeIndex(d, name);
-        // Names that the file read since has not: abandoned without a word.
-        if (k == 0) return stop("");
-        columns.push_back(k);
-    }
+    for (const std::string& name : s.species) columns.push_back(AttributeIndex(d, name));
     run.target = TargetOf(s.species, s.targetBox);
     if (logOn) log.species(run.names, run.target != 0, s.targetBox, s.reproducibility);
 

@@ -57,6 +57,13 @@ struct PatternBoxes {
 // 0 when none does.
 int TargetOf(const std::vector<std::string>& species, const std::string& box);
 
+// The species and the target a run takes from the chosen list and the target
+// box: stops, before anything is shown, when no species is chosen, and when
+// a chosen species or the name in the target box is no variable of the data
+// set read (a name kept from an earlier file is never taken as no target).
+// A target that is a variable of d but not among the species is no target.
+RunStatus PatternChoices(const VectorData& d, const InvasionOrderSettings& s, const PatternTexts& texts);
+
 // Reads the boxes that the run with these settings uses into them: the
 // exponents outside the search, the training ratio with a target, the
 // threshold with the exclusion, the trial count (a whole number, at least 1)

@@ -153,8 +153,6 @@ bool PatternCast::readSettings(InvasionOrderSettings& s) {
         Option7.setValue(true);
     }
     if (Check5.checked()) Check1.setValue(0);
-    for (int i = 0; i < List2.listCount(); ++i) s.species.push_back(List2.list(i));
-    s.targetBox = Text1.text();
     s.reproducibility = Check2.checked();
     s.search = Check4.checked();
     s.reliability = Check5.checked();
@@ -182,13 +180,18 @@ void PatternCast::Command4_Click() {
     if (!run) return;
     RunLabel status(Label11);
     List3.clear();
+    // The status of an earlier run ("Weight計算終了") goes with it.
+    Label7.setCaption("");
     const std::shared_ptr<const VectorData> d = data_;
-    // A run without a file read or without species says what it lacks.
+    // A run without a file read, without species or with a name the file
+    // read lacks says what it lacks.
     if (!d) return WarningBox(texts_.readFirst);
-    if (List2.listCount() == 0) return WarningBox(texts_.noSpecies);
+    InvasionOrderSettings s;
+    for (int i = 0; i < List2.listCount(); ++i) s.species.push_back(List2.list(i));
+    s.targetBox = Text1.text();
+    if (RunStatus c = PatternChoices(*d, s, texts_); !c) return WarningBox(c.message);
     const std::string path = dataPath_;
     RunButtonScope busy(Command4, texts_.runBusy, texts_.runIdle);
-    InvasionOrderSettings s;
     if (!readSettings(s)) return;
     // The search table: in the current folder, replaced only when the run
     // ends well.

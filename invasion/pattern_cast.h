@@ -87,8 +87,9 @@ protected:
 
 private:
     void layout();
-    // The settings of a run from the controls, after the run's own changes
-    // to the boxes; false (told) when a box holds no number.
+    // The settings of a run from the controls (the species and the target
+    // are in s already), after the run's own changes to the boxes; false
+    // (told) when a box holds no number.
     bool readSettings(InvasionOrderSettings& s);
 
     const PatternTexts& texts_;

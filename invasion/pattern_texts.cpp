@@ -1,12 +1,19 @@
 #include "invasion/pattern_texts.h"
 
 #include "core/read_file.h"
+#include "core/variables.h"
 
 namespace tv {
 
 namespace {
 
 using T = PatternTexts;
+
+// The Japanese refusals of a species choice, in the words every window uses
+// for its variable boxes.
+const std::string kNoSpecies = ChooseVariableMessage("解析外来種", "解析外来種（変数）");
+const std::string kSpeciesNotRead = VariableNotReadMessage("解析外来種", "%1");
+const std::string kTargetNotRead = VariableNotReadMessage("予測対象種", "%1");
 
 const std::vector<PatternCaptionRow> kCaptions = {
     {"", "外来生物侵入順序解析", "Predicting future from past expansions"},
@@ -86,8 +93,13 @@ const std::vector<PatternTextRow> kTexts = {
     {&T::allExcluded, "除外の条件ですべての地域が除かれました", "The exclusion leaves no region"},
     {&T::noRegions, "ファイルに地域（図形）がありません", "The file holds no region (figure)"},
     {&T::readFirst, kReadFirstMessage, "Read a data file first"},
-    {&T::noSpecies, "解析外来種を選んでください（変数リストで選んで「→」を押します）",
-     "Choose the training and target species: select each in \"Variables\" and press \"-->\""},
+    {&T::noSpecies, kNoSpecies.c_str(),
+     "Choose the training and target species (select each in \"Variables\" and press the \"-->\" of \"Training "
+     "and target species\")"},
+    {&T::speciesNotRead, kSpeciesNotRead.c_str(),
+     "Training and target species %1 is not a variable of the file read. Choose it again from \"Variables\""},
+    {&T::targetNotRead, kTargetNotRead.c_str(),
+     "Target species %1 is not a variable of the file read. Choose it again from \"Variables\""},
     {&T::infiniteWeight, "「%1」が負のとき，予測対象種と同順序の地域ペアがない種 %2 のweightは無限大になります",
      "With a negative \"%1\", species %2, which agrees with the target species on no pair of regions, weighs "
      "infinitely"},

@@ -68,29 +68,26 @@ void medbootst::Form_Load() {
 void medbootst::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
+    // A run that is refused or stops leaves no stage or figure in the labels,
+    // neither its own nor one of the run before.
+    const auto stop = [this](const std::string& message) {
+        for (Label* l : {&Label5, &Label6}) l->setCaption("");
+        if (!message.empty()) WarningBox(message);
+    };
     BootstrapSettings s;
     GroupLines a, b;
     RunStatus r = ReadBootstrapBoxes(Text4.text(), Text5.text(), s);
     if (r) r = ReadGroupLines(Text1.text(), "A", a);
     if (r) r = ReadGroupLines(Text2.text(), "B", b);
-    if (!r) {
-        WarningBox(r.message);
-        return;
-    }
+    if (!r) return stop(r.message);
     if (a.size() != b.size()) {
         List1.addItem("AとBの改行数が違います");
-        return;
+        return stop({});
     }
-    if (a.empty()) {
-        WarningBox("グループAとBに数値を入力してください");
-        return;
-    }
+    if (a.empty()) return stop("グループAとBに数値を入力してください");
     UniformSource uniform;
     std::vector<std::string> log;
-    if (r = BootstrapPercentiles(a, b, s, uniform, log, LabelFeedback({&Label5, &Label6})); !r) {
-        if (!r.message.empty()) WarningBox(r.message);
-        return;
-    }
+    if (r = BootstrapPercentiles(a, b, s, uniform, log, LabelFeedback({&Label5, &Label6})); !r) return stop(r.message);
     AppendLog(List1, log);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "core/category.h"
@@ -367,21 +368,22 @@ ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSetting
     ComparisonResult res;
     auto fail = [&res](std::string m) { return Stopped(res, std::move(m)); };
     if (s.logFile.empty()) return fail("ログ保存のファイル名を指定してください");
+    // A run without one of its three variables, or with a name the table
+    // read lacks, says which box, before its log replaces an earlier one.
+    int gcol = 0, icol = 0, scol = 0;
+    for (auto [box, slot, col] :
+         {std::tuple{&s.group, "調査グループ（地域）", &gcol}, std::tuple{&s.item, "対象アイテム（エサ名）", &icol},
+          std::tuple{&s.strength, "嗜好強度", &scol}}) {
+        const std::string what = std::string(slot) + "の変数";
+        if (box->empty()) return fail(ChooseVariableMessage(what, slot));
+        *col = LastIndexOf(t.names, t.valn(), *box);
+        if (*col == 0) return fail(VariableNotReadMessage(what, *box));
+    }
     if (RunStatus refused = OutputTargetCheck(s.logFile, {t.source}, kComparisonWork); !refused)
         return fail(refused.message);
     RunLog log(s.logFile);
     if (!log.ok()) return fail(CannotWriteMessage(s.logFile));
     feedback(" 0 %");
-    // A run without one of its three variables says which.
-    for (auto [box, slot] : {std::pair{&s.group, "調査グループ（地域）"}, std::pair{&s.item, "対象アイテム（エサ名）"},
-                             std::pair{&s.strength, "嗜好強度"}})
-        if (box->empty()) return fail(ChooseVariableMessage(std::string(slot) + "の変数", slot));
-
-    const int gcol = LastIndexOf(t.names, t.valn(), s.group);
-    const int icol = LastIndexOf(t.names, t.valn(), s.item);
-    const int scol = LastIndexOf(t.names, t.valn(), s.strength);
-    for (auto [col, name] : {std::pair{gcol, &s.group}, std::pair{icol, &s.item}, std::pair{scol, &s.strength}})
-        if (col == 0) return fail("変数名が見つかりません：" + *name);
     double threshold = 0;
     if (s.exclude && !StrictNumber(s.threshold, threshold))
         return fail("除外するアイテムの出現グループ数を数値で指定してください");

@@ -66,8 +66,9 @@ struct ComparisonResult : RunStatus {
 
 // The run over a table that has been read: the log file is written (and
 // kept with what it holds when the run stops), "temp5.tmp" holds every
-// comparison until the run ends. An empty name box ends it at once with an
-// empty log and no message. A stop the feedback asks for (the window closed)
+// comparison until the run ends. A name box left empty, or naming a column
+// the table read lacks, stops it with a message naming the box before the log
+// file is touched. A stop the feedback asks for (the window closed)
 // ends it without a message, the log file as it was and no list. Feedback:
 // channel 0 the progress (Label11), channel 1 the convergence of the
 // eigenvector (Label14).

@@ -115,6 +115,8 @@ void OrdinationByComparison::Command1_Click() {
     ComparisonTableRead(work, size.valn, size.objn, *t, LabelFeedback(Label18));
     t->source = in_.path();
     for (const std::string& n : t->names) List1.addItem(n);
+    // A picked column the new table lacks leaves its box.
+    DropStaleChoices(List1);
     RemoveFile(work);
     table_ = std::move(t);
     status.end(kDoneComplete);

@@ -99,7 +99,9 @@ void Probability::Form_Load() {
 }
 
 void Probability::Command1_Click() {
-    for (TextBox* t : {&Text3, &Text4, &Text5}) t->setText("");
+    // The results of an earlier calculation never stand beside inputs that
+    // give none.
+    for (TextBox* t : {&Text3, &Text4, &Text5, &Text12, &Text13}) t->setText("");
     double kd = 0, nd = 0;
     if (!StrictNumber(Text1.text(), kd) || !StrictNumber(Text2.text(), nd)) {
         WarningBox("出現地点数と調査地点数は数値で入力してください");
@@ -122,6 +124,7 @@ void Probability::Command1_Click() {
 }
 
 void Probability::Command2_Click() {
+    for (TextBox* t : {&Text7, &Text8, &Text9, &Text10, &Text11}) t->setText("");
     std::vector<long long> counts;
     LikelihoodSummary s;
     RunStatus r = ReadPoissonCounts(Text6.text(), counts);

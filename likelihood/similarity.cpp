@@ -141,8 +141,9 @@ SimilarityResult SimilarityRun(const VectorData& d, const SimilaritySettings& s,
     // Totals, then the columns, then the values.
     std::vector<double> total(static_cast<std::size_t>(n), s.total == SampleTotal::Hundred ? 100.0 : 1.0);
     if (s.total == SampleTotal::Variable) {
+        if (s.totalName.empty()) return stop(ChooseVariableMessage("テスト回数の変数", {}, "テスト回数の変数→"));
         const int k = AttributeIndex(d, s.totalName);
-        if (k == 0) return stop("テスト回数の変数名が正しくありません：" + s.totalName);
+        if (k == 0) return stop(VariableNotReadMessage("テスト回数の変数", s.totalName));
         for (int i = 1; i <= n; ++i)
             if (!FiniteValue(d, i, k, total[static_cast<std::size_t>(i - 1)]))
                 return stop(ValueNotNumberMessage(d, i, k));

@@ -55,8 +55,8 @@ struct SimilarityResult : RunStatus {
 // log lines (row r, column c holds C(c, r); "null" where a cell is
 // undefined) and, with append, the data set extended by one variable per
 // sample, named after its figure, sample r holding row r of the log.
-// Refused with a message, before the matrix: no chosen variable, a name not
-// in the file, a value that is missing or not a number, a total that is not
+// Refused with a message, before the matrix: no chosen variable, no total
+// variable chosen for SampleTotal::Variable, a name not in the file, a value that is missing or not a number, a total that is not
 // positive (" の合計値が正ではありません" after the figure's name), a matrix
 // too large for memory.
 SimilarityResult SimilarityRun(const VectorData& d, const SimilaritySettings& s, const Feedback& progress);

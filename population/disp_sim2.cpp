@@ -235,8 +235,13 @@ void DispSim2::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     List1.clear();
+    // The label shows this read's progress only: a read that reads nothing
+    // leaves no figure of the one before.
+    Label18.setCaption("");
     if (Text11.text().empty()) {
+        // Nothing is read: no data set stays behind the emptied list.
         Text4.setText("");
+        inputs_.reset();
         return;
     }
     (Text10.text().empty() ? Option5 : Option6).setValue(true);
@@ -252,7 +257,7 @@ void DispSim2::Command1_Click() {
     o.progress = LabelFeedback(Label18);
     o.skipFigureChecks = SkipChecksOf(&Check100);
     auto in = std::make_shared<SpreadInputs>();
-    if (ShowIfStopped(ReadHabitat(lock, o, in->habitat))) return;
+    if (ShowIfStopped(ReadHabitat(lock, o, in->habitat), Label18)) return;
     in->habitatPath = o.path;
     const VectorData& first = *in->habitat.first;
     for (int k = 1; k <= first.valn(); ++k) List1.addItem(first.valname(k));

@@ -147,6 +147,9 @@ void EradSim::Command1_Click() {
     if (!run) return;
     RunButtonScope busy(Command1, "読込中", "読込");
     List1.clear();
+    // The label shows this read's progress only: a read that reads nothing
+    // leaves no figure of the one before.
+    Label18.setCaption("");
     habitat_data_.reset();
     WorkFileReadLock lock;
     if (!lock.ok()) {

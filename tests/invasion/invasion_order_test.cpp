@@ -197,10 +197,22 @@ TEST(InvasionOrderRun, RefusalsBeforeAnythingIsWritten) {
     EXPECT_FALSE(o.result);
     EXPECT_EQ(o.result.message, "ファイルに地域（図形）がありません");
 
-    // A name the file does not hold: abandoned without a word.
+    // A species or a target the file does not hold is refused by name before
+    // the log starts; a target that is a variable but no chosen species is
+    // no target.
     o = RunOrder(bad, Plain({"a", "gone"}));
     EXPECT_FALSE(o.result);
-    EXPECT_EQ(o.result.message, "");
+    EXPECT_EQ(o.result.message,
+              "解析外来種 gone は読み込んだファイルの属性変数にありません．変数リストから選び直してください");
+    EXPECT_TRUE(o.result.log.empty());
+    o = RunOrder(bad, Plain({"a"}, "gone"));
+    EXPECT_FALSE(o.result);
+    EXPECT_EQ(o.result.message,
+              "予測対象種 gone は読み込んだファイルの属性変数にありません．変数リストから選び直してください");
+    EXPECT_TRUE(o.result.log.empty());
+    const Outcome untargeted = RunOrder(FourRegions(), Plain({"b", "c"}, "a"));
+    EXPECT_TRUE(untargeted.result);
+    EXPECT_EQ(Count(untargeted.result.log, "予測対象種："), 0);
 
     // Two groups without a common species.
     const VectorData apart = Regions(
@@ -292,12 +304,13 @@ TEST(WeightSearch, OneRecordPerPairOfExponents) {
 }
 
 TEST(WeightSearch, WithoutATargetOnlyTheFirstLine) {
-    InvasionOrderSettings s = Plain({"a", "b", "c"}, "x");
+    // The box names a variable that is no chosen species: no target.
+    InvasionOrderSettings s = Plain({"b", "c"}, "a");
     s.search = true;
     const Outcome o = RunOrder(FourRegions(), s);
-    ASSERT_TRUE(o.result);
+    ASSERT_TRUE(o.result) << o.result.message;
     EXPECT_EQ(o.table, std::vector<std::string>{"ファイル名： vector.csv　　計算年月日： 04-01-2025"});
-    EXPECT_EQ(SearchTableName(s, JapaneseTexts()), "xWeightTest.csv");
+    EXPECT_EQ(SearchTableName(s, JapaneseTexts()), "aWeightTest.csv");
 }
 
 TEST(WeightSearch, StopsWhereTheRegionsFallApart) {

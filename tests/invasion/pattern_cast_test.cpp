@@ -115,14 +115,23 @@ TEST_F(PatternCastTest, TheRunsOwnChangesToTheBoxes) {
     Tick(w->Check3, 1);
     Act(w, [&] { w->Option3.setValue(true); });
     Act(w, [&] { w->Option6.setValue(true); });
+    // A target the file lacks is refused before the run changes a box or
+    // names its search table.
     Set(w->Text1, "nobody");
+    Press(w->Command4);
+    EXPECT_EQ(Shown(),
+              std::vector<std::string>{
+                  "予測対象種 nobody は読み込んだファイルの属性変数にありません．変数リストから選び直してください"});
+    EXPECT_EQ(w->Check5.value(), 1);
+    EXPECT_FALSE(Exists("nobodyWeightTest.csv"));
+    Set(w->Text1, "");
     Press(w->Command4);
     EXPECT_EQ(w->Check5.value(), 0);
     EXPECT_EQ(w->Check3.value(), 0);
     EXPECT_TRUE(w->Option1.value());
     EXPECT_TRUE(w->Option7.value());
     EXPECT_EQ(w->List3.listCount(), 5);
-    EXPECT_EQ(ReadUtf8("nobodyWeightTest.csv").rfind("ファイル名： vector.csv　　計算年月日： ", 0), 0u);
+    EXPECT_EQ(ReadUtf8("WeightTest.csv").rfind("ファイル名： vector.csv　　計算年月日： ", 0), 0u);
 }
 
 TEST_F(PatternCastTest, RefusalsGiveTheButtonBackAndWriteNothing) {

@@ -148,7 +148,14 @@ TEST(Similarity, Refusals) {
     };
     const Case cases[] = {
         {SampleTotal::One, "", {}, "計算に使う属性変数を選んでください"},
-        {SampleTotal::Variable, "N", {"b"}, "テスト回数の変数名が正しくありません：N"},
+        {SampleTotal::Variable,
+         "",
+         {"b"},
+         "テスト回数の変数を選んでください（変数リストで選んで「テスト回数の変数→」を押します）"},
+        {SampleTotal::Variable,
+         "N",
+         {"b"},
+         "テスト回数の変数 N は読み込んだファイルの属性変数にありません．変数リストから選び直してください"},
         {SampleTotal::One, "", {"b", "c"}, "計算に使う属性変数の名前が正しくありません：c"},
         {SampleTotal::One, "", {"b", "a"}, "図形 s2 の変数 a の値が数値ではありません：null"},
         {SampleTotal::One, "", {"t$"}, "図形 s1 の変数 t$ の値が数値ではありません：x"},

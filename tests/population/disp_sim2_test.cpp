@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/read_file.h"
 #include "population/spread_run.h"
 #include "tests/support/window_test.h"
 
@@ -112,6 +113,32 @@ TEST_F(DispSim2Test, Read) {
     EXPECT_EQ(Shown(), Lines{"ファイルのタイプがvectorではありません"});
     EXPECT_EQ(w->List1.listCount(), 0);
     EXPECT_FALSE(w->inputs());
+}
+
+// A read that reads nothing, refused while another window reads or given
+// no file name, holds nothing and leaves no figure of the read before in its
+// label.
+TEST_F(DispSim2Test, AReadThatReadsNothingShowsNoEarlierFigure) {
+    for (bool busy : {true, false}) {
+        SCOPED_TRACE(busy ? "another window reads" : "no file name");
+        Set(w->Text11, "chain.csv");
+        Press(w->Command1);
+        ASSERT_NE(w->Label18.caption(), "");
+        ASSERT_TRUE(w->inputs());
+        messages.shown.clear();
+        if (busy) {
+            WorkFileReadLock other;
+            ASSERT_TRUE(other.ok());
+            Press(w->Command1);
+        } else {
+            Set(w->Text11, "");
+            Press(w->Command1);
+        }
+        EXPECT_EQ(Shown(), busy ? Lines{kReadBusyMessage} : Lines{});
+        EXPECT_EQ(w->Label18.caption(), "");
+        EXPECT_EQ(w->List1.listCount(), 0);
+        EXPECT_FALSE(w->inputs());
+    }
 }
 
 // A read keeps the initial-state variable when the file read has it and

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/read_file.h"
 #include "population/erad_run.h"
 #include "tests/support/window_test.h"
 
@@ -141,6 +142,22 @@ TEST_F(EradSimWindowTest, AReadKeepsTheInitialVariableAndAnEmptyBoxIsTold) {
         EXPECT_EQ(w->Label17.caption(), "");
         EXPECT_EQ(w->Command4.caption(), "実行");
     }
+}
+
+// A read refused while another window reads holds nothing and leaves no
+// figure of the read before in its label.
+TEST_F(EradSimWindowTest, AReadRefusedWhileAnotherWindowReadsShowsNoEarlierFigure) {
+    Open();
+    ASSERT_NE(w->Label18.caption(), "");
+    {
+        WorkFileReadLock other;
+        ASSERT_TRUE(other.ok());
+        Press(w->Command1);
+    }
+    EXPECT_EQ(Shown(), std::vector<std::string>{kReadBusyMessage});
+    EXPECT_EQ(w->Label18.caption(), "");
+    EXPECT_EQ(w->List1.listCount(), 0);
+    EXPECT_FALSE(w->habitat());
 }
 
 }  // namespace
