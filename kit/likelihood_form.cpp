@@ -157,11 +157,16 @@ std::string LikelihoodFitForm::ResampleChoiceOf(const VectorData& d, ResampleCho
     return block.choice(d.objn(), out);
 }
 
-void LikelihoodFitForm::RefuseFit(const std::string& message) { ShowIfStopped(RunStatus::Stop(message), Label11); }
+void LikelihoodFitForm::RefuseFit(const std::string& message) {
+    // The group count of an earlier run belongs to that run.
+    block.Label5.setCaption("");
+    ShowIfStopped(RunStatus::Stop(message), Label11);
+}
 
 void LikelihoodFitForm::RunFit(const std::function<FitLogResult(UniformSource&, const Feedback&)>& fit) {
     RunButtonScope busy(Command4, "実行中", "実行");
     Label11.setCaption(" ");
+    block.Label5.setCaption("");
     UniformSource uniform;
     FitLogResult r = fit(uniform, LabelFeedback({&Label11, &block.Label5}));
     // A run stopped by the window's close has nothing to tell.
@@ -174,6 +179,7 @@ void LikelihoodFitForm::RunFitLogged(
     const std::function<FitLogResult(UniformSource&, const Feedback&, const LogLine&)>& fit) {
     RunButtonScope busy(Command4, "実行中", "実行");
     Label11.setCaption(" ");
+    block.Label5.setCaption("");
     UniformSource uniform;
     bool first = true;
     const LogLine line = [&](const std::string& text) {
