@@ -45,9 +45,9 @@ TransverseMercator::TransverseMercator(double cido0, double ckeido0, int utm, El
 }
 
 void TransverseMercator::project(double cido, double ckeido, double& xx, double& yy) const {
-    // A longitude more than half a turn from the central meridian names the
-    // meridian a whole number of turns nearer: 0, 360 and -360 are one. A
-    // longitude within half a turn is taken as it is, to the last bit.
+    // A longitude more than half a turn from the central meridian is taken a
+    // whole number of turns nearer to it (0, 360 and -360 are one meridian);
+    // one within half a turn is taken as it is, to the last bit.
     const double turns = ckeido - ckeido0_;
     if (turns > 180 || turns < -180) ckeido -= 360 * std::round(turns / 360);
     const double phi = Radians(cido);
