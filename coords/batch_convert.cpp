@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/degrees.h"
 #include "core/missing_value.h"
 #include "core/numform.h"
 #include "core/progress_ticker.h"
@@ -54,17 +55,23 @@ std::string_view WithoutBlanksAround(std::string_view t) {
 RunStatus ReadLatLongs(const VectorData& d, const LatLongColumns& columns, LatLongs& out) {
     const int objn = d.objn();
     struct Part {
-        int column;
-        double scale;
+        const std::string& name;
+        VariableBox box;
         const char* what;
+        int column = 0;
     };
-    auto column = [&](const std::string& name) { return name.empty() ? 0 : AttributeIndex(d, name); };
-    const Part lat[3] = {{column(columns.latDegrees), 1, "緯度"},
-                         {column(columns.latMinutes), 60, "緯度の分"},
-                         {column(columns.latSeconds), 3600, "緯度の秒"}};
-    const Part lon[3] = {{column(columns.lonDegrees), 1, "経度"},
-                         {column(columns.lonMinutes), 60, "経度の分"},
-                         {column(columns.lonSeconds), 3600, "経度の秒"}};
+    Part lat[3] = {{columns.latDegrees, {"緯度（度）の変数", "緯　度", "→度"}, "緯度"},
+                   {columns.latMinutes, {"緯度（分）の変数", "緯　度", "→分"}, "緯度の分"},
+                   {columns.latSeconds, {"緯度（秒）の変数", "緯　度", "→秒"}, "緯度の秒"}};
+    Part lon[3] = {{columns.lonDegrees, {"経度（度）の変数", "経　度", "→度"}, "経度"},
+                   {columns.lonMinutes, {"経度（分）の変数", "経　度", "→分"}, "経度の分"},
+                   {columns.lonSeconds, {"経度（秒）の変数", "経　度", "→秒"}, "経度の秒"}};
+    // The degrees are needed, minutes and seconds may be left out; a name
+    // the data set lacks is refused in every box.
+    for (Part* p : {&lat[0], &lon[0]})
+        if (RunStatus r = NeededVariable(d, p->name, p->box, p->column); !r) return r;
+    for (Part* p : {&lat[1], &lat[2], &lon[1], &lon[2]})
+        if (RunStatus r = OptionalVariable(d, p->name, p->box, p->column); !r) return r;
     out.lat.assign(static_cast<std::size_t>(objn), 0);
     out.lon.assign(static_cast<std::size_t>(objn), 0);
     // The value as the file gives it, for the refusal of a position off the
@@ -86,17 +93,25 @@ RunStatus ReadLatLongs(const VectorData& d, const LatLongColumns& columns, LatLo
         double degrees[2] = {0, 0};
         for (int k = 0; k < 2; ++k) {
             const Part* parts = k == 0 ? lat : lon;
+            double v[3] = {0, 0, 0};
             for (int p = 0; p < 3; ++p) {
-                double v = 0;
-                if (parts[p].column > 0) {
-                    std::string_view text = d.val(j, parts[p].column);
-                    texts[k][p] = text;
-                    if (!IsMissingValue(text) && !StrictNumber(text, v))
-                        return RunStatus::Stop(RecordName(d, j) + "の" + parts[p].what + "の値が数値ではありません：" +
-                                               std::string(text));
+                if (parts[p].column == 0) continue;
+                std::string_view text = d.val(j, parts[p].column);
+                texts[k][p] = text;
+                if (IsMissingValue(text)) {
+                    // Missing minutes and seconds are 0; missing degrees
+                    // leave no position at all.
+                    if (p == 0)
+                        return RunStatus::Stop(RecordName(d, j) + "の" + parts[p].what + "がありません（" +
+                                               (text.empty() ? std::string("空欄") : std::string(text)) +
+                                               "）．ファイルの" + parts[p].what +
+                                               "を確かめてください　ファイルは書き出していません");
+                } else if (!StrictNumber(text, v[p])) {
+                    return RunStatus::Stop(RecordName(d, j) + "の" + parts[p].what + "の値が数値ではありません：" +
+                                           std::string(text));
                 }
-                degrees[k] = p == 0 ? v : degrees[k] + v / parts[p].scale;
             }
+            degrees[k] = DecimalDegrees(v[0], v[1], v[2]);
         }
         if (!PositionOnGlobe(degrees[0], degrees[1]))
             return RunStatus::Stop(FilePositionMessage(RecordName(d, j), degrees[0], degrees[1],

@@ -19,8 +19,8 @@
 namespace tv {
 
 // The names of the variables that hold the parts of a latitude and of a
-// longitude. An empty name, or one that no attribute has (letter case
-// counts), leaves that part out.
+// longitude (letter case counts). The degrees are needed; an empty minutes
+// or seconds name leaves that part out.
 struct LatLongColumns {
     std::string latDegrees, latMinutes, latSeconds;
     std::string lonDegrees, lonMinutes, lonSeconds;
@@ -31,11 +31,14 @@ struct LatLongs {
     std::vector<double> lat, lon;
 };
 
-// degrees + minutes / 60 + seconds / 3600 of each figure; a part that is left
-// out, empty or "null" (any letter case) counts as 0. Stops, naming the
-// figure, at a value that is not a number, and at a position off the globe
-// (FilePositionMessage, with the value as the file gives it), before any
-// figure is converted.
+// The decimal degrees of each figure (DecimalDegrees: the sign of the
+// degrees holds for the minutes and seconds); minutes or seconds left out,
+// empty or "null" (any letter case) count as 0. Stops before any figure is
+// converted: at an empty degree box (asking for the variable) and at a name
+// the data set lacks (naming the box and the name, NeededVariable and
+// OptionalVariable); naming the figure, at empty or "null" degrees, at a
+// value that is not a number, and at a position off the globe
+// (FilePositionMessage, with the value as the file gives it).
 RunStatus ReadLatLongs(const VectorData& d, const LatLongColumns& columns, LatLongs& out);
 
 // The mean of the values, summed in order (0 for none): the reference

@@ -253,9 +253,9 @@ void PubGrid::Command1_Click() {
     RunButtonScope busy(Command1, "変換中", "変換実行");
     RunLabel status(Label11);
     const bool polygons = !Option1.value();
-    if (Text3.text().empty()) return WarningBox(ChooseVariableMessage("メッシュ番号の変数", {}, "メッシュ番号↓"));
-    const int column = AttributeIndex(data_, Text3.text());
-    if (column == 0) return WarningBox("メッシュ番号の変数が見つかりません：" + Text3.text());
+    int column = 0;
+    if (RunStatus r = NeededVariable(data_, Text3.text(), {"メッシュ番号の変数", {}, "メッシュ番号↓"}, column); !r)
+        return WarningBox(r.message);
     std::vector<MeshBounds> cells;
     if (RunStatus r = ReadMeshCells(data_, column, cells); !r) return WarningBox(r.message);
     ProjectionOrigin origin;

@@ -18,8 +18,9 @@ std::string WithoutBlank(double v) {
     return t;
 }
 
+// The degrees keep the sign of the angle also where they are 0: "-0".
 void SetNumbers(TextBox& d, TextBox& m, TextBox& s, const DegreesMinutesSeconds& v) {
-    d.setText(NumberText(v.d));
+    d.setText(v.d == 0 && std::signbit(v.d) ? "-0" : NumberText(v.d));
     m.setText(NumberText(v.m));
     s.setText(NumberText(v.s));
 }
@@ -31,14 +32,6 @@ CalculatedPoint CalculatePoint(const TransverseMercator& projection, double lat,
     projection.project(lat, lon, p.x, p.y);
     p.mesh = MeshCode3FromLatLong(lat, lon);
     return p;
-}
-
-DegreesMinutesSeconds ToDegreesMinutesSeconds(double v) {
-    DegreesMinutesSeconds r;
-    r.d = Int(v);
-    r.m = Int((v - r.d) * 60);
-    r.s = (v - r.d - r.m / 60) * 3600;
-    return r;
 }
 
 dentaku::dentaku() : Form("dentaku") {
@@ -150,9 +143,13 @@ void dentaku::Form_Unload(int& cancel) {
     }
 }
 
+void dentaku::ClearResults() {
+    for (TextBox* t : {&Text3, &Text4, &Text13}) t->setText("");
+}
+
 void dentaku::RefusePosition(const std::string& message) {
     WarningBox(message);
-    for (TextBox* t : {&Text3, &Text4, &Text13}) t->setText("");
+    ClearResults();
 }
 
 bool dentaku::ShowPosition(double lat, double lon, const char* latName, const char* lonName) {
@@ -166,7 +163,10 @@ bool dentaku::ShowPosition(double lat, double lon, const char* latName, const ch
         return false;
     }
     ProjectionOrigin origin;
-    if (!Block.setup(lon, origin)) return false;
+    if (!Block.setup(lon, origin)) {
+        ClearResults();
+        return false;
+    }
     const CalculatedPoint p = CalculatePoint(MakeProjection(origin, Block.ellipsoid()), lat, lon);
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
         RefusePosition("座標系の原点からは座標が求められません．原点の緯度と経度を確かめてください");
@@ -183,12 +183,10 @@ void dentaku::Command1_Click() {
     std::string message;
     if (!BoxNumbers({{&Text8, &kd}, {&Text9, &km}, {&Text10, &ks}, {&Text5, &ld}, {&Text6, &lm}, {&Text7, &ls}},
                     {"経度（東経）", "経度（東経）", "経度（東経）", "緯度（北緯）", "緯度（北緯）", "緯度（北緯）"},
-                    message)) {
-        WarningBox(message);
-        return;
-    }
-    const double lat = ld + lm / 60 + ls / 3600;
-    const double lon = kd + km / 60 + ks / 3600;
+                    message))
+        return RefusePosition(message);
+    const double lat = DecimalDegrees(ld, lm, ls);
+    const double lon = DecimalDegrees(kd, km, ks);
     if (!ShowPosition(lat, lon, "緯度（北緯）", "経度（東経）")) return;
     Text11.setText(NumberText(lat));
     Text12.setText(NumberText(lon));
@@ -197,10 +195,8 @@ void dentaku::Command1_Click() {
 void dentaku::Command2_Click() {
     double lat = 0, lon = 0;
     std::string message;
-    if (!BoxNumbers({{&Text12, &lon}, {&Text11, &lat}}, {"経度（10進）", "緯度（10進）"}, message)) {
-        WarningBox(message);
-        return;
-    }
+    if (!BoxNumbers({{&Text12, &lon}, {&Text11, &lat}}, {"経度（10進）", "緯度（10進）"}, message))
+        return RefusePosition(message);
     if (!ShowPosition(lat, lon, "緯度（10進）", "経度（10進）")) return;
     SetNumbers(Text5, Text6, Text7, ToDegreesMinutesSeconds(lat));
     SetNumbers(Text8, Text9, Text10, ToDegreesMinutesSeconds(lon));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kit/coord_block.h"
+#include "core/degrees.h"
 #include "core/projection.h"
 #include "kit/gps_link.h"
 #include "platform/controls.h"
@@ -24,13 +25,6 @@ struct CalculatedPoint {
 CalculatedPoint CalculatePoint(const TransverseMercator& projection, double lat, double lon);
 
 // PositionRangeMessage (core/coord_systems.h) refuses a position off the globe.
-
-// Degrees, minutes and seconds of a decimal value: d = Int(v),
-// m = Int((v - d) * 60), s = (v - d - m / 60) * 3600, Int rounding down.
-struct DegreesMinutesSeconds {
-    double d = 0, m = 0, s = 0;
-};
-DegreesMinutesSeconds ToDegreesMinutesSeconds(double v);
 
 class dentaku : public Form {
 public:
@@ -64,12 +58,15 @@ public:
 
 private:
     // The projection step of both buttons, the position's boxes named by
-    // their labels. False after a message: the origin boxes hold no numbers,
-    // and then nothing has changed but Text2; or the position is off the
-    // globe or its coordinates come out no finite numbers, and then the
-    // result boxes (Text3, Text4, Text13) are emptied.
+    // their labels. False after a message (the origin boxes hold no numbers,
+    // the position or the origin is off the globe, or the coordinates come
+    // out no finite numbers), and then the result boxes are empty.
     bool ShowPosition(double lat, double lon, const char* latName, const char* lonName);
+    // A refused conversion: the message, and the result boxes (Text3, Text4,
+    // Text13) emptied, so that no result of an earlier position stays beside
+    // the refused one.
     void RefusePosition(const std::string& message);
+    void ClearResults();
     void GpsOff();
 
     GpsLink gps_{MSComm1};

@@ -36,6 +36,14 @@ bool RunCount(TextBox& box, double least, const std::string& what, std::int64_t&
     return true;
 }
 
+// The refusal of a run whose variable name box is empty: the file would hold
+// a variable that no name box can take.
+bool RefuseNoVariableName(const TextBox& name) {
+    if (!name.text().empty()) return false;
+    WarningBox("「変数名」に属性変数の名前を入れてください");
+    return true;
+}
+
 // A reversed extent collapses: the to box takes the from box's text.
 void CollapseReversed(const TextBox& from, TextBox& to) {
     if (LeadingNumber(from.text()) > LeadingNumber(to.text())) to.setText(from.text());
@@ -222,6 +230,7 @@ void GridGenerator::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     RunLabel status(Label18, PercentText(0));
+    if (RefuseNoVariableName(Text8)) return;
     Randomize();
     GridJob job;
     std::string m;
@@ -314,6 +323,7 @@ void Form8::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     RunLabel status(Label18, PercentText(0));
+    if (RefuseNoVariableName(Text8)) return;
     GridJob job;
     std::string m;
     if (!RunCount(Text3, 1, "Ｘ軸の区画", job.nx, m) || !RunCount(Text6, 1, "Ｙ軸の区画", job.ny, m)) {
@@ -445,6 +455,7 @@ void NewCircle::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     RunLabel status(Label18, "");
+    if (RefuseNoVariableName(Text8)) return;
     CircleJob job;
     std::string m;
     if (!BoxNumbers({{&Text1, &job.cx}, {&Text2, &job.cy}, {&Text3, &job.r}}, {"中心 Ｘ座標", "中心 Ｙ座標", "半径"},
@@ -513,6 +524,7 @@ void RandPoint::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     RunLabel status(Label18, PercentText(0));
+    if (RefuseNoVariableName(Text8)) return;
     Randomize();
     GridJob job;
     std::string m;

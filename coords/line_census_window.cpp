@@ -1,5 +1,7 @@
 #include "coords/line_census_window.h"
 
+#include <tuple>
+
 #include "coords/line_census.h"
 #include "coords/vector_or_table.h"
 #include "core/file_common.h"
@@ -127,19 +129,24 @@ void LineCensus::Command1_Click() {
     o.progress = progress;
     if (ShowIfStopped(ReadVectorFile(reading, lines_, o))) return fail();
     for (int k = 1; k <= table_.valn(); ++k) List1.addItem(table_.valname(k));
+    DropStaleChoices(List1);
     Label18.setCaption(kDoneWide);
 }
 
 void LineCensus::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
-    if (Text1.text().empty() || Text2.text().empty() || Text3.text().empty()) return WarningBox("変数名がありません");
-    const int along = AttributeIndex(table_, Text1.text());
-    const int across = AttributeIndex(table_, Text2.text());
-    const int name = AttributeIndex(table_, Text3.text());
-    if (along == 0 || across == 0 || name == 0) return WarningBox("変数名が正しくありません");
+    // A refusal leaves no caption of an earlier run in the label.
+    RunLabel status(Label11, "");
+    if (table_.valn() == 0 && table_.objn() == 0) return WarningBox(kReadFirstMessage);
+    int along = 0, across = 0, name = 0;
+    for (auto [box, column, variable] :
+         {std::tuple{&Text1, &along, VariableBox{"軸方向の距離の変数", "センサスラインの軸方向水平距離"}},
+          std::tuple{&Text2, &across, VariableBox{"垂直方向の距離の変数", "ラインと垂直方向の水平距離"}},
+          std::tuple{&Text3, &name, VariableBox{"ライン名の変数", "センサスラインのライン名"}}})
+        if (RunStatus r = NeededVariable(table_, box->text(), variable, *column); !r) return WarningBox(r.message);
     RunButtonScope busy(Command4, "実行中", "実行");
-    RunLabel status(Label11);
+    Label11.setCaption(PercentText(0));
     CensusPlacement at;
     PlaceIndividuals(table_, lines_, along, across, name, at, LabelFeedback(Label11));
     if (RunStatus r = WriteCensusPoints(CensusOutputPath(Dir1.path(), Text7.text()), table_, lines_.comment, at); !r)

@@ -8,6 +8,7 @@
 #include "core/vector_file.h"
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
+#include "platform/pickers.h"
 #include "platform/run_button.h"
 #include "platform/textfile.h"
 #include "kit/label_feedback.h"
@@ -107,6 +108,7 @@ bool VectorOrTableRead(VectorData& d, const VectorOrTableControls& c) {
     const int shown = d.valn() < kVariableListLimit ? d.valn() : kVariableListLimit;
     for (int k = 1; k <= shown; ++k) c.names.addItem(d.valname(k));
     if (d.valn() > kVariableListLimit) c.names.addItem("以下略");
+    DropStaleChoices(c.names);
     c.progress.setCaption(kDoneShort);
     return true;
 }

@@ -62,7 +62,9 @@ struct VectorOrTableControls {
 // button reads "読込中" and is disabled, the list is emptied and the file is
 // read. A failure leaves "読込エラー" and the button enabled as "読　込" (as
 // "↓読込" after the vector reader refused the file); a success lists the
-// names (after kVariableListLimit of them "以下略") and shows "100% 終了".
+// names (after kVariableListLimit of them "以下略"), empties the name boxes
+// that still hold a name picked from the list that the new file lacks
+// (DropStaleChoices) and shows "100% 終了".
 // True after a successful read; d is empty after a failed one.
 bool VectorOrTableRead(VectorData& d, const VectorOrTableControls& c);
 

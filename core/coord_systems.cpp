@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/degrees.h"
 #include "core/numform.h"
 
 namespace tv {
@@ -54,7 +55,7 @@ std::array<CoordSystemRow, kCoordSystemRowCount> BuildTable() {
     std::array<CoordSystemRow, kCoordSystemRowCount> t{};
     for (int i = 0; i < kCoordSystemRowCount; ++i) {
         const RowSource& s = kRows[i];
-        t[i] = CoordSystemRow{s.lat0, s.degrees + s.minutes / 60.0, s.description};
+        t[i] = CoordSystemRow{s.lat0, DecimalDegrees(s.degrees, s.minutes, 0), s.description};
     }
     return t;
 }

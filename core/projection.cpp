@@ -39,11 +39,17 @@ TransverseMercator::TransverseMercator(double cido0, double ckeido0, int utm, El
     arcE_ = k.E;
     arcF_ = k.F;
     phi0_ = Radians(cido0);
+    ckeido0_ = ckeido0;
     lam0_ = Radians(ckeido0);
     for (int i = 0; i < 5; ++i) sin0_[i] = std::sin(2.0 * (i + 1) * phi0_);
 }
 
 void TransverseMercator::project(double cido, double ckeido, double& xx, double& yy) const {
+    // A longitude more than half a turn from the central meridian is taken a
+    // whole number of turns nearer to it (0, 360 and -360 are one meridian);
+    // one within half a turn is taken as it is, to the last bit.
+    const double turns = ckeido - ckeido0_;
+    if (turns > 180 || turns < -180) ckeido -= 360 * std::round(turns / 360);
     const double phi = Radians(cido);
     const double lam = Radians(ckeido);
     const double sinp = std::sin(phi);

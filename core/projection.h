@@ -19,7 +19,9 @@ public:
     // any other value gives scale 0, so every point maps to (0, 0).
     TransverseMercator(double cido0, double ckeido0, int utm, Ellipsoid ellipsoid);
 
-    // Easting xx and northing yy in metres from the origin.
+    // Easting xx and northing yy in metres from the origin. The longitude's
+    // difference from the central meridian is taken within ±180 degrees, so
+    // that longitudes a whole turn apart give one point.
     void project(double cido, double ckeido, double& xx, double& yy) const;
 
 private:
@@ -29,11 +31,12 @@ private:
     double ep_;  // second eccentricity
     double arcA_, arcB_, arcC_, arcD_, arcE_, arcF_;
     double phi0_, lam0_;
+    double ckeido0_;  // the central meridian in degrees
     double sin0_[5];  // sin 2φ0, sin 4φ0, ..., sin 10φ0
 };
 
 // One point: xx east of the central meridian ckeido0, yy north of the origin
-// latitude cido0, in metres.
+// latitude cido0, in metres (TransverseMercator::project).
 void xycoord(double& xx, double& yy, double cido, double ckeido, double cido0, double ckeido0, int utm,
              Ellipsoid ellipsoid);
 

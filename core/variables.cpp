@@ -72,7 +72,7 @@ RunStatus ChosenVariable(const std::vector<std::string>& names, int count, bool 
     if (name.empty()) {
         if (!needed) return RunStatus::Done();
         return RunStatus::Stop(nothingRead ? std::string(kReadFirstMessage)
-                                           : ChooseVariableMessage(box.what, box.slot));
+                                           : ChooseVariableMessage(box.what, box.slot, box.button));
     }
     k = LastIndexOf(names, count, name);
     if (k == 0) return RunStatus::Stop(VariableNotReadMessage(box.what, std::string(name)));

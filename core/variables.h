@@ -57,10 +57,12 @@ std::string VariableNotReadMessage(const std::string& what, const std::string& n
 
 // How a run's refusals name one of its variable boxes: the variable it wants
 // ("緯度（度）の変数") and, in a window with several "→", the box or list
-// that the button fills ("緯　度").
+// that the button fills ("緯　度"), and the button when its caption is not
+// "→" ("→度").
 struct VariableBox {
     std::string what;
     std::string slot = {};
+    std::string button = "→";
 };
 // The variable that a run takes from a name box, by LastIndexOf, into k:
 // stops with MissingVariableMessage when the box is empty and with

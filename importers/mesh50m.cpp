@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/degrees.h"
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "importers/elevation_points.h"
@@ -120,7 +121,7 @@ public:
         if (!number(l, 1, pos, 3, d, message) || !number(l, 1, pos + 3, 2, m, message) ||
             !number(l, 1, pos + 5, secondsWidth, s, message))
             return false;
-        a = d + m / 60.0 + (tenths ? s / 10.0 : static_cast<double>(s)) / 3600.0;
+        a = DecimalDegrees(d, m, tenths ? s / 10.0 : static_cast<double>(s));
         return true;
     }
 

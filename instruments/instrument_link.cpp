@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/degrees.h"
 #include "core/numform.h"
 #include "platform/textfile.h"
 
@@ -12,14 +13,13 @@ namespace tv {
 
 bool MountAltitude(std::string_view reply, double& alt) {
     if (reply.size() != 7) return false;
-    const std::string minutes = std::string(1, reply[0]) + std::string(reply.substr(4, 2));
-    alt = LeadingNumber(reply.substr(0, 3)) + LeadingNumber(minutes) / 60;
+    alt = DecimalDegrees(LeadingNumber(reply.substr(0, 3)), LeadingNumber(reply.substr(4, 2)), 0);
     return true;
 }
 
 bool MountAzimuth(std::string_view reply, double& azm) {
     if (reply.size() != 7) return false;
-    azm = LeadingNumber(reply.substr(0, 3)) + LeadingNumber(reply.substr(4, 2)) / 60;
+    azm = DecimalDegrees(LeadingNumber(reply.substr(0, 3)), LeadingNumber(reply.substr(4, 2)), 0);
     return true;
 }
 

@@ -50,7 +50,8 @@ inline constexpr int kSlewCyclesPerPass = 30;
 
 // The mount's altitude reply: exactly 7 bytes, sign, two digits of degrees,
 // a separator (not examined), two digits of minutes and "#"; the sign holds
-// for the minutes too ("-05" "30" gives -5.5). False for any other length.
+// for the minutes too ("-05" "30" gives -5.5, "-00" "30" -0.5:
+// DecimalDegrees). False for any other length.
 bool MountAltitude(std::string_view reply, double& alt);
 // The azimuth reply: 7 bytes, three digits of degrees, the separator, two
 // digits of minutes and "#" (0 to 360).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/degrees.h"
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "core/progress_ticker.h"
@@ -94,7 +95,7 @@ std::string CornerName(int n) {
 }
 
 double DegreesFromTexts(const std::string& degrees, const std::string& minutes, const std::string& seconds) {
-    return LeadingNumber(degrees) + LeadingNumber(minutes) / 60 + LeadingNumber(seconds) / 60 / 60;
+    return DecimalDegrees(LeadingNumber(degrees), LeadingNumber(minutes), LeadingNumber(seconds));
 }
 
 std::string CornerListLine(int n, const Corner& c) {

@@ -45,9 +45,9 @@ struct Corner {
 using CornerSet = std::array<Corner, 4>;
 
 // Decimal degrees from a degree, minute and second box: each read as a
-// number from text (an empty box is 0), degrees + minutes / 60 + seconds /
-// 60 / 60. Minutes and seconds are added also to negative degrees, as every
-// latitude/longitude entry of the system does.
+// number from text (an empty box is 0), added by DecimalDegrees
+// (core/degrees.h): the sign of the degrees holds for the minutes and
+// seconds, as in every latitude/longitude entry of the system.
 double DegreesFromTexts(const std::string& degrees, const std::string& minutes, const std::string& seconds);
 
 // The list line of corner n: "左下:  139.5,  35.25" (longitude first).

@@ -34,24 +34,78 @@ VectorData Table(const std::vector<std::string>& names, const std::vector<std::v
 }
 
 TEST(BatchConvert, LatLongParts) {
-    const VectorData d = Table(
-        {"lat", "lat_m", "lat_s", "lon", "lon_m", "lon_s", "latd", "lond"},
-        {{"35", "30", "36", "139", "45", "18", "35.51", "139.755"}, {"NULL", "", "null", "139", "", "", "0", "139"}});
+    const VectorData d = Table({"lat", "lat_m", "lat_s", "lon", "lon_m", "lon_s", "latd", "lond"},
+                               {{"35", "30", "36", "139", "45", "18", "35.51", "139.755"},
+                                {"-35", "30", "", "-0", "30", "null", "-35.5", "-0.5"},
+                                {"-35", "-30", "NULL", "-139", "-45", "-18", "-35.5", "-139.755"}});
     LatLongs dms, dec;
     ASSERT_TRUE(ReadLatLongs(d, {"lat", "lat_m", "lat_s", "lon", "lon_m", "lon_s"}, dms));
     ASSERT_TRUE(ReadLatLongs(d, {"latd", "", "", "lond", "", ""}, dec));
-    // Degrees, minutes and seconds give the decimal degrees.
-    EXPECT_NEAR(dms.lat[0], dec.lat[0], 1e-12);
-    EXPECT_NEAR(dms.lon[0], dec.lon[0], 1e-12);
-    // Missing values and absent parts count as 0.
-    EXPECT_EQ(dms.lat[1], 0);
-    EXPECT_EQ(dms.lon[1], 139);
-    // Names are matched exactly: "Lat" finds no "lat".
-    LatLongs upper;
-    ASSERT_TRUE(ReadLatLongs(d, {"Lat", "", "", "lon", "", ""}, upper));
-    EXPECT_EQ(upper.lat[0], 0);
-    EXPECT_EQ(MeanOf(dms.lon), (dms.lon[0] + dms.lon[1]) / 2);
+    // Degrees, minutes and seconds give the decimal degrees; the sign of the
+    // degrees ("-0" too) holds for the minutes and seconds, empty or "null"
+    // minutes and seconds count as 0.
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(dms.lat[i], dec.lat[i], 1e-12) << i;
+        EXPECT_NEAR(dms.lon[i], dec.lon[i], 1e-12) << i;
+    }
+    EXPECT_EQ(MeanOf(dms.lon), (dms.lon[0] + dms.lon[1] + dms.lon[2]) / 3);
     EXPECT_EQ(MeanOf({}), 0);
+}
+
+// The boxes: the degree boxes are needed, the others may be empty; a name the
+// data set lacks, in any box, stops the run naming the box and the name,
+// the degree boxes first, so that a name left from an earlier file is never
+// taken as 0.
+TEST(BatchConvert, VariableBoxes) {
+    const VectorData d = Table({"lat", "lon"}, {{"35", "139"}});
+    const auto notRead = [](const std::string& box, const std::string& name) {
+        return box + " " + name + " は読み込んだファイルの属性変数にありません．変数リストから選び直してください";
+    };
+    struct Case {
+        LatLongColumns columns;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"lat", "", "", "lon", "", ""}, ""},
+        {{"", "", "", "lon", "", ""},
+         "緯度（度）の変数を選んでください（変数リストで選んで「緯　度」の「→度」を押します）"},
+        {{"lat", "", "", "", "", ""},
+         "経度（度）の変数を選んでください（変数リストで選んで「経　度」の「→度」を押します）"},
+        {{"lat", "lm", "ls", "kd", "km", "ks"}, notRead("経度（度）の変数", "kd")},
+        {{"Lat", "", "", "lon", "", ""}, notRead("緯度（度）の変数", "Lat")},
+        {{"lat", "lm", "", "lon", "", ""}, notRead("緯度（分）の変数", "lm")},
+        {{"lat", "", "ls", "lon", "", ""}, notRead("緯度（秒）の変数", "ls")},
+        {{"lat", "", "", "lon", "km", ""}, notRead("経度（分）の変数", "km")},
+        {{"lat", "", "", "lon", "", "ks"}, notRead("経度（秒）の変数", "ks")},
+    };
+    for (const Case& c : cases) {
+        LatLongs at;
+        const RunStatus r = ReadLatLongs(d, c.columns, at);
+        EXPECT_EQ(r.message, c.message) << c.columns.latDegrees << c.columns.lonDegrees;
+        EXPECT_EQ(bool(r), c.message.empty());
+    }
+}
+
+// Degrees that are empty or "null" leave no position: the run stops naming
+// the figure, as at a position off the globe.
+TEST(BatchConvert, MissingDegrees) {
+    struct Case {
+        std::string lat, lon;
+        const char* message;
+    };
+    const char* tail = "を確かめてください　ファイルは書き出していません";
+    const Case cases[] = {
+        {"NULL", "139", "2番目の図形（f2）の緯度がありません（NULL）．ファイルの緯度"},
+        {"null", "139", "2番目の図形（f2）の緯度がありません（null）．ファイルの緯度"},
+        {"35", "", "2番目の図形（f2）の経度がありません（空欄）．ファイルの経度"},
+    };
+    for (const Case& c : cases) {
+        const VectorData d = Table({"lat", "lon", "m"}, {{"35", "139", ""}, {c.lat, c.lon, ""}});
+        LatLongs at;
+        const RunStatus r = ReadLatLongs(d, {"lat", "m", "", "lon", "m", ""}, at);
+        EXPECT_FALSE(r);
+        EXPECT_EQ(r.message, c.message + std::string(tail));
+    }
 }
 
 TEST(BatchConvert, ValuesThatAreNoNumbers) {

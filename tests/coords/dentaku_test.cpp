@@ -125,18 +125,6 @@ TEST_F(DentakuTest, DegreesMinutesSecondsToDecimalAndBack) {
     EXPECT_NEAR(std::stod(w->Text10.text()), 0, 1e-9);
 }
 
-TEST_F(DentakuTest, DegreesMinutesSecondsOfNegativeAndFractionalValues) {
-    struct Case {
-        double v, d, m, s;
-    } cases[] = {{35.5, 35, 30, 0}, {-35.5, -36, 30, 0}, {0.25, 0, 15, 0}, {139, 139, 0, 0}};
-    for (const Case& c : cases) {
-        DegreesMinutesSeconds r = ToDegreesMinutesSeconds(c.v);
-        EXPECT_EQ(r.d, c.d) << c.v;
-        EXPECT_EQ(r.m, c.m) << c.v;
-        EXPECT_NEAR(r.s, c.s, 1e-9) << c.v;
-    }
-}
-
 // Reference values from PROJ (cs2cs, tmerc without false origin).
 TEST_F(DentakuTest, ProjectionAgreesWithProjForBothDatumsAndTheMeshCodeStays) {
     Set(w->Text11, "35.675");
@@ -195,7 +183,11 @@ TEST_F(DentakuTest, MeshCodesOfTheCalculator) {
     }
 }
 
-TEST_F(DentakuTest, ABoxWithoutANumberGivesAMessageAndChangesNothing) {
+// A box that holds no number (nothing, a blank, a word, a value that is no
+// finite number) gets a message naming it, and the results of the earlier
+// conversion are emptied, as after a position off the globe: none stays
+// beside the refused position. No other box changes.
+TEST_F(DentakuTest, ABoxWithoutANumberGivesAMessageAndEmptiesTheResults) {
     struct Case {
         TextBox* box;
         CommandButton* button;
@@ -208,24 +200,32 @@ TEST_F(DentakuTest, ABoxWithoutANumberGivesAMessageAndChangesNothing) {
         {&w->Block.Text1, &w->Command1, "Tovelari: 座標系の原点の緯度と経度を数値で入力してください"},
         {&w->Block.Text1, &w->Command2, "Tovelari: 座標系の原点の緯度と経度を数値で入力してください"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
-        Set(w->Text11, "35.675");
-        Set(w->Text12, "139.75");
-        Press(w->Command2);
-        const std::string before = Boxes();
-        const std::string kept = c.box->text();
-        Set(*c.box, "");
-        const std::string emptied = Boxes();
-        messages.shown.clear();
-        Press(*c.button);
-        ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(messages.shown[0], c.message);
-        EXPECT_EQ(Boxes(), emptied);
-        Set(*c.box, kept);
-        EXPECT_EQ(Boxes(), before);
-        if (c.box == &w->Block.Text1) Set(w->Block.Text1, " 36");
-    }
+    // The boxes besides the results.
+    const auto others = [&] {
+        std::string t;
+        for (const TextBox* b : {&w->Text5, &w->Text6, &w->Text7, &w->Text8, &w->Text9, &w->Text10, &w->Text11,
+                                 &w->Text12, &w->Block.Text1, &w->Block.Text2})
+            t += b->text() + "|";
+        return t;
+    };
+    for (const Case& c : cases)
+        for (const char* word : {"", " ", "nan", "-inf", "1e999", "abc"}) {
+            SCOPED_TRACE(std::string(c.message) + " [" + word + "]");
+            Set(w->Text11, "35.675");
+            Set(w->Text12, "139.75");
+            Press(w->Command2);
+            ASSERT_FALSE(w->Text3.text().empty());
+            const std::string kept = c.box->text();
+            Set(*c.box, word);
+            const std::string typed = others();
+            messages.shown.clear();
+            Press(*c.button);
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0], c.message);
+            for (const TextBox* t : {&w->Text3, &w->Text4, &w->Text13}) EXPECT_EQ(t->text(), "") << t->name();
+            EXPECT_EQ(others(), typed);
+            Set(*c.box, kept);
+        }
 }
 
 // A latitude outside ±90 or a longitude outside ±360, typed in either form, or

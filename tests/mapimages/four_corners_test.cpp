@@ -70,8 +70,10 @@ TEST(FourCornerEntry, DegreesMinutesSeconds) {
     EXPECT_EQ(DegreesFromTexts("", "", ""), 0);
     EXPECT_EQ(DegreesFromTexts("139", "30", "0"), 139.5);
     EXPECT_EQ(DegreesFromTexts("35", "", "36"), 35.01);
-    // Minutes are added to negative degrees too.
-    EXPECT_EQ(DegreesFromTexts("-35", "30", ""), -34.5);
+    // The sign of the degrees holds for the minutes and seconds, "-0" too.
+    EXPECT_EQ(DegreesFromTexts("-35", "30", ""), -35.5);
+    EXPECT_EQ(DegreesFromTexts("-35", "-30", ""), -35.5);
+    EXPECT_EQ(DegreesFromTexts("-0", "30", "0"), -0.5);
 }
 
 TEST(FourCornerEntry, NamesAndListLines) {
