@@ -47,7 +47,7 @@ GlovedvResult GlovedvRun(const GlovedvSettings& s, const Feedback& feedback) {
     TextWriter out;
     if (!out.open(s.vectorPath)) {
         res.ok = false;
-        res.message = "ファイルに書き込めません　" + s.vectorPath;
+        res.message = CannotWriteMessage(s.vectorPath);
         return res;
     }
     out.writeLine("vector");
@@ -86,7 +86,7 @@ GlovedvResult GlovedvRun(const GlovedvSettings& s, const Feedback& feedback) {
     if (!out.commit()) {
         res.listLines.clear();
         res.ok = false;
-        res.message = "ファイルに書き込めません　" + s.vectorPath;
+        res.message = CannotWriteMessage(s.vectorPath);
     }
     return res;
 }

@@ -204,12 +204,13 @@ TEST_F(VectorInSave, TheTargetLengthComesFromOpeningForAppending) {
         {"new.csv", true, 0},  // made empty on the way
         {"folder.csv", false, 0},
         {"no/such/folder/v.csv", false, 0},
+        {"", false, 0},  // no name: asked for
     };
     for (const auto& c : cases) {
         long long length = -1;
         const RunStatus st = vector_in_detail::AppendTargetLength(c.path, length);
         EXPECT_EQ(st.ok, c.ok) << c.path;
-        EXPECT_EQ(st.message, c.ok ? "" : CannotOpenMessage(c.path)) << c.path;
+        EXPECT_EQ(st.message, c.ok ? "" : CannotWriteMessage(c.path)) << c.path;
         EXPECT_EQ(length, c.length) << c.path;
     }
     EXPECT_EQ(ReadAll("old.csv"), "vector\r\n");
