@@ -200,10 +200,8 @@ TEST_F(VectorInSave, TheTargetLengthComesFromOpeningForAppending) {
         bool ok;
         long long length;
     } cases[] = {
-        {"old.csv", true, 8},
-        {"new.csv", true, 0},  // made empty on the way
-        {"folder.csv", false, 0},
-        {"no/such/folder/v.csv", false, 0},
+        {"old.csv", true, 8},     {"new.csv", true, 0},  // made empty on the way
+        {"folder.csv", false, 0}, {"no/such/folder/v.csv", false, 0},
         {"", false, 0},  // no name: asked for
     };
     for (const auto& c : cases) {
