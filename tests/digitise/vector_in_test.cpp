@@ -200,9 +200,10 @@ TEST_F(VectorInSave, TheTargetLengthComesFromOpeningForAppending) {
         bool ok;
         long long length;
     } cases[] = {
-        {"old.csv", true, 8},     {"new.csv", true, 0},  // made empty on the way
-        {"folder.csv", false, 0}, {"no/such/folder/v.csv", false, 0},
-        {"", false, 0},  // no name: asked for
+        {"old.csv", true, 8},
+        {"new.csv", true, 0},  // made empty on the way
+        {"folder.csv", false, 0},
+        {"no/such/folder/v.csv", false, 0},
     };
     for (const auto& c : cases) {
         long long length = -1;
@@ -213,6 +214,9 @@ TEST_F(VectorInSave, TheTargetLengthComesFromOpeningForAppending) {
     }
     EXPECT_EQ(ReadAll("old.csv"), "vector\r\n");
     EXPECT_TRUE(FileExists("new.csv"));
+    // No name: one is asked for.
+    long long length = -1;
+    EXPECT_EQ(vector_in_detail::AppendTargetLength("", length).message, kNoOutputNameMessage);
 }
 
 // A value typed for a numeric attribute that stands for a number that is
