@@ -113,8 +113,10 @@ RunStatus BmpWrite(const std::string& filename, int tmppixelx, int tmppixely, in
         TextWriter* both[] = {along, &out};
         if (along ? CommitAll(both) : out.commit()) return RunStatus::Done();
     }
+    // The message names the file that failed: the picture, or the file along.
+    const std::string failed = along && along->failed() && !out.failed() ? along->path() : filename;
     if (along) along->abandon();
-    return RunStatus::Stop("画像ファイルに書き込めません　" + filename);
+    return RunStatus::Stop(CannotWriteMessage(failed));
 }
 
 }  // namespace tv

@@ -15,7 +15,6 @@
 namespace tv {
 
 std::string CannotOpenMessage(const std::string& path) { return "ファイルを開けません：" + path; }
-std::string CannotWriteMessage(const std::string& path) { return "ファイルに書き込めません：" + path; }
 
 std::string UsersFileHeldMessage(const std::vector<std::string>& paths) {
     std::string names;
@@ -92,13 +91,13 @@ RunStatus OutputOverInput(const std::string& output, std::initializer_list<std::
     if (output.empty()) return RunStatus::Done();
     for (const std::string& in : inputs)
         if (!in.empty() && SameFile(output, in)) return RunStatus::Stop(ReadFileOutputMessage(output, in));
-    if (std::string in = TakenFile(output); !in.empty()) return RunStatus::Stop(ReadFileOutputMessage(output, in));
+    if (std::string in = TakenFile(output); !in.empty()) return RunStatus::Stop(TakenFileOutputMessage(output, in));
     return RunStatus::Done();
 }
 
 RunStatus OutputTargetCheck(const std::string& target, std::initializer_list<std::string> inputs,
                             const std::string& work) {
-    if (target.empty()) return RunStatus::Done();
+    if (NamesNoFile(target)) return RunStatus::Stop(kNoOutputNameMessage);
     if (IsWorkFile(target, work)) return RunStatus::Stop(WorkFileOutputMessage(target, work));
     return OutputOverInput(target, inputs);
 }
@@ -135,9 +134,19 @@ bool IsWorkFile(const std::string& path, const std::string& work) { return !Work
 
 std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
+bool NamesNoFile(const std::string& path) {
+    const std::string name = FileNameOf(path);
+    return name.empty() || name == "." || name == "..";
+}
+
 std::string ReadFileOutputMessage(const std::string& output, const std::string& input) {
     return std::string(kOutputOverInputMessage) + "．別の名前にしてください：" + FileNameOf(output) +
            OtherNameNote(output, input);
+}
+
+std::string TakenFileOutputMessage(const std::string& output, const std::string& taken) {
+    return "書き出すファイルはこのウィンドウで読み込んだファイルです．別の名前にしてください：" + FileNameOf(output) +
+           OtherNameNote(output, taken);
 }
 
 std::string WorkFileInputMessage(const std::string& path, const std::string& work) {
@@ -191,6 +200,15 @@ public:
             privates_.push_back({full, fullQ, name, q.string()});
             return q.string();
         }
+    }
+
+    // The name that the private name `path` stands in for, absolute; empty
+    // when `path` is no private name of this run.
+    std::string privateOf(const std::string& path) const {
+        const fs::path full = Full(path);
+        for (const Private& p : privates_)
+            if (p.full == full) return p.of.string();
+        return {};
     }
 
     // The private copy of `name` taken in this run, or empty.
@@ -249,6 +267,39 @@ void RemoveWorkFile(const std::string& name) {
 }
 
 void EndWorkFiles() { WorkFiles().end(); }
+
+namespace {
+
+// Whether `path` is a work file of the current folder: a work name, or the
+// private name this run gave in place of one.
+bool StartFolderWorkFile(const std::string& path) {
+    std::error_code ec;
+    const fs::path here = fs::current_path(ec);
+    if (ec || fs::path(AbsolutePath(path)).parent_path() != here.lexically_normal()) return false;
+    if (IsWorkFile(path)) return true;
+    const std::string of = WorkFiles().privateOf(path);
+    return !of.empty() && IsWorkFile(of);
+}
+
+}  // namespace
+
+std::string CannotWriteMessage(const std::string& path) {
+    if (NamesNoFile(path)) return kNoOutputNameMessage;
+    if (StartFolderWorkFile(path)) return StartFolderWriteMessage(path);
+    return "ファイルに書き込めません．ファイルは元のままです．ファイルとそのフォルダを書き込めるようにするか，別の名前か"
+           "フォルダにしてください：" +
+           path;
+}
+
+std::string StartFolderWriteMessage(const std::string& path) {
+    if (StartFolderWorkFile(path))
+        return "作業ファイルを作れません．このプログラムは作業ファイルを起動したフォルダに置きます．書き込めるフォルダ"
+               "から起動するか，そのフォルダを書き込めるようにしてください：" +
+               AbsolutePath(path);
+    return "ファイルに書き込めません．ファイルは元のままです．このプログラムは決まった名前のファイルを起動したフォルダに"
+           "置きます．書き込めるフォルダから起動するか，そのフォルダとファイルを書き込めるようにしてください：" +
+           AbsolutePath(path);
+}
 
 void PassThroughHeaderWork(const std::string& header) {
     if (!OwnWorkFile(kHeaderWork)) return;

@@ -20,7 +20,26 @@ namespace tv {
 std::string FileNameOf(const std::string& path);
 
 std::string CannotOpenMessage(const std::string& path);
+
+// The refusal of a result or log whose name names no file: an empty name, or
+// a folder as a window joins it with an empty name box ("folder/").
+inline constexpr const char* kNoOutputNameMessage = "書き出すファイルの名前を入れてください";
+// Whether `path` names no file (kNoOutputNameMessage).
+bool NamesNoFile(const std::string& path);
+
+// A file named by the user (a result, a log) that cannot be written: that
+// the file stays as it was (every writer writes beside its target and
+// replaces it only once complete) and what to do, and its name. A path that
+// names no file asks for a name instead (kNoOutputNameMessage), and a work
+// file of the current folder (IsWorkFile, or a private name of WorkPath)
+// gets StartFolderWriteMessage.
 std::string CannotWriteMessage(const std::string& path);
+// A file that the program names itself and keeps in the folder it was
+// started from (a work file, or a list, log or result of fixed name) that
+// cannot be written or made: that the program keeps such files there, what
+// to do (start it from a folder the user can write), and the file's full
+// path; of a list, log or result, that it stays as it was.
+std::string StartFolderWriteMessage(const std::string& path);
 
 // Whether two paths name one file (links followed; the files need not
 // exist).
@@ -32,12 +51,17 @@ inline constexpr const char* kOutputOverInputMessage = "書き出すファイル
 // That sentence, what to do and the output's name; where the output reaches
 // the file read under another name (a link, either way), that name too.
 std::string ReadFileOutputMessage(const std::string& output, const std::string& input);
+// The same for a file that the window took in (TakenFile), which may be the
+// one it reads now or one it read before: that the output is a file this
+// window has read, what to do, and the names as ReadFileOutputMessage gives
+// them.
+std::string TakenFileOutputMessage(const std::string& output, const std::string& taken);
 
-// Stops (with ReadFileOutputMessage) when `output` names one of `inputs` or a
-// file the window at work took in (NoteFileTaken), links followed; empty
-// input paths are passed over. Every run that writes a file asks this before
-// it opens the output, so a source is never replaced by the result made from
-// it.
+// Stops when `output` names one of `inputs` (ReadFileOutputMessage) or a file
+// the window at work took in (NoteFileTaken; TakenFileOutputMessage), links
+// followed; empty input paths are passed over. Every run that writes a file
+// asks this before it opens the output, so a source is never replaced by the
+// result made from it.
 RunStatus OutputOverInput(const std::string& output, std::initializer_list<std::string> inputs = {});
 
 // Notes that the window at work (the one whose event runs, App::acting) reads
@@ -72,10 +96,9 @@ private:
 };
 
 // The check of every result file and saved log before anything is written:
-// a work name (IsWorkFile, or `work`) is refused with WorkFileOutputMessage,
-// a file the run reads (OutputOverInput: one of `inputs`, or taken in by the
-// window at work) with ReadFileOutputMessage. An empty target passes: the
-// write itself tells that it cannot be made.
+// a target that names no file (NamesNoFile) is refused asking for a name, a
+// work name (IsWorkFile, or `work`) with WorkFileOutputMessage, a file the
+// run reads or the window took in as OutputOverInput refuses it.
 RunStatus OutputTargetCheck(const std::string& target, std::initializer_list<std::string> inputs = {},
                             const std::string& work = {});
 

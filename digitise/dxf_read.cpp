@@ -183,7 +183,7 @@ std::string DxfConvert(const std::string& input, const std::string& output, cons
     PairReader in;
     if (!in.open(input)) return CannotOpenMessage(input);
     TextWriter out;
-    if (!out.open(output)) return CannotOpenMessage(output);
+    if (!out.open(output)) return CannotWriteMessage(output);
     out.writeLine("vector");
     out.writeLine("original DXF file: " + input);
     std::string header =
@@ -225,7 +225,7 @@ std::string DxfConvert(const std::string& input, const std::string& output, cons
         if (std::string fault = put(); !fault.empty()) return fault;
     if (out.failed() || !out.commit()) {
         out.abandon();
-        return CannotOpenMessage(output);
+        return CannotWriteMessage(output);
     }
     outcome.items = n;
     return {};

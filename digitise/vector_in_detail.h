@@ -22,11 +22,11 @@ inline std::vector<std::string> Fields(const std::string& text, int n) {
 
 // The length in bytes of the vector file the editor appends to, learnt by
 // opening it for appending (which makes an empty file where there was none).
-// Stops with the message of a file that cannot be opened.
+// Stops with the message of a file that cannot be written.
 inline RunStatus AppendTargetLength(const std::string& path, long long& length) {
     length = 0;
     std::FILE* f = std::fopen(path.c_str(), "ab");
-    if (!f) return RunStatus::Stop(CannotOpenMessage(path));
+    if (!f) return RunStatus::Stop(CannotWriteMessage(path));
     std::fseek(f, 0, SEEK_END);
     length = std::ftell(f);
     std::fclose(f);

@@ -128,7 +128,7 @@ RunStatus VectorFileWrite2(const std::string& filename, VectorData& d, std::vect
     }
     const std::string work = WorkPath(kTrimWork);
     TextWriter w;
-    if (!w.open(work)) return RunStatus::Stop(CannotOpenMessage(work));
+    if (!w.open(work)) return RunStatus::Stop(CannotWriteMessage(work));
     w.writeLine(d.filetype);
     // The comment is read back as one field: one holding a comma goes in
     // quotes, as the shared writer writes it.
@@ -146,7 +146,7 @@ RunStatus VectorFileWrite2(const std::string& filename, VectorData& d, std::vect
         w.writeLine(line);
         if (j % 256 == 0) feedback.yield();
     }
-    if (!w.commit()) return RunStatus::Stop(CannotOpenMessage(work));
+    if (!w.commit()) return RunStatus::Stop(CannotWriteMessage(work));
     return TrimmedCopy(work, filename, feedback);
 }
 

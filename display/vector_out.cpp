@@ -386,7 +386,7 @@ bool VectorOut::sizecalc() {
 void VectorOut::Command19_Click() {
     TextWriter out(kSettingsFile);
     for (TextBox* t : {&Text2, &Text3, &Text4, &Text5, &Text6, &Text9}) out.writeLine(t->text());
-    if (!out.commit()) WarningBox(std::string(kSettingsFile) + " に書き込めません");
+    if (!out.commit()) WarningBox(StartFolderWriteMessage(kSettingsFile));
 }
 
 void VectorOut::Command20_Click() {

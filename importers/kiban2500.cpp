@@ -389,7 +389,7 @@ public:
         std::size_t m = 1;
         for (const Figure& f : figs) m = std::max(m, f.xy.size() / 2);
         TextWriter out;
-        if (!out.open(path)) return "ファイルに書き出せません：" + path;
+        if (!out.open(path)) return CannotWriteMessage(path);
         out.writeLine("vector");
         out.writeLine(comment(h));
         std::string line = "color, 図式分類コード$";
@@ -413,13 +413,13 @@ public:
             }
             out.writeLine(line);
         }
-        if (out.failed() || !out.commit()) return "ファイルに書き出せません：" + path;
+        if (out.failed() || !out.commit()) return CannotWriteMessage(path);
         return {};
     }
 
     std::string writeFrame(const std::string& path, const SheetHeader& h) {
         TextWriter out;
-        if (!out.open(path)) return "ファイルに書き出せません：" + path;
+        if (!out.open(path)) return CannotWriteMessage(path);
         out.writeLine("vector");
         out.writeLine(comment(h));
         const auto corner = [&](int c) {
@@ -435,7 +435,7 @@ public:
                 out.writeLine("1,line,図郭" + std::to_string(i + 1) + ",2," + corner(order[i]) + "," +
                               corner(order[i + 1]));
         }
-        if (out.failed() || !out.commit()) return "ファイルに書き出せません：" + path;
+        if (out.failed() || !out.commit()) return CannotWriteMessage(path);
         return {};
     }
 

@@ -121,7 +121,7 @@ std::string ConvertLandUseTile(const LandUseSettings& s, const Feedback& progres
     if (s.names) var += "$";
     const std::string comment = s.regionText + " " + s.periodText + " " + s.tileName;
     TextWriter out;
-    if (!out.open(s.outputPath)) return "ファイルに書き出せません：" + FileNameOf(s.outputPath);
+    if (!out.open(s.outputPath)) return CannotWriteMessage(s.outputPath);
     CellGridLayout g;
     g.kind = s.output;
     g.comment = comment;
@@ -142,7 +142,7 @@ std::string ConvertLandUseTile(const LandUseSettings& s, const Feedback& progres
             progress);
         !m.empty())
         return m;
-    if (out.failed() || !out.commit()) return "ファイルに書き出せません：" + FileNameOf(s.outputPath);
+    if (out.failed() || !out.commit()) return CannotWriteMessage(s.outputPath);
     return {};
 }
 

@@ -166,7 +166,7 @@ std::string XmlGridWrite(const XmlGridSettings& s) {
     std::string var = s.kind == XmlDataKind::LandUse ? "土地利用" : "標高";
     if (s.textValues) var += "$";
     TextWriter out;
-    if (!out.open(s.outputPath)) return "ファイルに書き出せません：" + s.outputPath;
+    if (!out.open(s.outputPath)) return CannotWriteMessage(s.outputPath);
     CellGridLayout layout;
     layout.kind = s.output;
     layout.comment = s.comment;
@@ -185,7 +185,7 @@ std::string XmlGridWrite(const XmlGridSettings& s) {
             WriteCellGrid(out, layout, [&](std::size_t r, std::size_t c) { return grid.get(r * cols + c); });
         !m.empty())
         return m;
-    if (out.failed() || !out.commit()) return "ファイルに書き出せません：" + s.outputPath;
+    if (out.failed() || !out.commit()) return CannotWriteMessage(s.outputPath);
     return {};
 }
 

@@ -47,10 +47,8 @@ public:
         if (!OwnWorkFile(JoinPath(s_.outFolder, kXmlWorkFile))) held.push_back(kXmlWorkFile);
         if (s_.log && !OwnWorkFile(JoinPath(s_.outFolder, kXmlLogFile))) held.push_back(kXmlLogFile);
         if (!held.empty()) return fail(UsersFileHeldMessage(held));
-        if (!work_.open(JoinPath(s_.outFolder, kXmlWorkFile)))
-            return fail("ファイルに書き出せません：" + std::string(kXmlWorkFile));
-        if (s_.log && !log_.open(JoinPath(s_.outFolder, kXmlLogFile)))
-            return fail("ファイルに書き出せません：" + std::string(kXmlLogFile));
+        if (!work_.open(JoinPath(s_.outFolder, kXmlWorkFile))) return fail(CannotWriteMessage(work_.path()));
+        if (s_.log && !log_.open(JoinPath(s_.outFolder, kXmlLogFile))) return fail(CannotWriteMessage(log_.path()));
         std::string line, next;
         long long lineNo = 0;
         while (in.readLine(line)) {
@@ -67,10 +65,11 @@ public:
                             std::to_string(first) + "行目");
         }
         in.close();
-        if (work_.failed() || (s_.log && log_.failed())) return fail("ファイルに書き出せません：" + s_.outFolder);
-        bool ok = work_.commit();
-        if (s_.log) ok = log_.commit() && ok;
-        if (!ok) return fail("ファイルに書き出せません：" + s_.outFolder);
+        if (work_.failed() || (s_.log && log_.failed()))
+            return fail(CannotWriteMessage(work_.failed() ? work_.path() : log_.path()));
+        const bool workDone = work_.commit();
+        const bool logDone = !s_.log || log_.commit();
+        if (!workDone || !logDone) return fail(CannotWriteMessage(workDone ? log_.path() : work_.path()));
         r_.header = "[" + r_.header + "]";
         return r_;
     }

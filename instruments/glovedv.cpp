@@ -48,7 +48,7 @@ GlovedvResult GlovedvRun(const GlovedvSettings& s, const Feedback& feedback) {
     TextWriter out;
     if (!out.open(s.vectorPath)) {
         res.ok = false;
-        res.message = "ファイルに書き込めません　" + s.vectorPath;
+        res.message = CannotWriteMessage(s.vectorPath);
         return res;
     }
     out.writeLine("vector");
@@ -87,7 +87,7 @@ GlovedvResult GlovedvRun(const GlovedvSettings& s, const Feedback& feedback) {
     if (!out.commit()) {
         res.listLines.clear();
         res.ok = false;
-        res.message = "ファイルに書き込めません　" + s.vectorPath;
+        res.message = CannotWriteMessage(s.vectorPath);
     }
     return res;
 }

@@ -195,7 +195,7 @@ void Pelunor::Command1_Click() {
     }
     TextWriter result;
     if (!result.open(s.resultPath)) {
-        WarningBox("結果のファイルに書き込めません：" + s.resultPath);
+        WarningBox(CannotWriteMessage(s.resultPath));
         return;
     }
     RunButtonScope busy(Command1, "計算中", "開　始");
@@ -215,7 +215,7 @@ void Pelunor::Command1_Click() {
         feedback.yield();
     }
     AppendLog(List1, {"End"});
-    if (!result.commit()) WarningBox("結果のファイルに書き込めません：" + s.resultPath);
+    if (!result.commit()) WarningBox(CannotWriteMessage(s.resultPath));
 }
 
 bool Pelunor::analyse(const PelunorPhotoEntry& e, const PelunorSettings& s, const std::vector<SkyPixel>& sky,

@@ -105,8 +105,15 @@ const std::vector<PatternTextRow> kTexts = {
      "infinitely"},
     {&T::badSearchName, "探索結果のファイル名 %1 にはフォルダが含まれています",
      "The weight-search file name %1 holds a folder"},
-    {&T::searchFileFailed, "ファイル %1 を作成できません", "Cannot create the file %1"},
-    {&T::saveFailed, "ファイル %1 を作成できません", "Cannot write the log file %1"},
+    {&T::searchFileFailed,
+     "ファイルに書き込めません．ファイルは元のままです．このファイルと，起動したフォルダを書き込めるようにしてください："
+     "%1",
+     "Cannot write the file %1; it is as it was. Make it and the folder the program was started from writable"},
+    {&T::saveFailed,
+     "ファイルに書き込めません．ファイルは元のままです．ファイルとそのフォルダを書き込めるようにするか，別の名前か"
+     "フォルダにしてください：%1",
+     "Cannot write the log file %1; it is as it was. Make the file and its folder writable, or choose another name "
+     "or folder"},
     {&T::boxHitRatio, "Weight指数：当たり比率", "Similarity"},
     {&T::boxSamples, "サンプル数", "N of samples"},
     {&T::boxTraining, "学習地域/全地域比(1-0)", "Training regions / all (1-0)"},

@@ -7,7 +7,7 @@
 namespace tv {
 
 bool LogListSave(const ListBox& log, const std::string& path) {
-    return LogListSave(log, path, "ファイル " + path + " を作成できません");
+    return LogListSave(log, path, CannotWriteMessage(path));
 }
 
 bool LogListSave(const ListBox& log, const std::string& path, const std::string& failMessage) {

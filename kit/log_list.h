@@ -10,10 +10,10 @@
 namespace tv {
 
 // Writes every line of the log list to the file named as typed (a bare name
-// lands in the current directory). A work name or a file the window read
-// (OutputTargetCheck) is refused with its message and nothing is written; a
-// file that cannot be written is told and the list stays as it is; false
-// then.
+// lands in the current directory). A name that names no file, a work name
+// or a file the window read (OutputTargetCheck) is refused with its message
+// and nothing is written; a file that cannot be written is told
+// (CannotWriteMessage) and the list stays as it is; false then.
 bool LogListSave(const ListBox& log, const std::string& path);
 // The same, telling a failure with the window's own message.
 bool LogListSave(const ListBox& log, const std::string& path, const std::string& failMessage);

@@ -483,7 +483,7 @@ std::vector<long long> CountsNeeded(const CountTable& tab) {
 bool WriteLogisticFile(const OccurrenceWork& w, std::string& message) {
     TextWriter out;
     if (!out.open(kLogisticFile)) {
-        message = CannotWriteMessage(kLogisticFile);
+        message = StartFolderWriteMessage(kLogisticFile);
         return false;
     }
     std::string line = FieldText(w.tab.names[0]) + ", " + FieldText(w.tab.names[1]);
@@ -504,7 +504,7 @@ bool WriteLogisticFile(const OccurrenceWork& w, std::string& message) {
         out.writeRaw(line);
     }
     if (!out.commit()) {
-        message = CannotWriteMessage(kLogisticFile);
+        message = StartFolderWriteMessage(kLogisticFile);
         return false;
     }
     return true;
@@ -518,7 +518,7 @@ bool WriteSiteFile(OccurrenceWork& w, std::string& message) {
     const Feedback& feedback = w.feedback;
     TextWriter out;
     if (!out.open(kBySiteFile)) {
-        message = CannotWriteMessage(kBySiteFile);
+        message = StartFolderWriteMessage(kBySiteFile);
         return false;
     }
     std::string head = "地点, 種１, 種２";
@@ -593,7 +593,7 @@ bool WriteSiteFile(OccurrenceWork& w, std::string& message) {
         counted += static_cast<long long>(h) * nsp;
     }
     if (!out.commit()) {
-        message = CannotWriteMessage(kBySiteFile);
+        message = StartFolderWriteMessage(kBySiteFile);
         return false;
     }
     return true;
@@ -608,7 +608,7 @@ bool WritePairFile(const OccurrenceWork& w, std::vector<std::string>& list, std:
     const std::size_t sp2 = static_cast<std::size_t>(nsp) * static_cast<std::size_t>(nsp);
     TextWriter out;
     if (!out.open(kPairFile)) {
-        message = CannotWriteMessage(kPairFile);
+        message = StartFolderWriteMessage(kPairFile);
         return false;
     }
     const int from = s.directed ? 1 : kAxisPoints;  // first class written and scanned
@@ -689,7 +689,7 @@ bool WritePairFile(const OccurrenceWork& w, std::vector<std::string>& list, std:
         return false;
     }
     if (!out.commit()) {
-        message = CannotWriteMessage(kPairFile);
+        message = StartFolderWriteMessage(kPairFile);
         return false;
     }
     return true;

@@ -359,7 +359,7 @@ void BmpRead::Command3_Click() {
     list.ImageType = ImageType;
     list.points = registered();
     if (!WritePointList(kPointListFile, list)) {
-        WarningBox(CannotWriteMessage(kPointListFile));
+        WarningBox(StartFolderWriteMessage(kPointListFile));
         erf = 1;
     }
 }
@@ -411,7 +411,7 @@ void BmpRead::Command9_Click() {
     auto run = beginRun();
     if (!run) return;
     if (!WriteDirectPointList(kPointListFile)) {
-        WarningBox(CannotWriteMessage(kPointListFile));
+        WarningBox(StartFolderWriteMessage(kPointListFile));
         erf = 1;
         return;
     }

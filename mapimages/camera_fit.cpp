@@ -10,6 +10,7 @@
 #include <immintrin.h>
 #endif
 
+#include "core/file_common.h"
 #include "core/pi.h"
 #include "core/numform.h"
 #include "mapimages/map_fit.h"
@@ -373,7 +374,7 @@ CameraFitResult CameraFit(const std::vector<ControlPoint>& points, const FitStat
                 "," + NumberText(CutThree(s.CameraY)) + "," + NumberText(CutThree(s.CameraZ)) + ")";
     progress(res.label);
     if (best < 1E+300 && !WriteCameraLog(settings.logFile, s, best, pts))
-        res.logMessage = "ログファイルに書き込めません　" + settings.logFile;
+        res.logMessage = StartFolderWriteMessage(settings.logFile);
     res.state = s;
     res.bestError = best;
     return res;

@@ -146,7 +146,7 @@ bool Green25000Run(const std::string& folder, const std::string& name, const Fee
     const std::string output = JoinPath(folder, "色換-" + name);
     TextWriter out;
     if (!out.open(output)) {
-        message = CannotOpenMessage(output);
+        message = CannotWriteMessage(output);
         return false;
     }
     out.writeLine(type);
@@ -179,7 +179,7 @@ bool Green25000Run(const std::string& folder, const std::string& name, const Fee
     }
     if (out.failed() || !out.commit()) {
         out.abandon();
-        message = CannotOpenMessage(output);
+        message = CannotWriteMessage(output);
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 #include <immintrin.h>
 #endif
 
+#include "core/file_common.h"
 #include "core/pi.h"
 #include "core/numform.h"
 #include "platform/cpu_features.h"
@@ -23,8 +24,6 @@ namespace tv {
 namespace {
 
 double AllBits() { return std::bit_cast<double>(~std::uint64_t{0}); }
-
-std::string LogFailure(const std::string& file) { return "ログファイルに書き込めません　" + file; }
 
 }  // namespace
 
@@ -421,7 +420,7 @@ MapFitResult MapFit(const std::vector<ControlPoint>& points, const FitState& pre
         if (!jitterOn()) break;
     }
 
-    if (!WriteMapLog(settings.logFile, s, frame)) res.logMessage = LogFailure(settings.logFile);
+    if (!WriteMapLog(settings.logFile, s, frame)) res.logMessage = StartFolderWriteMessage(settings.logFile);
 
     // The image corners in the fit frame, by the inverse transform.
     const double bx = settings.bmppixelx, by = settings.bmppixely;

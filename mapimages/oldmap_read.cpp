@@ -340,7 +340,7 @@ void OldmapRead::Command3_Click() {
     list.CornerNo = CornerNo;
     for (int i = 1; i < CornerNo && i <= kCornerTableSize; ++i)
         list.corners.push_back(Corners[static_cast<std::size_t>(i - 1)]);
-    if (!WriteCornerList(kPointListFile, list)) WarningBox(CannotWriteMessage(kPointListFile));
+    if (!WriteCornerList(kPointListFile, list)) WarningBox(StartFolderWriteMessage(kPointListFile));
 }
 
 void OldmapRead::Command8_Click() {

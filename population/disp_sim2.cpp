@@ -291,7 +291,7 @@ void DispSim2::Command6_Click() {
 void DispSim2::Command8_Click() {
     TextWriter w(kParamList);
     for (const TextBox* t : {&Text1, &Text2, &Text15, &Text14}) w.writeLine(FieldText(t->text()));
-    if (!w.commit()) WarningBox(CannotWriteMessage(kParamList));
+    if (!w.commit()) WarningBox(StartFolderWriteMessage(kParamList));
 }
 
 void DispSim2::Command9_Click() {

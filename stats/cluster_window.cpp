@@ -254,7 +254,7 @@ void Cluster::Command4_Click() {
         for (const std::string& line : result.polygon)
             if (opened) polygons.writeLine(line);
         if (!opened) {
-            WarningBox(std::string("ファイル ") + kClusterPolygonFile + " を作成できません");
+            WarningBox(StartFolderWriteMessage(kClusterPolygonFile));
             return;
         }
     }

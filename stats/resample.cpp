@@ -71,10 +71,10 @@ std::string WriteRepetitionFile(const VectorData& d, const ResampleSettings& s, 
     }
     head += "\r\n";
     TextWriter w;
-    if (!w.open(path)) return "ファイル " + path + " を作成できません";
+    if (!w.open(path)) return CannotWriteMessage(path);
     w.write(head);
     w.write(body);
-    if (!w.commit()) return "ファイル " + path + " を作成できません";
+    if (!w.commit()) return CannotWriteMessage(path);
     return "";
 }
 

@@ -261,7 +261,7 @@ ContourResult ContourRun(const RasterData& r, int v, const ContourSettings& s, c
     }
     WorkLines work(WorkPath(outPath + ".lines.tmp"));
     if (!work.ok()) {
-        res.message = "ファイルに書き込めません：" + outPath;
+        res.message = CannotWriteMessage(outPath);
         return res;
     }
     CellEdges edges(GeometryOf(r), progress);
@@ -292,12 +292,12 @@ ContourResult ContourRun(const RasterData& r, int v, const ContourSettings& s, c
         return res;
     }
     if (!work.finish()) {
-        res.message = "ファイルに書き込めません：" + outPath;
+        res.message = CannotWriteMessage(outPath);
         return res;
     }
     TextWriter out(outPath);
     if (!out.isOpen()) {
-        res.message = "ファイルに書き込めません：" + outPath;
+        res.message = CannotWriteMessage(outPath);
         return res;
     }
     out.writeLine("vector");
@@ -307,14 +307,14 @@ ContourResult ContourRun(const RasterData& r, int v, const ContourSettings& s, c
     out.writeLine(header);
     std::FILE* in = std::fopen(work.path().c_str(), "rb");
     if (!in) {
-        res.message = "ファイルに書き込めません：" + outPath;
+        res.message = CannotWriteMessage(outPath);
         return res;
     }
     std::vector<char> buf(1 << 20);
     std::size_t got;
     while ((got = std::fread(buf.data(), 1, buf.size(), in)) > 0) out.writeRaw(std::string_view(buf.data(), got));
     std::fclose(in);
-    if (!out.commit()) res.message = "ファイルに書き込めません：" + outPath;
+    if (!out.commit()) res.message = CannotWriteMessage(outPath);
     return res;
 }
 

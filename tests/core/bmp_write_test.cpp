@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/bmp_write.h"
+#include "core/file_common.h"
 #include "platform/picture.h"
 #include "tests/core/file_fixture.h"
 
@@ -110,7 +111,7 @@ TEST_F(BmpWriteTest, UnwritableTargetIsToldAndLeavesNoFile) {
     erf = Told(BmpWrite("no_such_folder/p.bmp", 1, 1, 1, 1, Picture(1, 1)));
     EXPECT_EQ(erf, 1);
     ASSERT_EQ(Shown().size(), 1u);
-    EXPECT_EQ(Shown()[0], "画像ファイルに書き込めません　no_such_folder/p.bmp");
+    EXPECT_EQ(Shown()[0], CannotWriteMessage("no_such_folder/p.bmp"));
     EXPECT_FALSE(Exists("no_such_folder"));
 }
 

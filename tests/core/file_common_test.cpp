@@ -1,6 +1,14 @@
 #include "core/file_common.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "core/raster_file.h"
 #include "core/read_file.h"
+#include "core/read_table.h"
 #include "core/vector_file.h"
 
 #include "tests/core/file_fixture.h"
@@ -78,6 +86,125 @@ TEST_F(OutputOverInputTest, AUsersFilesOfTheWorkNamesSurviveReadsAndWrites) {
     EXPECT_FALSE(Exists("temp2.tmp"));
     // The private name is never the user's.
     EXPECT_NE(WorkPath("temp1.tmp"), "temp1.tmp");
+}
+
+class WriteMessageTest : public FileTest {};
+
+const std::string kCannotWrite =
+    "ファイルに書き込めません．ファイルは元のままです．ファイルとそのフォルダを書き込めるようにするか，別の名前か"
+    "フォルダにしてください：";
+const std::string kStartFolder =
+    "作業ファイルを作れません．このプログラムは作業ファイルを起動したフォルダに置きます．書き込めるフォルダから起動"
+    "するか，そのフォルダを書き込めるようにしてください：";
+const std::string kFixedName =
+    "ファイルに書き込めません．ファイルは元のままです．このプログラムは決まった名前のファイルを起動したフォルダに置き"
+    "ます．書き込めるフォルダから起動するか，そのフォルダとファイルを書き込めるようにしてください：";
+
+// A file that cannot be written is told with what stays as it was and what
+// to do; a name that names no file is asked for instead, and a work file of
+// the folder the program was started from is told as such, by its full path.
+TEST_F(WriteMessageTest, EachFileThatCannotBeWrittenGetsItsRemedy) {
+    WriteRaw("temp2.tmp", "mine\r\n");  // a user's file of a work name
+    const std::string privateName = WorkPath("temp2.tmp");
+    ASSERT_NE(privateName, "temp2.tmp");
+    const std::string here = fs::current_path().string() + "/";
+    const std::pair<std::string, std::string> cases[] = {
+        {"out/r.csv", kCannotWrite + "out/r.csv"},
+        {"r.csv", kCannotWrite + "r.csv"},
+        {"", kNoOutputNameMessage},      // an empty name box
+        {"out/", kNoOutputNameMessage},  // a folder joined with an empty name
+        {"out/.", kNoOutputNameMessage},
+        {"temp1.tmp", kStartFolder + here + "temp1.tmp"},
+        {"./VectorFileSize.log", kStartFolder + here + "VectorFileSize.log"},
+        {privateName, kStartFolder + here + privateName},
+        {"out/temp1.tmp", kCannotWrite + "out/temp1.tmp"},  // not where the work files go
+    };
+    for (const auto& [path, message] : cases) EXPECT_EQ(CannotWriteMessage(path), message) << path;
+    // The lists, logs and results of fixed name go where the work files go.
+    EXPECT_EQ(StartFolderWriteMessage("tmpPointList.txt"), kFixedName + here + "tmpPointList.txt");
+    EXPECT_EQ(StartFolderWriteMessage("temp1.tmp"), kStartFolder + here + "temp1.tmp");
+}
+
+// The folder the program was started from cannot be written: every read
+// and write that needs a work file there says that the program keeps its
+// work files in that folder and that it must be started from one the user can
+// write. The administrator, whom permission bits do not stop, runs it as
+// another user.
+TEST_F(WriteMessageTest, WorkFilesInAStartFolderThatCannotBeWrittenAreTold) {
+    WriteRaw("v.csv", "vector\r\npts\r\na,type$,name$,NodeNum,x1,y1\r\n1,point,p1,1,5,105\r\n");
+    WriteRaw("r.csv", "raster\r\nc\r\nvariables,1\r\nx,2,0,2\r\ny,1,0,1\r\nh\r\n1,2\r\n");
+    WriteRaw("t.csv", "a,b\r\n1,2\r\n");
+    VectorData vector;
+    RasterData raster;
+    {
+        WorkFileReadLock lock;
+        FileReadOptions o;
+        o.path = "v.csv";
+        ASSERT_TRUE(ReadVectorFile(lock, vector, o).ok);
+        o.path = "r.csv";
+        ASSERT_TRUE(ReadRasterFile(lock, raster, o).ok);
+    }
+    // The results go into a folder that can be written: only the work files
+    // fail.
+    const fs::path out = dir_.string() + "-out";
+    fs::create_directories(out);
+    fs::permissions(out, fs::perms::all);
+    fs::permissions(dir_, fs::perms(0555));
+    struct Restore {
+        fs::path dir, out;
+        bool asRoot;
+        ~Restore() {
+            if (asRoot && ::seteuid(0) != 0) std::abort();
+            fs::permissions(dir, fs::perms(0755));
+            fs::remove_all(out);
+        }
+    } restore{dir_, out, ::geteuid() == 0};
+    if (restore.asRoot && ::seteuid(65534) != 0) GTEST_SKIP() << "no other user to run as";
+    if (FILE* probe = std::fopen("probe.tmp", "wb")) {
+        std::fclose(probe);
+        GTEST_SKIP() << "the folder can be written after all";
+    }
+    const std::string here = fs::current_path().string() + "/";
+    const std::string outFile = (out / "out.csv").string();
+    WorkFileReadLock lock;
+    const std::pair<const char*, std::function<std::string()>> cases[] = {
+        {"vector read",
+         [&] {
+             VectorData d;
+             FileReadOptions o;
+             o.path = "v.csv";
+             return ReadVectorFile(lock, d, o).message;
+         }},
+        {"raster read",
+         [&] {
+             RasterData d;
+             FileReadOptions o;
+             o.path = "r.csv";
+             o.workFile = "temp2.tmp";
+             return ReadRasterFile(lock, d, o).message;
+         }},
+        {"table read",
+         [&] {
+             VectorData d;
+             TableFileReadOptions o;
+             o.path = "t.csv";
+             return ReadTableFile(lock, d, o).message;
+         }},
+        {"table read as it is",
+         [&] {
+             VectorData d;
+             TableFileReadOptions o;
+             o.path = "t.csv";
+             o.trimCommas = false;
+             return ReadTableFile(lock, d, o).message;
+         }},
+        {"vector trimmed copy", [&] { return TrimmedCopy(vector, outFile, FileContext{}).message; }},
+        {"raster trimmed copy", [&] { return TrimmedCopy(raster, outFile, FileContext{}).message; }},
+    };
+    const std::string work[] = {"temp1.tmp", "temp2.tmp", "temp1.tmp", "temp1.tmp", kTrimWork, kTrimWork};
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cases[i].second(), kStartFolder + here + work[i]) << cases[i].first;
+    EXPECT_FALSE(Exists(outFile));
 }
 
 }  // namespace

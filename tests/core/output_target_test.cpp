@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -19,6 +20,7 @@ const std::string kVector = "vector\r\npts\r\na,type$,name$,NodeNum,x1,y1\r\n1,p
 const std::string kRaster = "raster\r\nc\r\nvariables,1\r\nx,2,0,2\r\ny,1,0,1\r\nh\r\n1,2\r\n";
 const std::string kTable = "a,b\r\n1,2\r\n";
 const char* const kWorkOutput = "作業ファイルと同じ名前のファイルには書き込めません．別の名前にしてください：";
+const std::string kTakenOutput = "書き出すファイルはこのウィンドウで読み込んだファイルです．別の名前にしてください：";
 
 // The files a window's reads took in bind every writer while that window's
 // events run: no result is written over them, whichever writer makes it.
@@ -107,8 +109,7 @@ TEST_F(OutputTargetTest, EveryWriterRefusesEveryFileTheWindowRead) {
             RunStatus st = RunStatus::Done();
             Act(probe, [&, &writer = writer] { st = writer(in.target); });
             EXPECT_FALSE(st.ok) << name << " over " << in.target;
-            EXPECT_EQ(st.message, "書き出すファイルが読み込むファイルと同じです．別の名前にしてください：" + in.named)
-                << name << " over " << in.target;
+            EXPECT_EQ(st.message, kTakenOutput + in.named) << name << " over " << in.target;
             EXPECT_EQ(ReadRaw(in.target), in.bytes) << name << " over " << in.target;
         }
         // A name the window did not read is written as before.
@@ -117,6 +118,29 @@ TEST_F(OutputTargetTest, EveryWriterRefusesEveryFileTheWindowRead) {
         EXPECT_TRUE(fresh.ok) << name << ": " << fresh.message;
     }
     EXPECT_TRUE(Shown().empty());
+}
+
+// A name box left empty gives the folder alone ("sub/", as the windows join
+// folder and name) or nothing: every writer asks for a name and writes
+// nothing.
+TEST_F(OutputTargetTest, EveryWriterAsksForANameThatNamesNoFile) {
+    fs::create_directories("sub");
+    const auto files = [] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(".")) names.push_back(e.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = files();
+    for (const auto& [name, writer] : Writers()) {
+        if (std::string(name) == "OutputOverInput") continue;  // only what the run reads
+        for (const std::string target : {"", "sub/", "none/", "sub/."}) {
+            RunStatus st = RunStatus::Done();
+            Act(probe, [&, &writer = writer] { st = writer(target); });
+            EXPECT_EQ(st.message, kNoOutputNameMessage) << name << " to \"" << target << "\"";
+        }
+    }
+    EXPECT_EQ(files(), before);
 }
 
 // A window closed during its run, by the time a writer would replace its
@@ -230,11 +254,9 @@ TEST_F(OutputTargetTest, EveryWorkNameHeldByAUsersFileIsRefused) {
     }
     // The run's own work name counts too.
     EXPECT_EQ(OutputTargetCheck("own.tmp", {}, "own.tmp").message, kWorkOutput + std::string("own.tmp"));
-    // A second input named by the run, and an empty target that the write
-    // itself tells.
+    // A second input named by the run.
     EXPECT_EQ(OutputTargetCheck("side.hdr", {"", "side.hdr"}).message,
               "書き出すファイルが読み込むファイルと同じです．別の名前にしてください：side.hdr");
-    EXPECT_TRUE(OutputTargetCheck("").ok);
 }
 
 // A name that reaches a work file or an input under another name is refused
@@ -252,10 +274,8 @@ TEST_F(OutputTargetTest, ARefusalThroughALinkNamesTheFileItReaches) {
     } cases[] = {
         {"mine.csv", "", kWorkOutput + std::string("mine.csv（temp1.tmp へのリンク）")},
         {"own-link.csv", "own.tmp", kWorkOutput + std::string("own-link.csv（own.tmp へのリンク）")},
-        {"vlink.csv", "",
-         "書き出すファイルが読み込むファイルと同じです．別の名前にしてください：vlink.csv（v.csv へのリンク）"},
-        {"second.csv", "",
-         "書き出すファイルが読み込むファイルと同じです．別の名前にしてください：second.csv（v.csv と同じファイル）"},
+        {"vlink.csv", "", kTakenOutput + "vlink.csv（v.csv へのリンク）"},
+        {"second.csv", "", kTakenOutput + "second.csv（v.csv と同じファイル）"},
     };
     for (const Case& c : cases) {
         RunStatus st = RunStatus::Done();

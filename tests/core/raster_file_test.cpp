@@ -284,7 +284,7 @@ TEST_F(RasterFileTest, WriterRefusesOtherTypes) {
     d.filetype = "raster";
     erf = Told(RasterFileWrite("no/folder/r.csv", d, FileContext{}));
     EXPECT_EQ(erf, 1);
-    EXPECT_EQ(Shown(), std::vector<std::string>{"ファイルに書き込めません：no/folder/r.csv"});
+    EXPECT_EQ(Shown(), std::vector<std::string>{CannotWriteMessage("no/folder/r.csv")});
 }
 
 // Extents or values that hold no finite number are refused before the target

@@ -614,14 +614,14 @@ TEST_F(VectorFileTest, WriteFailuresLeaveTheTargetAlone) {
     int erf = 0;
     erf = Told(VectorFileWrite("no/such/folder/out.csv", d, ctx));
     EXPECT_EQ(erf, 1);
-    EXPECT_EQ(Shown(), std::vector<std::string>{"ファイルに書き込めません：no/such/folder/out.csv"});
+    EXPECT_EQ(Shown(), std::vector<std::string>{CannotWriteMessage("no/such/folder/out.csv")});
 
     // The trimmed copy onto a folder: the work file goes, nothing else changes.
     messages.shown.clear();
     fs::create_directory("target.csv");
     erf = Told(TrimmedCopy(d, "target.csv", ctx));
     EXPECT_EQ(erf, 1);
-    EXPECT_EQ(Shown(), std::vector<std::string>{"ファイルに書き込めません：target.csv"});
+    EXPECT_EQ(Shown(), std::vector<std::string>{CannotWriteMessage("target.csv")});
     EXPECT_FALSE(Exists(kTrimWork));
     EXPECT_TRUE(fs::is_directory("target.csv"));
 
@@ -654,8 +654,7 @@ TEST_F(VectorFileTest, FurtherResultsReplaceTheirFilesWithTheTrimmedCopyOrNotAtA
         filled(list, "list.csv");
         TextWriter* const together[] = {&list};
         VectorData d = ExampleData();
-        EXPECT_EQ(TrimmedCopy(d, "folder.csv", ctx, kTrimWork, together).message,
-                  "ファイルに書き込めません：folder.csv");
+        EXPECT_EQ(TrimmedCopy(d, "folder.csv", ctx, kTrimWork, together).message, CannotWriteMessage("folder.csv"));
     }
     EXPECT_EQ(ReadRaw("list.csv"), "old list");
     WriteRaw("t.csv", "old contents");
@@ -678,7 +677,7 @@ TEST_F(VectorFileTest, FurtherResultsReplaceTheirFilesWithTheTrimmedCopyOrNotAtA
         TextWriter* const together[] = {&list};
         fs::remove_all("sub");
         VectorData d = ExampleData();
-        EXPECT_EQ(TrimmedCopy(d, "t.csv", ctx, kTrimWork, together).message, "ファイルに書き込めません：sub/list.csv");
+        EXPECT_EQ(TrimmedCopy(d, "t.csv", ctx, kTrimWork, together).message, CannotWriteMessage("sub/list.csv"));
     }
     EXPECT_EQ(ReadRaw("t.csv"), "old contents");
     EXPECT_FALSE(Exists(kTrimWork));

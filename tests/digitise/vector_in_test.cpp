@@ -209,11 +209,14 @@ TEST_F(VectorInSave, TheTargetLengthComesFromOpeningForAppending) {
         long long length = -1;
         const RunStatus st = vector_in_detail::AppendTargetLength(c.path, length);
         EXPECT_EQ(st.ok, c.ok) << c.path;
-        EXPECT_EQ(st.message, c.ok ? "" : CannotOpenMessage(c.path)) << c.path;
+        EXPECT_EQ(st.message, c.ok ? "" : CannotWriteMessage(c.path)) << c.path;
         EXPECT_EQ(length, c.length) << c.path;
     }
     EXPECT_EQ(ReadAll("old.csv"), "vector\r\n");
     EXPECT_TRUE(FileExists("new.csv"));
+    // No name: one is asked for.
+    long long length = -1;
+    EXPECT_EQ(vector_in_detail::AppendTargetLength("", length).message, kNoOutputNameMessage);
 }
 
 // A value typed for a numeric attribute that stands for a number that is

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/file_common.h"
 #include "kit/load.h"
 #include "kit/picture_window.h"
 #include "display/register.h"
@@ -196,7 +197,7 @@ TEST_F(VectorOutTest, UnwritablePictureIsToldAndTheButtonComesBack) {
     });
     Press(w->Command4);
     ASSERT_EQ(Shown().size(), 1u);
-    EXPECT_EQ(Shown()[0], "画像ファイルに書き込めません　" + Here("no_folder/p.bmp"));
+    EXPECT_EQ(Shown()[0], CannotWriteMessage(Here("no_folder/p.bmp")));
     EXPECT_TRUE(w->Command4.enabled());
     EXPECT_EQ(w->Command4.caption(), "実行");
     EXPECT_EQ(App::instance().find("BMP"), nullptr);
@@ -220,7 +221,7 @@ TEST_F(VectorOutTest, PictureAndRasterCopyAreWrittenTogether) {
     });
     Press(w->Command4);
     ASSERT_EQ(Shown().size(), 1u);
-    EXPECT_EQ(Shown()[0], "画像ファイルに書き込めません　" + Here("dir.bmp"));
+    EXPECT_EQ(Shown()[0], CannotWriteMessage(Here("dir.bmp")));
     EXPECT_EQ(ReadRaw("dir.bmp.csv"), "old copy");
     EXPECT_EQ(w->Label11.caption(), "処理中止");
     EXPECT_EQ(App::instance().find("BMP"), nullptr);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/field_reader.h"
+#include "core/file_common.h"
 #include "core/numform.h"
 #include "importers/climate.h"
 #include "importers/mesh_climate.h"
@@ -240,7 +241,7 @@ TEST_F(ClimateRunTest, FaultsKeepTheSquaresBeforeThemOrWriteNothing) {
     s.output = "folder.csv";
     r = Run(s);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, "ファイルに書き込めません：folder.csv");
+    EXPECT_EQ(r.message, CannotWriteMessage("folder.csv"));
 }
 
 TEST_F(ClimateRunTest, ProgressEveryThousandBlocks) {

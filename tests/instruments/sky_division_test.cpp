@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "core/file_common.h"
 #include "core/read_file.h"
 #include "core/vector_data.h"
 #include "instruments/glovedv.h"
@@ -210,7 +211,7 @@ TEST_F(GlovedvRunTest, UnwritableFileIsToldAndNothingListed) {
     ASSERT_TRUE(ReadGlovedvSettings("50", "1", "no_such_folder/cells.csv", s).ok);
     const GlovedvResult r = GlovedvRun(s, Feedback());
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, "ファイルに書き込めません　no_such_folder/cells.csv");
+    EXPECT_EQ(r.message, CannotWriteMessage("no_such_folder/cells.csv"));
     EXPECT_TRUE(r.listLines.empty());
 }
 

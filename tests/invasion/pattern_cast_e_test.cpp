@@ -398,7 +398,10 @@ TEST_F(PatternCastETest, ThePartsCases) {
              Press(f->Command6);
          },
          [](PatternCastE*, const std::vector<std::string>&, const std::vector<std::string>& shown) {
-             EXPECT_EQ(shown, std::vector<std::string>{"Cannot write the log file no/such/folder/log.csv"});
+             EXPECT_EQ(shown, std::vector<std::string>{
+                                  "Cannot write the log file no/such/folder/log.csv; it is as it was. Make "
+                                  "the file and its folder writable, or choose another "
+                                  "name or folder"});
          }},
     };
     const std::vector<std::string> withU = WithU();

@@ -34,7 +34,7 @@ protected:
     LogForm* w = nullptr;
 };
 
-TEST_F(LogListSaveTest, RefusesTheWindowsInputsAndEveryWorkName) {
+TEST_F(LogListSaveTest, RefusesTheWindowsInputsEveryWorkNameAndNoName) {
     const std::string data = "vector\r\npts\r\na,type$,name$,NodeNum,x1,y1\r\n1,point,p1,1,5,105\r\n";
     WriteRaw("data.csv", data);
     WriteRaw("own.txt", "mine\r\n");
@@ -52,16 +52,17 @@ TEST_F(LogListSaveTest, RefusesTheWindowsInputsAndEveryWorkName) {
         std::string message;
     };
     const Case cases[] = {
-        {"data.csv", ReadFileOutputMessage("data.csv", "data.csv")},
-        {"./data.csv", ReadFileOutputMessage("data.csv", "data.csv")},
-        {"link.csv", ReadFileOutputMessage("link.csv", "data.csv")},
-        {"own.txt", ReadFileOutputMessage("own.txt", "own.txt")},
+        {"data.csv", TakenFileOutputMessage("data.csv", "data.csv")},
+        {"./data.csv", TakenFileOutputMessage("data.csv", "data.csv")},
+        {"link.csv", TakenFileOutputMessage("link.csv", "data.csv")},
+        {"own.txt", TakenFileOutputMessage("own.txt", "own.txt")},
         {"temp1.tmp", WorkFileOutputMessage("temp1.tmp")},
         {"temp2.tmp", WorkFileOutputMessage("temp2.tmp")},
         {"temp3.tmp", WorkFileOutputMessage("temp3.tmp")},
         {"temp4.tmp", WorkFileOutputMessage("temp4.tmp")},
         {"VectorFileSize.log", WorkFileOutputMessage("VectorFileSize.log")},
         {"RasterFileSize.log", WorkFileOutputMessage("RasterFileSize.log")},
+        {"", kNoOutputNameMessage},  // an empty name box
     };
     for (const Case& c : cases) {
         const bool there = Exists(c.path);
