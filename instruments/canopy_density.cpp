@@ -95,8 +95,8 @@ std::string AxisLine(const char* head, double lo, double hi, int no, const char*
 
 namespace {
 
-std::string ResultFailed(const std::string& path) { return "Result file \"" + path + "\" cannot be written."; }
-std::string SlicerFailed(const std::string& path) { return "\"" + path + "\" cannot be written."; }
+std::string ResultFailed(const std::string& path) { return CannotWriteText("Result file \"" + path + "\""); }
+std::string SlicerFailed(const std::string& path) { return StartFolderWriteText(path); }
 
 // The lines of the result file into an open writer.
 void FillCanopyResult(TextWriter& out, const CanopyGrid& g, const CanopyDensities& f, const CanopyResultInfo& info,

@@ -556,7 +556,9 @@ ScanRun ScanArea(CanopyTrace& t, const CanopyFrame& frame, const ScanSettings& s
             ++r.beams;
             if (hooks.beams) hooks.beams(r.beams);
             if (Scan(t, P, frame, s.Azmset, instrument, out).end == ScanEnd::WriteFailed)
-                return StopAs<ScanRun>("The raw data file cannot be written.");
+                return StopAs<ScanRun>(
+                    "The raw data file cannot be written; the beams measured before stay in it. Make the file and "
+                    "its folder writable, or choose another raw data file.");
             feedback.yield();
             if (feedback.stopRequested()) return StopAs<ScanRun>({});
             if (++shots > s.MaxTrial) break;

@@ -30,7 +30,7 @@ RunStatus WriteControlPoints(const std::string& path, const ControlTable& table,
         }
         if (out.commit()) return RunStatus::Done();
     }
-    return RunStatus::Stop(std::string(kControlPointsFile) + " cannot be written.");
+    return RunStatus::Stop(StartFolderWriteText(kControlPointsFile));
 }
 
 ControlPointsRead ReadControlPoints(const std::string& path) {

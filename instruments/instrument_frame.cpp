@@ -224,6 +224,16 @@ RecordRead ReadRecordFields(const std::string& path, const std::string& shownNam
     return r;
 }
 
+std::string CannotWriteText(const std::string& what) {
+    return what + " cannot be written; it is as it was. Make the file and its folder writable, or choose another name.";
+}
+
+std::string StartFolderWriteText(const std::string& name) {
+    return "\"" + name +
+           "\" cannot be written; it is as it was. The program keeps it in the folder it was started from: make that "
+           "folder and the file writable, or start the program from a folder you can write.";
+}
+
 RunStatus WriteTransData(const std::string& path, const std::array<RecordValue, 3>& translation, const Mat3& tmuv,
                          const std::array<RecordValue, 3>& rotation) {
     TextWriter out(path);
@@ -234,7 +244,7 @@ RunStatus WriteTransData(const std::string& path, const std::array<RecordValue, 
         out.writeLine(RecordField(rotation[0]) + "," + RecordField(rotation[1]) + "," + RecordField(rotation[2]));
         if (out.commit()) return RunStatus::Done();
     }
-    return RunStatus::Stop(std::string(kTransDataFile) + " cannot be written.");
+    return RunStatus::Stop(StartFolderWriteText(kTransDataFile));
 }
 
 TransLoad LoadTransData(const std::string& path, CanopyFrame& frame) {

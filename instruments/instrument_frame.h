@@ -121,6 +121,14 @@ struct RecordRead : RunStatus {
 RecordRead ReadRecordFields(const std::string& path, const std::string& shownName, std::size_t count,
                             const std::vector<std::size_t>& recordOfField);
 
+// The refusals of a file that cannot be written, in the instrument windows'
+// English: that it stays as it was (every writer here replaces a file only
+// once it is complete) and what to do. `what` names a file chosen in a box
+// ("Result file \"Result.csv\""); `name` a file of fixed name, which the
+// program keeps in the folder it was started from.
+std::string CannotWriteText(const std::string& what);
+std::string StartFolderWriteText(const std::string& name);
+
 // "transdata.csv": the translation (cm) one value a record, tmuv row by row
 // one value a record, then the three recorded angles in one record.
 inline constexpr const char* kTransDataFile = "transdata.csv";

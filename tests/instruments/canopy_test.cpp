@@ -698,7 +698,7 @@ TEST_F(CanopyResult, TheResultFileAndTheSlicerFile) {
     std::filesystem::create_directory("folder.dat");
     WriteRaw("Result.csv", "before");
     EXPECT_EQ(WriteCanopyFiles("Result.csv", "folder.dat", g, f, info, ground).message,
-              "\"folder.dat\" cannot be written.");
+              StartFolderWriteText("folder.dat"));
     EXPECT_EQ(ReadRaw("Result.csv"), "before");
     ASSERT_TRUE(WriteCanopyFiles("Result.csv", "both.dat", g, f, info, ground));
     EXPECT_EQ(ReadRaw("Result.csv"), plain);

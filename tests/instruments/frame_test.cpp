@@ -165,7 +165,7 @@ TEST_F(TransDataTest, WrittenAsTheTotalStationHoldsIt) {
     std::filesystem::create_directory("dir.csv");
     RunStatus r = t.save("dir.csv");
     EXPECT_FALSE(r);
-    EXPECT_EQ(r.message, "transdata.csv cannot be written.");
+    EXPECT_EQ(r.message, StartFolderWriteText("transdata.csv"));
 }
 
 TEST_F(TransDataTest, LoadTurnsCentimetresIntoMetresAndInverts) {

@@ -198,7 +198,7 @@ TEST_F(InstrumentWindowTest, TotalStationSavesItsTransformAtLoad) {
     std::filesystem::remove("transdata.csv");
     std::filesystem::create_directory("transdata.csv");
     Press(w->Command10);
-    EXPECT_EQ(Shown(), std::vector<std::string>{"Tovelari: transdata.csv cannot be written."});
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Tovelari: " + StartFolderWriteText("transdata.csv")});
 }
 
 TEST_F(InstrumentWindowTest, ControlPointsMeasuredSavedAndLoaded) {
