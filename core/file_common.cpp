@@ -14,7 +14,10 @@
 
 namespace tv {
 
-std::string CannotOpenMessage(const std::string& path) { return "ファイルを開けません：" + path; }
+std::string CannotOpenMessage(const std::string& path) {
+    if (NamesNoFile(path)) return kNoInputNameMessage;
+    return "ファイルを開けません：" + path;
+}
 
 std::string UsersFileHeldMessage(const std::vector<std::string>& paths) {
     std::string names;

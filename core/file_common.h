@@ -19,11 +19,15 @@ namespace tv {
 // The last part of a path: the file's name without its folders.
 std::string FileNameOf(const std::string& path);
 
+// A file to read that cannot be opened, named; a path that names no file
+// (an empty name box) asks for a name instead (kNoInputNameMessage).
 std::string CannotOpenMessage(const std::string& path);
 
 // The refusal of a result or log whose name names no file: an empty name, or
 // a folder as a window joins it with an empty name box ("folder/").
 inline constexpr const char* kNoOutputNameMessage = "書き出すファイルの名前を入れてください";
+// The same for a file to read.
+inline constexpr const char* kNoInputNameMessage = "読み込むファイルの名前を入れてください";
 // Whether `path` names no file (kNoOutputNameMessage).
 bool NamesNoFile(const std::string& path);
 

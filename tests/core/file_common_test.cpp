@@ -120,6 +120,9 @@ TEST_F(WriteMessageTest, EachFileThatCannotBeWrittenGetsItsRemedy) {
         {"out/temp1.tmp", kCannotWrite + "out/temp1.tmp"},  // not where the work files go
     };
     for (const auto& [path, message] : cases) EXPECT_EQ(CannotWriteMessage(path), message) << path;
+    // A file to read asks for its name in the same way.
+    for (const char* path : {"", "in/", "in/."}) EXPECT_EQ(CannotOpenMessage(path), kNoInputNameMessage) << path;
+    EXPECT_EQ(CannotOpenMessage("in/a.csv"), "ファイルを開けません：in/a.csv");
     // The lists, logs and results of fixed name go where the work files go.
     EXPECT_EQ(StartFolderWriteMessage("tmpPointList.txt"), kFixedName + here + "tmpPointList.txt");
     EXPECT_EQ(StartFolderWriteMessage("temp1.tmp"), kStartFolder + here + "temp1.tmp");
