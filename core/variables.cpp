@@ -75,7 +75,9 @@ RunStatus ChosenVariable(const std::vector<std::string>& names, int count, bool 
                                            : ChooseVariableMessage(box.what, box.slot, box.button));
     }
     k = LastIndexOf(names, count, name);
-    if (k == 0) return RunStatus::Stop(VariableNotReadMessage(box.what, std::string(name)));
+    if (k == 0)
+        return RunStatus::Stop(nothingRead ? std::string(kReadFirstMessage)
+                                           : VariableNotReadMessage(box.what, std::string(name)));
     return RunStatus::Done();
 }
 

@@ -67,7 +67,8 @@ struct VariableBox {
 // The variable that a run takes from a name box, by LastIndexOf, into k:
 // stops with MissingVariableMessage when the box is empty and with
 // VariableNotReadMessage when the data set read has no variable of that name,
-// so that no run takes a name left from an earlier file as 0 or empty.
+// so that no run takes a name left from an earlier file as 0 or empty (before
+// any read, with kReadFirstMessage).
 RunStatus NeededVariable(const VectorData& d, std::string_view name, const VariableBox& box, int& k);
 RunStatus NeededVariable(const RasterData& d, std::string_view name, const VariableBox& box, int& k);
 // The same for a box that the run may go without: an empty box gives k = 0;

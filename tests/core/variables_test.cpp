@@ -73,6 +73,8 @@ TEST(VariableByName, ABoxNamesAVariableOfTheFileRead) {
               "経度（度）の変数 kd は読み込んだファイルの属性変数にありません．変数リストから選び直してください");
     int k = -1;
     EXPECT_EQ(NeededVariable(VectorData{}, "", box, k).message, kReadFirstMessage);
+    EXPECT_EQ(NeededVariable(VectorData{}, "kd", box, k).message, kReadFirstMessage);
+    EXPECT_EQ(OptionalVariable(VectorData{}, "kd", box, k).message, kReadFirstMessage);
     EXPECT_EQ(NeededVariable(r, "h", box, k).message, "");
     EXPECT_EQ(k, 1);
     EXPECT_EQ(NeededVariable(r, "kd", box, k).message, notRead);
