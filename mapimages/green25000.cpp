@@ -65,6 +65,7 @@ bool Green25000Run(const std::string& folder, const std::string& name, const Fee
     std::string type, comment, varKey, xKey, yKey;
     double px = 0, xfrom = 0, xto = 0, py = 0, yfrom = 0, yto = 0;
     int valn = 0;
+    bool anyColour = false;
     auto readGrid = [&](FieldReader& in, const RasterSize& size) -> RunStatus {
         in.next(type);
         if (!in.endedLine()) in.restOfLine(comment);
@@ -94,6 +95,7 @@ bool Green25000Run(const std::string& folder, const std::string& name, const Fee
             std::string var;
             in.next(var);
             const int channel = var == "red" ? 0 : var == "green" ? 1 : var == "blue" ? 2 : -1;
+            anyColour = anyColour || channel >= 0;
             for (int r = g.pixely; r >= 1; --r) {
                 if (progress)
                     progress("読込" +
@@ -140,6 +142,12 @@ bool Green25000Run(const std::string& folder, const std::string& name, const Fee
         }
     }
 
+    // A raster without any of the three colours would give a black picture.
+    if (!anyColour) {
+        message =
+            "red，green，blue のどの変数もファイルにありません．BMP画像から変換したラスタファイルを選んでください";
+        return false;
+    }
     const std::size_t cells = static_cast<std::size_t>(g.pixelx) * static_cast<std::size_t>(g.pixely);
     for (std::size_t i = 0; i < cells; ++i) RecolourCell(g.ch[0][i], g.ch[1][i], g.ch[2][i]);
 
