@@ -8,7 +8,10 @@ namespace tv {
 
 double DecimalDegrees(double degrees, double minutes, double seconds) {
     const double size = std::fabs(degrees) + std::fabs(minutes) / 60 + std::fabs(seconds) / 3600;
-    return std::signbit(degrees) ? -size : size;
+    // Degrees of an unsigned zero carry no sign: then the minutes, or the
+    // seconds where the minutes are zero too, give it.
+    const bool south = std::signbit(degrees) || (degrees == 0 && (minutes < 0 || (minutes == 0 && seconds < 0)));
+    return south ? -size : size;
 }
 
 DegreesMinutesSeconds ToDegreesMinutesSeconds(double v) {

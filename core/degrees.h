@@ -9,7 +9,9 @@ namespace tv {
 // the sign of the whole angle, and the minutes and seconds count by their
 // size: 35°30′S, written -35, 30, 0 (or -35, -30, 0), is -35.5. Degrees of
 // negative zero, as the number readers take the text "-0", are negative too:
-// -0, 30, 0 is -0.5. Added as degrees + minutes / 60 + seconds / 3600.
+// -0, 30, 0 is -0.5. Degrees of an unsigned zero take the sign of the minutes,
+// or of the seconds where the minutes are zero: 0, -30, 0 is -0.5 too.
+// Added as degrees + minutes / 60 + seconds / 3600.
 double DecimalDegrees(double degrees, double minutes, double seconds);
 
 // The inverse: the whole degrees, the whole minutes and the seconds left of

@@ -9,7 +9,8 @@ namespace tv {
 namespace {
 
 // The sign of the degrees is the sign of the angle; minutes and seconds
-// count by their size, whatever sign they carry themselves.
+// count by their size, whatever sign they carry themselves. Degrees of an
+// unsigned zero carry no sign: the minutes or the seconds give it.
 TEST(DecimalDegrees, TheSignOfTheDegreesHoldsForTheWholeAngle) {
     struct Case {
         const char *d, *m, *s;
@@ -19,6 +20,8 @@ TEST(DecimalDegrees, TheSignOfTheDegreesHoldsForTheWholeAngle) {
         {"35", "30", "0", 35.5},       {"-35", "30", "0", -35.5},      {"-35", "-30", "0", -35.5},
         {"-35", "-30", "-36", -35.51}, {"-0", "30", "0", -0.5},        {"0", "30", "0", 0.5},
         {"139", "45", "18", 139.755},  {"-139", "45", "18", -139.755}, {"0", "0", "0", 0},
+        {"0", "-30", "0", -0.5},       {"0", "0", "-36", -0.01},       {"0", "-30", "36", -0.51},
+        {"35", "-30", "0", 35.5},
     };
     for (const Case& c : cases) {
         double d = 0, m = 0, s = 0;
