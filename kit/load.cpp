@@ -26,8 +26,9 @@ void SetLabel(Label* l, const std::string& text) {
 Feedback ProgressOf(Label* progress) { return progress ? LabelFeedback(*progress) : WindowFeedback(); }
 
 void AddNames(ListBox* list, const std::vector<std::string>& names) {
-    if (list)
-        for (const std::string& n : names) list->addItem(n);
+    if (!list) return;
+    for (const std::string& n : names) list->addItem(n);
+    DropStaleChoices(*list);
 }
 
 }  // namespace
