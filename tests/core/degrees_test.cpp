@@ -28,7 +28,7 @@ TEST(DecimalDegrees, TheSignOfTheDegreesHoldsForTheWholeAngle) {
         ASSERT_TRUE(StrictNumber(c.d, d) && StrictNumber(c.m, m) && StrictNumber(c.s, s));
         EXPECT_DOUBLE_EQ(DecimalDegrees(d, m, s), c.want) << c.d << " " << c.m << " " << c.s;
     }
-    // A positive angle is added as it always was, to the last bit.
+    // A positive angle is the plain sum of its parts, to the last bit.
     for (double d : {0.0, 35.0, 139.0, 359.0})
         for (double m : {0.0, 7.0, 59.0})
             for (double s : {0.0, 0.1, 36.0, 59.99}) EXPECT_EQ(DecimalDegrees(d, m, s), d + m / 60 + s / 3600);

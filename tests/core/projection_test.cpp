@@ -112,10 +112,10 @@ TEST(Xycoord, LongitudesATurnApartGiveOnePoint) {
     EXPECT_LT(xe, 0);
 }
 
-// Positions within half a turn of the meridian project to the very doubles
-// they gave before longitudes were taken within ±180 degrees of it: the
-// table holds those doubles (in hexadecimal, "%a") for origins of both
-// hemispheres and both ellipsoids, down to differences of exactly ±180.
+// Positions within half a turn of the meridian are projected with their
+// longitude as it stands: the table holds the doubles of that projection (in
+// hexadecimal, "%a") for origins of both hemispheres and both ellipsoids,
+// down to differences of exactly ±180.
 TEST(Xycoord, PositionsWithinHalfATurnProjectToTheSameBits) {
     std::ifstream in(std::string(TOVELARI_TEST_DATA) + "/data/projection_bits.csv");
     ASSERT_TRUE(in.good());
