@@ -138,7 +138,7 @@ void LineCensus::Command4_Click() {
     if (!run) return;
     // A refusal leaves no caption of an earlier run in the label.
     RunLabel status(Label11, "");
-    if (table_.valn() == 0 && table_.objn() == 0) return WarningBox(kReadFirstMessage);
+    // Before any read the first box asks for the read.
     int along = 0, across = 0, name = 0;
     for (auto [box, column, variable] :
          {std::tuple{&Text1, &along, VariableBox{"軸方向の距離の変数", "センサスラインの軸方向水平距離"}},

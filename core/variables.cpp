@@ -55,8 +55,11 @@ std::string ChooseVariableMessage(const std::string& what, const std::string& sl
     return what + "を選んでください（変数リストで選んで" + in + "「" + button + "」を押します）";
 }
 
+bool NothingRead(const VectorData& d) { return d.valn() == 0 && d.objn() == 0; }
+bool NothingRead(const RasterData& d) { return d.valn() == 0; }
+
 std::string MissingVariableMessage(const VectorData& read, const std::string& what, const std::string& slot) {
-    if (read.valn() == 0 && read.objn() == 0) return kReadFirstMessage;
+    if (NothingRead(read)) return kReadFirstMessage;
     return ChooseVariableMessage(what, slot);
 }
 
@@ -80,9 +83,6 @@ RunStatus ChosenVariable(const std::vector<std::string>& names, int count, bool 
                                            : VariableNotReadMessage(box.what, std::string(name)));
     return RunStatus::Done();
 }
-
-bool NothingRead(const VectorData& d) { return d.valn() == 0 && d.objn() == 0; }
-bool NothingRead(const RasterData& d) { return d.valn() == 0; }
 
 }  // namespace
 

@@ -47,9 +47,13 @@ std::string ValueNotNumberMessage(const VectorData& d, int j, int k);
 // "…変数リストで選んで「<slot>」の「→」を押します）".
 std::string ChooseVariableMessage(const std::string& what, const std::string& slot = {},
                                   const std::string& button = "→");
+// Whether nothing is read into a data set yet: a vector data set with no
+// variable and no figure, a raster with no variable.
+bool NothingRead(const VectorData& d);
+bool NothingRead(const RasterData& d);
 // The refusal of a run whose variable box or list is empty: "read the file
-// first" (kReadFirstMessage) while nothing is read into `read` (no variable
-// and no figure), otherwise ChooseVariableMessage.
+// first" (kReadFirstMessage) while nothing is read into `read`, otherwise
+// ChooseVariableMessage.
 std::string MissingVariableMessage(const VectorData& read, const std::string& what, const std::string& slot = {});
 // The refusal of a run that names a variable the data set read does not
 // have: "<what> <name> は読み込んだファイルの属性変数にありません．変数リストから選び直してください".

@@ -131,7 +131,7 @@ void LikelihoodFitForm::Command5_Click() { CloseTool(*this); }
 
 std::string LikelihoodFitForm::ChosenVariables(const VectorData& d, int& response,
                                                std::vector<int>& explanatory) const {
-    if (d.valn() == 0 && d.objn() == 0) return kReadFirstMessage;
+    if (NothingRead(d)) return kReadFirstMessage;
     if (List4.listCount() == 0) return ChooseVariableMessage(texts_.responseWhat, texts_.responseLabel);
     if (List2.listCount() == 0) return ChooseVariableMessage(texts_.explanatoryWhat, texts_.explanatoryLabel);
     response = FirstAttributeIndex(d, List4.list(0));

@@ -152,7 +152,7 @@ void resample::Command4_Click() {
     Label5.setCaption("");
     // Before a read there is no figure to draw: the run would write samples
     // of nothing.
-    if (data_.valn() == 0 && data_.objn() == 0) return WarningBox(kReadFirstMessage);
+    if (NothingRead(data_)) return WarningBox(kReadFirstMessage);
     UniformSource uniform;
     ResampleDraws draws;
     if (std::string m = ResampleDraw(data_, s, uniform, draws); !m.empty()) {
