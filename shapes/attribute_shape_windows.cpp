@@ -387,16 +387,14 @@ void ObjShift::Command1_Click() {
     // read, and a work name, are refused before the figures move.
     const WriteBackScope back(readPath);
     if (ShowIfStopped(OutputTargetCheck(target), Label11)) return;
-    // A run that would move nothing (the re-read after a run empties the
-    // boxes) asks for the move and writes nothing.
-    std::vector<int> cols;
-    if (ShowIfStopped(ShiftVariables(*d, job, cols), Label11)) return;
     {
         RunButtonScope busy(Command1, "変換中", "変換実行");
         RunLabel status(Label11, PercentText(0));
         // The figures move on a copy, which becomes the window's data set
         // once written: a stopped run or a failed write leaves them where
-        // they were, so that a run again moves them once.
+        // they were, so that a run again moves them once. A run without a
+        // move (the re-read after a run empties the boxes) is refused there,
+        // and nothing is written.
         VectorData moved = *d;
         if (std::string m = ObjShiftRun(moved, job, LabelFeedback(Label18)); !m.empty()) {
             WarningBox(m);
