@@ -22,6 +22,8 @@ RunLabel::~RunLabel() {
     if (!ended_) label_.setCaption("");
 }
 
+void RunLabel::keep() { ended_ = true; }
+
 void RunLabel::end(const std::string& caption) {
     ended_ = true;
     label_.setCaption(caption);

@@ -57,6 +57,9 @@ public:
     // The run ended as the window tells it (its done caption, or a word of
     // its own such as "中断しました"): the label shows `caption`.
     void end(const std::string& caption = kDoneShort);
+    // The run ended, and the label keeps what the run wrote into it (a
+    // figure of a feedback channel).
+    void keep();
 
 private:
     Label& label_;

@@ -9,6 +9,7 @@
 #include "likelihood/percentile_bootstrap.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -70,25 +71,27 @@ void medbootst::Command1_Click() {
     if (!run) return;
     // A run that is refused or stops leaves no stage or figure in the labels,
     // neither its own nor one of the run before.
-    const auto stop = [this](const std::string& message) {
-        for (Label* l : {&Label5, &Label6}) l->setCaption("");
-        if (!message.empty()) WarningBox(message);
-    };
+    RunLabel stage(Label5, ""), figure(Label6, "");
     BootstrapSettings s;
     GroupLines a, b;
     RunStatus r = ReadBootstrapBoxes(Text4.text(), Text5.text(), s);
     if (r) r = ReadGroupLines(Text1.text(), "A", a);
     if (r) r = ReadGroupLines(Text2.text(), "B", b);
-    if (!r) return stop(r.message);
+    if (!r) return WarningBox(r.message);
     if (a.size() != b.size()) {
         List1.addItem("AとBの改行数が違います");
-        return stop({});
+        return;
     }
-    if (a.empty()) return stop("グループAとBに数値を入力してください");
+    if (a.empty()) return WarningBox("グループAとBに数値を入力してください");
     UniformSource uniform;
     std::vector<std::string> log;
-    if (r = BootstrapPercentiles(a, b, s, uniform, log, LabelFeedback({&Label5, &Label6})); !r) return stop(r.message);
+    if (r = BootstrapPercentiles(a, b, s, uniform, log, LabelFeedback({&Label5, &Label6})); !r) {
+        if (!r.message.empty()) WarningBox(r.message);
+        return;
+    }
     AppendLog(List1, log);
+    stage.keep();
+    figure.keep();
 }
 
 void medbootst::Command2_Click() { LogListSave(List1, Text3.text()); }

@@ -8,6 +8,7 @@
 #include "platform/random.h"
 #include "platform/run_button.h"
 #include "population/founder_estimate.h"
+#include "kit/run_write.h"
 
 namespace tv {
 
@@ -115,20 +116,21 @@ void Settler::Command1_Click() {
     s.estimate.report = Check3.checked();
     // A run that is refused or stops leaves neither the founder number nor
     // the "終了" of the run before in the labels.
-    const auto stop = [this](const std::string& message) {
-        for (Label* l : {&Label10, &Label11}) l->setCaption("");
-        if (!message.empty()) WarningBox(message);
-    };
+    RunLabel founders(Label10, ""), status(Label11, "");
     if (std::string m =
             ReadSettlerBoxes({Text3.text(), Text4.text(), Text5.text(), Text6.text(), Text7.text()}, s.estimate);
         !m.empty())
-        return stop(m);
+        return WarningBox(m);
     List1.clear();
     UniformSource uniform;
     const RunStatus r = SettlerRun(
         s, uniform, [this](const std::string& line) { AppendLog(List1, {line}); }, LabelFeedback({&Label11, &Label10}));
-    if (!r) return stop(r.message);
-    Label11.setCaption("終了");
+    if (!r) {
+        if (!r.message.empty()) WarningBox(r.message);
+        return;
+    }
+    founders.keep();
+    status.end("終了");
 }
 
 void Settler::Command2_Click() {

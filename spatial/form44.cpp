@@ -136,8 +136,8 @@ void Form44::Command4_Click() {
     const WriteBackScope back(store_.path());
     if (ShowIfStopped(TrimmedCopy(r.output, store_.path(), ctx))) return;
     status.end();
-    store.end(Label9.caption());
-    target.end(Label10.caption());
+    store.keep();
+    target.keep();
 }
 
 }  // namespace tv
