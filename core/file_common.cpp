@@ -284,21 +284,23 @@ bool StartFolderWorkFile(const std::string& path) {
     return !of.empty() && IsWorkFile(of);
 }
 
+// A work file of the current folder that cannot be made (StartFolderWorkFile).
+std::string WorkFileNotMadeMessage(const std::string& path) {
+    return "作業ファイルを作れません．このプログラムは作業ファイルを起動したフォルダに置きます．書き込めるフォルダから"
+           "起動するか，そのフォルダを書き込めるようにしてください：" +
+           AbsolutePath(path);
+}
+
 }  // namespace
 
 std::string CannotWriteMessage(const std::string& path) {
     if (NamesNoFile(path)) return kNoOutputNameMessage;
-    if (StartFolderWorkFile(path)) return StartFolderWriteMessage(path);
-    return "ファイルに書き込めません．ファイルは元のままです．ファイルとそのフォルダを書き込めるようにするか，別の名前か"
-           "フォルダにしてください：" +
-           path;
+    if (StartFolderWorkFile(path)) return WorkFileNotMadeMessage(path);
+    return kCannotWriteText + path;
 }
 
 std::string StartFolderWriteMessage(const std::string& path) {
-    if (StartFolderWorkFile(path))
-        return "作業ファイルを作れません．このプログラムは作業ファイルを起動したフォルダに置きます．書き込めるフォルダ"
-               "から起動するか，そのフォルダを書き込めるようにしてください：" +
-               AbsolutePath(path);
+    if (StartFolderWorkFile(path)) return WorkFileNotMadeMessage(path);
     return "ファイルに書き込めません．ファイルは元のままです．このプログラムは決まった名前のファイルを起動したフォルダに"
            "置きます．書き込めるフォルダから起動するか，そのフォルダとファイルを書き込めるようにしてください：" +
            AbsolutePath(path);

@@ -38,6 +38,10 @@ bool NamesNoFile(const std::string& path);
 // file of the current folder (IsWorkFile, or a private name of WorkPath)
 // gets StartFolderWriteMessage.
 std::string CannotWriteMessage(const std::string& path);
+// Its words before the path, for a table of texts that fills the name in.
+inline constexpr const char* kCannotWriteText =
+    "ファイルに書き込めません．ファイルは元のままです．ファイルとそのフォルダを書き込めるようにするか，別の名前かフォルダに"
+    "してください：";
 // A file that the program names itself and keeps in the folder it was
 // started from (a work file, or a list, log or result of fixed name) that
 // cannot be written or made: that the program keeps such files there, what

@@ -1,5 +1,6 @@
 #include "invasion/pattern_texts.h"
 
+#include "core/file_common.h"
 #include "core/read_file.h"
 #include "core/variables.h"
 
@@ -14,6 +15,7 @@ using T = PatternTexts;
 const std::string kNoSpecies = ChooseVariableMessage("解析外来種", "解析外来種（変数）");
 const std::string kSpeciesNotRead = VariableNotReadMessage("解析外来種", "%1");
 const std::string kTargetNotRead = VariableNotReadMessage("予測対象種", "%1");
+const std::string kSaveFailed = std::string(kCannotWriteText) + "%1";
 
 const std::vector<PatternCaptionRow> kCaptions = {
     {"", "外来生物侵入順序解析", "Predicting future from past expansions"},
@@ -109,9 +111,7 @@ const std::vector<PatternTextRow> kTexts = {
      "ファイルに書き込めません．ファイルは元のままです．このファイルと，起動したフォルダを書き込めるようにしてください："
      "%1",
      "Cannot write the file %1; it is as it was. Make it and the folder the program was started from writable"},
-    {&T::saveFailed,
-     "ファイルに書き込めません．ファイルは元のままです．ファイルとそのフォルダを書き込めるようにするか，別の名前か"
-     "フォルダにしてください：%1",
+    {&T::saveFailed, kSaveFailed.c_str(),
      "Cannot write the log file %1; it is as it was. Make the file and its folder writable, or choose another name "
      "or folder"},
     {&T::boxHitRatio, "Weight指数：当たり比率", "Similarity"},
