@@ -177,8 +177,13 @@ public:
     bool own(const std::string& name) {
         const fs::path full = Full(name);
         if (std::find(ours_.begin(), ours_.end(), full) != ours_.end()) return true;
+        // Another program that works in this folder now keeps the name.
+        if (!ClaimWorkFile(full.string())) return false;
         std::error_code ec;
-        if (fs::exists(fs::symlink_status(full, ec)) && !RecordedWorkFile(full.string())) return false;
+        if (fs::exists(fs::symlink_status(full, ec)) && !RecordedWorkFile(full.string())) {
+            ReleaseWorkFile(full.string());
+            return false;
+        }
         ours_.push_back(full);
         return true;
     }
@@ -231,6 +236,8 @@ public:
             else left.push_back(p.string());
         }
         if (!left.empty()) RecordWorkFiles(left);
+        // Recorded, the files left are the next program's to take.
+        for (const std::string& p : left) ReleaseWorkFile(p);
         ours_.clear();
         privates_.clear();
     }

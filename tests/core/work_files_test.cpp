@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -276,6 +277,48 @@ TEST_F(WorkFilesTest, ProgramsEndingSideBySideLoseNoEntries) {
         for (int f = 0; f < kFiles; ++f)
             if (!RecordedWorkFile(here + "w" + std::to_string(p) + "_" + std::to_string(f))) ++missing;
     EXPECT_EQ(missing, 0);
+}
+
+// Two programs working in one folder at the same time: a work name that one
+// has taken, even while no file holds it, is not the other's, which works
+// under a private name, so that neither writes over or deletes what the
+// other puts there.
+TEST_F(WorkFilesTest, TwoProgramsAtOnceNeverShareAWorkName) {
+    int toParent[2], toChild[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // The other program: takes the name while no file holds it, and
+        // writes its work there once the first has asked for the name too.
+        char c = WorkPath("temp3.tmp") == "temp3.tmp" ? 'y' : 'n';
+        if (::write(toParent[1], &c, 1) != 1 || ::read(toChild[0], &c, 1) != 1) ::_exit(2);
+        std::ofstream("temp3.tmp", std::ios::binary) << "other";
+        if (::write(toParent[1], &c, 1) != 1 || ::read(toChild[0], &c, 1) != 1) ::_exit(2);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y');
+    EXPECT_FALSE(fs::exists("temp3.tmp"));
+    const std::string mine = WorkPath("temp3.tmp");
+    EXPECT_NE(mine, "temp3.tmp");
+    ASSERT_EQ(::write(toChild[1], &c, 1), 1);
+    ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+    // This program's use of the name ends: the other's file stays.
+    RemoveWorkFile("temp3.tmp");
+    EXPECT_EQ(ReadRaw("temp3.tmp"), "other");
+    ASSERT_EQ(::write(toChild[1], &c, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
+    EndWorkFiles();
+    // The next run: the file the other program left without a record is one
+    // this program did not write; a name nobody holds is this program's.
+    EXPECT_NE(WorkPath("temp3.tmp"), "temp3.tmp");
+    EXPECT_EQ(WorkPath("temp4.tmp"), "temp4.tmp");
 }
 
 // A read of a file the checker refuses, in one run and again in the next: the
