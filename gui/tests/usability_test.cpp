@@ -65,6 +65,17 @@ protected:
         }
     }
 
+    // Writes `picture` as the BMP file `name` and shows it in the picture
+    // window, as the display window does; the Qt window that shows it.
+    QWidget* ShowPicture(const std::string& name, const RgbImage& picture) {
+        std::ofstream(name, std::ios::binary) << BmpBytes(picture, 2835, 2835);
+        bool shown = false;
+        Act(nullptr, [&] { shown = ShowPictureWindow(name, picture.width(), picture.height()); });
+        Settle();
+        EXPECT_TRUE(shown);
+        return shown ? ShownWindow("BMP") : nullptr;
+    }
+
     // Closes every window but the main one (a window may close its partner).
     void CloseAllButTheMainWindow() {
         App& app = App::instance();
@@ -216,12 +227,7 @@ TEST_F(UsabilityTest, ALargePictureScrollsInAWindowThatFitsTheScreen) {
     for (int x = 1; x <= 3000; ++x)
         for (int y = 1; y <= 2000; ++y)
             picture.set(x, y, x == 3000 ? 255 : 10, 20, y == 1 ? 255 : 30);  // y from the bottom
-    std::ofstream("big.bmp", std::ios::binary) << BmpBytes(picture, 2835, 2835);
-    bool shown = false;
-    Act(nullptr, [&] { shown = ShowPictureWindow("big.bmp", 3000, 2000); });
-    Settle();
-    ASSERT_TRUE(shown);
-    QWidget* w = ShownWindow("BMP");
+    QWidget* w = ShowPicture("big.bmp", picture);
     ASSERT_NE(w, nullptr);
     const QRect frame = w->frameGeometry();
     EXPECT_LE(frame.width(), 1366);
@@ -255,12 +261,7 @@ TEST_F(UsabilityTest, ASmallPictureWindowIsWideEnoughForItsTitleBar) {
     RgbImage picture(40, 30);
     for (int x = 1; x <= 40; ++x)
         for (int y = 1; y <= 30; ++y) picture.set(x, y, x == 40 ? 255 : 10, 20, 30);
-    std::ofstream("small.bmp", std::ios::binary) << BmpBytes(picture, 2835, 2835);
-    bool shown = false;
-    Act(nullptr, [&] { shown = ShowPictureWindow("small.bmp", 40, 30); });
-    Settle();
-    ASSERT_TRUE(shown);
-    QWidget* w = ShownWindow("BMP");
+    QWidget* w = ShowPicture("small.bmp", picture);
     ASSERT_NE(w, nullptr);
     EXPECT_GE(w->width(), kPictureWindowMinWidth);
     EXPECT_EQ(w->height(), 30);
