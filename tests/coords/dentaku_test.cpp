@@ -76,6 +76,14 @@ protected:
             s += t->text() + "|";
         return s;
     }
+    // The boxes a conversion reads or writes besides its results, in one text.
+    std::string Inputs() const {
+        std::string t;
+        for (const TextBox* b : {&w->Text5, &w->Text6, &w->Text7, &w->Text8, &w->Text9, &w->Text10, &w->Text11,
+                                 &w->Text12, &w->Block.Text1, &w->Block.Text2})
+            t += b->text() + "|";
+        return t;
+    }
     dentaku* w = nullptr;
     ScriptedSerialDevice* device = nullptr;
 };
@@ -200,14 +208,6 @@ TEST_F(DentakuTest, ABoxWithoutANumberGivesAMessageAndEmptiesTheResults) {
         {&w->Block.Text1, &w->Command1, "Tovelari: 座標系の原点の緯度と経度を数値で入力してください"},
         {&w->Block.Text1, &w->Command2, "Tovelari: 座標系の原点の緯度と経度を数値で入力してください"},
     };
-    // The boxes besides the results.
-    const auto others = [&] {
-        std::string t;
-        for (const TextBox* b : {&w->Text5, &w->Text6, &w->Text7, &w->Text8, &w->Text9, &w->Text10, &w->Text11,
-                                 &w->Text12, &w->Block.Text1, &w->Block.Text2})
-            t += b->text() + "|";
-        return t;
-    };
     for (const Case& c : cases)
         for (const char* word : {"", " ", "nan", "-inf", "1e999", "abc"}) {
             SCOPED_TRACE(std::string(c.message) + " [" + word + "]");
@@ -217,13 +217,13 @@ TEST_F(DentakuTest, ABoxWithoutANumberGivesAMessageAndEmptiesTheResults) {
             ASSERT_FALSE(w->Text3.text().empty());
             const std::string kept = c.box->text();
             Set(*c.box, word);
-            const std::string typed = others();
+            const std::string typed = Inputs();
             messages.shown.clear();
             Press(*c.button);
             ASSERT_EQ(messages.shown.size(), 1u);
             EXPECT_EQ(messages.shown[0], c.message);
             for (const TextBox* t : {&w->Text3, &w->Text4, &w->Text13}) EXPECT_EQ(t->text(), "") << t->name();
-            EXPECT_EQ(others(), typed);
+            EXPECT_EQ(Inputs(), typed);
             Set(*c.box, kept);
         }
 }
@@ -278,15 +278,7 @@ TEST_F(DentakuTest, PositionsOutOfRangeGiveAMessageAndNoResult) {
         Press(w->Command2);
         ASSERT_FALSE(w->Text3.text().empty());
         for (const auto& [box, text] : c.typed) Set(*box, text);
-        // The boxes a conversion reads or writes besides its results.
-        const auto others = [&] {
-            std::string t;
-            for (const TextBox* b : {&w->Text5, &w->Text6, &w->Text7, &w->Text8, &w->Text9, &w->Text10, &w->Text11,
-                                     &w->Text12, &w->Block.Text1, &w->Block.Text2})
-                t += b->text() + "|";
-            return t;
-        };
-        const std::string typed = others();
+        const std::string typed = Inputs();
         messages.shown.clear();
         Press(*c.button);
         if (!c.message) {
@@ -306,7 +298,7 @@ TEST_F(DentakuTest, PositionsOutOfRangeGiveAMessageAndNoResult) {
         EXPECT_EQ(w->Text13.text(), "");
         // Nothing else changed: the typed boxes, the other form of the
         // position, the origin.
-        EXPECT_EQ(others(), typed);
+        EXPECT_EQ(Inputs(), typed);
     }
 }
 
