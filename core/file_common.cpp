@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/geometry.h"
@@ -166,45 +168,49 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The work files of this run: the names it may write and delete, and the
-// private names it took where a user's file holds a work name. At the end of
-// the run the work files it leaves are recorded for the next runs and the
-// private copies are deleted.
+// The work files of this run: the names it holds, which it may write and
+// delete, and the private names it took where a file it did not write holds
+// a work name. A name is held from the moment it is taken until the program
+// deletes its file or ends, and only one program holds a name at a time,
+// however each was started (any user, any record or none, any spelling of
+// the folder): a name that no file holds is taken by creating it exclusively
+// (an empty file that stands for the work until it is written), and a name
+// held by a work file that an earlier run left is taken under a lock on that
+// file (TakeRecordedWorkFile). Any other file of the name is a user's or
+// another program's, and the name is worked through a private name, taken
+// in the same way. At the end of the run the work files it leaves are
+// recorded for the next runs; the private names, and the stand-ins never
+// written, are deleted.
 class RunWorkFiles {
 public:
     ~RunWorkFiles() { end(); }
 
     bool own(const std::string& name) {
         const fs::path full = Full(name);
-        if (std::find(ours_.begin(), ours_.end(), full) != ours_.end()) return true;
-        // Another program that works in this folder now keeps the name.
-        if (!ClaimWorkFile(full.string())) return false;
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(full, ec)) && !RecordedWorkFile(full.string())) {
-            ReleaseWorkFile(full.string());
-            return false;
+        if (held(full)) {
+            // Still there: the program deletes its work files through
+            // removePath(), which gives the name back, so a name it holds
+            // keeps its file until then.
+            if (Present(full)) return true;
+            drop(full);
         }
-        ours_.push_back(full);
-        return true;
+        return take(full, false);
     }
 
     // The private name of the work name `name` in this run: one per name, so
     // that a later use replaces (and a sound read deletes) what an earlier
     // one left.
     std::string privateName(const std::string& name) {
-        if (std::string copy = privateCopy(name); !copy.empty()) return copy;
         const fs::path full = Full(name);
+        for (const Private& p : privates_)
+            if (p.of == full) return name == p.asked ? p.name : p.full.string();
         const fs::path path(name);
         for (;;) {
             fs::path q = path;
             q.replace_filename(path.stem().string() + "-" + std::to_string(::getpid()) + "-" +
                                std::to_string(++serial_) + path.extension().string());
             const fs::path fullQ = Full(q.string());
-            std::error_code ec;
-            if (std::find(ours_.begin(), ours_.end(), fullQ) != ours_.end() ||
-                fs::exists(fs::symlink_status(fullQ, ec)))
-                continue;
-            ours_.push_back(fullQ);
+            if (held(fullQ) || !take(fullQ, true)) continue;
             privates_.push_back({full, fullQ, name, q.string()});
             return q.string();
         }
@@ -219,30 +225,66 @@ public:
         return {};
     }
 
-    // The private copy of `name` taken in this run, or empty.
-    std::string privateCopy(const std::string& name) const {
+    // Deletes the work file `name` when it is ours, otherwise the private
+    // copy of it that this run holds.
+    void remove(const std::string& name) {
         const fs::path full = Full(name);
+        if (held(full) || (Present(full) && own(name))) {
+            removePath(full);
+            return;
+        }
         for (const Private& p : privates_)
-            if (p.of == full) return name == p.asked ? p.name : p.full.string();
-        return {};
+            if (p.of == full && held(p.full)) removePath(p.full);
+    }
+
+    // Deletes a file the run holds under the path `path` (a work name or a
+    // private name); a path the run does not hold is left. A work name may be
+    // taken by another program from then on; a private name, made for this
+    // run alone, stays this run's until it ends.
+    void removePath(const fs::path& path) {
+        const fs::path full = Full(path.string());
+        if (!held(full)) return;
+        RemoveFile(full.string());
+        if (!isPrivate(full)) drop(full);
+    }
+
+    // Gives the name `path` back when it still holds the empty file made to
+    // take it: a work that was never written.
+    void giveBack(const std::string& path) {
+        const fs::path full = Full(path);
+        if (const Held* h = held(full); h && h->standIn()) removePath(full);
     }
 
     void end() {
         std::vector<std::string> left;
-        for (const fs::path& p : ours_) {
-            const bool isPrivate =
-                std::any_of(privates_.begin(), privates_.end(), [&](const Private& q) { return q.full == p; });
-            if (isPrivate) RemoveFile(p.string());
-            else left.push_back(p.string());
+        for (const Held& h : held_) {
+            if (isPrivate(h.full) || h.standIn()) RemoveFile(h.full.string());
+            else if (Present(h.full)) left.push_back(h.full.string());
         }
         if (!left.empty()) RecordWorkFiles(left);
         // Recorded, the files left are the next program's to take.
-        for (const std::string& p : left) ReleaseWorkFile(p);
-        ours_.clear();
+        for (const Held& h : held_)
+            if (h.lock >= 0) ::close(h.lock);
+        held_.clear();
         privates_.clear();
     }
 
 private:
+    struct Held {
+        fs::path full;
+        // The empty file made to take the name, while nothing has replaced
+        // or written it (its inode; 0 when the name was taken otherwise).
+        ino_t madeInode = 0;
+        dev_t madeDevice = 0;
+        // The lock on the work file an earlier run left; -1 when none.
+        int lock = -1;
+        // Whether the name still holds the empty file made to take it.
+        bool standIn() const {
+            struct stat st;
+            return madeInode != 0 && ::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 &&
+                   st.st_ino == madeInode && st.st_dev == madeDevice;
+        }
+    };
     struct Private {
         fs::path of;        // the work name, absolute
         fs::path full;      // the private name, absolute
@@ -252,7 +294,56 @@ private:
 
     static fs::path Full(const std::string& name) { return AbsolutePath(name); }
 
-    std::vector<fs::path> ours_;
+    // Whether a file or a link holds the name.
+    static bool Present(const fs::path& full) {
+        struct stat st;
+        return ::lstat(full.c_str(), &st) == 0;
+    }
+
+    bool isPrivate(const fs::path& full) const {
+        return std::any_of(privates_.begin(), privates_.end(), [&](const Private& q) { return q.full == full; });
+    }
+
+    Held* held(const fs::path& full) {
+        const auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.full == full; });
+        return it == held_.end() ? nullptr : &*it;
+    }
+
+    // Takes the name `full` for this run: false when a file holds it that is
+    // not a work file an earlier run left free (for a private name, any
+    // file).
+    bool take(const fs::path& full, bool privateName) {
+        const int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            struct stat st;
+            const bool stamped = ::fstat(fd, &st) == 0;
+            ::close(fd);
+            held_.push_back({full, stamped ? st.st_ino : 0, stamped ? st.st_dev : 0, -1});
+            return true;
+        }
+        // Nothing can be made under the name (the folder cannot be written,
+        // or is gone): the work is written there nonetheless, so that the
+        // write fails and says which file it could not make.
+        if (errno != EEXIST) {
+            held_.push_back({full, 0, 0, -1});
+            return true;
+        }
+        if (privateName) return false;
+        const int lock = TakeRecordedWorkFile(full.string());
+        if (lock < 0) return false;
+        held_.push_back({full, 0, 0, lock});
+        return true;
+    }
+
+    // The name is no longer held: its file was deleted.
+    void drop(const fs::path& full) {
+        const auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.full == full; });
+        if (it == held_.end()) return;
+        if (it->lock >= 0) ::close(it->lock);
+        held_.erase(it);
+    }
+
+    std::vector<Held> held_;
     std::vector<Private> privates_;
     int serial_ = 0;
 };
@@ -271,10 +362,11 @@ std::string WorkPath(const std::string& name) {
     return WorkFiles().privateName(name);
 }
 
-void RemoveWorkFile(const std::string& name) {
-    if (OwnWorkFile(name)) RemoveFile(name);
-    else if (std::string copy = WorkFiles().privateCopy(name); !copy.empty()) RemoveFile(copy);
-}
+void RemoveWorkFile(const std::string& name) { WorkFiles().remove(name); }
+
+void RemoveWorkPath(const std::string& path) { WorkFiles().removePath(path); }
+
+void GiveBackWorkPath(const std::string& path) { WorkFiles().giveBack(path); }
 
 void EndWorkFiles() { WorkFiles().end(); }
 
@@ -320,7 +412,7 @@ void PassThroughHeaderWork(const std::string& header) {
         w.writeLine(header);
         w.commit();
     }
-    RemoveFile(kHeaderWork);
+    RemoveWorkPath(kHeaderWork);
 }
 
 std::string OneLine(std::string_view name) {

@@ -127,25 +127,39 @@ std::string WorkFileOutputMessage(const std::string& path, const std::string& wo
 // deleted. Names every such file of the run at once.
 std::string UsersFileHeldMessage(const std::vector<std::string>& paths);
 
-// Whether a routine may write (and then delete) the work file `name`: it is
-// not there, this run of the program wrote it, or an earlier run left it
-// unchanged (the record of core/work_record.h). A file of that name that the
-// program did not write is a user's and is left alone.
+// Whether a routine may write (and then delete) the work file `name`: this
+// run holds it, or takes it now. A name that no file holds is taken by
+// creating it exclusively (an empty file until the work is written), a name
+// that an earlier run's work file holds unchanged (the record of
+// core/work_record.h) under a lock on that file; either way no other program
+// holds it at the same time. A file of that name that the program did not
+// write is a user's (or another program's at work) and is left alone. The
+// name stays held until the run deletes its file (RemoveWorkFile,
+// RemoveWorkPath) or the program ends.
 bool OwnWorkFile(const std::string& name);
 
 // The path a routine writes and deletes for the work file `name`: the name
-// itself while it is ours (OwnWorkFile), otherwise a private name beside it
-// that no file holds (the work name with the process number and a serial
-// number added; the same one for every use of the name in this run), so that
-// a user's file of the work name stays as it is. Every write and delete of a
-// work name goes through here.
+// itself while it is ours (OwnWorkFile), otherwise a private name beside it,
+// taken as a free name is (the work name with the process number and a
+// serial number added; the same one for every use of the name in this run),
+// so that a user's file of the work name stays as it is. Every write of a
+// work name goes through here, and the file is deleted through
+// RemoveWorkFile or RemoveWorkPath, which give the name back.
 std::string WorkPath(const std::string& name);
 // Deletes the work file `name` when it is ours, otherwise the private copy
 // that this run made in its place; a user's file stays.
 void RemoveWorkFile(const std::string& name);
+// Deletes the file at `path`, a path that WorkPath gave (the work name or
+// its private name), while this run holds it; another program may take the
+// name from then on.
+void RemoveWorkPath(const std::string& path);
+// Gives the name of `path` (a path that WorkPath gave) back when nothing was
+// written there: a work given up before it began leaves no file behind.
+void GiveBackWorkPath(const std::string& path);
 // The end of the run's work files, when the program ends (and at the latest
 // when the process exits): the work files it leaves are recorded so that the
-// next runs take them for their own, and the private copies are deleted.
+// next runs take them for their own, and the private copies, and the empty
+// files that took names never written, are deleted.
 void EndWorkFiles();
 
 // The header line of a table as the readers pass it through the work file

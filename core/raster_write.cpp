@@ -320,7 +320,10 @@ RunStatus TrimmedCopyWith(const RasterData& d, const std::vector<std::string>& e
 RunStatus TrimmedCopy(RasterData& d, const std::string& target, const FileContext& ctx, const std::string& work) {
     if (RunStatus refused = CheckWorkTarget(work, target); !refused) return refused;
     const std::string staging = WorkPath(work);
-    if (RunStatus written = RasterFileWrite(staging, d, ctx); !written) return written;
+    if (RunStatus written = RasterFileWrite(staging, d, ctx); !written) {
+        GiveBackWorkPath(staging);
+        return written;
+    }
     return TrimmedCopy(staging, target, ctx.progress);
 }
 

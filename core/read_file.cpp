@@ -95,12 +95,14 @@ template <class Data>
 FileReadStatus Finish(Data& d, const FileReadOptions& o, const std::string& first, FileReadStatus result) {
     if (!result) {
         d.clear();
+        // A read that failed before it copied the file leaves no work file.
+        GiveBackWorkPath(o.workFile);
         // A raster of another type is never written back as a raster.
         if constexpr (std::is_same_v<Data, RasterData>)
             if (result.result == FileReadResult::WrongType) d.filetype = first;
         return result;
     }
-    RemoveFile(o.workFile);
+    RemoveWorkPath(o.workFile);
     return result;
 }
 
@@ -163,7 +165,7 @@ std::optional<FileReadStatus> ReadDirect(Data& d, FileReadOptions& o) {
         if (read) {
             r.close();
             VectorFigureChecks(d, ctx);
-            RemoveFile(o.workFile);
+            RemoveWorkPath(o.workFile);
             return Read();
         }
         d.clear();
@@ -208,7 +210,7 @@ std::optional<FileReadStatus> ReadDirect(Data& d, FileReadOptions& o) {
         return RefuseAfterWork(o, std::move(fault), FileReadResult::Failed);
     }
     if constexpr (kVector) VectorFigureChecks(d, ctx);
-    RemoveFile(o.workFile);
+    RemoveWorkPath(o.workFile);
     return Read();
 }
 
@@ -318,7 +320,7 @@ FileReadStatus StreamRasterFile(const WorkFileReadLock& lock, const FileReadOpti
     RunStatus streamed = read(r, size);
     r.close();
     if (!streamed) return Stopped(FileReadResult::Failed, streamed);
-    RemoveFile(o.workFile);
+    RemoveWorkPath(o.workFile);
     return Read();
 }
 

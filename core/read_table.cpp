@@ -19,9 +19,10 @@ FileReadStatus ReadTableFile(const WorkFileReadLock& lock, VectorData& d, const 
     if (r) r = TableImport(o.workFile, d, o.table, o.progress, FileNameOf(o.path));
     if (!r) {
         d.clear();
+        GiveBackWorkPath(o.workFile);
         return FileReadStatus::Stop(FileReadResult::Failed, std::move(r.message));
     }
-    RemoveFile(o.workFile);
+    RemoveWorkPath(o.workFile);
     return FileReadStatus::Read();
 }
 

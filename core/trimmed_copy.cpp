@@ -79,7 +79,7 @@ RunStatus TrimmedCopies(const std::vector<TrimmedPair>& copies, const Feedback& 
             }
         copied = RunStatus::Stop(CannotWriteMessage(bad));
     }
-    for (const TrimmedPair& c : copies) RemoveFile(c.work);
+    for (const TrimmedPair& c : copies) RemoveWorkPath(c.work);
     if (!copied) return copied;
     for (const TrimmedPair& c : copies)
         if (!FileExists(c.target)) return RunStatus::Stop(CannotWriteMessage(c.target));

@@ -96,7 +96,7 @@ std::string CheckHeader(const Texts& tx, const std::string& header, VectorSize& 
         log.line(tx.logBadNames);
         return tx.badNames;
     }
-    if (headerWork) RemoveFile(kHeaderWork);
+    if (headerWork) RemoveWorkPath(kHeaderWork);
     headerCount = h.columns;
     return {};
 }

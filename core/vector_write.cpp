@@ -127,7 +127,10 @@ RunStatus TrimmedCopy(VectorData& d, const std::string& target, const FileContex
                       std::span<TextWriter* const> together) {
     if (RunStatus refused = CheckWorkTarget(work, target); !refused) return refused;
     const std::string staging = WorkPath(work);
-    if (RunStatus written = VectorFileWrite(staging, d, ctx); !written) return written;
+    if (RunStatus written = VectorFileWrite(staging, d, ctx); !written) {
+        GiveBackWorkPath(staging);
+        return written;
+    }
     return TrimmedCopies({{staging, target}}, ctx.progress, together);
 }
 

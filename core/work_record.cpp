@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -178,69 +177,6 @@ std::string WorkRecordPath() {
     return base + "/tovelari/work-files.txt";
 }
 
-namespace {
-
-// The descriptor that holds this program's claims on work names: the lock
-// file beside the record, open until the program ends (one per record, as
-// the tests point the record elsewhere); -1 where the record's name holds
-// a file that is no record, which gets no lock file beside it.
-int ClaimsDescriptor() {
-    // Never destroyed: the end of the work files at the process's exit still
-    // gives claims back through it.
-    static std::map<std::string, int>& open = *new std::map<std::string, int>;
-    const std::string record = WorkRecordPath();
-    if (record.empty()) return -1;
-    if (const auto it = open.find(record); it != open.end()) return it->second;
-    std::string text;
-    int fd = -1;
-    if (ReadRecord(record, text)) {
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(record).parent_path(), ec);
-        // Never through a link: the lock file is the program's own.
-        fd = ::open((record + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    }
-    open.emplace(record, fd);
-    return fd;
-}
-
-// The byte of the lock file that stands for `path`: its FNV-1a hash, within
-// the offsets a lock can take. Two paths of one byte only make the second
-// program work under a private name.
-off_t ClaimByte(const std::string& path) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : path) h = (h ^ c) * 1099511628211ull;
-    return static_cast<off_t>(h >> 2);
-}
-
-// An open-file-description lock: held by the descriptor, not by the
-// process, so that the record's own lock, opened and closed beside it,
-// never lets it go; and independent of that lock's flock.
-bool LockByte(int fd, off_t at, short type) {
-    struct flock l = {};
-    l.l_type = type;
-    l.l_whence = SEEK_SET;
-    l.l_start = at;
-    l.l_len = 1;
-    int r;
-    do r = ::fcntl(fd, F_OFD_SETLK, &l);
-    while (r != 0 && errno == EINTR);
-    return r == 0;
-}
-
-}  // namespace
-
-bool ClaimWorkFile(const std::string& path) {
-    const int fd = ClaimsDescriptor();
-    if (fd < 0) return true;
-    if (LockByte(fd, ClaimByte(path), F_WRLCK)) return true;
-    // Held by another program; a lock this system cannot take claims nothing.
-    return errno != EAGAIN && errno != EACCES;
-}
-
-void ReleaseWorkFile(const std::string& path) {
-    if (const int fd = ClaimsDescriptor(); fd >= 0) LockByte(fd, ClaimByte(path), F_UNLCK);
-}
-
 bool RecordedWorkFile(const std::string& path) {
     Stamp now;
     if (!StampOf(path, now)) return false;
@@ -258,6 +194,26 @@ bool RecordedWorkFile(const std::string& path) {
     const std::map<std::string, Stamp> lines = ParseRecord(text);
     const auto it = lines.find(path);
     return it != lines.end() && it->second == now;
+}
+
+int TakeRecordedWorkFile(const std::string& path) {
+    // Never through a link, and never blocking on a device or pipe put
+    // under the name: only a regular file can be a work file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat held, there;
+    int r;
+    do r = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (r != 0 && errno == EINTR);
+    // Once the lock is held the name must still reach the file locked, and
+    // that file be the one recorded: another program may have replaced or
+    // deleted it between the open and the lock.
+    if (r != 0 || ::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || ::lstat(path.c_str(), &there) != 0 ||
+        held.st_dev != there.st_dev || held.st_ino != there.st_ino || !RecordedWorkFile(path)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 bool RecordWorkFiles(const std::vector<std::string>& paths) {

@@ -31,15 +31,13 @@ bool RecordedWorkFile(const std::string& path);
 // the record cannot be written or is no record.
 bool RecordWorkFiles(const std::vector<std::string>& paths);
 
-// Claims the work file `path` (absolute) for this program until it ends: a
-// lock on one byte of the lock file beside the record, the byte chosen by the
-// path, so that two programs working in one folder at the same time never
-// take one work name both. False while another program holds the claim; true
-// also where there is no record to keep the lock file beside (the program
-// then works as without claims). A second claim of one path by this program
-// holds as the first.
-bool ClaimWorkFile(const std::string& path);
-// Gives a claim back: the name is a user's file, which the program leaves.
-void ReleaseWorkFile(const std::string& path);
+// Takes the work file that an earlier run left at `path` (absolute) for
+// this program: an exclusive flock on the file itself, taken only while the
+// file is the one recorded (RecordedWorkFile, checked again once the lock is
+// held), so that of two programs that find it at once, through any spelling
+// of its folder, one only takes it. The descriptor that holds the lock, to
+// be closed when the program is done with the name; -1 when the file is not
+// a recorded work file or another program holds it.
+int TakeRecordedWorkFile(const std::string& path);
 
 }  // namespace tv

@@ -264,7 +264,7 @@ bool Pelunor::analyse(const PelunorPhotoEntry& e, const PelunorSettings& s, cons
             return false;
         }
         ShowPictureWindow(bwPath, kBlackWhiteWidth, static_cast<int>(h), e.name);
-        if (!s.keepPictures || bwPath != bwName) RemoveFile(bwPath);
+        if (!s.keepPictures || bwPath != bwName) RemoveWorkPath(bwPath);
     }
     resultLines = PhotoResultLines(e.name, r);
     AppendLog(List1, {PhotoLogLine(r)});

@@ -402,7 +402,7 @@ ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSetting
     bool wroteWork = false;
     const auto stopped = [&] {
         log.drop();
-        if (wroteWork) RemoveFile(kComparisonWork);
+        if (wroteWork) RemoveWorkPath(kComparisonWork);
         res.list.clear();
         return fail({});
     };
@@ -486,7 +486,7 @@ ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSetting
     std::stable_sort(rank.begin(), rank.end(),
                      [&x](int a, int b) { return x[static_cast<std::size_t>(a)] > x[static_cast<std::size_t>(b)]; });
     for (int a : rank) res.list.push_back(keptItems.name(a) + ", " + NumberText(x[static_cast<std::size_t>(a)]));
-    if (wroteWork) RemoveFile(kComparisonWork);
+    if (wroteWork) RemoveWorkPath(kComparisonWork);
     return res;
 }
 

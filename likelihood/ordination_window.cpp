@@ -117,7 +117,7 @@ void OrdinationByComparison::Command1_Click() {
     for (const std::string& n : t->names) List1.addItem(n);
     // A picked column the new table lacks leaves its box.
     DropStaleChoices(List1);
-    RemoveFile(work);
+    RemoveWorkPath(work);
     table_ = std::move(t);
     status.end(kDoneComplete);
 }

@@ -223,7 +223,7 @@ public:
     explicit WorkLines(std::string path) : path_(std::move(path)) { f_ = std::fopen(path_.c_str(), "wb"); }
     ~WorkLines() override {
         if (f_) std::fclose(f_);
-        RemoveFile(path_);
+        RemoveWorkPath(path_);
     }
     bool ok() const { return f_ != nullptr && !failed_; }
     void line(const std::string& text) override {

@@ -72,7 +72,9 @@ TEST_F(WorkFilesTest, AUsersFileOfEveryWorkNameIsNeitherReplacedNorDeleted) {
         EXPECT_FALSE(OwnWorkFile(name)) << name;
         const std::string path = WorkPath(name);
         EXPECT_NE(path, name);
-        EXPECT_FALSE(Exists(path)) << path;
+        // The private name is taken by an empty file made for it.
+        EXPECT_TRUE(Exists(path)) << path;
+        EXPECT_EQ(ReadRaw(path), "") << path;
         // One private name per work name in a run.
         EXPECT_EQ(WorkPath(name), path) << name;
         WriteRaw(path, "work");
@@ -301,7 +303,9 @@ TEST_F(WorkFilesTest, TwoProgramsAtOnceNeverShareAWorkName) {
     char c = 0;
     ASSERT_EQ(::read(toParent[0], &c, 1), 1);
     EXPECT_EQ(c, 'y');
-    EXPECT_FALSE(fs::exists("temp3.tmp"));
+    // The other program took the name by an empty file of it.
+    EXPECT_TRUE(fs::exists("temp3.tmp"));
+    EXPECT_EQ(ReadRaw("temp3.tmp"), "");
     const std::string mine = WorkPath("temp3.tmp");
     EXPECT_NE(mine, "temp3.tmp");
     ASSERT_EQ(::write(toChild[1], &c, 1), 1);
@@ -318,6 +322,185 @@ TEST_F(WorkFilesTest, TwoProgramsAtOnceNeverShareAWorkName) {
     // The next run: the file the other program left without a record is one
     // this program did not write; a name nobody holds is this program's.
     EXPECT_NE(WorkPath("temp3.tmp"), "temp3.tmp");
+    EXPECT_EQ(WorkPath("temp4.tmp"), "temp4.tmp");
+}
+
+// A second program at work in the folder at the same time as the test's: a
+// forked process that runs `step` each time the test lets it go on, answers
+// with the byte the step gives, and ends its work files when told to end.
+class OtherProgram {
+public:
+    explicit OtherProgram(const std::function<char(int)>& step) {
+        if (::pipe(toParent_) != 0 || ::pipe(toChild_) != 0) return;
+        pid_ = ::fork();
+        if (pid_ != 0) return;
+        char c = 0;
+        for (int n = 1; ::read(toChild_[0], &c, 1) == 1 && c == 'g'; ++n) {
+            c = step(n);
+            if (::write(toParent_[1], &c, 1) != 1) ::_exit(2);
+        }
+        EndWorkFiles();
+        ::_exit(0);
+    }
+    ~OtherProgram() {
+        end();
+        for (int fd : {toParent_[0], toParent_[1], toChild_[0], toChild_[1]}) ::close(fd);
+    }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    // Runs the next step; its answer, or 0 when the program is gone.
+    char next() {
+        char c = 'g';
+        if (pid_ <= 0 || ::write(toChild_[1], &c, 1) != 1 || ::read(toParent_[0], &c, 1) != 1) return 0;
+        return c;
+    }
+    // Ends the program; whether it ended well.
+    bool end() {
+        if (pid_ <= 0) return false;
+        const char c = 'q';
+        int status = 0;
+        const bool ok = ::write(toChild_[1], &c, 1) == 1 && ::waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status) &&
+                        WEXITSTATUS(status) == 0;
+        pid_ = 0;
+        return ok;
+    }
+
+private:
+    int toParent_[2] = {-1, -1}, toChild_[2] = {-1, -1};
+    pid_t pid_ = -1;
+};
+
+// However two programs are set to work in one folder, a work name is one
+// program's alone: the second to ask for a name that the first has taken,
+// while no file but the empty one taking it holds it, works under a private
+// name, and what the first writes there stays. Neither the record nor its
+// lock file need be shared, usable or reached by one path.
+TEST_F(WorkFilesTest, AWorkNameIsOneProgramsAloneHoweverTheProgramsAreSet) {
+    const fs::path data = fs::current_path();
+    const std::string record = record_;
+    struct Case {
+        const char* what;
+        std::function<void()> both;   // the setting of both programs
+        std::function<void()> other;  // what the other program's setting adds
+        const char* folder;           // the folder as the other program names it
+    };
+    const Case cases[] = {
+        {"one record", [] {}, [] {}, "data"},
+        {"a record each", [] {},
+         [&] { ::setenv("TOVELARI_WORK_RECORD", (data.parent_path() / "other" / "work-files.txt").c_str(), 1); },
+         "data"},
+        {"the folder through a link", [] {}, [] {}, "alias"},
+        {"the record's name on a user's file",
+         [&] {
+             WriteRaw((data.parent_path() / "notes.txt").string(), "Call Ann at 10\r\n");
+             ::setenv("TOVELARI_WORK_RECORD", (data.parent_path() / "notes.txt").c_str(), 1);
+         },
+         [] {}, "data"},
+        {"a link planted as the lock file",
+         [&] {
+             WriteRaw((data.parent_path() / "mine.txt").string(), "mine");
+             fs::create_symlink(data.parent_path() / "mine.txt", record + ".lock");
+         },
+         [] {}, "data"},
+        {"a lock file of mode 000",
+         [&] {
+             WriteRaw(record + ".lock", "");
+             fs::permissions(record + ".lock", fs::perms::none);
+         },
+         [] {}, "data"},
+        {"a record whose folder cannot be made",
+         [&] {
+             WriteRaw((data.parent_path() / "blocker").string(), "a file");
+             ::setenv("TOVELARI_WORK_RECORD", (data.parent_path() / "blocker" / "work-files.txt").c_str(), 1);
+         },
+         [] {}, "data"},
+    };
+    fs::create_directory_symlink(data, data.parent_path() / "alias");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::setenv("TOVELARI_WORK_RECORD", record_.c_str(), 1);
+        fs::remove_all(fs::path(record_).parent_path());
+        fs::create_directories(fs::path(record_).parent_path());
+        c.both();
+        const std::string theirs = (data.parent_path() / c.folder / "temp3.tmp").string();
+        OtherProgram other([&](int step) {
+            if (step == 1) {
+                c.other();
+                return WorkPath(theirs) == theirs ? 'y' : 'n';
+            }
+            std::ofstream(theirs, std::ios::binary) << "other";
+            return 'w';
+        });
+        ASSERT_EQ(other.next(), 'y');
+        const std::string mine = WorkPath("temp3.tmp");
+        EXPECT_NE(mine, "temp3.tmp");
+        ASSERT_EQ(other.next(), 'w');
+        WriteRaw(mine, "mine");
+        RemoveWorkFile("temp3.tmp");
+        EXPECT_FALSE(Exists(mine));
+        EXPECT_EQ(ReadRaw("temp3.tmp"), "other");
+        EXPECT_TRUE(other.end());
+        EndWorkFiles();
+        EXPECT_EQ(ReadRaw("temp3.tmp"), "other");
+        fs::remove("temp3.tmp");
+        fs::remove(fs::path(record_ + ".lock"));
+    }
+}
+
+// A work file that an earlier run left is taken by one of two programs that
+// find it at once; the other works under a private name.
+TEST_F(WorkFilesTest, AWorkFileLeftByAnEarlierRunIsTakenByOneProgram) {
+    ASSERT_EQ(WorkPath("temp3.tmp"), "temp3.tmp");
+    WriteRaw("temp3.tmp", "left");
+    EndWorkFiles();
+    OtherProgram other([](int step) {
+        if (step == 1) return WorkPath("temp3.tmp") == "temp3.tmp" ? 'y' : 'n';
+        std::ofstream("temp3.tmp", std::ios::binary) << "other";
+        return 'w';
+    });
+    ASSERT_EQ(other.next(), 'y');
+    EXPECT_NE(WorkPath("temp3.tmp"), "temp3.tmp");
+    ASSERT_EQ(other.next(), 'w');
+    RemoveWorkFile("temp3.tmp");
+    EXPECT_EQ(ReadRaw("temp3.tmp"), "other");
+    EXPECT_TRUE(other.end());
+    // Ended, the other program leaves the file to the next one.
+    EndWorkFiles();
+    EXPECT_EQ(WorkPath("temp3.tmp"), "temp3.tmp");
+}
+
+// A program that deletes its work file gives the name back: another may take
+// it then, and the first, asking again, works under a private name and
+// leaves what the other wrote.
+TEST_F(WorkFilesTest, ANameGivenBackIsTheNextProgramsToTake) {
+    ASSERT_EQ(WorkPath("temp1.tmp"), "temp1.tmp");
+    WriteRaw("temp1.tmp", "read");
+    RemoveWorkFile("temp1.tmp");
+    OtherProgram other([](int) {
+        if (WorkPath("temp1.tmp") != "temp1.tmp") return 'n';
+        std::ofstream("temp1.tmp", std::ios::binary) << "other";
+        return 'y';
+    });
+    ASSERT_EQ(other.next(), 'y');
+    const std::string mine = WorkPath("temp1.tmp");
+    EXPECT_NE(mine, "temp1.tmp");
+    WriteRaw(mine, "mine");
+    RemoveWorkFile("temp1.tmp");
+    EXPECT_EQ(ReadRaw("temp1.tmp"), "other");
+    EXPECT_TRUE(other.end());
+}
+
+// A name taken and never written leaves no file once the program ends, and
+// no line in the record.
+TEST_F(WorkFilesTest, ANameTakenButNeverWrittenLeavesNothing) {
+    ASSERT_EQ(WorkPath("temp5.tmp"), "temp5.tmp");
+    ASSERT_EQ(WorkPath("temp4.tmp"), "temp4.tmp");
+    WriteRaw("temp4.tmp", "work");
+    EndWorkFiles();
+    EXPECT_EQ(Files(), std::vector<std::string>{"temp4.tmp"});
+    EXPECT_EQ(ReadRaw(record_).find("temp5.tmp"), std::string::npos);
+    EXPECT_EQ(WorkPath("temp5.tmp"), "temp5.tmp");
     EXPECT_EQ(WorkPath("temp4.tmp"), "temp4.tmp");
 }
 
@@ -373,7 +556,7 @@ TEST_F(WorkFilesTest, TheCheckersLogsOfAUserStay) {
         const FileReadStatus st = c.raster ? ReadRasterFile(lock, r, o) : ReadVectorFile(lock, v, o);
         EXPECT_EQ(st.ok, c.sound) << c.file;
         const std::string log = WorkPath(c.raster ? kRasterLog : kVectorLog);
-        EXPECT_EQ(Exists(log), !c.sound) << c.file;
+        EXPECT_EQ(!ReadRaw(log).empty(), !c.sound) << c.file;
         if (!c.sound) {
             EXPECT_NE(ReadUtf8(log).find("Filename: "), std::string::npos) << c.file;
         }
