@@ -6,7 +6,7 @@
 #   FIXTURE  tests/scripts/val2circle/first_task/trees.csv
 #   RESULT   tests/scripts/val2circle/first_task/expected/crowns.csv
 file(READ ${README} _readme)
-string(FIND "${_readme}" "### A first task" _at)
+string(FIND "${_readme}" "## A first task" _at)
 if(_at EQUAL -1)
   message(FATAL_ERROR "README: no first task")
 endif()
@@ -55,7 +55,7 @@ math(EXPR _tenths "(36000 / ${_nodes} + 5) / 10")
 math(EXPR _whole "${_tenths} / 10")
 math(EXPR _tenth "${_tenths} % 10")
 # The task's text up to the next section, its lines joined.
-string(FIND "${_readme}" "### A first task" _at)
+string(FIND "${_readme}" "## A first task" _at)
 string(SUBSTRING "${_readme}" ${_at} -1 _section)
 string(FIND "${_section}" "\n## " _end)
 string(SUBSTRING "${_section}" 0 ${_end} _section)
