@@ -199,7 +199,8 @@ void Climate::Command1_Click() {
     s.output = out_.path();
     const ClimateResult r = ClimateRun(s, LabelFeedback(Label3), LabelFeedback(Label5));
     status.end(r.ok ? std::string(kDoneComplete) : ClimateReadText(r.blocks));
-    Label5.setCaption(ClimateWrittenText(r.written));
+    // A run that stops writes no square: no count claims any.
+    Label5.setCaption(r.ok ? ClimateWrittenText(r.written) : std::string());
     if (!r.ok) WarningBox(r.message);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <deque>
 #include <unordered_map>
 
 #include "core/field_reader.h"
@@ -384,11 +385,11 @@ public:
                NumberPrint(h.corner[0][1]) + " " + NumberPrint(h.corner[0][0]) + ")";
     }
 
-    std::string writeLayer(const std::string& path, const LayerRow& row, const SheetHeader& h,
+    // The layer file into `out`, which the run commits with the others.
+    std::string writeLayer(TextWriter& out, const std::string& path, const LayerRow& row, const SheetHeader& h,
                            const std::vector<Figure>& figs) {
         std::size_t m = 1;
         for (const Figure& f : figs) m = std::max(m, f.xy.size() / 2);
-        TextWriter out;
         if (!out.open(path)) return CannotWriteMessage(path);
         out.writeLine("vector");
         out.writeLine(comment(h));
@@ -413,12 +414,12 @@ public:
             }
             out.writeLine(line);
         }
-        if (out.failed() || !out.commit()) return CannotWriteMessage(path);
+        if (out.failed()) return CannotWriteMessage(path);
         return {};
     }
 
-    std::string writeFrame(const std::string& path, const SheetHeader& h) {
-        TextWriter out;
+    // The map-frame file into `out`, which the run commits with the layers.
+    std::string writeFrame(TextWriter& out, const std::string& path, const SheetHeader& h) {
         if (!out.open(path)) return CannotWriteMessage(path);
         out.writeLine("vector");
         out.writeLine(comment(h));
@@ -435,7 +436,7 @@ public:
                 out.writeLine("1,line,図郭" + std::to_string(i + 1) + ",2," + corner(order[i]) + "," +
                               corner(order[i + 1]));
         }
-        if (out.failed() || !out.commit()) return CannotWriteMessage(path);
+        if (out.failed()) return CannotWriteMessage(path);
         return {};
     }
 
@@ -455,6 +456,11 @@ public:
             res.message = "属性ファイル(.ATR)がありません";
             return res;
         }
+        // The layer files and the map-frame file replace their files together
+        // once every layer is converted: a fault found in a later file leaves
+        // the files of an earlier run as they were.
+        std::deque<TextWriter> files;
+        std::vector<std::string> paths;
         SheetHeader last;
         const std::size_t n = list.size();
         for (std::size_t j = 0; j < n; ++j) {
@@ -475,8 +481,8 @@ public:
                                                              : polygons(*row, h, attrs, figs);
             if (m.empty()) {
                 const std::string path = JoinPath(s_.outFolder, std::string(row->prefix) + s_.sheet + ".csv");
-                m = writeLayer(path, *row, h, figs);
-                if (m.empty()) res.written.push_back(path);
+                m = writeLayer(files.emplace_back(), path, *row, h, figs);
+                paths.push_back(path);
             }
             if (!m.empty()) {
                 res.message = m;
@@ -484,8 +490,21 @@ public:
             }
         }
         const std::string frame = JoinPath(s_.outFolder, "図郭_" + last.mapName + ".csv");
-        res.message = writeFrame(frame, last);
-        if (res.message.empty()) res.written.push_back(frame);
+        res.message = writeFrame(files.emplace_back(), frame, last);
+        if (!res.message.empty()) return res;
+        paths.push_back(frame);
+        std::vector<TextWriter*> all;
+        for (TextWriter& f : files) all.push_back(&f);
+        if (!CommitAll(all)) {
+            res.message = CannotWriteMessage(frame);
+            for (std::size_t i = 0; i < all.size(); ++i)
+                if (all[i]->failed()) {
+                    res.message = CannotWriteMessage(paths[i]);
+                    break;
+                }
+            return res;
+        }
+        res.written = std::move(paths);
         for (const std::string& n : notices_) res.notice += (res.notice.empty() ? "" : "\n") + n;
         return res;
     }

@@ -44,8 +44,9 @@ struct Kiban2500Result {
 
 // The run: every attribute file of the list, in list order, into its layer
 // file, then the map-frame file. An attribute file without records writes no
-// layer file and the run goes on. On a message the files written so far stay
-// whole and no map-frame file is written.
+// layer file and the run goes on. The layer files and the map-frame file
+// replace their files together when every layer is converted; on a message
+// none is written, and the files of an earlier run stay as they were.
 Kiban2500Result Kiban2500Run(const Kiban2500Settings& s, const Feedback& progress);
 
 class Kiban2500 : public Form {

@@ -227,15 +227,20 @@ ClimateResult ClimateRun(const ClimateSettings& s, const Feedback& read, const F
         res.message = CannotOpenMessage(inName);
         return res;
     }
+    // A fault in the data, found after some squares, leaves the output as it
+    // was: the squares before it are not written.
+    if (!fault.empty()) {
+        out.abandon();
+        res.ok = false;
+        res.message = fault;
+        res.written = 0;
+        return res;
+    }
     if (out.failed() || !out.commit()) {
         out.abandon();
         res.ok = false;
         res.message = CannotWriteMessage(outName);
         return res;
-    }
-    if (!fault.empty()) {
-        res.ok = false;
-        res.message = fault;
     }
     return res;
 }

@@ -72,9 +72,10 @@ inline constexpr long long kClimateReportEvery = 1000;
 
 // Reads the input block by block and writes the selected squares. Every 1000
 // blocks `read` is told "読込：" and the blocks read, `written` "書込：" and the
-// squares written. An input or output that cannot be opened writes nothing; a
-// block whose code holds no digits, or a file that ends inside a block, stops
-// the run with a message naming the block, and the squares before it stay.
+// squares written. An input or output that cannot be opened writes
+// nothing; a block whose code holds no digits, or a file that ends inside a
+// block, stops the run with a message naming the block, and the output stays
+// as it was: it is replaced only when the whole file has been read.
 ClimateResult ClimateRun(const ClimateSettings& s, const Feedback& read, const Feedback& written);
 
 // "読込： 5000", "書込： 12".

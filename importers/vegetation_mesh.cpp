@@ -224,11 +224,16 @@ VegetationResult VegetationRun(const VegetationSettings& s, const Feedback& prog
         if (out.failed()) break;
         ++res.written;
     }
+    // A fault in the data, found after some cells, leaves the output as it
+    // was: the cells before it are not written.
+    if (!fault.empty()) {
+        out.abandon();
+        return stop(fault);
+    }
     if (out.failed() || !out.commit()) {
         out.abandon();
         return stop(CannotWriteMessage(outName));
     }
-    if (!fault.empty()) return stop(fault);
     return res;
 }
 

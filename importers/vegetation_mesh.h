@@ -80,9 +80,9 @@ struct VegetationResult : RunStatus {
 // Reads the legends and streams the data file into the output. `progress`
 // is told " 0 %", the legend stages, and every 1000 records " 5000 行". A
 // vegetation code missing from the community table, a mesh code that is not
-// eight digits or a code that cannot be read abandon the run with a message;
-// the output then keeps the whole lines written before. Files that cannot be
-// opened write nothing.
+// eight digits or a code that cannot be read abandon the run with a message,
+// and the output stays as it was: it is replaced only when the whole data
+// file has been read. Files that cannot be opened write nothing.
 VegetationResult VegetationRun(const VegetationSettings& s, const Feedback& progress);
 
 }  // namespace tv

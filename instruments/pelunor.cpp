@@ -27,6 +27,9 @@ namespace {
 constexpr double kMostPixels = 1e9;
 constexpr std::int64_t kMostPoints = 10000000;
 
+// The list line of a run that a photograph ended, before the result file.
+constexpr const char* kResultKeptLine = "結果収納ファイルは元のままです：　";
+
 // A box's whole number within `most`, into `v`.
 bool WholeNumber(const std::string& text, double most, std::int64_t& v) {
     long long n = 0;
@@ -207,15 +210,19 @@ void Pelunor::Command1_Click() {
     result.writeLine("ファイル名, 白黒閾値, 相対光強度(%)");
     const std::vector<SkyPixel> sky = ProjectSkyPoints(GlobeDivePoints(s.points), s.circle);
     const Feedback feedback = WindowFeedback();
+    bool whole = true;
     for (const PelunorPhotoEntry& e : photos) {
         std::vector<std::string> lines;
-        const bool goOn = analyse(e, s, sky, lines);
+        whole = analyse(e, s, sky, lines);
+        if (!whole) break;
         for (const std::string& l : lines) result.writeLine(l);
-        if (!goOn) break;
         feedback.yield();
     }
+    // A photograph that ends the run leaves the result file of the run
+    // before as it was: the file is replaced only by a run over the whole list.
+    if (!whole) AppendLog(List1, {kResultKeptLine + s.resultPath});
     AppendLog(List1, {"End"});
-    if (!result.commit()) WarningBox(CannotWriteMessage(s.resultPath));
+    if (whole && !result.commit()) WarningBox(CannotWriteMessage(s.resultPath));
 }
 
 bool Pelunor::analyse(const PelunorPhotoEntry& e, const PelunorSettings& s, const std::vector<SkyPixel>& sky,

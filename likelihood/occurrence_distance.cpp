@@ -479,9 +479,9 @@ std::vector<long long> CountsNeeded(const CountTable& tab) {
     return needed;
 }
 
-// Likelihoods on the logistic axis, record by record.
-bool WriteLogisticFile(const OccurrenceWork& w, std::string& message) {
-    TextWriter out;
+// Likelihoods on the logistic axis, record by record, into `out`, which the
+// run commits with the other two files.
+bool WriteLogisticFile(const OccurrenceWork& w, TextWriter& out, std::string& message) {
     if (!out.open(kLogisticFile)) {
         message = StartFolderWriteMessage(kLogisticFile);
         return false;
@@ -503,20 +503,15 @@ bool WriteLogisticFile(const OccurrenceWork& w, std::string& message) {
         line += TextWriter::kLineEnd;
         out.writeRaw(line);
     }
-    if (!out.commit()) {
-        message = StartFolderWriteMessage(kLogisticFile);
-        return false;
-    }
     return true;
 }
 
 // Site likelihoods: every ordered pair of species counted at a site,
-// computed on the worker threads, written and summed in order here. False
-// with the message, or with none after a stop.
-bool WriteSiteFile(OccurrenceWork& w, std::string& message) {
+// computed on the worker threads, written into `out` and summed in order
+// here. False with the message, or with none after a stop.
+bool WriteSiteFile(OccurrenceWork& w, TextWriter& out, std::string& message) {
     const int nsp = w.nsp, nsite = w.nsite;
     const Feedback& feedback = w.feedback;
-    TextWriter out;
     if (!out.open(kBySiteFile)) {
         message = StartFolderWriteMessage(kBySiteFile);
         return false;
@@ -592,21 +587,16 @@ bool WriteSiteFile(OccurrenceWork& w, std::string& message) {
         }
         counted += static_cast<long long>(h) * nsp;
     }
-    if (!out.commit()) {
-        message = StartFolderWriteMessage(kBySiteFile);
-        return false;
-    }
     return true;
 }
 
-// The geometric mean over the sites of each pair, written to the pair file
-// and, with its most likely distance, to the list. False with the message,
-// or with none after a stop.
-bool WritePairFile(const OccurrenceWork& w, std::vector<std::string>& list, std::string& message) {
+// The geometric mean over the sites of each pair, written into the pair
+// file's `out` and, with its most likely distance, to the list. False with
+// the message, or with none after a stop.
+bool WritePairFile(const OccurrenceWork& w, TextWriter& out, std::vector<std::string>& list, std::string& message) {
     const OccurrenceSettings& s = w.s;
     const int nsp = w.nsp;
     const std::size_t sp2 = static_cast<std::size_t>(nsp) * static_cast<std::size_t>(nsp);
-    TextWriter out;
     if (!out.open(kPairFile)) {
         message = StartFolderWriteMessage(kPairFile);
         return false;
@@ -688,10 +678,6 @@ bool WritePairFile(const OccurrenceWork& w, std::vector<std::string>& list, std:
         message.clear();
         return false;
     }
-    if (!out.commit()) {
-        message = StartFolderWriteMessage(kPairFile);
-        return false;
-    }
     return true;
 }
 
@@ -741,13 +727,23 @@ OccurrenceResult OccurrenceToDistanceRun(const OccurrenceSettings& s, const Feed
     std::string m;
     if (!LayOutPairs(w, m)) return fail(m);
     w.lf.emplace(CountsNeeded(tab), feedback);
-    if (!WriteLogisticFile(w, m) || !WriteSiteFile(w, m)) return fail(m);
+    // The three files replace their files together at the end, or none does:
+    // a run stopped or failed midway leaves those of the run before.
+    TextWriter logistic, bySite, pairs;
+    if (!WriteLogisticFile(w, logistic, m) || !WriteSiteFile(w, bySite, m)) return fail(m);
 
     list.push_back("種間の方向付き距離の最尤推定");
     list.push_back("距離の値の幅：-20 ～ +20");
     list.push_back("種１ → 種２  プラスの場合は種２が食べられやすい");
     list.push_back("種１, 種２, 最尤距離（方向付き）");
-    if (!WritePairFile(w, list, m)) return fail(m);
+    if (!WritePairFile(w, pairs, list, m)) return fail(m);
+    TextWriter* const all[] = {&logistic, &bySite, &pairs};
+    if (!CommitAll(all)) {
+        const char* const names[] = {kLogisticFile, kBySiteFile, kPairFile};
+        std::size_t bad = 0;
+        while (bad < 2 && !all[bad]->failed()) ++bad;
+        return fail(StartFolderWriteMessage(names[bad]));
+    }
     return res;
 }
 

@@ -84,9 +84,10 @@ struct OccurrenceResult : RunStatus {
 // The run: reads the count table, writes the three files and gives the
 // result list. Feedback: channel 0 the progress (Label11), 1 the record and
 // the site (Label6), 2 and 3 the species of the pair in work (Label25,
-// Label26). Every refusal comes before the first file is written; a stop the
-// feedback asks for (the window closed) ends the run without a message, the
-// files of the steps after it not written.
+// Label26). Every refusal comes before the first file is written. The three
+// files replace their files together when the run ends well: a stop the
+// feedback asks for (the window closed) ends the run without a message, and
+// it, like a file that cannot be written, leaves all three as they were.
 OccurrenceResult OccurrenceToDistanceRun(const OccurrenceSettings& s, const Feedback& feedback);
 
 }  // namespace tv

@@ -84,31 +84,6 @@ void ComparisonTableRead(const std::string& file, int valn, long long objn, Comp
 
 namespace {
 
-// The log file of a run: replaced at the start, and kept with the lines
-// written so far however the run ends.
-class RunLog {
-public:
-    explicit RunLog(const std::string& path) : ok_(w_.open(path)) {}
-    ~RunLog() {
-        if (ok_) w_.commit();
-    }
-    RunLog(const RunLog&) = delete;
-    RunLog& operator=(const RunLog&) = delete;
-    bool ok() const { return ok_; }
-    void line(const std::string& l) {
-        if (ok_) w_.writeLine(l);
-    }
-    // The run was stopped by the window's close: the file stays as it was.
-    void drop() {
-        if (ok_) w_.abandon();
-        ok_ = false;
-    }
-
-private:
-    TextWriter w_;
-    bool ok_;
-};
-
 // The comparison lines of "temp5.tmp", gathered into large writes.
 class ComparisonFile {
 public:
@@ -263,10 +238,10 @@ bool CompareWithinGroups(const RecordItems& rec, const Categories& groups, const
 
 // The least link steps of each kept item through shared groups, into the
 // log; false where some item does not reach them all.
-bool LogLinkSteps(const KeptItems& kept, const std::vector<double>& N, RunLog& log, const Feedback& feedback) {
+bool LogLinkSteps(const KeptItems& kept, const std::vector<double>& N, TextWriter& log, const Feedback& feedback) {
     const int k = kept.size();
-    log.line("");
-    log.line("最小連結ステップ数（大きいと調査グループ間の共通種が少ない）");
+    log.writeLine("");
+    log.writeLine("最小連結ステップ数（大きいと調査グループ間の共通種が少ない）");
     const std::size_t words = static_cast<std::size_t>((k + 63) / 64);
     std::vector<std::uint64_t> adj(static_cast<std::size_t>(k) * words, 0);
     for (int a = 0; a < k; ++a)
@@ -280,7 +255,7 @@ bool LogLinkSteps(const KeptItems& kept, const std::vector<double>& N, RunLog& l
         if (feedback.stopRequested()) return true;
         const int steps = LinkSteps(adj, k, h);
         if (steps >= 1000) return false;
-        log.line(kept.name(h) + NumberPrint(steps));
+        log.writeLine(kept.name(h) + NumberPrint(steps));
     }
     return true;
 }
@@ -288,7 +263,7 @@ bool LogLinkSteps(const KeptItems& kept, const std::vector<double>& N, RunLog& l
 // Mean codes of the compared cells (k by k, 0 elsewhere); the others get
 // the mean of those in the log only.
 std::vector<double> MeanCodes(const KeptItems& kept, const std::vector<double>& S, const std::vector<double>& N,
-                              RunLog& log) {
+                              TextWriter& log) {
     const int k = kept.size();
     std::vector<double> mean(static_cast<std::size_t>(k) * k, 0.0);
     long long c = 0;
@@ -309,17 +284,17 @@ std::vector<double> MeanCodes(const KeptItems& kept, const std::vector<double>& 
             for (int b = 0; b < k; ++b)
                 if (!(kept.cell(N, a, b) > 0))
                     shown[static_cast<std::size_t>(a) * k + b] = total / static_cast<double>(c);
-    log.line("");
+    log.writeLine("");
     std::string head = "アイテム";
     for (int a = 0; a < k; ++a) head += "," + kept.name(a);
-    log.line(head + " ");
+    log.writeLine(head + " ");
     for (int a = 0; a < k; ++a) {
         std::string l = kept.name(a);
         for (int b = 0; b < k; ++b) {
             l += ',';
             AppendNumberPrint(l, shown[static_cast<std::size_t>(a) * k + b]);
         }
-        log.line(l + " ");
+        log.writeLine(l + " ");
     }
     return mean;
 }
@@ -381,9 +356,7 @@ ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSetting
     }
     if (RunStatus refused = OutputTargetCheck(s.logFile, {t.source}, kComparisonWork); !refused)
         return fail(refused.message);
-    RunLog log(s.logFile);
-    if (!log.ok()) return fail(CannotWriteMessage(s.logFile));
-    feedback(" 0 %");
+    // The settings and the strengths are checked before the log is begun.
     double threshold = 0;
     if (s.exclude && !StrictNumber(s.threshold, threshold))
         return fail("除外するアイテムの出現グループ数を数値で指定してください");
@@ -397,11 +370,15 @@ ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSetting
             return fail("嗜好強度が数値ではありません：" + v + "（" + PlainText(static_cast<double>(r)) +
                         "番目のデータ）");
     }
+    // The log replaces an earlier one only when the run ends well: a run
+    // that stops on its data, or is stopped, leaves that file as it was.
+    TextWriter log;
+    if (!log.open(s.logFile)) return fail(CannotWriteMessage(s.logFile));
+    feedback(" 0 %");
 
     // A stop the feedback asks for (the window closed): no log and no list.
     bool wroteWork = false;
     const auto stopped = [&] {
-        log.drop();
         if (wroteWork) RemoveWorkPath(kComparisonWork);
         res.list.clear();
         return fail({});
@@ -451,11 +428,11 @@ ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSetting
     if (s.exclude) {
         for (int i = 0; i < n; ++i) {
             feedback.yield();
-            if (!(occ[static_cast<std::size_t>(i)] > threshold)) log.line(items.categtype(i + 1) + "削除");
+            if (!(occ[static_cast<std::size_t>(i)] > threshold)) log.writeLine(items.categtype(i + 1) + "削除");
         }
-        log.line("");
-        log.line("当初対象アイテム数：" + NumberPrint(n));
-        log.line("条件合致アイテム数：" + NumberPrint(static_cast<double>(kept.size())));
+        log.writeLine("");
+        log.writeLine("当初対象アイテム数：" + NumberPrint(n));
+        log.writeLine("条件合致アイテム数：" + NumberPrint(static_cast<double>(kept.size())));
     }
     const KeptItems keptItems{items, kept, n};
     const int k = keptItems.size();
@@ -487,6 +464,10 @@ ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSetting
                      [&x](int a, int b) { return x[static_cast<std::size_t>(a)] > x[static_cast<std::size_t>(b)]; });
     for (int a : rank) res.list.push_back(keptItems.name(a) + ", " + NumberText(x[static_cast<std::size_t>(a)]));
     if (wroteWork) RemoveWorkPath(kComparisonWork);
+    if (log.failed() || !log.commit()) {
+        res.list.clear();
+        return fail(CannotWriteMessage(s.logFile));
+    }
     return res;
 }
 

@@ -64,11 +64,13 @@ struct ComparisonResult : RunStatus {
     std::string title = "Tovelari";  // of the message box that tells why it stopped
 };
 
-// The run over a table that has been read: the log file is written (and
-// kept with what it holds when the run stops), "temp5.tmp" holds every
-// comparison until the run ends. A name box left empty, or naming a column
-// the table read lacks, stops it with a message naming the box before the log
-// file is touched. A stop the feedback asks for (the window closed)
+// The run over a table that has been read: the log file is replaced when
+// the run ends well, and only then; "temp5.tmp" holds every comparison until
+// the run ends. The settings (a name box left empty or naming a column the
+// table read lacks, a threshold that is no number) and the strengths are
+// checked before anything is written. A run that stops later on its data
+// (no item left by the exclusion, items that are not linked) leaves the log
+// file as it was. A stop the feedback asks for (the window closed)
 // ends it without a message, the log file as it was and no list. Feedback:
 // channel 0 the progress (Label11), channel 1 the convergence of the
 // eigenvector (Label14).

@@ -219,43 +219,40 @@ TEST_F(Kiban2500Files, CoordinatesThatOverflowWriteNoLayer) {
     EXPECT_FALSE(exists("駅_5339.csv"));
 }
 
+// A fault in the second attribute file, after the first layer is
+// converted, writes no file: the files of an earlier run stay as they were.
 TEST_F(Kiban2500Files, FaultsAreToldAndEarlierFilesKept) {
     struct Case {
         const char* extraAtr;  // a second attribute file, after SI_TYO.ATR
         const char* extraText;
         const char* message;
-        bool frame;
     } cases[] = {
-        {"TYOME.ATR", "B1,5,0\r\n", "データが見つかりません：tyome.pgn　識別番号 5", false},
-        {"ZZZ.ATR", "", "知らないデータです", false},
-        {"TYOME.ATR", "B1,3", "ファイルが途中で終わっています：TYOME.ATR", false},
+        {"TYOME.ATR", "B1,5,0\r\n", "データが見つかりません：tyome.pgn　識別番号 5"},
+        {"ZZZ.ATR", "", "知らないデータです"},
+        {"TYOME.ATR", "B1,3", "ファイルが途中で終わっています：TYOME.ATR"},
         // The count of the file's last record is not a whole number.
-        {"TYOME.ATR", "B1,1,x,13101\r\n", "属性の数が0以上の整数ではありません：TYOME.ATR　1番目のレコード「x」",
-         false},
-        {"TYOME.ATR", "B1,1,1.5,13101\r\n", "属性の数が0以上の整数ではありません：TYOME.ATR　1番目のレコード「1.5」",
-         false},
-        {"TYOME.ATR", "B1,1,-1\r\n", "属性の数が0以上の整数ではありません：TYOME.ATR　1番目のレコード「-1」", false},
+        {"TYOME.ATR", "B1,1,x,13101\r\n", "属性の数が0以上の整数ではありません：TYOME.ATR　1番目のレコード「x」"},
+        {"TYOME.ATR", "B1,1,1.5,13101\r\n", "属性の数が0以上の整数ではありません：TYOME.ATR　1番目のレコード「1.5」"},
+        {"TYOME.ATR", "B1,1,-1\r\n", "属性の数が0以上の整数ではありません：TYOME.ATR　1番目のレコード「-1」"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         fs::remove_all(root_ / "5339");
         fs::remove_all(root_ / "out");
         fs::create_directories(root_ / "out");
+        for (const char* earlier : {"市町村_5339.csv", "図郭_5339.csv"})
+            std::ofstream(root_ / "out" / earlier, std::ios::binary) << "earlier run\r\n";
         write("GYOUSEI", "gyousei.arc", header(1) + "a,1,3,3,0,0,0,10,10,10\r\n");
         write("GYOUSEI", "si_tyo.pgn", header(1) + "p,1,1,u,v,3\r\n");
         write("GYOUSEI", "tyome.pgn", header(1) + "p,1,1,u,v,3\r\n");
         write("GYOUSEI", "SI_TYO.ATR", header(1) + "A1,1,0\r\n");
         write("GYOUSEI", c.extraAtr, header(1) + c.extraText);
         Kiban2500Result r = run("GYOUSEI");
-        if (std::string(c.extraAtr) == "ZZZ.ATR") {
-            EXPECT_EQ(r.message, "知らないデータですZZZ.ATR");
-            EXPECT_FALSE(exists("市町村_5339.csv"));
-        } else {
-            EXPECT_EQ(r.message, c.message);
-            EXPECT_TRUE(exists("市町村_5339.csv"));
-        }
+        EXPECT_EQ(r.message, std::string(c.extraAtr) == "ZZZ.ATR" ? "知らないデータですZZZ.ATR" : c.message);
+        EXPECT_TRUE(r.written.empty());
+        for (const char* earlier : {"市町村_5339.csv", "図郭_5339.csv"})
+            EXPECT_EQ(lines(earlier), std::vector<std::string>{"earlier run"}) << earlier;
         EXPECT_FALSE(exists("町丁目_5339.csv"));
-        EXPECT_FALSE(exists("図郭_5339.csv"));
     }
 }
 

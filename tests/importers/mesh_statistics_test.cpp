@@ -218,10 +218,12 @@ TEST_F(ClimateRunTest, BlocksAreReadWithoutRegardToLineEnds) {
     const ClimateResult r = Run(s);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, "d.DATの2番目のブロックのメッシュコードが数字ではありません：「\n3394612」");
-    EXPECT_EQ(DataRecords(ReadUtf8("out.csv")).size(), 1u);
+    // The output of the run before stays as it was.
+    EXPECT_EQ(ReadRaw("out.csv"), first);
 }
 
-TEST_F(ClimateRunTest, FaultsKeepTheSquaresBeforeThemOrWriteNothing) {
+// A fault, at the start or after some squares, leaves the output as it was.
+TEST_F(ClimateRunTest, FaultsLeaveTheOutputAsItWas) {
     WriteRaw("out.csv", "old");
     auto s = Settings(ClimateElement::Temperature, "missing.DAT");
     ClimateResult r = Run(s);
@@ -234,8 +236,9 @@ TEST_F(ClimateRunTest, FaultsKeepTheSquaresBeforeThemOrWriteNothing) {
     r = Run(s);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, "MTEMP.DATの2番目のブロックの途中でファイルが終わっています");
-    EXPECT_EQ(r.written, 1);
-    EXPECT_EQ(DataRecords(ReadUtf8("out.csv")).size(), 1u);
+    EXPECT_EQ(r.blocks, 1);
+    EXPECT_EQ(r.written, 0);
+    EXPECT_EQ(ReadRaw("out.csv"), "old");
 
     fs::create_directory("folder.csv");
     s.output = "folder.csv";
@@ -434,7 +437,9 @@ TEST_F(VegetationRunTest, TheFirstRecordChoosesTheZoneAndBoundsAreIncluded) {
     EXPECT_EQ(recs[0][13], "0");
 }
 
-TEST_F(VegetationRunTest, RecordsThatEndTheRunLeaveWholeLines) {
+// A record that ends the run after cells were taken leaves the output of
+// the run before as it was.
+TEST_F(VegetationRunTest, RecordsThatEndTheRunLeaveTheOutputAsItWas) {
     struct Case {
         const char* bad;
         const char* message;
@@ -446,13 +451,12 @@ TEST_F(VegetationRunTest, RecordsThatEndTheRunLeaveWholeLines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bad);
+        WriteRaw("out.csv", "earlier\r\n");
         Data({"53377711,10101", c.bad, "53377713,10101"});
         const VegetationResult r = Run(Settings());
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.message, c.message);
-        const std::string text = ReadUtf8("out.csv");
-        EXPECT_EQ(DataRecords(text).size(), 1u);
-        EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+        EXPECT_EQ(ReadRaw("out.csv"), "earlier\r\n");
     }
     // A code in the table that is no vegetation code.
     Legend("veg_gunraku.csv", {"h,h,h,h,h", "1,B0101,名,101,1"});

@@ -129,8 +129,8 @@ TEST_F(PelunorTest, RefusedBeforeAnythingIsWritten) {
 }
 
 // The reader's refusals in the order of the header's fields, each with this
-// window's text; the run ends at the refused photograph with the earlier one
-// recorded.
+// window's text; the run ends at the refused photograph, and the result file
+// of the run before stays as it was.
 TEST_F(PelunorTest, PhotographRefusalsInCheckOrder) {
     struct Case {
         const char* what;
@@ -163,14 +163,15 @@ TEST_F(PelunorTest, PhotographRefusalsInCheckOrder) {
         std::string b = Photo();
         c.spoil(b);
         WriteRaw("bad.bmp", b);
+        // The result file of an earlier run, which the refused photograph
+        // leaves as it was.
+        WriteRaw("PhotoLog.csv", "earlier run\r\n");
         Press(w->Command1);
         EXPECT_EQ(Shown(), c.shown) << c.what;
-        // The first photograph only, then the end of the run.
-        const std::string result = ReadUtf8("PhotoLog.csv");
-        const std::string head = "ファイル名, 白黒閾値, 相対光強度(%)\r\np1.bmp, 100 , ";
-        EXPECT_EQ(result.substr(0, head.size()), head) << c.what;
-        EXPECT_EQ(result.find("\r\n", head.size()) + 2, result.size()) << c.what << ": " << result;
-        EXPECT_EQ(w->List1.list(w->List1.listCount() - 1), "End") << c.what;
+        EXPECT_EQ(ReadRaw("PhotoLog.csv"), "earlier run\r\n") << c.what;
+        const int last = w->List1.listCount() - 1;
+        EXPECT_EQ(w->List1.list(last - 1), "結果収納ファイルは元のままです：　PhotoLog.csv") << c.what;
+        EXPECT_EQ(w->List1.list(last), "End") << c.what;
         EXPECT_TRUE(w->Command1.enabled()) << c.what;
     }
 }

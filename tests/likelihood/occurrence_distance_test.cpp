@@ -329,8 +329,9 @@ TEST_F(OccurrenceRun, ThreadsChangeNothing) {
 }
 
 // A stop asked during the run (the window closed) ends it at the next pair
-// or site without a message; the pair file is not written.
-TEST_F(OccurrenceRun, StopsAtTheNextPairAndWritesNoPairFile) {
+// or site without a message; none of the three files is written, also where
+// the stop comes after the first is complete.
+TEST_F(OccurrenceRun, StopsAtTheNextPairAndWritesNoFile) {
     std::vector<std::string> recs;
     std::mt19937 g(5);
     for (int k = 0; k < 6; ++k)
@@ -347,7 +348,7 @@ TEST_F(OccurrenceRun, StopsAtTheNextPairAndWritesNoPairFile) {
     ASSERT_GT(total, 100);
     for (long long after : {total / 3, 2 * total / 3, total - 5}) {
         SCOPED_TRACE(after);
-        RemoveFile(kPairFile);
+        for (const char* f : {kLogisticFile, kBySiteFile, kPairFile}) WriteRaw(f, "earlier run\r\n");
         testing::StoppingFeedback stop(after);
         const OccurrenceResult r = OccurrenceToDistanceRun(s, stop.feedback());
         EXPECT_FALSE(r.ok);
@@ -355,7 +356,7 @@ TEST_F(OccurrenceRun, StopsAtTheNextPairAndWritesNoPairFile) {
         EXPECT_TRUE(stop.told());
         // The four labels of one pair are shown together.
         EXPECT_LE(stop.yieldsAfterStop(), 4);
-        EXPECT_FALSE(Exists(kPairFile));
+        for (const char* f : {kLogisticFile, kBySiteFile, kPairFile}) EXPECT_EQ(ReadRaw(f), "earlier run\r\n") << f;
     }
 }
 

@@ -205,17 +205,18 @@ TEST_F(OrdinationTest, LinkingSteps) {
 }
 
 // Items of groups that share none cannot be linked: the run stops with its
-// message, keeping the cross table, the log so far and the work file, in
-// which values with commas stand quoted and read back whole.
+// message, keeping the cross table and the work file, in which values with
+// commas stand quoted and read back whole; the log of the run before stays
+// as it was.
 TEST_F(OrdinationTest, UnlinkedGroupsAndQuotedValues) {
+    WriteRaw("log.csv", "earlier run\r\n");
     const ComparisonResult r = Run(Read({"g$,i$,s", "\"g,1\",\"a,b\",1", "\"g,1\",c,2", "g2,d,1", "g2,e,2"}));
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, "調査グループ間に共通種がありません");
     EXPECT_EQ(r.title, "  ");
     EXPECT_EQ(r.list[1], " Item, g,1, g2, 出現回数");
     EXPECT_EQ(r.list[2], "a,b,  1,  0,  1");
-    EXPECT_EQ(Lines("log.csv"),
-              (std::vector<std::string>{"", "最小連結ステップ数（大きいと調査グループ間の共通種が少ない）"}));
+    EXPECT_EQ(ReadRaw("log.csv"), "earlier run\r\n");
     ASSERT_TRUE(Exists(kComparisonWork));
     FieldReader in;
     ASSERT_TRUE(in.open(kComparisonWork));
@@ -276,36 +277,32 @@ TEST_F(OrdinationTest, Refusals) {
         std::string group, item, strength, threshold, log;
         bool exclude;
         std::string message;
-        bool logMade;
     };
     const Case cases[] = {
         {&t, "", "i$", "s", "4", "log.csv", false,
-         "調査グループ（地域）の変数を選んでください（変数リストで選んで「調査グループ（地域）」の「→」を押します）",
-         false},
+         "調査グループ（地域）の変数を選んでください（変数リストで選んで「調査グループ（地域）」の「→」を押します）"},
         {&t, "g$", "", "s", "4", "log.csv", false,
-         "対象アイテム（エサ名）の変数を選んでください（変数リストで選んで「対象アイテム（エサ名）」の「→」を押します）",
-         false},
+         "対象アイテム（エサ名）の変数を選んでください（変数リストで選んで「対象アイテム（エサ名）」の「→」を押します）"},
         {&t, "g$", "i$", "", "4", "log.csv", false,
-         "嗜好強度の変数を選んでください（変数リストで選んで「嗜好強度」の「→」を押します）", false},
+         "嗜好強度の変数を選んでください（変数リストで選んで「嗜好強度」の「→」を押します）"},
         {&t, "g$", "x", "s", "4", "log.csv", false,
-         "対象アイテム（エサ名）の変数 x は読み込んだファイルの属性変数にありません．変数リストから選び直してください",
-         false},
+         "対象アイテム（エサ名）の変数 x は読み込んだファイルの属性変数にありません．変数リストから選び直してください"},
         {&t, "g$", "i$", "z", "4", "log.csv", false,
-         "嗜好強度の変数 z は読み込んだファイルの属性変数にありません．変数リストから選び直してください", false},
-        {&t, "g$", "i$", "s", "four", "log.csv", true, "除外するアイテムの出現グループ数を数値で指定してください",
-         true},
-        {&t, "g$", "i$", "s", "4", "log.csv", false, "嗜好強度が数値ではありません：null（2番目のデータ）", true},
-        {&headerOnly, "g$", "i$", "s", "4", "log.csv", false, "比較するデータがありません", true},
+         "嗜好強度の変数 z は読み込んだファイルの属性変数にありません．変数リストから選び直してください"},
+        {&t, "g$", "i$", "s", "four", "log.csv", true, "除外するアイテムの出現グループ数を数値で指定してください"},
+        {&t, "g$", "i$", "s", "4", "log.csv", false, "嗜好強度が数値ではありません：null（2番目のデータ）"},
+        {&headerOnly, "g$", "i$", "s", "4", "log.csv", false, "比較するデータがありません"},
         {&rare, "g$", "i$", "s", "4", "log.csv", true,
-         "除外の条件に合うアイテムがありません．出現グループ数の条件を小さくしてください", true},
-        {&t, "g$", "i$", "s", "4", "", false, "ログ保存のファイル名を指定してください", false},
+         "除外の条件に合うアイテムがありません．出現グループ数の条件を小さくしてください"},
+        {&t, "g$", "i$", "s", "4", "", false, "ログ保存のファイル名を指定してください"},
         {&t, "g$", "i$", "s", "4", "t.csv", false,
-         "書き出すファイルが読み込むファイルと同じです．別の名前にしてください：t.csv", false},
+         "書き出すファイルが読み込むファイルと同じです．別の名前にしてください：t.csv"},
         {&t, "g$", "i$", "s", "4", "temp5.tmp", false,
-         "作業ファイルと同じ名前のファイルには書き込めません．別の名前にしてください：temp5.tmp", false},
+         "作業ファイルと同じ名前のファイルには書き込めません．別の名前にしてください：temp5.tmp"},
     };
     for (const Case& c : cases) {
-        std::filesystem::remove("log.csv");
+        // A log of an earlier run, which no refusal touches.
+        WriteRaw("log.csv", "earlier run\r\n");
         ComparisonSettings s;
         s.group = c.group;
         s.item = c.item;
@@ -317,10 +314,7 @@ TEST_F(OrdinationTest, Refusals) {
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.message, c.message);
         EXPECT_TRUE(r.list.empty()) << c.message;
-        EXPECT_EQ(Exists("log.csv"), c.logMade) << c.message;
-        if (c.logMade) {
-            EXPECT_EQ(ReadRaw("log.csv"), "") << c.message;
-        }
+        EXPECT_EQ(ReadRaw("log.csv"), "earlier run\r\n") << c.message;
         EXPECT_FALSE(Exists(kComparisonWork)) << c.message;
     }
 }
