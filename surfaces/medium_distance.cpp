@@ -212,7 +212,8 @@ void MediumDistance::Command4_Click() {
     FileContext ctx;
     ctx.missvalue = missvalue;
     ctx.progress = LabelFeedback(Label11);
-    const std::string rasterStage = WorkPath("temp5.tmp"), vectorStage = WorkPath("temp4.tmp");
+    const std::string rasterStage = s.maps ? WorkPath("temp5.tmp") : std::string();
+    const std::string vectorStage = WorkPath("temp4.tmp");
     if (s.maps && ShowIfStopped(RasterFileWrite(rasterStage, raster, ctx))) return;
     if (ShowIfStopped(VectorFileWrite(vectorStage, receivers, ctx))) return;
     {
