@@ -123,13 +123,6 @@ RunStatus ReadLatLongs(const VectorData& d, const LatLongColumns& columns, LatLo
     return RunStatus::Done();
 }
 
-double MeanOf(const std::vector<double>& values) {
-    if (values.empty()) return 0;
-    double sum = 0;
-    for (double v : values) sum += v;
-    return sum / static_cast<double>(values.size());
-}
-
 std::string ProjectionComment(Ellipsoid e, const ProjectionOrigin& origin) {
     std::string s = e == Ellipsoid::Bessel ? "日本測地系　" : "世界測地系　";
     s += origin.utm == 1 ? "UTM　" : "平面直角座標　";
@@ -170,10 +163,10 @@ RunStatus ReadMeshCells(const VectorData& d, int column, std::vector<MeshBounds>
 }
 
 double MeanMiddleLongitude(const std::vector<MeshBounds>& cells) {
-    if (cells.empty()) return 0;
-    double sum = 0;
-    for (const MeshBounds& c : cells) sum += (c.west + c.east) / 2;
-    return sum / static_cast<double>(cells.size());
+    std::vector<double> middles;
+    middles.reserve(cells.size());
+    for (const MeshBounds& c : cells) middles.push_back((c.west + c.east) / 2);
+    return MeanLongitude(middles);
 }
 
 void MeshCellsToPlane(const VectorData& in, int column, const std::vector<MeshBounds>& cells, bool polygons,

@@ -41,10 +41,6 @@ struct LatLongs {
 // (FilePositionMessage, with the value as the file gives it).
 RunStatus ReadLatLongs(const VectorData& d, const LatLongColumns& columns, LatLongs& out);
 
-// The mean of the values, summed in order (0 for none): the reference
-// longitude of the automatic zone.
-double MeanOf(const std::vector<double>& values);
-
 // The words of an output comment after its head: the datum ("日本測地系　" or
 // "世界測地系　"), the projection ("UTM　" or "平面直角座標　"), "原点 経度＝",
 // the central meridian, " 緯度＝" and the origin latitude (number text).
@@ -61,7 +57,8 @@ void GeoPointsToPlane(const VectorData& in, const LatLongs& at, const Projection
 // empty or "null").
 RunStatus ReadMeshCells(const VectorData& d, int column, std::vector<MeshBounds>& cells);
 
-// The mean over the cells of their middle longitude (west + east) / 2.
+// The mean (MeanLongitude) over the cells of their middle longitude
+// (west + east) / 2.
 double MeanMiddleLongitude(const std::vector<MeshBounds>& cells);
 
 // The output data set of PubGrid: one figure per figure of `in` with all its

@@ -155,7 +155,7 @@ void DivisionProposal(const std::array<double, 4>& e, std::string& across, std::
     up = PlainText(Int((e[EdgeRight] + e[EdgeLeft]) / 2));
 }
 
-double MeanCornerLongitude(const CornerSet& c) { return (c[0].lon + c[1].lon + c[2].lon + c[3].lon) / 4; }
+double MeanCornerLongitude(const CornerSet& c) { return MeanLongitude({c[0].lon, c[1].lon, c[2].lon, c[3].lon}); }
 
 CornerProjection GridFromCorners(const std::array<double, 4>& x, const std::array<double, 4>& y,
                                  const std::array<double, 4>& edgePixels) {

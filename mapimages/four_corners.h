@@ -87,8 +87,8 @@ std::array<double, 4> EdgePixelLengths(const CornerSet& c);
 // the plain form.
 void DivisionProposal(const std::array<double, 4>& edgePixels, std::string& across, std::string& up);
 
-// The mean of the four corners' longitudes: the reference of the automatic
-// UTM zone.
+// The mean of the four corners' longitudes (MeanLongitude): the reference of
+// the automatic UTM zone.
 double MeanCornerLongitude(const CornerSet& c);
 
 // The output grid of the raster mode and the cell sizes.

@@ -48,8 +48,6 @@ TEST(BatchConvert, LatLongParts) {
         EXPECT_NEAR(dms.lat[i], dec.lat[i], 1e-12) << i;
         EXPECT_NEAR(dms.lon[i], dec.lon[i], 1e-12) << i;
     }
-    EXPECT_EQ(MeanOf(dms.lon), (dms.lon[0] + dms.lon[1] + dms.lon[2]) / 3);
-    EXPECT_EQ(MeanOf({}), 0);
 }
 
 // The boxes: the degree boxes are needed, the others may be empty; a name the
