@@ -37,8 +37,10 @@ struct LatLongs {
 // converted: at an empty degree box (asking for the variable) and at a name
 // the data set lacks (naming the box and the name, NeededVariable and
 // OptionalVariable); naming the figure, at empty or "null" degrees, at a
-// value that is not a number, and at a position off the globe
-// (FilePositionMessage, with the value as the file gives it).
+// value that is not a number, at minutes or seconds whose sign contradicts
+// the degrees (DegreesSignsContradict, with the parts as the file gives
+// them), and at a position off the globe (FilePositionMessage, with the
+// value as the file gives it).
 RunStatus ReadLatLongs(const VectorData& d, const LatLongColumns& columns, LatLongs& out);
 
 // The words of an output comment after its head: the datum ("日本測地系　" or
