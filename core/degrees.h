@@ -13,9 +13,9 @@ namespace tv {
 // negative zero, as the number readers take the text "-0", are negative too:
 // -0, 30, 0 is -0.5. Degrees of an unsigned zero take the sign of the minutes,
 // or of the seconds where the minutes are zero: 0, -30, 0 is -0.5 too.
-// Added as degrees + minutes / 60 + seconds / 3600. An angle whose parts
-// contradict one another (DegreesSignsContradict) is refused before it is
-// added.
+// Added as degrees + minutes / 60 + seconds / 3600. Where a user types the
+// parts or a table gives them, parts that contradict one another
+// (DegreesSignsContradict) are refused before they are added.
 double DecimalDegrees(double degrees, double minutes, double seconds);
 
 // Whether the signs of the parts contradict one another, so that no one angle
