@@ -74,11 +74,9 @@ RunStatus ReadLatLongs(const VectorData& d, const LatLongColumns& columns, LatLo
         if (RunStatus r = OptionalVariable(d, p->name, p->box, p->column); !r) return r;
     out.lat.assign(static_cast<std::size_t>(objn), 0);
     out.lon.assign(static_cast<std::size_t>(objn), 0);
-    // The value as the file gives it, for the refusal of a position off the
-    // globe: the degrees as they stand, or "d度m分s秒（decimal）" when minutes
-    // or seconds are read (a part left out is not told, an empty one is 0).
-    auto given = [](const Part* parts, const std::string_view* texts, double degrees) {
-        if (parts[1].column == 0 && parts[2].column == 0) return std::string(WithoutBlanksAround(texts[0]));
+    // The parts as the file gives them: "d度m分s秒" (a part left out is not
+    // told, an empty one is 0).
+    auto partsGiven = [](const Part* parts, const std::string_view* texts) {
         static const char* const units[3] = {"度", "分", "秒"};
         std::string g;
         for (int p = 0; p < 3; ++p) {
@@ -86,7 +84,14 @@ RunStatus ReadLatLongs(const VectorData& d, const LatLongColumns& columns, LatLo
             g += IsMissingValue(texts[p]) ? std::string_view("0") : WithoutBlanksAround(texts[p]);
             g += units[p];
         }
-        return g + "（" + PlainText(degrees) + " 度）";
+        return g;
+    };
+    // The value as the file gives it, for the refusal of a position off the
+    // globe: the degrees as they stand, or "d度m分s秒（decimal）" when minutes
+    // or seconds are read.
+    auto given = [&partsGiven](const Part* p, const std::string_view* texts, double degrees) {
+        if (p[1].column == 0 && p[2].column == 0) return std::string(WithoutBlanksAround(texts[0]));
+        return partsGiven(p, texts) + "（" + PlainText(degrees) + " 度）";
     };
     for (int j = 1; j <= objn; ++j) {
         std::string_view texts[2][3];
@@ -111,6 +116,12 @@ RunStatus ReadLatLongs(const VectorData& d, const LatLongColumns& columns, LatLo
                                            std::string(text));
                 }
             }
+            // Minutes or seconds whose sign contradicts the degrees leave no
+            // one angle.
+            if (DegreesSignsContradict(v[0], v[1], v[2]))
+                return RunStatus::Stop(RecordName(d, j) + "の" + parts[0].what +
+                                       "の符号が度と分・秒で食い違っています（" + partsGiven(parts, texts[k]) + "）．" +
+                                       kDegreesSignsAdvice + "　ファイルは書き出していません");
             degrees[k] = DecimalDegrees(v[0], v[1], v[2]);
         }
         if (!PositionOnGlobe(degrees[0], degrees[1]))
@@ -121,13 +132,6 @@ RunStatus ReadLatLongs(const VectorData& d, const LatLongColumns& columns, LatLo
         out.lon[static_cast<std::size_t>(j - 1)] = degrees[1];
     }
     return RunStatus::Done();
-}
-
-double MeanOf(const std::vector<double>& values) {
-    if (values.empty()) return 0;
-    double sum = 0;
-    for (double v : values) sum += v;
-    return sum / static_cast<double>(values.size());
 }
 
 std::string ProjectionComment(Ellipsoid e, const ProjectionOrigin& origin) {
@@ -170,10 +174,10 @@ RunStatus ReadMeshCells(const VectorData& d, int column, std::vector<MeshBounds>
 }
 
 double MeanMiddleLongitude(const std::vector<MeshBounds>& cells) {
-    if (cells.empty()) return 0;
-    double sum = 0;
-    for (const MeshBounds& c : cells) sum += (c.west + c.east) / 2;
-    return sum / static_cast<double>(cells.size());
+    std::vector<double> middles;
+    middles.reserve(cells.size());
+    for (const MeshBounds& c : cells) middles.push_back((c.west + c.east) / 2);
+    return MeanLongitude(middles);
 }
 
 void MeshCellsToPlane(const VectorData& in, int column, const std::vector<MeshBounds>& cells, bool polygons,

@@ -37,13 +37,11 @@ struct LatLongs {
 // converted: at an empty degree box (asking for the variable) and at a name
 // the data set lacks (naming the box and the name, NeededVariable and
 // OptionalVariable); naming the figure, at empty or "null" degrees, at a
-// value that is not a number, and at a position off the globe
-// (FilePositionMessage, with the value as the file gives it).
+// value that is not a number, at minutes or seconds whose sign contradicts
+// the degrees (DegreesSignsContradict, with the parts as the file gives
+// them), and at a position off the globe (FilePositionMessage, with the
+// value as the file gives it).
 RunStatus ReadLatLongs(const VectorData& d, const LatLongColumns& columns, LatLongs& out);
-
-// The mean of the values, summed in order (0 for none): the reference
-// longitude of the automatic zone.
-double MeanOf(const std::vector<double>& values);
 
 // The words of an output comment after its head: the datum ("日本測地系　" or
 // "世界測地系　"), the projection ("UTM　" or "平面直角座標　"), "原点 経度＝",
@@ -61,7 +59,8 @@ void GeoPointsToPlane(const VectorData& in, const LatLongs& at, const Projection
 // empty or "null").
 RunStatus ReadMeshCells(const VectorData& d, int column, std::vector<MeshBounds>& cells);
 
-// The mean over the cells of their middle longitude (west + east) / 2.
+// The mean (MeanLongitude) over the cells of their middle longitude
+// (west + east) / 2.
 double MeanMiddleLongitude(const std::vector<MeshBounds>& cells);
 
 // The output data set of PubGrid: one figure per figure of `in` with all its

@@ -146,7 +146,7 @@ void IdoPoint::Command1_Click() {
     const LatLongColumns columns{Text3.text(), Text4.text(), Text5.text(), Text6.text(), Text8.text(), Text9.text()};
     if (RunStatus r = ReadLatLongs(data_, columns, at); !r) return WarningBox(r.message);
     ProjectionOrigin origin;
-    if (!block.setup(block.wantsZoneFromData() ? MeanOf(at.lon) : 0, origin)) return;
+    if (!block.setup(block.wantsZoneFromData() ? MeanLongitude(at.lon) : 0, origin)) return;
     VectorData out;
     GeoPointsToPlane(data_, at, origin, block.ellipsoid(), out, LabelFeedback(Label11));
     out.comment = "外部ファイル　" + ProjectionComment(block.ellipsoid(), origin);

@@ -185,6 +185,8 @@ void dentaku::Command1_Click() {
                     {"経度（東経）", "経度（東経）", "経度（東経）", "緯度（北緯）", "緯度（北緯）", "緯度（北緯）"},
                     message))
         return RefusePosition(message);
+    if (DegreesSignsContradict(kd, km, ks)) return RefusePosition(DegreesSignsBoxMessage("経度（東経）"));
+    if (DegreesSignsContradict(ld, lm, ls)) return RefusePosition(DegreesSignsBoxMessage("緯度（北緯）"));
     const double lat = DecimalDegrees(ld, lm, ls);
     const double lon = DecimalDegrees(kd, km, ks);
     if (!ShowPosition(lat, lon, "緯度（北緯）", "経度（東経）")) return;

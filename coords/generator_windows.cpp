@@ -44,9 +44,11 @@ bool RefuseNoVariableName(const TextBox& name) {
     return true;
 }
 
-// A reversed extent collapses: the to box takes the from box's text.
+// A reversed extent collapses: the to box takes the from box's text. A box
+// without a number is left as typed, for the run to refuse.
 void CollapseReversed(const TextBox& from, TextBox& to) {
-    if (LeadingNumber(from.text()) > LeadingNumber(to.text())) to.setText(from.text());
+    double a = 0, b = 0;
+    if (BoxNumber(from, a) && BoxNumber(to, b) && a > b) to.setText(from.text());
 }
 
 // The extent of a run from the X and Y boxes (from, to), each reversed pair

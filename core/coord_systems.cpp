@@ -1,5 +1,6 @@
 #include "core/coord_systems.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/degrees.h"
@@ -95,7 +96,32 @@ std::string OriginRangeMessage(double lat, double lon, const ProjectionOrigin& o
     return {};
 }
 
-double AutoZoneMeridian(double longitude) { return std::floor(longitude / 6) * 6 + 3; }
+double MeanLongitude(std::span<const double> longitudes) {
+    if (longitudes.empty()) return 0;
+    const double n = static_cast<double>(longitudes.size());
+    double sum = 0, least = longitudes[0], most = longitudes[0];
+    for (double l : longitudes) {
+        sum += l;
+        least = std::min(least, l);
+        most = std::max(most, l);
+    }
+    // Within one half turn of the meridians written from -180 to 180 the
+    // plain mean is the angle's mean already.
+    if (least >= -180 && most <= 180 && most - least < 180) return sum / n;
+    const double first = longitudes[0];
+    double turns = 0;
+    for (double l : longitudes) turns += std::remainder(l - first, 360);
+    // The antimeridian is 180, the meridian of zone 60, whatever the order.
+    const double mean = std::remainder(first + turns / n, 360);
+    return mean == -180 ? 180 : mean;
+}
+
+double AutoZoneMeridian(double longitude) {
+    // std::remainder keeps a value within ±180 as it is.
+    const double l = std::remainder(longitude, 360);
+    if (l == 180) return 177;
+    return std::floor(l / 6) * 6 + 3;
+}
 
 ProjectionOrigin UtmZoneRule(double originLat, double originLon, double referenceLongitude) {
     ProjectionOrigin o;

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cmath>
+#include <initializer_list>
+#include <span>
 #include <string>
 
 #include "core/projection.h"
@@ -27,9 +29,24 @@ const std::array<CoordSystemRow, kCoordSystemRowCount>& CoordSystemTable();
 // Row r (1 to 26).
 const CoordSystemRow& CoordSystemTableRow(int r);
 
-// Central meridian of the 6-degree UTM zone that holds a longitude:
+// The longitude of a set of longitudes taken as one, within ±180 degrees:
+// the reference longitude of an automatic zone. Longitudes that all lie
+// within ±180 and span less than 180 degrees give their plain mean, summed
+// in order (so (a + b) / 2 for two); any other set gives the mean of the
+// angles about the first longitude (each difference from it taken within
+// ±180), brought into ±180 (the antimeridian as 180, never -180). So 0 and
+// 360 give 0, and 178.44, 179.36, -179.97 and -178.8, four places across
+// 180 degrees, give 179.7575. No longitudes give 0.
+double MeanLongitude(std::span<const double> longitudes);
+inline double MeanLongitude(std::initializer_list<double> longitudes) {
+    return MeanLongitude(std::span<const double>(longitudes.begin(), longitudes.size()));
+}
+
+// Central meridian of the 6-degree UTM zone that holds a longitude, which is
+// first brought into ±180 degrees (a value within ±180 stays as it is):
 // Int(L / 6) * 6 + 3 with Int rounding down, so a longitude on a zone border
-// belongs to the zone east of it (138 gives 141; -75 gives -75).
+// belongs to the zone east of it (138 gives 141; -75 gives -75), and 180
+// itself belongs to zone 60 (meridian 177). 360 gives 3, -180 gives -177.
 double AutoZoneMeridian(double longitude);
 
 // What one projection run passes to xycoord with every point.
@@ -44,7 +61,9 @@ struct ProjectionOrigin {
 };
 
 // The zone rule: origin latitude 0 means UTM (scale 0.9996); origin latitude
-// and longitude both 0 mean the zone that holds referenceLongitude.
+// and longitude both 0 mean the zone that holds referenceLongitude
+// (AutoZoneMeridian; a caller with several longitudes passes their
+// MeanLongitude).
 ProjectionOrigin UtmZoneRule(double originLat, double originLon, double referenceLongitude);
 
 // The one test of a position on the globe: a latitude within ±90 degrees and

@@ -14,6 +14,17 @@ double DecimalDegrees(double degrees, double minutes, double seconds) {
     return south ? -size : size;
 }
 
+bool DegreesSignsContradict(double degrees, double minutes, double seconds) {
+    const bool minusMinutes = std::signbit(minutes), minusSeconds = std::signbit(seconds);
+    if (degrees > 0) return minusMinutes || minusSeconds;
+    if (degrees == 0 && !std::signbit(degrees)) return (minusMinutes && seconds > 0) || (minusSeconds && minutes > 0);
+    return false;
+}
+
+std::string DegreesSignsBoxMessage(const std::string& what) {
+    return "「" + what + "」の度・分・秒の符号が食い違っています．" + kDegreesSignsAdvice;
+}
+
 DegreesMinutesSeconds ToDegreesMinutesSeconds(double v) {
     const double size = std::fabs(v);
     DegreesMinutesSeconds r;

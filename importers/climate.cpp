@@ -192,7 +192,7 @@ void Climate::Command1_Click() {
         WarningBox("収集する範囲の緯度と経度を数値で入力してください");
         return;
     }
-    if (!coords_.setup((s.range.lonFrom + s.range.lonTo) / 2, s.origin)) return;
+    if (!coords_.setup(MeanLongitude({s.range.lonFrom, s.range.lonTo}), s.origin)) return;
     s.element = Element;
     s.ellipsoid = coords_.ellipsoid();
     s.input = InputPath(Text7.text());

@@ -59,8 +59,8 @@ struct HgfWriteJob {
 };
 
 // The longitude from which the automatic zone is taken: the middle of the
-// west and east edges.
-inline double HgfReferenceLongitude(const MeshBounds& b) { return (b.west + b.east) / 2; }
+// west and east edges (MeanLongitude).
+inline double HgfReferenceLongitude(const MeshBounds& b) { return MeanLongitude({b.west, b.east}); }
 
 // Writes one point per cell, rows from the south, each from the west.
 // Feedback "書込  12 %" per row. The output replaces its target only when

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "core/file_common.h"
@@ -297,7 +298,16 @@ void LandUse::Command3_Click() {
 }
 
 void LandUse::Command4_Click() {
-    Text5.setText(Option1.value() ? CapitalFileCode(LeadingNumber(Text3.text()), LeadingNumber(Text4.text())) : "");
+    std::string code;
+    if (Option1.value()) {
+        // A box without a number names no place: the names stay as they were.
+        double x = 0, y = 0;
+        for (auto [box, v, name] : {std::tuple{&Text3, &x, "x 東へ"}, std::tuple{&Text4, &y, "y 北へ"}})
+            if (!StrictNumber(box->text(), *v))
+                return WarningBox(std::string("「") + name + "」には数値を入力してください");
+        code = CapitalFileCode(x, y);
+    }
+    Text5.setText(code);
     Command3_Click();
 }
 

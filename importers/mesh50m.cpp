@@ -202,8 +202,8 @@ RunStatus ReadMemSheet(const std::string& path, bool worldEdition, MemSheet& she
 }
 
 double MemReferenceLongitude(const MemSheet& s, bool worldPath) {
-    if (worldPath) return (s.cornerLon[0] + s.cornerLon[1] + s.cornerLon[2] + s.cornerLon[3]) / 4;
-    return (s.west + s.east) / 2;
+    if (worldPath) return MeanLongitude(s.cornerLon);
+    return MeanLongitude({s.west, s.east});
 }
 
 void MemCellCentre(const MemSheet& s, bool worldPath, int c, int r, double& lat, double& lon) {

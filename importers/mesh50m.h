@@ -61,8 +61,9 @@ struct MemSheet {
 // world-datum corner lies off the globe (FilePositionMessage).
 RunStatus ReadMemSheet(const std::string& path, bool worldEdition, MemSheet& sheet, const Feedback& progress);
 
-// The longitude from which the automatic zone is taken: the mean of the four
-// world-datum corners on the world path, of the west and east edges else.
+// The longitude from which the automatic zone is taken: the mean
+// (MeanLongitude) of the four world-datum corners on the world path, of the
+// west and east edges else.
 double MemReferenceLongitude(const MemSheet& sheet, bool worldPath);
 
 // The centre of cell (c, r): bilinear between the world-datum corners on the

@@ -378,7 +378,7 @@ void XMLgrid::Command1_Click() {
         return;
     }
     ProjectionOrigin origin;
-    if (!block.setup((s.limits.lowerLon + s.limits.upperLon) / 2, origin)) return;
+    if (!block.setup(MeanLongitude({s.limits.lowerLon, s.limits.upperLon}), origin)) return;
     const TransverseMercator tm = MakeProjection(origin, block.ellipsoid());
     tm.project(s.limits.lowerLat, s.limits.lowerLon, s.xfrom, s.yfrom);
     tm.project(s.limits.upperLat, s.limits.upperLon, s.xto, s.yto);

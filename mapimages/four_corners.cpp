@@ -24,6 +24,7 @@ const char* const kNoGrid = "出力の画素数が0になります．四隅の�
 const char* const kBadCellSize = "画素サイズには正の数を指定してください";
 const char* const kNoDivisions = "解像度を指定してください";
 const char* const kBadDivisions = "区切数には1以上の数を指定してください";
+const char* const kCornerNotRegistered = "地点は登録していません";
 
 bool FitsInt(double v) { return std::isfinite(v) && std::fabs(v) < 2147483647.0; }
 
@@ -94,8 +95,19 @@ std::string CornerName(int n) {
     return names[n - 1];
 }
 
-double DegreesFromTexts(const std::string& degrees, const std::string& minutes, const std::string& seconds) {
-    return DecimalDegrees(LeadingNumber(degrees), LeadingNumber(minutes), LeadingNumber(seconds));
+RunStatus DegreesFromTexts(const std::string& what, const std::string& degrees, const std::string& minutes,
+                           const std::string& seconds, double& v) {
+    static const char* const units[3] = {"度", "分", "秒"};
+    const std::string* texts[3] = {&degrees, &minutes, &seconds};
+    double part[3] = {0, 0, 0};
+    for (int k = 0; k < 3; ++k)
+        if (!StrictNumber(*texts[k], part[k]))
+            return RunStatus::Stop(what + "の" + units[k] + "「" + *texts[k] +
+                                   "」が数値ではありません．半角の数値を入力してください　" + kCornerNotRegistered);
+    if (DegreesSignsContradict(part[0], part[1], part[2]))
+        return RunStatus::Stop(DegreesSignsBoxMessage(what) + "　" + kCornerNotRegistered);
+    v = DecimalDegrees(part[0], part[1], part[2]);
+    return RunStatus::Done();
 }
 
 std::string CornerListLine(int n, const Corner& c) {
@@ -155,7 +167,7 @@ void DivisionProposal(const std::array<double, 4>& e, std::string& across, std::
     up = PlainText(Int((e[EdgeRight] + e[EdgeLeft]) / 2));
 }
 
-double MeanCornerLongitude(const CornerSet& c) { return (c[0].lon + c[1].lon + c[2].lon + c[3].lon) / 4; }
+double MeanCornerLongitude(const CornerSet& c) { return MeanLongitude({c[0].lon, c[1].lon, c[2].lon, c[3].lon}); }
 
 CornerProjection GridFromCorners(const std::array<double, 4>& x, const std::array<double, 4>& y,
                                  const std::array<double, 4>& edgePixels) {

@@ -44,11 +44,15 @@ struct Corner {
 // Corners 1 (lower left), 2 (upper left), 3 (upper right), 4 (lower right).
 using CornerSet = std::array<Corner, 4>;
 
-// Decimal degrees from a degree, minute and second box: each read as a
-// number from text (an empty box is 0), added by DecimalDegrees
-// (core/degrees.h): the sign of the degrees holds for the minutes and
-// seconds, as in every latitude/longitude entry of the system.
-double DegreesFromTexts(const std::string& degrees, const std::string& minutes, const std::string& seconds);
+// Decimal degrees from a degree, minute and second box, each a number as a
+// whole (the window fills an empty box with "0" first), added by
+// DecimalDegrees (core/degrees.h): the sign of the degrees holds for the
+// minutes and seconds, as in every latitude/longitude entry of the system.
+// A box that holds no number ("－140", "nan", "") and parts whose signs
+// contradict (DegreesSignsContradict) are refused with a message naming the
+// box by `what` (the corner and "経度" or "緯度"), `v` unchanged.
+RunStatus DegreesFromTexts(const std::string& what, const std::string& degrees, const std::string& minutes,
+                           const std::string& seconds, double& v);
 
 // The list line of corner n: "左下:  139.5,  35.25" (longitude first).
 std::string CornerListLine(int n, const Corner& c);
@@ -87,8 +91,8 @@ std::array<double, 4> EdgePixelLengths(const CornerSet& c);
 // the plain form.
 void DivisionProposal(const std::array<double, 4>& edgePixels, std::string& across, std::string& up);
 
-// The mean of the four corners' longitudes: the reference of the automatic
-// UTM zone.
+// The mean of the four corners' longitudes (MeanLongitude): the reference of
+// the automatic UTM zone.
 double MeanCornerLongitude(const CornerSet& c);
 
 // The output grid of the raster mode and the cell sizes.

@@ -260,17 +260,22 @@ void OldmapRead::Command1_Click() {
     if (refuseWithoutImage()) return;
     for (TextBox* t : {&Text8, &Text3, &Text5, &Text9, &Text6, &Text10})
         if (t->text().empty()) t->setText("0");
-    const double lon = DegreesFromTexts(Text8.text(), Text3.text(), Text5.text());
-    const double lat = DegreesFromTexts(Text9.text(), Text6.text(), Text10.text());
-    if (CornerNo >= 1 && CornerNo <= kCornerTableSize) {
-        Corners[static_cast<std::size_t>(CornerNo - 1)].lon = lon;
-        Corners[static_cast<std::size_t>(CornerNo - 1)].lat = lat;
-    }
     if (CornerNo < 1 || CornerNo > 4) {
         WarningBox(kEnoughCorners);
         return;
     }
-    List1.addItem(CornerListLine(CornerNo, Corners[static_cast<std::size_t>(CornerNo - 1)]));
+    // A box that holds no number, or signs that contradict, leave the corner
+    // unregistered and the boxes as typed.
+    double lon = 0, lat = 0;
+    const std::string corner = CornerName(CornerNo);
+    if (RunStatus r = DegreesFromTexts(corner + "の経度", Text8.text(), Text3.text(), Text5.text(), lon); !r)
+        return WarningBox(r.message);
+    if (RunStatus r = DegreesFromTexts(corner + "の緯度", Text9.text(), Text6.text(), Text10.text(), lat); !r)
+        return WarningBox(r.message);
+    Corner& c = Corners[static_cast<std::size_t>(CornerNo - 1)];
+    c.lon = lon;
+    c.lat = lat;
+    List1.addItem(CornerListLine(CornerNo, c));
     for (TextBox* t : {&Text8, &Text3, &Text5, &Text9, &Text6, &Text10}) t->setText("");
     ++CornerNo;
     Label4.setCaption(CornerNo == 5 ? std::string(kCornersDone) : CornerName(CornerNo));

@@ -48,8 +48,40 @@ TEST(BatchConvert, LatLongParts) {
         EXPECT_NEAR(dms.lat[i], dec.lat[i], 1e-12) << i;
         EXPECT_NEAR(dms.lon[i], dec.lon[i], 1e-12) << i;
     }
-    EXPECT_EQ(MeanOf(dms.lon), (dms.lon[0] + dms.lon[1] + dms.lon[2]) / 3);
-    EXPECT_EQ(MeanOf({}), 0);
+}
+
+// Minutes or seconds whose sign contradicts the degrees leave no one angle:
+// the run stops naming the figure and the parts as the file gives them, as
+// at empty degrees. Parts without a sign, or with the degrees' own, convert.
+TEST(BatchConvert, SignsThatContradict) {
+    struct Case {
+        std::string d, m, s;
+        const char* given;  // the parts in the refusal; null: converted
+    };
+    const Case cases[] = {
+        {"35", "-30", "0", "35度-30分0秒"}, {"139", "-45", "0", "139度-45分0秒"}, {"35", "30", "-36", "35度30分-36秒"},
+        {"35", "-0", "", "35度-0分0秒"},    {"0", "-30", "36", "0度-30分36秒"},   {"0", "30", "-36", "0度30分-36秒"},
+        {"35", "30", "36", nullptr},        {"-35", "30", "36", nullptr},         {"-35", "-30", "-36", nullptr},
+        {"-35", "30", "-36", nullptr},      {"-0", "30", "-36", nullptr},         {"0", "-30", "0", nullptr},
+        {"0", "-30", "-36", nullptr},       {"0", "null", "-36", nullptr},
+    };
+    for (const Case& c : cases)
+        for (bool latitude : {true, false}) {
+            const std::string what = latitude ? "緯度" : "経度";
+            const VectorData d =
+                Table({"d", "m", "s", "lat", "lon"}, {{"1", "2", "3", "35", "139"}, {c.d, c.m, c.s, "35", "139"}});
+            const LatLongColumns columns =
+                latitude ? LatLongColumns{"d", "m", "s", "lon", "", ""} : LatLongColumns{"lat", "", "", "d", "m", "s"};
+            LatLongs at;
+            const RunStatus r = ReadLatLongs(d, columns, at);
+            EXPECT_EQ(bool(r), c.given == nullptr) << c.d << " " << c.m << " " << c.s;
+            if (c.given) {
+                EXPECT_EQ(r.message,
+                          "2番目の図形（f2）の" + what + "の符号が度と分・秒で食い違っています（" + c.given +
+                              "）．南緯や西経は度に「-」を付け（度が0なら「-0」），分と秒には符号を付けないか"
+                              "度と同じ符号を付けてください　ファイルは書き出していません");
+            }
+        }
 }
 
 // The boxes: the degree boxes are needed, the others may be empty; a name the

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <limits>
 #include <string>
 #include <vector>
@@ -46,11 +48,105 @@ TEST(CoordSystemTable, RowsOriginsAndTexts) {
     EXPECT_THROW(CoordSystemTableRow(27), std::out_of_range);
 }
 
+// A zone of the 60 that exist: the longitude is taken as an angle, so a
+// whole turn more or less gives the same zone, and 180 itself lies in the
+// last zone, 60.
 TEST(CoordSystemTable, AutomaticZoneMeridian) {
-    const std::pair<double, double> cases[] = {{139.7, 141}, {138, 141},   {137.999, 135}, {125, 123},
-                                               {120, 123},   {155.9, 153}, {0.5, 3},       {-0.5, -3},
-                                               {-75, -75},   {-76, -75},   {-78, -75},     {-78.1, -81}};
+    const std::pair<double, double> cases[] = {
+        {139.7, 141}, {138, 141},     {137.999, 135}, {125, 123},   {120, 123},    {155.9, 153}, {0.5, 3},
+        {-0.5, -3},   {-75, -75},     {-76, -75},     {-78, -75},   {-78.1, -81},  {0, 3},       {-0.0, 3},
+        {360, 3},     {-360, 3},      {720, 3},       {180, 177},   {179.99, 177}, {174, 177},   {173.99, 171},
+        {-180, -177}, {-179.9, -177}, {540, -177},    {499.7, 141}, {-220.3, 141}, {186, -171},  {359.5, -3},
+    };
     for (auto [lon, want] : cases) EXPECT_EQ(AutoZoneMeridian(lon), want) << lon;
+    for (double lon = -720; lon <= 720; lon += 0.25) {
+        const double m = AutoZoneMeridian(lon);
+        EXPECT_TRUE(m >= -177 && m <= 177 && std::fmod(m + 177, 6) == 0) << lon << " " << m;
+    }
+}
+
+// The longitude of a set taken as one angle: the plain mean where the set
+// lies within ±180 and spans less than half a turn, the mean about the
+// first longitude otherwise, within ±180 (the antimeridian as 180).
+TEST(CoordSystemTable, MeanLongitude) {
+    struct Case {
+        std::vector<double> lons;
+        double mean, meridian;
+    };
+    const Case cases[] = {
+        {{}, 0, 3},
+        {{139.7}, 139.7, 141},
+        {{139, 141}, 140, 141},
+        {{0, 360}, 0, 3},
+        {{360, 0}, 0, 3},
+        {{360}, 0, 3},
+        {{0, 360, -360}, 0, 3},
+        // Four towns on both sides of 180 degrees, in either order.
+        {{178.44, 179.36, -179.97, -178.8}, 179.7575, 177},
+        {{-179.97, -178.8, 178.44, 179.36}, 179.7575, 177},
+        {{179.5, -179.5}, 180, 177},
+        {{-170, 170}, 180, 177},
+        {{170, -170}, 180, 177},
+        {{180}, 180, 177},
+        {{-180}, -180, -177},
+        {{181, 183}, -178, -177},
+        {{100, 200}, 150, 153},
+        {{-89, 89}, 0, 3},
+        {{-100, 79.99}, -10.005, -9},
+        {{-120, 70}, 155, 153},
+    };
+    for (const Case& c : cases) {
+        const double m = MeanLongitude(c.lons);
+        EXPECT_NEAR(m, c.mean, 1e-9) << ::testing::PrintToString(c.lons);
+        EXPECT_EQ(AutoZoneMeridian(m), c.meridian) << ::testing::PrintToString(c.lons);
+        EXPECT_EQ(UtmZoneRule(0, 0, m).ckeido0, c.meridian);
+    }
+    EXPECT_EQ(MeanLongitude({138.0, 144.0}), 141);
+    EXPECT_EQ(MeanLongitude({1.0, 2.0, 4.0}), (1.0 + 2.0 + 4.0) / 3);
+}
+
+// Longitudes that lie within ±180 and span less than 180 degrees keep the
+// meridian of the plain mean summed in order, Int(mean / 6) * 6 + 3, to the
+// last bit: sets of one to twelve longitudes anywhere on the globe, many of
+// them whole degrees and zone borders, and means on a border.
+TEST(CoordSystemTable, MeanLongitudeKeepsThePlainMeanWithinHalfATurn) {
+    std::mt19937_64 random(86);
+    std::uniform_real_distribution<double> unit(0, 1);
+    auto oldMeridian = [](const std::vector<double>& lons) {
+        double sum = 0;
+        for (double l : lons) sum += l;
+        return std::floor(sum / static_cast<double>(lons.size()) / 6) * 6 + 3;
+    };
+    int compared = 0;
+    for (int set = 0; set < 200000; ++set) {
+        const double span = set % 7 == 0 ? 179.999 : unit(random) * 180;
+        const double west = -180 + unit(random) * (360 - span);
+        const std::size_t n = 1 + static_cast<std::size_t>(unit(random) * 12);
+        std::vector<double> lons(n);
+        for (double& l : lons) {
+            l = west + unit(random) * span;
+            if (set % 3 == 0) l = std::round(l);
+            if (set % 5 == 0) l = std::round(l / 6) * 6;
+            l = std::clamp(l, west, west + span);
+        }
+        if (set % 11 == 0) {  // a mean on a zone border, or a hair beside it
+            const double border = std::clamp(std::round(west / 6) * 6, -174.0, 174.0);
+            const double t = unit(random) * std::min(80.0, 180 - std::fabs(border));
+            lons.assign({border - t, border + t});
+        }
+        double least = lons[0], most = lons[0], sum = 0;
+        for (double l : lons) {
+            least = std::min(least, l);
+            most = std::max(most, l);
+            sum += l;
+        }
+        ASSERT_TRUE(least >= -180 && most <= 180 && most - least < 180);
+        // Only 180 itself moves, into zone 60.
+        if (sum / static_cast<double>(n) == 180) continue;
+        ASSERT_EQ(AutoZoneMeridian(MeanLongitude(lons)), oldMeridian(lons)) << ::testing::PrintToString(lons);
+        ++compared;
+    }
+    EXPECT_GT(compared, 190000);
 }
 
 TEST(CoordSystemTable, ZoneRule) {

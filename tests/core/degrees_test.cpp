@@ -38,6 +38,32 @@ TEST(DecimalDegrees, TheSignOfTheDegreesHoldsForTheWholeAngle) {
     EXPECT_EQ(DecimalDegrees(-35, -30, -36), -DecimalDegrees(35, 30, 36));
 }
 
+// Minutes or seconds with a minus under positive degrees, and minutes and
+// seconds of opposite signs under degrees of an unsigned zero, contradict;
+// unsigned parts and parts with the degrees' own sign agree.
+TEST(DecimalDegrees, SignsThatContradict) {
+    struct Case {
+        const char *d, *m, *s;
+        bool contradict;
+    };
+    const Case cases[] = {
+        {"35", "-30", "0", true},    {"139", "-45", "0", true},  {"35", "30", "-36", true},  {"35", "-30", "-36", true},
+        {"35", "-0", "0", true},     {"35", "0", "-0", true},    {"0", "-30", "36", true},   {"0", "30", "-36", true},
+        {"0", "-0", "36", true},     {"35", "30", "36", false},  {"-35", "30", "0", false},  {"-35", "-30", "0", false},
+        {"-35", "30", "-36", false}, {"-0", "30", "0", false},   {"-0", "-30", "36", false}, {"0", "-30", "0", false},
+        {"0", "0", "-36", false},    {"0", "-30", "-36", false}, {"0", "30", "36", false},   {"0", "0", "0", false},
+        {"+0", "-30", "0", false},   {"35", "+30", "0", false},
+    };
+    for (const Case& c : cases) {
+        double d = 0, m = 0, s = 0;
+        ASSERT_TRUE(StrictNumber(c.d, d) && StrictNumber(c.m, m) && StrictNumber(c.s, s));
+        EXPECT_EQ(DegreesSignsContradict(d, m, s), c.contradict) << c.d << " " << c.m << " " << c.s;
+    }
+    EXPECT_EQ(DegreesSignsBoxMessage("経度（東経）"),
+              "「経度（東経）」の度・分・秒の符号が食い違っています．南緯や西経は度に「-」を付け（度が0なら「-0」），"
+              "分と秒には符号を付けないか度と同じ符号を付けてください");
+}
+
 TEST(DecimalDegrees, SplitsBackWithTheSignOnTheDegrees) {
     struct Case {
         double v, d, m, s;

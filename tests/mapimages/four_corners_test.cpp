@@ -66,14 +66,53 @@ RasterData ReadBack(const std::string& path) {
     return d;
 }
 
+// A corner's boxes: each a number as a whole; the sign of the degrees holds
+// for the minutes and seconds, "-0" too. A box that holds no number, and
+// minutes or seconds against the degrees' sign, are refused naming the box,
+// the value untouched.
 TEST(FourCornerEntry, DegreesMinutesSeconds) {
-    EXPECT_EQ(DegreesFromTexts("", "", ""), 0);
-    EXPECT_EQ(DegreesFromTexts("139", "30", "0"), 139.5);
-    EXPECT_EQ(DegreesFromTexts("35", "", "36"), 35.01);
-    // The sign of the degrees holds for the minutes and seconds, "-0" too.
-    EXPECT_EQ(DegreesFromTexts("-35", "30", ""), -35.5);
-    EXPECT_EQ(DegreesFromTexts("-35", "-30", ""), -35.5);
-    EXPECT_EQ(DegreesFromTexts("-0", "30", "0"), -0.5);
+    struct Case {
+        const char *d, *m, *s;
+        double want;
+        const char* message;  // null: read
+    };
+    const char* advice =
+        "南緯や西経は度に「-」を付け（度が0なら「-0」），分と秒には符号を付けないか度と同じ符号を付けてください";
+    const Case cases[] = {
+        {"0", "0", "0", 0, nullptr},
+        {"139", "30", "0", 139.5, nullptr},
+        {" 35 ", "0", "36", 35.01, nullptr},
+        {"-35", "30", "0", -35.5, nullptr},
+        {"-35", "-30", "0", -35.5, nullptr},
+        {"-0", "30", "0", -0.5, nullptr},
+        {"0", "-30", "0", -0.5, nullptr},
+        {"－140", "0", "0", 0,
+         "左下の経度の度「－140」が数値ではありません．半角の数値を入力してください　地点は登録していません"},
+        {"140", "nan", "0", 0,
+         "左下の経度の分「nan」が数値ではありません．半角の数値を入力してください　地点は登録していません"},
+        {"140", "0", "12abc", 0,
+         "左下の経度の秒「12abc」が数値ではありません．半角の数値を入力してください　地点は登録していません"},
+        {"140", "0", "", 0,
+         "左下の経度の秒「」が数値ではありません．半角の数値を入力してください　地点は登録していません"},
+        {"140", "0", "inf", 0,
+         "左下の経度の秒「inf」が数値ではありません．半角の数値を入力してください　地点は登録していません"},
+        {"35", "-30", "0", 0, "sign"},
+        {"0", "-30", "36", 0, "sign"},
+    };
+    for (const Case& c : cases) {
+        double v = 7;
+        const RunStatus r = DegreesFromTexts("左下の経度", c.d, c.m, c.s, v);
+        EXPECT_EQ(bool(r), c.message == nullptr) << c.d << "|" << c.m << "|" << c.s;
+        if (!c.message) {
+            EXPECT_EQ(v, c.want) << c.d << "|" << c.m << "|" << c.s;
+            continue;
+        }
+        EXPECT_EQ(v, 7);
+        EXPECT_EQ(r.message, std::string(c.message) == "sign"
+                                 ? std::string("「左下の経度」の度・分・秒の符号が食い違っています．") + advice +
+                                       "　地点は登録していません"
+                                 : std::string(c.message));
+    }
 }
 
 TEST(FourCornerEntry, NamesAndListLines) {
