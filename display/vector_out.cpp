@@ -441,6 +441,12 @@ void VectorOut::Command4_Click() {
 }
 
 bool VectorOut::runPicture() {
+    // Without a display file read there is nothing to paint but the ground;
+    // the extent boxes are not looked at before a read has set them.
+    if (filetype_.empty()) {
+        WarningBox(kReadFirstMessage);
+        return false;
+    }
     // Boxes that hold text but no number are told; empty ones leave sizecalc
     // without a picture and without a word.
     double v = 0;
@@ -464,11 +470,6 @@ bool VectorOut::runPicture() {
     };
     if (underOnePixel()) {
         WarningBox(tooSmall);
-        return false;
-    }
-    // Without a display file read there is nothing to paint but the ground.
-    if (filetype_.empty()) {
-        WarningBox(kReadFirstMessage);
         return false;
     }
     // Pixel cap: the pixel size grows until the picture holds at most
