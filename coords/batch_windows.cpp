@@ -141,7 +141,7 @@ void IdoPoint::Command2_Click() {
     auto run = beginRun();
     if (!run) return;
     readFrom_ = in_.path();
-    VectorOrTableRead(data_, {Command2, Label18, List1, in_, Check100, missvalue});
+    VectorOrTableRead(data_, {Command2, Label18, List1, in_, Check100, missvalue}, {&Label11});
 }
 
 void IdoPoint::Command5_Click() { CloseTool(*this); }
@@ -249,7 +249,7 @@ void PubGrid::Command2_Click() {
     auto run = beginRun();
     if (!run) return;
     readFrom_ = in_.path();
-    VectorOrTableRead(data_, {Command2, Label18, List1, in_, Check100, missvalue});
+    VectorOrTableRead(data_, {Command2, Label18, List1, in_, Check100, missvalue}, {&Label11});
 }
 
 void PubGrid::Command4_Click() { PickToTextGuarded(List1, Text3); }

@@ -224,19 +224,14 @@ void VectorOut::Form_Load() {
 void VectorOut::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    RunLabel status(Label18);
-    WorkFileReadLock reading;
-    if (!reading.ok()) return WarnReadBusy();
-    bool ok = false;
     {
-        RunButtonScope busy(Command1, "読込中", "ファイル読込");
-        List1.clear();
-        List2.clear();
-        ok = readFiles(reading);
+        // The picture's label goes with the files it was made from.
+        ReadFrame frame(&Command1, "読込中", "ファイル読込", &Label18, {&List1, &List2}, {&Label11});
+        if (!frame || !readFiles(frame.lock)) return;
+        frame.done();
     }
-    if (!ok) return;
     listNames();
-    status.end(kDoneCompleteWide);
+    Label18.setCaption(kDoneCompleteWide);
 
     data_ = filetype_ == "vector" ? VectorDataExtent(vector_) : RasterDataExtent(raster_);
     Label29.setCaption(PlainText(data_.xmin));
