@@ -36,7 +36,8 @@ bool WriteConverted(VectorData& out, const std::string& path, const std::string&
 // holds no record.
 std::string NothingToConvert(const VectorData& d) {
     if (NothingRead(d)) return kReadFirstMessage;
-    if (d.objn() == 0) return "読み込んだファイルには変換するレコードがありません．レコードのあるファイルを読み込んでください";
+    if (d.objn() == 0)
+        return "読み込んだファイルには変換するレコードがありません．レコードのあるファイルを読み込んでください";
     return {};
 }
 

@@ -93,8 +93,8 @@ void CollectWindow::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     ReadButton(sets_,
-               TwoFileRequest(in1_, in2_, Command1, Label18, {List1, List2, List3}, Check100, missvalue,
-                              regionRaster_, readDone_),
+               TwoFileRequest(in1_, in2_, Command1, Label18, {List1, List2, List3}, Check100, missvalue, regionRaster_,
+                              readDone_),
                {&Label11});
 }
 

@@ -212,8 +212,9 @@ TEST(InvasionOrderRun, RefusalsBeforeAnythingIsWritten) {
     EXPECT_TRUE(o.result.log.empty());
     o = RunOrder(FourRegions(), Plain({"b", "c"}, "a"));
     EXPECT_FALSE(o.result);
-    EXPECT_EQ(o.result.message,
-              "予測対象種 a を解析外来種にも入れてください（変数リストで選んで「解析外来種（変数）」の「→」を押します）");
+    EXPECT_EQ(
+        o.result.message,
+        "予測対象種 a を解析外来種にも入れてください（変数リストで選んで「解析外来種（変数）」の「→」を押します）");
     EXPECT_TRUE(o.result.log.empty());
 
     // Two groups without a common species.
