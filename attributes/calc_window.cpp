@@ -86,8 +86,10 @@ void CalcDeleteClick(Form& window, const CalcButtons& b, const CalcDeleteSteps& 
             return;
         }
     }
-    status.end(" 100% 削除完了");
+    // The re-read empties the label as every read does; the deletion's
+    // caption comes after it.
     steps.afterDelete();
+    status.end(" 100% 削除完了");
 }
 
 OptionButton* CalcOption(const Form& window, int code) {

@@ -43,7 +43,7 @@ struct CalcDeleteSteps {
     std::function<bool()> samePath;
     std::function<std::string(const std::vector<std::string>&)> erase;  // "" or the message
     std::function<int(const Feedback&)> write;
-    std::function<void()> afterDelete;  // the re-read after " 100% 削除完了"
+    std::function<void()> afterDelete;  // the re-read after the deletion, before " 100% 削除完了"
 };
 
 // Command13: deletes the variables of List5 and writes the file.

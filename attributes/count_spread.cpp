@@ -171,7 +171,7 @@ void CountSpread::Form_Load() {
 void CountSpread::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    ReadButton(data_, ColumnLoadRequest(input_, {&List1}, &List1, "temp2.tmp", missvalue));
+    ReadButton(data_, ColumnLoadRequest(input_, {&List1}, &List1, "temp2.tmp", missvalue), {&Label11});
 }
 
 void CountSpread::Command4_Click() {

@@ -178,7 +178,7 @@ void ListToTable::Form_Load() {
 void ListToTable::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    ReadButton(data_, ColumnLoadRequest(input_, {&List1}, &List1, "temp1.tmp", missvalue));
+    ReadButton(data_, ColumnLoadRequest(input_, {&List1}, &List1, "temp1.tmp", missvalue), {&Label11});
 }
 
 void ListToTable::Command4_Click() {

@@ -197,10 +197,10 @@ bool RasterCalc::readSlot(int slot, const Slot* same) {
     s.read = false;
     if (same) {
         s.data = same->data;
-        s.read = LoadRasterShown(*s.data, request);
+        s.read = LoadRasterShown(*s.data, request, {&Label11});
     } else {
         if (s.data.use_count() > 1) s.data = std::make_shared<RasterData>();
-        s.read = ReadButton(*s.data, request);
+        s.read = ReadButton(*s.data, request, {&Label11});
     }
     if (s.read) s.path = p.trio->path();
     return s.read;

@@ -167,7 +167,8 @@ void TableToList::Form_Load() {
 void TableToList::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    if (!ReadButton(data_, ColumnLoadRequest(input_, {&List1, &List2}, nullptr, "temp1.tmp", missvalue))) return;
+    if (!ReadButton(data_, ColumnLoadRequest(input_, {&List1, &List2}, nullptr, "temp1.tmp", missvalue), {&Label11}))
+        return;
     // The columns are chosen by name, so a name may occur only once.
     std::unordered_set<std::string> seen;
     for (int k = 1; k <= data_.valn(); ++k) {

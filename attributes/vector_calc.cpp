@@ -135,7 +135,8 @@ bool VectorCalc::readFile() {
     if (Text7.text().empty()) return false;  // nothing happens
     read_ = false;
     bool ok = ReadButton(
-        data_, Guarded(StatsReadOf(trio1_, Command2, Label18, {&List1, &List5}, Check100, missvalue), "↓読込"));
+        data_, Guarded(StatsReadOf(trio1_, Command2, Label18, {&List1, &List5}, Check100, missvalue), "↓読込"),
+        {&Label11});
     if (ok) {
         read_ = true;
         readPath_ = trio1_.path();

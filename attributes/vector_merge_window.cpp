@@ -246,8 +246,10 @@ bool VectorMerge::readFile(int number, const WorkFileReadLock& reading, bool bui
         return false;
     }
     RunButtonScope busy(s.button, "読込中", "↓読込");
-    // The data set is absent from here on until the read succeeds.
+    // The data set is absent from here on until the read succeeds, and the
+    // caption of a run on it goes.
     s.data.reset();
+    Label11.setCaption("");
     auto fail = [&] {
         Label18.setCaption("読込エラー");
         return false;

@@ -4,6 +4,7 @@
 #include "coords/vector_or_table.h"
 #include "core/file_common.h"
 #include "core/numform.h"
+#include "core/read_file.h"
 #include "core/variables.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
@@ -28,6 +29,16 @@ bool WriteConverted(VectorData& out, const std::string& path, const std::string&
     RunStatus st = OutputOverInput(path, {readFrom});
     if (st) st = TrimmedCopy(out, path, ctx);
     return !ShowIfStopped(st);
+}
+
+// The refusal of a conversion with nothing to convert, "" when there are
+// records: before any read (or after a failed one), or on a file read that
+// holds no record.
+std::string NothingToConvert(const VectorData& d) {
+    if (NothingRead(d)) return kReadFirstMessage;
+    if (d.objn() == 0)
+        return "読み込んだファイルには変換するレコードがありません．レコードのあるファイルを読み込んでください";
+    return {};
 }
 
 }  // namespace
@@ -131,13 +142,13 @@ void IdoPoint::Command2_Click() {
     auto run = beginRun();
     if (!run) return;
     readFrom_ = in_.path();
-    VectorOrTableRead(data_, {Command2, Label18, List1, in_, Check100, missvalue});
+    VectorOrTableRead(data_, {Command2, Label18, List1, in_, Check100, missvalue}, {&Label11});
 }
 
 void IdoPoint::Command5_Click() { CloseTool(*this); }
 
 void IdoPoint::Command1_Click() {
-    if (data_.objn() == 0) return;
+    if (std::string m = NothingToConvert(data_); !m.empty()) return RefuseRun(Label11, m);
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command1, "変換中", "変換実行");
@@ -239,7 +250,7 @@ void PubGrid::Command2_Click() {
     auto run = beginRun();
     if (!run) return;
     readFrom_ = in_.path();
-    VectorOrTableRead(data_, {Command2, Label18, List1, in_, Check100, missvalue});
+    VectorOrTableRead(data_, {Command2, Label18, List1, in_, Check100, missvalue}, {&Label11});
 }
 
 void PubGrid::Command4_Click() { PickToTextGuarded(List1, Text3); }
@@ -247,7 +258,7 @@ void PubGrid::Command4_Click() { PickToTextGuarded(List1, Text3); }
 void PubGrid::Command5_Click() { CloseTool(*this); }
 
 void PubGrid::Command1_Click() {
-    if (data_.objn() == 0) return;
+    if (std::string m = NothingToConvert(data_); !m.empty()) return RefuseRun(Label11, m);
     auto run = beginRun();
     if (!run) return;
     RunButtonScope busy(Command1, "変換中", "変換実行");

@@ -103,33 +103,27 @@ void LineCensus::Command5_Click() { CloseTool(*this); }
 void LineCensus::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    WorkFileReadLock reading;
-    if (!reading.ok()) return WarnReadBusy();
-    RunButtonScope busy(Command1, "読込中", "ファイル読込");
-    Label18.setCaption(PercentText(0));
+    // The run's label goes with the files read before.
+    FilesRead read(Command1, "ファイル読込", Label18, &Check100, missvalue, {&Label11});
+    if (!read) return;
     List1.clear();
     // Nothing of an earlier read stays once this one has begun.
     lines_.clear();
-    auto fail = [this] {
+    auto fail = [&] {
         table_.clear();
         lines_.clear();
-        Label18.setCaption("読込エラー");
+        read.failWith("読込エラー");
     };
-    const Feedback progress = LabelFeedback(Label18);
-    if (ShowIfStopped(ReadIndividualsTable(reading, table_, in_.path(), kTableWork, progress))) return fail();
+    if (ShowIfStopped(ReadIndividualsTable(read.lock, table_, in_.path(), kTableWork, read.options.progress)))
+        return fail();
     if (!FileExists(lines_in_.path())) {
         WarningBox(CannotOpenMessage(Text11.text()));
         return fail();
     }
-    FileReadOptions o;
-    o.path = lines_in_.path();
-    o.workFile = kLineWork;
-    o.missvalue = missvalue;
-    o.skipFigureChecks = SkipChecksOf(&Check100);
-    o.progress = progress;
-    if (ShowIfStopped(ReadVectorFile(reading, lines_, o))) return fail();
+    if (ShowIfStopped(ReadVectorFile(read.lock, lines_, read.file(lines_in_.path(), kLineWork)))) return fail();
     for (int k = 1; k <= table_.valn(); ++k) List1.addItem(table_.valname(k));
     DropStaleChoices(List1);
+    read.done();
     Label18.setCaption(kDoneWide);
 }
 

@@ -4,13 +4,10 @@
 
 #include "core/file_common.h"
 #include "core/read_table.h"
-#include "core/numform.h"
 #include "core/vector_file.h"
 #include "platform/controls.h"
 #include "platform/filelist_trio.h"
 #include "platform/pickers.h"
-#include "platform/run_button.h"
-#include "platform/textfile.h"
 #include "kit/label_feedback.h"
 #include "kit/load.h"
 #include "kit/show_status.h"
@@ -73,36 +70,30 @@ FileReadStatus ReadIndividualsTable(const WorkFileReadLock& lock, VectorData& d,
     return ReadTableFile(lock, d, table);
 }
 
-bool VectorOrTableRead(VectorData& d, const VectorOrTableControls& c) {
+bool VectorOrTableRead(VectorData& d, const VectorOrTableControls& c, const RunLabels& runs) {
     if (c.file.name.text().empty()) {
         c.progress.setCaption("ファイル名不在");
         return false;
     }
-    WorkFileReadLock reading;
-    if (!reading.ok()) {
-        WarnReadBusy();
-        return false;
-    }
-    VectorOrTableOptions o;
-    o.path = c.file.path();
-    o.missvalue = c.missvalue;
-    const CheckBox* check100 = &c.check100;
-    o.skipFigureChecks = [check100] { return check100->checked(); };
-    o.progress = LabelFeedback(c.progress);
     FileReadStatus result;
     bool vector = false;
     {
-        RunButtonScope busy(c.button, "読込中", "読　込");
-        c.progress.setCaption(PercentText(0));
-        c.names.clear();
-        result = ReadVectorOrTable(reading, d, o, &vector);
+        ReadFrame frame(&c.button, "読込中", "読　込", &c.progress, {&c.names}, runs);
+        if (!frame) return false;
+        VectorOrTableOptions o;
+        o.path = c.file.path();
+        o.missvalue = c.missvalue;
+        o.skipFigureChecks = SkipChecksOf(&c.check100);
+        o.progress = LabelFeedback(c.progress);
+        result = ReadVectorOrTable(frame.lock, d, o, &vector);
         ShowIfStopped(result);
+        if (result) frame.done();
+        else frame.failWith("読込エラー");
     }
+    // The vector reader's refusal leaves the button as the reader's own read
+    // buttons have it.
     if (!result) {
-        // The vector reader's refusal leaves the button as the reader's own
-        // read buttons have it.
         if (vector && result.result == FileReadResult::Failed) c.button.setCaption("↓読込");
-        c.progress.setCaption("読込エラー");
         return false;
     }
     const int shown = d.valn() < kVariableListLimit ? d.valn() : kVariableListLimit;

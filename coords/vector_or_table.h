@@ -12,6 +12,7 @@
 #include "core/table_file.h"
 #include "core/vector_data.h"
 #include "core/feedback.h"
+#include "kit/load.h"
 
 namespace tv {
 
@@ -64,8 +65,9 @@ struct VectorOrTableControls {
 // "↓読込" after the vector reader refused the file); a success lists the
 // names (after kVariableListLimit of them "以下略"), empties the name boxes
 // that still hold a name picked from the list that the new file lacks
-// (DropStaleChoices) and shows "100% 終了".
+// (DropStaleChoices) and shows "100% 終了". The labels of the window's runs
+// (`runs`) are emptied as the read starts (kit/load.h, ReadFrame).
 // True after a successful read; d is empty after a failed one.
-bool VectorOrTableRead(VectorData& d, const VectorOrTableControls& c);
+bool VectorOrTableRead(VectorData& d, const VectorOrTableControls& c, const RunLabels& runs = {});
 
 }  // namespace tv

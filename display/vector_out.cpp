@@ -224,19 +224,14 @@ void VectorOut::Form_Load() {
 void VectorOut::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    RunLabel status(Label18);
-    WorkFileReadLock reading;
-    if (!reading.ok()) return WarnReadBusy();
-    bool ok = false;
     {
-        RunButtonScope busy(Command1, "読込中", "ファイル読込");
-        List1.clear();
-        List2.clear();
-        ok = readFiles(reading);
+        // The picture's label goes with the files it was made from.
+        ReadFrame frame(&Command1, "読込中", "ファイル読込", &Label18, {&List1, &List2}, {&Label11});
+        if (!frame || !readFiles(frame.lock)) return;
+        frame.done();
     }
-    if (!ok) return;
     listNames();
-    status.end(kDoneCompleteWide);
+    Label18.setCaption(kDoneCompleteWide);
 
     data_ = filetype_ == "vector" ? VectorDataExtent(vector_) : RasterDataExtent(raster_);
     Label29.setCaption(PlainText(data_.xmin));
@@ -441,6 +436,12 @@ void VectorOut::Command4_Click() {
 }
 
 bool VectorOut::runPicture() {
+    // Without a display file read there is nothing to paint but the ground;
+    // the extent boxes are not looked at before a read has set them.
+    if (filetype_.empty()) {
+        WarningBox(kReadFirstMessage);
+        return false;
+    }
     // Boxes that hold text but no number are told; empty ones leave sizecalc
     // without a picture and without a word.
     double v = 0;
@@ -464,11 +465,6 @@ bool VectorOut::runPicture() {
     };
     if (underOnePixel()) {
         WarningBox(tooSmall);
-        return false;
-    }
-    // Without a display file read there is nothing to paint but the ground.
-    if (filetype_.empty()) {
-        WarningBox(kReadFirstMessage);
         return false;
     }
     // Pixel cap: the pixel size grows until the picture holds at most

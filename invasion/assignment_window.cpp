@@ -156,7 +156,7 @@ void assignment::Form_Load() {
 void assignment::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    FilesRead read(Command1, "ファイル読込", Label18, &Check100, missvalue);
+    FilesRead read(Command1, "ファイル読込", Label18, &Check100, missvalue, {&Label11});
     if (!read) return;
     List1.clear();
     List2.clear();

@@ -32,8 +32,9 @@ RunStatus PatternChoices(const VectorData& d, const InvasionOrderSettings& s, co
     if (s.species.empty()) return RunStatus::Stop(texts.noSpecies);
     for (const std::string& name : s.species)
         if (AttributeIndex(d, name) == 0) return RunStatus::Stop(Fill(texts.speciesNotRead, {name}));
-    if (!s.targetBox.empty() && AttributeIndex(d, s.targetBox) == 0)
-        return RunStatus::Stop(Fill(texts.targetNotRead, {s.targetBox}));
+    if (s.targetBox.empty()) return RunStatus::Done();
+    if (AttributeIndex(d, s.targetBox) == 0) return RunStatus::Stop(Fill(texts.targetNotRead, {s.targetBox}));
+    if (TargetOf(s.species, s.targetBox) == 0) return RunStatus::Stop(Fill(texts.targetNotChosen, {s.targetBox}));
     return RunStatus::Done();
 }
 

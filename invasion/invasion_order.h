@@ -58,10 +58,11 @@ struct PatternBoxes {
 int TargetOf(const std::vector<std::string>& species, const std::string& box);
 
 // The species and the target a run takes from the chosen list and the target
-// box: stops, before anything is shown, when no species is chosen, and when
-// a chosen species or the name in the target box is no variable of the data
-// set read (a name kept from an earlier file is never taken as no target).
-// A target that is a variable of d but not among the species is no target.
+// box: stops, before anything is shown, when no species is chosen, when a
+// chosen species or the name in the target box is no variable of the data
+// set read (a name kept from an earlier file is never taken as no target),
+// and when the target is not among the chosen species (it is analysed as one
+// of them; a run never goes on without the target typed).
 RunStatus PatternChoices(const VectorData& d, const InvasionOrderSettings& s, const PatternTexts& texts);
 
 // Reads the boxes that the run with these settings uses into them: the

@@ -130,7 +130,7 @@ void PatternCast::Command1_Click() {
     data_.reset();
     trials_.reset();
     auto d = std::make_shared<VectorData>();
-    if (!ReadButton(*d, request)) return;
+    if (!ReadButton(*d, request, {&Label11, &Label7})) return;
     data_ = std::move(d);
     dataPath_ = JoinPath(request.folder, request.name);
 }

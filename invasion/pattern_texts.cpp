@@ -102,6 +102,10 @@ const std::vector<PatternTextRow> kTexts = {
      "Training and target species %1 is not a variable of the file read. Choose it again from \"Variables\""},
     {&T::targetNotRead, kTargetNotRead.c_str(),
      "Target species %1 is not a variable of the file read. Choose it again from \"Variables\""},
+    {&T::targetNotChosen,
+     "予測対象種 %1 を解析外来種にも入れてください（変数リストで選んで「解析外来種（変数）」の「→」を押します）",
+     "Put target species %1 into \"Training and target species\" too (select it in \"Variables\" and press the "
+     "\"-->\" of \"Training and target species\")"},
     {&T::infiniteWeight, "「%1」が負のとき，予測対象種と同順序の地域ペアがない種 %2 のweightは無限大になります",
      "With a negative \"%1\", species %2, which agrees with the target species on no pair of regions, weighs "
      "infinitely"},

@@ -54,6 +54,7 @@ struct PatternTexts {
     std::string noSpecies;         // a run with no species chosen
     std::string speciesNotRead;    // %1 a chosen species that the file read lacks
     std::string targetNotRead;     // %1 the target box's name, which the file read lacks
+    std::string targetNotChosen;   // %1 the target box's name, which is not among the chosen species
     std::string infiniteWeight;    // %1 the hit-ratio box's label, %2 the species
     std::string badSearchName;     // %1 the file name of the search table
     std::string searchFileFailed;  // %1 the file name

@@ -111,7 +111,8 @@ void LikelihoodFitForm::Command1_Click() {
     r.idleCaption = "ファイル読込";
     r.doneText = kDoneWide;
     auto fresh = std::make_shared<VectorData>();
-    ReadButton(*fresh, r);
+    // The fit's label and group count go with the file read before.
+    ReadButton(*fresh, r, {&Label11, &block.Label5});
     data_ = std::move(fresh);
 }
 

@@ -36,7 +36,7 @@ void AddNames(ListBox* list, const std::vector<std::string>& names) {
 void WarnReadBusy() { WarningBox(kReadBusyMessage); }
 
 ReadFrame::ReadFrame(CommandButton* button, const std::string& busyCaption, const std::string& idleCaption,
-                     Label* progress, const std::vector<ListBox*>& clear) {
+                     Label* progress, const std::vector<ListBox*>& clear, const RunLabels& runs) {
     if (!lock.ok()) {
         WarnReadBusy();
         return;
@@ -46,6 +46,7 @@ ReadFrame::ReadFrame(CommandButton* button, const std::string& busyCaption, cons
     SetLabel(progress, PercentText(0));
     for (ListBox* l : clear)
         if (l) l->clear();
+    for (Label* l : runs) SetLabel(l, "");
 }
 
 ReadFrame::~ReadFrame() {
@@ -57,9 +58,9 @@ void ReadFrame::failWith(const std::string& text) {
     SetLabel(progress_, text);
 }
 
-bool LoadVectorFile(VectorData& d, const LoadVectorRequest& request) {
+bool LoadVectorFile(VectorData& d, const LoadVectorRequest& request, const RunLabels& runs) {
     if (request.guarded && request.name.empty()) return false;
-    ReadFrame frame(request.button, request.busyCaption, request.idleCaption, request.progress, request.clear);
+    ReadFrame frame(request.button, request.busyCaption, request.idleCaption, request.progress, request.clear, runs);
     if (!frame) return false;
     FileReadOptions o;
     o.path = JoinPath(request.folder, request.name);
@@ -161,8 +162,8 @@ namespace {
 // The raster read button's frame around `read`, which fills d (telling any
 // failure itself) and says whether it did.
 template <typename Read>
-bool LoadRasterWith(const RasterData& d, const LoadRasterRequest& request, Read read) {
-    ReadFrame frame(request.button, request.busyCaption, request.idleCaption, request.progress, request.clear);
+bool LoadRasterWith(const RasterData& d, const LoadRasterRequest& request, const RunLabels& runs, Read read) {
+    ReadFrame frame(request.button, request.busyCaption, request.idleCaption, request.progress, request.clear, runs);
     if (!frame) return false;
     if (request.variableBox) request.variableBox->setText("");
     if (request.name.empty()) {
@@ -184,8 +185,8 @@ bool LoadRasterWith(const RasterData& d, const LoadRasterRequest& request, Read 
 
 }  // namespace
 
-bool LoadRasterFile(RasterData& d, const LoadRasterRequest& request) {
-    return LoadRasterWith(d, request, [&](WorkFileReadLock& reading) {
+bool LoadRasterFile(RasterData& d, const LoadRasterRequest& request, const RunLabels& runs) {
+    return LoadRasterWith(d, request, runs, [&](WorkFileReadLock& reading) {
         FileReadOptions o;
         o.path = JoinPath(request.folder, request.name);
         o.workFile = request.workFile;
@@ -196,13 +197,13 @@ bool LoadRasterFile(RasterData& d, const LoadRasterRequest& request) {
     });
 }
 
-bool LoadRasterShown(const RasterData& read, const LoadRasterRequest& request) {
-    return LoadRasterWith(read, request, [](WorkFileReadLock&) { return true; });
+bool LoadRasterShown(const RasterData& read, const LoadRasterRequest& request, const RunLabels& runs) {
+    return LoadRasterWith(read, request, runs, [](WorkFileReadLock&) { return true; });
 }
 
 FilesRead::FilesRead(CommandButton& button, const std::string& idleCaption, Label& progress, const CheckBox* check100,
-                     const std::string& missvalue)
-    : ReadFrame(&button, "読込中", idleCaption, &progress, {}) {
+                     const std::string& missvalue, const RunLabels& runs)
+    : ReadFrame(&button, "読込中", idleCaption, &progress, {}, runs) {
     if (!*this) return;
     options.missvalue = missvalue;
     options.progress = LabelFeedback(progress);
@@ -247,19 +248,19 @@ LoadVectorRequest LoadRequestFor(const StatsRead& read) {
 
 }  // namespace
 
-bool LoadVectorFilePlain(VectorData& d, const StatsRead& read) {
-    if (read.guarded) return LoadVectorFileGuarded(d, read);
-    return LoadVectorFile(d, LoadRequestFor(read));
+bool LoadVectorFilePlain(VectorData& d, const StatsRead& read, const RunLabels& runs) {
+    if (read.guarded) return LoadVectorFileGuarded(d, read, runs);
+    return LoadVectorFile(d, LoadRequestFor(read), runs);
 }
 
-bool LoadVectorFileGuarded(VectorData& d, const StatsRead& read) {
+bool LoadVectorFileGuarded(VectorData& d, const StatsRead& read, const RunLabels& runs) {
     if (read.name.empty()) return false;
     LoadVectorRequest request = LoadRequestFor(read);
     request.guarded = true;
     request.idleCaption = read.guardedIdle;
     request.doneText = "100 %";
     request.failText = "読込エラー";
-    bool ok = LoadVectorFile(d, request);
+    bool ok = LoadVectorFile(d, request, runs);
     // A failure of the sizer or the reader leaves the label at its failure
     // text and the button with its design caption.
     if (!ok && read.button && read.progress && read.progress->caption() == "読込エラー")
@@ -296,12 +297,18 @@ TwoFileReadRequest TwoFileRequest(const FileListTrio& source, const FileListTrio
     return r;
 }
 
-bool ReadButton(VectorData& d, const LoadVectorRequest& request) { return LoadVectorFile(d, request); }
-bool ReadButton(RasterData& d, const LoadRasterRequest& request) { return LoadRasterFile(d, request); }
-bool ReadButton(VectorData& d, const StatsRead& read) { return LoadVectorFilePlain(d, read); }
+bool ReadButton(VectorData& d, const LoadVectorRequest& request, const RunLabels& runs) {
+    return LoadVectorFile(d, request, runs);
+}
+bool ReadButton(RasterData& d, const LoadRasterRequest& request, const RunLabels& runs) {
+    return LoadRasterFile(d, request, runs);
+}
+bool ReadButton(VectorData& d, const StatsRead& read, const RunLabels& runs) {
+    return LoadVectorFilePlain(d, read, runs);
+}
 
-bool ReadButton(TwoFileSets& sets, const TwoFileReadRequest& request) {
-    ReadFrame frame(request.button, request.busyCaption, request.idleCaption, request.progress, request.clear);
+bool ReadButton(TwoFileSets& sets, const TwoFileReadRequest& request, const RunLabels& runs) {
+    ReadFrame frame(request.button, request.busyCaption, request.idleCaption, request.progress, request.clear, runs);
     if (!frame) return false;
     // The sets of an earlier read go; a run that holds them keeps its own.
     sets = {};

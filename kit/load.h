@@ -30,6 +30,12 @@ class TextBox;
 // kReadBusyMessage in a warning box.
 void WarnReadBusy();
 
+// The progress labels of a window's runs (distinct from the read's own
+// label), which a read of the window empties as it starts: the done caption
+// of a run made on the file read before never stays beside the new one.
+// A read refused while another window reads leaves them as they are.
+using RunLabels = std::vector<Label*>;
+
 struct LoadVectorRequest {
     CommandButton* button = nullptr;  // the read button
     Label* progress = nullptr;        // the read progress label
@@ -60,7 +66,7 @@ struct LoadVectorRequest {
 // is enabled again with its idle caption however the read ends. Returns true
 // on success. While one read of any window runs (it yields), a read started
 // from another window is refused with a message (WorkFileReadLock).
-bool LoadVectorFile(VectorData& d, const LoadVectorRequest& request);
+bool LoadVectorFile(VectorData& d, const LoadVectorRequest& request, const RunLabels& runs = {});
 
 // FileContext::skipChecks of a window's Check100: the figure checks stop once
 // it is ticked (none when null).
@@ -98,7 +104,7 @@ struct LoadRasterRequest {
 };
 
 // The raster read button. Same contract as LoadVectorFile.
-bool LoadRasterFile(RasterData& d, const LoadRasterRequest& request);
+bool LoadRasterFile(RasterData& d, const LoadRasterRequest& request, const RunLabels& runs = {});
 
 // The read of a raster file chosen in `files`: the variable names go to
 // `names` (emptied first), the read button gets back "ファイル読込" and the
@@ -115,18 +121,18 @@ LoadRasterRequest SlotRasterRequest(const FileListTrio& files, Label& progress, 
 // which the caller shares: nothing is read or told, and the controls end as
 // LoadRasterFile leaves them after reading that file. An empty request.name
 // still fails as it does there.
-bool LoadRasterShown(const RasterData& read, const LoadRasterRequest& request);
+bool LoadRasterShown(const RasterData& read, const LoadRasterRequest& request, const RunLabels& runs = {});
 
 // What every read button does before it reads: the work-file lock (a read
 // under way in another window refuses this one with its message, and nothing
-// else happens), then the busy button, " 0 %" in the label and the lists
-// emptied. The button gets its idle caption back when the frame goes; a read
+// else happens), then the busy button, " 0 %" in the label, the lists and
+// the window's run labels (`runs`) emptied. The button gets its idle caption back when the frame goes; a read
 // that did not end well (no done() nor failWith()) leaves the label empty, so
 // that no figure of it stays as if it were still reading.
 class ReadFrame {
 public:
     ReadFrame(CommandButton* button, const std::string& busyCaption, const std::string& idleCaption, Label* progress,
-              const std::vector<ListBox*>& clear);
+              const std::vector<ListBox*>& clear, const RunLabels& runs = {});
     ~ReadFrame();
     ReadFrame(const ReadFrame&) = delete;
     ReadFrame& operator=(const ReadFrame&) = delete;
@@ -147,7 +153,7 @@ private:
 
 // A read button that reads its files itself, several under one lock:
 //
-//   FilesRead read(Command1, "ファイル読込", Label18, &Check100, missvalue);
+//   FilesRead read(Command1, "ファイル読込", Label18, &Check100, missvalue, {&Label11});
 //   if (!read) return;
 //   if (ShowIfStopped(ReadVectorFile(read.lock, *d, read.file(trio1_.path(), "temp1.tmp")))) return;
 //   read.done();
@@ -160,7 +166,7 @@ private:
 class FilesRead : public ReadFrame {
 public:
     FilesRead(CommandButton& button, const std::string& idleCaption, Label& progress, const CheckBox* check100,
-              const std::string& missvalue);
+              const std::string& missvalue, const RunLabels& runs = {});
     // The options with the file and its work file.
     const FileReadOptions& file(const std::string& path, const std::string& workFile);
 
@@ -192,12 +198,12 @@ StatsRead StatsReadOf(const FileListTrio& files, CommandButton& button, Label& p
 
 // Plain form: caption "読込中" while reading, the idle caption given back
 // however the read ends, the label emptied after a failure.
-bool LoadVectorFilePlain(VectorData& d, const StatsRead& read);
+bool LoadVectorFilePlain(VectorData& d, const StatsRead& read, const RunLabels& runs = {});
 // Guarded form: nothing happens with an empty name; a first field other than
 // "vector" is refused with "ファイルのタイプがvectorではありません" before the
 // sizer runs (caption "読込"); after a failure of the sizer or the reader the
 // caption is "↓読込" and the label "読込エラー"; success: "読込", "100 %".
-bool LoadVectorFileGuarded(VectorData& d, const StatsRead& read);
+bool LoadVectorFileGuarded(VectorData& d, const StatsRead& read, const RunLabels& runs = {});
 // The same read in its guarded form; the second form gives the button
 // `idleCaption` back however the read ends.
 StatsRead Guarded(StatsRead read);
@@ -240,19 +246,20 @@ TwoFileReadRequest TwoFileRequest(const FileListTrio& source, const FileListTrio
 // guarded statistics read, the source and region of a two-file window) and
 // says whether the file (or both files) was read. Every form takes the
 // work-file lock first: while another window reads, the press is refused with
-// kReadBusyMessage and nothing of the window changes.
+// kReadBusyMessage and nothing of the window changes. Once the lock is taken
+// the labels of the window's runs (`runs`) are emptied.
 //
-//   ReadButton(data_, ColumnLoadRequest(input_, {&List1}, &List1, "temp1.tmp", missvalue));
+//   ReadButton(data_, ColumnLoadRequest(input_, {&List1}, &List1, "temp1.tmp", missvalue), {&Label11});
 //   ReadButton(raster, RasterColumnRequest(trio_, Command1, Label18, List1, "temp2.tmp", missvalue, "100 %"));
 //   ReadButton(data_, StatsReadOf(trio1_, Command1, Label18, {&List1}, Check100, missvalue));
 //   ReadButton(data_, Guarded(StatsReadOf(trio1_, Command2, Label18, {&List1}, Check100, missvalue)));
 //   ReadButton(sets_, TwoFileRequest(in1_, in2_, Command1, Label18, {List1, List2, List3}, Check100, missvalue));
-bool ReadButton(VectorData& d, const LoadVectorRequest& request);
-bool ReadButton(RasterData& d, const LoadRasterRequest& request);
-bool ReadButton(VectorData& d, const StatsRead& read);
+bool ReadButton(VectorData& d, const LoadVectorRequest& request, const RunLabels& runs = {});
+bool ReadButton(RasterData& d, const LoadRasterRequest& request, const RunLabels& runs = {});
+bool ReadButton(VectorData& d, const StatsRead& read, const RunLabels& runs = {});
 // The two-file form: on success `sets` holds the new source and region and
 // their names are listed; after a refusal that was told (the lock taken)
 // `sets` is empty.
-bool ReadButton(TwoFileSets& sets, const TwoFileReadRequest& request);
+bool ReadButton(TwoFileSets& sets, const TwoFileReadRequest& request, const RunLabels& runs = {});
 
 }  // namespace tv

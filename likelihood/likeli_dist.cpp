@@ -106,7 +106,7 @@ void LikeliDist::Command1_Click() {
     data_.reset();
     const std::string path = trio1_.path();
     auto d = std::make_shared<VectorData>();
-    if (!ReadButton(*d, StatsReadOf(trio1_, Command1, Label18, {&List1}, Check100, missvalue))) return;
+    if (!ReadButton(*d, StatsReadOf(trio1_, Command1, Label18, {&List1}, Check100, missvalue), {&Label11})) return;
     data_ = std::move(d);
     readPath_ = path;
 }

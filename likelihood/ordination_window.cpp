@@ -104,6 +104,8 @@ void OrdinationByComparison::Command1_Click() {
         WarnReadBusy();
         return;
     }
+    // The run's labels go with the table read before.
+    for (Label* l : {&Label11, &Label14}) l->setCaption("");
     const std::string work = WorkPath(kWork);
     if (ShowIfStopped(filecomma(in_.path(), work))) return;
     const ComparisonSize size = ComparisonTableSize(work, WindowFeedback());

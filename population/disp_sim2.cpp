@@ -236,8 +236,10 @@ void DispSim2::Command1_Click() {
     if (!run) return;
     List1.clear();
     // The label shows this read's progress only: a read that reads nothing
-    // leaves no figure of the one before.
+    // leaves no figure of the one before, and the run's label goes with the
+    // habitat read before.
     Label18.setCaption("");
+    Label17.setCaption("");
     if (Text11.text().empty()) {
         // Nothing is read: no data set stays behind the emptied list.
         Text4.setText("");

@@ -148,8 +148,10 @@ void EradSim::Command1_Click() {
     RunButtonScope busy(Command1, "読込中", "読込");
     List1.clear();
     // The label shows this read's progress only: a read that reads nothing
-    // leaves no figure of the one before.
+    // leaves no figure of the one before, and the run's label goes with the
+    // habitat read before.
     Label18.setCaption("");
+    Label17.setCaption("");
     habitat_data_.reset();
     WorkFileReadLock lock;
     if (!lock.ok()) {

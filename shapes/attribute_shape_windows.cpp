@@ -21,10 +21,12 @@ namespace tv {
 namespace {
 
 // The read of the circle and point windows: the file through "temp2.tmp",
-// its attribute names into the list. A failed read leaves nothing read.
-std::shared_ptr<const VectorData> ReadSource(const InputColumn& column, ListBox& names, const std::string& missvalue) {
+// its attribute names into the list, the run's label emptied. A failed read
+// leaves nothing read.
+std::shared_ptr<const VectorData> ReadSource(const InputColumn& column, ListBox& names, Label& run,
+                                             const std::string& missvalue) {
     auto d = std::make_shared<VectorData>();
-    if (!ReadButton(*d, ColumnLoadRequest(column, {&names}, &names, "temp2.tmp", missvalue))) return nullptr;
+    if (!ReadButton(*d, ColumnLoadRequest(column, {&names}, &names, "temp2.tmp", missvalue), {&run})) return nullptr;
     return d;
 }
 
@@ -147,7 +149,7 @@ void Val2Circle::Form_Load() {
 void Val2Circle::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    data_ = ReadSource(input_, List1, missvalue);
+    data_ = ReadSource(input_, List1, Label11, missvalue);
 }
 
 void Val2Circle::Command4_Click() {
@@ -232,7 +234,7 @@ void Val2Point::Form_Load() {
 void Val2Point::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    data_ = ReadSource(input_, List1, missvalue);
+    data_ = ReadSource(input_, List1, Label11, missvalue);
 }
 
 void Val2Point::Command4_Click() {
@@ -337,7 +339,7 @@ void ObjShift::Form_Load() {
     Label11.setCaption("");
 }
 
-void ObjShift::readFile() {
+void ObjShift::readFile(bool afterRun) {
     if (Text7.text().empty()) {
         Label18.setCaption("ファイル名不在");
         return;
@@ -354,7 +356,7 @@ void ObjShift::readFile() {
     readPath_.clear();
     const std::string path = input_.path();
     auto d = std::make_shared<VectorData>();
-    if (!ReadButton(*d, request)) return;
+    if (!ReadButton(*d, request, afterRun ? RunLabels{} : RunLabels{&Label11})) return;
     for (int k = 1; k <= d->valn() && k <= kListLimit; ++k) List1.addItem(d->valname(k));
     if (d->valn() > kListLimit) List1.addItem("以下略");
     data_ = std::move(d);
@@ -364,7 +366,7 @@ void ObjShift::readFile() {
 void ObjShift::Command2_Click() {
     auto run = beginRun();
     if (!run) return;
-    readFile();
+    readFile(false);
 }
 
 void ObjShift::Command1_Click() {
@@ -409,7 +411,7 @@ void ObjShift::Command1_Click() {
         *d = std::move(moved);
         status.end(kDoneComplete);
     }
-    if (Check1.checked()) readFile();
+    if (Check1.checked()) readFile(true);
 }
 
 // ====================================================================== RasterToTile
@@ -491,7 +493,9 @@ void RasterToTile::Command1_Click() {
     if (first != "raster") {
         List1.clear();
         List2.clear();
+        // Nothing is read now: no label claims a read or a run.
         Label18.setCaption("");
+        Label11.setCaption("");
         WarningBox(opened ? "もとのファイルのタイプが正しくありません" : CannotOpenMessage(name));
         Command1.setCaption("中断");
         return;
@@ -500,7 +504,7 @@ void RasterToTile::Command1_Click() {
     request.clear.push_back(&List2);
     request.idleCaption = "中断";
     auto d = std::make_shared<RasterData>();
-    if (!ReadButton(*d, request)) return;
+    if (!ReadButton(*d, request, {&Label11})) return;
     data_ = std::move(d);
     Command1.setCaption("ファイル読込");
 }

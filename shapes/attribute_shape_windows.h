@@ -94,7 +94,9 @@ public:
 
 private:
     void layout();
-    void readFile();
+    // The read: the read button's empties the run's label; the re-read that
+    // ends a run (Check1) keeps the run's done caption.
+    void readFile(bool afterRun);
     std::shared_ptr<VectorData> data_;
     // The file data_ was read from: an output of that name chains runs on it.
     std::string readPath_;

@@ -146,7 +146,9 @@ bool VectorType::readFile(const std::string& folder, const std::string& name) {
     data_.reset();
     readPath_.clear();
     auto d = std::make_shared<VectorData>();
-    if (!ReadButton(*d, read)) return false;
+    // The run's label goes with the file read before (the re-read that ends
+    // a run comes before the run's done caption).
+    if (!ReadButton(*d, read, {&Label11})) return false;
     data_ = std::move(d);
     readPath_ = JoinPath(folder, name);
     return true;

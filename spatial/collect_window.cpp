@@ -92,8 +92,10 @@ void CollectWindow::Form_Load() {
 void CollectWindow::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    ReadButton(sets_, TwoFileRequest(in1_, in2_, Command1, Label18, {List1, List2, List3}, Check100, missvalue,
-                                     regionRaster_, readDone_));
+    ReadButton(sets_,
+               TwoFileRequest(in1_, in2_, Command1, Label18, {List1, List2, List3}, Check100, missvalue, regionRaster_,
+                              readDone_),
+               {&Label11});
 }
 
 std::vector<std::string> CollectWindow::pickedVariables() const {

@@ -94,7 +94,7 @@ void Form41::Command1_Click() {
         TwoFileRequest(source_, points_, Command1, Label18, {List1, List2, List3}, Check100, missvalue);
     read.files.sourceWork = "temp2.tmp";
     read.files.regionWork = "temp1.tmp";
-    ReadButton(sets_, read);
+    ReadButton(sets_, read, {&Label11});
 }
 
 void Form41::Command4_Click() {

@@ -94,7 +94,7 @@ void ChiSquare::Form_Load() {
 void ChiSquare::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    ReadButton(data_, StatsReadOf(trio1_, Command1, Label18, {&List1}, Check100, missvalue));
+    ReadButton(data_, StatsReadOf(trio1_, Command1, Label18, {&List1}, Check100, missvalue), {&Label11});
 }
 
 void ChiSquare::Command2_Click() { PickNumericToText(List1, Text1); }

@@ -151,7 +151,8 @@ void Cluster::Command1_Click() {
     if (!run) return;
     auto d = std::make_shared<VectorData>();
     const std::string path = trio1_.path(), name = Text7.text();
-    const bool ok = ReadButton(*d, StatsReadOf(trio1_, Command1, Label18, {&List1, &List2}, Check100, missvalue));
+    const bool ok =
+        ReadButton(*d, StatsReadOf(trio1_, Command1, Label18, {&List1, &List2}, Check100, missvalue), {&Label11});
     // After a failure nothing is read.
     data_ = ok ? d : nullptr;
     readPath_ = ok ? path : std::string();

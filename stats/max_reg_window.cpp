@@ -119,7 +119,7 @@ void MaxReg::Form_Load() {
 void MaxReg::Command2_Click() {
     auto run = beginRun();
     if (!run) return;
-    ReadButton(data_, Guarded(StatsReadOf(trio1_, Command2, Label18, {&List1}, Check100, missvalue)));
+    ReadButton(data_, Guarded(StatsReadOf(trio1_, Command2, Label18, {&List1}, Check100, missvalue)), {&Label11});
 }
 
 void MaxReg::Command1_Click() { PickToText(List1, Text1); }

@@ -124,7 +124,8 @@ void ra::Command1_Click() {
     if (!run) return;
     read_ = false;
     readPath_ = trio1_.path();
-    read_ = ReadButton(data_, StatsReadOf(trio1_, Command1, Label18, {&List1, &List2}, Check100, missvalue));
+    read_ =
+        ReadButton(data_, StatsReadOf(trio1_, Command1, Label18, {&List1, &List2}, Check100, missvalue), {&Label11});
 }
 
 void ra::Command2_Click() { MoveNumericToList(List1, List2); }

@@ -125,7 +125,8 @@ void resample::Command1_Click() {
     StatsRead read = StatsReadOf(trio2_, Command1, Label18, {&List1}, Check100, missvalue);
     read.workFile = "temp2.tmp";
     read.doneText = kDoneWide;
-    ReadButton(data_, read);
+    // The run's label and its group count go with the file read before.
+    ReadButton(data_, read, {&Label11, &Label5});
 }
 
 void resample::Command2_Click() { PickToText(List1, Text2); }

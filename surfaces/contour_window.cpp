@@ -157,6 +157,8 @@ void Contour::Command1_Click() {
     if (read.result == FileReadResult::WrongType) return;
     raster_.reset();
     readFailed_ = true;
+    // The run's caption goes with the raster it was made from.
+    Label11.setCaption("");
     if (read.result == FileReadResult::CheckFailed) return;
     List1.clear();
     if (!read) return;

@@ -108,19 +108,12 @@ void MediumDistance::Form_Load() {
 void MediumDistance::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    WorkFileReadLock reading;
-    if (!reading.ok()) {
-        WarnReadBusy();
-        return;
-    }
-    RunButtonScope busy(Command1, "読込中", "ファイル読込");
-    RunLabel status(Label18);
+    // The run's labels go with the files read before.
+    FilesRead read(Command1, "ファイル読込", Label18, &Check100, missvalue, {&Label11, &Label14, &Label15, &Label21});
+    if (!read) return;
     List1.clear();
     inputs_.reset();
-    FileReadOptions o;
-    o.missvalue = missvalue;
-    o.progress = LabelFeedback(Label18);
-    o.skipFigureChecks = SkipChecksOf(&Check100);
+    FileReadOptions o = read.options;
     auto in = std::make_shared<Inputs>();
     auto vector = [&](const std::string& path, const char* work, const char* rasterMessage, VectorData& d) {
         o.path = path;
@@ -129,7 +122,7 @@ void MediumDistance::Command1_Click() {
             if (first == "vector") return std::nullopt;
             return first == "raster" ? rasterMessage : "ファイルのタイプが正しくありません";
         };
-        return !ShowIfStopped(ReadVectorFile(reading, d, o));
+        return !ShowIfStopped(ReadVectorFile(read.lock, d, o));
     };
     in->receiverPath = trio2_.path();
     in->rasterPath = trio3_.path();
@@ -138,10 +131,11 @@ void MediumDistance::Command1_Click() {
     o.path = in->rasterPath;
     o.workFile = kRasterWork;
     o.typeRefusal = nullptr;
-    if (ShowIfStopped(ReadRasterFile(reading, in->raster, o))) return;
+    if (ShowIfStopped(ReadRasterFile(read.lock, in->raster, o))) return;
     for (int v = 1; v <= in->raster.valn(); ++v) List1.addItem(in->raster.valname(v));
     inputs_ = std::move(in);
-    status.end(kDoneWide);
+    read.done();
+    Label18.setCaption(kDoneWide);
 }
 
 void MediumDistance::Command2_Click() { PickToText(List1, Text1); }

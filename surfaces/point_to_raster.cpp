@@ -127,34 +127,24 @@ void PointToRaster::Form_Load() {
 void PointToRaster::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    WorkFileReadLock reading;
-    if (!reading.ok()) {
-        WarnReadBusy();
-        return;
-    }
-    RunButtonScope busy(Command1, "読込中", "ファイル読込");
-    Label18.setCaption(PercentText(0));
+    // The run's labels go with the files read before.
+    FilesRead read(Command1, "ファイル読込", Label18, &Check100, missvalue, {&Label11, &Label12, &Label15});
+    if (!read) return;
     for (ListBox* l : {&List1, &List2, &List3}) l->clear();
     points_.reset();
     raster_.reset();
-    FileReadOptions o;
-    o.missvalue = missvalue;
-    o.progress = LabelFeedback(Label18);
-    o.skipFigureChecks = SkipChecksOf(&Check100);
-    o.path = trio1_.path();
-    o.workFile = "temp1.tmp";
     auto points = std::make_shared<VectorData>();
-    if (ShowIfStopped(ReadVectorFile(reading, *points, o), Label18)) return;
-    o.path = trio2_.path();
-    o.workFile = "temp2.tmp";
+    if (ShowIfStopped(ReadVectorFile(read.lock, *points, read.file(trio1_.path(), "temp1.tmp")))) return;
+    FileReadOptions o = read.file(trio2_.path(), "temp2.tmp");
     o.typeRefusal = OnlyType("raster", "受取はラスタファイルだけです");
     auto raster = std::make_shared<RasterData>();
-    if (ShowIfStopped(ReadRasterFile(reading, *raster, o), Label18)) return;
+    if (ShowIfStopped(ReadRasterFile(read.lock, *raster, o))) return;
     for (int k = 1; k <= points->valn(); ++k) List1.addItem(points->valname(k));
     for (int v = 1; v <= raster->valn(); ++v) List3.addItem(raster->valname(v));
     points_ = std::move(points);
     raster_ = std::move(raster);
     rasterPath_ = o.path;
+    read.done();
     Label18.setCaption("");
 }
 

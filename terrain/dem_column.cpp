@@ -13,9 +13,11 @@ void DemColumn::place(int left, int top, int width, int listHeight, int listDrop
     list.move(left, top + 4600 + listDrop, width, listHeight);
 }
 
-std::string DemColumn::load(RasterData& d, const std::string& missvalue, const std::string& doneText) const {
+std::string DemColumn::load(RasterData& d, const std::string& missvalue, const std::string& doneText,
+                            Label& run) const {
     const std::string path = files.path();
-    if (ReadButton(d, RasterColumnRequest(files, read, progress, list, "temp2.tmp", missvalue, doneText))) return path;
+    if (ReadButton(d, RasterColumnRequest(files, read, progress, list, "temp2.tmp", missvalue, doneText), {&run}))
+        return path;
     d.clear();
     return {};
 }

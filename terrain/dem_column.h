@@ -23,10 +23,10 @@ struct DemColumn {
     // further down.
     void place(int left, int top, int width, int listHeight, int listDrop = 0) const;
     // Reads the chosen raster through "temp2.tmp" into d and lists its
-    // variables; the label says `doneText` after a read. Returns the path
-    // read, the file a run writes back into. A failed read leaves d empty
-    // and returns "".
-    std::string load(RasterData& d, const std::string& missvalue, const std::string& doneText) const;
+    // variables; the label says `doneText` after a read, and the run's label
+    // `run` is emptied as the read starts. Returns the path read, the file a
+    // run writes back into. A failed read leaves d empty and returns "".
+    std::string load(RasterData& d, const std::string& missvalue, const std::string& doneText, Label& run) const;
 };
 
 }  // namespace tv

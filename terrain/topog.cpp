@@ -117,7 +117,7 @@ void Topog::Form_Load() {
 void Topog::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    readPath_ = dem_.load(data_, missvalue, "");
+    readPath_ = dem_.load(data_, missvalue, "", Label11);
 }
 
 void Topog::Command2_Click() { PickToText(List1, Text1); }

@@ -166,7 +166,7 @@ void TopoLight::Command1_Click() {
         WarningBox("地形データのファイル名を指定してください");
         return;
     }
-    readPath_ = dem_.load(data_, missvalue, "100% 読込完了");
+    readPath_ = dem_.load(data_, missvalue, "100% 読込完了", Label11);
 }
 
 void TopoLight::Command2_Click() { PickToText(List1, Text1); }

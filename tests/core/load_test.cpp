@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,44 @@ TEST_F(LoadTest, FilesReadHoldsTheButtonWhileItReads) {
     EXPECT_EQ(f.Label18.caption(), "100 % 完了");
     WorkFileReadLock after;
     EXPECT_TRUE(after.ok());
+}
+
+// A read takes the captions of the window's runs away as it starts, whether
+// it then reads the file or fails; a read refused before it starts (another
+// window reading, a guarded read without a name) leaves them as they are,
+// with the data set they belong to.
+TEST_F(LoadTest, ReadEmptiesTheRunLabelsOnceItStarts) {
+    WriteRaw("in.csv", Crlf({"vector", "c", "a,type$,name$,NodeNum,x,y", "1,point,P, 1 , 0 , 0"}));
+    WriteRaw("bad.csv", Crlf({"vector", "c", "a,type$,figure,n"}));
+    struct Case {
+        const char* what;
+        std::string name;
+        bool guarded;
+        bool otherReading;
+        bool emptied;
+    };
+    const Case cases[] = {
+        {"a read that ends well", "in.csv", false, false, true},
+        {"a read the checker refuses", "bad.csv", false, false, true},
+        {"a missing file", "none.csv", false, false, true},
+        {"a read refused while another window reads", "in.csv", false, true, false},
+        {"a guarded read without a name", "", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.Label5.setCaption("100% 終了");
+        f.Label7.setCaption("Weight計算終了");
+        LoadVectorRequest s = VectorSpec(c.name);
+        s.guarded = c.guarded;
+        VectorData d;
+        {
+            std::optional<WorkFileReadLock> other;
+            if (c.otherReading) other.emplace();
+            ReadButton(d, s, {&f.Label5, &f.Label7});
+        }
+        EXPECT_EQ(f.Label5.caption(), c.emptied ? "" : "100% 終了");
+        EXPECT_EQ(f.Label7.caption(), c.emptied ? "" : "Weight計算終了");
+    }
 }
 
 TEST_F(LoadTest, GuardedVectorReadButton) {

@@ -198,8 +198,8 @@ TEST(InvasionOrderRun, RefusalsBeforeAnythingIsWritten) {
     EXPECT_EQ(o.result.message, "ファイルに地域（図形）がありません");
 
     // A species or a target the file does not hold is refused by name before
-    // the log starts; a target that is a variable but no chosen species is
-    // no target.
+    // the log starts, and so is a target that is a variable but no chosen
+    // species: the run never goes on without the target typed.
     o = RunOrder(bad, Plain({"a", "gone"}));
     EXPECT_FALSE(o.result);
     EXPECT_EQ(o.result.message,
@@ -210,9 +210,12 @@ TEST(InvasionOrderRun, RefusalsBeforeAnythingIsWritten) {
     EXPECT_EQ(o.result.message,
               "予測対象種 gone は読み込んだファイルの属性変数にありません．変数リストから選び直してください");
     EXPECT_TRUE(o.result.log.empty());
-    const Outcome untargeted = RunOrder(FourRegions(), Plain({"b", "c"}, "a"));
-    EXPECT_TRUE(untargeted.result);
-    EXPECT_EQ(Count(untargeted.result.log, "予測対象種："), 0);
+    o = RunOrder(FourRegions(), Plain({"b", "c"}, "a"));
+    EXPECT_FALSE(o.result);
+    EXPECT_EQ(
+        o.result.message,
+        "予測対象種 a を解析外来種にも入れてください（変数リストで選んで「解析外来種（変数）」の「→」を押します）");
+    EXPECT_TRUE(o.result.log.empty());
 
     // Two groups without a common species.
     const VectorData apart = Regions(
@@ -304,13 +307,13 @@ TEST(WeightSearch, OneRecordPerPairOfExponents) {
 }
 
 TEST(WeightSearch, WithoutATargetOnlyTheFirstLine) {
-    // The box names a variable that is no chosen species: no target.
-    InvasionOrderSettings s = Plain({"b", "c"}, "a");
+    // An empty target box: no target, and the table's name is the suffix alone.
+    InvasionOrderSettings s = Plain({"b", "c"});
     s.search = true;
     const Outcome o = RunOrder(FourRegions(), s);
     ASSERT_TRUE(o.result) << o.result.message;
     EXPECT_EQ(o.table, std::vector<std::string>{"ファイル名： vector.csv　　計算年月日： 04-01-2025"});
-    EXPECT_EQ(SearchTableName(s, JapaneseTexts()), "aWeightTest.csv");
+    EXPECT_EQ(SearchTableName(s, JapaneseTexts()), "WeightTest.csv");
 }
 
 TEST(WeightSearch, StopsWhereTheRegionsFallApart) {

@@ -231,26 +231,37 @@ TEST_F(PatternCastETest, ThePartsCases) {
                  EXPECT_EQ(fields[1], fields[3]) << *it;
              }
          }},
-        {"a target box naming no chosen species, weights alike: no weighting line",
+        {"no target, weights alike: no weighting line",
          [](PatternCastE* f) {
              Choose(f, {"a", "b"});
-             Set(f, f->Text1, "t");
              Press(f->Command4);
          },
          [](PatternCastE*, const std::vector<std::string>& log, const std::vector<std::string>&) {
              EXPECT_EQ(After(log, "b"), "");
-             EXPECT_FALSE(Has(log, "Target species:t"));
+             EXPECT_FALSE(Has(log, "Target species:"));
          }},
-        {"a target box naming no chosen species, reproducibility weights",
+        {"no target, reproducibility weights",
          [](PatternCastE* f) {
              Choose(f, {"a", "b"});
-             Set(f, f->Text1, "t");
              Tick(f, f->Check2, 1);
              Tick(f, f->Check5, 0);
              Press(f->Command4);
          },
          [](PatternCastE*, const std::vector<std::string>& log, const std::vector<std::string>&) {
              EXPECT_EQ(After(log, "b"), "Automatic weight for the case without target species");
+         }},
+        {"a target of the file that is no chosen species asks for it among them, and nothing runs",
+         [](PatternCastE* f) {
+             Choose(f, {"a", "b"});
+             Set(f, f->Text1, "t");
+             Press(f->Command4);
+         },
+         [](PatternCastE* f, const std::vector<std::string>& log, const std::vector<std::string>& shown) {
+             EXPECT_EQ(shown, std::vector<std::string>{
+                                  "Put target species t into \"Training and target species\" too (select it "
+                                  "in \"Variables\" and press the \"-->\" of \"Training and target species\")"});
+             EXPECT_TRUE(log.empty());
+             EXPECT_EQ(f->Label11.caption(), "");
          }},
         {"the target picker without a selection changes nothing",
          [](PatternCastE* f) {
