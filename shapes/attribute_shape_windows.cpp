@@ -14,6 +14,7 @@
 #include "shapes/attribute_shapes.h"
 #include "kit/label_feedback.h"
 #include "kit/run_write.h"
+#include "core/read_file.h"
 #include "kit/show_status.h"
 
 namespace tv {
@@ -376,7 +377,9 @@ void ObjShift::Command1_Click() {
     // builds a new one.
     std::shared_ptr<VectorData> d = data_;
     const std::string readPath = readPath_, target = output_.path();
-    if (!d || d->objn() == 0) return;
+    // Before any read, or after one that failed, there is nothing to move.
+    if (!d) return RefuseRun(Label11, kReadFirstMessage);
+    if (d->objn() == 0) return RefuseRun(Label11, "読み込んだファイルには図形がありません．図形のあるファイルを読み込んでください");
     ShiftJob job;
     job.rotate = Option2.value();
     job.dx = Text3.text();

@@ -12,6 +12,7 @@
 #include "core/variables.h"
 #include "core/file_common.h"
 #include "kit/label_feedback.h"
+#include "core/read_file.h"
 #include "kit/show_status.h"
 #include "kit/run_write.h"
 
@@ -154,9 +155,9 @@ void ra::Command4_Click() {
     if (!run) return;
     RunButtonScope busy(Command4, "実行中", "実行");
     RunLabel status(Label11);
-    // Before any read there is nothing to divide; an empty level box is
-    // told as one that holds no whole number.
-    if (!read_) return;
+    // Before any read there is nothing to divide: the run asks for the
+    // read. An empty level box is told as one that holds no whole number.
+    if (!read_) return WarningBox(kReadFirstMessage);
     if (Text1.text().empty()) return WarningBox(classification_text::kBadLevels);
     // A run without a chosen variable would only add undivided levels.
     if (List2.listCount() == 0) return WarningBox(ChooseVariableMessage("計算に使う属性変数"));
