@@ -379,7 +379,8 @@ void ObjShift::Command1_Click() {
     const std::string readPath = readPath_, target = output_.path();
     // Before any read, or after one that failed, there is nothing to move.
     if (!d) return RefuseRun(Label11, kReadFirstMessage);
-    if (d->objn() == 0) return RefuseRun(Label11, "読み込んだファイルには図形がありません．図形のあるファイルを読み込んでください");
+    if (d->objn() == 0)
+        return RefuseRun(Label11, "読み込んだファイルには図形がありません．図形のあるファイルを読み込んでください");
     ShiftJob job;
     job.rotate = Option2.value();
     job.dx = Text3.text();
