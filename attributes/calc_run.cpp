@@ -39,6 +39,8 @@ std::string emptyConstantMessage(const CalcJob& job) {
 // Removes, for each entry in order, the last name equal to it; refuses the
 // whole list when an entry finds nothing or nothing would remain. Returns the
 // 1-based indices to remove, in order, through `order`.
+const char* const kNoResultMessage = "結果を保存する変数を指定してください";
+
 std::string planDeletion(std::vector<std::string> names, const std::vector<std::string>& entries,
                          std::vector<int>& order) {
     order.clear();
@@ -55,18 +57,17 @@ std::string planDeletion(std::vector<std::string> names, const std::vector<std::
 }  // namespace
 
 std::string CheckResultName(const std::string& name, const std::vector<std::string>& structure, bool vector) {
-    if (!vector) {
-        if (name.find_first_of(",\"\r\n") != std::string::npos)
-            return "結果を保存する変数名が不正です（カンマ，引用符は使えません）：" + name;
-        return {};
-    }
+    const NewVariableName n = CheckNewVariableName(name, vector ? NameFile::Vector : NameFile::Raster);
+    if (n.fault == NewNameFault::Empty) return kNoResultMessage;
+    bool bad = !n.ok();
     // Structure names are refused case-blind and whatever the width of this
     // file: "X9" would become a coordinate column once a figure grows.
-    bool bad = name.find_first_of(",\"\r\n") != std::string::npos || !StructureNameMessage(name).empty();
-    for (const std::string& s : structure)
-        if (s == name) bad = true;
-    if (bad) return "結果を保存する変数名が不正です（図形構造の変数名，カンマ，引用符は使えません）：" + name;
-    return {};
+    if (vector)
+        for (const std::string& s : structure)
+            if (s == n.name) bad = true;
+    if (!bad) return {};
+    if (!vector) return "結果を保存する変数名が不正です（カンマ，引用符は使えません）：" + n.name;
+    return "結果を保存する変数名が不正です（図形構造の変数名，カンマ，引用符は使えません）：" + n.name;
 }
 
 std::string ReadBackForm(std::string_view value) {
@@ -82,14 +83,16 @@ std::string ReadBackForm(std::string_view value) {
 std::string VectorCalcCheck(const VectorData& d, const CalcJob& job, CalcPlan& plan) {
     plan = CalcPlan{};
     plan.condition = AttributeCondition(job.condition, ConditionVariant::Calculator);
-    if (job.result.empty()) return "結果を保存する変数を指定してください";
+    const NewVariableName result = CheckNewVariableName(job.result, NameFile::Vector);
+    if (result.fault == NewNameFault::Empty) return kNoResultMessage;
+    plan.result = result.name;
     if (std::string m = plan.condition.checkBounds(); !m.empty()) return m;
     const std::vector<std::string> names = attributeNames(d);
     const int n = d.valn();
-    plan.u = LastIndexOf(names, n, job.result);
+    plan.u = LastIndexOf(names, n, plan.result);
     if (plan.u == 0) {
         std::vector<std::string> structure(d.valnames().begin() + n, d.valnames().end());
-        if (std::string m = CheckResultName(job.result, structure, true); !m.empty()) return m;
+        if (std::string m = CheckResultName(plan.result, structure, true); !m.empty()) return m;
     }
     if (!job.vConstant && CalcUsesV(job.code)) {
         plan.v = LastIndexOf(names, n, job.v);
@@ -146,7 +149,7 @@ std::string VectorCalcRun(VectorData& d, const CalcJob& job, const CalcPlan& pla
 
     // Storing.
     int k = plan.u;
-    if (k == 0) k = d.addVariable(job.result, "null");
+    if (k == 0) k = d.addVariable(plan.result, "null");
     ProgressTicker pp(progress, "新変数代入", "%", objn);
     for (int j = 1; j <= objn; ++j) {
         pp.at(j);
@@ -232,12 +235,14 @@ void ColumnBands(int nx, int ny, int band, ProgressTicker& ticker, Work&& work) 
 std::string RasterCalcCheck(const RasterCalcSets& sets, const CalcJob& job, RasterCalcPlan& plan) {
     plan = RasterCalcPlan{};
     plan.condition = AttributeCondition(job.condition, ConditionVariant::Calculator);
-    if (job.result.empty()) return "結果を保存する変数を指定してください";
+    const NewVariableName result = CheckNewVariableName(job.result, NameFile::Raster);
+    if (result.fault == NewNameFault::Empty) return kNoResultMessage;
+    plan.result = result.name;
     if (std::string m = plan.condition.checkBounds(); !m.empty()) return m;
     const RasterData& u = *sets.u;
-    plan.u = LastIndexOf(u.valnames(), u.valn(), job.result);
+    plan.u = LastIndexOf(u.valnames(), u.valn(), plan.result);
     if (plan.u == 0)
-        if (std::string m = CheckResultName(job.result, {}, false); !m.empty()) return m;
+        if (std::string m = CheckResultName(plan.result, {}, false); !m.empty()) return m;
     const bool useV = !job.vConstant && CalcUsesV(job.code);
     const bool useW = !job.wConstant && CalcUsesW(job.code);
     if (useV) {
@@ -325,7 +330,7 @@ std::string RasterCalcRun(const RasterCalcSets& sets, const CalcJob& job, const 
     int k = plan.u;
     const char* word = "既存変数代入";
     if (k == 0) {
-        k = u.addVariable(job.result, "null");
+        k = u.addVariable(plan.result, "null");
         word = "新変数代入";
     }
     ProgressTicker storing(progress, word, "%", nx);

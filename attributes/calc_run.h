@@ -29,18 +29,20 @@ struct CalcJob {
 
 // Where the run finds its variables (1-based; 0 = none / new).
 struct CalcPlan {
-    int u = 0;  // result variable; 0: appended as a new variable
-    int v = 0;  // operand variables (0 when a constant or unused)
+    std::string result;  // the result's name as the file holds it (CheckNewVariableName)
+    int u = 0;           // result variable; 0: appended as a new variable
+    int v = 0;           // operand variables (0 when a constant or unused)
     int w = 0;
     AttributeCondition condition{ConditionSettings{}};
 };
 
 // Message of a new result name that the file could not hold, or "" when it
-// is fine. Every file: a comma, a double quote or a line end in the name. A
-// vector file also refuses a name equal to one of its structure or coordinate
-// columns (`structure`: "type$", the name column, the count column, the
-// coordinate names) and any name that reads as "type$" in any letter case,
-// which would end the attribute names of the header early.
+// is fine: what CheckNewVariableName refuses (a comma, a double quote or a
+// line end in the name; in a vector file a structure column's name in any
+// letter case), and in a vector file a name equal to one of this file's
+// structure or coordinate columns (`structure`: "type$", the name column, the
+// count column, the coordinate names). A name of nothing but blanks is asked
+// for as an empty box is.
 std::string CheckResultName(const std::string& name, const std::vector<std::string>& structure, bool vector);
 
 // The stored text of a value as the reader gives it back after a write:

@@ -1,6 +1,7 @@
 #include "attributes/table_to_list.h"
 
 #include <unordered_set>
+#include <utility>
 
 #include "core/missing_value.h"
 #include "core/figure_copies.h"
@@ -189,22 +190,32 @@ void TableToList::Command2_Click() {
         if (have.insert(List1.list(i)).second) List2.addItem(List1.list(i));
 }
 
+namespace {
+
+const char* const kNameBox = "旧表の列変数名を値として格納する変数の名称（新規）";
+const char* const kValueBox = "表の要素値を格納する変数の名称（新規）";
+
+// The refusal of the two new variables' names, "" when both may be used:
+// a box left empty (or holding only blanks), a name no reader takes back as
+// it was typed, a name the table already has.
+std::string NewNamesRefusal(const VectorData& d, const NewVariableName& name, const NewVariableName& value) {
+    for (const auto& [n, box] : {std::pair{&name, kNameBox}, std::pair{&value, kValueBox}})
+        if (n->fault == NewNameFault::Empty) return std::string("「") + box + "」に新しい変数名を入れてください";
+    for (const auto& [n, box] : {std::pair{&name, kNameBox}, std::pair{&value, kValueBox}})
+        if (!n->ok()) return NewVariableNameMessage(box, *n, NameFile::Vector);
+    if (AttributeIndex(d, name.name) != 0) return "列用の変数名が重複しています";
+    if (AttributeIndex(d, value.name) != 0) return "要素用の変数名が重複しています";
+    return {};
+}
+
+}  // namespace
+
 void TableToList::Command4_Click() {
     // A run without the names of its two new variables, or without a column,
     // says what it lacks.
-    if (Text1.text().empty())
-        return RefuseRun(Label11,
-                         "「旧表の列変数名を値として格納する変数の名称（新規）」に新しい変数名を入れてください");
-    if (Text3.text().empty())
-        return RefuseRun(Label11, "「表の要素値を格納する変数の名称（新規）」に新しい変数名を入れてください");
-    if (AttributeIndex(data_, Text1.text()) != 0) {
-        RefuseRun(Label11, "列用の変数名が重複しています");
-        return;
-    }
-    if (AttributeIndex(data_, Text3.text()) != 0) {
-        RefuseRun(Label11, "要素用の変数名が重複しています");
-        return;
-    }
+    const NewVariableName name = CheckNewVariableName(Text1.text(), NameFile::Vector);
+    const NewVariableName value = CheckNewVariableName(Text3.text(), NameFile::Vector);
+    if (std::string m = NewNamesRefusal(data_, name, value); !m.empty()) return RefuseRun(Label11, m);
     if (List2.listCount() == 0)
         return RefuseRun(Label11,
                          MissingVariableMessage(data_, "表の列にする属性変数", "表の列の範囲（列名は属性変数名）"));
@@ -223,8 +234,8 @@ void TableToList::Command4_Click() {
         }
         opt.columns.push_back(k);
     }
-    opt.nameVariable = Text1.text();
-    opt.valueVariable = Text3.text();
+    opt.nameVariable = name.name;
+    opt.valueVariable = value.name;
     opt.dropMissing = Check1.value() == 1;
     opt.dropEqual = Check2.value() == 1;
     opt.equalText = Text2.text();

@@ -8,6 +8,7 @@
 #include "core/numform.h"
 #include "core/read_file.h"
 #include "core/read_table.h"
+#include "core/variables.h"
 #include "core/vector_file.h"
 #include "platform/app.h"
 #include "platform/pickers.h"
@@ -395,7 +396,15 @@ void VectorMerge::pickRenameTarget(ListBox& list, bool cut, char which) {
 }
 
 void VectorMerge::Command10_Click() {
-    const std::string name = Text12.text();
+    std::string name = Text12.text();
+    if (renameList_ == 'v') {
+        // A variable's new name as the file will hold it; one of nothing but
+        // blanks is taken as an empty box.
+        const NewVariableName n = CheckNewVariableName(name, NameFile::Vector);
+        if (n.fault != NewNameFault::Empty && !n.ok())
+            return WarningBox(NewVariableNameMessage("名称変更", n, NameFile::Vector));
+        name = n.fault == NewNameFault::Empty ? std::string() : n.name;
+    }
     if (name.empty() || renameList_ == 0) return;
     std::vector<std::string>& names = renameList_ == 'v' ? structure_.newvalname : structure_.newobjname;
     if (renamePos_ < 1 || renamePos_ > static_cast<int>(names.size())) return;

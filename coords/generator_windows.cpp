@@ -6,6 +6,7 @@
 #include "coords/box_numbers.h"
 #include "core/numform.h"
 #include "core/pi.h"
+#include "core/variables.h"
 #include "platform/app.h"
 #include "platform/random.h"
 #include "platform/today.h"
@@ -36,11 +37,16 @@ bool RunCount(TextBox& box, double least, const std::string& what, std::int64_t&
     return true;
 }
 
-// The refusal of a run whose variable name box is empty: the file would hold
-// a variable that no name box can take.
-bool RefuseNoVariableName(const TextBox& name) {
-    if (!name.text().empty()) return false;
-    WarningBox("「変数名」に属性変数の名前を入れてください");
+// The variable's name from the box "変数名", as the file will hold it; false
+// after the refusal of a name that no reader takes back as it was typed (an
+// empty one too: the file would hold a variable that no name box can take).
+bool ReadVariableName(const TextBox& box, NameFile file, std::string& name) {
+    const NewVariableName n = CheckNewVariableName(box.text(), file);
+    if (!n.ok()) {
+        WarningBox(NewVariableNameMessage("変数名", n, file));
+        return false;
+    }
+    name = n.name;
     return true;
 }
 
@@ -232,9 +238,9 @@ void GridGenerator::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     RunLabel status(Label18, PercentText(0));
-    if (RefuseNoVariableName(Text8)) return;
-    Randomize();
     GridJob job;
+    if (!ReadVariableName(Text8, points_ ? NameFile::Vector : NameFile::Raster, job.name)) return;
+    Randomize();
     std::string m;
     if (!RunCount(Text3, 2, "Ｘ軸の地点", job.nx, m) || !RunCount(Text19, 2, "Ｙ軸の地点", job.ny, m)) {
         WarningBox(m);
@@ -247,7 +253,6 @@ void GridGenerator::Command1_Click() {
     job.xLine = AxisLine("x, ", Text3, Text1, Text2);
     job.yLine = AxisLine("y, ", Text19, Text4, Text5);
     job.comment = Text10.text();
-    job.name = Text8.text();
     const bool done = RunDrawing(Value, drawer_, job.name, Command1, Label18, [&](const Feedback& feedback) {
         return points_ ? WritePointGrid(job, drawer_, Uniform, output_.path(), feedback)
                        : WriteGeneratedRaster(job, drawer_, Uniform, output_.path(), feedback);
@@ -325,8 +330,8 @@ void Form8::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     RunLabel status(Label18, PercentText(0));
-    if (RefuseNoVariableName(Text8)) return;
     GridJob job;
+    if (!ReadVariableName(Text8, NameFile::Vector, job.name)) return;
     std::string m;
     if (!RunCount(Text3, 1, "Ｘ軸の区画", job.nx, m) || !RunCount(Text6, 1, "Ｙ軸の区画", job.ny, m)) {
         WarningBox(m);
@@ -337,7 +342,6 @@ void Form8::Command1_Click() {
         return;
     }
     job.comment = Text10.text();
-    job.name = Text8.text();
     RunButtonScope busy(Command1, "保存中", "実行");
     if (ShowIfStopped(WriteGridPolygons(
             job, [this] { return Text9.text(); }, output_.path(), LabelFeedback(Label18))))
@@ -457,8 +461,8 @@ void NewCircle::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     RunLabel status(Label18, "");
-    if (RefuseNoVariableName(Text8)) return;
     CircleJob job;
+    if (!ReadVariableName(Text8, NameFile::Vector, job.name)) return;
     std::string m;
     if (!BoxNumbers({{&Text1, &job.cx}, {&Text2, &job.cy}, {&Text3, &job.r}}, {"中心 Ｘ座標", "中心 Ｙ座標", "半径"},
                     m)) {
@@ -471,7 +475,6 @@ void NewCircle::Command1_Click() {
     }
     job.lines = Check1.checked();
     job.figure = Text6.text();
-    job.name = Text8.text();
     job.value = Text9.text();
     job.comment = Text10.text();
     // A circle the file cannot hold changes nothing in the window.
@@ -526,9 +529,9 @@ void RandPoint::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     RunLabel status(Label18, PercentText(0));
-    if (RefuseNoVariableName(Text8)) return;
-    Randomize();
     GridJob job;
+    if (!ReadVariableName(Text8, NameFile::Vector, job.name)) return;
+    Randomize();
     std::string m;
     if (!RunCount(Text3, 1, "地点", job.nx, m)) {
         WarningBox(m);
@@ -539,7 +542,6 @@ void RandPoint::Command1_Click() {
         return;
     }
     job.comment = Text10.text();
-    job.name = Text8.text();
     const bool done = RunDrawing(Value, drawer_, job.name, Command1, Label18, [&](const Feedback& feedback) {
         return WriteRandomPoints(job, drawer_, Uniform, output_.path(), feedback);
     });

@@ -94,6 +94,7 @@ WriteBackScope::~WriteBackScope() {
 
 RunStatus OutputOverInput(const std::string& output, std::initializer_list<std::string> inputs) {
     if (output.empty()) return RunStatus::Done();
+    if (NamesNoFile(output)) return RunStatus::Stop(kNoOutputNameMessage);
     for (const std::string& in : inputs)
         if (!in.empty() && SameFile(output, in)) return RunStatus::Stop(ReadFileOutputMessage(output, in));
     if (std::string in = TakenFile(output); !in.empty()) return RunStatus::Stop(TakenFileOutputMessage(output, in));
@@ -141,7 +142,7 @@ std::string FileNameOf(const std::string& path) { return std::filesystem::path(p
 
 bool NamesNoFile(const std::string& path) {
     const std::string name = FileNameOf(path);
-    return name.empty() || name == "." || name == "..";
+    return BlankOnly(name) || name == "." || name == "..";
 }
 
 std::string ReadFileOutputMessage(const std::string& output, const std::string& input) {
@@ -392,16 +393,33 @@ std::string WorkFileNotMadeMessage(const std::string& path) {
 
 }  // namespace
 
+WriteTarget WriteTargetOf(const std::string& path) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(path, ec))) return WriteTarget::FileThere;
+    fs::path folder = fs::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    return fs::is_directory(folder, ec) ? WriteTarget::FolderOnly : WriteTarget::NoFolder;
+}
+
 std::string CannotWriteMessage(const std::string& path) {
     if (NamesNoFile(path)) return kNoOutputNameMessage;
     if (StartFolderWorkFile(path)) return WorkFileNotMadeMessage(path);
-    return kCannotWriteText + path;
+    switch (WriteTargetOf(path)) {
+        case WriteTarget::FileThere: return kCannotWriteText + path;
+        case WriteTarget::FolderOnly: return kCannotMakeText + path;
+        case WriteTarget::NoFolder: break;
+    }
+    return kNoFolderText + path;
 }
 
 std::string StartFolderWriteMessage(const std::string& path) {
     if (StartFolderWorkFile(path)) return WorkFileNotMadeMessage(path);
-    return "ファイルに書き込めません．ファイルは元のままです．このプログラムは決まった名前のファイルを起動したフォルダに"
-           "置きます．書き込めるフォルダから起動するか，そのフォルダとファイルを書き込めるようにしてください：" +
+    if (WriteTargetOf(path) == WriteTarget::FileThere)
+        return "ファイルに書き込めません．ファイルは元のままです．このプログラムは決まった名前のファイルを起動したフォルダに"
+               "置きます．書き込めるフォルダから起動するか，そのフォルダとファイルを書き込めるようにしてください：" +
+               AbsolutePath(path);
+    return "ファイルを作れません．このプログラムは決まった名前のファイルを起動したフォルダに置きます．書き込めるフォルダから"
+           "起動するか，そのフォルダを書き込めるようにしてください：" +
            AbsolutePath(path);
 }
 

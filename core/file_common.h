@@ -23,30 +23,43 @@ std::string FileNameOf(const std::string& path);
 // (an empty name box) asks for a name instead (kNoInputNameMessage).
 std::string CannotOpenMessage(const std::string& path);
 
-// The refusal of a result or log whose name names no file: an empty name, or
-// a folder as a window joins it with an empty name box ("folder/").
+// The refusal of a result or log whose name names no file: an empty name, one
+// of nothing but blanks (BlankOnly: spaces, tabs, full-width blanks), or a
+// folder as a window joins it with an empty name box ("folder/").
 inline constexpr const char* kNoOutputNameMessage = "書き出すファイルの名前を入れてください";
 // The same for a file to read.
 inline constexpr const char* kNoInputNameMessage = "読み込むファイルの名前を入れてください";
 // Whether `path` names no file (kNoOutputNameMessage).
 bool NamesNoFile(const std::string& path);
 
-// A file named by the user (a result, a log) that cannot be written: that
-// the file stays as it was (every writer writes beside its target and
-// replaces it only once complete) and what to do, and its name. A path that
-// names no file asks for a name instead (kNoOutputNameMessage), and a work
-// file of the current folder (IsWorkFile, or a private name of WorkPath)
-// gets StartFolderWriteMessage.
+// What stands where a file is to be written: a file (or anything else) of
+// that name, which a failed write leaves as it was; no file, in a folder that
+// is there; no file, and no folder of that path either.
+enum class WriteTarget { FileThere, FolderOnly, NoFolder };
+WriteTarget WriteTargetOf(const std::string& path);
+
+// A file named by the user (a result, a log) that cannot be written, with
+// what to do and its name: where a file of that name is there, that it stays
+// as it was (every writer writes beside its target and replaces it only once
+// complete, kCannotWriteText); where none is, that it cannot be made
+// (kCannotMakeText), or that its folder is not there (kNoFolderText). A path
+// that names no file asks for a name instead (kNoOutputNameMessage), and a
+// work file of the current folder (IsWorkFile, or a private name of
+// WorkPath) gets StartFolderWriteMessage.
 std::string CannotWriteMessage(const std::string& path);
 // Its words before the path, for a table of texts that fills the name in.
 inline constexpr const char* kCannotWriteText =
     "ファイルに書き込めません．ファイルは元のままです．ファイルとそのフォルダを書き込めるようにするか，別の名前かフォルダに"
     "してください：";
+inline constexpr const char* kCannotMakeText =
+    "ファイルを作れません．そのフォルダを書き込めるようにするか，別の名前かフォルダにしてください：";
+inline constexpr const char* kNoFolderText =
+    "ファイルを作れません．そのフォルダがありません．フォルダを作るか，別のフォルダにしてください：";
 // A file that the program names itself and keeps in the folder it was
 // started from (a work file, or a list, log or result of fixed name) that
 // cannot be written or made: that the program keeps such files there, what
 // to do (start it from a folder the user can write), and the file's full
-// path; of a list, log or result, that it stays as it was.
+// path; of a list, log or result that is there, that it stays as it was.
 std::string StartFolderWriteMessage(const std::string& path);
 
 // Whether two paths name one file (links followed; the files need not

@@ -506,6 +506,16 @@ std::string AsciiLower(std::string_view s) {
     return r;
 }
 
+bool BlankOnly(std::string_view text) {
+    static constexpr std::string_view kWideBlank = "\xE3\x80\x80";  // U+3000
+    for (std::size_t i = 0; i < text.size();) {
+        if (IsBlank(text[i])) ++i;
+        else if (text.substr(i, kWideBlank.size()) == kWideBlank) i += kWideBlank.size();
+        else return false;
+    }
+    return true;
+}
+
 bool FieldTextNeedsQuotes(std::string_view text) {
     for (char c : text)
         if (c == ',' || c == '\r' || c == '\n') return true;

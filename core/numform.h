@@ -152,6 +152,9 @@ bool RoundedWholeNumber(const std::string& text, long long& value, double limit 
 
 // Lower-cases ASCII letters only (other bytes, Japanese included, unchanged).
 std::string AsciiLower(std::string_view s);
+// Whether a text shows nothing: it is empty or holds only blanks (spaces,
+// tabs and the full-width blank U+3000).
+bool BlankOnly(std::string_view text);
 
 // The form in which a writer puts a text into a comma-separated field so that
 // the field reader gives it back as one field: unchanged, unless it holds a

@@ -1,5 +1,6 @@
 #include "core/variables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "core/read_file.h"
 #include "core/numform.h"
 #include "core/vector_data.h"
+#include "core/vector_write.h"
 
 namespace tv {
 
@@ -185,6 +187,35 @@ int NameLookup::operator()(std::string_view name) const {
         if (s.pos == 0) return 0;
         if (s.hash == tag && std::string_view(s.text, s.length) == name) return s.pos;
     }
+}
+
+NewVariableName CheckNewVariableName(std::string_view typed, NameFile file) {
+    std::size_t a = 0, b = typed.size();
+    while (a < b && (typed[a] == ' ' || typed[a] == '\t')) ++a;
+    while (b > a && (typed[b - 1] == ' ' || typed[b - 1] == '\t')) --b;
+    NewVariableName n{std::string(typed.substr(a, b - a))};
+    if (BlankOnly(n.name)) n.fault = NewNameFault::Empty;
+    else if (std::any_of(n.name.begin(), n.name.end(), [](char c) {
+                 const unsigned char u = static_cast<unsigned char>(c);
+                 return c == ',' || c == '"' || (u < 0x20 && c != '\t') || u == 0x7F;
+             }))
+        n.fault = NewNameFault::Unreadable;
+    else if (file == NameFile::Vector && !StructureNameMessage(n.name).empty()) n.fault = NewNameFault::Structure;
+    return n;
+}
+
+std::string NewVariableNameMessage(std::string_view box, const NewVariableName& n, NameFile file) {
+    std::string m = "「";
+    m += box;
+    switch (n.fault) {
+        case NewNameFault::None: return {};
+        case NewNameFault::Empty: return m + "」に属性変数の名前を入れてください";
+        case NewNameFault::Unreadable:
+        case NewNameFault::Structure: break;
+    }
+    m += file == NameFile::Vector ? "」の変数名が不正です（図形構造の変数名，カンマ，引用符は使えません）："
+                                  : "」の変数名が不正です（カンマ，引用符は使えません）：";
+    return m + n.name;
 }
 
 }  // namespace tv

@@ -80,6 +80,33 @@ RunStatus NeededVariable(const RasterData& d, std::string_view name, const Varia
 RunStatus OptionalVariable(const VectorData& d, std::string_view name, const VariableBox& box, int& k);
 RunStatus OptionalVariable(const RasterData& d, std::string_view name, const VariableBox& box, int& k);
 
+// A name typed for a new variable, as the file written will hold it, and why
+// it cannot be one. The readers drop blanks around a field, so the name is
+// taken without the spaces and tabs at its ends; what remains must read back
+// as the one name it is:
+//  - Empty: nothing, or nothing but blanks (the full-width blank U+3000
+//    too), which would make a variable no list shows;
+//  - Unreadable: a comma, a double quote, a line end or another control
+//    character, which split the header or the raster's name line or change
+//    the name as it is written;
+//  - Structure (vector files only): the name of a column of the figure
+//    structure in any letter case (StructureNameMessage), which shifts the
+//    header or passes for a coordinate column.
+// Every box in which the user names a new variable asks this before its run.
+enum class NewNameFault { None, Empty, Unreadable, Structure };
+enum class NameFile { Vector, Raster };
+struct NewVariableName {
+    std::string name;
+    NewNameFault fault = NewNameFault::None;
+    bool ok() const { return fault == NewNameFault::None; }
+};
+NewVariableName CheckNewVariableName(std::string_view typed, NameFile file);
+// The refusal of a name typed into the box `box` for a new variable, for a
+// window without words of its own: "「<box>」に属性変数の名前を入れてください"
+// (Empty), "「<box>」の変数名が不正です（図形構造の変数名，カンマ，引用符は使えません）：<name>"
+// (a raster's without the structure names); "" when the name may be used.
+std::string NewVariableNameMessage(std::string_view box, const NewVariableName& n, NameFile file);
+
 // Many lookups in one list of names, each in constant time. Built from a
 // list, it answers as LastIndexOf. It also grows name by name (add), keeping
 // for a name given twice its first or its last position. The names' texts

@@ -11,6 +11,7 @@
 #include "core/raster_data.h"
 #include "core/raster_grid.h"
 #include "core/read_file.h"
+#include "core/variables.h"
 #include "core/vector_file.h"
 #include "digitise/vector_in1.h"
 #include "digitise/vector_in_detail.h"
@@ -222,6 +223,8 @@ bool VectorIn::load() {
         store.setHeader(header, NameCount);
     }
     valname = chosen;
+    // The file column each chosen name takes its values from; 0: a new one.
+    std::vector<int> source(static_cast<std::size_t>(NameCount), 0);
     if (length > 5) {
         // 4. Existing file.
         Label18.setCaption(PercentText(0));
@@ -249,7 +252,6 @@ bool VectorIn::load() {
         NodeCap = std::max(file.maxnode(), NodeLimit);
         // Each chosen name takes the values of the last file column of
         // exactly that name; other columns are dropped.
-        std::vector<int> source(static_cast<std::size_t>(NameCount), 0);
         for (int i = 1; i <= NameCount; ++i)
             for (int j = 1; j <= file.valn(); ++j)
                 if (file.valname(j) == chosen[static_cast<std::size_t>(i - 1)])
@@ -271,6 +273,15 @@ bool VectorIn::load() {
         PartCap = PartLimit;
         NodeCap = NodeLimit;
         newCoordNames = static_cast<long long>(PartCap) * (2LL * NodeCap + 1);
+    }
+    // A new column's name that no reader would take back as it was typed.
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        if (source[i] != 0) continue;
+        const NewVariableName n = CheckNewVariableName(chosen[i], NameFile::Vector);
+        if (n.ok()) continue;
+        WarningBox(NewVariableNameMessage("属性変数名", n, NameFile::Vector));
+        erf = 1;
+        return false;
     }
     valname.insert(valname.end(), {"type$", "name$", "NodeNum"});
     // 6. The list and the first name.

@@ -95,7 +95,7 @@ std::string AxisLine(const char* head, double lo, double hi, int no, const char*
 
 namespace {
 
-std::string ResultFailed(const std::string& path) { return CannotWriteText("Result file \"" + path + "\""); }
+std::string ResultFailed(const std::string& path) { return CannotWriteText("Result file \"" + path + "\"", path); }
 std::string SlicerFailed(const std::string& path) { return StartFolderWriteText(path); }
 
 // The lines of the result file into an open writer.

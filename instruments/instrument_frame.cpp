@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/field_reader.h"
+#include "core/file_common.h"
 #include "core/numform.h"
 #include "platform/textfile.h"
 
@@ -224,14 +225,26 @@ RecordRead ReadRecordFields(const std::string& path, const std::string& shownNam
     return r;
 }
 
-std::string CannotWriteText(const std::string& what) {
-    return what + " cannot be written; it is as it was. Make the file and its folder writable, or choose another name.";
+std::string CannotWriteText(const std::string& what, const std::string& path) {
+    switch (WriteTargetOf(path)) {
+        case WriteTarget::FileThere:
+            return what +
+                   " cannot be written; it is as it was. Make the file and its folder writable, or choose another name.";
+        case WriteTarget::FolderOnly:
+            return what + " cannot be made. Make its folder writable, or choose another name or folder.";
+        case WriteTarget::NoFolder: break;
+    }
+    return what + " cannot be made: its folder does not exist. Make the folder, or choose another folder.";
 }
 
 std::string StartFolderWriteText(const std::string& name) {
+    if (WriteTargetOf(name) == WriteTarget::FileThere)
+        return "\"" + name +
+               "\" cannot be written; it is as it was. The program keeps it in the folder it was started from: make "
+               "that folder and the file writable, or start the program from a folder you can write.";
     return "\"" + name +
-           "\" cannot be written; it is as it was. The program keeps it in the folder it was started from: make that "
-           "folder and the file writable, or start the program from a folder you can write.";
+           "\" cannot be made. The program keeps it in the folder it was started from: make that folder writable, or "
+           "start the program from a folder you can write.";
 }
 
 RunStatus WriteTransData(const std::string& path, const std::array<RecordValue, 3>& translation, const Mat3& tmuv,

@@ -122,11 +122,14 @@ RecordRead ReadRecordFields(const std::string& path, const std::string& shownNam
                             const std::vector<std::size_t>& recordOfField);
 
 // The refusals of a file that cannot be written, in the instrument windows'
-// English: that it stays as it was (every writer here replaces a file only
-// once it is complete) and what to do. `what` names a file chosen in a box
-// ("Result file \"Result.csv\""); `name` a file of fixed name, which the
-// program keeps in the folder it was started from.
-std::string CannotWriteText(const std::string& what);
+// English, as CannotWriteMessage and StartFolderWriteMessage say them: where
+// a file of that name is there, that it stays as it was (every writer here
+// replaces a file only once it is complete); where none is, that it cannot be
+// made, or that its folder is not there; and what to do. `what` names a file
+// chosen in a box ("Result file \"Result.csv\""), `path` the file itself;
+// `name` a file of fixed name, which the program keeps in the folder it was
+// started from.
+std::string CannotWriteText(const std::string& what, const std::string& path);
 std::string StartFolderWriteText(const std::string& name);
 
 // "transdata.csv": the translation (cm) one value a record, tmuv row by row

@@ -204,7 +204,7 @@ void PatternCast::Command4_Click() {
         }
         if (ShowIfStopped(OutputTargetCheck(name))) return;
         if (!table.open(name)) {
-            WarningBox(Fill(texts_.searchFileFailed, {name}));
+            WarningBox(SearchFileFailedText(texts_, name));
             return;
         }
     }
@@ -222,7 +222,7 @@ void PatternCast::Command4_Click() {
         return;
     }
     if (s.search && !table.commit()) {
-        WarningBox(Fill(texts_.searchFileFailed, {table.path()}));
+        WarningBox(SearchFileFailedText(texts_, table.path()));
         return;
     }
     if (r.hasOutput) {
@@ -238,7 +238,7 @@ void PatternCast::Command4_Click() {
 
 void PatternCast::Command6_Click() {
     const std::string name = Text3.text();
-    LogListSave(List3, name, Fill(texts_.saveFailed, {name}));
+    LogListSave(List3, name, SaveFailedText(texts_, name));
 }
 void PatternCast::Command8_Click() { LogListClear(List3); }
 void PatternCast::Command5_Click() { CloseTool(*this); }

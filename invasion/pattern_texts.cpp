@@ -16,6 +16,8 @@ const std::string kNoSpecies = ChooseVariableMessage("解析外来種", "解析�
 const std::string kSpeciesNotRead = VariableNotReadMessage("解析外来種", "%1");
 const std::string kTargetNotRead = VariableNotReadMessage("予測対象種", "%1");
 const std::string kSaveFailed = std::string(kCannotWriteText) + "%1";
+const std::string kSaveNotMade = std::string(kCannotMakeText) + "%1";
+const std::string kSaveNoFolder = std::string(kNoFolderText) + "%1";
 
 const std::vector<PatternCaptionRow> kCaptions = {
     {"", "外来生物侵入順序解析", "Predicting future from past expansions"},
@@ -115,9 +117,15 @@ const std::vector<PatternTextRow> kTexts = {
      "ファイルに書き込めません．ファイルは元のままです．このファイルと，起動したフォルダを書き込めるようにしてください："
      "%1",
      "Cannot write the file %1; it is as it was. Make it and the folder the program was started from writable"},
+    {&T::searchFileNotMade, "ファイルを作れません．起動したフォルダを書き込めるようにしてください：%1",
+     "Cannot make the file %1. Make the folder the program was started from writable"},
     {&T::saveFailed, kSaveFailed.c_str(),
      "Cannot write the log file %1; it is as it was. Make the file and its folder writable, or choose another name "
      "or folder"},
+    {&T::saveNotMade, kSaveNotMade.c_str(),
+     "Cannot make the log file %1. Make its folder writable, or choose another name or folder"},
+    {&T::saveNoFolder, kSaveNoFolder.c_str(),
+     "Cannot make the log file %1: its folder does not exist. Make the folder, or choose another folder"},
     {&T::boxHitRatio, "Weight指数：当たり比率", "Similarity"},
     {&T::boxSamples, "サンプル数", "N of samples"},
     {&T::boxTraining, "学習地域/全地域比(1-0)", "Training regions / all (1-0)"},
@@ -223,6 +231,19 @@ const PatternTexts& TextsOf(PatternLanguage language) {
 
 const PatternTexts& JapaneseTexts() { return TextsOf(PatternLanguage::Japanese); }
 const PatternTexts& EnglishTexts() { return TextsOf(PatternLanguage::English); }
+
+std::string SaveFailedText(const PatternTexts& t, const std::string& path) {
+    switch (WriteTargetOf(path)) {
+        case WriteTarget::FileThere: return Fill(t.saveFailed, {path});
+        case WriteTarget::FolderOnly: return Fill(t.saveNotMade, {path});
+        case WriteTarget::NoFolder: break;
+    }
+    return Fill(t.saveNoFolder, {path});
+}
+
+std::string SearchFileFailedText(const PatternTexts& t, const std::string& path) {
+    return Fill(WriteTargetOf(path) == WriteTarget::FileThere ? t.searchFileFailed : t.searchFileNotMade, {path});
+}
 
 std::string Fill(const std::string& pattern, std::initializer_list<std::string> args) {
     std::string out;

@@ -45,20 +45,23 @@ struct PatternTexts {
     std::string missingValue;  // one notice per missing cell
     std::string connectivityFailed;
     std::string connectivityTitle;
-    std::string badValue;          // %1 region, %2 species, %3 the value
-    std::string badNumberBox;      // %1 the box's label
-    std::string badTrials;         // the trial count is below 1
-    std::string allExcluded;       // the exclusion keeps no region
-    std::string noRegions;         // the file holds no figure
-    std::string readFirst;         // a run before any read
-    std::string noSpecies;         // a run with no species chosen
-    std::string speciesNotRead;    // %1 a chosen species that the file read lacks
-    std::string targetNotRead;     // %1 the target box's name, which the file read lacks
-    std::string targetNotChosen;   // %1 the target box's name, which is not among the chosen species
-    std::string infiniteWeight;    // %1 the hit-ratio box's label, %2 the species
-    std::string badSearchName;     // %1 the file name of the search table
-    std::string searchFileFailed;  // %1 the file name
-    std::string saveFailed;        // %1 the log file's name
+    std::string badValue;           // %1 region, %2 species, %3 the value
+    std::string badNumberBox;       // %1 the box's label
+    std::string badTrials;          // the trial count is below 1
+    std::string allExcluded;        // the exclusion keeps no region
+    std::string noRegions;          // the file holds no figure
+    std::string readFirst;          // a run before any read
+    std::string noSpecies;          // a run with no species chosen
+    std::string speciesNotRead;     // %1 a chosen species that the file read lacks
+    std::string targetNotRead;      // %1 the target box's name, which the file read lacks
+    std::string targetNotChosen;    // %1 the target box's name, which is not among the chosen species
+    std::string infiniteWeight;     // %1 the hit-ratio box's label, %2 the species
+    std::string badSearchName;      // %1 the file name of the search table
+    std::string searchFileFailed;   // %1 the file name (a file of that name is there)
+    std::string searchFileNotMade;  // %1 the file name (none is there)
+    std::string saveFailed;         // %1 the log file's name (a file of that name is there)
+    std::string saveNotMade;        // %1 the log file's name (none is there, in a folder that is)
+    std::string saveNoFolder;       // %1 the log file's name (its folder is not there)
     // Labels that name the boxes in badNumberBox.
     std::string boxHitRatio, boxSamples, boxTraining, boxThreshold, boxTrials;
 
@@ -137,6 +140,13 @@ const std::vector<PatternLineRow>& PatternLineRows();
 const PatternTexts& TextsOf(PatternLanguage language);
 const PatternTexts& JapaneseTexts();
 const PatternTexts& EnglishTexts();
+
+// The refusal of the log (saveFailed, saveNotMade, saveNoFolder) or of the
+// weight-search table (searchFileFailed, searchFileNotMade) that cannot be
+// written, by what stands at `path` (WriteTargetOf): only a file that is
+// there is told as it stays.
+std::string SaveFailedText(const PatternTexts& t, const std::string& path);
+std::string SearchFileFailedText(const PatternTexts& t, const std::string& path);
 
 // `pattern` with "%1", "%2", ... replaced by the arguments in order.
 std::string Fill(const std::string& pattern, std::initializer_list<std::string> args);

@@ -134,13 +134,17 @@ RunStatus ReadLikeliDistBoxes(const VectorData& d, const LikeliDistBoxes& b, Lik
     if (s.occurrences == 0) return RunStatus::Stop("出現回数の変数名が正しくありません");
     s.expected = 0;
     if (b.aboveExpected) {
-        s.aboveName = b.aboveName.empty() ? "AboveExpected" : b.aboveName;
+        // A name of nothing but blanks is taken as an empty box.
+        const NewVariableName above = CheckNewVariableName(b.aboveName, NameFile::Vector);
+        s.aboveName = above.fault == NewNameFault::Empty ? "AboveExpected" : above.name;
         aboveNamed = true;
         if (b.expected.empty() || IsTextVariable(b.expected))
             return RunStatus::Stop("期待確率の変数名が正しくありません");
         s.expected = AttributeIndex(d, b.expected);
         if (s.expected == 0) return RunStatus::Stop("期待出現確率の変数名が正しくありません");
-        if (std::string m = StructureNameMessage(s.aboveName); !m.empty()) return RunStatus::Stop(m);
+        if (above.fault == NewNameFault::Structure) return RunStatus::Stop(StructureNameMessage(s.aboveName));
+        if (above.fault == NewNameFault::Unreadable)
+            return RunStatus::Stop(NewVariableNameMessage("新変数名", above, NameFile::Vector));
     }
     s.intervals = 0;
     if (b.intervals) {

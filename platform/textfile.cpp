@@ -142,7 +142,10 @@ std::string Utf8ToSjis(std::string_view utf8) {
     return convert(false, utf8);
 }
 
-std::string JoinPath(const std::string& folder, const std::string& name) { return folder + "/" + name; }
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    if (!name.empty() && name.front() == '/') return name;
+    return folder + "/" + name;
+}
 
 bool FileExists(const std::string& path) {
     std::error_code ec;

@@ -28,6 +28,8 @@ std::string Utf8ToSjis(std::string_view utf8);
 
 // Joins a folder path and a file name as the windows do ("folder" "/" "name").
 // A folder that already ends with "/" gives "//", which opens the same file.
+// A name typed as a full path ("/data/out.csv") names its file by itself and
+// is used as it stands, whatever the folder.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
 bool FileExists(const std::string& path);

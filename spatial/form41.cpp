@@ -114,7 +114,7 @@ void Form41::Command4_Click() {
         return;
     }
     Text1.setText(RecordVariableName(Text1.text()));
-    if (std::string m = StructureNameMessage(Text1.text()); !m.empty()) {
+    if (std::string m = RecordVariableMessage(Text1.text()); !m.empty()) {
         WarningBox(m);
         return;
     }

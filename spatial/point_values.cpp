@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/variables.h"
+#include "core/vector_write.h"
 #include "core/geometry.h"
 #include "core/numform.h"
 #include "spatial/box_index.h"
@@ -12,8 +13,17 @@
 namespace tv {
 
 std::string RecordVariableName(const std::string& typed) {
-    if (typed.empty() || typed.back() == '$') return typed;
-    return typed + "$";
+    const NewVariableName n = CheckNewVariableName(typed, NameFile::Vector);
+    if (n.fault == NewNameFault::Empty) return {};
+    if (n.name.back() == '$') return n.name;
+    return n.name + "$";
+}
+
+std::string RecordVariableMessage(const std::string& record) {
+    if (record.empty()) return {};
+    const NewVariableName n = CheckNewVariableName(record, NameFile::Vector);
+    if (n.fault == NewNameFault::Structure) return StructureNameMessage(record);
+    return NewVariableNameMessage("抽出元のオブジェクト名を保存する変数名", n, NameFile::Vector);
 }
 
 namespace {

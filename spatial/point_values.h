@@ -32,8 +32,14 @@ struct PointValuesResult {
 PointValuesResult PointValues(const SpatialSet& source, const VectorData& points, const PointValuesSettings& s,
                               const Feedback& progress);
 
-// The name of the source-name variable for a typed text: "$" appended when
-// it does not end with one; "" stays "".
+// The name of the source-name variable for a typed text, as the file will
+// hold it (CheckNewVariableName: blanks at its ends dropped): "$" appended
+// when it does not end with one; "" and a text of nothing but blanks give ""
+// (no record).
 std::string RecordVariableName(const std::string& typed);
+// The refusal of a record name (RecordVariableName) that no reader takes back
+// ("" when it may be used; "" needs none): a structure column's name
+// (StructureNameMessage), a comma, a double quote or a line end.
+std::string RecordVariableMessage(const std::string& record);
 
 }  // namespace tv

@@ -54,6 +54,22 @@ std::string runVector(VectorData& d, const CalcJob& j) {
     return VectorCalcRun(d, j, plan, Feedback());
 }
 
+// The result is named as the file holds it: blanks at the ends of the typed
+// name are dropped, as every read drops them, so " b " is the variable b and a
+// new " c " is written and looked up as c.
+TEST(VectorCalcCheck, TheResultNameAsTheFileHoldsIt) {
+    VectorData d = makeVector({"a", "b"}, {{"1", "2"}});
+    CalcPlan plan;
+    ASSERT_EQ(VectorCalcCheck(d, job(27, " b\t", "", ""), plan), "");
+    EXPECT_EQ(plan.u, 2);
+    EXPECT_EQ(runVector(d, job(3, " c ", "a", "b")), "");
+    ASSERT_EQ(d.valn(), 3);
+    EXPECT_EQ(d.valname(3), "c");
+    EXPECT_EQ(runVector(d, job(3, "c", "b", "b")), "");
+    EXPECT_EQ(d.valn(), 3);
+    EXPECT_EQ(d.val(1, 3), " 4");
+}
+
 TEST(VectorCalcCheck, OrderOfMessages) {
     VectorData d = makeVector({"a", "b", "kind$"}, {{"1", "2", "oak"}});
     struct Case {
@@ -94,6 +110,14 @@ TEST(VectorCalcCheck, OrderOfMessages) {
         {job(3, "c,d", "a", "b"),
          "結果を保存する変数名が不正です（図形構造の変数名，カンマ，引用符は使えません）：c,d"},
         {job(3, "A", "a", "b"), ""},  // differs only in case: a new variable
+        // A name of blanks only is no name; quotes and line ends split or
+        // change the header.
+        {job(3, "   ", "a", "b"), "結果を保存する変数を指定してください"},
+        {job(3, "\u3000", "a", "b"), "結果を保存する変数を指定してください"},
+        {job(3, "c\"d", "a", "b"),
+         "結果を保存する変数名が不正です（図形構造の変数名，カンマ，引用符は使えません）：c\"d"},
+        {job(3, "c\nd", "a", "b"),
+         "結果を保存する変数名が不正です（図形構造の変数名，カンマ，引用符は使えません）：c\nd"},
     };
     for (const Case& c : cases) {
         CalcPlan plan;
@@ -401,6 +425,7 @@ TEST(RasterCalcRun, ChecksAndRefusals) {
          job(25, "b,c", "a", ""),
          "check: 結果を保存する変数名が不正です（カンマ，引用符は使えません）：b,c"},
         {{&u, &u, nullptr, nullptr}, job(25, "type$", "a", ""), ""},
+        {{&u, &u, nullptr, nullptr}, job(25, " \u3000", "a", ""), "check: 結果を保存する変数を指定してください"},
     };
     for (Case& c : cases) {
         RasterData copy = u;

@@ -99,33 +99,77 @@ const std::string kStartFolder =
 const std::string kFixedName =
     "ファイルに書き込めません．ファイルは元のままです．このプログラムは決まった名前のファイルを起動したフォルダに置き"
     "ます．書き込めるフォルダから起動するか，そのフォルダとファイルを書き込めるようにしてください：";
+const std::string kCannotMake =
+    "ファイルを作れません．そのフォルダを書き込めるようにするか，別の名前かフォルダにしてください：";
+const std::string kNoFolder =
+    "ファイルを作れません．そのフォルダがありません．フォルダを作るか，別のフォルダにしてください：";
+const std::string kFixedNameNotMade =
+    "ファイルを作れません．このプログラムは決まった名前のファイルを起動したフォルダに置きます．書き込めるフォルダから"
+    "起動するか，そのフォルダを書き込めるようにしてください：";
 
-// A file that cannot be written is told with what stays as it was and what
-// to do; a name that names no file is asked for instead, and a work file of
+// A file that cannot be written is told with what to do, and as it stays
+// only where a file of that name is there: one that is not there cannot be
+// made, in its folder or because the folder is missing. A name that names no
+// file (empty, blanks only, a folder) is asked for instead, and a work file of
 // the folder the program was started from is told as such, by its full path.
 TEST_F(WriteMessageTest, EachFileThatCannotBeWrittenGetsItsRemedy) {
     WriteRaw("temp2.tmp", "mine\r\n");  // a user's file of a work name
     const std::string privateName = WorkPath("temp2.tmp");
     ASSERT_NE(privateName, "temp2.tmp");
+    fs::create_directory("sub");
+    WriteRaw("sub/there.csv", "mine\r\n");
+    WriteRaw("there.csv", "mine\r\n");
     const std::string here = fs::current_path().string() + "/";
     const std::pair<std::string, std::string> cases[] = {
-        {"out/r.csv", kCannotWrite + "out/r.csv"},
-        {"r.csv", kCannotWrite + "r.csv"},
-        {"", kNoOutputNameMessage},      // an empty name box
-        {"out/", kNoOutputNameMessage},  // a folder joined with an empty name
+        {"sub/there.csv", kCannotWrite + "sub/there.csv"},
+        {"there.csv", kCannotWrite + "there.csv"},
+        {"sub", kCannotWrite + "sub"},  // a folder of the name stays as it was too
+        {"sub/r.csv", kCannotMake + "sub/r.csv"},
+        {"r.csv", kCannotMake + "r.csv"},
+        {here + "r.csv", kCannotMake + here + "r.csv"},
+        {"out/r.csv", kNoFolder + "out/r.csv"},
+        {here + "out/r.csv", kNoFolder + here + "out/r.csv"},
+        {"there.csv/r.csv", kNoFolder + "there.csv/r.csv"},  // a file where the folder should be
+        {"", kNoOutputNameMessage},                          // an empty name box
+        {"out/", kNoOutputNameMessage},                      // a folder joined with an empty name
         {"out/.", kNoOutputNameMessage},
+        {"out/   ", kNoOutputNameMessage},  // a name of blanks
+        {"out/\u3000", kNoOutputNameMessage},
+        {"out/ \t\u3000 ", kNoOutputNameMessage},
         {"temp1.tmp", kStartFolder + here + "temp1.tmp"},
         {"./VectorFileSize.log", kStartFolder + here + "VectorFileSize.log"},
         {privateName, kStartFolder + here + privateName},
-        {"out/temp1.tmp", kCannotWrite + "out/temp1.tmp"},  // not where the work files go
+        {"out/temp1.tmp", kNoFolder + "out/temp1.tmp"},  // not where the work files go
     };
     for (const auto& [path, message] : cases) EXPECT_EQ(CannotWriteMessage(path), message) << path;
+    // Names with blanks among other characters name files.
+    for (const char* path : {"out/ a", "out/a\u3000b", "out/\u3000."}) EXPECT_FALSE(NamesNoFile(path)) << path;
     // A file to read asks for its name in the same way.
-    for (const char* path : {"", "in/", "in/."}) EXPECT_EQ(CannotOpenMessage(path), kNoInputNameMessage) << path;
+    for (const char* path : {"", "in/", "in/.", "in/  ", "in/\u3000"})
+        EXPECT_EQ(CannotOpenMessage(path), kNoInputNameMessage) << path;
     EXPECT_EQ(CannotOpenMessage("in/a.csv"), "ファイルを開けません：in/a.csv");
     // The lists, logs and results of fixed name go where the work files go.
+    EXPECT_EQ(StartFolderWriteMessage("tmpPointList.txt"), kFixedNameNotMade + here + "tmpPointList.txt");
+    WriteRaw("tmpPointList.txt", "mine\r\n");
     EXPECT_EQ(StartFolderWriteMessage("tmpPointList.txt"), kFixedName + here + "tmpPointList.txt");
     EXPECT_EQ(StartFolderWriteMessage("temp1.tmp"), kStartFolder + here + "temp1.tmp");
+}
+
+// A result or log named by blanks only is refused before anything is
+// written, by the check every writer asks first; an empty output path
+// (none asked for) is passed over as before.
+TEST_F(WriteMessageTest, ANameOfBlanksIsNoName) {
+    for (const char* path : {"   ", "\u3000", "./ \u3000"}) {
+        const RunStatus st = OutputOverInput(path);
+        EXPECT_FALSE(st.ok) << path;
+        EXPECT_EQ(st.message, kNoOutputNameMessage) << path;
+        EXPECT_EQ(OutputTargetCheck(path).message, kNoOutputNameMessage) << path;
+    }
+    EXPECT_TRUE(OutputOverInput("").ok);
+    VectorData d;
+    d.filetype = "vector";
+    EXPECT_EQ(VectorFileWrite("   ", d, FileContext{}).message, kNoOutputNameMessage);
+    EXPECT_FALSE(Exists("   "));
 }
 
 // The folder the program was started from cannot be written: every read

@@ -7,7 +7,11 @@
 
 #include "core/raster_data.h"
 #include "core/read_file.h"
+#include "core/raster_read.h"
+#include "core/vector_check.h"
 #include "core/vector_data.h"
+#include "core/vector_read.h"
+#include "tests/core/file_fixture.h"
 
 namespace tv {
 namespace {
@@ -125,6 +129,87 @@ TEST(NameLookup, GrowsKeepingFirstOrLast) {
         }
         EXPECT_EQ(index.size(), 1700u + 8u);
     }
+}
+
+// A name typed for a new variable: taken as the readers take it back (the
+// blanks at its ends dropped), refused when it shows nothing, splits or
+// changes as it is written, or passes for a column of the figure structure
+// (vector files only). Every name taken comes back from a file written with
+// it as it stands (the generators' way), as the vector and the raster reader
+// read it.
+class NewVariableNameTest : public testing::FileTest {};
+
+TEST_F(NewVariableNameTest, NamesThatReadBackAndNamesThatDoNot) {
+    using F = NewNameFault;
+    struct Case {
+        const char* typed;
+        const char* name;
+        F vector, raster;
+    };
+    const Case cases[] = {
+        {"view", "view", F::None, F::None},
+        {"高さ$", "高さ$", F::None, F::None},
+        {" view\t", "view", F::None, F::None},  // the readers drop the blanks
+        {"a b", "a b", F::None, F::None},
+        {"\u3000h", "\u3000h", F::None, F::None},  // a full-width blank among other characters shows
+        {"x0", "x0", F::None, F::None},
+        {"types$", "types$", F::None, F::None},
+        {"", "", F::Empty, F::Empty},
+        {"  ", "", F::Empty, F::Empty},
+        {"\u3000", "\u3000", F::Empty, F::Empty},
+        {" \u3000\u3000\t", "\u3000\u3000", F::Empty, F::Empty},
+        {"h,w", "h,w", F::Unreadable, F::Unreadable},
+        {"\"h\"", "\"h\"", F::Unreadable, F::Unreadable},
+        {"a\"b", "a\"b", F::Unreadable, F::Unreadable},
+        {"h\nw", "h\nw", F::Unreadable, F::Unreadable},
+        {"h\rw", "h\rw", F::Unreadable, F::Unreadable},
+        {"type$", "type$", F::Structure, F::None},
+        {" TYPE$ ", "TYPE$", F::Structure, F::None},
+        {"Name$", "Name$", F::Structure, F::None},
+        {"nodenum", "nodenum", F::Structure, F::None},
+        {"x1", "x1", F::Structure, F::None},
+        {"Y40", "Y40", F::Structure, F::None},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        for (NameFile file : {NameFile::Vector, NameFile::Raster}) {
+            const NewVariableName got = CheckNewVariableName(c.typed, file);
+            const F want = file == NameFile::Vector ? c.vector : c.raster;
+            EXPECT_EQ(got.fault, want) << c.typed;
+            EXPECT_EQ(got.name, c.name) << c.typed;
+            EXPECT_EQ(got.ok(), want == F::None) << c.typed;
+            if (!got.ok()) continue;
+            // Written as it stands, the name comes back as taken.
+            const std::string path = "n" + std::to_string(++n) + ".csv";
+            if (file == NameFile::Vector) {
+                WriteSjis(path,
+                          Crlf({"vector", "c", got.name + ",type$,objname$,NodeNum,x,y", "1,point,1p, 1 , 0 , 0 "}));
+                VectorSize size;
+                ASSERT_TRUE(VectorFileSize(path, size, Feedback()).ok) << c.typed;
+                VectorData d;
+                ASSERT_TRUE(VectorFileRead(path, d, size, FileContext{}).ok) << c.typed;
+                ASSERT_EQ(d.valn(), 1) << c.typed;
+                EXPECT_EQ(d.valname(1), got.name) << c.typed;
+            } else {
+                WriteSjis(path,
+                          Crlf({"raster", "c", "variables, 1 ", "x, 1 , 0 , 1 ", "y, 1 , 0 , 1 ", got.name, "5,"}));
+                RasterSize size;
+                ASSERT_TRUE(RasterFileSize(path, size, FileContext{}).ok) << c.typed;
+                RasterData d;
+                ASSERT_TRUE(RasterFileRead(path, d, FileContext{}).ok) << c.typed;
+                ASSERT_EQ(d.valn(), 1) << c.typed;
+                EXPECT_EQ(d.valname(1), got.name) << c.typed;
+            }
+        }
+    }
+    // The refusal of a window without words of its own names its box.
+    EXPECT_EQ(NewVariableNameMessage("変数名", CheckNewVariableName("h,w", NameFile::Vector), NameFile::Vector),
+              "「変数名」の変数名が不正です（図形構造の変数名，カンマ，引用符は使えません）：h,w");
+    EXPECT_EQ(NewVariableNameMessage("変数名", CheckNewVariableName("h,w", NameFile::Raster), NameFile::Raster),
+              "「変数名」の変数名が不正です（カンマ，引用符は使えません）：h,w");
+    EXPECT_EQ(NewVariableNameMessage("変数名", CheckNewVariableName("\u3000", NameFile::Raster), NameFile::Raster),
+              "「変数名」に属性変数の名前を入れてください");
+    EXPECT_EQ(NewVariableNameMessage("変数名", CheckNewVariableName(" a ", NameFile::Vector), NameFile::Vector), "");
 }
 
 }  // namespace

@@ -396,19 +396,31 @@ TEST_F(EditorTest, AFullStoreRefusesTheFirstClick) {
     EXPECT_EQ(e->StartFigure, 1);
 }
 
-TEST_F(EditorTest, BadLimitsAndFewerNamesThanCounted) {
-    Act(settings, [&] { settings->Text7.setText("names.csv"); });
-    Press(settings->Command2);
-    Act(settings, [&] { settings->Text2.setText("\"a,b\""); });
-    EXPECT_EQ(settings->Label10.caption(), " 2");
-    Press(settings->Command1);
-    VectorIn* e = App::instance().find<VectorIn>("VectorIn");
-    ASSERT_TRUE(e->ready);
-    ASSERT_EQ(e->valname.size(), 5u);
-    EXPECT_EQ(e->valname[0], "a,b");
-    EXPECT_EQ(e->valname[1], "");
-    Act(e, [&] { e->Unsaved = 0; });
-    Press(e->Command2);
+TEST_F(EditorTest, BadLimitsAndNewNamesNoReaderTakesBack) {
+    // New columns named so that the file would not give them back: a name
+    // holding a comma, one left empty (fewer names than counted), one of
+    // full-width blanks, a structure column's name. Each is told, and the
+    // editor closes again while the settings window stays ready.
+    struct Case {
+        const char* names;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"\"a,b\"", "Tovelari: 「属性変数名」の変数名が不正です（図形構造の変数名，カンマ，引用符は使えません）：a,b"},
+        {"a,,b", "Tovelari: 「属性変数名」に属性変数の名前を入れてください"},
+        {"a, \u3000", "Tovelari: 「属性変数名」に属性変数の名前を入れてください"},
+        {"a, X2", "Tovelari: 「属性変数名」の変数名が不正です（図形構造の変数名，カンマ，引用符は使えません）：X2"},
+    };
+    for (const Case& c : cases) {
+        messages.shown.clear();
+        Act(settings, [&] { settings->Text7.setText("names.csv"); });
+        Press(settings->Command2);
+        Act(settings, [&] { settings->Text2.setText(c.names); });
+        Press(settings->Command1);
+        EXPECT_EQ(App::instance().find<VectorIn>("VectorIn"), nullptr) << c.names;
+        EXPECT_EQ(messages.shown, std::vector<std::string>{c.message}) << c.names;
+        EXPECT_TRUE(settings->Command1.enabled()) << c.names;
+    }
     // A limit that is not a number: told, and the editor closes again while
     // the settings window stays ready for another try.
     EXPECT_EQ(open("names.csv", "many"), nullptr);
@@ -421,33 +433,35 @@ TEST_F(EditorTest, BadLimitsAndFewerNamesThanCounted) {
 }
 
 TEST_F(EditorTest, ANameHoldingACommaSurvivesSaveAndReload) {
-    // The first name holds a comma (counted, so a third name is empty): the
-    // saved header keeps one column per name, and the confirmation lists the
-    // names so that the editor takes them apart again into the same three.
+    // A file whose first variable holds a comma: the confirmation lists the
+    // names so that the editor takes them apart again into the same two, and
+    // the saved header keeps one column per name.
+    WriteFile("comma.csv", "vector\r\nc\r\n\"a,b\",c,type$,name$,NodeNum,x,y\r\n1,2,point,p, 1 , 1 , 1 \r\n");
     Act(settings, [&] { settings->Text7.setText("comma.csv"); });
     Press(settings->Command2);
-    Act(settings, [&] { settings->Text2.setText("\"a,b\", c"); });
+    EXPECT_EQ(settings->Text2.text(), "\"a,b\", c");
+    EXPECT_EQ(settings->Label10.caption(), " 2");
     Press(settings->Command1);
     VectorIn* e = App::instance().find<VectorIn>("VectorIn");
+    ASSERT_NE(e, nullptr);
     ASSERT_TRUE(e->ready);
     clickAt(e, 5, 5);
-    Act(e, [&] { e->Text1.setText("\"x y\", 2, 3"); });
+    Act(e, [&] { e->Text1.setText("\"x y\", 2"); });
     Press(e->Command1);
     Press(e->Command6);
     ASSERT_EQ(e->Unsaved, 0);
-    EXPECT_NE(SjisToUtf8(ReadAll("comma.csv")).find("\r\n\"a,b\",c,,type$,name$,NodeNum,"), std::string::npos);
+    EXPECT_NE(SjisToUtf8(ReadAll("comma.csv")).find("\r\n\"a,b\",c,type$,name$,NodeNum,"), std::string::npos);
     Press(e->Command2);
     Press(settings->Command2);
     ASSERT_TRUE(messages.shown.empty()) << messages.shown.front();
-    EXPECT_EQ(settings->Text2.text(), "\"a,b\", c, ");
-    EXPECT_EQ(settings->Label10.caption(), " 3");
+    EXPECT_EQ(settings->Text2.text(), "\"a,b\", c");
     Press(settings->Command1);
     e = App::instance().find<VectorIn>("VectorIn");
+    ASSERT_NE(e, nullptr);
     ASSERT_TRUE(e->ready);
-    ASSERT_EQ(e->store.objn(), 1);
-    EXPECT_EQ(e->store.val(1, 1), "x y");
-    EXPECT_EQ(e->store.val(1, 2), "2");
-    EXPECT_EQ(e->store.val(1, 3), "3");
+    ASSERT_EQ(e->store.objn(), 2);
+    EXPECT_EQ(e->store.val(2, 1), "x y");
+    EXPECT_EQ(e->store.val(2, 2), "2");
 }
 
 }  // namespace

@@ -233,5 +233,30 @@ TEST_F(TransDataTest, ABadFileChangesNothing) {
     EXPECT_EQ(f.rtmuv, before.rtmuv);
 }
 
+class WriteTextTest : public testing::FileTest {};
+
+// The English refusals of a file that cannot be written tell it as it stays
+// only where a file of that name is there; one that is not cannot be made, in
+// its folder or for want of that folder.
+TEST_F(WriteTextTest, OnlyAFileThatIsThereStaysAsItWas) {
+    std::filesystem::create_directory("sub");
+    WriteRaw("sub/r.csv", "mine\r\n");
+    EXPECT_EQ(CannotWriteText("Result file \"sub/r.csv\"", "sub/r.csv"),
+              "Result file \"sub/r.csv\" cannot be written; it is as it was. Make the file and its folder writable, or "
+              "choose another name.");
+    EXPECT_EQ(CannotWriteText("Result file \"sub/n.csv\"", "sub/n.csv"),
+              "Result file \"sub/n.csv\" cannot be made. Make its folder writable, or choose another name or folder.");
+    EXPECT_EQ(CannotWriteText("Result file \"no/n.csv\"", "no/n.csv"),
+              "Result file \"no/n.csv\" cannot be made: its folder does not exist. Make the folder, or choose another "
+              "folder.");
+    EXPECT_EQ(StartFolderWriteText("slicer.dat"),
+              "\"slicer.dat\" cannot be made. The program keeps it in the folder it was started from: make that folder "
+              "writable, or start the program from a folder you can write.");
+    WriteRaw("slicer.dat", "mine\r\n");
+    EXPECT_EQ(StartFolderWriteText("slicer.dat"),
+              "\"slicer.dat\" cannot be written; it is as it was. The program keeps it in the folder it was started "
+              "from: make that folder and the file writable, or start the program from a folder you can write.");
+}
+
 }  // namespace
 }  // namespace tv

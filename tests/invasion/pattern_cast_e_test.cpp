@@ -403,16 +403,20 @@ TEST_F(PatternCastETest, ThePartsCases) {
              EXPECT_EQ(shown, std::vector<std::string>{"The value \"soon\" of species b in region P2 is neither a "
                                                        "year nor a keyword (Arrived, NotYetArrived, Unknown)"});
          }},
-        {"a log that cannot be written is told in English",
+        {"a log that cannot be written is told in English, as it stays only where it is there",
          [](PatternCastE* f) {
              Set(f, f->Text3, "no/such/folder/log.csv");
              Press(f->Command6);
+             std::filesystem::create_directory("log.csv");  // a folder of the name: no file replaces it
+             Set(f, f->Text3, "log.csv");
+             Press(f->Command6);
          },
          [](PatternCastE*, const std::vector<std::string>&, const std::vector<std::string>& shown) {
-             EXPECT_EQ(shown, std::vector<std::string>{
-                                  "Cannot write the log file no/such/folder/log.csv; it is as it was. Make "
-                                  "the file and its folder writable, or choose another "
-                                  "name or folder"});
+             EXPECT_EQ(shown, (std::vector<std::string>{
+                                  "Cannot make the log file no/such/folder/log.csv: its folder does not exist. Make "
+                                  "the folder, or choose another folder",
+                                  "Cannot write the log file log.csv; it is as it was. Make the file and its folder "
+                                  "writable, or choose another name or folder"}));
          }},
     };
     const std::vector<std::string> withU = WithU();

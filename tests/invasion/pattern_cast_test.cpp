@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/file_common.h"
+#include "invasion/pattern_texts.h"
 #include "tests/support/window_test.h"
 
 namespace tv {
@@ -205,6 +207,22 @@ TEST_F(PatternCastTest, TrialValuesOfAnotherFileAreNotShown) {
     for (int i = 0; i < w->List3.listCount(); ++i)
         if (w->List3.list(i) == "試行標準偏差の地域平均: ") ++empty;
     EXPECT_EQ(empty, 3);
+}
+
+// The log and the weight-search table that cannot be written are told as
+// they stay only where a file of that name is there.
+TEST_F(PatternCastTest, WriteRefusalsTellWhatIsThere) {
+    const PatternTexts& t = JapaneseTexts();
+    WriteRaw("there.csv", "mine\r\n");
+    EXPECT_EQ(SaveFailedText(t, "there.csv"), std::string(kCannotWriteText) + "there.csv");
+    EXPECT_EQ(SaveFailedText(t, "new.csv"), std::string(kCannotMakeText) + "new.csv");
+    EXPECT_EQ(SaveFailedText(t, "no/new.csv"), std::string(kNoFolderText) + "no/new.csv");
+    EXPECT_EQ(
+        SearchFileFailedText(t, "there.csv"),
+        "ファイルに書き込めません．ファイルは元のままです．このファイルと，起動したフォルダを書き込めるようにしてください："
+        "there.csv");
+    EXPECT_EQ(SearchFileFailedText(t, "new.csv"),
+              "ファイルを作れません．起動したフォルダを書き込めるようにしてください：new.csv");
 }
 
 }  // namespace
