@@ -71,13 +71,10 @@ RunStatus TrimmedCopies(const std::vector<TrimmedPair>& copies, const Feedback& 
     if (copied && feedback.stopRequested()) copied = RunStatus::Stop({});
     if (copied && !CommitAll(all)) {
         // The file that failed: a target, or the path of a further writer.
-        std::string bad = copies.empty() ? std::string() : copies.back().target;
-        for (std::size_t i = 0; i < all.size(); ++i)
-            if (all[i]->failed()) {
-                bad = i < copies.size() ? copies[i].target : all[i]->path();
-                break;
-            }
-        copied = RunStatus::Stop(CannotWriteMessage(bad));
+        const TextWriter* failed = FailedWriter(all);
+        copied = RunStatus::Stop(CannotWriteMessage(failed           ? failed->path()
+                                                    : copies.empty() ? std::string()
+                                                                     : copies.back().target));
     }
     for (const TrimmedPair& c : copies) RemoveWorkPath(c.work);
     if (!copied) return copied;

@@ -460,7 +460,6 @@ public:
         // once every layer is converted: a fault found in a later file leaves
         // the files of an earlier run as they were.
         std::deque<TextWriter> files;
-        std::vector<std::string> paths;
         SheetHeader last;
         const std::size_t n = list.size();
         for (std::size_t j = 0; j < n; ++j) {
@@ -482,7 +481,6 @@ public:
             if (m.empty()) {
                 const std::string path = JoinPath(s_.outFolder, std::string(row->prefix) + s_.sheet + ".csv");
                 m = writeLayer(files.emplace_back(), path, *row, h, figs);
-                paths.push_back(path);
             }
             if (!m.empty()) {
                 res.message = m;
@@ -492,19 +490,14 @@ public:
         const std::string frame = JoinPath(s_.outFolder, "図郭_" + last.mapName + ".csv");
         res.message = writeFrame(files.emplace_back(), frame, last);
         if (!res.message.empty()) return res;
-        paths.push_back(frame);
         std::vector<TextWriter*> all;
         for (TextWriter& f : files) all.push_back(&f);
         if (!CommitAll(all)) {
-            res.message = CannotWriteMessage(frame);
-            for (std::size_t i = 0; i < all.size(); ++i)
-                if (all[i]->failed()) {
-                    res.message = CannotWriteMessage(paths[i]);
-                    break;
-                }
+            const TextWriter* failed = FailedWriter(all);
+            res.message = CannotWriteMessage(failed ? failed->path() : frame);
             return res;
         }
-        res.written = std::move(paths);
+        for (const TextWriter& f : files) res.written.push_back(f.path());
         for (const std::string& n : notices_) res.notice += (res.notice.empty() ? "" : "\n") + n;
         return res;
     }

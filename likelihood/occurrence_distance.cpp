@@ -739,10 +739,8 @@ OccurrenceResult OccurrenceToDistanceRun(const OccurrenceSettings& s, const Feed
     if (!WritePairFile(w, pairs, list, m)) return fail(m);
     TextWriter* const all[] = {&logistic, &bySite, &pairs};
     if (!CommitAll(all)) {
-        const char* const names[] = {kLogisticFile, kBySiteFile, kPairFile};
-        std::size_t bad = 0;
-        while (bad < 2 && !all[bad]->failed()) ++bad;
-        return fail(StartFolderWriteMessage(names[bad]));
+        const TextWriter* failed = FailedWriter(all);
+        return fail(StartFolderWriteMessage(failed ? failed->path() : kPairFile));
     }
     return res;
 }

@@ -388,6 +388,12 @@ void TextWriter::abandon() {
     }
 }
 
+const TextWriter* FailedWriter(std::span<TextWriter* const> writers) {
+    for (const TextWriter* w : writers)
+        if (w->failed()) return w;
+    return nullptr;
+}
+
 bool CommitAll(std::span<TextWriter* const> writers) {
     if (writers.size() == 1) return writers[0]->commit();
     const auto dropAll = [&] {

@@ -127,6 +127,9 @@ private:
 // with every work file gone and the writer that failed telling failed(), when
 // any of them failed.
 bool CommitAll(std::span<TextWriter* const> writers);
+// The writer of `writers` that failed (failed()), the first of them; null
+// when none did. After a CommitAll that returned false, the file to name.
+const TextWriter* FailedWriter(std::span<TextWriter* const> writers);
 
 // Copies a file byte for byte through a work file and rename; false on failure.
 bool CopyFileAtomic(const std::string& from, const std::string& to);
