@@ -305,8 +305,12 @@ private:
         return std::any_of(privates_.begin(), privates_.end(), [&](const Private& q) { return q.full == full; });
     }
 
+    std::vector<Held>::iterator find(const fs::path& full) {
+        return std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.full == full; });
+    }
+
     Held* held(const fs::path& full) {
-        const auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.full == full; });
+        const auto it = find(full);
         return it == held_.end() ? nullptr : &*it;
     }
 
@@ -338,7 +342,7 @@ private:
 
     // The name is no longer held: its file was deleted.
     void drop(const fs::path& full) {
-        const auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.full == full; });
+        const auto it = find(full);
         if (it == held_.end()) return;
         if (it->lock >= 0) ::close(it->lock);
         held_.erase(it);
@@ -401,15 +405,20 @@ WriteTarget WriteTargetOf(const std::string& path) {
     return fs::is_directory(folder, ec) ? WriteTarget::FolderOnly : WriteTarget::NoFolder;
 }
 
+std::string_view ByWriteTarget(const std::string& path, std::string_view there, std::string_view notMade,
+                               std::string_view noFolder) {
+    switch (WriteTargetOf(path)) {
+        case WriteTarget::FileThere: return there;
+        case WriteTarget::FolderOnly: return notMade;
+        case WriteTarget::NoFolder: break;
+    }
+    return noFolder;
+}
+
 std::string CannotWriteMessage(const std::string& path) {
     if (NamesNoFile(path)) return kNoOutputNameMessage;
     if (StartFolderWorkFile(path)) return WorkFileNotMadeMessage(path);
-    switch (WriteTargetOf(path)) {
-        case WriteTarget::FileThere: return kCannotWriteText + path;
-        case WriteTarget::FolderOnly: return kCannotMakeText + path;
-        case WriteTarget::NoFolder: break;
-    }
-    return kNoFolderText + path;
+    return std::string(ByWriteTarget(path, kCannotWriteText, kCannotMakeText, kNoFolderText)) + path;
 }
 
 std::string StartFolderWriteMessage(const std::string& path) {

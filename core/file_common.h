@@ -37,6 +37,12 @@ bool NamesNoFile(const std::string& path);
 // is there; no file, and no folder of that path either.
 enum class WriteTarget { FileThere, FolderOnly, NoFolder };
 WriteTarget WriteTargetOf(const std::string& path);
+// The one of three texts that tells what stands at `path` (WriteTargetOf):
+// `there` where a file of that name is, `notMade` where none is in a folder
+// that is, `noFolder` where the folder is not there either. Every refusal of
+// a file that cannot be written picks its words through here.
+std::string_view ByWriteTarget(const std::string& path, std::string_view there, std::string_view notMade,
+                               std::string_view noFolder);
 
 // A file named by the user (a result, a log) that cannot be written, with
 // what to do and its name: where a file of that name is there, that it stays

@@ -226,15 +226,12 @@ RecordRead ReadRecordFields(const std::string& path, const std::string& shownNam
 }
 
 std::string CannotWriteText(const std::string& what, const std::string& path) {
-    switch (WriteTargetOf(path)) {
-        case WriteTarget::FileThere:
-            return what +
-                   " cannot be written; it is as it was. Make the file and its folder writable, or choose another name.";
-        case WriteTarget::FolderOnly:
-            return what + " cannot be made. Make its folder writable, or choose another name or folder.";
-        case WriteTarget::NoFolder: break;
-    }
-    return what + " cannot be made: its folder does not exist. Make the folder, or choose another folder.";
+    return what +
+           std::string(ByWriteTarget(
+               path,
+               " cannot be written; it is as it was. Make the file and its folder writable, or choose another name.",
+               " cannot be made. Make its folder writable, or choose another name or folder.",
+               " cannot be made: its folder does not exist. Make the folder, or choose another folder."));
 }
 
 std::string StartFolderWriteText(const std::string& name) {

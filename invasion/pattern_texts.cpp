@@ -233,12 +233,7 @@ const PatternTexts& JapaneseTexts() { return TextsOf(PatternLanguage::Japanese);
 const PatternTexts& EnglishTexts() { return TextsOf(PatternLanguage::English); }
 
 std::string SaveFailedText(const PatternTexts& t, const std::string& path) {
-    switch (WriteTargetOf(path)) {
-        case WriteTarget::FileThere: return Fill(t.saveFailed, {path});
-        case WriteTarget::FolderOnly: return Fill(t.saveNotMade, {path});
-        case WriteTarget::NoFolder: break;
-    }
-    return Fill(t.saveNoFolder, {path});
+    return Fill(std::string(ByWriteTarget(path, t.saveFailed, t.saveNotMade, t.saveNoFolder)), {path});
 }
 
 std::string SearchFileFailedText(const PatternTexts& t, const std::string& path) {
