@@ -26,6 +26,9 @@ std::string operandMessage(CalcStatus st, const CalcJob& job, std::string_view v
     return "変数３（ｗ）に数値でない値があります：" + std::string(w);
 }
 
+// The refusal of a run whose result box is empty, or holds only blanks.
+const char* const kNoResultMessage = "結果を保存する変数を指定してください";
+
 // An empty constant box holds no number: refused before the run, since as an
 // operand the empty text is a missing value.
 std::string emptyConstantMessage(const CalcJob& job) {
@@ -39,8 +42,6 @@ std::string emptyConstantMessage(const CalcJob& job) {
 // Removes, for each entry in order, the last name equal to it; refuses the
 // whole list when an entry finds nothing or nothing would remain. Returns the
 // 1-based indices to remove, in order, through `order`.
-const char* const kNoResultMessage = "結果を保存する変数を指定してください";
-
 std::string planDeletion(std::vector<std::string> names, const std::vector<std::string>& entries,
                          std::vector<int>& order) {
     order.clear();

@@ -10,11 +10,11 @@
 #include "platform/app.h"
 #include "platform/pickers.h"
 #include "core/feedback.h"
+#include "core/read_file.h"
 #include "platform/textfile.h"
 #include "shapes/attribute_shapes.h"
 #include "kit/label_feedback.h"
 #include "kit/run_write.h"
-#include "core/read_file.h"
 #include "kit/show_status.h"
 
 namespace tv {

@@ -11,8 +11,8 @@
 #include "platform/pickers.h"
 #include "core/variables.h"
 #include "core/file_common.h"
-#include "kit/label_feedback.h"
 #include "core/read_file.h"
+#include "kit/label_feedback.h"
 #include "kit/show_status.h"
 #include "kit/run_write.h"
 
