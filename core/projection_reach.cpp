@@ -97,7 +97,8 @@ double ProjectionReach::miss(double cido, double ckeido) const {
 bool ProjectionReach::holds(double cido, double ckeido) const {
     const double away = std::fabs(NearMeridian(ckeido, ckeido0_) - ckeido0_);
     if (away <= kSureDegrees) return true;
-    if (!(away < kProjectionReachDegreesLimit)) return false;
+    const double offCircle = std::cos(Radians(cido)) * std::fabs(std::sin(Radians(away)));
+    if (!(offCircle < std::sin(Radians(kProjectionReachOffCircleDegrees)))) return false;
     return miss(cido, ckeido) <= kProjectionReachMetres;
 }
 

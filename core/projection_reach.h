@@ -17,11 +17,12 @@ namespace tv {
 // transverse Mercator of a position within reach.
 inline constexpr double kProjectionReachMetres = 1;
 
-// Longitudes this far from the meridian (degrees, after a whole number of
-// turns is taken away) or farther are beyond reach whatever the latitude:
-// they lie on the far half of the globe, where no transverse Mercator about
-// this meridian shows them.
-inline constexpr double kProjectionReachDegreesLimit = 90;
+// Positions this far (degrees) from the great circle of the meridian and its
+// antimeridian, or farther, are beyond reach at once: the exact series itself
+// diverges 90 degrees from that circle on the equator, and the positions
+// within reach lie less than 16 degrees from it (11 degrees of longitude on
+// the equator, wider where the meridians converge).
+inline constexpr double kProjectionReachOffCircleDegrees = 30;
 
 // The exact transverse Mercator (Krüger's series in the third flattening to
 // the sixth order, good to a few nanometres within thousands of kilometres of
@@ -33,8 +34,8 @@ public:
     ExactTransverseMercator(double cido0, double ckeido0, int utm, Ellipsoid ellipsoid);
 
     // The longitude is taken within ±180 degrees of the meridian as
-    // TransverseMercator::project takes it. Longitudes 90 degrees or more from
-    // the meridian on the equator give no finite numbers.
+    // TransverseMercator::project takes it. The series blows up towards the
+    // two points 90 degrees from the meridian on the equator.
     void project(double cido, double ckeido, double& xx, double& yy) const;
 
 private:
@@ -53,7 +54,10 @@ private:
 // Whether TransverseMercator about an origin gives a position within
 // kProjectionReachMetres of ExactTransverseMercator about it. Positions off
 // the globe (PositionOnGlobe) are not its business: a window refuses them
-// first. Cheap near the meridian, where no comparison is needed.
+// first. Within 8 degrees of longitude from the meridian no comparison is
+// needed (the projection stays within 0.1 m there); positions
+// kProjectionReachOffCircleDegrees from the meridian's great circle are
+// refused without one. A pole is within reach whatever its longitude.
 class ProjectionReach {
 public:
     ProjectionReach(double cido0, double ckeido0, int utm, Ellipsoid ellipsoid);

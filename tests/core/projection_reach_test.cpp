@@ -82,32 +82,41 @@ TEST(ProjectionReach, NearTheMeridianEveryLatitudeIsWithinReach) {
 }
 
 // Far from the meridian the answer is no, also where the exact series blows
-// up (90 degrees on the equator), beyond the quarter turn even a
-// hair from the pole, and for a position a whole turn away from one beyond
-// reach.
-TEST(ProjectionReach, FarPositionsAreAlwaysBeyondReach) {
+// up (90 degrees on the equator), beyond the pole, and for a position a whole
+// turn away from one beyond reach. A pole itself, and a point a centimetre
+// from it, are within reach whatever their longitude.
+TEST(ProjectionReach, FarPositionsAreBeyondReach) {
     const ProjectionReach reach(0, 177, 1, Ellipsoid::GRS80);
     struct Case {
         double lat, lon;
         bool holds;
     };
     const Case cases[] = {
-        {0, 177 - 90, false},
-        {0, 177 - 89.9999999, false},
-        {89.9999999, 177 - 100, false},
-        {90, 0, false},
-        {-90, 357, false},
-        {51.5, 0, false},
-        {40.4, 360 - 3.7, false},
-        {51.5, -360, false},
-        {0, 177 + 180, false},
-        {-17.8, 178.44 - 720, true},
-        {-17.8, -179.97, true},
-        {-17.8, 178.44, true},
-        {89.99, 177 - 60, true},
+        {0, 177 - 90, false},     {0, 177 - 89.9999999, false},
+        {89, 177 - 100, false},   {85, 0, false},
+        {-85, 357, false},        {51.5, 0, false},
+        {40.4, 360 - 3.7, false}, {51.5, -360, false},
+        {0, 177 + 180, false},    {-17.8, 178.44 - 720, true},
+        {-17.8, -179.97, true},   {-17.8, 178.44, true},
+        {89.99, 177 - 60, true},  {89.9999999, 177 - 100, true},
+        {-90, 0, true},           {90, 177 + 180, true},
     };
     for (const Case& c : cases) EXPECT_EQ(reach.holds(c.lat, c.lon), c.holds) << c.lat << " " << c.lon;
     EXPECT_GT(reach.miss(0, 177 - 90), 1e6);
+}
+
+// The quick refusal far from the meridian's great circle refuses no position
+// that the comparison would let through.
+TEST(ProjectionReach, TheQuickRefusalTakesNothingWithinReach) {
+    for (Ellipsoid e : {Ellipsoid::GRS80, Ellipsoid::Bessel}) {
+        const ProjectionReach reach(0, 0, 1, e);
+        const double limit = std::sin(kProjectionReachOffCircleDegrees / 180 * M_PI);
+        for (double lat = -89.75; lat < 90; lat += 0.5)
+            for (double lon = -179.5; lon < 180; lon += 1)
+                if (std::cos(lat / 180 * M_PI) * std::fabs(std::sin(lon / 180 * M_PI)) >= limit) {
+                    EXPECT_FALSE(reach.miss(lat, lon) <= 1) << lat << " " << lon;
+                }
+    }
 }
 
 // The settings a run meets: a meridian kept from the last run, records that
