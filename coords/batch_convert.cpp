@@ -7,6 +7,7 @@
 #include "core/numform.h"
 #include "core/progress_ticker.h"
 #include "core/projection.h"
+#include "core/projection_reach.h"
 #include "core/variables.h"
 
 namespace tv {
@@ -130,6 +131,29 @@ RunStatus ReadLatLongs(const VectorData& d, const LatLongColumns& columns, LatLo
                                                        given(lon, texts[1], degrees[1])));
         out.lat[static_cast<std::size_t>(j - 1)] = degrees[0];
         out.lon[static_cast<std::size_t>(j - 1)] = degrees[1];
+    }
+    return RunStatus::Done();
+}
+
+RunStatus LatLongsWithinReach(const VectorData& d, const LatLongs& at, const ProjectionOrigin& origin, Ellipsoid e) {
+    const ProjectionReach reach(origin, e);
+    for (std::size_t i = 0; i < at.lat.size(); ++i)
+        if (!reach.holds(at.lat[i], at.lon[i]))
+            return RunStatus::Stop(
+                ProjectionReachMessage(RecordName(d, static_cast<int>(i) + 1), at.lon[i], origin.ckeido0));
+    return RunStatus::Done();
+}
+
+RunStatus MeshCellsWithinReach(const VectorData& d, const std::vector<MeshBounds>& cells,
+                               const ProjectionOrigin& origin, Ellipsoid e) {
+    const ProjectionReach reach(origin, e);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const MeshBounds& c = cells[i];
+        for (double lat : {c.south, c.north})
+            for (double lon : {c.west, c.east})
+                if (!reach.holds(lat, lon))
+                    return RunStatus::Stop(
+                        ProjectionReachMessage(RecordName(d, static_cast<int>(i) + 1), lon, origin.ckeido0));
     }
     return RunStatus::Done();
 }

@@ -43,6 +43,11 @@ struct LatLongs {
 // value as the file gives it).
 RunStatus ReadLatLongs(const VectorData& d, const LatLongColumns& columns, LatLongs& out);
 
+// Stops, naming the first figure (its number and name), its longitude and the
+// meridian (ProjectionReachMessage), when a position lies beyond the reach of
+// the projection about `origin` (ProjectionReach). Nothing is projected.
+RunStatus LatLongsWithinReach(const VectorData& d, const LatLongs& at, const ProjectionOrigin& origin, Ellipsoid e);
+
 // The words of an output comment after its head: the datum ("日本測地系　" or
 // "世界測地系　"), the projection ("UTM　" or "平面直角座標　"), "原点 経度＝",
 // the central meridian, " 緯度＝" and the origin latitude (number text).
@@ -62,6 +67,11 @@ RunStatus ReadMeshCells(const VectorData& d, int column, std::vector<MeshBounds>
 // The mean (MeanLongitude) over the cells of their middle longitude
 // (west + east) / 2.
 double MeanMiddleLongitude(const std::vector<MeshBounds>& cells);
+
+// As LatLongsWithinReach for the four corners of every cell, naming the
+// figure and the longitude of the corner beyond reach.
+RunStatus MeshCellsWithinReach(const VectorData& d, const std::vector<MeshBounds>& cells,
+                               const ProjectionOrigin& origin, Ellipsoid e);
 
 // The output data set of PubGrid: one figure per figure of `in` with all its
 // values, named "mc" and its code. A point stands at the mean of the four

@@ -158,6 +158,7 @@ void IdoPoint::Command1_Click() {
     if (RunStatus r = ReadLatLongs(data_, columns, at); !r) return WarningBox(r.message);
     ProjectionOrigin origin;
     if (!block.setup(block.wantsZoneFromData() ? MeanLongitude(at.lon) : 0, origin)) return;
+    if (RunStatus r = LatLongsWithinReach(data_, at, origin, block.ellipsoid()); !r) return WarningBox(r.message);
     VectorData out;
     GeoPointsToPlane(data_, at, origin, block.ellipsoid(), out, LabelFeedback(Label11));
     out.comment = "外部ファイル　" + ProjectionComment(block.ellipsoid(), origin);
@@ -271,6 +272,7 @@ void PubGrid::Command1_Click() {
     if (RunStatus r = ReadMeshCells(data_, column, cells); !r) return WarningBox(r.message);
     ProjectionOrigin origin;
     if (!block.setup(block.wantsZoneFromData() ? MeanMiddleLongitude(cells) : 0, origin)) return;
+    if (RunStatus r = MeshCellsWithinReach(data_, cells, origin, block.ellipsoid()); !r) return WarningBox(r.message);
     VectorData out;
     MeshCellsToPlane(data_, column, cells, polygons, origin, block.ellipsoid(), out, LabelFeedback(Label11));
     out.comment = "外部ファイル[" + Text7.text() + "] " + ProjectionComment(block.ellipsoid(), origin);

@@ -5,6 +5,7 @@
 #include "coords/box_numbers.h"
 #include "core/mesh_code.h"
 #include "core/numform.h"
+#include "core/projection_reach.h"
 #include "platform/app.h"
 
 namespace tv {
@@ -143,33 +144,40 @@ void dentaku::Form_Unload(int& cancel) {
     }
 }
 
-void dentaku::ClearResults() {
+void dentaku::ClearResults(Entry entry) {
     for (TextBox* t : {&Text3, &Text4, &Text13}) t->setText("");
+    if (entry == Entry::Dms)
+        for (TextBox* t : {&Text11, &Text12}) t->setText("");
 }
 
-void dentaku::RefusePosition(const std::string& message) {
+void dentaku::RefusePosition(Entry entry, const std::string& message) {
     WarningBox(message);
-    ClearResults();
+    ClearResults(entry);
 }
 
-bool dentaku::ShowPosition(double lat, double lon, const char* latName, const char* lonName) {
+bool dentaku::ShowPosition(Entry entry, double lat, double lon, const char* latName, const char* lonName) {
     if (const std::string m = PositionRangeMessage(lat, lon, latName, lonName); !m.empty()) {
-        RefusePosition(m);
+        RefusePosition(entry, m);
         return false;
     }
     // An origin off the globe is refused as a position off it is.
     if (const std::string m = Block.originFault(lon); !m.empty()) {
-        RefusePosition(m);
+        RefusePosition(entry, m);
         return false;
     }
     ProjectionOrigin origin;
     if (!Block.setup(lon, origin)) {
-        ClearResults();
+        ClearResults(entry);
+        return false;
+    }
+    if (!WithinProjectionReach(lat, lon, origin, Block.ellipsoid())) {
+        RefusePosition(entry, ProjectionReachMessage(std::string("「") + latName + "」「" + lonName + "」の位置", lon,
+                                                     origin.ckeido0, false));
         return false;
     }
     const CalculatedPoint p = CalculatePoint(MakeProjection(origin, Block.ellipsoid()), lat, lon);
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
-        RefusePosition("座標系の原点からは座標が求められません．原点の緯度と経度を確かめてください");
+        RefusePosition(entry, "座標系の原点からは座標が求められません．原点の緯度と経度を確かめてください");
         return false;
     }
     Text3.setText(NumberText(p.x));
@@ -179,27 +187,29 @@ bool dentaku::ShowPosition(double lat, double lon, const char* latName, const ch
 }
 
 void dentaku::Command1_Click() {
+    constexpr Entry kEntry = Entry::Dms;
     double ld = 0, lm = 0, ls = 0, kd = 0, km = 0, ks = 0;
     std::string message;
     if (!BoxNumbers({{&Text8, &kd}, {&Text9, &km}, {&Text10, &ks}, {&Text5, &ld}, {&Text6, &lm}, {&Text7, &ls}},
                     {"経度（東経）", "経度（東経）", "経度（東経）", "緯度（北緯）", "緯度（北緯）", "緯度（北緯）"},
                     message))
-        return RefusePosition(message);
-    if (DegreesSignsContradict(kd, km, ks)) return RefusePosition(DegreesSignsBoxMessage("経度（東経）"));
-    if (DegreesSignsContradict(ld, lm, ls)) return RefusePosition(DegreesSignsBoxMessage("緯度（北緯）"));
+        return RefusePosition(kEntry, message);
+    if (DegreesSignsContradict(kd, km, ks)) return RefusePosition(kEntry, DegreesSignsBoxMessage("経度（東経）"));
+    if (DegreesSignsContradict(ld, lm, ls)) return RefusePosition(kEntry, DegreesSignsBoxMessage("緯度（北緯）"));
     const double lat = DecimalDegrees(ld, lm, ls);
     const double lon = DecimalDegrees(kd, km, ks);
-    if (!ShowPosition(lat, lon, "緯度（北緯）", "経度（東経）")) return;
+    if (!ShowPosition(kEntry, lat, lon, "緯度（北緯）", "経度（東経）")) return;
     Text11.setText(NumberText(lat));
     Text12.setText(NumberText(lon));
 }
 
 void dentaku::Command2_Click() {
+    constexpr Entry kEntry = Entry::Decimal;
     double lat = 0, lon = 0;
     std::string message;
     if (!BoxNumbers({{&Text12, &lon}, {&Text11, &lat}}, {"経度（10進）", "緯度（10進）"}, message))
-        return RefusePosition(message);
-    if (!ShowPosition(lat, lon, "緯度（10進）", "経度（10進）")) return;
+        return RefusePosition(kEntry, message);
+    if (!ShowPosition(kEntry, lat, lon, "緯度（10進）", "経度（10進）")) return;
     SetNumbers(Text5, Text6, Text7, ToDegreesMinutesSeconds(lat));
     SetNumbers(Text8, Text9, Text10, ToDegreesMinutesSeconds(lon));
 }

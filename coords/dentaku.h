@@ -57,16 +57,23 @@ public:
     TV_CONTROLS(SerialPort, MSComm1)
 
 private:
+    // The form a position was typed in: degrees, minutes and seconds
+    // (Command1) or decimal degrees (Command2, and every GPS fix).
+    enum class Entry { Dms, Decimal };
     // The projection step of both buttons, the position's boxes named by
     // their labels. False after a message (the origin boxes hold no numbers,
-    // the position or the origin is off the globe, or the coordinates come
-    // out no finite numbers), and then the result boxes are empty.
-    bool ShowPosition(double lat, double lon, const char* latName, const char* lonName);
-    // A refused conversion: the message, and the result boxes (Text3, Text4,
-    // Text13) emptied, so that no result of an earlier position stays beside
+    // the position or the origin is off the globe, the position lies beyond
+    // the projection's reach, or the coordinates come out no finite numbers),
+    // and then the result boxes are empty.
+    bool ShowPosition(Entry entry, double lat, double lon, const char* latName, const char* lonName);
+    // A refused conversion: the message, and the result boxes emptied
+    // (ClearResults), so that no result of an earlier position stays beside
     // the refused one.
-    void RefusePosition(const std::string& message);
-    void ClearResults();
+    void RefusePosition(Entry entry, const std::string& message);
+    // The result boxes of a position typed in `entry`: x, y and the mesh
+    // code (Text3, Text4, Text13), and for degrees, minutes and seconds also
+    // the decimal degrees (Text11, Text12) that their conversion fills.
+    void ClearResults(Entry entry);
     void GpsOff();
 
     GpsLink gps_{MSComm1};

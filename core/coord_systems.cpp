@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/degrees.h"
 #include "core/numform.h"
+#include "core/pi.h"
 
 namespace tv {
 
@@ -96,6 +98,42 @@ std::string OriginRangeMessage(double lat, double lon, const ProjectionOrigin& o
     return {};
 }
 
+namespace {
+
+// The longitudes brought into ±180 degrees, in ascending order.
+std::vector<double> SortedAngles(std::span<const double> longitudes) {
+    std::vector<double> a;
+    a.reserve(longitudes.size());
+    for (double l : longitudes) a.push_back(std::remainder(l, 360));
+    std::sort(a.begin(), a.end());
+    return a;
+}
+
+// Whether the longitudes, taken as angles, lie within an arc of less than
+// half a turn: some gap between neighbours round the circle is wider than
+// half a turn.
+bool WithinHalfTurn(std::span<const double> longitudes) {
+    const std::vector<double> a = SortedAngles(longitudes);
+    double widest = a.front() + 360 - a.back();
+    for (std::size_t i = 1; i < a.size(); ++i) widest = std::max(widest, a[i] - a[i - 1]);
+    return widest > 180;
+}
+
+// The direction of the sum of the longitudes as unit vectors, taken in
+// ascending order so that the order of the set never matters; 0 where they
+// cancel. The antimeridian is 180.
+double ResultantLongitude(std::span<const double> longitudes) {
+    double s = 0, c = 0;
+    for (double l : SortedAngles(longitudes)) {
+        s += std::sin(l / 180 * kPiNearest);
+        c += std::cos(l / 180 * kPiNearest);
+    }
+    const double mean = std::remainder(std::atan2(s, c) / kPiNearest * 180, 360);
+    return mean == -180 ? 180 : mean;
+}
+
+}  // namespace
+
 double MeanLongitude(std::span<const double> longitudes) {
     if (longitudes.empty()) return 0;
     const double n = static_cast<double>(longitudes.size());
@@ -108,6 +146,7 @@ double MeanLongitude(std::span<const double> longitudes) {
     // Within one half turn of the meridians written from -180 to 180 the
     // plain mean is the angle's mean already.
     if (least >= -180 && most <= 180 && most - least < 180) return sum / n;
+    if (!WithinHalfTurn(longitudes)) return ResultantLongitude(longitudes);
     const double first = longitudes[0];
     double turns = 0;
     for (double l : longitudes) turns += std::remainder(l - first, 360);

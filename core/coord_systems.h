@@ -32,11 +32,15 @@ const CoordSystemRow& CoordSystemTableRow(int r);
 // The longitude of a set of longitudes taken as one, within ±180 degrees:
 // the reference longitude of an automatic zone. Longitudes that all lie
 // within ±180 and span less than 180 degrees give their plain mean, summed
-// in order (so (a + b) / 2 for two); any other set gives the mean of the
-// angles about the first longitude (each difference from it taken within
-// ±180), brought into ±180 (the antimeridian as 180, never -180). So 0 and
-// 360 give 0, and 178.44, 179.36, -179.97 and -178.8, four places across
-// 180 degrees, give 179.7575. No longitudes give 0.
+// in order (so (a + b) / 2 for two); any other set that lies, as angles,
+// within an arc of less than half a turn gives the mean of the angles about
+// the first longitude (each difference from it taken within ±180), brought
+// into ±180 (the antimeridian as 180, never -180). So 0 and 360 give 0, and
+// 178.44, 179.36, -179.97 and -178.8, four places across 180 degrees, give
+// 179.7575. A set that no half turn holds (-170, 0 and 170) has no mean that
+// keeps every member near it; it gives the direction of the sum of its
+// longitudes as unit vectors (180 for that set, 0 where they cancel),
+// whatever their order. No longitudes give 0.
 double MeanLongitude(std::span<const double> longitudes);
 inline double MeanLongitude(std::initializer_list<double> longitudes) {
     return MeanLongitude(std::span<const double>(longitudes.begin(), longitudes.size()));

@@ -5,6 +5,7 @@
 #include "kit/coord_block.h"
 #include "core/coord_systems.h"
 #include "core/numform.h"
+#include "core/projection_reach.h"
 #include "platform/app.h"
 
 namespace tv {
@@ -20,6 +21,10 @@ bool GpsFixPosition(const TextBox& originLat, TextBox& originLon, Ellipsoid elli
                     double& xx, double& yy) {
     ProjectionOrigin origin;
     if (!CoordZoneSetup(originLat, originLon, lon, origin)) return false;
+    if (!WithinProjectionReach(lat, lon, origin, ellipsoid)) {
+        WarningBox(ProjectionReachMessage("GPS の位置（緯度 " + PlainText(lat) + " 度）", lon, origin.ckeido0, false));
+        return false;
+    }
     MakeProjection(origin, ellipsoid).project(lat, lon, xx, yy);
     return true;
 }

@@ -34,7 +34,8 @@ public:
 // Projects a fix about the origin in the boxes: latitude 0 means UTM, and
 // latitude and longitude both 0 mean the UTM zone of the fix, whose meridian
 // is then written into the longitude box so that later fixes keep it. False,
-// after a message, when a box holds no number.
+// after a message, when a box holds no number or the fix lies beyond the
+// projection's reach about the origin (ProjectionReachMessage).
 bool GpsFixPosition(const TextBox& originLat, TextBox& originLon, Ellipsoid ellipsoid, double lat, double lon,
                     double& xx, double& yy);
 

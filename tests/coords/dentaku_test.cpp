@@ -84,6 +84,21 @@ protected:
             t += b->text() + "|";
         return t;
     }
+    // The inputs as a refusal leaves them: a position typed in degrees,
+    // minutes and seconds (Command1) takes with it the decimal degrees of
+    // the conversion before.
+    std::string InputsAfterRefusal(const CommandButton& button, const std::string& typed) const {
+        if (&button != &w->Command1) return typed;
+        std::string t;
+        std::size_t at = 0;
+        for (int box = 0; box < 10; ++box) {
+            const std::size_t bar = typed.find('|', at);
+            if (box != 6 && box != 7) t += typed.substr(at, bar - at);
+            t += "|";
+            at = bar + 1;
+        }
+        return t;
+    }
     dentaku* w = nullptr;
     ScriptedSerialDevice* device = nullptr;
 };
@@ -184,6 +199,8 @@ TEST_F(DentakuTest, MeshCodesOfTheCalculator) {
         const char* mesh;
     } cases[] = {{"35.6895", "139.6917", "5339-45-25"}, {"36", "140", "5440-00-00"}, {"0", "0", "9900-00-00"}};
     for (const Case& c : cases) {
+        // The automatic zone, which holds every position.
+        ApplyRow(26);
         Set(w->Text11, c.lat);
         Set(w->Text12, c.lon);
         Press(w->Command2);
@@ -223,7 +240,7 @@ TEST_F(DentakuTest, ABoxWithoutANumberGivesAMessageAndEmptiesTheResults) {
             ASSERT_EQ(messages.shown.size(), 1u);
             EXPECT_EQ(messages.shown[0], c.message);
             for (const TextBox* t : {&w->Text3, &w->Text4, &w->Text13}) EXPECT_EQ(t->text(), "") << t->name();
-            EXPECT_EQ(Inputs(), typed);
+            EXPECT_EQ(Inputs(), InputsAfterRefusal(*c.button, typed));
             Set(*c.box, kept);
         }
 }
@@ -254,7 +271,10 @@ TEST_F(DentakuTest, PositionsOutOfRangeGiveAMessageAndNoResult) {
         {"both out: the longitude first", {{&w->Text11, "100"}, {&w->Text12, "400"}}, &w->Command2, kLon10},
         {"latitude 90", {{&w->Text11, "90"}, {&w->Text12, "139"}}, &w->Command2, nullptr},
         {"latitude -90, longitude -360", {{&w->Text11, "-90"}, {&w->Text12, "-360"}}, &w->Command2, nullptr},
-        {"longitude 360", {{&w->Text11, "36"}, {&w->Text12, "360"}}, &w->Command2, nullptr},
+        {"longitude 360, in the zone that holds it",
+         {{&w->Text11, "36"}, {&w->Text12, "360"}, {&w->Block.Text1, "0"}, {&w->Block.Text2, "0"}},
+         &w->Command2,
+         nullptr},
         {"latitude 89 degrees 60 minutes 1 second",
          {{&w->Text5, "89"}, {&w->Text6, "60"}, {&w->Text7, "1"}},
          &w->Command1,
@@ -296,10 +316,101 @@ TEST_F(DentakuTest, PositionsOutOfRangeGiveAMessageAndNoResult) {
         EXPECT_EQ(w->Text3.text(), "");
         EXPECT_EQ(w->Text4.text(), "");
         EXPECT_EQ(w->Text13.text(), "");
-        // Nothing else changed: the typed boxes, the other form of the
-        // position, the origin.
-        EXPECT_EQ(Inputs(), typed);
+        // Nothing else changed: the typed boxes, the origin, and the other
+        // form of the position unless it came from the refused one.
+        EXPECT_EQ(Inputs(), InputsAfterRefusal(*c.button, typed));
     }
+}
+
+// A position that the projection cannot give within 1 m about the meridian
+// in the origin box (one kept from the last position, or a zone row) gets a
+// message naming the boxes, its longitude and the meridian; the results are
+// emptied, the decimal degrees with them when the degrees, minutes and
+// seconds were typed; the meridian stays in the box.
+TEST_F(DentakuTest, PositionsBeyondTheProjectionsReach) {
+    const std::string advice =
+        "度から遠く，1 m の精度で投影できません．この位置を含むゾーンか座標系を選ぶか，「ＵＴＭ　ゾーン自動設定」を選び直"
+        "して「←」を押し，データに中央経線を選ばせてください";
+    struct Case {
+        const char* what;
+        int row;  // applied first; 0: the origin boxes as the last case left them
+        std::vector<std::pair<TextBox*, const char*>> typed;
+        CommandButton* button;
+        const char* message;  // nullptr: converted
+    };
+    const Case cases[] = {
+        {"Fiji chooses zone 60", 26, {{&w->Text11, "-17.8"}, {&w->Text12, "178.44"}}, &w->Command2, nullptr},
+        {"London with the meridian kept",
+         0,
+         {{&w->Text11, "51.5"}, {&w->Text12, "0"}},
+         &w->Command2,
+         "Tovelari: 「緯度（10進）」「経度（10進）」の位置の経度 0 度は中央経線 177 "},
+        {"Madrid at 356.3 degrees, typed in degrees and minutes",
+         0,
+         {{&w->Text5, "40"},
+          {&w->Text6, "24"},
+          {&w->Text7, "0"},
+          {&w->Text8, "356"},
+          {&w->Text9, "18"},
+          {&w->Text10, "0"}},
+         &w->Command1,
+         "Tovelari: 「緯度（北緯）」「経度（東経）」の位置の経度 356.3 度は中央経線 177 "},
+        {"zone 54, 20 degrees east",
+         23,
+         {{&w->Text11, "35"}, {&w->Text12, "161"}},
+         &w->Command2,
+         "Tovelari: 「緯度（10進）」「経度（10進）」の位置の経度 161 度は中央経線 141 "},
+        {"zone 54, 5 degrees east", 23, {{&w->Text11, "35"}, {&w->Text12, "146"}}, &w->Command2, nullptr},
+        {"system IX, Okinawa", 9, {{&w->Text11, "26.2"}, {&w->Text12, "127.7"}}, &w->Command2, nullptr},
+        {"system IX, 13 degrees west on the equator",
+         9,
+         {{&w->Text11, "0"}, {&w->Text12, "126.8"}},
+         &w->Command2,
+         "Tovelari: 「緯度（10進）」「経度（10進）」の位置の経度 126.8 度は中央経線 139.833333333333 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.row) ApplyRow(c.row);
+        // A position converted first where its zone is kept, so that results
+        // stand in the boxes.
+        if (!c.row) {
+            Set(w->Text11, "-17.8");
+            Set(w->Text12, "178.44");
+            Press(w->Command2);
+            ASSERT_FALSE(w->Text3.text().empty());
+        }
+        for (const auto& [box, text] : c.typed) Set(*box, text);
+        const std::string typed = Inputs();
+        messages.shown.clear();
+        Press(*c.button);
+        if (!c.message) {
+            EXPECT_TRUE(messages.shown.empty());
+            EXPECT_FALSE(w->Text3.text().empty());
+            continue;
+        }
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0], c.message + advice);
+        for (const TextBox* t : {&w->Text3, &w->Text4, &w->Text13}) EXPECT_EQ(t->text(), "") << t->name();
+        EXPECT_EQ(Inputs(), InputsAfterRefusal(*c.button, typed));
+    }
+}
+
+// Parts whose signs contradict: the decimal degrees of the conversion before
+// go with x, y and the mesh code.
+TEST_F(DentakuTest, ContradictorySignsEmptyTheDecimalDegreesToo) {
+    Set(w->Text11, "35.5");
+    Set(w->Text12, "139.75");
+    Press(w->Command2);
+    ASSERT_EQ(w->Text11.text(), "35.5");
+    Set(w->Text5, "35");
+    Set(w->Text6, "-30");
+    Set(w->Text7, "0");
+    messages.shown.clear();
+    Press(w->Command1);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    for (const TextBox* t : {&w->Text3, &w->Text4, &w->Text13, &w->Text11, &w->Text12})
+        EXPECT_EQ(t->text(), "") << t->name();
+    EXPECT_EQ(w->Text6.text(), "-30");
 }
 
 TEST_F(DentakuTest, GpsOnSendsTheSetUpTicksTheWorldDatumAndShowsFixes) {
@@ -354,7 +465,10 @@ TEST_F(DentakuTest, GpsOnSendsTheSetUpTicksTheWorldDatumAndShowsFixes) {
     EXPECT_EQ(w->Label142.caption(), "");
     EXPECT_EQ(Boxes(), shown);
 
-    // A DGPS fix in the south-west, with the checksum.
+    // A DGPS fix in the south-west, with the checksum, in the zone that
+    // holds it.
+    Set(w->Block.Text1, "0");
+    Set(w->Block.Text2, "0");
     Receive("$GPGGA,123519,3539.1234,S,13941.5678,W,2,08,0.9,52.3,M,39.9,M,,*");
     char hex[3];
     std::string body = "GPGGA,123519,3539.1234,S,13941.5678,W,2,08,0.9,52.3,M,39.9,M,,";

@@ -149,6 +149,35 @@ TEST(CoordSystemTable, MeanLongitudeKeepsThePlainMeanWithinHalfATurn) {
     EXPECT_GT(compared, 190000);
 }
 
+// A set that no half turn holds gets one longitude whatever the order of its
+// members; a set across 180 degrees that a half turn holds keeps the mean
+// about its first longitude.
+TEST(CoordSystemTable, MeanLongitudeOfASpreadSetIgnoresTheOrder) {
+    struct Case {
+        std::vector<double> lons;
+        double mean;
+        bool spread;  // no half turn holds the set
+    };
+    const Case cases[] = {
+        {{-170, 0, 170}, 180, true},
+        {{0, 120, 240}, 0, true},
+        {{-170, 0, 170, 360}, 0, true},
+        {{10, 100, 200, 290}, -30, true},
+        {{178.44, 179.36, -179.97, -178.8}, 179.7575, false},
+        {{100, 200}, 150, false},
+    };
+    for (Case c : cases) {
+        std::sort(c.lons.begin(), c.lons.end());
+        const double first = MeanLongitude(c.lons);
+        EXPECT_NEAR(first, c.mean, 1e-9) << ::testing::PrintToString(c.lons);
+        do {
+            const double m = MeanLongitude(c.lons);
+            if (c.spread) EXPECT_EQ(m, first) << ::testing::PrintToString(c.lons);
+            else EXPECT_NEAR(m, first, 1e-12) << ::testing::PrintToString(c.lons);
+        } while (std::next_permutation(c.lons.begin(), c.lons.end()));
+    }
+}
+
 TEST(CoordSystemTable, ZoneRule) {
     struct Case {
         double lat, lon, ref;

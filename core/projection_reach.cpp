@@ -1,0 +1,116 @@
+#include "core/projection_reach.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/numform.h"
+#include "core/pi.h"
+
+namespace tv {
+
+namespace {
+
+double Radians(double degrees) { return degrees / 180 * kPiNearest; }
+
+// The semi-axes of TransverseMercator's ellipsoids.
+void Axes(Ellipsoid e, double& a, double& b) {
+    if (e == Ellipsoid::Bessel) {
+        a = 6377397.155;
+        b = 6356078.963;
+    } else {
+        a = 6378137;
+        b = 6356752.31414036;
+    }
+}
+
+double Scale(int utm) { return utm == 0 ? 0.9999 : utm == 1 ? 0.9996 : 0.0; }
+
+// The longitude as TransverseMercator::project takes it: a whole number of
+// turns nearer the meridian when it lies more than half a turn away.
+double NearMeridian(double ckeido, double ckeido0) {
+    const double turns = ckeido - ckeido0;
+    if (turns > 180 || turns < -180) ckeido -= 360 * std::round(turns / 360);
+    return ckeido;
+}
+
+// Near the meridian the series of TransverseMercator stays within a few
+// centimetres of the exact projection at every latitude, so no comparison
+// is made there.
+constexpr double kSureDegrees = 8;
+
+}  // namespace
+
+ExactTransverseMercator::ExactTransverseMercator(double cido0, double ckeido0, int utm, Ellipsoid ellipsoid) {
+    double a = 0, b = 0;
+    Axes(ellipsoid, a, b);
+    const double n = (a - b) / (a + b);
+    const double n2 = n * n, n3 = n2 * n, n4 = n3 * n, n5 = n4 * n, n6 = n5 * n;
+    e_ = std::sqrt(a * a - b * b) / a;
+    k0A_ = Scale(utm) * a / (1 + n) * (1 + n2 / 4 + n4 / 64 + n6 / 256);
+    alpha_[0] = n / 2 - 2 * n2 / 3 + 5 * n3 / 16 + 41 * n4 / 180 - 127 * n5 / 288 + 7891 * n6 / 37800;
+    alpha_[1] = 13 * n2 / 48 - 3 * n3 / 5 + 557 * n4 / 1440 + 281 * n5 / 630 - 1983433 * n6 / 1935360;
+    alpha_[2] = 61 * n3 / 240 - 103 * n4 / 140 + 15061 * n5 / 26880 + 167603 * n6 / 181440;
+    alpha_[3] = 49561 * n4 / 161280 - 179 * n5 / 168 + 6601661 * n6 / 7257600;
+    alpha_[4] = 34729 * n5 / 80640 - 3418889 * n6 / 1995840;
+    alpha_[5] = 212378941 * n6 / 319334400;
+    ckeido0_ = ckeido0;
+    double eta0 = 0;
+    xi0_ = 0;
+    series(Radians(cido0), 0, xi0_, eta0);
+}
+
+void ExactTransverseMercator::series(double phi, double lam, double& xi, double& eta) const {
+    // The conformal latitude as its tangent.
+    const double tau = std::tan(phi);
+    const double sigma = std::sinh(e_ * std::atanh(e_ * tau / std::hypot(1.0, tau)));
+    const double tauc = tau * std::hypot(1.0, sigma) - sigma * std::hypot(1.0, tau);
+    const double coslam = std::cos(lam);
+    const double xip = std::atan2(tauc, coslam);
+    const double etap = std::asinh(std::sin(lam) / std::hypot(tauc, coslam));
+    xi = xip;
+    eta = etap;
+    for (int j = 1; j <= 6; ++j) {
+        const double a = alpha_[j - 1];
+        xi += a * std::sin(2 * j * xip) * std::cosh(2 * j * etap);
+        eta += a * std::cos(2 * j * xip) * std::sinh(2 * j * etap);
+    }
+}
+
+void ExactTransverseMercator::project(double cido, double ckeido, double& xx, double& yy) const {
+    double xi = 0, eta = 0;
+    series(Radians(cido), Radians(NearMeridian(ckeido, ckeido0_)) - Radians(ckeido0_), xi, eta);
+    xx = k0A_ * eta;
+    yy = k0A_ * (xi - xi0_);
+}
+
+ProjectionReach::ProjectionReach(double cido0, double ckeido0, int utm, Ellipsoid ellipsoid)
+    : tm_(cido0, ckeido0, utm, ellipsoid), exact_(cido0, ckeido0, utm, ellipsoid), ckeido0_(ckeido0) {}
+
+double ProjectionReach::miss(double cido, double ckeido) const {
+    double x = 0, y = 0, ex = 0, ey = 0;
+    tm_.project(cido, ckeido, x, y);
+    exact_.project(cido, ckeido, ex, ey);
+    const double d = std::hypot(x - ex, y - ey);
+    return std::isfinite(d) ? d : std::numeric_limits<double>::infinity();
+}
+
+bool ProjectionReach::holds(double cido, double ckeido) const {
+    const double away = std::fabs(NearMeridian(ckeido, ckeido0_) - ckeido0_);
+    if (away <= kSureDegrees) return true;
+    const double offCircle = std::cos(Radians(cido)) * std::fabs(std::sin(Radians(away)));
+    if (!(offCircle < std::sin(Radians(kProjectionReachOffCircleDegrees)))) return false;
+    return miss(cido, ckeido) <= kProjectionReachMetres;
+}
+
+bool WithinProjectionReach(double lat, double lon, const ProjectionOrigin& o, Ellipsoid e) {
+    return ProjectionReach(o, e).holds(lat, lon);
+}
+
+std::string ProjectionReachMessage(const std::string& what, double lon, double meridian, bool toFile) {
+    return what + "の経度 " + PlainText(lon) + " 度は中央経線 " + PlainText(meridian) +
+           " 度から遠く，1 m の精度で投影できません．この位置を含むゾーンか座標系を選ぶか，"
+           "「ＵＴＭ　ゾーン自動設定」を選び直して「←」を押し，データに中央経線を選ばせてください" +
+           (toFile ? "　ファイルは書き出していません" : "");
+}
+
+}  // namespace tv
