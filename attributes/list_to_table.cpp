@@ -191,7 +191,7 @@ void ListToTable::Command4_Click() {
                   {Text2, "列（新属性変数）にする属性変数", "値ごとに新属性変数を作成する属性変数名"},
                   {Text3, "表の要素となる変数", "表の要素となる変数"}};
     for (const auto& n : needed) {
-        if (n.box.text().empty()) return RefuseRun(Label11, MissingVariableMessage(data_, n.what, n.slot));
+        if (BlankOnly(n.box.text())) return RefuseRun(Label11, MissingVariableMessage(data_, n.what, n.slot));
     }
     auto run = beginRun();
     if (!run) return;

@@ -2,11 +2,7 @@
 
 #include <cmath>
 
-#include "core/numform.h"
-
 namespace tv {
-
-std::string NoNumberMessage(const std::string& what) { return "「" + what + "」には数値を入力してください"; }
 
 bool BoxNumber(const TextBox& box, double& v) { return StrictNumber(box.text(), v); }
 

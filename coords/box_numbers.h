@@ -1,18 +1,17 @@
 // Reading the number boxes of the coordinate and generator windows: a box
 // holds a number as a whole (blanks around it allowed), or the window says
-// which box does not, by the words of its label.
+// which box does not, by the words of its label (NoNumberMessage,
+// core/numform.h).
 #pragma once
 
 #include <initializer_list>
 #include <string>
 #include <utility>
 
+#include "core/numform.h"
 #include "platform/controls.h"
 
 namespace tv {
-
-// "「what」には数値を入力してください".
-std::string NoNumberMessage(const std::string& what);
 
 // The finite number the box holds; false when it holds none.
 bool BoxNumber(const TextBox& box, double& v);

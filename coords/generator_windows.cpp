@@ -197,35 +197,23 @@ void GridGenerator::Form_Load() {
     RecomputeY();
 }
 
+// The recompute handlers show no message: a message box while the focus
+// moves would swallow the click that moved it (on "実行" among others). A box
+// without a number, or a width of 0, leaves the boxes as they are; the run
+// names a box that holds no number.
 void GridGenerator::recompute(TextBox& from, TextBox& to, TextBox& count, TextBox& width) {
     double n = 0;
-    if (!BoxNumber(count, n)) {
-        WarningBox(NoNumberMessage("地点"));
-        return;
-    }
+    if (!BoxNumber(count, n)) return;
     n = RoundHalfEven(n);
     count.setText(NumberText(n));
-    if (n < 2) return;
     double a = 0, b = 0;
-    std::string m;
-    if (!BoxNumbers({{&from, &a}, {&to, &b}}, {"から", "まで"}, m)) {
-        WarningBox(m);
-        return;
-    }
+    if (n < 2 || !BoxNumber(from, a) || !BoxNumber(to, b)) return;
     width.setText(PlainText((b - a) / (points_ ? n - 1 : n)));
 }
 
 void GridGenerator::countFromWidth(TextBox& from, TextBox& to, TextBox& width, TextBox& count) {
     double a = 0, b = 0, w = 0;
-    std::string m;
-    if (!BoxNumbers({{&from, &a}, {&to, &b}, {&width, &w}}, {"から", "まで", "間隔"}, m)) {
-        WarningBox(m);
-        return;
-    }
-    if (w == 0) {
-        WarningBox("間隔に0は指定できません");
-        return;
-    }
+    if (!BoxNumber(from, a) || !BoxNumber(to, b) || !BoxNumber(width, w) || w == 0) return;
     count.setText(NumberText((b - a) / w + (points_ ? 1 : 0)));
 }
 
@@ -306,20 +294,14 @@ void Form8::Form_Load() {
     Label18.setCaption("");
 }
 
+// As the recompute handlers of Form6: no message; boxes without numbers, a
+// reversed extent or a count that rounds to 0 leave the readout as it was.
 void Form8::gridSize(TextBox& from, TextBox& to, TextBox& count, Label& out, const std::string& head) {
     if (from.text().empty() || to.text().empty() || count.text().empty() || LeadingNumber(count.text()) == 0) return;
     double a = 0, b = 0;
-    std::string m;
-    if (!BoxNumbers({{&from, &a}, {&to, &b}}, {"から", "まで"}, m)) {
-        WarningBox(m);
-        return;
-    }
-    if (!(a < b)) return;
+    if (!BoxNumber(from, a) || !BoxNumber(to, b) || !(a < b)) return;
     const double c = RoundHalfEven(LeadingNumber(count.text()));
-    if (c == 0) {
-        WarningBox("区画数は1以上にしてください");
-        return;
-    }
+    if (c == 0) return;
     out.setCaption(head + NumberText((b - a) / c));
 }
 
@@ -451,7 +433,6 @@ void NewCircle::redivide(bool byAngle) {
     CircleDivision d;
     std::string m;
     if (divide(byAngle, d, m)) show(d);
-    else if (!m.empty()) WarningBox(m);
 }
 
 void NewCircle::Text4_LostFocus() { redivide(true); }

@@ -99,7 +99,8 @@ private:
     // when the division cannot be made (why not).
     bool divide(bool byAngle, CircleDivision& d, std::string& message, bool explain = false);
     void show(const CircleDivision& d);
-    // Divides by the angle or the chord box and shows it, or warns.
+    // Divides by the angle or the chord box and shows it; leaves the window
+    // as it is, without a message, when that cannot be done (the run says why).
     void redivide(bool byAngle);
 };
 

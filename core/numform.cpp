@@ -506,6 +506,10 @@ std::string AsciiLower(std::string_view s) {
     return r;
 }
 
+std::string NoNumberMessage(std::string_view what) {
+    return "「" + std::string(what) + "」には半角の数値を入力してください";
+}
+
 bool BlankOnly(std::string_view text) {
     static constexpr std::string_view kWideBlank = "\xE3\x80\x80";  // U+3000
     for (std::size_t i = 0; i < text.size();) {

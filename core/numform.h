@@ -55,6 +55,11 @@ std::string PlainTextSingle(float v);
 // value read is always finite.
 inline bool StrictNumber(std::string_view text, double& v);
 
+// The refusal of a box that holds no number, by the words of its label:
+// "「what」には半角の数値を入力してください". It asks for half-width digits, as
+// full-width ones ("－１０００") look like a number in the box and are not one.
+std::string NoNumberMessage(std::string_view what);
+
 // Number from text: the longest leading number after leading blanks; a text
 // that does not begin with a number reads as 0 (" 12abc" gives 12).
 double LeadingNumber(std::string_view text);

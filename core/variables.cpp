@@ -74,7 +74,8 @@ namespace {
 RunStatus ChosenVariable(const std::vector<std::string>& names, int count, bool nothingRead, std::string_view name,
                          const VariableBox& box, bool needed, int& k) {
     k = 0;
-    if (name.empty()) {
+    // A box of blanks only shows nothing: it is as empty as one cleared.
+    if (BlankOnly(name)) {
         if (!needed) return RunStatus::Done();
         return RunStatus::Stop(nothingRead ? std::string(kReadFirstMessage)
                                            : ChooseVariableMessage(box.what, box.slot, box.button));

@@ -69,13 +69,14 @@ struct VariableBox {
     std::string button = "→";
 };
 // The variable that a run takes from a name box, by LastIndexOf, into k:
-// stops with MissingVariableMessage when the box is empty and with
+// stops with MissingVariableMessage when the box is empty (or holds blanks
+// only, BlankOnly) and with
 // VariableNotReadMessage when the data set read has no variable of that name,
 // so that no run takes a name left from an earlier file as 0 or empty (before
 // any read, with kReadFirstMessage).
 RunStatus NeededVariable(const VectorData& d, std::string_view name, const VariableBox& box, int& k);
 RunStatus NeededVariable(const RasterData& d, std::string_view name, const VariableBox& box, int& k);
-// The same for a box that the run may go without: an empty box gives k = 0;
+// The same for a box that the run may go without: an empty or blank box gives k = 0;
 // a name the data set lacks still stops the run.
 RunStatus OptionalVariable(const VectorData& d, std::string_view name, const VariableBox& box, int& k);
 RunStatus OptionalVariable(const RasterData& d, std::string_view name, const VariableBox& box, int& k);

@@ -303,8 +303,7 @@ void LandUse::Command4_Click() {
         // A box without a number names no place: the names stay as they were.
         double x = 0, y = 0;
         for (auto [box, v, name] : {std::tuple{&Text3, &x, "x 東へ"}, std::tuple{&Text4, &y, "y 北へ"}})
-            if (!StrictNumber(box->text(), *v))
-                return WarningBox(std::string("「") + name + "」には数値を入力してください");
+            if (!StrictNumber(box->text(), *v)) return WarningBox(NoNumberMessage(name));
         code = CapitalFileCode(x, y);
     }
     Text5.setText(code);

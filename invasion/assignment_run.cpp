@@ -70,7 +70,7 @@ const char* SpreadBox(SpreadOption o) {
 // The column of a bound variable named in `box`, or the refusal that says
 // what is missing.
 int BoundColumn(const VectorData& d, const std::string& name, const char* box, std::string& refusal) {
-    if (name.empty()) {
+    if (BlankOnly(name)) {
         refusal = std::string(box) + "を選んでください";
         return 0;
     }

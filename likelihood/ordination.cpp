@@ -350,7 +350,7 @@ ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSetting
          {std::tuple{&s.group, "調査グループ（地域）", &gcol}, std::tuple{&s.item, "対象アイテム（エサ名）", &icol},
           std::tuple{&s.strength, "嗜好強度", &scol}}) {
         const std::string what = std::string(slot) + "の変数";
-        if (box->empty()) return fail(ChooseVariableMessage(what, slot));
+        if (BlankOnly(*box)) return fail(ChooseVariableMessage(what, slot));
         *col = LastIndexOf(t.names, t.valn(), *box);
         if (*col == 0) return fail(VariableNotReadMessage(what, *box));
     }

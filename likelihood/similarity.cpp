@@ -141,7 +141,7 @@ SimilarityResult SimilarityRun(const VectorData& d, const SimilaritySettings& s,
     // Totals, then the columns, then the values.
     std::vector<double> total(static_cast<std::size_t>(n), s.total == SampleTotal::Hundred ? 100.0 : 1.0);
     if (s.total == SampleTotal::Variable) {
-        if (s.totalName.empty()) return stop(ChooseVariableMessage("テスト回数の変数", {}, "テスト回数の変数→"));
+        if (BlankOnly(s.totalName)) return stop(ChooseVariableMessage("テスト回数の変数", {}, "テスト回数の変数→"));
         const int k = AttributeIndex(d, s.totalName);
         if (k == 0) return stop(VariableNotReadMessage("テスト回数の変数", s.totalName));
         for (int i = 1; i <= n; ++i)

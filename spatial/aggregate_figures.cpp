@@ -167,7 +167,7 @@ struct Groups {
 // variable the source lacks (a name kept from a file read before) stops the
 // run naming the box, rather than a run without groups.
 std::string PrepareGroups(const SourceItems& items, const FigureAggregationSettings& s, Groups& groups) {
-    if (s.group.empty()) return {};
+    if (BlankOnly(s.group)) return {};
     PreparedVariable g;
     std::string m = PrepareVariable(items, s.group, true, true, s.missvalue, g);
     if (g.index == 0) return VariableNotReadMessage("分けて集計する属性変数", s.group);

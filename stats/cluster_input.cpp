@@ -48,11 +48,11 @@ RunStatus ClusterFindColumns(const VectorData& d, const ClusterChoice& choice, C
             columns.independents.push_back(k);
         }
     }
-    if (choice.dependent.empty()) return RunStatus::Stop(ChooseVariableMessage("従属変数", "従属変数（必須）"));
+    if (BlankOnly(choice.dependent)) return RunStatus::Stop(ChooseVariableMessage("従属変数", "従属変数（必須）"));
     columns.dependent = AttributeIndex(d, choice.dependent);
     if (columns.dependent == 0) return RunStatus::Stop("従属変数名が正しくありません");
     if (choice.model == ClusterModel::HitsTrials) {
-        if (choice.trials.empty()) return RunStatus::Stop(ChooseVariableMessage("試行回数の変数", "試行回数"));
+        if (BlankOnly(choice.trials)) return RunStatus::Stop(ChooseVariableMessage("試行回数の変数", "試行回数"));
         columns.trials = AttributeIndex(d, choice.trials);
         if (columns.trials == 0) return RunStatus::Stop("従属変数試行数変数名が正しくありません");
     }

@@ -11,7 +11,7 @@ namespace tv {
 
 std::string MaxRegCheck(const VectorData& d, const MaxRegSettings& s, MaxRegInput& in, AttributeCondition& condition) {
     if (d.objn() == 0) return "ファイルを読み込んでおいてください";
-    if (s.dependent.empty()) return "従属変数が必要です";
+    if (BlankOnly(s.dependent)) return "従属変数が必要です";
     if (s.independents.empty()) return "独立変数が必要です";
     condition = AttributeCondition(s.condition, ConditionVariant::Merge);
     if (!condition.selectAll()) {

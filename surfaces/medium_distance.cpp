@@ -151,7 +151,7 @@ void MediumDistance::Command4_Click() {
     // A run uses up the data sets of its read: its staged copies are gone.
     std::shared_ptr<Inputs> in = inputs_;
     if (!in) return WarningBox("ファイルを読み込んでおいてください");
-    if (Text1.text().empty()) return WarningBox(ChooseVariableMessage("移動速度の変数"));
+    if (BlankOnly(Text1.text())) return WarningBox(ChooseVariableMessage("移動速度の変数"));
     // The staged outputs share their names with the other windows' work
     // files: no read may start in another window while this run writes them.
     WorkFileReadLock writing;

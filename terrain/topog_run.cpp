@@ -15,7 +15,7 @@ std::string TopogCheck(const RasterData& d, const TopogSettings& s) {
     if (d.valn() == 0) return "ファイルを読み込んでおいてください";
     if (FirstRasterVariableIndex(d, s.elevation) == 0) return "標高変数(DEM)が違います";
     if (s.importance) {
-        if (s.target.empty()) return "重要度評価の対象セルを示す変数が必要です";
+        if (BlankOnly(s.target)) return "重要度評価の対象セルを示す変数が必要です";
         if (FirstRasterVariableIndex(d, s.target) == 0) return "重要度評価の対象セルを示す変数名が違います";
     }
     if (!s.uniformRain && FirstRasterVariableIndex(d, s.rain) == 0) return "降水量変数が違います";

@@ -50,7 +50,8 @@ TEST(VariableByName, LastOrFirstOfEqualNames) {
 // A run takes a box's variable only from the data set read: an empty box asks
 // for the variable (or for a read first), a name the file lacks (one left
 // from an earlier file) is refused naming the box, and a box the run may go
-// without is passed over only when empty.
+// without is passed over only when empty. A box of blanks only (a space, a
+// tab, a full-width blank) shows nothing and counts as empty.
 TEST(VariableByName, ABoxNamesAVariableOfTheFileRead) {
     VectorData v;
     v.setHeader(VectorData::StandardHeader({"lat", "lon"}, 3), 2);
@@ -66,9 +67,11 @@ TEST(VariableByName, ABoxNamesAVariableOfTheFileRead) {
         int k;
         std::string message;
     };
-    for (const Case& c : {Case{"lon", true, 2, ""}, Case{"lon", false, 2, ""}, Case{"", true, 0, choose},
-                          Case{"", false, 0, ""}, Case{"kd", true, 0, notRead}, Case{"kd", false, 0, notRead},
-                          Case{"Lon", false, 0, VariableNotReadMessage(box.what, "Lon")}}) {
+    for (const Case& c :
+         {Case{"lon", true, 2, ""}, Case{"lon", false, 2, ""}, Case{"", true, 0, choose}, Case{"", false, 0, ""},
+          Case{"kd", true, 0, notRead}, Case{"kd", false, 0, notRead},
+          Case{"Lon", false, 0, VariableNotReadMessage(box.what, "Lon")}, Case{" ", true, 0, choose},
+          Case{" ", false, 0, ""}, Case{"\t\xE3\x80\x80 ", false, 0, ""}, Case{"\xE3\x80\x80", true, 0, choose}}) {
         int k = -1;
         RunStatus s = c.needed ? NeededVariable(v, c.name, box, k) : OptionalVariable(v, c.name, box, k);
         EXPECT_EQ(k, c.k) << c.name;
@@ -85,6 +88,9 @@ TEST(VariableByName, ABoxNamesAVariableOfTheFileRead) {
     EXPECT_EQ(k, 1);
     EXPECT_EQ(NeededVariable(r, "kd", box, k).message, notRead);
     EXPECT_EQ(NeededVariable(RasterData{}, "", box, k).message, kReadFirstMessage);
+    EXPECT_EQ(NeededVariable(RasterData{}, " ", box, k).message, kReadFirstMessage);
+    EXPECT_EQ(OptionalVariable(r, " ", box, k).message, "");
+    EXPECT_EQ(k, 0);
 }
 
 TEST(NameLookup, AnswersAsTheScan) {

@@ -100,6 +100,8 @@ TEST(AssignmentRun, RefusalsBeforeTheModel) {
          "計算に使う属性変数 C がファイルにありません"},
         {"empty upper box", Places(), [](AssignmentRequest& r) { r.upperName.clear(); },
          "上限配属数の変数を選んでください"},
+        {"blank upper box", Places(), [](AssignmentRequest& r) { r.upperName = " "; },
+         "上限配属数の変数を選んでください"},
         {"upper not found", Places(), [](AssignmentRequest& r) { r.upperName = "top"; },
          "上限配属数の変数 top がファイルにありません"},
         {"empty lower box", Places(), [](AssignmentRequest& r) { r.lowerName.clear(); },

@@ -323,6 +323,11 @@ TEST(Aggregation, EmptySourceWithAGroupIsRefusedForEveryStatistic) {
         r = AggregateAroundFigures(source, *region, s, Feedback());
         EXPECT_TRUE(r.ok) << static_cast<int>(stat);
         EXPECT_EQ(r.output.objn(), 1);
+        // A group box of blanks only shows nothing: no group either.
+        s.group = " \xE3\x80\x80";
+        r = AggregateAroundFigures(source, *region, s, Feedback());
+        EXPECT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(r.output.objn(), 1);
     }
 }
 

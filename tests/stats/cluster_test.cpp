@@ -1090,6 +1090,11 @@ TEST(ClusterInput, Refusals) {
          "独立変数を選んでください（変数リストで選んで「独立変数（必須）」の「→」を押します）"},
         {choose(true, {}, "", "", ClusterModel::Binary),
          "従属変数を選んでください（変数リストで選んで「従属変数（必須）」の「→」を押します）"},
+        // A box of blanks only shows nothing: it is empty too.
+        {choose(true, {}, " ", "", ClusterModel::Binary),
+         "従属変数を選んでください（変数リストで選んで「従属変数（必須）」の「→」を押します）"},
+        {choose(true, {}, "y", "\xE3\x80\x80", ClusterModel::HitsTrials),
+         "試行回数の変数を選んでください（変数リストで選んで「試行回数」の「→」を押します）"},
         {choose(true, {}, "y", "", ClusterModel::HitsTrials),
          "試行回数の変数を選んでください（変数リストで選んで「試行回数」の「→」を押します）"},
         {choose(false, {"a"}, "y", "", ClusterModel::Normal),

@@ -212,6 +212,7 @@ TEST(MaxRegression, ChecksInOrder) {
              s.independents = {};
          },
          "従属変数が必要です"},
+        {[](MaxRegSettings& s) { s.dependent = " "; }, "従属変数が必要です"},
         {[](MaxRegSettings& s) {
              s.independents = {};
              s.dependent = "q";

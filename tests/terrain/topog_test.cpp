@@ -211,6 +211,7 @@ TEST(TopogRun, ChecksInTheirOrder) {
     const Case cases[] = {
         {"DEM", false, "", true, "", "標高変数(DEM)が違います"},
         {"dem", true, "", false, "x", "重要度評価の対象セルを示す変数が必要です"},
+        {"dem", true, " ", false, "x", "重要度評価の対象セルを示す変数が必要です"},
         {"dem", true, "x", false, "x", "重要度評価の対象セルを示す変数名が違います"},
         {"dem", false, "", false, "x", "降水量変数が違います"},
         {"dem", false, "", false, "rain", ""},
