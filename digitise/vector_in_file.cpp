@@ -274,11 +274,12 @@ bool VectorIn::load() {
         NodeCap = NodeLimit;
         newCoordNames = static_cast<long long>(PartCap) * (2LL * NodeCap + 1);
     }
-    // A new column's name that no reader would take back as it was typed.
+    // A new column's name that no reader would take back as it was typed,
+    // and a name given twice, which would make two columns of one name.
     for (std::size_t i = 0; i < chosen.size(); ++i) {
-        if (source[i] != 0) continue;
-        const NewVariableName n = CheckNewVariableName(chosen[i], NameFile::Vector);
-        if (n.ok()) continue;
+        const std::span<const std::string> before(chosen.data(), i);
+        const NewVariableName n = CheckNewVariableName(chosen[i], NameFile::Vector, before);
+        if (n.ok() || (source[i] != 0 && n.fault != NewNameFault::Repeated)) continue;
         WarningBox(NewVariableNameMessage("属性変数名", n, NameFile::Vector));
         erf = 1;
         return false;

@@ -16,6 +16,8 @@
 namespace tv {
 namespace {
 
+using testing::Crlf;
+
 // Two variables of one name: the tools take the last, those whose rule says
 // so the first; exact case and blanks; nothing beyond the attributes (the
 // structure names of a vector data set are no variables).
