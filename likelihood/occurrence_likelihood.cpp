@@ -217,8 +217,7 @@ RunStatus LikeliDistRun(const VectorData& in, const LikeliDistSettings& s, Vecto
     out = in;
     const int aboveColumn = above ? out.addVariable(s.aboveName, s.missvalue) : 0;
     const int firstInterval = out.valn() + 1;
-    for (long long m = 1; m <= n; ++m)
-        out.addVariable(IntervalName(m, n), s.missvalue);
+    for (long long m = 1; m <= n; ++m) out.addVariable(IntervalName(m, n), s.missvalue);
 
     const int pairs = static_cast<int>(counts.pairs.size());
     std::vector<PairResult> results(static_cast<std::size_t>(pairs));
