@@ -195,7 +195,8 @@ RunStatus GtopoConvert(const GtopoJob& job, const Feedback& progress) {
     TextWriter out;
     if (!out.open(job.outPath)) return RunStatus::Stop(CannotWriteMessage(job.outPath));
     out.writeLine("vector");
-    out.writeLine(FieldText(std::string("GTOPO30 ") + (job.origin.cido0 == 0 ? "UTM座標 " : "平面直角座標 ") + job.baseName));
+    out.writeLine(
+        FieldText(std::string("GTOPO30 ") + (job.origin.cido0 == 0 ? "UTM座標 " : "平面直角座標 ") + job.baseName));
     out.writeLine(PointGridHeader("DEM"));
 
     const TransverseMercator tm = MakeProjection(job.origin, job.ellipsoid);
