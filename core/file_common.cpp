@@ -461,7 +461,13 @@ std::string TypedTextFault(std::string_view text) {
             if (crlf && i > 0 && text[i - 1] == ',') return "改行の直前にカンマは使えません";
         }
     }
-    if (!IsAscii(text) && SjisToUtf8(Utf8ToSjis(text)) != text) return "Shift_JIS にない文字は使えません";
+    // The conversion writes "?" for a character without a Shift_JIS form (a
+    // "?" byte is never part of a two-byte character).
+    if (!IsAscii(text)) {
+        const std::string sjis = Utf8ToSjis(text);
+        if (std::count(sjis.begin(), sjis.end(), '?') != std::count(text.begin(), text.end(), '?'))
+            return "Shift_JIS にない文字は使えません";
+    }
     return {};
 }
 

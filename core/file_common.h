@@ -266,7 +266,9 @@ inline void AppendTextField(std::string& out, std::string_view text) {
 //    field;
 //  - a line end other than CR LF, or a comma right before a line end: the
 //    reads take every line end as CR LF and drop the commas that end a line;
-//  - a character without a Shift_JIS form, which the file holds as "?".
+//  - a character without a Shift_JIS form, which the file holds as "?". (A
+//    character that has one reads back in the form of the file's code page:
+//    the wave dash "〜" as the full-width tilde "～".)
 std::string TypedTextFault(std::string_view text);
 // The refusal of a text typed into the box `box` that would not read back:
 // "「<box>」の文字はファイルから読み戻せません（<fault>）：<text>"; "" when it

@@ -77,6 +77,10 @@ TEST_F(TypedTextTest, ATextIsRefusedExactlyWhenTheReadsWouldNotGiveItBack) {
 }
 
 TEST_F(TypedTextTest, TheRefusalNamesTheBoxAndTheText) {
+    // A character of the code page under another code point is written in
+    // its Shift_JIS form; only one without any is refused.
+    EXPECT_EQ(TypedTextFault("〜?"), "");
+    EXPECT_EQ(TypedTextFault("?\u00e9"), "Shift_JIS にない文字は使えません");
     EXPECT_EQ(TypedTextMessage("図形名", "a,b"), "");
     EXPECT_EQ(TypedTextMessage("値", "\"7"),
               "「値」の文字はファイルから読み戻せません（カンマか改行を含む文字と \" で始まる文字には \" "
