@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/file_common.h"
 #include "core/missing_value.h"
 #include "core/numform.h"
 #include "core/progress_ticker.h"
@@ -30,12 +31,18 @@ std::string operandMessage(CalcStatus st, const CalcJob& job, std::string_view v
 const char* const kNoResultMessage = "結果を保存する変数を指定してください";
 
 // An empty constant box holds no number: refused before the run, since as an
-// operand the empty text is a missing value.
-std::string emptyConstantMessage(const CalcJob& job) {
+// operand the empty text is a missing value. A constant that some operations
+// copy into the cells as it stands (v代入, 統合) is refused when the file
+// would not give it back as typed.
+std::string constantMessage(const CalcJob& job) {
     if (job.vConstant && CalcUsesV(job.code) && job.v.empty())
         return operandMessage(CalcStatus::VNotNumber, job, "", "");
     if (job.wConstant && CalcUsesW(job.code) && job.w.empty())
         return operandMessage(CalcStatus::WNotNumber, job, "", "");
+    if (job.vConstant && CalcUsesV(job.code))
+        if (std::string m = TypedTextMessage("変数２（ｖ）の定数", job.v); !m.empty()) return m;
+    if (job.wConstant && CalcUsesW(job.code))
+        if (std::string m = TypedTextMessage("変数３（ｗ）の定数", job.w); !m.empty()) return m;
     return {};
 }
 
@@ -104,7 +111,7 @@ std::string VectorCalcCheck(const VectorData& d, const CalcJob& job, CalcPlan& p
         if (plan.w == 0) return "変数３の変数名が違います";
     }
     if (std::string m = plan.condition.checkSelector(names); !m.empty()) return m;
-    return emptyConstantMessage(job);
+    return constantMessage(job);
 }
 
 std::string VectorCalcRun(VectorData& d, const CalcJob& job, const CalcPlan& plan, const Feedback& progress) {
@@ -263,7 +270,7 @@ std::string RasterCalcCheck(const RasterCalcSets& sets, const CalcJob& job, Rast
     if (useV && !hasArea(*sets.v)) return std::string("変数２") + flat;
     if (useW && !hasArea(*sets.w)) return std::string("変数３") + flat;
     if (plan.s != 0 && !hasArea(s)) return std::string("変数４") + flat;
-    return emptyConstantMessage(job);
+    return constantMessage(job);
 }
 
 std::string RasterCalcRun(const RasterCalcSets& sets, const CalcJob& job, const RasterCalcPlan& plan,

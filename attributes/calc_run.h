@@ -52,7 +52,9 @@ std::string ReadBackForm(std::string_view value);
 // ---------------------------------------------------------------- vector
 
 // Checks, in the window's order, from "結果を保存する変数を指定してください"
-// on (the window itself refuses a run while nothing is read). Fills plan.
+// on (the window itself refuses a run while nothing is read), the constants
+// last: an empty one, and one that the file would not give back as typed
+// (TypedTextMessage, naming "変数２（ｖ）の定数" or "変数３（ｗ）の定数"). Fills plan.
 std::string VectorCalcCheck(const VectorData& d, const CalcJob& job, CalcPlan& plan);
 
 // The three passes: selection ("条件判定中"), calculation ("計算中"), storing
@@ -85,7 +87,8 @@ struct RasterCalcPlan : CalcPlan {
 };
 
 // Checks, in the window's order, from "結果を保存する変数を指定してください"
-// on; then operand rasters whose extent has no width or height.
+// on: operand rasters whose extent has no width or height, then the
+// constants as VectorCalcCheck checks them.
 std::string RasterCalcCheck(const RasterCalcSets& sets, const CalcJob& job, RasterCalcPlan& plan);
 
 // Selection ("条件判定中") and calculation ("計算中") column by column, then

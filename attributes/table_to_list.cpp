@@ -197,7 +197,8 @@ const char* const kValueBox = "表の要素値を格納する変数の名称（�
 
 // The refusal of the two new variables' names, "" when both may be used:
 // a box left empty (or holding only blanks), a name no reader takes back as
-// it was typed, a name the table already has.
+// it was typed, the value's name equal to the column name's, a name the
+// table already has.
 std::string NewNamesRefusal(const VectorData& d, const NewVariableName& name, const NewVariableName& value) {
     for (const auto& [n, box] : {std::pair{&name, kNameBox}, std::pair{&value, kValueBox}})
         if (n->fault == NewNameFault::Empty) return std::string("「") + box + "」に新しい変数名を入れてください";
@@ -214,7 +215,8 @@ void TableToList::Command4_Click() {
     // A run without the names of its two new variables, or without a column,
     // says what it lacks.
     const NewVariableName name = CheckNewVariableName(Text1.text(), NameFile::Vector);
-    const NewVariableName value = CheckNewVariableName(Text3.text(), NameFile::Vector);
+    const std::string before[] = {name.name};
+    const NewVariableName value = CheckNewVariableName(Text3.text(), NameFile::Vector, before);
     if (std::string m = NewNamesRefusal(data_, name, value); !m.empty()) return RefuseRun(Label11, m);
     if (List2.listCount() == 0)
         return RefuseRun(Label11,

@@ -397,20 +397,27 @@ void VectorMerge::pickRenameTarget(ListBox& list, bool cut, char which) {
 
 void VectorMerge::Command10_Click() {
     std::string name = Text12.text();
+    if (renameList_ == 0) return;
+    std::vector<std::string>& names = renameList_ == 'v' ? structure_.newvalname : structure_.newobjname;
+    if (renamePos_ < 1 || renamePos_ > static_cast<int>(names.size())) return;
     if (renameList_ == 'v') {
-        // A variable's new name as the file will hold it; one of nothing but
-        // blanks is taken as an empty box.
-        const NewVariableName n = CheckNewVariableName(name, NameFile::Vector);
+        // A variable's new name as the file will hold it, beside the other
+        // names of the merged file (those renamed before included); one of
+        // nothing but blanks is taken as an empty box.
+        std::vector<std::string> others = names;
+        others.erase(others.begin() + (renamePos_ - 1));
+        const NewVariableName n = CheckNewVariableName(name, NameFile::Vector, others);
         if (n.fault != NewNameFault::Empty && !n.ok())
             return WarningBox(NewVariableNameMessage("名称変更", n, NameFile::Vector));
         name = n.fault == NewNameFault::Empty ? std::string() : n.name;
+    } else if (std::string m = TypedTextMessage("名称変更", name); !m.empty()) {
+        // A figure's new name the file would not give back as typed.
+        return WarningBox(m);
     }
-    if (name.empty() || renameList_ == 0) return;
-    std::vector<std::string>& names = renameList_ == 'v' ? structure_.newvalname : structure_.newobjname;
-    if (renamePos_ < 1 || renamePos_ > static_cast<int>(names.size())) return;
+    if (name.empty()) return;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (static_cast<int>(i) + 1 != renamePos_ && names[i] == name) {
-            WarningBox(renameList_ == 'v' ? "変数名が重複しています" : "図形名が重複しています");
+            WarningBox("図形名が重複しています");
             return;
         }
     }

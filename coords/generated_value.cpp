@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "coords/box_numbers.h"
+#include "core/file_common.h"
 #include "core/numform.h"
 
 namespace tv {
@@ -108,7 +109,14 @@ std::string BoxPairMessage(std::string_view boxA, double a, std::string_view box
     return m;
 }
 
+std::string GeneratedTextFault(std::string_view box, std::string_view text) {
+    std::string m = TypedTextMessage(box, text);
+    if (!m.empty()) m += "　ファイルは書き出していません";
+    return m;
+}
+
 std::string GeneratedValueFault(std::string_view variable, std::string_view value) {
+    if (std::string m = GeneratedTextFault("値", value); !m.empty()) return m;
     if (IsTextVariable(variable) || !NonFiniteNumberText(value)) return {};
     std::string m = "変数 ";
     m += variable;
@@ -198,7 +206,7 @@ void ValueDrawer::refresh(const ValueSettings& s) {
 
 void ValueDrawer::appendDraw(std::string& out, const std::function<double()>& uniform) const {
     switch (s_.kind) {
-        case ValueKind::Constant: out += s_.constant; return;
+        case ValueKind::Constant: AppendFieldText(out, s_.constant); return;
         case ValueKind::Binomial:
         case ValueKind::Poisson: AppendNumberText(out, static_cast<double>(TableIndex(table_, uniform()))); return;
         case ValueKind::DiceWalk:

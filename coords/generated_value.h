@@ -58,11 +58,18 @@ struct ValueSettings {
 // number boxes that together give what the files cannot hold.
 std::string BoxPairMessage(std::string_view boxA, double a, std::string_view boxB, double b, std::string_view what);
 
-// The refusal of a value typed into the box "値" for `variable` when the
-// variable holds numbers and the text stands for a number that is not finite
-// ("1e999", "nan", "-inf": NonFiniteNumberText), which no reader takes: "変数
-// view の「値」が数値になりません：1e999 ..."; "" for any other text (a text
-// variable keeps any text).
+// The refusal of a text typed into the box `box` of a generator that would
+// not read back from the file as typed (TypedTextMessage, with "ファイルは書き出
+// していません"); "" when it reads back. The generators write every typed text
+// in its field form (FieldText): one holding a comma or a line end quoted.
+std::string GeneratedTextFault(std::string_view box, std::string_view text);
+
+// The refusal of a value typed into the box "値" for `variable`: a text that
+// would not read back (GeneratedTextFault), or, when the variable holds
+// numbers, a text that stands for a number that is not finite ("1e999",
+// "nan", "-inf": NonFiniteNumberText), which no reader takes: "変数 view の
+// 「値」が数値になりません：1e999 ..."; "" for any other text (a text variable
+// keeps any text, and "1,000" is a text).
 std::string GeneratedValueFault(std::string_view variable, std::string_view value);
 
 // Why the selected kind of s would draw a value that is not a finite number

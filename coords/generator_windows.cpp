@@ -324,6 +324,7 @@ void Form8::Command1_Click() {
         return;
     }
     job.comment = Text10.text();
+    job.commentBox = "コメント";
     RunButtonScope busy(Command1, "保存中", "実行");
     if (ShowIfStopped(WriteGridPolygons(
             job, [this] { return Text9.text(); }, output_.path(), LabelFeedback(Label18))))

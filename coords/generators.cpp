@@ -36,7 +36,7 @@ RunStatus Finish(TextWriter& w, const std::string& path) {
 
 void PointHeader(TextWriter& w, const GridJob& job) {
     w.writeLine("vector");
-    w.writeLine(job.comment);
+    w.writeLine(FieldText(job.comment));
     w.writeLine(job.name + ",type$,objname$,NodeNum,x,y");
 }
 
@@ -68,7 +68,8 @@ std::string AxisFault(bool y, double from, double to, double step, double end) {
 
 enum class GridKind { Cells, Lattice, Polygons, Random };
 
-// The refusal of a job whose positions would not all be finite numbers, as
+// The refusal of a job whose comment would not read back or whose positions
+// would not all be finite numbers, as
 // each writer computes them: the cells of a raster (their size), the lattice
 // points (from + (n - 1) dx), the polygon corners (from + (n - 1) dx + dx)
 // and the random points (from + u (to - from), u below 1).
@@ -90,6 +91,7 @@ std::string GridFault(const GridJob& job, GridKind kind) {
         }
         return std::string();
     };
+    if (std::string m = GeneratedTextFault(job.commentBox, job.comment); !m.empty()) return m;
     if (std::string m = axis(false, job.x0, job.x1, job.nx); !m.empty()) return m;
     if (kind == GridKind::Random) return axis(true, job.y0, job.y1, 1);
     return axis(true, job.y0, job.y1, job.ny);
@@ -123,7 +125,7 @@ RunStatus WriteGeneratedRaster(const GridJob& job, const ValueDrawer& values, co
     TextWriter w;
     if (RunStatus opened = OpenOutput(w, path); !opened) return opened;
     w.writeLine("raster");
-    w.writeLine(job.comment);
+    w.writeLine(FieldText(job.comment));
     w.writeLine("variables, 1");
     w.writeLine(job.xLine);
     w.writeLine(job.yLine);
@@ -203,7 +205,7 @@ RunStatus WriteGridPolygons(const GridJob& job, const std::function<std::string(
     TextWriter w;
     if (RunStatus opened = OpenOutput(w, path); !opened) return opened;
     w.writeLine("vector");
-    w.writeLine(job.comment);
+    w.writeLine(FieldText(job.comment));
     w.writeLine(job.name + ",type$,objname$,NodeNum,x1,y1,x2,y2,x3,y3,x4,y4");
     const double dx = (job.x1 - job.x0) / static_cast<double>(job.nx);
     const double dy = (job.y1 - job.y0) / static_cast<double>(job.ny);
@@ -214,13 +216,14 @@ RunStatus WriteGridPolygons(const GridJob& job, const std::function<std::string(
         for (std::int64_t j = 1; j <= job.nx; ++j) {
             const double x0 = job.x0 + static_cast<double>(j - 1) * dx;
             ++counter;
-            line = value();
             // The value is read anew for each polygon: a text the variable
             // cannot hold stops the run, and the file is not written.
-            if (std::string m = GeneratedValueFault(job.name, line); !m.empty()) {
+            const std::string v = value();
+            if (std::string m = GeneratedValueFault(job.name, v); !m.empty()) {
                 w.abandon();
                 return RunStatus::Stop(std::move(m));
             }
+            line = FieldText(v);
             line += ",polygon,g";
             line += std::to_string(counter);
             line += ",4,";
@@ -287,6 +290,8 @@ bool DivideByChord(double r, double h, CircleDivision& d, std::string* why) {
 
 std::string CircleFault(const CircleJob& job) {
     if (std::string m = GeneratedValueFault(job.name, job.value); !m.empty()) return m;
+    if (std::string m = GeneratedTextFault("図形名", job.figure); !m.empty()) return m;
+    if (std::string m = GeneratedTextFault("コメント", job.comment); !m.empty()) return m;
     // The vertices lie within the radius of the centre along each axis.
     for (const auto& [c, box] : {std::pair{job.cx, "中心 Ｘ座標"}, std::pair{job.cy, "中心 Ｙ座標"}})
         if (!std::isfinite(c + job.r) || !std::isfinite(c - job.r))
@@ -299,7 +304,7 @@ RunStatus WriteCircle(const CircleJob& job, const std::string& path) {
     TextWriter w;
     if (RunStatus opened = OpenOutput(w, path); !opened) return opened;
     w.writeLine("vector");
-    w.writeLine(job.comment);
+    w.writeLine(FieldText(job.comment));
     const std::int64_t n = job.division.sides;
     const double g = job.division.angle;
     std::string line = job.name + ",type$,objname$,NodeNum";
@@ -316,7 +321,7 @@ RunStatus WriteCircle(const CircleJob& job, const std::string& path) {
     };
     double x = 0, y = 0;
     if (!job.lines) {
-        line = job.value + ",polygon," + job.figure + ",";
+        line = FieldText(job.value) + ",polygon," + FieldText(job.figure) + ",";
         AppendNumberPrint(line, static_cast<double>(n));
         for (std::int64_t k = 1; k <= n; ++k) {
             vertex(k, x, y);
@@ -327,9 +332,12 @@ RunStatus WriteCircle(const CircleJob& job, const std::string& path) {
         }
         w.writeLine(line);
     } else {
+        const std::string value = FieldText(job.value);
         for (std::int64_t t = 1; t <= n && !w.failed(); ++t) {
             vertex(t, x, y);
-            line = job.value + ",line," + job.figure + "-" + std::to_string(t) + ",";
+            line = value + ",line,";
+            AppendFieldText(line, job.figure + "-" + std::to_string(t));
+            line += ',';
             AppendNumberPrint(line, 2);
             for (int rep = 0; rep < 2; ++rep) {
                 line += ',';

@@ -22,13 +22,17 @@ struct GridJob {
     double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
     std::string xLine, yLine;  // raster axis lines as written
     std::string comment, name;
+    // The box of the comment line, named when the comment would not read back.
+    const char* commentBox = "コメント行";
 };
 
 // Each writer refuses a path that is a work name (OutputTargetCheck) before
 // anything is written, and so a job whose positions would not all be finite
 // numbers (extents too far apart for the count: the message names the two
-// boxes of the axis and their values); the values come from a ValueDrawer
-// prepared for the variable, which refuses what it cannot hold.
+// boxes of the axis and their values) and a comment line that would not read
+// back (GeneratedTextFault); the values come from a ValueDrawer prepared for
+// the variable, which refuses what it cannot hold. The comment and the
+// constant value go into the file in their field form (FieldText).
 //
 // The raster file of Form6: rows north first, nx values each. A row goes
 // out in pieces, so the memory of a run does not grow with the grid; a grid
@@ -72,8 +76,11 @@ struct CircleJob {
     std::string figure, name, value, comment;
 };
 // Why the circle cannot be written ("" when it can): a value its variable
-// cannot hold (GeneratedValueFault), or a centre and radius whose vertices
-// would not be finite numbers (the centre's box and the radius named).
+// cannot hold (GeneratedValueFault), a figure name or comment that would not
+// read back (GeneratedTextFault, naming "図形名" or "コメント"), or a centre and
+// radius whose vertices would not be finite numbers (the centre's box and the
+// radius named). The value, the figure name and the comment are written in
+// their field form.
 std::string CircleFault(const CircleJob& job);
 // Writes the circle, refused before anything is written when CircleFault
 // finds a fault.

@@ -449,6 +449,38 @@ std::string OneLine(std::string_view name) {
     return s;
 }
 
+std::string TypedTextFault(std::string_view text) {
+    if (FieldTextNeedsQuotes(text)) {
+        if (text.find('"') != std::string_view::npos)
+            return "カンマか改行を含む文字と \" で始まる文字には \" を使えません";
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            const bool crlf = c == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+            const bool lf = c == '\n' && i > 0 && text[i - 1] == '\r';
+            if ((c == '\r' && !crlf) || (c == '\n' && !lf)) return "改行は CR LF のほかは使えません";
+            if (crlf && i > 0 && text[i - 1] == ',') return "改行の直前にカンマは使えません";
+        }
+    }
+    // The conversion writes "?" for a character without a Shift_JIS form (a
+    // "?" byte is never part of a two-byte character).
+    if (!IsAscii(text)) {
+        const std::string sjis = Utf8ToSjis(text);
+        if (std::count(sjis.begin(), sjis.end(), '?') != std::count(text.begin(), text.end(), '?'))
+            return "Shift_JIS にない文字は使えません";
+    }
+    return {};
+}
+
+std::string TypedTextMessage(std::string_view box, std::string_view text) {
+    const std::string fault = TypedTextFault(text);
+    if (fault.empty()) return {};
+    std::string m = "「";
+    m += box;
+    m += "」の文字はファイルから読み戻せません（" + fault + "）：";
+    m += text;
+    return m;
+}
+
 TrimmedFile::~TrimmedFile() {
     if (f_) std::fclose(f_);
 }

@@ -256,4 +256,23 @@ inline void AppendTextField(std::string& out, std::string_view text) {
     out.push_back(',');
 }
 
+// Why a text typed for a cell (a value, a figure name, a comment line) would
+// not read back as typed from the field FieldText makes of it: "" when every
+// read gives it back. Blanks at the ends of a text written without quotes
+// are not counted: every read drops them around a field, as around a name.
+// The faults:
+//  - a double quote in a text that is written quoted (one that holds a comma
+//    or a line end, or begins with a double quote): the quote would end the
+//    field;
+//  - a line end other than CR LF, or a comma right before a line end: the
+//    reads take every line end as CR LF and drop the commas that end a line;
+//  - a character without a Shift_JIS form, which the file holds as "?". (A
+//    character that has one reads back in the form of the file's code page:
+//    the wave dash "〜" as the full-width tilde "～".)
+std::string TypedTextFault(std::string_view text);
+// The refusal of a text typed into the box `box` that would not read back:
+// "「<box>」の文字はファイルから読み戻せません（<fault>）：<text>"; "" when it
+// reads back.
+std::string TypedTextMessage(std::string_view box, std::string_view text);
+
 }  // namespace tv

@@ -190,7 +190,7 @@ int NameLookup::operator()(std::string_view name) const {
     }
 }
 
-NewVariableName CheckNewVariableName(std::string_view typed, NameFile file) {
+NewVariableName CheckNewVariableName(std::string_view typed, NameFile file, std::span<const std::string> others) {
     std::size_t a = 0, b = typed.size();
     while (a < b && (typed[a] == ' ' || typed[a] == '\t')) ++a;
     while (b > a && (typed[b - 1] == ' ' || typed[b - 1] == '\t')) --b;
@@ -202,6 +202,7 @@ NewVariableName CheckNewVariableName(std::string_view typed, NameFile file) {
              }))
         n.fault = NewNameFault::Unreadable;
     else if (file == NameFile::Vector && !StructureNameMessage(n.name).empty()) n.fault = NewNameFault::Structure;
+    else if (std::find(others.begin(), others.end(), n.name) != others.end()) n.fault = NewNameFault::Repeated;
     return n;
 }
 
@@ -211,6 +212,7 @@ std::string NewVariableNameMessage(std::string_view box, const NewVariableName& 
     switch (n.fault) {
         case NewNameFault::None: return {};
         case NewNameFault::Empty: return m + "」に属性変数の名前を入れてください";
+        case NewNameFault::Repeated: return m + "」の変数名がほかの変数名と同じです：" + n.name;
         case NewNameFault::Unreadable:
         case NewNameFault::Structure: break;
     }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,20 +93,26 @@ RunStatus OptionalVariable(const RasterData& d, std::string_view name, const Var
 //    the name as it is written;
 //  - Structure (vector files only): the name of a column of the figure
 //    structure in any letter case (StructureNameMessage), which shifts the
-//    header or passes for a coordinate column.
-// Every box in which the user names a new variable asks this before its run.
-enum class NewNameFault { None, Empty, Unreadable, Structure };
+//    header or passes for a coordinate column;
+//  - Repeated: one of `others`, the names the file will hold beside it (the
+//    other new names of the same run, and the variables kept where the
+//    window checks them here), which would make two variables of one name,
+//    one of which no lookup by name ever finds.
+// Every box in which the user names a new variable asks this before its run;
+// a run that takes several new names passes each the names before it.
+enum class NewNameFault { None, Empty, Unreadable, Structure, Repeated };
 enum class NameFile { Vector, Raster };
 struct NewVariableName {
     std::string name;
     NewNameFault fault = NewNameFault::None;
     bool ok() const { return fault == NewNameFault::None; }
 };
-NewVariableName CheckNewVariableName(std::string_view typed, NameFile file);
+NewVariableName CheckNewVariableName(std::string_view typed, NameFile file, std::span<const std::string> others = {});
 // The refusal of a name typed into the box `box` for a new variable, for a
 // window without words of its own: "「<box>」に属性変数の名前を入れてください"
 // (Empty), "「<box>」の変数名が不正です（図形構造の変数名，カンマ，引用符は使えません）：<name>"
-// (a raster's without the structure names); "" when the name may be used.
+// (a raster's without the structure names), "「<box>」の変数名がほかの変数名と同じです：<name>"
+// (Repeated); "" when the name may be used.
 std::string NewVariableNameMessage(std::string_view box, const NewVariableName& n, NameFile file);
 
 // Many lookups in one list of names, each in constant time. Built from a

@@ -185,7 +185,7 @@ std::string DxfConvert(const std::string& input, const std::string& output, cons
     TextWriter out;
     if (!out.open(output)) return CannotWriteMessage(output);
     out.writeLine("vector");
-    out.writeLine("original DXF file: " + input);
+    out.writeLine(FieldText("original DXF file: " + input));
     std::string header =
         "objtype$, auxobjtype$, xx1, yy1, zz1, xx2, yy2, zz2, xx3, yy3, zz3, xx4, yy4, zz4, "
         "vtext$, vcolor, vlinetype, rcircle, allcomments$, type$, name$, NodeNum";

@@ -202,6 +202,16 @@ bool VectorIn::load() {
         erf = 1;
         return false;
     }
+    const std::vector<std::string> chosen = Fields(NameList, NameCount);
+    // A name given twice would make two columns of one name: refused before
+    // the file is touched.
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        const NewVariableName n = CheckNewVariableName(chosen[i], NameFile::Vector, {chosen.data(), i});
+        if (n.fault != NewNameFault::Repeated) continue;
+        WarningBox(NewVariableNameMessage("属性変数名", n, NameFile::Vector));
+        erf = 1;
+        return false;
+    }
     WorkFileReadLock reading;
     if (!reading.ok()) {
         WarnReadBusy();
@@ -214,7 +224,6 @@ bool VectorIn::load() {
         erf = 1;
         return false;
     }
-    const std::vector<std::string> chosen = Fields(NameList, NameCount);
     store.clear();
     store.dimension(VectorSize{NameCount, 0, 3, 0, 0, 0, 0});
     {

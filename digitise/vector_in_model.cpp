@@ -173,12 +173,20 @@ void VectorIn::Command1_Click() {
         return;
     }
     const std::string name = Text2.text();
+    const std::vector<std::string> v = Fields(values, NameCount);
+    // A name or value the file would not give back as typed is not entered.
+    std::string fault = TypedTextMessage("図形の固有名", name);
+    for (std::size_t k = 0; k < v.size() && fault.empty(); ++k)
+        fault = TypedTextMessage("属性変数値（半角コンマ区切）", v[k]);
+    if (!fault.empty()) {
+        WarningBox(fault);
+        return;
+    }
     const int j = store.addFigure(input.type, name);
     for (const FigurePart& p : input.parts) {
         store.addPart(p.role);
         for (std::size_t k = 0; k < p.x.size(); ++k) store.addNode(p.x[k], p.y[k]);
     }
-    const std::vector<std::string> v = Fields(values, NameCount);
     for (int k = 1; k <= NameCount; ++k) store.setVal(j, k, v[static_cast<std::size_t>(k - 1)]);
     const std::vector<FigurePart> rings =
         input.type == "area" || input.type == "polygon" ? input.parts : std::vector<FigurePart>{};

@@ -380,7 +380,8 @@ bool VectorOut::sizecalc() {
 
 void VectorOut::Command19_Click() {
     TextWriter out(kSettingsFile);
-    for (TextBox* t : {&Text2, &Text3, &Text4, &Text5, &Text6, &Text9}) out.writeLine(t->text());
+    // Each box in its field form, so that a text with a comma reads back whole.
+    for (TextBox* t : {&Text2, &Text3, &Text4, &Text5, &Text6, &Text9}) out.writeLine(FieldText(t->text()));
     if (!out.commit()) WarningBox(StartFolderWriteMessage(kSettingsFile));
 }
 

@@ -61,7 +61,7 @@ std::string WriteCellGrid(TextWriter& out, const CellGridLayout& g,
     std::string line;
     if (g.kind == CellGridKind::Raster) {
         out.writeLine("raster");
-        out.writeLine(g.comment);
+        out.writeLine(FieldText(g.comment));
         out.writeLine("variables, 1");
         out.writeLine("x," + NumberPrint(static_cast<double>(g.pixelx)) + "," + NumberPrint(g.xfrom) + "," +
                       NumberPrint(g.xto));
@@ -82,7 +82,7 @@ std::string WriteCellGrid(TextWriter& out, const CellGridLayout& g,
     }
     const bool points = g.kind == CellGridKind::PointGrid;
     out.writeLine("vector");
-    out.writeLine(g.comment);
+    out.writeLine(FieldText(g.comment));
     out.writeLine(g.header + (points ? ", type$, name$, NodeNum, x1, y1"
                                      : ", type$, name$, NodeNum, x1, y1, x2, y2, x3, y3, x4, y4"));
     for (std::size_t r = 0; r < rows; ++r) {
@@ -95,8 +95,7 @@ std::string WriteCellGrid(TextWriter& out, const CellGridLayout& g,
             line = cell(r, c);
             if (!fault.empty()) return fault;
             line += points ? ", point," : ", polygon,";
-            line += g.namePrefix;
-            line += "x" + std::to_string(col) + "y" + std::to_string(row);
+            AppendFieldText(line, g.namePrefix + "x" + std::to_string(col) + "y" + std::to_string(row));
             if (points) {
                 line += ", 1,";
                 AppendNumberPrint(line, left + cw / 2);

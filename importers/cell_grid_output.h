@@ -31,7 +31,9 @@ struct CellGridLayout {
 std::string CellGridExtentFault(const CellGridLayout& g);
 
 // Writes the grid into `out`; a layout CellGridExtentFault refuses writes
-// nothing and gives its message. value(r, c) gives the text of the cell r rows
+// nothing and gives its message. The comment and the figure names go out in
+// their field form (FieldText), so that a tile or file name with a comma in
+// them reads back whole. value(r, c) gives the text of the cell r rows
 // below the top row and c columns east of the first column. Before each row
 // the progress text tells the whole percent of the rows written ("Write 25%").
 // A numeric variable (the header's name, blanks after it aside, not ending

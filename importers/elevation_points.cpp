@@ -18,7 +18,7 @@ std::string PointGridHeader(std::string_view attribute) {
 void AppendMeshPointLine(std::string& out, std::string_view elevation, std::string_view name, double x, double y) {
     out.append(elevation);
     out += ", point, ";
-    out.append(name);
+    AppendFieldText(out, name);
     out += ", 1,";
     AppendNumberPrint(out, x);
     out += ',';

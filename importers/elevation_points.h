@@ -16,8 +16,9 @@ namespace tv {
 std::string PointGridHeader(std::string_view attribute);
 
 // Appends the point record of the mesh readers, without its line end: the
-// elevation text, ", point, ", the name, ", 1,", x and "," y in the print
-// form of the vector file (" 12.5 ").
+// elevation text, ", point, ", the name in its field form (FieldText: a name
+// made from a file name that holds a comma is quoted), ", 1,", x and "," y in
+// the print form of the vector file (" 12.5 ").
 void AppendMeshPointLine(std::string& out, std::string_view elevation, std::string_view name, double x, double y);
 
 // The four corners of a sheet in the order the comment names them.

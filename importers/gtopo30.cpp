@@ -195,7 +195,8 @@ RunStatus GtopoConvert(const GtopoJob& job, const Feedback& progress) {
     TextWriter out;
     if (!out.open(job.outPath)) return RunStatus::Stop(CannotWriteMessage(job.outPath));
     out.writeLine("vector");
-    out.writeLine(std::string("GTOPO30 ") + (job.origin.cido0 == 0 ? "UTM座標 " : "平面直角座標 ") + job.baseName);
+    out.writeLine(
+        FieldText(std::string("GTOPO30 ") + (job.origin.cido0 == 0 ? "UTM座標 " : "平面直角座標 ") + job.baseName));
     out.writeLine(PointGridHeader("DEM"));
 
     const TransverseMercator tm = MakeProjection(job.origin, job.ellipsoid);
@@ -208,6 +209,9 @@ RunStatus GtopoConvert(const GtopoJob& job, const Feedback& progress) {
         inside.push_back(Inside(lon.back(), job.range.lonLow, job.range.lonHigh) ? 1 : 0);
     }
     const std::string rowPrefix = job.baseName + "_";
+    // A name taken from the file's name goes out in its field form; the
+    // digits after it never change that form.
+    const bool quoted = FieldTextNeedsQuotes(rowPrefix);
     const std::string zero = job.seaAsZero ? "0" : "null";
     std::string text, name;
     for (std::int64_t i = 1; i <= h.nrows; ++i) {
@@ -227,8 +231,12 @@ RunStatus GtopoConvert(const GtopoJob& job, const Feedback& progress) {
             if (sample == kGtopoNoData) text += zero;
             else AppendNumberText(text, sample);
             text += ",point,";
-            text += rowName;
-            text += std::to_string(span.first + static_cast<std::int64_t>(k));
+            if (quoted) {
+                AppendFieldText(text, rowName + std::to_string(span.first + static_cast<std::int64_t>(k)));
+            } else {
+                text += rowName;
+                text += std::to_string(span.first + static_cast<std::int64_t>(k));
+            }
             text += ',';
             AppendNumberPrint(text, 1);
             text += ',';

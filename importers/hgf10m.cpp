@@ -126,7 +126,7 @@ RunStatus WriteHgfPoints(const HgfGrid& grid, const HgfWriteJob& job, const Feed
     std::transform(attribute.begin(), attribute.end(), attribute.begin(),
                    [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
     out.writeLine("vector");
-    out.writeLine(comment);
+    out.writeLine(FieldText(comment));
     out.writeLine(PointGridHeader(attribute));
 
     const long long C = grid.columns, R = grid.rows;

@@ -240,7 +240,7 @@ RunStatus WriteMemPoints(const MemSheet& s, const MemWriteJob& job, const Feedba
     }
     AppendCornerComment(comment, corners, tm);
     out.writeLine("vector");
-    out.writeLine(comment);
+    out.writeLine(FieldText(comment));
     out.writeLine(PointGridHeader("DEM"));
 
     const std::string prefix = FirstCharacters(tail, 6) + "x";

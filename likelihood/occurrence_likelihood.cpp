@@ -120,6 +120,30 @@ private:
 
 long long LikeliDistGrid(long long intervals) { return std::max(10 * intervals, 1000LL); }
 
+namespace {
+
+// The name of interval m of n: its midpoint as a number text.
+std::string IntervalName(long long m, long long n) {
+    return NumberText(static_cast<double>(m - 1) / static_cast<double>(n) + 1.0 / (2.0 * static_cast<double>(n)));
+}
+
+// The interval name, as the file holds it (blanks at its ends dropped), that
+// `name` equals; "" when none does. Only the intervals whose midpoint lies
+// next to the number the name reads as can match.
+std::string IntervalNameEqualTo(const std::string& name, long long n) {
+    double x = 0;
+    if (n <= 0 || !StrictNumber(name, x) || !std::isfinite(x)) return {};
+    const double near = std::floor(x * static_cast<double>(n)) + 1;
+    for (double m = near - 1; m <= near + 1; ++m) {
+        if (m < 1 || m > static_cast<double>(n)) continue;
+        const NewVariableName held = CheckNewVariableName(IntervalName(static_cast<long long>(m), n), NameFile::Vector);
+        if (held.name == name) return held.name;
+    }
+    return {};
+}
+
+}  // namespace
+
 RunStatus ReadLikeliDistBoxes(const VectorData& d, const LikeliDistBoxes& b, LikeliDistSettings& s, bool& aboveNamed) {
     aboveNamed = false;
     if (b.occurrences.empty()) return RunStatus::Stop(kNoOccurrencesMessage);
@@ -155,6 +179,12 @@ RunStatus ReadLikeliDistBoxes(const VectorData& d, const LikeliDistBoxes& b, Lik
         s.intervals = RoundHalfEvenInt(n);
     }
     if (s.expected == 0 && s.intervals == 0) return RunStatus::Stop(kNoNewVariableMessage);
+    // The above-expected variable beside the interval variables of the run.
+    if (std::string same = s.expected ? IntervalNameEqualTo(s.aboveName, s.intervals) : std::string(); !same.empty()) {
+        const std::string others[] = {same};
+        return RunStatus::Stop(NewVariableNameMessage(
+            "新変数名", CheckNewVariableName(s.aboveName, NameFile::Vector, others), NameFile::Vector));
+    }
     return RunStatus::Done();
 }
 
@@ -187,10 +217,7 @@ RunStatus LikeliDistRun(const VectorData& in, const LikeliDistSettings& s, Vecto
     out = in;
     const int aboveColumn = above ? out.addVariable(s.aboveName, s.missvalue) : 0;
     const int firstInterval = out.valn() + 1;
-    for (long long m = 1; m <= n; ++m)
-        out.addVariable(
-            NumberText(static_cast<double>(m - 1) / static_cast<double>(n) + 1.0 / (2.0 * static_cast<double>(n))),
-            s.missvalue);
+    for (long long m = 1; m <= n; ++m) out.addVariable(IntervalName(m, n), s.missvalue);
 
     const int pairs = static_cast<int>(counts.pairs.size());
     std::vector<PairResult> results(static_cast<std::size_t>(pairs));

@@ -113,14 +113,14 @@ void Form41::Command4_Click() {
         WarningBox(ChooseVariableMessage("抽出する変数", "抽出する属性変数"));
         return;
     }
+    PointValuesSettings s;
+    for (int i = 0; i < List2.listCount(); ++i) s.variables.push_back(List2.list(i));
     Text1.setText(RecordVariableName(Text1.text()));
-    if (std::string m = RecordVariableMessage(Text1.text()); !m.empty()) {
+    if (std::string m = RecordVariableMessage(Text1.text(), s.variables); !m.empty()) {
         WarningBox(m);
         return;
     }
     RunButtonScope busy(Command4, "実行中", "実行");
-    PointValuesSettings s;
-    for (int i = 0; i < List2.listCount(); ++i) s.variables.push_back(List2.list(i));
     s.recordName = Text1.text();
     s.sourceName = Text11.text();
     s.missvalue = missvalue;

@@ -19,9 +19,9 @@ std::string RecordVariableName(const std::string& typed) {
     return n.name + "$";
 }
 
-std::string RecordVariableMessage(const std::string& record) {
+std::string RecordVariableMessage(const std::string& record, const std::vector<std::string>& collected) {
     if (record.empty()) return {};
-    const NewVariableName n = CheckNewVariableName(record, NameFile::Vector);
+    const NewVariableName n = CheckNewVariableName(record, NameFile::Vector, collected);
     if (n.fault == NewNameFault::Structure) return StructureNameMessage(record);
     return NewVariableNameMessage("抽出元のオブジェクト名を保存する変数名", n, NameFile::Vector);
 }

@@ -39,7 +39,9 @@ PointValuesResult PointValues(const SpatialSet& source, const VectorData& points
 std::string RecordVariableName(const std::string& typed);
 // The refusal of a record name (RecordVariableName) that no reader takes back
 // ("" when it may be used; "" needs none): a structure column's name
-// (StructureNameMessage), a comma, a double quote or a line end.
-std::string RecordVariableMessage(const std::string& record);
+// (StructureNameMessage), a comma, a double quote or a line end; or one equal
+// to a variable the same run collects (`collected`), which would make two new
+// variables of one name.
+std::string RecordVariableMessage(const std::string& record, const std::vector<std::string>& collected = {});
 
 }  // namespace tv

@@ -132,6 +132,28 @@ TEST(VectorCalcCheck, OrderOfMessages) {
     EXPECT_EQ(plan.u, 0);
 }
 
+// A constant that an operation copies into the cells as it stands: one with a
+// comma is stored whole (the file writes it quoted), one the file would not
+// give back as typed is refused naming its box.
+TEST(VectorCalcCheck, ConstantsTheFileWouldNotGiveBackAreRefused) {
+    VectorData d = makeVector({"a", "b"}, {{"1", "null"}});
+    CalcJob v = job(25, "c$", "1,000", "");
+    v.vConstant = true;
+    EXPECT_EQ(runVector(d, v), "");
+    EXPECT_EQ(d.val(1, 3), "1,000");
+    const std::string quote =
+        "の文字はファイルから読み戻せません（カンマか改行を含む文字と \" で始まる文字には \" を使えません）：";
+    v.v = "\"7";
+    CalcPlan plan;
+    EXPECT_EQ(VectorCalcCheck(d, v, plan), "「変数２（ｖ）の定数」" + quote + "\"7");
+    CalcJob w = job(1, "c$", "b", "x\",y");
+    w.wConstant = true;
+    EXPECT_EQ(VectorCalcCheck(d, w, plan), "「変数３（ｗ）の定数」" + quote + "x\",y");
+    // A constant the operation does not use is not looked at.
+    w.code = 9;
+    EXPECT_EQ(VectorCalcCheck(d, w, plan), "");
+}
+
 TEST(VectorCalcRun, SumIntoItselfUsesValuesBeforeTheRun) {
     // a = a + b where a > 1: the sum uses a as it was; unselected figures keep a.
     VectorData d = makeVector({"a", "b"}, {{"1", "10"}, {"2", "20"}, {"3", "null"}, {"null", "5"}});

@@ -584,6 +584,87 @@ TEST_F(GeneratorRuns, ACircleBeyondTheRangeOrWithAValueTheVariableCannotHoldIsRe
     for (int f = 1; f <= d.objn(); ++f) EXPECT_TRUE(std::isfinite(d.figureX(f)[0]) && std::isfinite(d.figureY(f)[0]));
 }
 
+// Typed texts holding a comma go into the files quoted and read back as
+// typed: the constant value of every generator, the circle's figure name and
+// the comment line. A text no read gives back is refused naming its box, and
+// the file there stays as it was.
+TEST_F(GeneratorRuns, TypedTextsWithACommaReadBackAndOnesNoReadTakesAreRefused) {
+    GridJob job;
+    job.xLine = "x, 2 , 0 , 1 ";
+    job.yLine = "y, 2 , 0 , 1 ";
+    job.name = "view";
+    job.comment = "plot 3, north";
+    ValueDrawer values = Prepared({ValueKind::Constant, "1,000"});
+    const auto typed = [] { return std::string("1,000"); };
+    ASSERT_TRUE(Written(WriteGeneratedRaster(job, values, Script({0.5}), "r.csv", progress())));
+    ASSERT_TRUE(Written(WritePointGrid(job, values, Script({0.5}), "pg.csv", progress())));
+    ASSERT_TRUE(Written(WriteRandomPoints(job, values, Script({0.5}), "p.csv", progress())));
+    ASSERT_TRUE(Written(WriteGridPolygons(job, typed, "g.csv", progress())));
+    for (const char* name : {"pg.csv", "p.csv", "g.csv"}) {
+        const VectorData d = ReadVector(name);
+        ASSERT_EQ(d.objn(), name == std::string("p.csv") ? 2 : 4) << name;
+        EXPECT_EQ(d.comment, "plot 3, north") << name;
+        for (int j = 1; j <= d.objn(); ++j) EXPECT_EQ(d.val(j, 1), "1,000") << name;
+    }
+    RasterData r;
+    ASSERT_EQ(Told(RasterFileRead("r.csv", r, FileContext{})), 0);
+    EXPECT_EQ(r.comment, "plot 3, north");
+    EXPECT_EQ(r.val(1, 2, 2), "1,000");
+
+    CircleJob circle;
+    ASSERT_TRUE(DivideByChord(100, 50, circle.division));
+    circle.name = "view";
+    circle.value = "1,000";
+    circle.figure = "a,b";
+    circle.comment = "c, d";
+    for (bool lines : {false, true}) {
+        circle.lines = lines;
+        ASSERT_TRUE(Written(WriteCircle(circle, "c.csv")));
+        const VectorData c = ReadVector("c.csv");
+        ASSERT_EQ(c.objn(), lines ? 13 : 1);
+        EXPECT_EQ(c.objname(1), lines ? "a,b-1" : "a,b");
+        EXPECT_EQ(c.val(1, 1), "1,000");
+        EXPECT_EQ(c.comment, "c, d");
+    }
+
+    const std::string mine = "mine\r\n";
+    const auto kept = [&](const char* name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()) == mine;
+    };
+    const std::string quote = "（カンマか改行を含む文字と \" で始まる文字には \" を使えません）：";
+    const std::string tail = "　ファイルは書き出していません";
+    // The constant: refused as the frame is prepared, and by Form8 as it reads its box.
+    ValueDrawer drawer;
+    EXPECT_EQ(drawer.prepare({ValueKind::Constant, "\"7"}),
+              "「値」の文字はファイルから読み戻せません" + quote + "\"7" + tail);
+    std::ofstream("g.csv", std::ios::binary) << mine;
+    const RunStatus g = WriteGridPolygons(
+        job, [] { return std::string("\"7"); }, "g.csv", progress());
+    EXPECT_EQ(g.message, "「値」の文字はファイルから読み戻せません" + quote + "\"7" + tail);
+    EXPECT_TRUE(kept("g.csv"));
+    // The comment line, named by the window's box.
+    job.comment = "a,\"b\"";
+    job.commentBox = "コメント";
+    std::ofstream("p.csv", std::ios::binary) << mine;
+    const RunStatus p = WriteRandomPoints(job, values, Script({0.5}), "p.csv", progress());
+    EXPECT_EQ(p.message, "「コメント」の文字はファイルから読み戻せません" + quote + "a,\"b\"" + tail);
+    EXPECT_TRUE(kept("p.csv"));
+    // The circle's figure name and comment.
+    struct Case {
+        const char *figure, *comment, *box, *text;
+    } cases[] = {{"\"7", "c", "図形名", "\"7"}, {"a", "x,\"y", "コメント", "x,\"y"}};
+    for (const Case& c : cases) {
+        std::ofstream("c.csv", std::ios::binary) << mine;
+        circle.figure = c.figure;
+        circle.comment = c.comment;
+        const RunStatus st = WriteCircle(circle, "c.csv");
+        EXPECT_EQ(st.message,
+                  std::string("「") + c.box + "」の文字はファイルから読み戻せません" + quote + c.text + tail);
+        EXPECT_TRUE(kept("c.csv"));
+    }
+}
+
 TEST_F(GeneratorRuns, RasterRowsLongerThanAPieceComeOutWhole) {
     GridJob job;
     job.nx = 70000;  // a row of 70000 "1, " pieces spans several pieces

@@ -220,5 +220,25 @@ TEST_F(NewVariableNameTest, NamesThatReadBackAndNamesThatDoNot) {
     EXPECT_EQ(NewVariableNameMessage("変数名", CheckNewVariableName(" a ", NameFile::Vector), NameFile::Vector), "");
 }
 
+// Several new names of one run: a name equal to one given before it (as the
+// file will hold it, blanks at its ends dropped; letter case counts) would
+// make two variables of one name, and is refused naming its box.
+TEST(NewVariableNames, ANameGivenTwiceInOneRunIsRefused) {
+    using F = NewNameFault;
+    const std::vector<std::string> before = {"v", "kind$"};
+    struct Case {
+        const char* typed;
+        F fault;
+    } cases[] = {{"v", F::Repeated}, {" v ", F::Repeated}, {"kind$", F::Repeated}, {"V", F::None},
+                 {"w", F::None},     {"", F::Empty},       {"a,b", F::Unreadable}};
+    for (const Case& c : cases)
+        for (NameFile file : {NameFile::Vector, NameFile::Raster})
+            EXPECT_EQ(CheckNewVariableName(c.typed, file, before).fault, c.fault) << c.typed;
+    EXPECT_EQ(CheckNewVariableName("v", NameFile::Vector).fault, F::None);
+    EXPECT_EQ(
+        NewVariableNameMessage("値の変数", CheckNewVariableName(" v", NameFile::Vector, before), NameFile::Vector),
+        "「値の変数」の変数名がほかの変数名と同じです：v");
+}
+
 }  // namespace
 }  // namespace tv

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/field_reader.h"
 #include "importers/bin_raster_read.h"
+#include "importers/elevation_points.h"
 #include "importers/gtopo30.h"
 #include "tests/importers/elevation_support.h"
 #include "tests/support/window_test.h"
@@ -122,6 +124,23 @@ TEST_F(GtopoFiles, WholeTileWithSamplesOfEveryKind) {
     const std::vector<std::string> again = CrlfLines(ReadUtf8("out.csv"));
     EXPECT_EQ(again[1], "GTOPO30 平面直角座標 tile");
     EXPECT_EQ(again[3].substr(0, 20), "null,point,tile_1_1,");
+}
+
+// A tile name with a comma goes into the comment and the point names quoted,
+// each read back as one field.
+TEST_F(GtopoFiles, ATileNameWithACommaIsQuoted) {
+    GtopoJob job = Job();
+    job.baseName = "a,b";
+    ASSERT_TRUE(GtopoConvert(job, Feedback()).ok);
+    const std::vector<std::string> lines = CrlfLines(ReadUtf8("out.csv"));
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[1], "\"GTOPO30 UTM座標 a,b\"");
+    EXPECT_EQ(SplitLine(lines[3]).at(2), "a,b_1_1");
+    EXPECT_EQ(SplitLine(lines[8]).at(2), "a,b_2_3");
+    // The point line of the mesh readers, whose names carry the sheet file's.
+    std::string line;
+    AppendMeshPointLine(line, " 12", "a,bx1y1", 1, 2);
+    EXPECT_EQ(SplitLine(line), (std::vector<std::string>{"12", "point", "a,bx1y1", "1", "1", "2"}));
 }
 
 TEST_F(GtopoFiles, RangeBoundsAreInclusive) {

@@ -193,6 +193,21 @@ TEST_F(LandUseConvert, SquarePolygons) {
               "null, polygon,S5_5324.TDUx1y300, 4, 16000 ,-129010 , 16000 ,-129000 , 16010 ,-129000 , 16010 ,-129010 ");
 }
 
+// A tile whose file name holds a comma: the comment and the figure names made
+// from it go out quoted, so that each reads back as one field.
+TEST_F(LandUseConvert, ATileNameWithACommaIsQuotedInTheCommentAndNames) {
+    writeTile();
+    fs::rename(dir_ / "LUDATA" / "S5_5324.TDU", dir_ / "LUDATA" / "S5_5324,b.TDU");
+    LandUseSettings s = settings(CellGridKind::PointGrid);
+    s.tileName = "S5_5324,b.TDU";
+    s.tilePath = (dir_ / "LUDATA" / "S5_5324,b.TDU").string();
+    ASSERT_EQ(ConvertLandUseTile(s, Feedback()), "");
+    std::vector<std::string> l = lines();
+    ASSERT_GE(l.size(), 4u);
+    EXPECT_EQ(l[1], "\"首都圏 第5期(1994) S5_5324,b.TDU\"");
+    EXPECT_EQ(l[3], "null, point,\"S5_5324,b.TDUx1y300\", 1, 16005 ,-129005 ");
+}
+
 TEST_F(LandUseConvert, RefusalsWriteNothing) {
     struct Case {
         int badCode;

@@ -213,6 +213,17 @@ TEST(LikeliDist, BoxesAreRefusedInOrder) {
         {LikeliDistBoxes{true, "", "u", true, "e", "X3", false, ""},
          "変数名 X3 は図形構造の変数名と同じなので使えません"},
         {LikeliDistBoxes{true, "", "u", true, "e", "Above", false, ""}, ""},
+        // Nor the name of an interval column of the same run, as the file
+        // holds it: 2 intervals are named .25 and .75, 10 .05 to .95.
+        {LikeliDistBoxes{true, "", "u", true, "e", ".75", true, "2"},
+         "「新変数名」の変数名がほかの変数名と同じです：.75"},
+        {LikeliDistBoxes{true, "", "u", true, "e", " .05", true, "10"},
+         "「新変数名」の変数名がほかの変数名と同じです：.05"},
+        {LikeliDistBoxes{true, "", "u", true, "e", ".95", true, "10"},
+         "「新変数名」の変数名がほかの変数名と同じです：.95"},
+        {LikeliDistBoxes{true, "", "u", true, "e", ".5", true, "2"}, ""},
+        {LikeliDistBoxes{true, "", "u", true, "e", "0.25", true, "2"}, ""},
+        {LikeliDistBoxes{true, "", "u", true, "e", ".75", false, "2"}, ""},
     };
     for (const Case& c : cases) {
         LikeliDistSettings s;
