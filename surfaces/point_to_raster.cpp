@@ -184,7 +184,7 @@ void PointToRaster::Command4_Click() {
     std::shared_ptr<const VectorData> points = points_;
     std::shared_ptr<const RasterData> read = raster_;
     const std::string readFrom = rasterPath_;
-    if (!points || !read) return;
+    if (!points || !read) return WarningBox(kReadFirstMessage);
     if (List2.listCount() == 0) return WarningBox(ChooseVariableMessage("抽出する属性変数"));
     if (std::string m = CheckRasterExtent(*read); !m.empty()) {
         WarningBox(m);
