@@ -157,10 +157,11 @@ TEST_F(WriteMessageTest, EachFileThatCannotBeWrittenGetsItsRemedy) {
     WriteRaw("tmpPointList.txt", "mine\r\n");
     EXPECT_EQ(StartFolderWriteMessage("tmpPointList.txt"), kFixedName + here + "tmpPointList.txt");
     fs::create_directory("tmpList.txt");
-    EXPECT_EQ(StartFolderWriteMessage("tmpList.txt"),
-              "ファイルを作れません．その名前のフォルダがあります．このプログラムは決まった名前のファイルを起動したフォルダに"
-              "置きます．そのフォルダを移すか，別のフォルダから起動してください：" +
-                  here + "tmpList.txt");
+    EXPECT_EQ(
+        StartFolderWriteMessage("tmpList.txt"),
+        "ファイルを作れません．その名前のフォルダがあります．このプログラムは決まった名前のファイルを起動したフォルダに"
+        "置きます．そのフォルダを移すか，別のフォルダから起動してください：" +
+            here + "tmpList.txt");
     EXPECT_EQ(StartFolderWriteMessage("temp1.tmp"), kStartFolder + here + "temp1.tmp");
 }
 

@@ -262,9 +262,10 @@ TEST_F(WriteTextTest, OnlyAFileThatIsThereStaysAsItWas) {
               "Result file \"sub/held.csv\" cannot be made: a folder holds that name. Choose another name or folder, "
               "or move that folder.");
     std::filesystem::create_directory("held.dat");
-    EXPECT_EQ(StartFolderWriteText("held.dat"),
-              "\"held.dat\" cannot be made: a folder holds that name. The program keeps it in the folder it was started "
-              "from: move that folder, or start the program from another folder.");
+    EXPECT_EQ(
+        StartFolderWriteText("held.dat"),
+        "\"held.dat\" cannot be made: a folder holds that name. The program keeps it in the folder it was started "
+        "from: move that folder, or start the program from another folder.");
 }
 
 }  // namespace
