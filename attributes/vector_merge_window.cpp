@@ -452,6 +452,7 @@ void VectorMerge::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
     RunLabel status(Label11, PercentText(0));
+    if (!data1_ && !data2_) return WarningBox(kReadFirstMessage);
     const MergeRunSettings st = runSettings();
     bool nothing = false;
     const std::string refused = MergeRunCheck(structure_, st, nothing);

@@ -104,7 +104,7 @@ void LineCensus::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     // The run's label goes with the files read before.
-    FilesRead read(Command1, "ファイル読込", Label18, &Check100, missvalue, {&Label11});
+    FilesRead read(Command1, "ファイル読込", Label18, &Check100, missvalue, {&Label11}, {in_.path(), lines_in_.path()});
     if (!read) return;
     List1.clear();
     // Nothing of an earlier read stays once this one has begun.

@@ -399,16 +399,19 @@ std::string WorkFileNotMadeMessage(const std::string& path) {
 
 WriteTarget WriteTargetOf(const std::string& path) {
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(path, ec))) return WriteTarget::FileThere;
+    const fs::file_status there = fs::symlink_status(path, ec);
+    if (fs::is_directory(there)) return WriteTarget::FolderHeld;
+    if (fs::exists(there)) return WriteTarget::FileThere;
     fs::path folder = fs::path(path).parent_path();
     if (folder.empty()) folder = ".";
     return fs::is_directory(folder, ec) ? WriteTarget::FolderOnly : WriteTarget::NoFolder;
 }
 
-std::string_view ByWriteTarget(const std::string& path, std::string_view there, std::string_view notMade,
-                               std::string_view noFolder) {
+std::string_view ByWriteTarget(const std::string& path, std::string_view there, std::string_view held,
+                               std::string_view notMade, std::string_view noFolder) {
     switch (WriteTargetOf(path)) {
         case WriteTarget::FileThere: return there;
+        case WriteTarget::FolderHeld: return held;
         case WriteTarget::FolderOnly: return notMade;
         case WriteTarget::NoFolder: break;
     }
@@ -418,18 +421,22 @@ std::string_view ByWriteTarget(const std::string& path, std::string_view there, 
 std::string CannotWriteMessage(const std::string& path) {
     if (NamesNoFile(path)) return kNoOutputNameMessage;
     if (StartFolderWorkFile(path)) return WorkFileNotMadeMessage(path);
-    return std::string(ByWriteTarget(path, kCannotWriteText, kCannotMakeText, kNoFolderText)) + path;
+    return std::string(ByWriteTarget(path, kCannotWriteText, kFolderHeldText, kCannotMakeText, kNoFolderText)) + path;
 }
 
 std::string StartFolderWriteMessage(const std::string& path) {
     if (StartFolderWorkFile(path)) return WorkFileNotMadeMessage(path);
-    if (WriteTargetOf(path) == WriteTarget::FileThere)
-        return "ファイルに書き込めません．ファイルは元のままです．このプログラムは決まった名前のファイルを起動したフォルダに"
-               "置きます．書き込めるフォルダから起動するか，そのフォルダとファイルを書き込めるようにしてください：" +
-               AbsolutePath(path);
-    return "ファイルを作れません．このプログラムは決まった名前のファイルを起動したフォルダに置きます．書き込めるフォルダから"
-           "起動するか，そのフォルダを書き込めるようにしてください：" +
-           AbsolutePath(path);
+    const std::string_view words = ByWriteTarget(
+        path,
+        "ファイルに書き込めません．ファイルは元のままです．このプログラムは決まった名前のファイルを起動したフォルダに"
+        "置きます．書き込めるフォルダから起動するか，そのフォルダとファイルを書き込めるようにしてください：",
+        "ファイルを作れません．その名前のフォルダがあります．このプログラムは決まった名前のファイルを起動したフォルダに"
+        "置きます．そのフォルダを移すか，別のフォルダから起動してください：",
+        "ファイルを作れません．このプログラムは決まった名前のファイルを起動したフォルダに置きます．書き込めるフォルダから"
+        "起動するか，そのフォルダを書き込めるようにしてください：",
+        "ファイルを作れません．このプログラムは決まった名前のファイルを起動したフォルダに置きます．書き込めるフォルダから"
+        "起動するか，そのフォルダを書き込めるようにしてください：");
+    return std::string(words) + AbsolutePath(path);
 }
 
 void PassThroughHeaderWork(const std::string& header) {

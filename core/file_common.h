@@ -32,23 +32,26 @@ inline constexpr const char* kNoInputNameMessage = "読み込むファイルの�
 // Whether `path` names no file (kNoOutputNameMessage).
 bool NamesNoFile(const std::string& path);
 
-// What stands where a file is to be written: a file (or anything else) of
-// that name, which a failed write leaves as it was; no file, in a folder that
-// is there; no file, and no folder of that path either.
-enum class WriteTarget { FileThere, FolderOnly, NoFolder };
+// What stands where a file is to be written: a file (or anything else but a
+// folder) of that name, which a failed write leaves as it was; a folder of
+// that name, so that no file can be made there; no file, in a folder that is
+// there; no file, and no folder of that path either.
+enum class WriteTarget { FileThere, FolderHeld, FolderOnly, NoFolder };
 WriteTarget WriteTargetOf(const std::string& path);
-// The one of three texts that tells what stands at `path` (WriteTargetOf):
-// `there` where a file of that name is, `notMade` where none is in a folder
-// that is, `noFolder` where the folder is not there either. Every refusal of
-// a file that cannot be written picks its words through here.
-std::string_view ByWriteTarget(const std::string& path, std::string_view there, std::string_view notMade,
-                               std::string_view noFolder);
+// The one of four texts that tells what stands at `path` (WriteTargetOf):
+// `there` where a file of that name is, `held` where a folder holds the name,
+// `notMade` where nothing is in a folder that is, `noFolder` where the folder
+// is not there either. Every refusal of a file that cannot be written picks
+// its words through here.
+std::string_view ByWriteTarget(const std::string& path, std::string_view there, std::string_view held,
+                               std::string_view notMade, std::string_view noFolder);
 
 // A file named by the user (a result, a log) that cannot be written, with
 // what to do and its name: where a file of that name is there, that it stays
 // as it was (every writer writes beside its target and replaces it only once
-// complete, kCannotWriteText); where none is, that it cannot be made
-// (kCannotMakeText), or that its folder is not there (kNoFolderText). A path
+// complete, kCannotWriteText); where a folder holds the name, that the file
+// cannot be made for it (kFolderHeldText); where nothing is, that it cannot
+// be made (kCannotMakeText), or that its folder is not there (kNoFolderText). A path
 // that names no file asks for a name instead (kNoOutputNameMessage), and a
 // work file of the current folder (IsWorkFile, or a private name of
 // WorkPath) gets StartFolderWriteMessage.
@@ -57,6 +60,8 @@ std::string CannotWriteMessage(const std::string& path);
 inline constexpr const char* kCannotWriteText =
     "ファイルに書き込めません．ファイルは元のままです．ファイルとそのフォルダを書き込めるようにするか，別の名前かフォルダに"
     "してください：";
+inline constexpr const char* kFolderHeldText =
+    "ファイルを作れません．その名前のフォルダがあります．別の名前かフォルダにするか，そのフォルダを移してください：";
 inline constexpr const char* kCannotMakeText =
     "ファイルを作れません．そのフォルダを書き込めるようにするか，別の名前かフォルダにしてください：";
 inline constexpr const char* kNoFolderText =
@@ -65,7 +70,8 @@ inline constexpr const char* kNoFolderText =
 // started from (a work file, or a list, log or result of fixed name) that
 // cannot be written or made: that the program keeps such files there, what
 // to do (start it from a folder the user can write), and the file's full
-// path; of a list, log or result that is there, that it stays as it was.
+// path; of a list, log or result that is there, that it stays as it was; of
+// a name that a folder holds, that the folder is to be moved.
 std::string StartFolderWriteMessage(const std::string& path);
 
 // Whether two paths name one file (links followed; the files need not

@@ -226,7 +226,7 @@ void VectorOut::Command1_Click() {
     if (!run) return;
     {
         // The picture's label goes with the files it was made from.
-        ReadFrame frame(&Command1, "読込中", "ファイル読込", &Label18, {&List1, &List2}, {&Label11});
+        ReadFrame frame(&Command1, "読込中", "ファイル読込", &Label18, {&List1, &List2}, {&Label11}, {trio1_.path()});
         if (!frame || !readFiles(frame.lock)) return;
         frame.done();
     }

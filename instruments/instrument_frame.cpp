@@ -230,18 +230,23 @@ std::string CannotWriteText(const std::string& what, const std::string& path) {
            std::string(ByWriteTarget(
                path,
                " cannot be written; it is as it was. Make the file and its folder writable, or choose another name.",
+               " cannot be made: a folder holds that name. Choose another name or folder, or move that folder.",
                " cannot be made. Make its folder writable, or choose another name or folder.",
                " cannot be made: its folder does not exist. Make the folder, or choose another folder."));
 }
 
 std::string StartFolderWriteText(const std::string& name) {
-    if (WriteTargetOf(name) == WriteTarget::FileThere)
-        return "\"" + name +
-               "\" cannot be written; it is as it was. The program keeps it in the folder it was started from: make "
-               "that folder and the file writable, or start the program from a folder you can write.";
     return "\"" + name +
-           "\" cannot be made. The program keeps it in the folder it was started from: make that folder writable, or "
-           "start the program from a folder you can write.";
+           std::string(ByWriteTarget(
+               name,
+               "\" cannot be written; it is as it was. The program keeps it in the folder it was started from: make "
+               "that folder and the file writable, or start the program from a folder you can write.",
+               "\" cannot be made: a folder holds that name. The program keeps it in the folder it was started from: "
+               "move that folder, or start the program from another folder.",
+               "\" cannot be made. The program keeps it in the folder it was started from: make that folder writable, "
+               "or start the program from a folder you can write.",
+               "\" cannot be made. The program keeps it in the folder it was started from: make that folder writable, "
+               "or start the program from a folder you can write."));
 }
 
 RunStatus WriteTransData(const std::string& path, const std::array<RecordValue, 3>& translation, const Mat3& tmuv,

@@ -124,7 +124,8 @@ RecordRead ReadRecordFields(const std::string& path, const std::string& shownNam
 // The refusals of a file that cannot be written, in the instrument windows'
 // English, as CannotWriteMessage and StartFolderWriteMessage say them: where
 // a file of that name is there, that it stays as it was (every writer here
-// replaces a file only once it is complete); where none is, that it cannot be
+// replaces a file only once it is complete); where a folder holds the name,
+// that it cannot be made for that folder; where none is, that it cannot be
 // made, or that its folder is not there; and what to do. `what` names a file
 // chosen in a box ("Result file \"Result.csv\""), `path` the file itself;
 // `name` a file of fixed name, which the program keeps in the folder it was

@@ -27,7 +27,8 @@ namespace {
 constexpr double kMostPixels = 1e9;
 constexpr std::int64_t kMostPoints = 10000000;
 
-// The list line of a run that a photograph ended, before the result file.
+// The list line of a run that a photograph ended, before the result file
+// that was there before the run.
 constexpr const char* kResultKeptLine = "結果収納ファイルは元のままです：　";
 
 // A box's whole number within `most`, into `v`.
@@ -219,8 +220,10 @@ void Pelunor::Command1_Click() {
         feedback.yield();
     }
     // A photograph that ends the run leaves the result file of the run
-    // before as it was: the file is replaced only by a run over the whole list.
-    if (!whole) AppendLog(List1, {kResultKeptLine + s.resultPath});
+    // before as it was: the file is replaced only by a run over the whole
+    // list. The list says so where there is such a file.
+    if (!whole && WriteTargetOf(s.resultPath) == WriteTarget::FileThere)
+        AppendLog(List1, {kResultKeptLine + s.resultPath});
     AppendLog(List1, {"End"});
     if (whole && !result.commit()) WarningBox(CannotWriteMessage(s.resultPath));
 }

@@ -156,7 +156,9 @@ void assignment::Form_Load() {
 void assignment::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    FilesRead read(Command1, "ファイル読込", Label18, &Check100, missvalue, {&Label11});
+    ReadNames names{data_in_.path()};
+    if (Check1.checked()) names.push_back(weight_in_.path());
+    FilesRead read(Command1, "ファイル読込", Label18, &Check100, missvalue, {&Label11}, names);
     if (!read) return;
     List1.clear();
     List2.clear();

@@ -127,6 +127,9 @@ void PatternCast::Command1_Click() {
     request.idleCaption = texts_.readIdle;
     request.doneText = texts_.readDone;
     request.vectorTexts = texts_.fileTexts;
+    // Without a name the read does not start: the data set stays with the
+    // lists and the run's labels.
+    if (RefuseUnnamedRead({JoinPath(request.folder, request.name)})) return;
     data_.reset();
     trials_.reset();
     auto d = std::make_shared<VectorData>();

@@ -16,6 +16,7 @@ const std::string kNoSpecies = ChooseVariableMessage("解析外来種", "解析�
 const std::string kSpeciesNotRead = VariableNotReadMessage("解析外来種", "%1");
 const std::string kTargetNotRead = VariableNotReadMessage("予測対象種", "%1");
 const std::string kSaveFailed = std::string(kCannotWriteText) + "%1";
+const std::string kSaveHeld = std::string(kFolderHeldText) + "%1";
 const std::string kSaveNotMade = std::string(kCannotMakeText) + "%1";
 const std::string kSaveNoFolder = std::string(kNoFolderText) + "%1";
 
@@ -117,11 +118,15 @@ const std::vector<PatternTextRow> kTexts = {
      "ファイルに書き込めません．ファイルは元のままです．このファイルと，起動したフォルダを書き込めるようにしてください："
      "%1",
      "Cannot write the file %1; it is as it was. Make it and the folder the program was started from writable"},
+    {&T::searchFileHeld, "ファイルを作れません．その名前のフォルダがあります．そのフォルダを移してください：%1",
+     "Cannot make the file %1: a folder holds that name. Move the folder"},
     {&T::searchFileNotMade, "ファイルを作れません．起動したフォルダを書き込めるようにしてください：%1",
      "Cannot make the file %1. Make the folder the program was started from writable"},
     {&T::saveFailed, kSaveFailed.c_str(),
      "Cannot write the log file %1; it is as it was. Make the file and its folder writable, or choose another name "
      "or folder"},
+    {&T::saveHeld, kSaveHeld.c_str(),
+     "Cannot make the log file %1: a folder holds that name. Choose another name or folder, or move that folder"},
     {&T::saveNotMade, kSaveNotMade.c_str(),
      "Cannot make the log file %1. Make its folder writable, or choose another name or folder"},
     {&T::saveNoFolder, kSaveNoFolder.c_str(),
@@ -233,11 +238,13 @@ const PatternTexts& JapaneseTexts() { return TextsOf(PatternLanguage::Japanese);
 const PatternTexts& EnglishTexts() { return TextsOf(PatternLanguage::English); }
 
 std::string SaveFailedText(const PatternTexts& t, const std::string& path) {
-    return Fill(std::string(ByWriteTarget(path, t.saveFailed, t.saveNotMade, t.saveNoFolder)), {path});
+    return Fill(std::string(ByWriteTarget(path, t.saveFailed, t.saveHeld, t.saveNotMade, t.saveNoFolder)), {path});
 }
 
 std::string SearchFileFailedText(const PatternTexts& t, const std::string& path) {
-    return Fill(WriteTargetOf(path) == WriteTarget::FileThere ? t.searchFileFailed : t.searchFileNotMade, {path});
+    return Fill(std::string(ByWriteTarget(path, t.searchFileFailed, t.searchFileHeld, t.searchFileNotMade,
+                                          t.searchFileNotMade)),
+                {path});
 }
 
 std::string Fill(const std::string& pattern, std::initializer_list<std::string> args) {

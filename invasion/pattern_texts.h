@@ -58,8 +58,10 @@ struct PatternTexts {
     std::string infiniteWeight;     // %1 the hit-ratio box's label, %2 the species
     std::string badSearchName;      // %1 the file name of the search table
     std::string searchFileFailed;   // %1 the file name (a file of that name is there)
+    std::string searchFileHeld;     // %1 the file name (a folder holds it)
     std::string searchFileNotMade;  // %1 the file name (none is there)
     std::string saveFailed;         // %1 the log file's name (a file of that name is there)
+    std::string saveHeld;           // %1 the log file's name (a folder holds it)
     std::string saveNotMade;        // %1 the log file's name (none is there, in a folder that is)
     std::string saveNoFolder;       // %1 the log file's name (its folder is not there)
     // Labels that name the boxes in badNumberBox.
@@ -141,10 +143,11 @@ const PatternTexts& TextsOf(PatternLanguage language);
 const PatternTexts& JapaneseTexts();
 const PatternTexts& EnglishTexts();
 
-// The refusal of the log (saveFailed, saveNotMade, saveNoFolder) or of the
-// weight-search table (searchFileFailed, searchFileNotMade) that cannot be
-// written, by what stands at `path` (WriteTargetOf): only a file that is
-// there is told as it stays.
+// The refusal of the log (saveFailed, saveHeld, saveNotMade, saveNoFolder) or
+// of the weight-search table (searchFileFailed, searchFileHeld,
+// searchFileNotMade) that cannot be written, by what stands at `path`
+// (WriteTargetOf): only a file that is there is told as it stays, and a
+// folder that holds the name is told as such.
 std::string SaveFailedText(const PatternTexts& t, const std::string& path);
 std::string SearchFileFailedText(const PatternTexts& t, const std::string& path);
 

@@ -110,6 +110,8 @@ void LikelihoodFitForm::Command1_Click() {
     r.missvalue = missvalue;
     r.idleCaption = "ファイル読込";
     r.doneText = kDoneWide;
+    // Without a name the read does not start: the data set stays.
+    if (RefuseUnnamedRead({JoinPath(r.folder, r.name)})) return;
     auto fresh = std::make_shared<VectorData>();
     // The fit's label and group count go with the file read before.
     ReadButton(*fresh, r, {&Label11, &block.Label5});

@@ -1,8 +1,10 @@
 #include "kit/load.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/feedback.h"
+#include "core/file_common.h"
 #include "core/numform.h"
 #include "kit/label_feedback.h"
 #include "kit/show_status.h"
@@ -35,12 +37,21 @@ void AddNames(ListBox* list, const std::vector<std::string>& names) {
 
 void WarnReadBusy() { WarningBox(kReadBusyMessage); }
 
+bool RefuseUnnamedRead(const ReadNames& names) {
+    if (std::none_of(names.begin(), names.end(), NamesNoFile)) return false;
+    WarningBox(kNoInputNameMessage);
+    return true;
+}
+
 ReadFrame::ReadFrame(CommandButton* button, const std::string& busyCaption, const std::string& idleCaption,
-                     Label* progress, const std::vector<ListBox*>& clear, const RunLabels& runs) {
+                     Label* progress, const std::vector<ListBox*>& clear, const RunLabels& runs,
+                     const ReadNames& names) {
     if (!lock.ok()) {
         WarnReadBusy();
         return;
     }
+    if (RefuseUnnamedRead(names)) return;
+    started_ = true;
     progress_ = progress;
     if (button) busy_.emplace(*button, busyCaption, idleCaption);
     SetLabel(progress, PercentText(0));
@@ -60,10 +71,11 @@ void ReadFrame::failWith(const std::string& text) {
 
 bool LoadVectorFile(VectorData& d, const LoadVectorRequest& request, const RunLabels& runs) {
     if (request.guarded && request.name.empty()) return false;
-    ReadFrame frame(request.button, request.busyCaption, request.idleCaption, request.progress, request.clear, runs);
-    if (!frame) return false;
     FileReadOptions o;
     o.path = JoinPath(request.folder, request.name);
+    ReadFrame frame(request.button, request.busyCaption, request.idleCaption, request.progress, request.clear, runs,
+                    {o.path});
+    if (!frame) return false;
     o.workFile = request.workFile;
     o.missvalue = request.missvalue;
     o.skipFigureChecks = SkipChecksOf(request.check100);
@@ -163,13 +175,17 @@ namespace {
 // failure itself) and says whether it did.
 template <typename Read>
 bool LoadRasterWith(const RasterData& d, const LoadRasterRequest& request, const RunLabels& runs, Read read) {
+    // No name: the read does not start, and the runs keep their labels.
+    if (request.name.empty()) {
+        for (ListBox* l : request.clear)
+            if (l) l->clear();
+        if (request.variableBox) request.variableBox->setText("");
+        SetLabel(request.progress, "ファイル名不在");
+        return false;
+    }
     ReadFrame frame(request.button, request.busyCaption, request.idleCaption, request.progress, request.clear, runs);
     if (!frame) return false;
     if (request.variableBox) request.variableBox->setText("");
-    if (request.name.empty()) {
-        frame.failWith("ファイル名不在");
-        return false;
-    }
     if (!read(frame.lock)) return false;
     if (request.names) {
         for (int v = 1; v <= d.valn(); ++v) request.names->addItem(d.valname(v));
@@ -202,8 +218,8 @@ bool LoadRasterShown(const RasterData& read, const LoadRasterRequest& request, c
 }
 
 FilesRead::FilesRead(CommandButton& button, const std::string& idleCaption, Label& progress, const CheckBox* check100,
-                     const std::string& missvalue, const RunLabels& runs)
-    : ReadFrame(&button, "読込中", idleCaption, &progress, {}, runs) {
+                     const std::string& missvalue, const RunLabels& runs, const ReadNames& names)
+    : ReadFrame(&button, "読込中", idleCaption, &progress, {}, runs, names) {
     if (!*this) return;
     options.missvalue = missvalue;
     options.progress = LabelFeedback(progress);
@@ -308,7 +324,8 @@ bool ReadButton(VectorData& d, const StatsRead& read, const RunLabels& runs) {
 }
 
 bool ReadButton(TwoFileSets& sets, const TwoFileReadRequest& request, const RunLabels& runs) {
-    ReadFrame frame(request.button, request.busyCaption, request.idleCaption, request.progress, request.clear, runs);
+    ReadFrame frame(request.button, request.busyCaption, request.idleCaption, request.progress, request.clear, runs,
+                    {request.files.sourcePath, request.files.regionPath});
     if (!frame) return false;
     // The sets of an earlier read go; a run that holds them keeps its own.
     sets = {};

@@ -33,8 +33,18 @@ void WarnReadBusy();
 // The progress labels of a window's runs (distinct from the read's own
 // label), which a read of the window empties as it starts: the done caption
 // of a run made on the file read before never stays beside the new one.
-// A read refused while another window reads leaves them as they are.
+// A read refused before it starts (an empty name box, another window
+// reading) leaves them as they are.
 using RunLabels = std::vector<Label*>;
+
+// The files a read button is to open (its name boxes joined to their
+// folders): one that names no file (NamesNoFile: an empty name box, or one
+// of blanks only) refuses the read before it starts.
+using ReadNames = std::vector<std::string>;
+// True, after kNoInputNameMessage in a warning box, when one of `names` names
+// no file: the read is refused before it starts. ReadFrame asks it; a read
+// button that takes the lock itself asks it before it changes anything.
+bool RefuseUnnamedRead(const ReadNames& names);
 
 struct LoadVectorRequest {
     CommandButton* button = nullptr;  // the read button
@@ -125,18 +135,22 @@ bool LoadRasterShown(const RasterData& read, const LoadRasterRequest& request, c
 
 // What every read button does before it reads: the work-file lock (a read
 // under way in another window refuses this one with its message, and nothing
-// else happens), then the busy button, " 0 %" in the label, the lists and
-// the window's run labels (`runs`) emptied. The button gets its idle caption back when the frame goes; a read
-// that did not end well (no done() nor failWith()) leaves the label empty, so
-// that no figure of it stays as if it were still reading.
+// else happens), the names of the files to read (`names`: one that names no
+// file refuses the read with kNoInputNameMessage, and nothing else happens
+// either), then the busy button, " 0 %" in the label, the lists and the
+// window's run labels (`runs`) emptied. The button gets its idle caption back
+// when the frame goes; a read that did not end well (no done() nor
+// failWith()) leaves the label empty, so that no figure of it stays as if it
+// were still reading.
 class ReadFrame {
 public:
     ReadFrame(CommandButton* button, const std::string& busyCaption, const std::string& idleCaption, Label* progress,
-              const std::vector<ListBox*>& clear, const RunLabels& runs = {});
+              const std::vector<ListBox*>& clear, const RunLabels& runs = {}, const ReadNames& names = {});
     ~ReadFrame();
     ReadFrame(const ReadFrame&) = delete;
     ReadFrame& operator=(const ReadFrame&) = delete;
-    explicit operator bool() const { return lock.ok(); }
+    // False when the read was refused before it started.
+    explicit operator bool() const { return started_; }
 
     // The read ended well: the label keeps what the read put there.
     void done() { ended_ = true; }
@@ -147,13 +161,14 @@ public:
 
 private:
     Label* progress_ = nullptr;
+    bool started_ = false;
     bool ended_ = false;
     std::optional<RunButtonScope> busy_;
 };
 
 // A read button that reads its files itself, several under one lock:
 //
-//   FilesRead read(Command1, "ファイル読込", Label18, &Check100, missvalue, {&Label11});
+//   FilesRead read(Command1, "ファイル読込", Label18, &Check100, missvalue, {&Label11}, {trio1_.path()});
 //   if (!read) return;
 //   if (ShowIfStopped(ReadVectorFile(read.lock, *d, read.file(trio1_.path(), "temp1.tmp")))) return;
 //   read.done();
@@ -162,11 +177,12 @@ private:
 // The frame of every read button (ReadFrame) with "読込中" as the busy
 // caption, given back as `idleCaption`. `options` holds what every file of
 // the read shares: the window's missing value, the label's progress and the
-// figure checks that Check100 skips.
+// figure checks that Check100 skips. `names` are the files the read is to
+// open, which the frame asks for before the read starts.
 class FilesRead : public ReadFrame {
 public:
     FilesRead(CommandButton& button, const std::string& idleCaption, Label& progress, const CheckBox* check100,
-              const std::string& missvalue, const RunLabels& runs = {});
+              const std::string& missvalue, const RunLabels& runs = {}, const ReadNames& names = {});
     // The options with the file and its work file.
     const FileReadOptions& file(const std::string& path, const std::string& workFile);
 
@@ -246,8 +262,11 @@ TwoFileReadRequest TwoFileRequest(const FileListTrio& source, const FileListTrio
 // guarded statistics read, the source and region of a two-file window) and
 // says whether the file (or both files) was read. Every form takes the
 // work-file lock first: while another window reads, the press is refused with
-// kReadBusyMessage and nothing of the window changes. Once the lock is taken
-// the labels of the window's runs (`runs`) are emptied.
+// kReadBusyMessage and nothing of the window changes; so it is, with
+// kNoInputNameMessage, when a name box is empty (the raster form says
+// "ファイル名不在" in its label and empties its lists instead, and the guarded
+// form does nothing). Once the read starts the labels of the window's runs
+// (`runs`) are emptied.
 //
 //   ReadButton(data_, ColumnLoadRequest(input_, {&List1}, &List1, "temp1.tmp", missvalue), {&Label11});
 //   ReadButton(raster, RasterColumnRequest(trio_, Command1, Label18, List1, "temp2.tmp", missvalue, "100 %"));

@@ -103,8 +103,10 @@ void LikeliDist::Form_Load() {
 void LikeliDist::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    data_.reset();
     const std::string path = trio1_.path();
+    // Without a name the read does not start: the data set stays.
+    if (RefuseUnnamedRead({path})) return;
+    data_.reset();
     auto d = std::make_shared<VectorData>();
     if (!ReadButton(*d, StatsReadOf(trio1_, Command1, Label18, {&List1}, Check100, missvalue), {&Label11})) return;
     data_ = std::move(d);

@@ -92,20 +92,13 @@ void OrdinationByComparison::Form_Load() {
 void OrdinationByComparison::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    RunButtonScope busy(Command1, "読込中", "ファイル読込");
-    RunLabel status(Label18, PercentText(0));
-    List1.clear();
-    List3.clear();
+    // The run's labels go with the table read before.
+    ReadFrame frame(&Command1, "読込中", "ファイル読込", &Label18, {&List1, &List3}, {&Label11, &Label14},
+                    {in_.path()});
+    if (!frame) return;
     Text3.setText("division_" + Text7.text());
     Text6.setText("log_" + Text7.text());
     table_.reset();
-    WorkFileReadLock lock;
-    if (!lock.ok()) {
-        WarnReadBusy();
-        return;
-    }
-    // The run's labels go with the table read before.
-    for (Label* l : {&Label11, &Label14}) l->setCaption("");
     const std::string work = WorkPath(kWork);
     if (ShowIfStopped(filecomma(in_.path(), work))) return;
     const ComparisonSize size = ComparisonTableSize(work, WindowFeedback());
@@ -121,7 +114,8 @@ void OrdinationByComparison::Command1_Click() {
     DropStaleChoices(List1);
     RemoveWorkPath(work);
     table_ = std::move(t);
-    status.end(kDoneComplete);
+    frame.done();
+    Label18.setCaption(kDoneComplete);
 }
 
 void OrdinationByComparison::Command2_Click() { PickToTextGuarded(List1, Text1); }

@@ -109,8 +109,10 @@ void Similarity::Form_Load() {
 void Similarity::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    data_.reset();
     const std::string path = trio1_.path();
+    // Without a name the read does not start: the data set stays.
+    if (RefuseUnnamedRead({path})) return;
+    data_.reset();
     auto d = std::make_shared<VectorData>();
     if (!ReadButton(*d, StatsReadOf(trio1_, Command1, Label18, {&List1, &List2}, Check100, missvalue), {&Label11}))
         return;

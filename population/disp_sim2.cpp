@@ -236,16 +236,17 @@ void DispSim2::Command1_Click() {
     if (!run) return;
     List1.clear();
     // The label shows this read's progress only: a read that reads nothing
-    // leaves no figure of the one before, and the run's label goes with the
-    // habitat read before.
+    // leaves no figure of the one before.
     Label18.setCaption("");
-    Label17.setCaption("");
     if (Text11.text().empty()) {
-        // Nothing is read: no data set stays behind the emptied list.
+        // Nothing is read: no data set stays behind the emptied list. The
+        // read does not start, so the run's label stays.
         Text4.setText("");
         inputs_.reset();
         return;
     }
+    // The run's label goes with the habitat read before.
+    Label17.setCaption("");
     (Text10.text().empty() ? Option5 : Option6).setValue(true);
     inputs_.reset();
     WorkFileReadLock lock;

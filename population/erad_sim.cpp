@@ -145,6 +145,8 @@ void EradSim::Form_Load() {
 void EradSim::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
+    // Without a name the read does not start: the run's label stays.
+    if (RefuseUnnamedRead({habitat_.path()})) return;
     RunButtonScope busy(Command1, "読込中", "読込");
     List1.clear();
     // The label shows this read's progress only: a read that reads nothing

@@ -23,12 +23,14 @@ namespace {
 
 // The read of the circle and point windows: the file through "temp2.tmp",
 // its attribute names into the list, the run's label emptied. A failed read
-// leaves nothing read.
-std::shared_ptr<const VectorData> ReadSource(const InputColumn& column, ListBox& names, Label& run,
-                                             const std::string& missvalue) {
+// leaves nothing read; one refused for an empty name box leaves `data` (and
+// the list and the label) as it was.
+void ReadSource(std::shared_ptr<const VectorData>& data, const InputColumn& column, ListBox& names, Label& run,
+                const std::string& missvalue) {
+    if (RefuseUnnamedRead({column.files.path()})) return;
     auto d = std::make_shared<VectorData>();
-    if (!ReadButton(*d, ColumnLoadRequest(column, {&names}, &names, "temp2.tmp", missvalue), {&run})) return nullptr;
-    return d;
+    const bool read = ReadButton(*d, ColumnLoadRequest(column, {&names}, &names, "temp2.tmp", missvalue), {&run});
+    data = read ? std::move(d) : nullptr;
 }
 
 // The shape windows' run tail over a tool that answers with its message
@@ -150,7 +152,7 @@ void Val2Circle::Form_Load() {
 void Val2Circle::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    data_ = ReadSource(input_, List1, Label11, missvalue);
+    ReadSource(data_, input_, List1, Label11, missvalue);
 }
 
 void Val2Circle::Command4_Click() {
@@ -235,7 +237,7 @@ void Val2Point::Form_Load() {
 void Val2Point::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    data_ = ReadSource(input_, List1, Label11, missvalue);
+    ReadSource(data_, input_, List1, Label11, missvalue);
 }
 
 void Val2Point::Command4_Click() {
@@ -490,9 +492,11 @@ void RasterToTile::Form_Load() {
 void RasterToTile::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
+    // Without a name the read does not start: the run's caption stays.
+    if (RefuseUnnamedRead({input_.path()})) return;
     const std::string name = Text11.text();
     std::string first;
-    const bool opened = !name.empty() && ReadFirstField(input_.path(), first);
+    const bool opened = ReadFirstField(input_.path(), first);
     data_.reset();
     if (first != "raster") {
         List1.clear();

@@ -105,8 +105,14 @@ std::vector<std::string> CollectWindow::pickedVariables() const {
 }
 
 bool CollectWindow::refuseWithoutVariables() {
+    // A press during the window's own read or run does nothing.
+    if (running()) return true;
+    if (!sets_.source.present()) {
+        RefuseRun(Label11, kReadFirstMessage);
+        return true;
+    }
     if (List2.listCount() != 0) return false;
-    if (sets_.source.present()) RefuseRun(Label11, ChooseVariableMessage("集計する変数", "集計する属性変数"));
+    RefuseRun(Label11, ChooseVariableMessage("集計する変数", "集計する属性変数"));
     return true;
 }
 

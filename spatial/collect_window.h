@@ -58,9 +58,11 @@ protected:
 
     // The picked variables.
     std::vector<std::string> pickedVariables() const;
-    // True when a run has no variable to collect. Before any read the run
-    // does nothing; once the files are read it says what to choose, with
-    // the run label emptied.
+    // True when the run is refused before it starts: before any read (or
+    // after a failed one) it asks for the read, and once the files are read
+    // without a variable to collect it says what to choose; either way with
+    // the run label emptied. A press during the window's own read or run
+    // does nothing.
     bool refuseWithoutVariables();
 
     // The data sets of the last successful read; a read builds new ones, so a

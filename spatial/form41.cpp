@@ -100,13 +100,13 @@ void Form41::Command1_Click() {
 void Form41::Command4_Click() {
     auto run = beginRun();
     if (!run) return;
-    // Nothing read: every file stays as it is.
+    // A refusal leaves no caption of an earlier run in the label.
+    RunLabel status(Label11);
     const SpatialSet source = sets_.source;
     const std::shared_ptr<const VectorData> points = sets_.region.vector;
     const std::string readFrom = sets_.regionPath;
-    if (!source.present() || !points) return;
-    // A refusal leaves no caption of an earlier run in the label.
-    RunLabel status(Label11);
+    // Nothing read (or the last read failed): every file stays as it is.
+    if (!source.present() || !points) return WarningBox(kReadFirstMessage);
     // Without a picked variable the run has nothing to collect: the point
     // file would be written back as it was, or with a record of no source.
     if (List2.listCount() == 0) {

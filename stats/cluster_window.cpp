@@ -149,8 +149,10 @@ void Cluster::Form_Load() {
 void Cluster::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
-    auto d = std::make_shared<VectorData>();
     const std::string path = trio1_.path(), name = Text7.text();
+    // Without a name the read does not start: the data set stays.
+    if (RefuseUnnamedRead({path})) return;
+    auto d = std::make_shared<VectorData>();
     const bool ok =
         ReadButton(*d, StatsReadOf(trio1_, Command1, Label18, {&List1, &List2}, Check100, missvalue), {&Label11});
     // After a failure nothing is read.

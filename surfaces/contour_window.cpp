@@ -139,6 +139,8 @@ void Contour::Command1_Click() {
         WarnReadBusy();
         return;
     }
+    // Without a name the read does not start: the run's caption stays.
+    if (RefuseUnnamedRead({trio2_.path()})) return;
     FileReadOptions o;
     o.path = trio2_.path();
     o.workFile = "temp2.tmp";

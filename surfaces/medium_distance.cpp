@@ -109,7 +109,8 @@ void MediumDistance::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     // The run's labels go with the files read before.
-    FilesRead read(Command1, "ファイル読込", Label18, &Check100, missvalue, {&Label11, &Label14, &Label15, &Label21});
+    FilesRead read(Command1, "ファイル読込", Label18, &Check100, missvalue, {&Label11, &Label14, &Label15, &Label21},
+                   {trio1_.path(), trio2_.path(), trio3_.path()});
     if (!read) return;
     List1.clear();
     inputs_.reset();

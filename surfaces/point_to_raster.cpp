@@ -128,7 +128,8 @@ void PointToRaster::Command1_Click() {
     auto run = beginRun();
     if (!run) return;
     // The run's labels go with the files read before.
-    FilesRead read(Command1, "ファイル読込", Label18, &Check100, missvalue, {&Label11, &Label12, &Label15});
+    FilesRead read(Command1, "ファイル読込", Label18, &Check100, missvalue, {&Label11, &Label12, &Label15},
+                   {trio1_.path(), trio2_.path()});
     if (!read) return;
     for (ListBox* l : {&List1, &List2, &List3}) l->clear();
     points_.reset();
@@ -184,7 +185,7 @@ void PointToRaster::Command4_Click() {
     std::shared_ptr<const VectorData> points = points_;
     std::shared_ptr<const RasterData> read = raster_;
     const std::string readFrom = rasterPath_;
-    if (!points || !read) return;
+    if (!points || !read) return WarningBox(kReadFirstMessage);
     if (List2.listCount() == 0) return WarningBox(ChooseVariableMessage("抽出する属性変数"));
     if (std::string m = CheckRasterExtent(*read); !m.empty()) {
         WarningBox(m);

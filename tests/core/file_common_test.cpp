@@ -99,6 +99,8 @@ const std::string kStartFolder =
 const std::string kFixedName =
     "ファイルに書き込めません．ファイルは元のままです．このプログラムは決まった名前のファイルを起動したフォルダに置き"
     "ます．書き込めるフォルダから起動するか，そのフォルダとファイルを書き込めるようにしてください：";
+const std::string kFolderHeld =
+    "ファイルを作れません．その名前のフォルダがあります．別の名前かフォルダにするか，そのフォルダを移してください：";
 const std::string kCannotMake =
     "ファイルを作れません．そのフォルダを書き込めるようにするか，別の名前かフォルダにしてください：";
 const std::string kNoFolder =
@@ -108,8 +110,9 @@ const std::string kFixedNameNotMade =
     "起動するか，そのフォルダを書き込めるようにしてください：";
 
 // A file that cannot be written is told with what to do, and as it stays
-// only where a file of that name is there: one that is not there cannot be
-// made, in its folder or because the folder is missing. A name that names no
+// only where a file of that name is there: a name that a folder holds cannot
+// be made for that folder, and one that nothing holds cannot be made, in its
+// folder or because the folder is missing. A name that names no
 // file (empty, blanks only, a folder) is asked for instead, and a work file of
 // the folder the program was started from is told as such, by its full path.
 TEST_F(WriteMessageTest, EachFileThatCannotBeWrittenGetsItsRemedy) {
@@ -123,7 +126,8 @@ TEST_F(WriteMessageTest, EachFileThatCannotBeWrittenGetsItsRemedy) {
     const std::pair<std::string, std::string> cases[] = {
         {"sub/there.csv", kCannotWrite + "sub/there.csv"},
         {"there.csv", kCannotWrite + "there.csv"},
-        {"sub", kCannotWrite + "sub"},  // a folder of the name stays as it was too
+        {"sub", kFolderHeld + "sub"},  // a folder holds the name: no file is there to stay
+        {here + "sub", kFolderHeld + here + "sub"},
         {"sub/r.csv", kCannotMake + "sub/r.csv"},
         {"r.csv", kCannotMake + "r.csv"},
         {here + "r.csv", kCannotMake + here + "r.csv"},
@@ -152,6 +156,12 @@ TEST_F(WriteMessageTest, EachFileThatCannotBeWrittenGetsItsRemedy) {
     EXPECT_EQ(StartFolderWriteMessage("tmpPointList.txt"), kFixedNameNotMade + here + "tmpPointList.txt");
     WriteRaw("tmpPointList.txt", "mine\r\n");
     EXPECT_EQ(StartFolderWriteMessage("tmpPointList.txt"), kFixedName + here + "tmpPointList.txt");
+    fs::create_directory("tmpList.txt");
+    EXPECT_EQ(
+        StartFolderWriteMessage("tmpList.txt"),
+        "ファイルを作れません．その名前のフォルダがあります．このプログラムは決まった名前のファイルを起動したフォルダに"
+        "置きます．そのフォルダを移すか，別のフォルダから起動してください：" +
+            here + "tmpList.txt");
     EXPECT_EQ(StartFolderWriteMessage("temp1.tmp"), kStartFolder + here + "temp1.tmp");
 }
 

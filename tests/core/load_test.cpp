@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_common.h"
 #include "core/numform.h"
 #include "core/text_cells.h"
 #include "core/vector_file.h"
@@ -161,8 +162,9 @@ TEST_F(LoadTest, FilesReadHoldsTheButtonWhileItReads) {
 
 // A read takes the captions of the window's runs away as it starts, whether
 // it then reads the file or fails; a read refused before it starts (another
-// window reading, a guarded read without a name) leaves them as they are,
-// with the data set they belong to.
+// window reading, a name box empty or of blanks only, a guarded read without
+// a name) leaves them as they are, with the data set and the lists they
+// belong to.
 TEST_F(LoadTest, ReadEmptiesTheRunLabelsOnceItStarts) {
     WriteRaw("in.csv", Crlf({"vector", "c", "a,type$,name$,NodeNum,x,y", "1,point,P, 1 , 0 , 0"}));
     WriteRaw("bad.csv", Crlf({"vector", "c", "a,type$,figure,n"}));
@@ -178,15 +180,18 @@ TEST_F(LoadTest, ReadEmptiesTheRunLabelsOnceItStarts) {
         {"a read the checker refuses", "bad.csv", false, false, true},
         {"a missing file", "none.csv", false, false, true},
         {"a read refused while another window reads", "in.csv", false, true, false},
+        {"a read without a name", "", false, false, false},
+        {"a name of blanks only", " 　", false, false, false},
         {"a guarded read without a name", "", true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        VectorData d;
+        ASSERT_TRUE(ReadButton(d, VectorSpec("in.csv")));
         f.Label5.setCaption("100% 終了");
         f.Label7.setCaption("Weight計算終了");
         LoadVectorRequest s = VectorSpec(c.name);
         s.guarded = c.guarded;
-        VectorData d;
         {
             std::optional<WorkFileReadLock> other;
             if (c.otherReading) other.emplace();
@@ -194,7 +199,41 @@ TEST_F(LoadTest, ReadEmptiesTheRunLabelsOnceItStarts) {
         }
         EXPECT_EQ(f.Label5.caption(), c.emptied ? "" : "100% 終了");
         EXPECT_EQ(f.Label7.caption(), c.emptied ? "" : "Weight計算終了");
+        if (!c.emptied) {
+            EXPECT_EQ(d.objn(), 1);
+            EXPECT_EQ(f.List1.listCount(), 1);
+            EXPECT_EQ(f.Label18.caption(), "100 % 完了");
+        }
     }
+}
+
+// The read buttons that read their files themselves and the raster read
+// button, refused for a name box left empty: the run's caption stays (the
+// raster read says "ファイル名不在" in its own label and empties its lists).
+TEST_F(LoadTest, ReadsWithoutANameKeepTheRunLabels) {
+    f.Label5.setCaption("100% 終了");
+    {
+        FilesRead read(f.Command1, "読込", f.Label18, &f.Check100, "null", {&f.Label5},
+                       {(dir_ / "a.csv").string(), (dir_ / "").string()});
+        EXPECT_FALSE(read);
+        EXPECT_EQ(Shown(), std::vector<std::string>{kNoInputNameMessage});
+        EXPECT_TRUE(f.Command1.enabled());
+        EXPECT_EQ(f.Command1.caption(), "ファイル読込");
+    }
+    EXPECT_EQ(f.Label5.caption(), "100% 終了");
+    EXPECT_TRUE(WorkFileReadLock().ok());
+
+    LoadRasterRequest s;
+    s.button = &f.Command1;
+    s.progress = &f.Label18;
+    s.clear = {&f.List1};
+    s.folder = dir_.string();
+    f.List1.addItem("v");
+    RasterData d;
+    EXPECT_FALSE(ReadButton(d, s, {&f.Label5}));
+    EXPECT_EQ(f.Label18.caption(), "ファイル名不在");
+    EXPECT_EQ(f.List1.listCount(), 0);
+    EXPECT_EQ(f.Label5.caption(), "100% 終了");
 }
 
 TEST_F(LoadTest, GuardedVectorReadButton) {

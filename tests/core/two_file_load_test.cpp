@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/file_common.h"
 #include "core/read_file.h"
 #include "file_fixture.h"
 #include "kit/load.h"
@@ -21,7 +23,7 @@ public:
         Command1.setCaption("ファイル読込");
         Check100.setValue(1);
     }
-    TV_CONTROLS(Label, Label18)
+    TV_CONTROLS(Label, Label11, Label18)
     TV_CONTROLS(CommandButton, Command1)
     TV_CONTROLS(ListBox, List1, List2, List3)
     TV_CONTROLS(CheckBox, Check100)
@@ -89,28 +91,46 @@ TEST_F(TwoFileLoadTest, ReadsBothFilesAndListsTheirNames) {
     EXPECT_NE(f.Label18.caption(), "読込完了");
 }
 
-// A press while another window reads is refused before anything of the
-// window changes: its lists, label and data sets stay as the last read left
-// them.
-TEST_F(TwoFileLoadTest, RefusedWhileAnotherWindowReads) {
+// A press refused before the read starts (another window reading, a name
+// box emptied) changes nothing of the window: its lists, labels (the run's
+// done caption too) and data sets stay as the last read left them.
+TEST_F(TwoFileLoadTest, RefusedBeforeItStarts) {
     WriteRaw("src.csv", kPoints);
-    TwoFileSets sets;
-    ASSERT_TRUE(ReadButton(sets, Request("src.csv", "src.csv", false)));
-    f.List2.addItem("a");
-    f.Label18.setCaption("読込完了");
+    struct Case {
+        const char* what;
+        std::string source, region;
+        bool otherReading;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"another window reading", "src.csv", "src.csv", true, kReadBusyMessage},
+        {"no source name", "", "src.csv", false, kNoInputNameMessage},
+        {"a region name of blanks", "src.csv", "　 ", false, kNoInputNameMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TwoFileSets sets;
+        ASSERT_TRUE(ReadButton(sets, Request("src.csv", "src.csv", false), {&f.Label11}));
+        f.List2.clear();
+        f.List2.addItem("a");
+        f.Label18.setCaption("読込完了");
+        f.Label11.setCaption("100% 終了");
+        messages.shown.clear();
 
-    WorkFileReadLock other;
-    ASSERT_TRUE(other.ok());
-    EXPECT_FALSE(ReadButton(sets, Request("src.csv", "src.csv", false)));
-    EXPECT_EQ(Shown(), std::vector<std::string>{kReadBusyMessage});
-    EXPECT_TRUE(sets.source.vector);
-    EXPECT_TRUE(sets.region.vector);
-    EXPECT_EQ(Items(f.List1), (std::vector<std::string>{"a", "b$"}));
-    EXPECT_EQ(Items(f.List2), std::vector<std::string>{"a"});
-    EXPECT_EQ(Items(f.List3), (std::vector<std::string>{"a", "b$"}));
-    EXPECT_EQ(f.Label18.caption(), "読込完了");
-    EXPECT_EQ(f.Command1.caption(), "ファイル読込");
-    EXPECT_TRUE(f.Command1.enabled());
+        std::optional<WorkFileReadLock> other;
+        if (c.otherReading) other.emplace();
+        EXPECT_FALSE(ReadButton(sets, Request(c.source, c.region, false), {&f.Label11}));
+        EXPECT_EQ(Shown(), std::vector<std::string>{c.message});
+        EXPECT_TRUE(sets.source.vector);
+        EXPECT_TRUE(sets.region.vector);
+        EXPECT_EQ(Items(f.List1), (std::vector<std::string>{"a", "b$"}));
+        EXPECT_EQ(Items(f.List2), std::vector<std::string>{"a"});
+        EXPECT_EQ(Items(f.List3), (std::vector<std::string>{"a", "b$"}));
+        EXPECT_EQ(f.Label18.caption(), "読込完了");
+        EXPECT_EQ(f.Label11.caption(), "100% 終了");
+        EXPECT_EQ(f.Command1.caption(), "ファイル読込");
+        EXPECT_TRUE(f.Command1.enabled());
+    }
 }
 
 // A refused file: its message, no data sets (not even those of the read

@@ -236,8 +236,9 @@ TEST_F(TransDataTest, ABadFileChangesNothing) {
 class WriteTextTest : public testing::FileTest {};
 
 // The English refusals of a file that cannot be written tell it as it stays
-// only where a file of that name is there; one that is not cannot be made, in
-// its folder or for want of that folder.
+// only where a file of that name is there; a name that a folder holds cannot
+// be made for that folder; one that nothing holds cannot be made, in its
+// folder or for want of that folder.
 TEST_F(WriteTextTest, OnlyAFileThatIsThereStaysAsItWas) {
     std::filesystem::create_directory("sub");
     WriteRaw("sub/r.csv", "mine\r\n");
@@ -256,6 +257,15 @@ TEST_F(WriteTextTest, OnlyAFileThatIsThereStaysAsItWas) {
     EXPECT_EQ(StartFolderWriteText("slicer.dat"),
               "\"slicer.dat\" cannot be written; it is as it was. The program keeps it in the folder it was started "
               "from: make that folder and the file writable, or start the program from a folder you can write.");
+    std::filesystem::create_directory("sub/held.csv");
+    EXPECT_EQ(CannotWriteText("Result file \"sub/held.csv\"", "sub/held.csv"),
+              "Result file \"sub/held.csv\" cannot be made: a folder holds that name. Choose another name or folder, "
+              "or move that folder.");
+    std::filesystem::create_directory("held.dat");
+    EXPECT_EQ(
+        StartFolderWriteText("held.dat"),
+        "\"held.dat\" cannot be made: a folder holds that name. The program keeps it in the folder it was started "
+        "from: move that folder, or start the program from another folder.");
 }
 
 }  // namespace

@@ -403,7 +403,7 @@ TEST_F(PatternCastETest, ThePartsCases) {
              EXPECT_EQ(shown, std::vector<std::string>{"The value \"soon\" of species b in region P2 is neither a "
                                                        "year nor a keyword (Arrived, NotYetArrived, Unknown)"});
          }},
-        {"a log that cannot be written is told in English, as it stays only where it is there",
+        {"a log that cannot be written is told in English, with the folder that holds its name",
          [](PatternCastE* f) {
              Set(f, f->Text3, "no/such/folder/log.csv");
              Press(f->Command6);
@@ -415,8 +415,8 @@ TEST_F(PatternCastETest, ThePartsCases) {
              EXPECT_EQ(shown, (std::vector<std::string>{
                                   "Cannot make the log file no/such/folder/log.csv: its folder does not exist. Make "
                                   "the folder, or choose another folder",
-                                  "Cannot write the log file log.csv; it is as it was. Make the file and its folder "
-                                  "writable, or choose another name or folder"}));
+                                  "Cannot make the log file log.csv: a folder holds that name. Choose another name or "
+                                  "folder, or move that folder"}));
          }},
     };
     const std::vector<std::string> withU = WithU();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/file_common.h"
 #include "invasion/pattern_texts.h"
 #include "tests/support/window_test.h"
@@ -210,7 +212,8 @@ TEST_F(PatternCastTest, TrialValuesOfAnotherFileAreNotShown) {
 }
 
 // The log and the weight-search table that cannot be written are told as
-// they stay only where a file of that name is there.
+// they stay only where a file of that name is there; a folder that holds the
+// name is told as such.
 TEST_F(PatternCastTest, WriteRefusalsTellWhatIsThere) {
     const PatternTexts& t = JapaneseTexts();
     WriteRaw("there.csv", "mine\r\n");
@@ -223,6 +226,13 @@ TEST_F(PatternCastTest, WriteRefusalsTellWhatIsThere) {
         "there.csv");
     EXPECT_EQ(SearchFileFailedText(t, "new.csv"),
               "ファイルを作れません．起動したフォルダを書き込めるようにしてください：new.csv");
+    std::filesystem::create_directory("held.csv");
+    EXPECT_EQ(SaveFailedText(t, "held.csv"), std::string(kFolderHeldText) + "held.csv");
+    EXPECT_EQ(SearchFileFailedText(t, "held.csv"),
+              "ファイルを作れません．その名前のフォルダがあります．そのフォルダを移してください：held.csv");
+    EXPECT_EQ(SaveFailedText(EnglishTexts(), "held.csv"),
+              "Cannot make the log file held.csv: a folder holds that name. Choose another name or folder, or move "
+              "that folder");
 }
 
 }  // namespace
