@@ -117,7 +117,7 @@ TEST_F(GtopoFiles, WholeTileWithSamplesOfEveryKind) {
     for (int k = 0; k < 6; ++k) ExpectPoint(lines[3 + k], {texts[k], "point", names[k], " 1 "}, kCells[k]);
 
     job.seaAsZero = false;
-    job.origin = UtmZoneRule(36, 139.5, 0);
+    job.origin = UtmZoneRule(36, 101, 0);
     ASSERT_TRUE(GtopoConvert(job, Feedback()).ok);
     const std::vector<std::string> again = CrlfLines(ReadUtf8("out.csv"));
     EXPECT_EQ(again[1], "GTOPO30 平面直角座標 tile");
@@ -171,11 +171,12 @@ TEST_F(GtopoFiles, CellsOffTheGlobeWriteNothing) {
         double latHigh;      // the range's northern bound
         std::string message;
         std::size_t points;  // written when there is no message
+        double meridian = 99;
     } cases[] = {
         {"ULXMAP        1e300\nULYMAP        40.5\nXDIM          0.5\nYDIM          0.5\n", 1e300,
          "行 1　列 1 のセルの経度 1E+300 が -360 度から 360 度までにありません．ファイルの経度" + tail, 0},
         // The last column on the bound.
-        {"ULXMAP        359.5\nULYMAP        40.5\nXDIM          0.25\nYDIM          0.5\n", 1e300, "", 9},
+        {"ULXMAP        359.5\nULYMAP        40.5\nXDIM          0.25\nYDIM          0.5\n", 1e300, "", 9, 3},
         {"ULXMAP        359.5\nULYMAP        40.5\nXDIM          0.5\nYDIM          0.5\n", 1e300,
          "行 1　列 3 のセルの経度 360.5 が -360 度から 360 度までにありません．ファイルの経度" + tail, 0},
         {"ULXMAP        100.5\nULYMAP        95.2\nXDIM          0.5\nYDIM          0.5\n", 1e300,
@@ -190,6 +191,7 @@ TEST_F(GtopoFiles, CellsOffTheGlobeWriteNothing) {
         WriteRaw("tile.dem", Samples({1, 2, 3, 4, 5, 6, 7, 8, 9}));
         WriteRaw("out.csv", "keep");
         GtopoJob job = Job();
+        job.origin = UtmZoneRule(0, c.meridian, 0);
         job.range.latHigh = c.latHigh;
         EXPECT_EQ(GtopoCellsOnGlobe(job.header, job.range).message, c.message) << c.header;
         const RunStatus r = GtopoConvert(job, Feedback());
