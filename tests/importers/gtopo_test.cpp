@@ -201,6 +201,40 @@ TEST_F(GtopoFiles, CellsOffTheGlobeWriteNothing) {
     }
 }
 
+// A cell of the range beyond the projection's reach stops the conversion,
+// naming the cell as its point is named, even after rows were written: the
+// output stays as it was. Cells beyond reach outside the range are no fault.
+TEST_F(GtopoFiles, CellsBeyondReachWriteNothing) {
+    const std::string tail =
+        " 度から遠く，1 m の精度で投影できません．この位置を含むゾーンか座標系を選ぶか，「ＵＴＭ　ゾーン自動設定」を選び"
+        "直して「←」を押し，データに中央経線を選ばせてください　ファイルは書き出していません";
+    // One column 13 degrees east of the UTM meridian 99: within reach at
+    // latitude 60, beyond it on the equator (about 2 m).
+    WriteRaw("tile.HDR", "NROWS         2\nNCOLS         1\nULXMAP        112\nULYMAP        60\nXDIM          1\n"
+                         "YDIM          60\n");
+    WriteRaw("tile.dem", Samples({1, 2}));
+    struct Case {
+        double meridian;
+        double latLow;
+        std::string message;
+    } cases[] = {
+        {99, -1e300, "tile.dem の点「tile_2_1」の経度 112 度は中央経線 99" + tail},
+        {99, 30, ""},   // the equator's row lies outside the range
+        {111, -1e300, ""},
+        {21, 30, "tile.dem の点「tile_1_1」の経度 112 度は中央経線 21" + tail},
+    };
+    for (const Case& c : cases) {
+        WriteRaw("out.csv", "keep");
+        GtopoJob job = Job();
+        job.origin = UtmZoneRule(0, c.meridian, 0);
+        job.range.latLow = c.latLow;
+        const RunStatus r = GtopoConvert(job, Feedback());
+        EXPECT_EQ(r.message, c.message) << c.meridian << " " << c.latLow;
+        if (c.message.empty()) EXPECT_NE(ReadRaw("out.csv"), "keep");
+        else EXPECT_EQ(ReadRaw("out.csv"), "keep");
+    }
+}
+
 TEST(GtopoText, ElevationTexts) {
     EXPECT_EQ(GtopoElevationText(-9999, true), "0");
     EXPECT_EQ(GtopoElevationText(-9999, false), "null");
