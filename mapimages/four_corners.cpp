@@ -46,6 +46,15 @@ bool GridAt(CornerGrid& g, double size) {
     return true;
 }
 
+// The refusal of a sample beyond the projection's reach, kept out of the
+// sampling loop.
+[[gnu::cold, gnu::noinline]] RunStatus SampleBeyondReach(long long sampleNo, double col, double row, double lon,
+                                                         double meridian) {
+    return RunStatus::Stop(ProjectionReachMessage(
+        "標本点 " + std::to_string(sampleNo) + "（画素 x=" + PlainText(col) + ", y=" + PlainText(row) + "）", lon,
+        meridian));
+}
+
 // Walks the samples of an n1 × n2 division of the unit square in the
 // sampling order (across outer, up inner): before each step across,
 // `step(sampleNo)`; for each sample `take(col, row, inside, x, y)` with its
@@ -82,10 +91,7 @@ RunStatus WalkSamples(const CornerSampling& s, const RgbImage& image, int n1, in
             const double lon = Blon + v * (Tlon - Blon);
             const double lat = Blat + v * (Tlat - Blat);
             const bool inside = col >= 1 && col <= W && row >= 1 && row <= H;
-            if (inside && !reach.holds(lat, lon))
-                return RunStatus::Stop(ProjectionReachMessage("標本点 " + std::to_string(sampleNo) + "（画素 x=" +
-                                                                  PlainText(col) + ", y=" + PlainText(row) + "）",
-                                                              lon, reach.meridian()));
+            if (inside && !reach.holds(lat, lon)) return SampleBeyondReach(sampleNo, col, row, lon, reach.meridian());
             double x = 0, y = 0;
             tm.project(lat, lon, x, y);
             take(sampleNo, inside ? static_cast<int>(col) : 0, inside ? static_cast<int>(row) : 0, inside, x, y);

@@ -209,9 +209,10 @@ TEST_F(GtopoFiles, CellsBeyondReachWriteNothing) {
         " 度から遠く，1 m の精度で投影できません．この位置を含むゾーンか座標系を選ぶか，「ＵＴＭ　ゾーン自動設定」を選び"
         "直して「←」を押し，データに中央経線を選ばせてください　ファイルは書き出していません";
     // One column 13 degrees east of the UTM meridian 99: within reach at
-    // latitude 60, beyond it on the equator (about 2 m).
-    WriteRaw("tile.HDR", "NROWS         2\nNCOLS         1\nULXMAP        112\nULYMAP        60\nXDIM          1\n"
-                         "YDIM          60\n");
+    // latitude 60 (0.07 m), beyond it on the equator (2.5 m).
+    WriteRaw("tile.HDR",
+             "NROWS         2\nNCOLS         1\nULXMAP        112\nULYMAP        60\nXDIM          1\n"
+             "YDIM          60\n");
     WriteRaw("tile.dem", Samples({1, 2}));
     struct Case {
         double meridian;
@@ -219,7 +220,7 @@ TEST_F(GtopoFiles, CellsBeyondReachWriteNothing) {
         std::string message;
     } cases[] = {
         {99, -1e300, "tile.dem の点「tile_2_1」の経度 112 度は中央経線 99" + tail},
-        {99, 30, ""},   // the equator's row lies outside the range
+        {99, 30, ""},  // the equator's row lies outside the range
         {111, -1e300, ""},
         {21, 30, "tile.dem の点「tile_1_1」の経度 112 度は中央経線 21" + tail},
     };
