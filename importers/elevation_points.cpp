@@ -44,6 +44,19 @@ void AppendCornerComment(std::string& out, const SheetCorners& c, const Transver
     AppendCorner(out, "　右上", c.neLat, c.neLon, tm);
 }
 
+std::string SheetCornersBeyondReach(const std::string& sheet, const SheetCorners& c, const ProjectionReach& reach) {
+    const struct {
+        const char* name;
+        double lat, lon;
+    } corners[4] = {{"南西隅", c.swLat, c.swLon},
+                    {"北西隅", c.nwLat, c.nwLon},
+                    {"南東隅", c.seLat, c.seLon},
+                    {"北東隅", c.neLat, c.neLon}};
+    for (const auto& k : corners)
+        if (!reach.holds(k.lat, k.lon)) return ProjectionReachMessage(sheet + k.name, k.lon, reach.meridian());
+    return {};
+}
+
 std::string OutputNameFromInput(const std::string& fileName, std::size_t cut, const std::string& suffix) {
     return fileName.substr(0, fileName.size() > cut ? fileName.size() - cut : 0) + suffix;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/projection.h"
+#include "core/projection_reach.h"
 
 namespace tv {
 
@@ -33,6 +34,12 @@ struct SheetCorners {
 // north-west ("　左上"), south-east ("　右下") and north-east ("　右上")
 // corners, each projected and in the print form.
 void AppendCornerComment(std::string& out, const SheetCorners& c, const TransverseMercator& tm);
+
+// The refusal of the first corner of a sheet that lies beyond the
+// projection's reach (ProjectionReachMessage naming `sheet`, as "標高ファイル
+// 533945.MEM の", and the corner, "南西隅", "北西隅", "南東隅" or "北東隅");
+// empty when all four lie within it.
+std::string SheetCornersBeyondReach(const std::string& sheet, const SheetCorners& c, const ProjectionReach& reach);
 
 // The name proposed for the output: the input file name less its last `cut`
 // characters, followed by `suffix` ("tile.DEM", 3, "csv" gives "tile.csv").

@@ -9,6 +9,7 @@
 
 #include "core/file_common.h"
 #include "core/numform.h"
+#include "core/projection_reach.h"
 #include "importers/elevation_points.h"
 #include "platform/textfile.h"
 
@@ -200,6 +201,7 @@ RunStatus GtopoConvert(const GtopoJob& job, const Feedback& progress) {
     out.writeLine(PointGridHeader("DEM"));
 
     const TransverseMercator tm = MakeProjection(job.origin, job.ellipsoid);
+    const ProjectionReach reach(job.origin, job.ellipsoid);
     const ColumnSpan span = cells ? ColumnsInside(h, job.range) : ColumnSpan{};
     std::vector<char> row(span.empty() ? 0 : static_cast<std::size_t>(2 * (span.last - span.first + 1)));
     std::vector<double> lon;
@@ -240,6 +242,12 @@ RunStatus GtopoConvert(const GtopoJob& job, const Feedback& progress) {
             text += ',';
             AppendNumberPrint(text, 1);
             text += ',';
+            if (!reach.holds(lat, lon[k])) {
+                out.abandon();
+                return RunStatus::Stop(ProjectionReachMessage(
+                    sampleName + " の点「" + rowName + std::to_string(span.first + static_cast<std::int64_t>(k)) + "」",
+                    lon[k], reach.meridian()));
+            }
             double x = 0, y = 0;
             tm.project(lat, lon[k], x, y);
             AppendNumberPrint(text, x);

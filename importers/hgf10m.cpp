@@ -115,13 +115,17 @@ RunStatus ReadHgfGrid(const std::string& path, HgfGrid& grid, const Feedback& pr
 
 RunStatus WriteHgfPoints(const HgfGrid& grid, const HgfWriteJob& job, const Feedback& progress) {
     if (RunStatus st = OutputOverInput(job.outPath, {job.inputPath}); !st) return st;
-    TextWriter out;
-    if (!out.open(job.outPath)) return RunStatus::Stop(CannotWriteMessage(job.outPath));
     const TransverseMercator tm = MakeProjection(job.origin, job.ellipsoid);
+    const ProjectionReach reach(job.origin, job.ellipsoid);
     const MeshBounds& b = job.outline;
+    const std::string sheetName = "ファイル " + FileNameOf(job.inputPath) + " の";
+    const SheetCorners corners{b.south, b.west, b.north, b.west, b.south, b.east, b.north, b.east};
+    if (std::string m = SheetCornersBeyondReach(sheetName, corners, reach); !m.empty()) return RunStatus::Stop(m);
     std::string comment = "北海道地図（株）GISMAP Terrain (10mメッシュ" + job.name.extension + ") " + job.name.code +
                           "." + job.name.kind + "." + job.name.extension;
-    AppendCornerComment(comment, {b.south, b.west, b.north, b.west, b.south, b.east, b.north, b.east}, tm);
+    AppendCornerComment(comment, corners, tm);
+    TextWriter out;
+    if (!out.open(job.outPath)) return RunStatus::Stop(CannotWriteMessage(job.outPath));
     std::string attribute = job.name.kind;
     std::transform(attribute.begin(), attribute.end(), attribute.begin(),
                    [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
@@ -151,7 +155,13 @@ RunStatus WriteHgfPoints(const HgfGrid& grid, const HgfWriteJob& job, const Feed
             name += std::to_string(c);
             name += rowName;
             double x = 0, y = 0;
-            tm.project(lat, lon[static_cast<std::size_t>(c - 1)], x, y);
+            const double cellLon = lon[static_cast<std::size_t>(c - 1)];
+            if (!reach.holds(lat, cellLon)) {
+                out.abandon();
+                return RunStatus::Stop(
+                    ProjectionReachMessage(sheetName + "点「" + name + "」", cellLon, reach.meridian()));
+            }
+            tm.project(lat, cellLon, x, y);
             AppendMeshPointLine(text, elevation, name, x, y);
             text += TextWriter::kLineEnd;
         }

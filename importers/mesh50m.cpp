@@ -224,9 +224,9 @@ void MemCellCentre(const MemSheet& s, bool worldPath, int c, int r, double& lat,
 
 RunStatus WriteMemPoints(const MemSheet& s, const MemWriteJob& job, const Feedback& progress) {
     if (RunStatus st = OutputOverInput(job.outPath, {job.readPath}); !st) return st;
-    TextWriter out;
-    if (!out.open(job.outPath)) return RunStatus::Stop(CannotWriteMessage(job.outPath));
     const TransverseMercator tm = MakeProjection(job.origin, job.ellipsoid);
+    const ProjectionReach reach(job.origin, job.ellipsoid);
+    const std::string sheetName = "標高ファイル " + FileNameOf(job.readPath) + " の";
     const std::string tail = LastCharacters(job.inputPath, 10);
     std::string comment = "国土地理院「数値地図50mメッシュ（標高）」 ";
     comment += job.worldPath ? "世界測地系" : "日本測地系";
@@ -238,7 +238,10 @@ RunStatus WriteMemPoints(const MemSheet& s, const MemWriteJob& job, const Feedba
     } else {
         corners = {s.south, s.west, s.north, s.west, s.south, s.east, s.north, s.east};
     }
+    if (std::string m = SheetCornersBeyondReach(sheetName, corners, reach); !m.empty()) return RunStatus::Stop(m);
     AppendCornerComment(comment, corners, tm);
+    TextWriter out;
+    if (!out.open(job.outPath)) return RunStatus::Stop(CannotWriteMessage(job.outPath));
     out.writeLine("vector");
     out.writeLine(FieldText(comment));
     out.writeLine(PointGridHeader("DEM"));
@@ -260,6 +263,10 @@ RunStatus WriteMemPoints(const MemSheet& s, const MemWriteJob& job, const Feedba
             name += rowName;
             double lat = 0, lon = 0, x = 0, y = 0;
             MemCellCentre(s, job.worldPath, c, r, lat, lon);
+            if (!reach.holds(lat, lon)) {
+                out.abandon();
+                return RunStatus::Stop(ProjectionReachMessage(sheetName + "点「" + name + "」", lon, reach.meridian()));
+            }
             tm.project(lat, lon, x, y);
             AppendMeshPointLine(text, elevation, name, x, y);
             text += TextWriter::kLineEnd;

@@ -8,6 +8,7 @@
 
 #include "core/file_common.h"
 #include "core/numform.h"
+#include "core/projection_reach.h"
 #include "platform/textfile.h"
 
 namespace tv {
@@ -158,6 +159,7 @@ ClimateResult ClimateRun(const ClimateSettings& s, const Feedback& read, const F
     out.writeLine(ClimateHeader(s.element));
 
     const TransverseMercator tm = MakeProjection(s.origin, s.ellipsoid);
+    const ProjectionReach reach(s.origin, s.ellipsoid);
     const auto size = static_cast<std::size_t>(layout.blockSize);
     // Whole blocks are taken from a buffer of many; a block cut by the
     // buffer's end moves to its front before the next read.
@@ -198,6 +200,16 @@ ClimateResult ClimateRun(const ClimateSettings& s, const Feedback& read, const F
             break;
         }
         if (!ClimateSquareSelected(*b, s.range)) continue;
+        const MeshLatLong corners[4] = {
+            {b->south, b->west}, {b->north, b->west}, {b->north, b->east}, {b->south, b->east}};
+        for (const MeshLatLong& k : corners)
+            if (!reach.holds(k.lat, k.lon)) {
+                fault = ProjectionReachMessage(
+                    BlockName(inName, res.blocks) + "（メッシュコード「" + SjisToUtf8(code) + "」）", k.lon,
+                    reach.meridian());
+                break;
+            }
+        if (!fault.empty()) break;
         ++res.written;
         ClimateValues(s.element, block, values);
         line.clear();
@@ -208,8 +220,6 @@ ClimateResult ClimateRun(const ClimateSettings& s, const Feedback& read, const F
         line += "polygon,";
         line.append(code);
         line += ",4,";
-        const MeshLatLong corners[4] = {
-            {b->south, b->west}, {b->north, b->west}, {b->north, b->east}, {b->south, b->east}};
         for (int k = 0; k < 4; ++k) {
             double x = 0, y = 0;
             tm.project(corners[k].lat, corners[k].lon, x, y);

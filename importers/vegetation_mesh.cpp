@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "core/field_reader.h"
 #include "core/file_common.h"
 #include "core/numform.h"
+#include "core/projection_reach.h"
 #include "platform/textfile.h"
 
 namespace tv {
@@ -43,6 +45,15 @@ bool LegendInteger(std::string_view t, int& v) {
     if (n > INT_MAX || n < INT_MIN) return false;
     v = static_cast<int>(n);
     return true;
+}
+
+// Whether a cell beyond the projection's reach, projected to (x, y) and
+// `miss` metres from its exact position, may lie in the range: a cell
+// farther than that from the range lies outside it wherever it is, and is
+// left out as every cell outside is.
+bool MayLieInRange(const VegetationSettings& s, double x, double y, double miss) {
+    return !(miss < std::numeric_limits<double>::infinity()) ||
+           (s.xFrom - miss <= x && x <= s.xTo + miss && s.yFrom - miss <= y && y <= s.yTo + miss);
 }
 
 std::string RowName(const std::string& file, long long row) { return file + "の" + std::to_string(row) + "行目："; }
@@ -156,7 +167,11 @@ VegetationResult VegetationRun(const VegetationSettings& s, const Feedback& prog
     const std::string namePrefix = s.survey == 4 ? "4回" : "5回";
 
     std::optional<TransverseMercator> tm;
-    if (!s.zoneFromData) tm.emplace(MakeProjection(s.origin, s.ellipsoid));
+    std::optional<ProjectionReach> reach;
+    if (!s.zoneFromData) {
+        tm.emplace(MakeProjection(s.origin, s.ellipsoid));
+        reach.emplace(s.origin, s.ellipsoid);
+    }
     std::vector<std::string> fields;
     std::string line;
     std::string fault;
@@ -179,9 +194,15 @@ VegetationResult VegetationRun(const VegetationSettings& s, const Feedback& prog
             res.zoneChosen = true;
             res.meridian = o.ckeido0;
             tm.emplace(MakeProjection(o, s.ellipsoid));
+            reach.emplace(o, s.ellipsoid);
         }
         double x = 0, y = 0;
         tm->project(lat, lon, x, y);
+        if (!reach->holds(lat, lon) && MayLieInRange(s, x, y, reach->miss(lat, lon))) {
+            fault = ProjectionReachMessage(RowName(dataName, row) + "メッシュコード「" + mesh + "」のセル", lon,
+                                           reach->meridian());
+            break;
+        }
         if (!(s.xFrom <= x && x <= s.xTo && s.yFrom <= y && y <= s.yTo)) continue;
         const auto community = legends.communities.find(code);
         if (community == legends.communities.end()) {

@@ -7,6 +7,7 @@
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "core/projection.h"
+#include "core/projection_reach.h"
 #include "core/text_cells.h"
 #include "importers/land_use_tiles.h"
 #include "platform/app.h"
@@ -88,6 +89,19 @@ bool NumberSplit(const std::string& text, std::vector<double>& values) {
         values.push_back(v);
     }
     return true;
+}
+
+std::string XmlGridCorners(XmlGridSettings& s, const ProjectionOrigin& origin, Ellipsoid ellipsoid) {
+    const ProjectionReach reach(origin, ellipsoid);
+    const XmlGridLimits& g = s.limits;
+    if (!reach.holds(g.lowerLat, g.lowerLon))
+        return ProjectionReachMessage("gml:lowerCorner", g.lowerLon, reach.meridian());
+    if (!reach.holds(g.upperLat, g.upperLon))
+        return ProjectionReachMessage("gml:upperCorner", g.upperLon, reach.meridian());
+    const TransverseMercator tm = MakeProjection(origin, ellipsoid);
+    tm.project(g.lowerLat, g.lowerLon, s.xfrom, s.yfrom);
+    tm.project(g.upperLat, g.upperLon, s.xto, s.yto);
+    return {};
 }
 
 std::string XmlGridGeometry(const XmlScanResult& scan, const std::string& text8, const std::string& text10,
@@ -379,9 +393,10 @@ void XMLgrid::Command1_Click() {
     }
     ProjectionOrigin origin;
     if (!block.setup(MeanLongitude({s.limits.lowerLon, s.limits.upperLon}), origin)) return;
-    const TransverseMercator tm = MakeProjection(origin, block.ellipsoid());
-    tm.project(s.limits.lowerLat, s.limits.lowerLon, s.xfrom, s.yfrom);
-    tm.project(s.limits.upperLat, s.limits.upperLon, s.xto, s.yto);
+    if (std::string m = XmlGridCorners(s, origin, block.ellipsoid()); !m.empty()) {
+        WarningBox(m);
+        return;
+    }
     s.workFolder = Dir2.path();
     s.outputPath = out_.path();
     s.comment = Text7.text() + found.header;

@@ -48,6 +48,11 @@ struct XmlGridSettings {
     double xfrom = 0, xto = 0, yfrom = 0, yto = 0;
 };
 
+// The two corners projected about `origin` into xfrom, yfrom (gml:lowerCorner)
+// and xto, yto (gml:upperCorner). A corner beyond the projection's reach is
+// refused (ProjectionReachMessage naming it), the plane corners unchanged.
+std::string XmlGridCorners(XmlGridSettings& s, const ProjectionOrigin& origin, Ellipsoid ellipsoid);
+
 // Fills the grid from "temp.txt" (land-use lines by column number, elevation
 // tuples from the north-west cell) and writes the output, replaced whole only
 // at the end. A message when "temp.txt" holds too little; nothing written then.

@@ -8,6 +8,7 @@
 #include "core/file_common.h"
 #include "core/numform.h"
 #include "core/progress_ticker.h"
+#include "core/projection_reach.h"
 #include "core/raster_file.h"
 #include "mapimages/bmp_resample.h"
 #include "mapimages/map_messages.h"
@@ -45,14 +46,25 @@ bool GridAt(CornerGrid& g, double size) {
     return true;
 }
 
+// The refusal of a sample beyond the projection's reach, kept out of the
+// sampling loop.
+[[gnu::cold, gnu::noinline]] RunStatus SampleBeyondReach(long long sampleNo, double col, double row, double lon,
+                                                         double meridian) {
+    return RunStatus::Stop(ProjectionReachMessage(
+        "標本点 " + std::to_string(sampleNo) + "（画素 x=" + PlainText(col) + ", y=" + PlainText(row) + "）", lon,
+        meridian));
+}
+
 // Walks the samples of an n1 × n2 division of the unit square in the
 // sampling order (across outer, up inner): before each step across,
 // `step(sampleNo)`; for each sample `take(col, row, inside, x, y)` with its
 // nearest image pixel (inside when it lies in the image) and its projected
-// position.
+// position. A sample inside the image beyond the projection's reach stops
+// the walk with its refusal.
 template <class Step, class Take>
-void WalkSamples(const CornerSampling& s, const RgbImage& image, int n1, int n2, Step&& step, Take&& take) {
+RunStatus WalkSamples(const CornerSampling& s, const RgbImage& image, int n1, int n2, Step&& step, Take&& take) {
     const TransverseMercator tm = MakeProjection(s.origin, s.ellipsoid);
+    const ProjectionReach reach(s.origin, s.ellipsoid);
     const Corner& c1 = s.corners[0];
     const Corner& c2 = s.corners[1];
     const Corner& c3 = s.corners[2];
@@ -79,11 +91,13 @@ void WalkSamples(const CornerSampling& s, const RgbImage& image, int n1, int n2,
             const double lon = Blon + v * (Tlon - Blon);
             const double lat = Blat + v * (Tlat - Blat);
             const bool inside = col >= 1 && col <= W && row >= 1 && row <= H;
+            if (inside && !reach.holds(lat, lon)) return SampleBeyondReach(sampleNo, col, row, lon, reach.meridian());
             double x = 0, y = 0;
             tm.project(lat, lon, x, y);
             take(sampleNo, inside ? static_cast<int>(col) : 0, inside ? static_cast<int>(row) : 0, inside, x, y);
         }
     }
+    return RunStatus::Done();
 }
 
 }  // namespace
@@ -213,6 +227,14 @@ CornerProjection GridFromCorners(const std::array<double, 4>& x, const std::arra
     return p;
 }
 
+std::string CornersBeyondReach(const CornerSet& c, const ProjectionOrigin& origin, Ellipsoid ellipsoid) {
+    const ProjectionReach reach(origin, ellipsoid);
+    for (int k = 0; k < 4; ++k)
+        if (!reach.holds(c[k].lat, c[k].lon))
+            return ProjectionReachMessage(CornerName(k + 1), c[k].lon, reach.meridian(), false);
+    return {};
+}
+
 CornerProjection ProjectCorners(const CornerSet& c, const std::array<double, 4>& edgePixels,
                                 const ProjectionOrigin& origin, Ellipsoid ellipsoid) {
     const TransverseMercator tm = MakeProjection(origin, ellipsoid);
@@ -289,7 +311,7 @@ CornerRasterResult FourCornerRaster(const RgbImage& image, const CornerRasterSet
 
     CornerCells cells(g.pixelx, g.pixely);
     ProgressTicker ticker(progress, "", " %", static_cast<double>(N1) * N2, true);
-    WalkSamples(
+    const RunStatus walked = WalkSamples(
         settings.sampling, image, N1, N2, [&](long long done) { ticker.at(static_cast<double>(done)); },
         [&](long long, int col, int row, bool inside, double x, double y) {
             if (!inside) return;
@@ -298,6 +320,11 @@ CornerRasterResult FourCornerRaster(const RgbImage& image, const CornerRasterSet
             if (!(c >= 1 && c <= static_cast<double>(gx) && r >= 1 && r <= static_cast<double>(gy))) return;
             cells.add(static_cast<int>(c), static_cast<int>(r), image.row(row) + static_cast<std::size_t>(col - 1) * 3);
         });
+    if (!walked) {
+        result.ok = false;
+        result.message = walked.message;
+        return result;
+    }
     cells.average();
     cells.fillGaps();
     TextWriter w;
@@ -397,7 +424,7 @@ RunStatus FourCornerPoints(const RgbImage& image, const CornerPointSettings& set
     AppendFieldText(out, settings.comment);
     out += "\r\nred, green, blue, type$, name$, NodeNum, x0, y0\r\n";
     ProgressTicker ticker(progress, "", " %", static_cast<double>(N1) * N2);
-    WalkSamples(
+    const RunStatus walked = WalkSamples(
         settings.sampling, image, N1, N2,
         [&](long long done) {
             ticker.at(static_cast<double>(done));
@@ -410,6 +437,10 @@ RunStatus FourCornerPoints(const RgbImage& image, const CornerPointSettings& set
             if (!inside) return;
             AppendPointRecord(out, image.row(row) + static_cast<std::size_t>(col - 1) * 3, sampleNo, x, y);
         });
+    if (!walked) {
+        w.abandon();
+        return walked;
+    }
     w.write(out);
     if (w.failed() || !w.commit()) return RunStatus::Stop(CannotWriteMessage(path));
     return RunStatus::Done();

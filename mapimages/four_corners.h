@@ -117,6 +117,11 @@ struct CornerProjection : RunStatus {
 CornerProjection GridFromCorners(const std::array<double, 4>& x, const std::array<double, 4>& y,
                                  const std::array<double, 4>& edgePixels);
 
+// The refusal of the first corner beyond the projection's reach about
+// `origin` (ProjectionReachMessage naming it "左下", "左上", ...); empty when
+// all four lie within it.
+std::string CornersBeyondReach(const CornerSet& c, const ProjectionOrigin& origin, Ellipsoid ellipsoid);
+
 // Projects the corners about `origin`, measures the extents and the edges in
 // metres, and, unless an edge of the image quadrilateral is 0 pixels long
 // ("コントロールポイントに問題があります"), sets the grid: s the mean ground

@@ -311,6 +311,11 @@ void OldmapRead::CornerSetup() {
     }
     ProjectionOrigin origin;
     if (!CoordZoneSetup(s->block.Text1, s->block.Text2, MeanCornerLongitude(c), origin)) return;
+    if (std::string m = CornersBeyondReach(c, origin, s->block.ellipsoid()); !m.empty()) {
+        SetupMessage = m;
+        WarningBox(m);
+        return;
+    }
     Setup = ProjectCorners(c, EdgePixels, origin, s->block.ellipsoid());
     Label30.setCaption(NumberText(Setup.grid.ExtentX));
     Label33.setCaption(NumberText(Setup.grid.ExtentY));

@@ -119,7 +119,7 @@ TEST_F(GtopoFiles, WholeTileWithSamplesOfEveryKind) {
     for (int k = 0; k < 6; ++k) ExpectPoint(lines[3 + k], {texts[k], "point", names[k], " 1 "}, kCells[k]);
 
     job.seaAsZero = false;
-    job.origin = UtmZoneRule(36, 139.5, 0);
+    job.origin = UtmZoneRule(36, 101, 0);
     ASSERT_TRUE(GtopoConvert(job, Feedback()).ok);
     const std::vector<std::string> again = CrlfLines(ReadUtf8("out.csv"));
     EXPECT_EQ(again[1], "GTOPO30 平面直角座標 tile");
@@ -190,11 +190,12 @@ TEST_F(GtopoFiles, CellsOffTheGlobeWriteNothing) {
         double latHigh;      // the range's northern bound
         std::string message;
         std::size_t points;  // written when there is no message
+        double meridian = 99;
     } cases[] = {
         {"ULXMAP        1e300\nULYMAP        40.5\nXDIM          0.5\nYDIM          0.5\n", 1e300,
          "行 1　列 1 のセルの経度 1E+300 が -360 度から 360 度までにありません．ファイルの経度" + tail, 0},
         // The last column on the bound.
-        {"ULXMAP        359.5\nULYMAP        40.5\nXDIM          0.25\nYDIM          0.5\n", 1e300, "", 9},
+        {"ULXMAP        359.5\nULYMAP        40.5\nXDIM          0.25\nYDIM          0.5\n", 1e300, "", 9, 3},
         {"ULXMAP        359.5\nULYMAP        40.5\nXDIM          0.5\nYDIM          0.5\n", 1e300,
          "行 1　列 3 のセルの経度 360.5 が -360 度から 360 度までにありません．ファイルの経度" + tail, 0},
         {"ULXMAP        100.5\nULYMAP        95.2\nXDIM          0.5\nYDIM          0.5\n", 1e300,
@@ -209,12 +210,48 @@ TEST_F(GtopoFiles, CellsOffTheGlobeWriteNothing) {
         WriteRaw("tile.dem", Samples({1, 2, 3, 4, 5, 6, 7, 8, 9}));
         WriteRaw("out.csv", "keep");
         GtopoJob job = Job();
+        job.origin = UtmZoneRule(0, c.meridian, 0);
         job.range.latHigh = c.latHigh;
         EXPECT_EQ(GtopoCellsOnGlobe(job.header, job.range).message, c.message) << c.header;
         const RunStatus r = GtopoConvert(job, Feedback());
         EXPECT_EQ(r.message, c.message) << c.header;
         if (c.message.empty()) EXPECT_EQ(CrlfLines(ReadRaw("out.csv")).size(), 3 + c.points) << c.header;
         else EXPECT_EQ(ReadRaw("out.csv"), "keep") << c.header;
+    }
+}
+
+// A cell of the range beyond the projection's reach stops the conversion,
+// naming the cell as its point is named, even after rows were written: the
+// output stays as it was. Cells beyond reach outside the range are no fault.
+TEST_F(GtopoFiles, CellsBeyondReachWriteNothing) {
+    const std::string tail =
+        " 度から遠く，1 m の精度で投影できません．この位置を含むゾーンか座標系を選ぶか，「ＵＴＭ　ゾーン自動設定」を選び"
+        "直して「←」を押し，データに中央経線を選ばせてください　ファイルは書き出していません";
+    // One column 13 degrees east of the UTM meridian 99: within reach at
+    // latitude 60 (0.07 m), beyond it on the equator (2.5 m).
+    WriteRaw("tile.HDR",
+             "NROWS         2\nNCOLS         1\nULXMAP        112\nULYMAP        60\nXDIM          1\n"
+             "YDIM          60\n");
+    WriteRaw("tile.dem", Samples({1, 2}));
+    struct Case {
+        double meridian;
+        double latLow;
+        std::string message;
+    } cases[] = {
+        {99, -1e300, "tile.dem の点「tile_2_1」の経度 112 度は中央経線 99" + tail},
+        {99, 30, ""},  // the equator's row lies outside the range
+        {111, -1e300, ""},
+        {21, 30, "tile.dem の点「tile_1_1」の経度 112 度は中央経線 21" + tail},
+    };
+    for (const Case& c : cases) {
+        WriteRaw("out.csv", "keep");
+        GtopoJob job = Job();
+        job.origin = UtmZoneRule(0, c.meridian, 0);
+        job.range.latLow = c.latLow;
+        const RunStatus r = GtopoConvert(job, Feedback());
+        EXPECT_EQ(r.message, c.message) << c.meridian << " " << c.latLow;
+        if (c.message.empty()) EXPECT_NE(ReadRaw("out.csv"), "keep");
+        else EXPECT_EQ(ReadRaw("out.csv"), "keep");
     }
 }
 

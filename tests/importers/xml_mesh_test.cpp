@@ -430,5 +430,44 @@ TEST(XmlGridGeometry, CornersAgreeWithProjWithinAMillimetre) {
     }
 }
 
+// The corners projected for the grid: each within reach as TransverseMercator
+// gives it; a corner beyond reach (the lower one first) refused by name with
+// the plane corners left as they were.
+TEST(XmlGridGeometry, CornersBeyondReachAreRefused) {
+    const std::string tail =
+        " 度から遠く，1 m の精度で投影できません．この位置を含むゾーンか座標系を選ぶか，「ＵＴＭ　ゾーン自動設定」を選び"
+        "直して「←」を押し，データに中央経線を選ばせてください　ファイルは書き出していません";
+    struct Case {
+        double meridian;
+        double lowerLon, upperLon;
+        std::string message;
+    } cases[] = {
+        {141, 139.5, 139.625, ""},
+        {100, 139.5, 139.625, "gml:lowerCornerの経度 139.5 度は中央経線 100" + tail},
+        {125, 130, 145, "gml:upperCornerの経度 145 度は中央経線 125" + tail},
+        {141, -175, 139.625, "gml:lowerCornerの経度 -175 度は中央経線 141" + tail},
+    };
+    for (const Case& c : cases) {
+        XmlGridSettings s;
+        s.limits.lowerLat = 0.5;
+        s.limits.lowerLon = c.lowerLon;
+        s.limits.upperLat = 1;
+        s.limits.upperLon = c.upperLon;
+        s.xfrom = s.yfrom = s.xto = s.yto = -1;
+        const ProjectionOrigin origin = UtmZoneRule(0, c.meridian, 0);
+        EXPECT_EQ(XmlGridCorners(s, origin, Ellipsoid::GRS80), c.message) << c.meridian;
+        double x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+        if (c.message.empty()) {
+            const TransverseMercator tm = MakeProjection(origin, Ellipsoid::GRS80);
+            tm.project(0.5, c.lowerLon, x0, y0);
+            tm.project(1, c.upperLon, x1, y1);
+        }
+        EXPECT_EQ(s.xfrom, x0);
+        EXPECT_EQ(s.yfrom, y0);
+        EXPECT_EQ(s.xto, x1);
+        EXPECT_EQ(s.yto, y1);
+    }
+}
+
 }  // namespace
 }  // namespace tv
