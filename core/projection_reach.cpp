@@ -106,10 +106,14 @@ bool WithinProjectionReach(double lat, double lon, const ProjectionOrigin& o, El
     return ProjectionReach(o, e).holds(lat, lon);
 }
 
-std::string ProjectionReachMessage(const std::string& what, double lon, double meridian, bool toFile) {
+std::string ProjectionReachMessage(const std::string& what, double lon, double meridian, bool toFile,
+                                   AutoMeridianFrom from) {
+    const char* again = from == AutoMeridianFrom::LongitudeRange
+                            ? "「収集する範囲」の経度をデータの経度に狭めてから「ＵＴＭ　ゾーン自動設定」を選び直して"
+                              "「←」を押してください"
+                            : "「ＵＴＭ　ゾーン自動設定」を選び直して「←」を押し，データに中央経線を選ばせてください";
     return what + "の経度 " + PlainText(lon) + " 度は中央経線 " + PlainText(meridian) +
-           " 度から遠く，1 m の精度で投影できません．この位置を含むゾーンか座標系を選ぶか，"
-           "「ＵＴＭ　ゾーン自動設定」を選び直して「←」を押し，データに中央経線を選ばせてください" +
+           " 度から遠く，1 m の精度で投影できません．この位置を含むゾーンか座標系を選ぶか，" + again +
            (toFile ? "　ファイルは書き出していません" : "");
 }
 

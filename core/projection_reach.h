@@ -84,7 +84,12 @@ bool WithinProjectionReach(double lat, double lon, const ProjectionOrigin& o, El
 // as given and meridian the central meridian used. It tells what to do: choose
 // a zone or system that holds it, or choose the automatic zone again with "←"
 // so that the data choose the meridian. With toFile the close says that no
-// file was written.
-std::string ProjectionReachMessage(const std::string& what, double lon, double meridian, bool toFile = true);
+// file was written. A window whose automatic meridian comes from the range it
+// collects rather than from its data (AutoMeridianFrom::LongitudeRange) asks
+// instead for the range to be narrowed to the data before the zone is chosen
+// again.
+enum class AutoMeridianFrom { Data, LongitudeRange };
+std::string ProjectionReachMessage(const std::string& what, double lon, double meridian, bool toFile = true,
+                                   AutoMeridianFrom from = AutoMeridianFrom::Data);
 
 }  // namespace tv

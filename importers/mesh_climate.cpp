@@ -206,7 +206,7 @@ ClimateResult ClimateRun(const ClimateSettings& s, const Feedback& read, const F
             if (!reach.holds(k.lat, k.lon)) {
                 fault = ProjectionReachMessage(
                     BlockName(inName, res.blocks) + "（メッシュコード「" + SjisToUtf8(code) + "」）", k.lon,
-                    reach.meridian());
+                    reach.meridian(), true, AutoMeridianFrom::LongitudeRange);
                 break;
             }
         if (!fault.empty()) break;

@@ -152,6 +152,12 @@ TEST(ProjectionReach, Message) {
               "の精度で投影できません．この位置を含むゾーンか座標系を選ぶか，「ＵＴＭ　ゾーン自動設定」を選び直して「←"
               "」を押し，データに中央経線を選ばせてください　ファイルは書き出していません");
     EXPECT_EQ(ProjectionReachMessage("「経度」", -0.5, 139.5, false).find("ファイル"), std::string::npos);
+    // Where the collected range chooses the meridian, choosing the zone again
+    // without narrowing the range would give the same meridian.
+    const std::string byRange =
+        ProjectionReachMessage("ブロック", 139.7625, 93, true, AutoMeridianFrom::LongitudeRange);
+    EXPECT_NE(byRange.find("「収集する範囲」の経度をデータの経度に狭めてから"), std::string::npos);
+    EXPECT_EQ(byRange.find("データに中央経線を選ばせて"), std::string::npos);
 }
 
 }  // namespace
