@@ -20,10 +20,10 @@ std::vector<std::string> attributeNames(const VectorData& d) {
 
 std::string operandMessage(CalcStatus st, const CalcJob& job, std::string_view v, std::string_view w) {
     if (st == CalcStatus::VNotNumber) {
-        if (job.vConstant) return "変数２（ｖ）の定数が数値ではありません：" + std::string(v);
+        if (job.vConstant) return "変数２（ｖ）の定数が半角の数値ではありません：" + std::string(v);
         return "変数２（ｖ）に数値でない値があります：" + std::string(v);
     }
-    if (job.wConstant) return "変数３（ｗ）の定数が数値ではありません：" + std::string(w);
+    if (job.wConstant) return "変数３（ｗ）の定数が半角の数値ではありません：" + std::string(w);
     return "変数３（ｗ）に数値でない値があります：" + std::string(w);
 }
 

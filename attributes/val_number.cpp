@@ -182,7 +182,7 @@ void valNumber::Command2_Click() {
     int n = 0;
     // An empty count box is told as one that holds no count.
     if (!ReadFixedFieldCount(Text1.text(), n)) {
-        WarningBox("固定変数の数は１以上の数値で指定してください");
+        WarningBox("固定変数の数は１以上の半角の数値で指定してください");
         return;
     }
     RunButtonScope busy(Command2, "実行中", "実　行");

@@ -91,7 +91,7 @@ MergeRunResult VectorMergeRun(const VectorData* d1, const VectorData* d2, const 
 namespace merge_text {
 inline constexpr const char* kNoOutputName = "書き出すファイル名がありません";
 inline constexpr const char* kRangeMissing = "座標範囲を指定してください";
-inline constexpr const char* kRangeNotNumber = "座標範囲は数値で指定してください";
+inline constexpr const char* kRangeNotNumber = "座標範囲は半角の数値で指定してください";
 inline constexpr const char* kRangeFlat = "座標範囲の最小値と最大値が同じです";
 inline constexpr const char* kKeyMissing = "マージのキー変数を指定してください";
 inline constexpr const char* kNoKey2 = "ファイル２にキー変数がありません";

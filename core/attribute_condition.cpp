@@ -44,8 +44,8 @@ int SelectorIndex(const std::vector<std::string>& names, const std::string& name
 std::string AttributeCondition::checkNumericBounds() const {
     // Only the sides that compare, and only when they compare numbers.
     if (textSelector()) return {};
-    if (s_.upper != ConditionBound::All && !t1Ok_) return "上限値が数値ではありません";
-    if (s_.lower != ConditionBound::All && !t2Ok_) return "下限値が数値ではありません";
+    if (s_.upper != ConditionBound::All && !t1Ok_) return "上限値が半角の数値ではありません";
+    if (s_.lower != ConditionBound::All && !t2Ok_) return "下限値が半角の数値ではありません";
     return {};
 }
 

@@ -61,7 +61,7 @@ std::string ResampleTexts(const std::string& repetitionsText, const std::string&
     if (R * std::max(1, figures) > 1e9) return "くりかえし回数が大きすぎます";
     double b = 0;
     if (scheme == SampleScheme::Probability || scheme == SampleScheme::Split) {
-        if (!StrictNumber(rateText, b)) return "確率・比率は数値で指定してください";
+        if (!StrictNumber(rateText, b)) return "確率・比率は半角の数値で指定してください";
         b /= 100;
         if (scheme == SampleScheme::Split && (b < 0 || b > 1)) return "比率は０～１００％の範囲で指定してください";
     }

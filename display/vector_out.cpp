@@ -407,7 +407,7 @@ void VectorOut::Command20_Click() {
 
 bool VectorOut::boxNumber(const TextBox& box, const std::string& what, double& v) {
     if (StrictNumber(box.text(), v)) return true;
-    WarningBox(what + "に数値を入れてください");
+    WarningBox(what + "に半角の数値を入れてください");
     return false;
 }
 

@@ -122,7 +122,7 @@ void BinRasterRead::Command1_Click() {
     GtopoJob job;
     job.baseName = name.substr(0, name.size() - 4);
     if (!ReadGtopoRange(Text3.text(), Text4.text(), Text5.text(), Text6.text(), job.range)) {
-        WarningBox("読込範囲の緯度と経度は数値で入力してください");
+        WarningBox("読込範囲の緯度と経度は半角の数値で入力してください");
         return;
     }
     RunButtonScope busy(Command1, "変換中", "読込実行");

@@ -189,7 +189,7 @@ void Climate::Command1_Click() {
     ClimateSettings s;
     if (!RangeNumber(Text6, s.range.lonFrom) || !RangeNumber(Text8, s.range.lonTo) ||
         !RangeNumber(Text9, s.range.latFrom) || !RangeNumber(Text10, s.range.latTo)) {
-        WarningBox("収集する範囲の緯度と経度を数値で入力してください");
+        WarningBox("収集する範囲の緯度と経度を半角の数値で入力してください");
         return;
     }
     if (!coords_.setup(MeanLongitude({s.range.lonFrom, s.range.lonTo}), s.origin)) return;

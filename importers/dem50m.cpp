@@ -148,7 +148,7 @@ void DEM50m::Command2_Click() {
 void DEM50m::Command4_Click() {
     double lat = 0, lon = 0;
     if (!StrictNumber(Text3.text(), lat) || !StrictNumber(Text4.text(), lon)) {
-        WarningBox("地点の緯度と経度を数値で入力してください");
+        WarningBox("地点の緯度と経度を半角の数値で入力してください");
         return;
     }
     const std::string code = MeshCodeFromLatLong(lat, lon, 2);

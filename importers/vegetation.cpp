@@ -158,7 +158,7 @@ void Vegetation::Command1_Click() {
     letEventsThrough();
     if (!StrictNumber(Text3.text(), s.xFrom) || !StrictNumber(Text4.text(), s.xTo) ||
         !StrictNumber(Text5.text(), s.yFrom) || !StrictNumber(Text6.text(), s.yTo)) {
-        WarningBox("読み込む範囲を数値で入力してください");
+        WarningBox("読み込む範囲を半角の数値で入力してください");
         return;
     }
     RunButtonScope busy(Command1, "変換中", "読込実行");

@@ -24,11 +24,11 @@ constexpr double kMostCells = 10000000;
 RunStatus ReadGlovedvSettings(const std::string& cells, const std::string& radius, const std::string& vectorPath,
                               GlovedvSettings& s) {
     double n = 0, r = 0;
-    if (!StrictNumber(cells, n)) return RunStatus::Stop("分割数を数値で入力してください");
+    if (!StrictNumber(cells, n)) return RunStatus::Stop("分割数を半角の数値で入力してください");
     n = RoundHalfEven(n);
     if (n < 1) return RunStatus::Stop("分割数は1以上にしてください");
     if (n > kMostCells) return RunStatus::Stop("分割数が大きすぎます");
-    if (!StrictNumber(radius, r) || !(r > 0)) return RunStatus::Stop("球の半径は正の数値で入力してください");
+    if (!StrictNumber(radius, r) || !(r > 0)) return RunStatus::Stop("球の半径は正の半角の数値で入力してください");
     if (!SkyDivisionInRange(static_cast<std::int64_t>(n), r, kGlovedvPi))
         return RunStatus::Stop("球の半径 " + PlainText(r) + " では領域の面積が数値の範囲を外れます");
     if (vectorPath.empty()) return RunStatus::Stop("保存vectorファイル名を入力してください");

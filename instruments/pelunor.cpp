@@ -50,9 +50,9 @@ std::size_t Utf8Length(const std::string& s) {
 RunStatus ReadPelunorSettings(const std::string& cx, const std::string& cy, const std::string& r, const std::string& n,
                               PelunorSettings& s) {
     if (!WholeNumber(cx, kMostPixels, s.circle.cx) || !WholeNumber(cy, kMostPixels, s.circle.cy))
-        return RunStatus::Stop("中心座標を数値で入力してください");
-    if (!WholeNumber(r, kMostPixels, s.circle.r)) return RunStatus::Stop("半径を数値で入力してください");
-    if (!WholeNumber(n, 9e15, s.points)) return RunStatus::Stop("読取点数を数値で入力してください");
+        return RunStatus::Stop("中心座標を半角の数値で入力してください");
+    if (!WholeNumber(r, kMostPixels, s.circle.r)) return RunStatus::Stop("半径を半角の数値で入力してください");
+    if (!WholeNumber(n, 9e15, s.points)) return RunStatus::Stop("読取点数を半角の数値で入力してください");
     if (s.points < 1) return RunStatus::Stop("読取点数は1以上にしてください");
     if (s.points > kMostPoints) return RunStatus::Stop("読取点数は10000000以下にしてください");
     return RunStatus::Done();

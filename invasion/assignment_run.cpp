@@ -26,7 +26,7 @@ AssignmentOutcome Refused(std::string message, bool clearLog = false) {
 // A number box read as a finite number, or the refusal naming the box.
 bool BoxNumber(const std::string& text, const char* box, double& v, std::string& refusal) {
     if (StrictNumber(text, v)) return true;
-    refusal = std::string(box) + "が数値ではありません：" + text;
+    refusal = std::string(box) + "が半角の数値ではありません：" + text;
     return false;
 }
 

@@ -93,7 +93,7 @@ const std::vector<PatternTextRow> kTexts = {
     {&T::connectivityTitle, "  ", "Tovelari"},
     {&T::badValue, "地域 %1 の種 %2 の値「%3」は年でもキーワード（未分布，分布，不明）でもありません",
      "The value \"%3\" of species %2 in region %1 is neither a year nor a keyword (Arrived, NotYetArrived, Unknown)"},
-    {&T::badNumberBox, "「%1」には数値を入れてください", "Enter a number in \"%1\""},
+    {&T::badNumberBox, "「%1」には半角の数値を入れてください", "Enter a half-width number in \"%1\""},
     {&T::badTrials, "「繰り返し数」は1以上にしてください", "\"iteration\" must be a whole number of 1 or more"},
     {&T::allExcluded, "除外の条件ですべての地域が除かれました", "The exclusion leaves no region"},
     {&T::noRegions, "ファイルに地域（図形）がありません", "The file holds no region (figure)"},

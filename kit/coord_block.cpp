@@ -33,7 +33,7 @@ void CoordZoneApply(const ListBox& list2, TextBox& text1, TextBox& text2, Label&
 bool CoordZoneSetup(const TextBox& text1, TextBox& text2, double referenceLongitude, ProjectionOrigin& origin) {
     double lat = 0, lon = 0;
     if (!OriginNumbers(text1, text2, lat, lon)) {
-        WarningBox("座標系の原点の緯度と経度を数値で入力してください");
+        WarningBox("座標系の原点の緯度と経度を半角の数値で入力してください");
         return false;
     }
     const ProjectionOrigin chosen = UtmZoneRule(lat, lon, referenceLongitude);

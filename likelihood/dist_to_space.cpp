@@ -58,15 +58,15 @@ std::string DistToSpaceBoxes(const std::string& text3, const std::string& text5,
                              const std::string& text7, DistToSpaceSettings& s) {
     long long d = 0, res = 0, k = 0;
     double h = 0;
-    if (!RoundedWholeNumber(text3, d)) return "再構成する空間の次元数を数値で指定してください";
+    if (!RoundedWholeNumber(text3, d)) return "再構成する空間の次元数を半角の数値で指定してください";
     if (d < 1) return "再構成する空間の次元数は1以上にしてください";
-    if (!RoundedWholeNumber(text5, res)) return "座標計算の精度を数値で指定してください";
+    if (!RoundedWholeNumber(text5, res)) return "座標計算の精度を半角の数値で指定してください";
     if (res < 10) return "座標計算の精度は10以上にしてください（尤度マップの刻みが精度／10です）";
     double tries = 1;
     for (long long i = 0; i < d && tries <= 2147483647.0; ++i) tries *= static_cast<double>(res);
     if (tries > 2147483647.0) return "探索の回数（精度の次元数乗）が多すぎます．精度か次元数を小さくしてください";
-    if (!RoundedWholeNumber(text6, k)) return "探索回数の上限を数値で指定してください";
-    if (!StrictNumber(text7, h)) return "尤度向上幅を数値で指定してください";
+    if (!RoundedWholeNumber(text6, k)) return "探索回数の上限を半角の数値で指定してください";
+    if (!StrictNumber(text7, h)) return "尤度向上幅を半角の数値で指定してください";
     s.dims = static_cast<int>(d);
     s.dimsText = text3;
     s.resolution = res;

@@ -359,7 +359,7 @@ ComparisonResult OrdinationRun(const ComparisonTable& t, const ComparisonSetting
     // The settings and the strengths are checked before the log is begun.
     double threshold = 0;
     if (s.exclude && !StrictNumber(s.threshold, threshold))
-        return fail("除外するアイテムの出現グループ数を数値で指定してください");
+        return fail("除外するアイテムの出現グループ数を半角の数値で指定してください");
     const long long objn = t.objn;
     if (objn < 1) return fail("比較するデータがありません");
     RecordItems rec;

@@ -78,7 +78,7 @@ RunStatus ReadGroupLines(const std::string& text, const std::string& group, Grou
             double v = 0;
             if (!field.empty() && !StrictNumber(field, v))
                 return RunStatus::Stop("グループ" + group + "の" + std::to_string(lines.size() + 1) +
-                                       "行目に数値でない値があります：" + field);
+                                       "行目に半角の数値でない値があります：" + field);
             values.push_back(v);
         }
         lines.push_back(std::move(values));

@@ -62,7 +62,7 @@ RunStatus ReadPoissonCounts(const std::string& text, std::vector<long long>& cou
     for (const std::string& field : BoxFields(text)) {
         double v = 0;
         if (!field.empty() && !StrictNumber(field, v))
-            return RunStatus::Stop("出現個体数は数値をコンマで区切って入力してください：" + field);
+            return RunStatus::Stop("出現個体数は半角の数値をコンマで区切って入力してください：" + field);
         const long long x = RoundHalfEvenInt(v);
         if (x < 0) return RunStatus::Stop("出現個体数は0以上の数で入力してください：" + field);
         read.push_back(x);

@@ -104,7 +104,7 @@ void Probability::Command1_Click() {
     for (TextBox* t : {&Text3, &Text4, &Text5, &Text12, &Text13}) t->setText("");
     double kd = 0, nd = 0;
     if (!StrictNumber(Text1.text(), kd) || !StrictNumber(Text2.text(), nd)) {
-        WarningBox("出現地点数と調査地点数は数値で入力してください");
+        WarningBox("出現地点数と調査地点数は半角の数値で入力してください");
         return;
     }
     const long long k = RoundHalfEvenInt(kd), n = RoundHalfEvenInt(nd);

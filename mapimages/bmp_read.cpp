@@ -22,8 +22,8 @@ namespace tv {
 
 namespace {
 
-const char* const kBadCoordinate = "座標は数値で入力してください";
-const char* const kBadHeight = "地表の高さは数値で入力してください";
+const char* const kBadCoordinate = "座標は半角の数値で入力してください";
+const char* const kBadHeight = "地表の高さは半角の数値で入力してください";
 const char* const kNoSettings = "ステップ１のウィンドウが閉じられています";
 
 }  // namespace

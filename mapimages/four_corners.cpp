@@ -20,7 +20,7 @@ namespace tv {
 namespace {
 
 const char* const kOriginZero = "前のフォームであらかじめ座標系の原点を指定しておいてください";
-const char* const kOriginNotNumber = "座標系の原点の緯度と経度を数値で入力してください";
+const char* const kOriginNotNumber = "座標系の原点の緯度と経度を半角の数値で入力してください";
 const char* const kNoGrid = "出力の画素数が0になります．四隅の位置と画素サイズを確かめてください";
 const char* const kBadCellSize = "画素サイズには正の数を指定してください";
 const char* const kNoDivisions = "解像度を指定してください";

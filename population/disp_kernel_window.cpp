@@ -44,7 +44,7 @@ void DispKernel::Command4_Click() {
     if (std::string m = ChosenVariables(*data, s.count, s.distances); !m.empty()) return RefuseFit(m);
     if (std::string m = ResampleChoiceOf(*data, s.resampling); !m.empty()) return RefuseFit(m);
     if (!StrictNumber(Text4.text(), s.area) || s.area <= 0)
-        return RefuseFit("トラップ・コドラート面積は正の数値で指定してください");
+        return RefuseFit("トラップ・コドラート面積は正の半角の数値で指定してください");
     s.file = DataFileText();
     s.countName = List4.list(0);
     s.distanceNames = ExplanatoryNames();

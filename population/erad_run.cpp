@@ -17,7 +17,7 @@ namespace {
 
 std::size_t Z(long long i) { return static_cast<std::size_t>(i); }
 
-std::string NotNumber(const std::string& box) { return "「" + box + "」が数値ではありません"; }
+std::string NotNumber(const std::string& box) { return "「" + box + "」が半角の数値ではありません"; }
 
 // A count box: its number rounded half to even, within what a run can count.
 bool Count(const std::string& text, long long& v) {

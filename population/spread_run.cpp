@@ -14,7 +14,7 @@ namespace tv {
 
 namespace {
 
-std::string NotNumberMessage(const std::string& box) { return "「" + box + "」が数値ではありません"; }
+std::string NotNumberMessage(const std::string& box) { return "「" + box + "」が半角の数値ではありません"; }
 
 // A box's finite number.
 // The first attribute of that exact name (0 for none).

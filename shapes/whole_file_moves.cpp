@@ -35,7 +35,7 @@ std::string ReadMove(const MoveJob& job, MoveParams& p) {
     p.kind = job.kind;
     auto read = [](const std::string& text, double& v, const char* what) -> std::string {
         if (StrictNumber(text, v)) return {};
-        return std::string(what) + "が数値ではありません";
+        return std::string(what) + "が半角の数値ではありません";
     };
     std::string m;
     switch (job.kind) {

@@ -321,7 +321,7 @@ FigureAggregationResult AggregateAroundFigures(const SpatialSet& source, const V
     FigureAggregationResult r;
     double d = 0;
     if (!StrictNumber(s.distance, d)) {
-        r.message = "集計する距離が数値ではありません";
+        r.message = "集計する距離が半角の数値ではありません";
         return r;
     }
     if (!source.present()) return r;

@@ -507,7 +507,7 @@ PixelAggregationResult AggregateAroundPixels(const SpatialSet& source, const Ras
     PixelAggregationResult r;
     double d = 0;
     if (!StrictNumber(s.distance, d)) {
-        r.message = "集計する距離が数値ではありません";
+        r.message = "集計する距離が半角の数値ではありません";
         return r;
     }
     if (!source.present()) return r;

@@ -21,7 +21,7 @@ constexpr double kInt32Max = 2147483647.0;
 std::string ChiSquareTrials(const std::string& text, int& trials, bool& raised) {
     raised = false;
     double v = 0;
-    if (!StrictNumber(text, v)) return "試行数は数値で指定してください";
+    if (!StrictNumber(text, v)) return "試行数は半角の数値で指定してください";
     double n = RoundHalfEven(v);
     if (n > kInt32Max) return "試行数が大きすぎます";
     if (n < 1000) {

@@ -221,7 +221,7 @@ void Cluster::Command4_Click() {
         return;
     }
     if (!StrictNumber(Text5.text(), s.S)) {
-        WarningBox("メッシュ当たりサンプル数の平均値の下限には数値を入れてください");
+        WarningBox("メッシュ当たりサンプル数の平均値の下限には半角の数値を入れてください");
         return;
     }
     s.model = choice.model;

@@ -37,7 +37,7 @@ void LogiReg::Command4_Click() {
     s.maxVars = static_cast<int>(s.explanatory.size());
     if (!Text4.text().empty()) {
         double v = 0;
-        if (!StrictNumber(Text4.text(), v)) return RefuseFit("モデル中の変数最大は数値で指定してください");
+        if (!StrictNumber(Text4.text(), v)) return RefuseFit("モデル中の変数最大は半角の数値で指定してください");
         // A size above the number of variables fits them all.
         s.maxVars = static_cast<int>(std::min<double>(RoundHalfEven(v), s.maxVars));
     }

@@ -25,7 +25,7 @@ std::string MaxRegCheck(const VectorData& d, const MaxRegSettings& s, MaxRegInpu
     long long G = 0, B = 0, C = 0;
     if (!RoundedWholeNumber(s.groupSize, G, 2e9) || G < 1) return "ｸﾞﾙｰﾌﾟのｻﾝﾌﾟﾙ数は１以上です";
     if (!RoundedWholeNumber(s.bootstrap, B, 2e9) || B < 1) return "ﾌﾞｰﾄｽﾄﾗｯﾌﾟ回数は１以上です";
-    if (!RoundedWholeNumber(s.largestModel, C, 2e9)) return "変数組合せの上限は数値で指定してください";
+    if (!RoundedWholeNumber(s.largestModel, C, 2e9)) return "変数組合せの上限は半角の数値で指定してください";
     // The bounds as numbers (the block's own messages).
     std::vector<std::string> names(d.valnames().begin(), d.valnames().begin() + d.valn());
     if (std::string m = condition.checkMerge(names); !m.empty()) return m;

@@ -8,7 +8,7 @@ namespace tv {
 
 namespace {
 
-std::string Problem(const std::string& item) { return "「" + item + "」は数値ではありません"; }
+std::string Problem(const std::string& item) { return "「" + item + "」は半角の数値ではありません"; }
 
 // Drops a last "u" or "l": 1 for "u", 0 for "l", -1 for none.
 int TakeSuffix(std::string& s) {
@@ -91,7 +91,7 @@ std::string ValueSeries(const std::string& fromText, const std::string& toText, 
                         std::string& text) {
     double from = 0, to = 0, step = 0;
     if (!StrictNumber(fromText, from) || !StrictNumber(toText, to) || !StrictNumber(stepText, step))
-        return "から，まで，区間幅には数値を入れてください";
+        return "から，まで，区間幅には半角の数値を入れてください";
     std::vector<double> values;
     if (!ratio) {
         if (step == 0) return "区間幅に０は使えません";

@@ -196,7 +196,7 @@ void PointToRaster::Command4_Click() {
     if (s.kind == FillKind::Curvature) {
         double damper = 0;
         if (!StrictNumber(Text1.text(), damper)) {
-            WarningBox("ダンパの値が数値ではありません：" + Text1.text());
+            WarningBox("ダンパの値が半角の数値ではありません：" + Text1.text());
             return;
         }
         cs = curvatureSettings();

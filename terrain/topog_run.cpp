@@ -72,7 +72,7 @@ TopogResult TopogCompute(const RasterData& in, const TopogSettings& s, TopogOutp
     double percent = 0;
     std::vector<double> rain, targets;
     if (flow) {
-        if (!StrictNumber(s.stillLimit, percent)) return fail("止水域の面積は数値で指定してください");
+        if (!StrictNumber(s.stillLimit, percent)) return fail("止水域の面積は半角の数値で指定してください");
         if (!s.uniformRain && !GridFromVariable(in, FirstRasterVariableIndex(in, s.rain), 0.0, rain, &bad))
             return fail(bad);
         if (s.importance && !GridFromVariable(in, FirstRasterVariableIndex(in, s.target), 0.0, targets, &bad))

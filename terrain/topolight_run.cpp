@@ -21,7 +21,7 @@ std::string WithoutLeadingBlank(std::string s) {
 // A number from a parameter box; false after setting the message.
 bool ReadNumber(const std::string& text, const std::string& label, double& v, std::string& message) {
     if (StrictNumber(text, v)) return true;
-    message = label + "は数値で指定してください";
+    message = label + "は半角の数値で指定してください";
     return false;
 }
 

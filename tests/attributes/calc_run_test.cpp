@@ -232,7 +232,7 @@ TEST(VectorCalcRun, ValuesThatAreNotNumbersStopBeforeAnythingChanges) {
     std::vector<Case> cases = {
         {job(3, "a", "a", "b"), "変数２（ｖ）に数値でない値があります：x"},
         {job(3, "a", "b", "a"), "変数３（ｗ）に数値でない値があります：x"},
-        {constV, "変数２（ｖ）の定数が数値ではありません：ten"},
+        {constV, "変数２（ｖ）の定数が半角の数値ではありません：ten"},
         {job(3, "new", "kind$", "b"), "変数２（ｖ）に数値でない値があります：oak"},
         {selText, "変数４（ｓ）に数値でない値があります：x"},
     };
@@ -256,7 +256,7 @@ TEST(VectorCalcRun, EmptyTextsAreMissingAndEmptyConstantsRefused) {
 
     CalcJob constW = job(3, "t", "a", "");
     constW.wConstant = true;
-    EXPECT_EQ(runVector(d, constW), "check: 変数３（ｗ）の定数が数値ではありません：");
+    EXPECT_EQ(runVector(d, constW), "check: 変数３（ｗ）の定数が半角の数値ではありません：");
     CalcJob unused = job(9, "t", "a", "");  // code 9 takes no w
     unused.wConstant = true;
     EXPECT_EQ(runVector(d, unused), "");

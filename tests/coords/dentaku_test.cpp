@@ -222,8 +222,8 @@ TEST_F(DentakuTest, ABoxWithoutANumberGivesAMessageAndEmptiesTheResults) {
         {&w->Text9, &w->Command1, "Tovelari: 「経度（東経）」には半角の数値を入力してください"},
         {&w->Text11, &w->Command2, "Tovelari: 「緯度（10進）」には半角の数値を入力してください"},
         {&w->Text12, &w->Command2, "Tovelari: 「経度（10進）」には半角の数値を入力してください"},
-        {&w->Block.Text1, &w->Command1, "Tovelari: 座標系の原点の緯度と経度を数値で入力してください"},
-        {&w->Block.Text1, &w->Command2, "Tovelari: 座標系の原点の緯度と経度を数値で入力してください"},
+        {&w->Block.Text1, &w->Command1, "Tovelari: 座標系の原点の緯度と経度を半角の数値で入力してください"},
+        {&w->Block.Text1, &w->Command2, "Tovelari: 座標系の原点の緯度と経度を半角の数値で入力してください"},
     };
     for (const Case& c : cases)
         for (const char* word : {"", " ", "nan", "-inf", "1e999", "abc"}) {

@@ -155,8 +155,8 @@ TEST(AttributeCondition, ChecksBeforeARunCalculator) {
         // A text selector under select-all is not tested for "$".
         {make(B::Less, "a", B::All, "", J::Or, false, "kind$"), "", "", -1},
         // Bounds that must be compared as numbers.
-        {make(B::Less, "ten", B::All, "", J::And, false), "", "上限値が数値ではありません", -1},
-        {make(B::All, "", B::Equal, "1,5", J::And, false), "", "下限値が数値ではありません", -1},
+        {make(B::Less, "ten", B::All, "", J::And, false), "", "上限値が半角の数値ではありません", -1},
+        {make(B::All, "", B::Equal, "1,5", J::And, false), "", "下限値が半角の数値ではありません", -1},
         // Bound of a side that is "all" is not read.
         {make(B::All, "x", B::Equal, "2", J::And, false), "", "", 3},
     };

@@ -344,7 +344,7 @@ TEST_F(BinRasterReadTest, MissingFilesAndBadBoxes) {
     });
     Press(w->Command1);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"ファイルを開けません：lone.HDR",
-                                                 "読込範囲の緯度と経度は数値で入力してください"}));
+                                                 "読込範囲の緯度と経度は半角の数値で入力してください"}));
     EXPECT_EQ(w->Label3.caption(), "");
     EXPECT_TRUE(w->Command1.enabled());
     EXPECT_FALSE(Exists("DEM点.csv"));

@@ -85,9 +85,9 @@ TEST_F(PelunorTest, RefusedBeforeAnythingIsWritten) {
         const char* message;
     };
     const Case cases[] = {
-        {"centre not a number", [&] { Type(w->Text3, "x"); }, "", "中心座標を数値で入力してください"},
-        {"radius empty", [&] { Type(w->Text5, ""); }, "", "半径を数値で入力してください"},
-        {"points not a number", [&] { Type(w->Text6, "many"); }, "", "読取点数を数値で入力してください"},
+        {"centre not a number", [&] { Type(w->Text3, "x"); }, "", "中心座標を半角の数値で入力してください"},
+        {"radius empty", [&] { Type(w->Text5, ""); }, "", "半径を半角の数値で入力してください"},
+        {"points not a number", [&] { Type(w->Text6, "many"); }, "", "読取点数を半角の数値で入力してください"},
         {"no points", [&] { Type(w->Text6, "0"); }, "", "読取点数は1以上にしてください"},
         {"too many points", [&] { Type(w->Text6, "1e8"); }, "", "読取点数は10000000以下にしてください"},
         {"no list", [&] { Type(w->Text1, "none.csv"); }, "", "画像ファイルのリストが開けません：none.csv"},

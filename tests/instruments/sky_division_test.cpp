@@ -146,14 +146,14 @@ TEST(GlovedvSettingsRead, RefusesWhatTheDivisionCannotTake) {
         const char *n, *r, *file, *message;
     };
     const Case cases[] = {
-        {"abc", "1", "v.csv", "分割数を数値で入力してください"},
-        {"", "1", "v.csv", "分割数を数値で入力してください"},
+        {"abc", "1", "v.csv", "分割数を半角の数値で入力してください"},
+        {"", "1", "v.csv", "分割数を半角の数値で入力してください"},
         {"0", "1", "v.csv", "分割数は1以上にしてください"},
         {"-5", "1", "v.csv", "分割数は1以上にしてください"},
         {"1e9", "1", "v.csv", "分割数が大きすぎます"},
-        {"50", "0", "v.csv", "球の半径は正の数値で入力してください"},
-        {"50", "-1", "v.csv", "球の半径は正の数値で入力してください"},
-        {"50", "x", "v.csv", "球の半径は正の数値で入力してください"},
+        {"50", "0", "v.csv", "球の半径は正の半角の数値で入力してください"},
+        {"50", "-1", "v.csv", "球の半径は正の半角の数値で入力してください"},
+        {"50", "x", "v.csv", "球の半径は正の半角の数値で入力してください"},
         {"50", "1", "", "保存vectorファイル名を入力してください"},
         {"50", "1E-200", "v.csv", "球の半径 1E-200 では領域の面積が数値の範囲を外れます"},
         {"50", "1E+200", "v.csv", "球の半径 1E+200 では領域の面積が数値の範囲を外れます"},
@@ -248,7 +248,7 @@ TEST_F(GlovedvWindowTest, APressDuringTheRunStartsNoSecondRun) {
     Press(w->Command1);
     EXPECT_EQ(w->List1.listCount(), 0);
     EXPECT_EQ(w->Label3.caption(), "");
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"球の半径は正の数値で入力してください"}));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"球の半径は正の半角の数値で入力してください"}));
 }
 
 }  // namespace

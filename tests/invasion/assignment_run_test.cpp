@@ -120,37 +120,37 @@ TEST(AssignmentRun, RefusalsBeforeTheModel) {
              r.useWeights = true;
              r.weightTop = "four";
          },
-         "ウェイト幅の上限が数値ではありません：four"},
+         "ウェイト幅の上限が半角の数値ではありません：four"},
         {"axis factor", Places(),
          [](AssignmentRequest& r) {
              r.spread = SpreadOption::AxisSpread;
              r.spreadText = "";
          },
-         "PCA軸上での標準偏差の倍数が数値ではありません："},
+         "PCA軸上での標準偏差の倍数が半角の数値ではありません："},
         {"standard deviation", Places(),
          [](AssignmentRequest& r) {
              r.spread = SpreadOption::NormalSd;
              r.spreadText = "null";
          },
-         "正規分布の標準偏差が数値ではありません：null"},
+         "正規分布の標準偏差が半角の数値ではありません：null"},
         {"radius", Places(),
          [](AssignmentRequest& r) {
              r.spread = SpreadOption::UniformRadius;
              r.spreadText = "1m";
          },
-         "一様分布の半径が数値ではありません：1m"},
+         "一様分布の半径が半角の数値ではありません：1m"},
         {"background", Places(),
          [](AssignmentRequest& r) {
              r.spread = SpreadOption::Background;
              r.spreadText = "x";
          },
-         "全域加算の倍数が数値ではありません：x"},
+         "全域加算の倍数が半角の数値ではありません：x"},
         {"candidates not a number", Places(),
          [](AssignmentRequest& r) {
              r.combination = true;
              r.candidates = "ten";
          },
-         "表示候補数が数値ではありません：ten"},
+         "表示候補数が半角の数値ではありません：ten"},
         {"candidates below 1", Places(),
          [](AssignmentRequest& r) {
              r.combination = true;

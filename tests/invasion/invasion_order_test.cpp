@@ -346,15 +346,15 @@ TEST(PatternBoxes, NumbersTheRunUses) {
     };
     const Case cases[] = {
         {good, false, true, true, ""},
-        {with(0, "abc"), false, false, false, "「Weight指数：当たり比率」には数値を入れてください"},
+        {with(0, "abc"), false, false, false, "「Weight指数：当たり比率」には半角の数値を入れてください"},
         {with(0, "abc"), true, false, false, ""},  // the search sets its own exponents
-        {with(1, ""), false, false, false, "「サンプル数」には数値を入れてください"},
+        {with(1, ""), false, false, false, "「サンプル数」には半角の数値を入れてください"},
         {with(2, ""), false, false, false, ""},  // an empty ratio reads 1
-        {with(2, "半分"), false, false, false, "「学習地域/全地域比(1-0)」には数値を入れてください"},
+        {with(2, "半分"), false, false, false, "「学習地域/全地域比(1-0)」には半角の数値を入れてください"},
         {with(3, "x"), false, false, false, ""},  // no exclusion: not read
-        {with(3, "x"), false, true, false, "「以下は除く」には数値を入れてください"},
+        {with(3, "x"), false, true, false, "「以下は除く」には半角の数値を入れてください"},
         {with(4, "0.4"), false, false, true, "「繰り返し数」は1以上にしてください"},
-        {with(4, "many"), false, false, true, "「繰り返し数」には数値を入れてください"},
+        {with(4, "many"), false, false, true, "「繰り返し数」には半角の数値を入れてください"},
         {with(4, "2.5"), false, false, true, ""},
     };
     for (const Case& c : cases) {

@@ -385,7 +385,8 @@ TEST_F(PatternCastETest, ThePartsCases) {
              Press(f->Command4);
          },
          [](PatternCastE* f, const std::vector<std::string>& log, const std::vector<std::string>& shown) {
-             EXPECT_EQ(shown, std::vector<std::string>{"Enter a number in \"Training regions / all (1-0)\""});
+             EXPECT_EQ(shown,
+                       std::vector<std::string>{"Enter a half-width number in \"Training regions / all (1-0)\""});
              EXPECT_TRUE(log.empty());
              EXPECT_EQ(ReadUtf8("vector.csv"), Crlf(WithU()));
              EXPECT_EQ(f->Command4.caption(), "G  O");

@@ -144,7 +144,7 @@ TEST_F(PatternCastTest, RefusalsGiveTheButtonBackAndWriteNothing) {
     Choose("b");
     Set(w->Text2, "strong");
     Press(w->Command4);
-    EXPECT_EQ(Shown(), std::vector<std::string>{"「Weight指数：当たり比率」には数値を入れてください"});
+    EXPECT_EQ(Shown(), std::vector<std::string>{"「Weight指数：当たり比率」には半角の数値を入れてください"});
     EXPECT_EQ(w->List3.listCount(), 0);
     EXPECT_TRUE(w->Command4.enabled());
     // Regions that two species cannot link: a warning titled with two

@@ -53,7 +53,7 @@ TEST(PercentileBootstrap, GroupLines) {
         {"1\n\n2,3\r\n", {{1}, {2, 3}}, ""},
         {"1\r\n  \r\n4", {{1}, {0}, {4}}, ""},
         {"", {}, ""},
-        {"1\n2,x", {}, "グループAの2行目に数値でない値があります：x"},
+        {"1\n2,x", {}, "グループAの2行目に半角の数値でない値があります：x"},
     };
     for (const Case& c : cases) {
         GroupLines lines;

@@ -87,14 +87,15 @@ TEST_F(SpreadRunTest, ChecksInOrder) {
         {"passes", [](SpreadSettings&, SpreadInputs&) {}, "ok"},
         {"empty parameter", [](SpreadSettings& s, SpreadInputs&) { s.d = ""; },
          "移住カーネルのパラメータ「d」を入れてください"},
-        {"parameter no number", [](SpreadSettings& s, SpreadInputs&) { s.c = "5e"; }, "「c」が数値ではありません"},
+        {"parameter no number", [](SpreadSettings& s, SpreadInputs&) { s.c = "5e"; },
+         "「c」が半角の数値ではありません"},
         {"empty initial state", [](SpreadSettings& s, SpreadInputs&) { s.initial = ""; }, kEmptySpreadInitialMessage},
         {"steps no number", [](SpreadSettings& s, SpreadInputs&) { s.steps = "ten"; },
-         "「計算するステップ数」が数値ではありません"},
+         "「計算するステップ数」が半角の数値ではありません"},
         {"interval no number", [](SpreadSettings& s, SpreadInputs&) { s.interval = "null"; },
-         "「記録間隔」が数値ではありません"},
+         "「記録間隔」が半角の数値ではありません"},
         {"trials no number", [](SpreadSettings& s, SpreadInputs&) { s.trials = "1,5"; },
-         "「予測の試行回数」が数値ではありません"},
+         "「予測の試行回数」が半角の数値ではありません"},
         {"no steps", [](SpreadSettings& s, SpreadInputs&) { s.steps = "0.5"; },
          "「計算するステップ数」は１以上にしてください"},
         {"interval 0", [](SpreadSettings& s, SpreadInputs&) { s.interval = "0"; },
@@ -132,7 +133,7 @@ TEST_F(SpreadRunTest, ChecksInOrder) {
              s.extinction = ExtinctionMode::Fixed;
              s.fixedExtinction = "";
          },
-         "「指定」が数値ではありません"},
+         "「指定」が半角の数値ではありません"},
         {"fixed extinction above 1",
          [](SpreadSettings& s, SpreadInputs&) {
              s.extinction = ExtinctionMode::Fixed;

@@ -496,7 +496,7 @@ TEST(VectorTypeCheck, MessagesInTheirOrder) {
         {1, "", "", ConditionBound::Less, ConditionBound::All, "S", "", "", "選択変数がリストにありません"},
         {1, "", "", ConditionBound::Less, ConditionBound::All, "s", "", "", "上限値を指定してください"},
         {1, "", "", ConditionBound::All, ConditionBound::Less, "s", "", "", "下限値を指定してください"},
-        {1, "", "", ConditionBound::Less, ConditionBound::All, "s", "x1", "", "上限値が数値ではありません"},
+        {1, "", "", ConditionBound::Less, ConditionBound::All, "s", "x1", "", "上限値が半角の数値ではありません"},
         {1, "", "", ConditionBound::All, ConditionBound::All, "", "", "", ""},
         {5, "2.5", "", ConditionBound::Less, ConditionBound::All, "t", "3", "", ""},
     };

@@ -254,7 +254,7 @@ TEST(MaxRegression, ChecksInOrder) {
              s.condition.selector = "s";
              s.condition.t1 = "x";
          },
-         "上限値が数値ではありません"},
+         "上限値が半角の数値ではありません"},
     };
     for (const Case& c : cases) {
         MaxRegSettings s = Basic();

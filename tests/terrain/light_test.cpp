@@ -352,7 +352,7 @@ TEST(TopoLight, RefusesBeforeWriting) {
          },
          "方位角は0~360度です"},
         {[](TopoLightSettings& s) { s.horizon = true, s.azimuths = "-2"; }, "方位数は0以上で指定してください"},
-        {[](TopoLightSettings& s) { s.horizon = true, s.azimuths = "many"; }, "方位数は数値で指定してください"},
+        {[](TopoLightSettings& s) { s.horizon = true, s.azimuths = "many"; }, "方位数は半角の数値で指定してください"},
         {[](TopoLightSettings& s) { s.horizontal = true, s.clear = "0"; },
          "大気透過率は0より大きく100以下の％で指定してください"},
         {[](TopoLightSettings& s) { s.horizontal = true, s.cloudy = "120"; },
