@@ -240,9 +240,9 @@ TEST(FourCornerSetup, Refusals) {
     EXPECT_FALSE(q);
     EXPECT_FALSE(q.gridDone);
     EXPECT_EQ(q.message, "出力の画素数が0になります．四隅の位置と画素サイズを確かめてください");
-    // Cell sizes that are not positive numbers, or leave no row.
+    // Cell sizes that are not positive numbers (full-width digits included), or leave no row.
     CornerGrid g = GridFromCorners(x, y, {200, 200, 100, 100}).grid;
-    for (const char* text : {"", "0", "-5", "abc", "7.5m", "nan"}) {
+    for (const char* text : {"", "0", "-5", "abc", "7.5m", "nan", "１０"}) {
         CornerGrid h = g;
         EXPECT_EQ(ApplyCellSize(h, text).message, "画素サイズには正の半角の数を指定してください") << text;
         EXPECT_EQ(h.pixelx, 200);
