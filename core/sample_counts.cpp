@@ -56,7 +56,7 @@ std::string ResampleTexts(const std::string& repetitionsText, const std::string&
                           int figures, int& repetitions, double& rate) {
     double rv = 0;
     if (!StrictNumber(repetitionsText, rv) || RoundHalfEven(rv) < 1)
-        return "くりかえし回数は１以上の整数で指定してください";
+        return "くりかえし回数は１以上の半角の整数で指定してください";
     const double R = RoundHalfEven(rv);
     if (R * std::max(1, figures) > 1e9) return "くりかえし回数が大きすぎます";
     double b = 0;

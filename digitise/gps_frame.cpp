@@ -161,7 +161,7 @@ void GpsFrame::Command13_Click() {
     double seconds = 0;
     if (!StrictNumber(Text4.text(), seconds) || !(RoundHalfEven(seconds) >= 1) ||
         RoundHalfEven(seconds) > kMaxIntervalSeconds) {
-        WarningBox("「間隔」には 1 以上の秒数を入力してください");
+        WarningBox("「間隔」には 1 以上の半角の秒数を入力してください");
         return;
     }
     const int intervalMs = static_cast<int>(RoundHalfEven(seconds)) * 1000;

@@ -198,7 +198,7 @@ bool VectorIn::load() {
     NodeLimit = LimitOf(nodeText);
     PartLimit = LimitOf(partText);
     if (ObjLimit == 0 || NodeLimit == 0 || PartLimit == 0) {
-        WarningBox("図形数，ノード数，単図形数の上限には1以上の整数を指定してください");
+        WarningBox("図形数，ノード数，単図形数の上限には1以上の半角の整数を指定してください");
         erf = 1;
         return false;
     }

@@ -116,7 +116,7 @@ std::string XmlGridGeometry(const XmlScanResult& scan, const std::string& text8,
     const bool boxes = !text8.empty() || !text10.empty();
     long long nx = 0, ny = 0;
     if (boxes && (!WholeNumber(text8, nx) || !WholeNumber(text10, ny) || nx < 1 || ny < 1))
-        return "解像度（X, Y）は1以上の整数で指定してください";
+        return "解像度（X, Y）は1以上の半角の整数で指定してください";
     const bool limits = !scan.low.empty() || !scan.high.empty();
     if (!limits) {
         if (!boxes) return "グリッドの範囲（gml:low, gml:high）がありません．解像度を指定してください";

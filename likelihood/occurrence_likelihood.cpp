@@ -174,7 +174,7 @@ RunStatus ReadLikeliDistBoxes(const VectorData& d, const LikeliDistBoxes& b, Lik
     if (b.intervals) {
         double n = 0;
         if (!StrictNumber(b.intervalCount, n) || RoundHalfEven(n) < 1)
-            return RunStatus::Stop("区間数は1以上の整数で指定してください");
+            return RunStatus::Stop("区間数は1以上の半角の整数で指定してください");
         if (RoundHalfEven(n) > static_cast<double>(kLargestGrid / 10)) return RunStatus::Stop("区間数が多すぎます");
         s.intervals = RoundHalfEvenInt(n);
     }

@@ -111,9 +111,9 @@ double SamplePercentile(std::span<double> v, double p) {
 RunStatus ReadBootstrapBoxes(const std::string& repetitions, const std::string& percentile, BootstrapSettings& s) {
     double R = 0, p = 0;
     if (!StrictNumber(repetitions, R) || RoundHalfEven(R) < 1)
-        return RunStatus::Stop("繰り返し数は1以上の整数で入力してください");
+        return RunStatus::Stop("繰り返し数は1以上の半角の整数で入力してください");
     if (!StrictNumber(percentile, p) || !(p > 0 && p < 1))
-        return RunStatus::Stop("パーセンタイルは0より大きく1より小さい数で入力してください");
+        return RunStatus::Stop("パーセンタイルは0より大きく1より小さい半角の数で入力してください");
     s.repetitions = RoundHalfEvenInt(R);
     s.percentile = p;
     return RunStatus::Done();

@@ -22,9 +22,9 @@ namespace {
 const char* const kOriginZero = "前のフォームであらかじめ座標系の原点を指定しておいてください";
 const char* const kOriginNotNumber = "座標系の原点の緯度と経度を半角の数値で入力してください";
 const char* const kNoGrid = "出力の画素数が0になります．四隅の位置と画素サイズを確かめてください";
-const char* const kBadCellSize = "画素サイズには正の数を指定してください";
+const char* const kBadCellSize = "画素サイズには正の半角の数を指定してください";
 const char* const kNoDivisions = "解像度を指定してください";
-const char* const kBadDivisions = "区切数には1以上の数を指定してください";
+const char* const kBadDivisions = "区切数には1以上の半角の数を指定してください";
 const char* const kCornerNotRegistered = "地点は登録していません";
 
 bool FitsInt(double v) { return std::isfinite(v) && std::fabs(v) < 2147483647.0; }

@@ -486,7 +486,7 @@ std::string ReadSettlerBoxes(const SettlerBoxTexts& t, FounderSettings& s) {
         else v = -HUGE_VAL;
         if (!(v >= b.lo && v <= b.hi))
             return std::string("「") + b.name + "」には" + PlainText(b.lo) + "から" + PlainText(b.hi) +
-                   "までの数を入れてください";
+                   "までの半角の数を入れてください";
         *b.v = static_cast<int>(v);
     }
     return {};

@@ -35,7 +35,7 @@ void Ranks(const std::vector<double>& row, long long k, bool nearest, std::vecto
 
 std::string ParseRankCount(const std::string& text, long long& k, double* typed) {
     double v = 0;
-    if (!StrictNumber(text, v) || !(v >= 0)) return "順位の数（" + text + "）は０以上の数で指定してください";
+    if (!StrictNumber(text, v) || !(v >= 0)) return "順位の数（" + text + "）は０以上の半角の数で指定してください";
     const double whole = std::floor(v);
     k = whole > 1e15 ? static_cast<long long>(1e15) : static_cast<long long>(whole);
     if (typed) *typed = whole;

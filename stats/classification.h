@@ -23,8 +23,8 @@ struct ClassificationSettings {
 
 // Messages of a run that is abandoned before anything changes.
 namespace classification_text {
-inline constexpr const char* kBadLevels = "分割階数は０以上の整数で指定してください";
-inline constexpr const char* kBadSubgroups = "最大同時分割は１以上の整数で指定してください";
+inline constexpr const char* kBadLevels = "分割階数は０以上の半角の整数で指定してください";
+inline constexpr const char* kBadSubgroups = "最大同時分割は１以上の半角の整数で指定してください";
 std::string TooManyCutSets(double count);
 }  // namespace classification_text
 

@@ -199,7 +199,7 @@ void Cluster::Command4_Click() {
     }
     ClusterSettings s;
     if (!DivisionLimit(Text2.text(), s.L)) {
-        WarningBox("各変数の最大分割数には1以上の整数を入れてください");
+        WarningBox("各変数の最大分割数には1以上の半角の整数を入れてください");
         return;
     }
     ClusterChoice choice;

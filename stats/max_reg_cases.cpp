@@ -23,8 +23,8 @@ std::string MaxRegCheck(const VectorData& d, const MaxRegSettings& s, MaxRegInpu
     for (const std::string& name : s.independents)
         if (AttributeIndex(d, name) == 0) return "独立変数 " + name + " はファイルにありません";
     long long G = 0, B = 0, C = 0;
-    if (!RoundedWholeNumber(s.groupSize, G, 2e9) || G < 1) return "ｸﾞﾙｰﾌﾟのｻﾝﾌﾟﾙ数は１以上です";
-    if (!RoundedWholeNumber(s.bootstrap, B, 2e9) || B < 1) return "ﾌﾞｰﾄｽﾄﾗｯﾌﾟ回数は１以上です";
+    if (!RoundedWholeNumber(s.groupSize, G, 2e9) || G < 1) return "ｸﾞﾙｰﾌﾟのｻﾝﾌﾟﾙ数は１以上の半角の数です";
+    if (!RoundedWholeNumber(s.bootstrap, B, 2e9) || B < 1) return "ﾌﾞｰﾄｽﾄﾗｯﾌﾟ回数は１以上の半角の数です";
     if (!RoundedWholeNumber(s.largestModel, C, 2e9)) return "変数組合せの上限は半角の数値で指定してください";
     // The bounds as numbers (the block's own messages).
     std::vector<std::string> names(d.valnames().begin(), d.valnames().begin() + d.valn());

@@ -135,8 +135,8 @@ TEST(SampleCounts, RepetitionAndRatioBoxes) {
     const Case cases[] = {
         {"2.5", "x", SampleScheme::Bootstrap, "", 2, 0},
         {"3", "25", SampleScheme::Split, "", 3, .25},
-        {"0", "50", SampleScheme::All, "くりかえし回数は１以上の整数で指定してください", 0, 0},
-        {"many", "50", SampleScheme::All, "くりかえし回数は１以上の整数で指定してください", 0, 0},
+        {"0", "50", SampleScheme::All, "くりかえし回数は１以上の半角の整数で指定してください", 0, 0},
+        {"many", "50", SampleScheme::All, "くりかえし回数は１以上の半角の整数で指定してください", 0, 0},
         {"1e12", "50", SampleScheme::All, "くりかえし回数が大きすぎます", 0, 0},
         {"1", "half", SampleScheme::Split, "確率・比率は半角の数値で指定してください", 0, 0},
         {"1", "-5", SampleScheme::Split, "比率は０～１００％の範囲で指定してください", 0, 0},

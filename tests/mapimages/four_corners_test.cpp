@@ -240,11 +240,11 @@ TEST(FourCornerSetup, Refusals) {
     EXPECT_FALSE(q);
     EXPECT_FALSE(q.gridDone);
     EXPECT_EQ(q.message, "出力の画素数が0になります．四隅の位置と画素サイズを確かめてください");
-    // Cell sizes that are not positive numbers, or leave no row.
+    // Cell sizes that are not positive numbers (full-width digits included), or leave no row.
     CornerGrid g = GridFromCorners(x, y, {200, 200, 100, 100}).grid;
-    for (const char* text : {"", "0", "-5", "abc", "7.5m", "nan"}) {
+    for (const char* text : {"", "0", "-5", "abc", "7.5m", "nan", "１０"}) {
         CornerGrid h = g;
-        EXPECT_EQ(ApplyCellSize(h, text).message, "画素サイズには正の数を指定してください") << text;
+        EXPECT_EQ(ApplyCellSize(h, text).message, "画素サイズには正の半角の数を指定してください") << text;
         EXPECT_EQ(h.pixelx, 200);
     }
     CornerGrid h = g;
@@ -380,8 +380,8 @@ TEST_F(FourCornersTest, PointModeRefusals) {
     s.sampling.origin = ZoneIX();
     for (auto [a, u, msg] :
          {std::tuple{"", "2", "解像度を指定してください"}, std::tuple{"3", "", "解像度を指定してください"},
-          std::tuple{"0", "2", "区切数には1以上の数を指定してください"},
-          std::tuple{"3", "x", "区切数には1以上の数を指定してください"}}) {
+          std::tuple{"0", "2", "区切数には1以上の半角の数を指定してください"},
+          std::tuple{"3", "x", "区切数には1以上の半角の数を指定してください"}}) {
         s.across = a;
         s.up = u;
         EXPECT_EQ(FourCornerPoints(Indexed(4, 2), s, "out.csv", Feedback()).message, msg);
@@ -527,7 +527,8 @@ TEST_F(FourCornersTest, RasterRunGridSamplesAndFile) {
     // Refusals: the grid stays as it was given.
     for (const char* bad : {"", "0", "x"}) {
         s.cellSize = bad;
-        EXPECT_EQ(FourCornerRaster(img, s, "r3.csv", Feedback()).message, "画素サイズには正の数を指定してください");
+        EXPECT_EQ(FourCornerRaster(img, s, "r3.csv", Feedback()).message,
+                  "画素サイズには正の半角の数を指定してください");
         EXPECT_FALSE(Exists("r3.csv"));
     }
 }

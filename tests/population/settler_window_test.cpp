@@ -110,7 +110,7 @@ TEST_F(SettlerTest, RefusalsGiveTheButtonBack) {
     // A box without a number: nothing runs, the list stays.
     Set(w->Text4, "x");
     Press(w->Command1);
-    EXPECT_EQ(Shown().back(), "「考慮する個体数の範囲（下限）」には1から2147483647までの数を入れてください");
+    EXPECT_EQ(Shown().back(), "「考慮する個体数の範囲（下限）」には1から2147483647までの半角の数を入れてください");
     EXPECT_EQ(List(), before);
     EXPECT_TRUE(w->Command1.enabled());
     // A missing table: the message after the heading lines.

@@ -181,6 +181,7 @@ TEST(Classification, RefusedRunsChangeNothing) {
         {"x", "2", {"a"}, "", classification_text::kBadLevels},
         {"-1", "2", {"a"}, "", classification_text::kBadLevels},
         {"1.5", "2", {"a"}, "", classification_text::kBadLevels},
+        {"３", "2", {"a"}, "", classification_text::kBadLevels},
         {"3", "0", {"a"}, "", classification_text::kBadSubgroups},
         {"3", "", {"a"}, "", classification_text::kBadSubgroups},
         // C(100, 7) and C(100, 6) cut sets: refused before any search starts.

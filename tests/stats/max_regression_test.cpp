@@ -247,8 +247,9 @@ TEST(MaxRegression, ChecksInOrder) {
              s.groupSize = "0";
          },
          "独立変数 r はファイルにありません"},
-        {[](MaxRegSettings& s) { s.groupSize = "0.4"; }, "ｸﾞﾙｰﾌﾟのｻﾝﾌﾟﾙ数は１以上です"},
-        {[](MaxRegSettings& s) { s.bootstrap = "0"; }, "ﾌﾞｰﾄｽﾄﾗｯﾌﾟ回数は１以上です"},
+        {[](MaxRegSettings& s) { s.groupSize = "0.4"; }, "ｸﾞﾙｰﾌﾟのｻﾝﾌﾟﾙ数は１以上の半角の数です"},
+        {[](MaxRegSettings& s) { s.bootstrap = "0"; }, "ﾌﾞｰﾄｽﾄﾗｯﾌﾟ回数は１以上の半角の数です"},
+        {[](MaxRegSettings& s) { s.bootstrap = "１０００"; }, "ﾌﾞｰﾄｽﾄﾗｯﾌﾟ回数は１以上の半角の数です"},
         {[](MaxRegSettings& s) {
              s.condition.upper = ConditionBound::Less;
              s.condition.selector = "s";

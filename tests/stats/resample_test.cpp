@@ -115,8 +115,8 @@ TEST(Resample, Refusals) {
         std::string message;
     };
     const Case cases[] = {
-        {ResampleScheme::Bootstrap, "x", "0", "", "くりかえし回数は１以上の整数で指定してください"},
-        {ResampleScheme::Bootstrap, "x", "abc", "", "くりかえし回数は１以上の整数で指定してください"},
+        {ResampleScheme::Bootstrap, "x", "0", "", "くりかえし回数は１以上の半角の整数で指定してください"},
+        {ResampleScheme::Bootstrap, "x", "abc", "", "くりかえし回数は１以上の半角の整数で指定してください"},
         {ResampleScheme::Probability, "x", "3", "", "確率・比率は半角の数値で指定してください"},
         {ResampleScheme::Split, "150", "3", "", "比率は０～１００％の範囲で指定してください"},
         {ResampleScheme::Bootstrap, "x", "3", "nokey", "変数名が正しくありません"},
