@@ -99,6 +99,18 @@ protected:
         }
         return t;
     }
+    // Presses a conversion button on the boxes as they stand and checks its
+    // refusal: the one message, the results emptied, and the inputs as a
+    // refusal leaves them.
+    void ExpectRefused(CommandButton& button, const std::string& message) {
+        const std::string typed = Inputs();
+        messages.shown.clear();
+        Press(button);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0], message);
+        for (const TextBox* t : {&w->Text3, &w->Text4, &w->Text13}) EXPECT_EQ(t->text(), "") << t->name();
+        EXPECT_EQ(Inputs(), InputsAfterRefusal(button, typed));
+    }
     dentaku* w = nullptr;
     ScriptedSerialDevice* device = nullptr;
 };
@@ -234,13 +246,7 @@ TEST_F(DentakuTest, ABoxWithoutANumberGivesAMessageAndEmptiesTheResults) {
             ASSERT_FALSE(w->Text3.text().empty());
             const std::string kept = c.box->text();
             Set(*c.box, word);
-            const std::string typed = Inputs();
-            messages.shown.clear();
-            Press(*c.button);
-            ASSERT_EQ(messages.shown.size(), 1u);
-            EXPECT_EQ(messages.shown[0], c.message);
-            for (const TextBox* t : {&w->Text3, &w->Text4, &w->Text13}) EXPECT_EQ(t->text(), "") << t->name();
-            EXPECT_EQ(Inputs(), InputsAfterRefusal(*c.button, typed));
+            ExpectRefused(*c.button, c.message);
             Set(*c.box, kept);
         }
 }
@@ -298,27 +304,21 @@ TEST_F(DentakuTest, PositionsOutOfRangeGiveAMessageAndNoResult) {
         Press(w->Command2);
         ASSERT_FALSE(w->Text3.text().empty());
         for (const auto& [box, text] : c.typed) Set(*box, text);
-        const std::string typed = Inputs();
-        messages.shown.clear();
-        Press(*c.button);
-        if (!c.message) {
-            EXPECT_TRUE(messages.shown.empty());
-            for (const TextBox* t : {&w->Text3, &w->Text4}) {
-                const std::string x = t->text();
-                ASSERT_FALSE(x.empty()) << t->name();
-                EXPECT_TRUE(std::isfinite(std::stod(x))) << t->name() << " " << x;
-            }
-            EXPECT_FALSE(w->Text13.text().empty());
+        if (c.message) {
+            // Nothing else changes: the typed boxes, the origin, and the
+            // other form of the position unless it came from the refused one.
+            ExpectRefused(*c.button, c.message);
             continue;
         }
-        ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(messages.shown[0], c.message);
-        EXPECT_EQ(w->Text3.text(), "");
-        EXPECT_EQ(w->Text4.text(), "");
-        EXPECT_EQ(w->Text13.text(), "");
-        // Nothing else changed: the typed boxes, the origin, and the other
-        // form of the position unless it came from the refused one.
-        EXPECT_EQ(Inputs(), InputsAfterRefusal(*c.button, typed));
+        messages.shown.clear();
+        Press(*c.button);
+        EXPECT_TRUE(messages.shown.empty());
+        for (const TextBox* t : {&w->Text3, &w->Text4}) {
+            const std::string x = t->text();
+            ASSERT_FALSE(x.empty()) << t->name();
+            EXPECT_TRUE(std::isfinite(std::stod(x))) << t->name() << " " << x;
+        }
+        EXPECT_FALSE(w->Text13.text().empty());
     }
 }
 
@@ -380,18 +380,14 @@ TEST_F(DentakuTest, PositionsBeyondTheProjectionsReach) {
             ASSERT_FALSE(w->Text3.text().empty());
         }
         for (const auto& [box, text] : c.typed) Set(*box, text);
-        const std::string typed = Inputs();
-        messages.shown.clear();
-        Press(*c.button);
-        if (!c.message) {
-            EXPECT_TRUE(messages.shown.empty());
-            EXPECT_FALSE(w->Text3.text().empty());
+        if (c.message) {
+            ExpectRefused(*c.button, c.message + advice);
             continue;
         }
-        ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(messages.shown[0], c.message + advice);
-        for (const TextBox* t : {&w->Text3, &w->Text4, &w->Text13}) EXPECT_EQ(t->text(), "") << t->name();
-        EXPECT_EQ(Inputs(), InputsAfterRefusal(*c.button, typed));
+        messages.shown.clear();
+        Press(*c.button);
+        EXPECT_TRUE(messages.shown.empty());
+        EXPECT_FALSE(w->Text3.text().empty());
     }
 }
 
