@@ -22,11 +22,26 @@ constexpr EllipsoidConstants kGrs80{6378137,           6356752.31414036,  1.0050
 
 double Radians(double degrees) { return degrees / 180 * kPi; }
 
+const EllipsoidConstants& ConstantsOf(Ellipsoid ellipsoid) { return ellipsoid == Ellipsoid::Bessel ? kBessel : kGrs80; }
+
 }  // namespace
 
+EllipsoidAxes AxesOf(Ellipsoid ellipsoid) {
+    const EllipsoidConstants& k = ConstantsOf(ellipsoid);
+    return {k.a, k.b};
+}
+
+double ProjectionScale(int utm) { return utm == 0 ? 0.9999 : utm == 1 ? 0.9996 : 0.0; }
+
+double LongitudeNearMeridian(double ckeido, double ckeido0) {
+    const double turns = ckeido - ckeido0;
+    if (turns > 180 || turns < -180) ckeido -= 360 * std::round(turns / 360);
+    return ckeido;
+}
+
 TransverseMercator::TransverseMercator(double cido0, double ckeido0, int utm, Ellipsoid ellipsoid) {
-    m0_ = utm == 0 ? 0.9999 : utm == 1 ? 0.9996 : 0.0;
-    const EllipsoidConstants& k = ellipsoid == Ellipsoid::Bessel ? kBessel : kGrs80;
+    m0_ = ProjectionScale(utm);
+    const EllipsoidConstants& k = ConstantsOf(ellipsoid);
     a_ = k.a;
     const double root = std::sqrt(k.a * k.a - k.b * k.b);
     const double e = root / k.a;
@@ -45,11 +60,7 @@ TransverseMercator::TransverseMercator(double cido0, double ckeido0, int utm, El
 }
 
 void TransverseMercator::project(double cido, double ckeido, double& xx, double& yy) const {
-    // A longitude more than half a turn from the central meridian is taken a
-    // whole number of turns nearer to it (0, 360 and -360 are one meridian);
-    // one within half a turn is taken as it is, to the last bit.
-    const double turns = ckeido - ckeido0_;
-    if (turns > 180 || turns < -180) ckeido -= 360 * std::round(turns / 360);
+    ckeido = LongitudeNearMeridian(ckeido, ckeido0_);
     const double phi = Radians(cido);
     const double lam = Radians(ckeido);
     const double sinp = std::sin(phi);

@@ -10,6 +10,21 @@ namespace tv {
 // choice only selects the ellipsoid and its meridian-arc coefficients.
 enum class Ellipsoid { Bessel, GRS80 };
 
+// The semi-major and semi-minor axes of an ellipsoid, in metres.
+struct EllipsoidAxes {
+    double a, b;
+};
+EllipsoidAxes AxesOf(Ellipsoid ellipsoid);
+
+// The scale on the central meridian: 0.9999 for a plane rectangular system
+// (utm 0), 0.9996 for UTM (utm 1), 0 for any other value.
+double ProjectionScale(int utm);
+
+// A longitude more than half a turn from the meridian ckeido0, taken a whole
+// number of turns nearer to it (0, 360 and -360 are one meridian); one within
+// half a turn as it is, to the last bit.
+double LongitudeNearMeridian(double ckeido, double ckeido0);
+
 // Projection about one origin. The terms that depend only on the origin and
 // the ellipsoid are computed once, so converting many points costs only the
 // per-point series.

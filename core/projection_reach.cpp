@@ -12,27 +12,6 @@ namespace {
 
 double Radians(double degrees) { return degrees / 180 * kPiNearest; }
 
-// The semi-axes of TransverseMercator's ellipsoids.
-void Axes(Ellipsoid e, double& a, double& b) {
-    if (e == Ellipsoid::Bessel) {
-        a = 6377397.155;
-        b = 6356078.963;
-    } else {
-        a = 6378137;
-        b = 6356752.31414036;
-    }
-}
-
-double Scale(int utm) { return utm == 0 ? 0.9999 : utm == 1 ? 0.9996 : 0.0; }
-
-// The longitude as TransverseMercator::project takes it: a whole number of
-// turns nearer the meridian when it lies more than half a turn away.
-double NearMeridian(double ckeido, double ckeido0) {
-    const double turns = ckeido - ckeido0;
-    if (turns > 180 || turns < -180) ckeido -= 360 * std::round(turns / 360);
-    return ckeido;
-}
-
 // Near the meridian the series of TransverseMercator stays within a few
 // centimetres of the exact projection at every latitude, so no comparison
 // is made there.
@@ -41,12 +20,11 @@ constexpr double kSureDegrees = 8;
 }  // namespace
 
 ExactTransverseMercator::ExactTransverseMercator(double cido0, double ckeido0, int utm, Ellipsoid ellipsoid) {
-    double a = 0, b = 0;
-    Axes(ellipsoid, a, b);
+    const auto [a, b] = AxesOf(ellipsoid);
     const double n = (a - b) / (a + b);
     const double n2 = n * n, n3 = n2 * n, n4 = n3 * n, n5 = n4 * n, n6 = n5 * n;
     e_ = std::sqrt(a * a - b * b) / a;
-    k0A_ = Scale(utm) * a / (1 + n) * (1 + n2 / 4 + n4 / 64 + n6 / 256);
+    k0A_ = ProjectionScale(utm) * a / (1 + n) * (1 + n2 / 4 + n4 / 64 + n6 / 256);
     alpha_[0] = n / 2 - 2 * n2 / 3 + 5 * n3 / 16 + 41 * n4 / 180 - 127 * n5 / 288 + 7891 * n6 / 37800;
     alpha_[1] = 13 * n2 / 48 - 3 * n3 / 5 + 557 * n4 / 1440 + 281 * n5 / 630 - 1983433 * n6 / 1935360;
     alpha_[2] = 61 * n3 / 240 - 103 * n4 / 140 + 15061 * n5 / 26880 + 167603 * n6 / 181440;
@@ -78,7 +56,7 @@ void ExactTransverseMercator::series(double phi, double lam, double& xi, double&
 
 void ExactTransverseMercator::project(double cido, double ckeido, double& xx, double& yy) const {
     double xi = 0, eta = 0;
-    series(Radians(cido), Radians(NearMeridian(ckeido, ckeido0_)) - Radians(ckeido0_), xi, eta);
+    series(Radians(cido), Radians(LongitudeNearMeridian(ckeido, ckeido0_)) - Radians(ckeido0_), xi, eta);
     xx = k0A_ * eta;
     yy = k0A_ * (xi - xi0_);
 }
@@ -95,7 +73,7 @@ double ProjectionReach::miss(double cido, double ckeido) const {
 }
 
 bool ProjectionReach::holds(double cido, double ckeido) const {
-    const double away = std::fabs(NearMeridian(ckeido, ckeido0_) - ckeido0_);
+    const double away = std::fabs(LongitudeNearMeridian(ckeido, ckeido0_) - ckeido0_);
     if (away <= kSureDegrees) return true;
     const double offCircle = std::cos(Radians(cido)) * std::fabs(std::sin(Radians(away)));
     if (!(offCircle < std::sin(Radians(kProjectionReachOffCircleDegrees)))) return false;
