@@ -426,16 +426,18 @@ std::string CannotWriteMessage(const std::string& path) {
 
 std::string StartFolderWriteMessage(const std::string& path) {
     if (StartFolderWorkFile(path)) return WorkFileNotMadeMessage(path);
+    // Nothing there: the folder cannot take the file, whether it is missing
+    // or not writable; either way another start folder is the remedy.
+    constexpr std::string_view kNotMade =
+        "ファイルを作れません．このプログラムは決まった名前のファイルを起動したフォルダに置きます．書き込めるフォルダから"
+        "起動するか，そのフォルダを書き込めるようにしてください：";
     const std::string_view words = ByWriteTarget(
         path,
         "ファイルに書き込めません．ファイルは元のままです．このプログラムは決まった名前のファイルを起動したフォルダに"
         "置きます．書き込めるフォルダから起動するか，そのフォルダとファイルを書き込めるようにしてください：",
         "ファイルを作れません．その名前のフォルダがあります．このプログラムは決まった名前のファイルを起動したフォルダに"
         "置きます．そのフォルダを移すか，別のフォルダから起動してください：",
-        "ファイルを作れません．このプログラムは決まった名前のファイルを起動したフォルダに置きます．書き込めるフォルダから"
-        "起動するか，そのフォルダを書き込めるようにしてください：",
-        "ファイルを作れません．このプログラムは決まった名前のファイルを起動したフォルダに置きます．書き込めるフォルダから"
-        "起動するか，そのフォルダを書き込めるようにしてください：");
+        kNotMade, kNotMade);
     return std::string(words) + AbsolutePath(path);
 }
 
