@@ -395,14 +395,29 @@ std::string WorkFileNotMadeMessage(const std::string& path) {
            AbsolutePath(path);
 }
 
+// Where a result name is a symbolic link, the place it leads to, which the
+// words before it are about: "（<target> へのリンク）"; empty for a name that
+// is no link, and for a loop of links, which leads nowhere but stays.
+std::string LinkNote(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_symlink(path, ec)) return {};
+    const std::string file = LinkedFile(path);
+    if (fs::is_symlink(file, ec)) return {};
+    return "（" + fs::path(file).lexically_normal().string() + " へのリンク）";
+}
+
 }  // namespace
 
 WriteTarget WriteTargetOf(const std::string& path) {
     std::error_code ec;
-    const fs::file_status there = fs::symlink_status(path, ec);
+    // A link is told by what it leads to, where the writers put the file: a
+    // folder behind it holds the name, and one that leads nowhere leaves the
+    // file to be made where it points. A loop of links stays there as it is.
+    const std::string file = LinkedFile(path);
+    const fs::file_status there = fs::symlink_status(file, ec);
     if (fs::is_directory(there)) return WriteTarget::FolderHeld;
     if (fs::exists(there)) return WriteTarget::FileThere;
-    fs::path folder = fs::path(path).parent_path();
+    fs::path folder = fs::path(file).parent_path();
     if (folder.empty()) folder = ".";
     return fs::is_directory(folder, ec) ? WriteTarget::FolderOnly : WriteTarget::NoFolder;
 }
@@ -421,7 +436,8 @@ std::string_view ByWriteTarget(const std::string& path, std::string_view there, 
 std::string CannotWriteMessage(const std::string& path) {
     if (NamesNoFile(path)) return kNoOutputNameMessage;
     if (StartFolderWorkFile(path)) return WorkFileNotMadeMessage(path);
-    return std::string(ByWriteTarget(path, kCannotWriteText, kFolderHeldText, kCannotMakeText, kNoFolderText)) + path;
+    return std::string(ByWriteTarget(path, kCannotWriteText, kFolderHeldText, kCannotMakeText, kNoFolderText)) + path +
+           LinkNote(path);
 }
 
 std::string StartFolderWriteMessage(const std::string& path) {
@@ -438,7 +454,7 @@ std::string StartFolderWriteMessage(const std::string& path) {
         "ファイルを作れません．その名前のフォルダがあります．このプログラムは決まった名前のファイルを起動したフォルダに"
         "置きます．そのフォルダを移すか，別のフォルダから起動してください：",
         kNotMade, kNotMade);
-    return std::string(words) + AbsolutePath(path);
+    return std::string(words) + AbsolutePath(path) + LinkNote(path);
 }
 
 void PassThroughHeaderWork(const std::string& header) {

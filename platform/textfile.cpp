@@ -256,11 +256,7 @@ bool TextReader::readLine(std::string& line) {
 
 TextWriter::~TextWriter() { abandon(); }
 
-namespace {
-
-// The file that a path names: a symbolic link is followed to its target
-// (which need not exist yet), so that replacing the file keeps the link.
-std::filesystem::path FollowLinks(const std::string& path) {
+std::string LinkedFile(const std::string& path) {
     namespace fs = std::filesystem;
     fs::path p = path;
     std::error_code ec;
@@ -269,8 +265,10 @@ std::filesystem::path FollowLinks(const std::string& path) {
         if (ec) break;
         p = t.is_absolute() ? t : p.parent_path() / t;
     }
-    return p;
+    return p.string();
 }
+
+namespace {
 
 // A short name in `folder` for a file of the program beside a target (the
 // process number and a random number, then `suffix`), so that it fits in the
@@ -287,7 +285,9 @@ bool TextWriter::open(const std::string& path) {
     abandon();
     path_ = path;
     failed_ = false;
-    const std::filesystem::path target = FollowLinks(path);
+    // A symbolic link is followed to its target, so that replacing the file
+    // keeps the link.
+    const std::filesystem::path target = LinkedFile(path);
     target_ = target.string();
     // A file that exists is replaced only when the user may write it: its
     // write permission, and no file whose every write bit is off (a

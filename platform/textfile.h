@@ -35,6 +35,12 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 bool FileExists(const std::string& path);
 bool RemoveFile(const std::string& path);
 
+// The file that a path names, with symbolic links followed to their target
+// (which need not exist): where a writer puts the file it writes under
+// `path`. A chain of links is followed for at most 40 steps; a loop stops
+// there, on a link.
+std::string LinkedFile(const std::string& path);
+
 // Reads a text file line by line, converting each line to UTF-8. A line ends
 // at LF, CR LF or a lone CR; the last line needs no line end.
 class TextReader {

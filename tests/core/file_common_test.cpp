@@ -165,6 +165,41 @@ TEST_F(WriteMessageTest, EachFileThatCannotBeWrittenGetsItsRemedy) {
     EXPECT_EQ(StartFolderWriteMessage("temp1.tmp"), kStartFolder + here + "temp1.tmp");
 }
 
+// A result name that is a symbolic link is told by the place it leads to,
+// which the message names beside it: a folder behind the link holds the
+// name, a link into a missing folder has no folder to make the file in, one
+// into a folder that is there leaves the file to be made, and only a link to
+// a file, or a loop of links, is a file that stays as it was. Writing
+// through such a link changes nothing.
+TEST_F(WriteMessageTest, ALinkIsToldByWhereItLeads) {
+    fs::create_directory("keep");
+    WriteRaw("there.csv", "mine\r\n");
+    fs::create_directory_symlink("keep", "folder.csv");
+    fs::create_symlink("nowhere/gone.csv", "dangling.csv");
+    fs::create_symlink("gone.csv", "unmade.csv");
+    fs::create_symlink("there.csv", "file.csv");
+    fs::create_symlink("folder.csv", "chain.csv");
+    fs::create_symlink("loop2.csv", "loop1.csv");
+    fs::create_symlink("loop1.csv", "loop2.csv");
+    const std::pair<std::string, std::string> cases[] = {
+        {"folder.csv", kFolderHeld + "folder.csv（keep へのリンク）"},
+        {"chain.csv", kFolderHeld + "chain.csv（keep へのリンク）"},
+        {"dangling.csv", kNoFolder + "dangling.csv（nowhere/gone.csv へのリンク）"},
+        {"unmade.csv", kCannotMake + "unmade.csv（gone.csv へのリンク）"},
+        {"file.csv", kCannotWrite + "file.csv（there.csv へのリンク）"},
+        {"loop1.csv", kCannotWrite + "loop1.csv"},
+    };
+    for (const auto& [path, message] : cases) EXPECT_EQ(CannotWriteMessage(path), message) << path;
+    VectorData d;
+    d.filetype = "vector";
+    for (const char* path : {"folder.csv", "dangling.csv"}) {
+        EXPECT_EQ(VectorFileWrite(path, d, FileContext{}).message, CannotWriteMessage(path)) << path;
+        EXPECT_TRUE(fs::is_symlink(path)) << path;
+    }
+    EXPECT_TRUE(fs::is_empty("keep"));
+    EXPECT_FALSE(fs::exists("nowhere"));
+}
+
 // A result or log named by blanks only is refused before anything is
 // written, by the check every writer asks first; an empty output path
 // (none asked for) is passed over as before.
