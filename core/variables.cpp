@@ -40,6 +40,11 @@ int FirstRasterVariableIndex(const RasterData& d, std::string_view name) {
     return FirstIndexOf(d.valnames(), d.valn(), name);
 }
 
+std::span<const std::string> AttributeNames(const VectorData& d) {
+    const std::vector<std::string>& names = d.valnames();
+    return std::span<const std::string>(names).first(std::min(names.size(), static_cast<std::size_t>(d.valn())));
+}
+
 bool FiniteValue(const VectorData& d, int j, int k, double& v) {
     double x = 0;
     if (!StrictNumber(d.val(j, k), x)) return false;

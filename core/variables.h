@@ -34,6 +34,8 @@ int RasterVariableIndex(const RasterData& d, std::string_view name);
 int FirstIndexOf(const std::vector<std::string>& names, int count, std::string_view name);
 int FirstAttributeIndex(const VectorData& d, std::string_view name);
 int FirstRasterVariableIndex(const RasterData& d, std::string_view name);
+// The attribute names of a vector data set (the first valn of its names).
+std::span<const std::string> AttributeNames(const VectorData& d);
 // The value of attribute k of figure j as a finite number (StrictNumber);
 // false for a missing value, a text that is not a number, or one beyond the
 // range of doubles.
@@ -95,11 +97,13 @@ RunStatus OptionalVariable(const RasterData& d, std::string_view name, const Var
 //    structure in any letter case (StructureNameMessage), which shifts the
 //    header or passes for a coordinate column;
 //  - Repeated: one of `others`, the names the file will hold beside it (the
-//    other new names of the same run, and the variables kept where the
-//    window checks them here), which would make two variables of one name,
-//    one of which no lookup by name ever finds.
-// Every box in which the user names a new variable asks this before its run;
-// a run that takes several new names passes each the names before it.
+//    other new names of the same run, and the variables the file already
+//    holds: AttributeNames of the data set read), which would make two
+//    variables of one name, of which a later lookup by name finds only one.
+// Every box in which the user names a new variable asks this before its run,
+// with the file's variables where the new one joins a file that has some (a
+// name the window appends a "$" to is asked with it); a run that takes
+// several new names passes each the names before it.
 enum class NewNameFault { None, Empty, Unreadable, Structure, Repeated };
 enum class NameFile { Vector, Raster };
 struct NewVariableName {

@@ -202,7 +202,10 @@ bool VectorIn::load() {
         erf = 1;
         return false;
     }
-    const std::vector<std::string> chosen = Fields(NameList, NameCount);
+    // Each name as the file holds it: blanks a quoted name keeps at its ends
+    // are dropped, as every read drops them.
+    std::vector<std::string> chosen = Fields(NameList, NameCount);
+    for (std::string& name : chosen) name = CheckNewVariableName(name, NameFile::Vector).name;
     // A name given twice would make two columns of one name: refused before
     // the file is touched.
     for (std::size_t i = 0; i < chosen.size(); ++i) {

@@ -160,7 +160,7 @@ RunStatus ReadLikeliDistBoxes(const VectorData& d, const LikeliDistBoxes& b, Lik
     if (b.aboveExpected) {
         // A name of nothing but blanks is taken as an empty box.
         const NewVariableName above = CheckNewVariableName(b.aboveName, NameFile::Vector);
-        s.aboveName = above.fault == NewNameFault::Empty ? "AboveExpected" : above.name;
+        s.aboveName = above.fault == NewNameFault::Empty ? kAboveExpectedName : above.name;
         aboveNamed = true;
         if (b.expected.empty() || IsTextVariable(b.expected))
             return RunStatus::Stop("期待確率の変数名が正しくありません");
@@ -169,6 +169,13 @@ RunStatus ReadLikeliDistBoxes(const VectorData& d, const LikeliDistBoxes& b, Lik
         if (above.fault == NewNameFault::Structure) return RunStatus::Stop(StructureNameMessage(s.aboveName));
         if (above.fault == NewNameFault::Unreadable)
             return RunStatus::Stop(NewVariableNameMessage("新変数名", above, NameFile::Vector));
+        // A typed name the file holds would make a second variable of that
+        // name, and a later run would read the new one in its place; the
+        // window's own name is added again, as its interval names are.
+        if (s.aboveName != kAboveExpectedName)
+            if (const NewVariableName held = CheckNewVariableName(s.aboveName, NameFile::Vector, AttributeNames(d));
+                !held.ok())
+                return RunStatus::Stop(NewVariableNameMessage("新変数名", held, NameFile::Vector));
     }
     s.intervals = 0;
     if (b.intervals) {

@@ -18,6 +18,11 @@ inline constexpr const char* kNoOccurrencesMessage = "出現回数（在不在�
 inline constexpr const char* kNoNewVariableMessage =
     "新しい変数を選んでください：「尤度分布における期待出現確率の偏り（期待以上の確率）」か「尤度の確率分布（区間ごとの値）」にチェックを入れます";
 
+// The name of the above-expected variable when its box is left empty. The
+// window adds it again on a file that holds it already (a second run on its
+// own result), while a typed name the file holds is refused.
+inline constexpr const char* kAboveExpectedName = "AboveExpected";
+
 // The window's boxes as the run reads them.
 struct LikeliDistBoxes {
     bool oneTrial = true;        // Check3 "常に1回"
@@ -44,7 +49,8 @@ struct LikeliDistSettings {
 long long LikeliDistGrid(long long intervals);
 
 // The boxes to settings, with the refusals in the window's order, each with
-// its message (no occurrence variable, nothing to add included). `aboveNamed` is set once the run got as far as naming the
+// its message (no occurrence variable, nothing to add, a typed new name that
+// the file or the run's interval names hold included). `aboveNamed` is set once the run got as far as naming the
 // above-expected variable (an empty name becomes "AboveExpected"): the
 // window then shows s.aboveName in its box.
 RunStatus ReadLikeliDistBoxes(const VectorData& d, const LikeliDistBoxes& boxes, LikeliDistSettings& s,

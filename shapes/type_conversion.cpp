@@ -65,8 +65,10 @@ void StartOutput(VectorData& out, const VectorData& in, std::vector<std::string>
     out.comment = in.comment;
 }
 
-std::vector<std::string> AttributeNames(const VectorData& d) {
-    return std::vector<std::string>(d.valnames().begin(), d.valnames().begin() + d.valn());
+// A copy of the attribute names, for an output header to extend.
+std::vector<std::string> AttributeNameCopy(const VectorData& d) {
+    const std::span<const std::string> names = AttributeNames(d);
+    return {names.begin(), names.end()};
 }
 
 // Looks up a link variable and adds it when missing; returns its column.
@@ -155,7 +157,7 @@ OutputCount CountPieces(const VectorData& in, const std::vector<char>& sel, int 
 
 void InsideOut(const VectorData& in, const std::vector<char>& sel, const TypeConversionSettings& s, VectorData& out,
                std::vector<int>& from, const Feedback& progress) {
-    StartOutput(out, in, AttributeNames(in), in.objn());
+    StartOutput(out, in, AttributeNameCopy(in), in.objn());
     Pass pass(progress, kFigurePass, in.objn());
     for (int j = 1; j <= in.objn(); ++j) {
         pass.at(j);
@@ -196,7 +198,7 @@ void SplitRings(const VectorData& in, const std::vector<char>& sel, const TypeCo
         Pass pass(progress, kValuePass, in.objn());
         for (int j = 1; j <= in.objn(); ++j) pass.at(j);
     }
-    StartOutput(out, in, AttributeNames(in), objn);
+    StartOutput(out, in, AttributeNameCopy(in), objn);
     Pass pass(progress, kFigurePass, in.objn());
     for (int j = 1; j <= in.objn(); ++j) {
         pass.at(j);
@@ -219,7 +221,7 @@ void SplitRings(const VectorData& in, const std::vector<char>& sel, const TypeCo
 
 void CloseLines(const VectorData& in, const std::vector<char>& sel, const TypeConversionSettings& s, VectorData& out,
                 std::vector<int>& from, const Feedback& progress) {
-    StartOutput(out, in, AttributeNames(in), in.objn());
+    StartOutput(out, in, AttributeNameCopy(in), in.objn());
     Pass pass(progress, kFigurePass, in.objn());
     for (int j = 1; j <= in.objn(); ++j) {
         pass.at(j);
@@ -235,7 +237,7 @@ void CloseLines(const VectorData& in, const std::vector<char>& sel, const TypeCo
 
 void TreeToLines(const VectorData& in, const std::vector<char>& sel, const TypeConversionSettings& s, VectorData& out,
                  std::vector<int>& from, const Feedback& progress) {
-    std::vector<std::string> names = AttributeNames(in);
+    std::vector<std::string> names = AttributeNameCopy(in);
     const int nameCol = FindOrAdd(names, in, {"linename$", "linename"}, "LineName$");
     const int nodeCol = FindOrAdd(names, in, {"linenode"}, "LineNode");
     auto taken = [&](int j) { return Selected(sel, j) && in.objtype(j) == "tree"; };
@@ -294,7 +296,7 @@ void TreeToLines(const VectorData& in, const std::vector<char>& sel, const TypeC
 TypeConversionResult LinesToPoints(const VectorData& in, const std::vector<char>& sel, const TypeConversionSettings& s,
                                    VectorData& out, std::vector<int>& from, const Feedback& progress) {
     TypeConversionResult result;
-    std::vector<std::string> names = AttributeNames(in);
+    std::vector<std::string> names = AttributeNameCopy(in);
     const int orderCol = FindOrAdd(names, in, {"pointorder"}, "PointOrder");
     const int valn = static_cast<int>(names.size());
     const double d = s.interval;
@@ -382,7 +384,7 @@ TypeConversionResult MergeFigures(const VectorData& in, const std::vector<char>&
                               : "まとめるpolygonやareaがありません．ファイルは変更しませんでした";
         return result;
     }
-    StartOutput(out, in, AttributeNames(in), in.objn() - static_cast<long long>(members.size()) + 1);
+    StartOutput(out, in, AttributeNameCopy(in), in.objn() - static_cast<long long>(members.size()) + 1);
     {
         Pass pass(progress, kFigurePass, in.objn());
         for (int j = 1; j <= in.objn(); ++j) {
@@ -490,7 +492,7 @@ TypeConversionResult PointsToLines(const VectorData& in, const std::vector<char>
     }
     long long used = 0;
     for (const auto& g : members) used += g.empty() ? 0 : 1;
-    StartOutput(out, in, AttributeNames(in), kept + used);
+    StartOutput(out, in, AttributeNameCopy(in), kept + used);
 
     long long written = 0;
     for (int j = 1; j <= in.objn(); ++j) {
@@ -529,7 +531,7 @@ TypeConversionResult PointsToLines(const VectorData& in, const std::vector<char>
 TypeConversionResult CutLines(const VectorData& in, const std::vector<char>& sel, const TypeConversionSettings& s,
                               VectorData& out, std::vector<int>& from, const Feedback& progress, bool equal) {
     TypeConversionResult result;
-    std::vector<std::string> names = AttributeNames(in);
+    std::vector<std::string> names = AttributeNameCopy(in);
     const int orderCol = FindOrAdd(names, in, {"pointorder"}, "PointOrder");
     const int valn = static_cast<int>(names.size());
     const double w = s.pieceLength;
@@ -629,7 +631,7 @@ std::string VectorTypeCheck(const VectorData& d, const VectorTypeJob& job, Vecto
         if (!ReadDecimal(job.pieceLength, plan.pieceLength) || !(plan.pieceLength > 0)) return "単位Line長が不正です";
     }
     plan.condition = AttributeCondition(job.condition, ConditionVariant::Merge);
-    return plan.condition.checkMerge(AttributeNames(d));
+    return plan.condition.checkMerge(AttributeNameCopy(d));
 }
 
 std::string SelectFigures(const VectorData& d, const VectorTypePlan& plan, std::vector<char>& selected,

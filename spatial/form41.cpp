@@ -116,7 +116,7 @@ void Form41::Command4_Click() {
     PointValuesSettings s;
     for (int i = 0; i < List2.listCount(); ++i) s.variables.push_back(List2.list(i));
     Text1.setText(RecordVariableName(Text1.text()));
-    if (std::string m = RecordVariableMessage(Text1.text(), s.variables); !m.empty()) {
+    if (std::string m = RecordVariableMessage(Text1.text(), s.variables, AttributeNames(*points)); !m.empty()) {
         WarningBox(m);
         return;
     }

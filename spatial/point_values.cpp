@@ -19,9 +19,11 @@ std::string RecordVariableName(const std::string& typed) {
     return n.name + "$";
 }
 
-std::string RecordVariableMessage(const std::string& record, const std::vector<std::string>& collected) {
+std::string RecordVariableMessage(const std::string& record, const std::vector<std::string>& collected,
+                                  std::span<const std::string> held) {
     if (record.empty()) return {};
-    const NewVariableName n = CheckNewVariableName(record, NameFile::Vector, collected);
+    NewVariableName n = CheckNewVariableName(record, NameFile::Vector, collected);
+    if (n.ok()) n = CheckNewVariableName(record, NameFile::Vector, held);
     if (n.fault == NewNameFault::Structure) return StructureNameMessage(record);
     return NewVariableNameMessage("抽出元のオブジェクト名を保存する変数名", n, NameFile::Vector);
 }

@@ -4,6 +4,7 @@
 // cells that supplied them: the run behind the window "Point地点の情報収集".
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,10 @@ std::string RecordVariableName(const std::string& typed);
 // The refusal of a record name (RecordVariableName) that no reader takes back
 // ("" when it may be used; "" needs none): a structure column's name
 // (StructureNameMessage), a comma, a double quote or a line end; or one equal
-// to a variable the same run collects (`collected`), which would make two new
-// variables of one name.
-std::string RecordVariableMessage(const std::string& record, const std::vector<std::string>& collected = {});
+// to a variable the same run collects (`collected`) or to one the point file
+// holds (`held`, its AttributeNames), which would make two variables of one
+// name.
+std::string RecordVariableMessage(const std::string& record, const std::vector<std::string>& collected = {},
+                                  std::span<const std::string> held = {});
 
 }  // namespace tv

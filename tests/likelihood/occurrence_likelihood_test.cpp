@@ -224,6 +224,16 @@ TEST(LikeliDist, BoxesAreRefusedInOrder) {
         {LikeliDistBoxes{true, "", "u", true, "e", ".5", true, "2"}, ""},
         {LikeliDistBoxes{true, "", "u", true, "e", "0.25", true, "2"}, ""},
         {LikeliDistBoxes{true, "", "u", true, "e", ".75", false, "2"}, ""},
+        // Nor the name of a variable the file holds, as the file holds it (a
+        // later run would read the new column in its place).
+        {LikeliDistBoxes{true, "", "u", true, "e", "e", true, "2"}, "「新変数名」の変数名がほかの変数名と同じです：e"},
+        {LikeliDistBoxes{true, "", "u", true, "e", "o", false, ""}, "「新変数名」の変数名がほかの変数名と同じです：o"},
+        {LikeliDistBoxes{true, "", "u", true, "e", "t$", false, ""},
+         "「新変数名」の変数名がほかの変数名と同じです：t$"},
+        {LikeliDistBoxes{true, "", "u", true, "e", " e\t", false, ""},
+         "「新変数名」の変数名がほかの変数名と同じです：e"},
+        {LikeliDistBoxes{true, "", "u", true, "e", "E", false, ""}, ""},
+        {LikeliDistBoxes{true, "", "u", true, "e", "t", false, ""}, ""},
     };
     for (const Case& c : cases) {
         LikeliDistSettings s;
@@ -247,6 +257,14 @@ TEST(LikeliDist, BoxesAreRefusedInOrder) {
     EXPECT_EQ(s.occurrences, 2);
     EXPECT_EQ(s.expected, 3);
     EXPECT_EQ(s.intervals, 2);
+    // The window's own name is added again on a file that holds it from an
+    // earlier run, whether the box is empty or shows it.
+    const VectorData again = Make({"o", "u", "e", "AboveExpected"}, {Point("a", {"1", "1", "0.5", ".75"})});
+    for (const char* typed : {"", "AboveExpected", " AboveExpected "}) {
+        EXPECT_TRUE(ReadLikeliDistBoxes(again, LikeliDistBoxes{true, "", "u", true, "e", typed, true, "2"}, s, named))
+            << typed;
+        EXPECT_EQ(s.aboveName, "AboveExpected");
+    }
 }
 
 }  // namespace
