@@ -14,10 +14,6 @@ namespace tv {
 
 namespace {
 
-std::vector<std::string> attributeNames(const VectorData& d) {
-    return std::vector<std::string>(d.valnames().begin(), d.valnames().begin() + d.valn());
-}
-
 std::string operandMessage(CalcStatus st, const CalcJob& job, std::string_view v, std::string_view w) {
     if (st == CalcStatus::VNotNumber) {
         if (job.vConstant) return "変数２（ｖ）の定数が半角の数値ではありません：" + std::string(v);
@@ -95,7 +91,7 @@ std::string VectorCalcCheck(const VectorData& d, const CalcJob& job, CalcPlan& p
     if (result.fault == NewNameFault::Empty) return kNoResultMessage;
     plan.result = result.name;
     if (std::string m = plan.condition.checkBounds(); !m.empty()) return m;
-    const std::vector<std::string> names = attributeNames(d);
+    const std::vector<std::string> names(AttributeNames(d).begin(), AttributeNames(d).end());
     const int n = d.valn();
     plan.u = LastIndexOf(names, n, plan.result);
     if (plan.u == 0) {
@@ -168,7 +164,8 @@ std::string VectorCalcRun(VectorData& d, const CalcJob& job, const CalcPlan& pla
 
 std::string DeleteVariables(VectorData& d, const std::vector<std::string>& entries) {
     std::vector<int> order;
-    if (std::string m = planDeletion(attributeNames(d), entries, order); !m.empty()) return m;
+    if (std::string m = planDeletion({AttributeNames(d).begin(), AttributeNames(d).end()}, entries, order); !m.empty())
+        return m;
     for (int k : order) d.removeVariable(k);
     return {};
 }

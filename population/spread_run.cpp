@@ -16,14 +16,6 @@ namespace {
 
 std::string NotNumberMessage(const std::string& box) { return "「" + box + "」が半角の数値ではありません"; }
 
-// A box's finite number.
-// The first attribute of that exact name (0 for none).
-int FirstAttribute(const VectorData& d, const std::string& name) {
-    for (int k = 1; k <= d.valn(); ++k)
-        if (d.valname(k) == name) return k;
-    return 0;
-}
-
 // The values of attribute k as numbers; a value that is missing or no finite
 // number stops with a message naming the variable and the figure.
 RunStatus Values(const VectorData& d, int k, const std::string& what, std::vector<double>& out) {
@@ -135,14 +127,14 @@ RunStatus SpreadPrepare(SpreadSettings& s, const SpreadInputs& in, SpreadPlan& p
     // 5. External invasion: the first variable of the name.
     plan.patches.ext.assign(n, 0);
     if (!s.external.empty()) {
-        const int k = FirstAttribute(d, s.external);
+        const int k = FirstAttributeIndex(d, s.external);
         if (k == 0) return RunStatus::Stop("固定変数の変数名が正しくありません");
         if (RunStatus r = Values(d, k, "外部侵入", plan.patches.ext); !r) return r;
     }
     // 6. Suitability: the first variable of the name.
     plan.patches.env.assign(n, 1);
     if (!s.suitability.empty()) {
-        const int k = FirstAttribute(d, s.suitability);
+        const int k = FirstAttributeIndex(d, s.suitability);
         if (k == 0) return RunStatus::Stop("環境適合度の変数名が正しくありません");
         if (RunStatus r = Values(d, k, "環境適合度", plan.patches.env); !r) return r;
     }
