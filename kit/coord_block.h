@@ -90,5 +90,9 @@ public:
 void FillCoordSystemList(ListBox& list2, Label& label17);
 void CoordZoneApply(const ListBox& list2, TextBox& text1, TextBox& text2, Label& label17);
 bool CoordZoneSetup(const TextBox& text1, TextBox& text2, double referenceLongitude, ProjectionOrigin& origin);
+// CoordZoneSetup without the message box: its refusal, or "" once the origin
+// is set (for a caller that ends what it is doing before it tells why).
+std::string CoordZoneSetupFault(const TextBox& text1, TextBox& text2, double referenceLongitude,
+                                ProjectionOrigin& origin);
 
 }  // namespace tv
