@@ -123,10 +123,8 @@ bool CoordSystemBlock::setup(double referenceLongitude, ProjectionOrigin& origin
     return CoordZoneSetup(Text1, Text2, referenceLongitude, origin);
 }
 
-std::string CoordSystemBlock::originFault(double referenceLongitude) const {
-    double lat = 0, lon = 0;
-    if (!OriginNumbers(Text1, Text2, lat, lon)) return {};
-    return OriginRangeMessage(lat, lon, UtmZoneRule(lat, lon, referenceLongitude));
+std::string CoordSystemBlock::setupFault(double referenceLongitude, ProjectionOrigin& origin) {
+    return CoordZoneSetupFault(Text1, Text2, referenceLongitude, origin);
 }
 
 }  // namespace tv
