@@ -135,12 +135,38 @@ RunStatus ReadLatLongs(const VectorData& d, const LatLongColumns& columns, LatLo
     return RunStatus::Done();
 }
 
+namespace {
+
+// The refusal of figure i (from 0) beyond reach. Where the automatic zone
+// takes the meridian used from these figures (their reference longitude, as
+// the window passes it to the zone rule), applying it again chooses the same
+// one: the span of the figures is told instead, from the westmost figure (its
+// `west`) to the eastmost (its `east`).
+template <class West, class East>
+RunStatus FigureBeyondReach(const VectorData& d, std::size_t i, double lon, const ProjectionOrigin& origin,
+                            double reference, std::size_t figures, West&& west, East&& east) {
+    if (!AutoZoneGivesSameOrigin(origin, reference))
+        return RunStatus::Stop(ProjectionReachMessage(RecordName(d, static_cast<int>(i) + 1), lon, origin.ckeido0));
+    LongitudeEnds ends(origin.ckeido0);
+    for (std::size_t k = 0; k < figures; ++k) {
+        ends.take(west(k), static_cast<long long>(k));
+        ends.take(east(k), static_cast<long long>(k));
+    }
+    auto named = [&d](const LongitudeEnds::End& e) {
+        return NamedLongitude{RecordName(d, static_cast<int>(e.member) + 1), e.lon};
+    };
+    return RunStatus::Stop(ProjectionSpanMessage(named(ends.west()), named(ends.east()), origin.ckeido0));
+}
+
+}  // namespace
+
 RunStatus LatLongsWithinReach(const VectorData& d, const LatLongs& at, const ProjectionOrigin& origin, Ellipsoid e) {
     const ProjectionReach reach(origin, e);
     for (std::size_t i = 0; i < at.lat.size(); ++i)
-        if (!reach.holds(at.lat[i], at.lon[i]))
-            return RunStatus::Stop(
-                ProjectionReachMessage(RecordName(d, static_cast<int>(i) + 1), at.lon[i], origin.ckeido0));
+        if (!reach.holds(at.lat[i], at.lon[i])) {
+            auto lon = [&at](std::size_t k) { return at.lon[k]; };
+            return FigureBeyondReach(d, i, at.lon[i], origin, MeanLongitude(at.lon), at.lon.size(), lon, lon);
+        }
     return RunStatus::Done();
 }
 
@@ -152,8 +178,10 @@ RunStatus MeshCellsWithinReach(const VectorData& d, const std::vector<MeshBounds
         for (double lat : {c.south, c.north})
             for (double lon : {c.west, c.east})
                 if (!reach.holds(lat, lon))
-                    return RunStatus::Stop(
-                        ProjectionReachMessage(RecordName(d, static_cast<int>(i) + 1), lon, origin.ckeido0));
+                    return FigureBeyondReach(
+                        d, i, lon, origin, MeanMiddleLongitude(cells), cells.size(),
+                        [&cells](std::size_t k) { return cells[k].west; },
+                        [&cells](std::size_t k) { return cells[k].east; });
     }
     return RunStatus::Done();
 }

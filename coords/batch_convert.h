@@ -45,7 +45,11 @@ RunStatus ReadLatLongs(const VectorData& d, const LatLongColumns& columns, LatLo
 
 // Stops, naming the first figure (its number and name), its longitude and the
 // meridian (ProjectionReachMessage), when a position lies beyond the reach of
-// the projection about `origin` (ProjectionReach). Nothing is projected.
+// the projection about `origin` (ProjectionReach). Where the automatic zone
+// gives the meridian used from these figures (AutoZoneGivesSameOrigin with
+// their MeanLongitude, which the window passes to the zone rule), choosing it
+// again would give the same meridian, so the stop names the westmost and
+// eastmost figures instead (ProjectionSpanMessage). Nothing is projected.
 RunStatus LatLongsWithinReach(const VectorData& d, const LatLongs& at, const ProjectionOrigin& origin, Ellipsoid e);
 
 // The words of an output comment after its head: the datum ("日本測地系　" or
@@ -69,7 +73,9 @@ RunStatus ReadMeshCells(const VectorData& d, int column, std::vector<MeshBounds>
 double MeanMiddleLongitude(const std::vector<MeshBounds>& cells);
 
 // As LatLongsWithinReach for the four corners of every cell, naming the
-// figure and the longitude of the corner beyond reach.
+// figure and the longitude of the corner beyond reach; the automatic zone's
+// reference is MeanMiddleLongitude, and the span runs from the west edge of
+// the westmost cell to the east edge of the eastmost.
 RunStatus MeshCellsWithinReach(const VectorData& d, const std::vector<MeshBounds>& cells,
                                const ProjectionOrigin& origin, Ellipsoid e);
 

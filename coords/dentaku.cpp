@@ -151,7 +151,14 @@ void dentaku::ClearResults(Entry entry) {
 }
 
 void dentaku::RefusePosition(Entry entry, const std::string& message) {
-    WarningBox(message);
+    if (fromGps_) {
+        // Every later fix would be refused as this one: GPS input stops
+        // first, as "GPS on" pressed stops it, and one message tells why.
+        GpsOff();
+        WarningBox(message + "　GPS を止めました");
+    } else {
+        WarningBox(message);
+    }
     ClearResults(entry);
 }
 
@@ -160,14 +167,11 @@ bool dentaku::ShowPosition(Entry entry, double lat, double lon, const char* latN
         RefusePosition(entry, m);
         return false;
     }
-    // An origin off the globe is refused as a position off it is.
-    if (const std::string m = Block.originFault(lon); !m.empty()) {
-        RefusePosition(entry, m);
-        return false;
-    }
+    // Origin boxes without numbers, or an origin off the globe, are refused
+    // as a position off it is.
     ProjectionOrigin origin;
-    if (!Block.setup(lon, origin)) {
-        ClearResults(entry);
+    if (const std::string m = Block.setupFault(lon, origin); !m.empty()) {
+        RefusePosition(entry, m);
         return false;
     }
     if (!WithinProjectionReach(lat, lon, origin, Block.ellipsoid())) {
@@ -275,7 +279,9 @@ void dentaku::LineAnal(std::string& ain) {
     Label142.setCaption(fix.altitude);
     Label141.setCaption(fix.hdop);
     Label140.setCaption(GpsQualityText(fix.quality));
+    fromGps_ = true;
     Command2_Click();
+    fromGps_ = false;
 }
 
 }  // namespace tv

@@ -68,7 +68,8 @@ private:
     bool ShowPosition(Entry entry, double lat, double lon, const char* latName, const char* lonName);
     // A refused conversion: the message, and the result boxes emptied
     // (ClearResults), so that no result of an earlier position stays beside
-    // the refused one.
+    // the refused one. A refused GPS fix switches GPS off before its one
+    // message, which says so.
     void RefusePosition(Entry entry, const std::string& message);
     // The result boxes of a position typed in `entry`: x, y and the mesh
     // code (Text3, Text4, Text13), and for degrees, minutes and seconds also
@@ -78,6 +79,8 @@ private:
 
     GpsLink gps_{MSComm1};
     bool on_ = false;
+    // True while a fix runs Command2_Click: a refusal then switches GPS off.
+    bool fromGps_ = false;
 };
 
 }  // namespace tv

@@ -84,15 +84,63 @@ bool WithinProjectionReach(double lat, double lon, const ProjectionOrigin& o, El
     return ProjectionReach(o, e).holds(lat, lon);
 }
 
+namespace {
+
+// A meridian as a person reads it: four decimals at most, trailing zeros
+// dropped ("139.8333" for 139°50′, "141" for a zone).
+std::string MeridianText(double meridian) { return PlainText(std::nearbyint(meridian * 1e4) / 1e4 + 0.0); }
+
+const char* const kNoFileWritten = "　ファイルは書き出していません";
+
+}  // namespace
+
 std::string ProjectionReachMessage(const std::string& what, double lon, double meridian, bool toFile,
                                    AutoMeridianFrom from) {
-    const char* again = from == AutoMeridianFrom::LongitudeRange
-                            ? "「収集する範囲」の経度をデータの経度に狭めてから「ＵＴＭ　ゾーン自動設定」を選び直して"
-                              "「←」を押してください"
-                            : "「ＵＴＭ　ゾーン自動設定」を選び直して「←」を押し，データに中央経線を選ばせてください";
-    return what + "の経度 " + PlainText(lon) + " 度は中央経線 " + PlainText(meridian) +
+    const char* again = "";
+    switch (from) {
+        case AutoMeridianFrom::Data:
+            again = "「ＵＴＭ　ゾーン自動設定」を選び直して「←」を押し，データに中央経線を選ばせてください";
+            break;
+        case AutoMeridianFrom::LongitudeRange:
+            again =
+                "「収集する範囲」の経度をデータの経度に狭めてから「ＵＴＭ　ゾーン自動設定」を選び直して「←」を押して"
+                "ください";
+            break;
+        case AutoMeridianFrom::GpsFix:
+            again =
+                "「座標系原点設定」で「ＵＴＭ　ゾーン自動設定」を選んで「設定」を押し，次に受信する位置に中央経線を"
+                "選ばせてください";
+            break;
+    }
+    return what + "の経度 " + PlainText(lon) + " 度は中央経線 " + MeridianText(meridian) +
            " 度から遠く，1 m の精度で投影できません．この位置を含むゾーンか座標系を選ぶか，" + again +
-           (toFile ? "　ファイルは書き出していません" : "");
+           (toFile ? kNoFileWritten : "");
+}
+
+bool AutoZoneGivesSameOrigin(const ProjectionOrigin& origin, double referenceLongitude) {
+    return origin.cido0 == 0 && origin.utm == 1 &&
+           std::remainder(origin.ckeido0 - AutoZoneMeridian(referenceLongitude), 360) == 0;
+}
+
+void LongitudeEnds::take(double lon, long long member) {
+    const double offset = LongitudeNearMeridian(lon, meridian_) - meridian_;
+    if (west_.member < 0 || offset < westOffset_) {
+        west_ = {member, lon};
+        westOffset_ = offset;
+    }
+    if (east_.member < 0 || offset > eastOffset_) {
+        east_ = {member, lon};
+        eastOffset_ = offset;
+    }
+}
+
+std::string ProjectionSpanMessage(const NamedLongitude& west, const NamedLongitude& east, double meridian,
+                                  const std::string& whole, bool toFile) {
+    return "データは西端の" + west.name + "の経度 " + PlainText(west.lon) + " 度から東端の" + east.name + "の経度 " +
+           PlainText(east.lon) + " 度まで広がり，データから選ばれる中央経線 " + MeridianText(meridian) +
+           " 度ではその全体を 1 m の精度で投影できません．" + whole +
+           "を地域ごとに分けるか，地域ごとにその地域を含むゾーンか座標系を選んでください" +
+           (toFile ? kNoFileWritten : "");
 }
 
 }  // namespace tv

@@ -81,15 +81,74 @@ bool WithinProjectionReach(double lat, double lon, const ProjectionOrigin& o, El
 
 // The refusal of a position beyond reach: `what` names it (a record's number
 // and name, a cell, a sheet, the boxes it was typed in), lon is its longitude
-// as given and meridian the central meridian used. It tells what to do: choose
-// a zone or system that holds it, or choose the automatic zone again with "←"
-// so that the data choose the meridian. With toFile the close says that no
-// file was written. A window whose automatic meridian comes from the range it
-// collects rather than from its data (AutoMeridianFrom::LongitudeRange) asks
-// instead for the range to be narrowed to the data before the zone is chosen
-// again.
-enum class AutoMeridianFrom { Data, LongitudeRange };
+// as given and meridian the central meridian used, told to four decimals
+// ("139.8333" for 139°50′). It tells what to do: choose a zone or system that
+// holds it, or apply the automatic zone again so that the data choose the
+// meridian. That advice leads somewhere only where the automatic zone would
+// choose another meridian; where it gives the one used
+// (AutoZoneGivesSameOrigin), a window tells the span of its data instead
+// (ProjectionSpanMessage). With toFile the close says that no file was
+// written. `from` says how the automatic zone is applied again:
+// - Data: "ＵＴＭ　ゾーン自動設定" and "←" in the window's coordinate-system
+//   block;
+// - LongitudeRange: the same, once the range the window collects is narrowed
+//   to the data, as the meridian comes from that range;
+// - GpsFix: "ＵＴＭ　ゾーン自動設定" and "設定" of the origin chooser that
+//   "座標系原点設定" opens, so that the next fix chooses the meridian.
+enum class AutoMeridianFrom { Data, LongitudeRange, GpsFix };
 std::string ProjectionReachMessage(const std::string& what, double lon, double meridian, bool toFile = true,
                                    AutoMeridianFrom from = AutoMeridianFrom::Data);
+
+// The westmost and eastmost of a set of positions as seen from a meridian:
+// each longitude is taken as its offset from the meridian within ±180
+// degrees (LongitudeNearMeridian), so that the ends of a set across the date
+// line are the ends a map about the meridian shows (-170, 0 and 170 about
+// 177: 0 in the west, -170 in the east). Of equal offsets the one taken first
+// stays. The caller numbers the members it takes (a record, a row, a corner)
+// and names the two ends by their numbers.
+class LongitudeEnds {
+public:
+    struct End {
+        long long member = -1;  // -1 before anything is taken
+        double lon = 0;         // as taken
+    };
+
+    explicit LongitudeEnds(double meridian) : meridian_(meridian) {}
+    void take(double lon, long long member);
+    const End& west() const { return west_; }
+    const End& east() const { return east_; }
+
+private:
+    double meridian_;
+    End west_, east_;
+    double westOffset_ = 0, eastOffset_ = 0;
+};
+
+// One end of a set as a refusal names it, with its longitude as given.
+struct NamedLongitude {
+    std::string name;
+    double lon = 0;
+};
+
+// Whether applying the automatic zone again would project about the same
+// origin: the origin is UTM (latitude 0) about the meridian that the
+// automatic zone takes from `referenceLongitude` (the longitude a window
+// passes to its zone rule, AutoZoneMeridian), a whole number of turns apart
+// at most. So it is where the zone was chosen from the run's own data, and
+// where a meridian kept from an earlier run or typed is the one those data
+// choose; a window whose refusal it is tells the span of its data
+// (ProjectionSpanMessage) instead of advising the automatic zone.
+bool AutoZoneGivesSameOrigin(const ProjectionOrigin& origin, double referenceLongitude);
+
+// The refusal of a run whose automatic zone gives its meridian from the run's
+// own data (AutoZoneGivesSameOrigin) when a position of that data lies beyond
+// reach: applying the automatic zone again would choose the same meridian.
+// It names the westmost and eastmost of the data (LongitudeEnds) with their
+// longitudes and the meridian, and advises splitting `whole` (the file, the
+// range read or the image, as the window words it) by region or choosing a
+// zone or plane system for each region. With toFile the close says that no
+// file was written.
+std::string ProjectionSpanMessage(const NamedLongitude& west, const NamedLongitude& east, double meridian,
+                                  const std::string& whole = "ファイル", bool toFile = true);
 
 }  // namespace tv

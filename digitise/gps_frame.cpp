@@ -17,16 +17,15 @@ constexpr double kMaxIntervalSeconds = 2147483;
 
 }  // namespace
 
-bool GpsFixPosition(const TextBox& originLat, TextBox& originLon, Ellipsoid ellipsoid, double lat, double lon,
-                    double& xx, double& yy) {
+std::string GpsFixPosition(const TextBox& originLat, TextBox& originLon, Ellipsoid ellipsoid, double lat, double lon,
+                           double& xx, double& yy) {
     ProjectionOrigin origin;
-    if (!CoordZoneSetup(originLat, originLon, lon, origin)) return false;
-    if (!WithinProjectionReach(lat, lon, origin, ellipsoid)) {
-        WarningBox(ProjectionReachMessage("GPS の位置（緯度 " + PlainText(lat) + " 度）", lon, origin.ckeido0, false));
-        return false;
-    }
+    if (std::string m = CoordZoneSetupFault(originLat, originLon, lon, origin); !m.empty()) return m;
+    if (!WithinProjectionReach(lat, lon, origin, ellipsoid))
+        return ProjectionReachMessage("GPS の位置（緯度 " + PlainText(lat) + " 度）", lon, origin.ckeido0, false,
+                                      AutoMeridianFrom::GpsFix);
     MakeProjection(origin, ellipsoid).project(lat, lon, xx, yy);
-    return true;
+    return {};
 }
 
 GpsFrame::GpsFrame(Form* form) : form_(form), link_(MSComm1) {
@@ -121,13 +120,23 @@ void GpsFrame::showHeadings() {
 
 void GpsFrame::Command12_Click() { App::instance().show("zahyoukei"); }
 
+void GpsFrame::cancelFix() {
+    link_.close();
+    Command14.setCaption("座標指示");
+    GpsMode = 0;
+}
+
+void GpsFrame::stopContinuous() {
+    Timer1.setEnabled(false);
+    link_.close();
+    Command13.setCaption("連続入力");
+    for (Label* l : {&Label140, &Label141, &Label142}) l->setCaption("");
+    GpsContinuous = 0;
+    GpsMode = 0;
+}
+
 void GpsFrame::Command14_Click() {
-    if (GpsMode == 1) {
-        link_.close();
-        Command14.setCaption("座標指示");
-        GpsMode = 0;
-        return;
-    }
+    if (GpsMode == 1) return cancelFix();
     if (link_.isOpen()) {
         WarningBox("連続入力中です．先に連続入力を止めてください");
         return;
@@ -145,15 +154,7 @@ void GpsFrame::Command14_Click() {
 }
 
 void GpsFrame::Command13_Click() {
-    if (GpsContinuous == 1) {
-        Timer1.setEnabled(false);
-        link_.close();
-        Command13.setCaption("連続入力");
-        for (Label* l : {&Label140, &Label141, &Label142}) l->setCaption("");
-        GpsContinuous = 0;
-        GpsMode = 0;
-        return;
-    }
+    if (GpsContinuous == 1) return stopContinuous();
     if (link_.isOpen()) {
         WarningBox("座標読込中です．先に座標指示を取り消してください");
         return;
@@ -206,7 +207,21 @@ void GpsFrame::LineAnal2(std::string& ain) {
 void GpsFrame::GpsFixApply(double ckeido, double cido) {
     const Ellipsoid ellipsoid = Option1001.value() ? Ellipsoid::Bessel : Ellipsoid::GRS80;
     double xx = 0, yy = 0;
-    if (!GpsFixPosition(Text5, Text3, ellipsoid, cido, ckeido, xx, yy)) return;
+    if (std::string m = GpsFixPosition(Text5, Text3, ellipsoid, cido, ckeido, xx, yy); !m.empty()) {
+        // Every later sentence would be refused as this one: the reading
+        // stops first, as the user's own stop or cancel leaves it, and one
+        // message tells why.
+        const char* stopped = "";
+        if (GpsContinuous == 1) {
+            stopContinuous();
+            stopped = "　連続入力を止めました";
+        } else if (GpsMode == 1) {
+            cancelFix();
+            stopped = "　座標指示を取り消しました";
+        }
+        WarningBox(m + stopped);
+        return;
+    }
     if (GpsMode == 1) {
         link_.close();
         GpsMode = 0;

@@ -33,11 +33,16 @@ public:
 
 // Projects a fix about the origin in the boxes: latitude 0 means UTM, and
 // latitude and longitude both 0 mean the UTM zone of the fix, whose meridian
-// is then written into the longitude box so that later fixes keep it. False,
-// after a message, when a box holds no number or the fix lies beyond the
-// projection's reach about the origin (ProjectionReachMessage).
-bool GpsFixPosition(const TextBox& originLat, TextBox& originLon, Ellipsoid ellipsoid, double lat, double lon,
-                    double& xx, double& yy);
+// is then written into the longitude box so that later fixes keep it. Empty
+// once xx and yy hold the position; otherwise the refusal, without a message
+// box: a box holds no number or the origin lies off the globe
+// (CoordZoneSetupFault), or the fix lies beyond the projection's reach about
+// the origin (ProjectionReachMessage, which then names the origin chooser's
+// way to the automatic zone, AutoMeridianFrom::GpsFix: a fix is refused only
+// about a meridian kept from an earlier fix or chosen, never about its own
+// zone's).
+std::string GpsFixPosition(const TextBox& originLat, TextBox& originLon, Ellipsoid ellipsoid, double lat, double lon,
+                           double& xx, double& yy);
 
 class GpsFrame {
     Form* form_;
@@ -82,6 +87,8 @@ public:
     void Timer1_Timer();
     // Decodes one sentence and empties it.
     void LineAnal2(std::string& ain);
+    // A fix that GpsFixPosition refuses stops continuous input, or cancels
+    // the pending fix, before its one message, which says so.
     void GpsFixApply(double ckeido, double cido);
 
     // 0 idle, 1 one fix pending, 2 continuous input.
@@ -96,6 +103,10 @@ public:
 private:
     // Reads the port and beacon boxes and opens the port; false after a message.
     bool openPort();
+    // The cancel of a pending fix ("座標指示" pressed again) and the stop of
+    // continuous input ("連続入力" pressed again).
+    void cancelFix();
+    void stopContinuous();
     void showHeadings();
 
     GpsLink link_;

@@ -44,7 +44,8 @@ void AppendCornerComment(std::string& out, const SheetCorners& c, const Transver
     AppendCorner(out, "　右上", c.neLat, c.neLon, tm);
 }
 
-std::string SheetCornersBeyondReach(const std::string& sheet, const SheetCorners& c, const ProjectionReach& reach) {
+std::string SheetCornersBeyondReach(const std::string& sheet, const SheetCorners& c, const ProjectionReach& reach,
+                                    bool fromCorners) {
     const struct {
         const char* name;
         double lat, lon;
@@ -52,8 +53,14 @@ std::string SheetCornersBeyondReach(const std::string& sheet, const SheetCorners
                     {"北西隅", c.nwLat, c.nwLon},
                     {"南東隅", c.seLat, c.seLon},
                     {"北東隅", c.neLat, c.neLon}};
-    for (const auto& k : corners)
-        if (!reach.holds(k.lat, k.lon)) return ProjectionReachMessage(sheet + k.name, k.lon, reach.meridian());
+    for (const auto& k : corners) {
+        if (reach.holds(k.lat, k.lon)) continue;
+        if (!fromCorners) return ProjectionReachMessage(sheet + k.name, k.lon, reach.meridian());
+        LongitudeEnds ends(reach.meridian());
+        for (int n = 0; n < 4; ++n) ends.take(corners[n].lon, n);
+        auto named = [&](const LongitudeEnds::End& e) { return NamedLongitude{sheet + corners[e.member].name, e.lon}; };
+        return ProjectionSpanMessage(named(ends.west()), named(ends.east()), reach.meridian());
+    }
     return {};
 }
 

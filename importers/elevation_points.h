@@ -38,8 +38,12 @@ void AppendCornerComment(std::string& out, const SheetCorners& c, const Transver
 // The refusal of the first corner of a sheet that lies beyond the
 // projection's reach (ProjectionReachMessage naming `sheet`, as "標高ファイル
 // 533945.MEM の", and the corner, "南西隅", "北西隅", "南東隅" or "北東隅");
-// empty when all four lie within it.
-std::string SheetCornersBeyondReach(const std::string& sheet, const SheetCorners& c, const ProjectionReach& reach);
+// empty when all four lie within it. Where the automatic zone gives the
+// meridian used from the sheet (`fromCorners`: AutoZoneGivesSameOrigin with
+// the sheet's reference longitude), the refusal names the westmost and
+// eastmost corners instead (ProjectionSpanMessage).
+std::string SheetCornersBeyondReach(const std::string& sheet, const SheetCorners& c, const ProjectionReach& reach,
+                                    bool fromCorners);
 
 // The name proposed for the output: the input file name less its last `cut`
 // characters, followed by `suffix` ("tile.DEM", 3, "csv" gives "tile.csv").

@@ -244,9 +244,23 @@ RunStatus GtopoConvert(const GtopoJob& job, const Feedback& progress) {
             text += ',';
             if (!reach.holds(lat, lon[k])) {
                 out.abandon();
-                return RunStatus::Stop(ProjectionReachMessage(
-                    sampleName + " の点「" + rowName + std::to_string(span.first + static_cast<std::int64_t>(k)) + "」",
-                    lon[k], reach.meridian()));
+                auto point = [&](std::size_t c) {
+                    return sampleName + " の点「" + rowName +
+                           std::to_string(span.first + static_cast<std::int64_t>(c)) + "」";
+                };
+                // The automatic zone takes its meridian from the first cell:
+                // where that is the meridian used, the row's westmost and
+                // eastmost cells of the range tell its span.
+                if (!AutoZoneGivesSameOrigin(job.origin, GtopoFirstLongitude(h, job.range).value_or(lon[k])))
+                    return RunStatus::Stop(ProjectionReachMessage(point(k), lon[k], reach.meridian()));
+                LongitudeEnds ends(reach.meridian());
+                for (std::size_t c = 0; c < lon.size(); ++c)
+                    if (inside[c]) ends.take(lon[c], static_cast<long long>(c));
+                auto named = [&](const LongitudeEnds::End& e) {
+                    return NamedLongitude{point(static_cast<std::size_t>(e.member)), e.lon};
+                };
+                return RunStatus::Stop(
+                    ProjectionSpanMessage(named(ends.west()), named(ends.east()), reach.meridian(), "「読込範囲」"));
             }
             double x = 0, y = 0;
             tm.project(lat, lon[k], x, y);

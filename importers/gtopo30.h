@@ -70,7 +70,11 @@ RunStatus GtopoCellsOnGlobe(const GtopoHeader& header, const GtopoRange& range);
 // target only when it is complete; a message when the sample file cannot be
 // opened or holds fewer than NROWS x NCOLS samples, the output cannot be
 // written, or a cell of the range lies off the globe (GtopoCellsOnGlobe,
-// before anything is written), the output then left as it was.
+// before anything is written), the output then left as it was. So does a
+// cell beyond the projection's reach (ProjectionReachMessage naming it; where
+// the automatic zone gives the meridian used from the first cell,
+// GtopoFirstLongitude, the westmost and eastmost cells of its row in the
+// range, ProjectionSpanMessage).
 RunStatus GtopoConvert(const GtopoJob& job, const Feedback& progress);
 
 }  // namespace tv

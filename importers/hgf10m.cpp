@@ -120,7 +120,10 @@ RunStatus WriteHgfPoints(const HgfGrid& grid, const HgfWriteJob& job, const Feed
     const MeshBounds& b = job.outline;
     const std::string sheetName = "ファイル " + FileNameOf(job.inputPath) + " の";
     const SheetCorners corners{b.south, b.west, b.north, b.west, b.south, b.east, b.north, b.east};
-    if (std::string m = SheetCornersBeyondReach(sheetName, corners, reach); !m.empty()) return RunStatus::Stop(m);
+    if (std::string m = SheetCornersBeyondReach(sheetName, corners, reach,
+                                                AutoZoneGivesSameOrigin(job.origin, HgfReferenceLongitude(b)));
+        !m.empty())
+        return RunStatus::Stop(m);
     std::string comment = "北海道地図（株）GISMAP Terrain (10mメッシュ" + job.name.extension + ") " + job.name.code +
                           "." + job.name.kind + "." + job.name.extension;
     AppendCornerComment(comment, corners, tm);

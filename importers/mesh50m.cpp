@@ -238,7 +238,10 @@ RunStatus WriteMemPoints(const MemSheet& s, const MemWriteJob& job, const Feedba
     } else {
         corners = {s.south, s.west, s.north, s.west, s.south, s.east, s.north, s.east};
     }
-    if (std::string m = SheetCornersBeyondReach(sheetName, corners, reach); !m.empty()) return RunStatus::Stop(m);
+    if (std::string m = SheetCornersBeyondReach(
+            sheetName, corners, reach, AutoZoneGivesSameOrigin(job.origin, MemReferenceLongitude(s, job.worldPath)));
+        !m.empty())
+        return RunStatus::Stop(m);
     AppendCornerComment(comment, corners, tm);
     TextWriter out;
     if (!out.open(job.outPath)) return RunStatus::Stop(CannotWriteMessage(job.outPath));

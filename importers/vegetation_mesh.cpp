@@ -168,10 +168,17 @@ VegetationResult VegetationRun(const VegetationSettings& s, const Feedback& prog
 
     std::optional<TransverseMercator> tm;
     std::optional<ProjectionReach> reach;
+    ProjectionOrigin origin = s.origin;
     if (!s.zoneFromData) {
-        tm.emplace(MakeProjection(s.origin, s.ellipsoid));
-        reach.emplace(s.origin, s.ellipsoid);
+        tm.emplace(MakeProjection(origin, s.ellipsoid));
+        reach.emplace(origin, s.ellipsoid);
     }
+    // The automatic zone takes its meridian from the first record; the
+    // westmost and eastmost cells read, for the refusal of a cell beyond
+    // reach about that meridian.
+    std::optional<double> firstLon;
+    std::optional<LongitudeEnds> ends;
+    std::string westMesh, eastMesh;
     std::vector<std::string> fields;
     std::string line;
     std::string fault;
@@ -190,17 +197,30 @@ VegetationResult VegetationRun(const VegetationSettings& s, const Feedback& prog
         const double lat = b->south + 15.0 / 3600.0;
         const double lon = b->west + 22.5 / 3600.0;
         if (!tm) {
-            const ProjectionOrigin o = UtmZoneRule(0, 0, lon);
+            origin = UtmZoneRule(0, 0, lon);
             res.zoneChosen = true;
-            res.meridian = o.ckeido0;
-            tm.emplace(MakeProjection(o, s.ellipsoid));
-            reach.emplace(o, s.ellipsoid);
+            res.meridian = origin.ckeido0;
+            tm.emplace(MakeProjection(origin, s.ellipsoid));
+            reach.emplace(origin, s.ellipsoid);
         }
+        if (!firstLon) {
+            firstLon = lon;
+            ends.emplace(origin.ckeido0);
+        }
+        ends->take(lon, row);
+        if (ends->west().member == row) westMesh = mesh;
+        if (ends->east().member == row) eastMesh = mesh;
         double x = 0, y = 0;
         tm->project(lat, lon, x, y);
         if (!reach->holds(lat, lon) && MayLieInRange(s, x, y, reach->miss(lat, lon))) {
-            fault = ProjectionReachMessage(RowName(dataName, row) + "メッシュコード「" + mesh + "」のセル", lon,
-                                           reach->meridian());
+            auto cell = [&dataName](long long r, const std::string& m) {
+                return RowName(dataName, r) + "メッシュコード「" + m + "」のセル";
+            };
+            fault = AutoZoneGivesSameOrigin(origin, *firstLon)
+                        ? ProjectionSpanMessage({cell(ends->west().member, westMesh), ends->west().lon},
+                                                {cell(ends->east().member, eastMesh), ends->east().lon},
+                                                reach->meridian(), "「読み込む範囲」")
+                        : ProjectionReachMessage(cell(row, mesh), lon, reach->meridian());
             break;
         }
         if (!(s.xFrom <= x && x <= s.xTo && s.yFrom <= y && y <= s.yTo)) continue;

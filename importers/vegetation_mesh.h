@@ -82,7 +82,11 @@ struct VegetationResult : RunStatus {
 // vegetation code missing from the community table, a mesh code that is not
 // eight digits or a code that cannot be read abandon the run with a message,
 // and the output stays as it was: it is replaced only when the whole data
-// file has been read. Files that cannot be opened write nothing.
+// file has been read. Files that cannot be opened write nothing. So does a
+// cell beyond the projection's reach that may lie in the range: the refusal
+// names it (ProjectionReachMessage), or, where the automatic zone gives the
+// meridian used from the first record (AutoZoneGivesSameOrigin), the
+// westmost and eastmost cells read (ProjectionSpanMessage).
 VegetationResult VegetationRun(const VegetationSettings& s, const Feedback& progress);
 
 }  // namespace tv

@@ -94,10 +94,18 @@ bool NumberSplit(const std::string& text, std::vector<double>& values) {
 std::string XmlGridCorners(XmlGridSettings& s, const ProjectionOrigin& origin, Ellipsoid ellipsoid) {
     const ProjectionReach reach(origin, ellipsoid);
     const XmlGridLimits& g = s.limits;
-    if (!reach.holds(g.lowerLat, g.lowerLon))
-        return ProjectionReachMessage("gml:lowerCorner", g.lowerLon, reach.meridian());
-    if (!reach.holds(g.upperLat, g.upperLon))
-        return ProjectionReachMessage("gml:upperCorner", g.upperLon, reach.meridian());
+    const bool lowerHolds = reach.holds(g.lowerLat, g.lowerLon);
+    if (!lowerHolds || !reach.holds(g.upperLat, g.upperLon)) {
+        const NamedLongitude corners[2] = {{"gml:lowerCorner", g.lowerLon}, {"gml:upperCorner", g.upperLon}};
+        if (!AutoZoneGivesSameOrigin(origin, MeanLongitude({g.lowerLon, g.upperLon}))) {
+            const NamedLongitude& k = corners[lowerHolds ? 1 : 0];
+            return ProjectionReachMessage(k.name, k.lon, reach.meridian());
+        }
+        // The automatic zone takes the meridian used from the two corners.
+        LongitudeEnds ends(reach.meridian());
+        for (int k = 0; k < 2; ++k) ends.take(corners[k].lon, k);
+        return ProjectionSpanMessage(corners[ends.west().member], corners[ends.east().member], reach.meridian());
+    }
     const TransverseMercator tm = MakeProjection(origin, ellipsoid);
     tm.project(g.lowerLat, g.lowerLon, s.xfrom, s.yfrom);
     tm.project(g.upperLat, g.upperLon, s.xto, s.yto);

@@ -50,7 +50,10 @@ struct XmlGridSettings {
 
 // The two corners projected about `origin` into xfrom, yfrom (gml:lowerCorner)
 // and xto, yto (gml:upperCorner). A corner beyond the projection's reach is
-// refused (ProjectionReachMessage naming it), the plane corners unchanged.
+// refused (ProjectionReachMessage naming it; where the automatic zone gives
+// the meridian used from the two corners, AutoZoneGivesSameOrigin with their
+// MeanLongitude, ProjectionSpanMessage naming both), the plane corners
+// unchanged.
 std::string XmlGridCorners(XmlGridSettings& s, const ProjectionOrigin& origin, Ellipsoid ellipsoid);
 
 // Fills the grid from "temp.txt" (land-use lines by column number, elevation

@@ -30,21 +30,22 @@ void CoordZoneApply(const ListBox& list2, TextBox& text1, TextBox& text2, Label&
     label17.setCaption(r.description);
 }
 
-bool CoordZoneSetup(const TextBox& text1, TextBox& text2, double referenceLongitude, ProjectionOrigin& origin) {
+std::string CoordZoneSetupFault(const TextBox& text1, TextBox& text2, double referenceLongitude,
+                                ProjectionOrigin& origin) {
     double lat = 0, lon = 0;
-    if (!OriginNumbers(text1, text2, lat, lon)) {
-        WarningBox("座標系の原点の緯度と経度を半角の数値で入力してください");
-        return false;
-    }
+    if (!OriginNumbers(text1, text2, lat, lon)) return "座標系の原点の緯度と経度を半角の数値で入力してください";
     const ProjectionOrigin chosen = UtmZoneRule(lat, lon, referenceLongitude);
     // An origin off the globe projects to numbers that are not finite.
-    if (std::string m = OriginRangeMessage(lat, lon, chosen); !m.empty()) {
-        WarningBox(m);
-        return false;
-    }
+    if (std::string m = OriginRangeMessage(lat, lon, chosen); !m.empty()) return m;
     origin = chosen;
     if (origin.zoneChosen) text2.setText(NumberText(origin.ckeido0));
-    return true;
+    return {};
+}
+
+bool CoordZoneSetup(const TextBox& text1, TextBox& text2, double referenceLongitude, ProjectionOrigin& origin) {
+    const std::string fault = CoordZoneSetupFault(text1, text2, referenceLongitude, origin);
+    if (!fault.empty()) WarningBox(fault);
+    return fault.empty();
 }
 
 CoordSystemBlock::CoordSystemBlock(Form* form, Control* container) : form_(form), box_(container) {
@@ -122,10 +123,8 @@ bool CoordSystemBlock::setup(double referenceLongitude, ProjectionOrigin& origin
     return CoordZoneSetup(Text1, Text2, referenceLongitude, origin);
 }
 
-std::string CoordSystemBlock::originFault(double referenceLongitude) const {
-    double lat = 0, lon = 0;
-    if (!OriginNumbers(Text1, Text2, lat, lon)) return {};
-    return OriginRangeMessage(lat, lon, UtmZoneRule(lat, lon, referenceLongitude));
+std::string CoordSystemBlock::setupFault(double referenceLongitude, ProjectionOrigin& origin) {
+    return CoordZoneSetupFault(Text1, Text2, referenceLongitude, origin);
 }
 
 }  // namespace tv

@@ -80,15 +80,18 @@ public:
     // it. False, after a message, when a box holds no number or the origin
     // lies off the globe (OriginRangeMessage): the caller abandons its run.
     bool setup(double referenceLongitude, ProjectionOrigin& origin);
-    // Why setup would refuse the origin as lying off the globe
-    // (OriginRangeMessage), without a message box; "" otherwise (a box
-    // without a number is left to setup).
-    std::string originFault(double referenceLongitude) const;
+    // setup without the message box (CoordZoneSetupFault): its refusal, or
+    // "" once the origin is set.
+    std::string setupFault(double referenceLongitude, ProjectionOrigin& origin);
 };
 
 // The same steps on controls that a window holds itself.
 void FillCoordSystemList(ListBox& list2, Label& label17);
 void CoordZoneApply(const ListBox& list2, TextBox& text1, TextBox& text2, Label& label17);
 bool CoordZoneSetup(const TextBox& text1, TextBox& text2, double referenceLongitude, ProjectionOrigin& origin);
+// CoordZoneSetup without the message box: its refusal, or "" once the origin
+// is set (for a caller that ends what it is doing before it tells why).
+std::string CoordZoneSetupFault(const TextBox& text1, TextBox& text2, double referenceLongitude,
+                                ProjectionOrigin& origin);
 
 }  // namespace tv

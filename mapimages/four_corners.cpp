@@ -229,9 +229,19 @@ CornerProjection GridFromCorners(const std::array<double, 4>& x, const std::arra
 
 std::string CornersBeyondReach(const CornerSet& c, const ProjectionOrigin& origin, Ellipsoid ellipsoid) {
     const ProjectionReach reach(origin, ellipsoid);
-    for (int k = 0; k < 4; ++k)
-        if (!reach.holds(c[k].lat, c[k].lon))
+    for (int k = 0; k < 4; ++k) {
+        if (reach.holds(c[k].lat, c[k].lon)) continue;
+        // Where the automatic zone takes the meridian used from the corners,
+        // their span is told.
+        if (!AutoZoneGivesSameOrigin(origin, MeanCornerLongitude(c)))
             return ProjectionReachMessage(CornerName(k + 1), c[k].lon, reach.meridian(), false);
+        LongitudeEnds ends(reach.meridian());
+        for (int n = 0; n < 4; ++n) ends.take(c[n].lon, n + 1);
+        auto named = [&](const LongitudeEnds::End& e) {
+            return NamedLongitude{CornerName(static_cast<int>(e.member)), e.lon};
+        };
+        return ProjectionSpanMessage(named(ends.west()), named(ends.east()), reach.meridian(), "画像", false);
+    }
     return {};
 }
 

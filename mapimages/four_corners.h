@@ -118,8 +118,11 @@ CornerProjection GridFromCorners(const std::array<double, 4>& x, const std::arra
                                  const std::array<double, 4>& edgePixels);
 
 // The refusal of the first corner beyond the projection's reach about
-// `origin` (ProjectionReachMessage naming it "左下", "左上", ...); empty when
-// all four lie within it.
+// `origin` (ProjectionReachMessage naming it "左下", "左上", ...); where the
+// automatic zone gives the meridian used from these corners
+// (AutoZoneGivesSameOrigin with MeanCornerLongitude), the westmost and
+// eastmost corners (ProjectionSpanMessage). Empty when all four lie within
+// it.
 std::string CornersBeyondReach(const CornerSet& c, const ProjectionOrigin& origin, Ellipsoid ellipsoid);
 
 // Projects the corners about `origin`, measures the extents and the edges in

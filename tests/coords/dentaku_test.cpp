@@ -366,7 +366,7 @@ TEST_F(DentakuTest, PositionsBeyondTheProjectionsReach) {
          9,
          {{&w->Text11, "0"}, {&w->Text12, "126.8"}},
          &w->Command2,
-         "Tovelari: 「緯度（10進）」「経度（10進）」の位置の経度 126.8 度は中央経線 139.833333333333 "},
+         "Tovelari: 「緯度（10進）」「経度（10進）」の位置の経度 126.8 度は中央経線 139.8333 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

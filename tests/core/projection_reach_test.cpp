@@ -160,5 +160,104 @@ TEST(ProjectionReach, Message) {
     EXPECT_EQ(byRange.find("データに中央経線を選ばせて"), std::string::npos);
 }
 
+// The meridian as a person reads it, four decimals at most, in every
+// refusal: the plane systems' minutes of arc, a zone's whole degrees, a
+// typed meridian of more decimals, and one that rounds to 0.
+TEST(ProjectionReach, MessagesTellTheMeridianToFourDecimals) {
+    struct Case {
+        double meridian;
+        const char* text;
+    } cases[] = {
+        {139 + 50 / 60.0, "139.8333"},
+        {132 + 10 / 60.0, "132.1667"},
+        {129.5, "129.5"},
+        {140 + 15 / 60.0, "140.25"},
+        {141, "141"},
+        {-75.123456, "-75.1235"},
+        {-0.00001, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string said = std::string("は中央経線 ") + c.text + " 度から遠く，";
+        EXPECT_NE(ProjectionReachMessage("「経度」", 100, c.meridian).find(said), std::string::npos);
+        EXPECT_NE(ProjectionReachMessage("GPS の位置", 100, c.meridian, false, AutoMeridianFrom::GpsFix).find(said),
+                  std::string::npos);
+        EXPECT_NE(ProjectionSpanMessage({"西", 100}, {"東", 170}, c.meridian)
+                      .find(std::string("選ばれる中央経線 ") + c.text + " 度では"),
+                  std::string::npos);
+    }
+}
+
+// The GPS frame has no "←": the automatic zone is chosen again through its
+// origin chooser, and the next fix chooses the meridian.
+TEST(ProjectionReach, GpsAdviceNamesTheOriginChooser) {
+    EXPECT_EQ(
+        ProjectionReachMessage("GPS の位置（緯度 51.48 度）", 0, 139 + 50 / 60.0, false, AutoMeridianFrom::GpsFix),
+        "GPS の位置（緯度 51.48 度）の経度 0 度は中央経線 139.8333 度から遠く，1 m "
+        "の精度で投影できません．この位置を含むゾーンか座標系を選ぶか，「座標系原点設定」で「ＵＴＭ　ゾーン自動設定"
+        "」を選んで「設定」を押し，次に受信する位置に中央経線を選ばせてください");
+}
+
+// The ends of a set seen from the meridian used: a set across the date line,
+// equal longitudes (the first stays), a longitude a turn away (kept as
+// given).
+TEST(LongitudeEnds, WestmostAndEastmostAsSeenFromTheMeridian) {
+    struct Case {
+        const char* what;
+        std::vector<double> lons;
+        double meridian;
+        long long west, east;
+    } cases[] = {
+        {"Japan", {139.69, 123.0, 127.68, 154.0, 141.35}, 135, 1, 3},
+        {"across the date line", {-170, 0, 170}, 177, 1, 0},
+        {"the Fiji towns", {178.44, 179.36, -179.97, -178.8}, 177, 0, 3},
+        {"equal longitudes", {139.5, 139.5, 0}, 93, 2, 0},
+        {"a turn away", {500, 130}, 135, 1, 0},
+        {"one position", {12}, 3, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LongitudeEnds ends(c.meridian);
+        for (std::size_t k = 0; k < c.lons.size(); ++k) ends.take(c.lons[k], static_cast<long long>(k));
+        EXPECT_EQ(ends.west().member, c.west);
+        EXPECT_EQ(ends.east().member, c.east);
+        EXPECT_EQ(ends.west().lon, c.lons[static_cast<std::size_t>(c.west)]);
+        EXPECT_EQ(ends.east().lon, c.lons[static_cast<std::size_t>(c.east)]);
+    }
+}
+
+// Choosing the automatic zone again gives the origin used when the zone was
+// chosen from the data, or a kept or typed UTM meridian is the one the data
+// choose (a turn apart too); not about another meridian or a plane system.
+TEST(ProjectionReach, WhetherTheAutomaticZoneGivesTheSameOrigin) {
+    struct Case {
+        const char* what;
+        ProjectionOrigin origin;
+        double reference;
+        bool same;
+    } cases[] = {
+        {"chosen from the data", UtmZoneRule(0, 0, 137.1), 137.1, true},
+        {"kept from a run on the same data", UtmZoneRule(0, 135, 0), 137.1, true},
+        {"typed a turn apart", UtmZoneRule(0, -225, 0), 137.1, true},
+        {"the Fiji meridian kept for London", UtmZoneRule(0, 177, 0), 0.1, false},
+        {"typed zone 54 for data of zone 56", UtmZoneRule(0, 141, 0), 153.5, false},
+        {"system IX", UtmZoneRule(36, 139 + 50 / 60.0, 0), 139.7, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AutoZoneGivesSameOrigin(c.origin, c.reference), c.same) << c.what;
+}
+
+TEST(ProjectionReach, SpanMessage) {
+    EXPECT_EQ(
+        ProjectionSpanMessage({"2番目の図形（Yonaguni）", 123}, {"4番目の図形（Minamitorishima）", 154}, 135),
+        "データは西端の2番目の図形（Yonaguni）の経度 123 度から東端の4番目の図形（Minamitorishima）の経度 154 "
+        "度まで広がり，データから選ばれる中央経線 135 度ではその全体を 1 m "
+        "の精度で投影できません．ファイルを地域ごとに分けるか，地域ごとにその地域を含むゾーンか座標系を選んでくださ"
+        "い　ファイルは書き出していません");
+    const std::string image = ProjectionSpanMessage({"左下", 120}, {"右上", 150}, 135, "画像", false);
+    EXPECT_NE(image.find("．画像を地域ごとに分けるか，"), std::string::npos);
+    EXPECT_EQ(image.find("ファイル"), std::string::npos);
+    EXPECT_EQ(image.find("←"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tv

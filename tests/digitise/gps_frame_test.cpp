@@ -119,17 +119,18 @@ TEST_F(GpsFrameTest, FixPositionsAgainstProj) {
         f.gps.Text5.setText(c.lat0);
         f.gps.Text3.setText(c.lon0);
         double xx = 0, yy = 0;
-        ASSERT_TRUE(GpsFixPosition(f.gps.Text5, f.gps.Text3, c.bessel ? Ellipsoid::Bessel : Ellipsoid::GRS80, c.lat,
-                                   c.lon, xx, yy));
+        ASSERT_EQ(GpsFixPosition(f.gps.Text5, f.gps.Text3, c.bessel ? Ellipsoid::Bessel : Ellipsoid::GRS80, c.lat,
+                                 c.lon, xx, yy),
+                  "");
         EXPECT_NEAR(xx, c.xx, 0.002);
         EXPECT_NEAR(yy, c.yy, 0.002);
         EXPECT_EQ(f.gps.Text3.text(), c.lonAfter);
     }
     f.gps.Text5.setText("北緯36");
     double xx = 1, yy = 2;
-    EXPECT_FALSE(GpsFixPosition(f.gps.Text5, f.gps.Text3, Ellipsoid::GRS80, 35.65, 139.7, xx, yy));
+    EXPECT_EQ(GpsFixPosition(f.gps.Text5, f.gps.Text3, Ellipsoid::GRS80, 35.65, 139.7, xx, yy),
+              "座標系の原点の緯度と経度を半角の数値で入力してください");
     EXPECT_EQ(xx, 1);
-    EXPECT_EQ(messages.shown.size(), 1u);
 }
 
 TEST_F(GpsFrameTest, OneFixSendsTheSetUpTakesTheFirstUsableFixAndClosesThePort) {

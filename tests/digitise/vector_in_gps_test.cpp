@@ -32,7 +32,7 @@ void Row9Position(double lat, double lon, double& xx, double& yy) {
     TextBox lat0(&scratch, "Lat0"), lon0(&scratch, "Lon0");
     lat0.setText(" 36");
     lon0.setText(" 139.833333333333");
-    ASSERT_TRUE(GpsFixPosition(lat0, lon0, Ellipsoid::GRS80, lat, lon, xx, yy));
+    ASSERT_EQ(GpsFixPosition(lat0, lon0, Ellipsoid::GRS80, lat, lon, xx, yy), "");
 }
 
 class EditorGpsTest : public testing::WindowTest {
@@ -163,6 +163,58 @@ TEST_F(EditorGpsTest, TenThousandSentencesArriveInOrderWhileContinuousInputTakes
     EXPECT_FALSE(e->gps.MSComm1.portOpen());
     EXPECT_FALSE(e->gps.Timer1.timerEnabled());
     EXPECT_TRUE(rx.peerClosed());
+}
+
+// A receiver far beyond the projection's reach about the frame's origin
+// (London about system IX) sending sentence after sentence: the first
+// refused fix ends the reading, continuous input as its stop leaves it or a
+// pending fix as its cancel does, before its one message, so that the
+// sentences after it open no further box. So does an origin box that holds
+// no number.
+TEST_F(EditorGpsTest, AReceiverBeyondReachGivesOneMessageAndStopsTheReading) {
+    const std::string far = "の経度 0 度は中央経線 139.8333 度から遠く";
+    const std::string noNumber = "座標系の原点の緯度と経度を半角の数値で入力してください";
+    struct Case {
+        const char* name;
+        bool continuous;
+        const char* originLat;
+        const std::string& why;
+        std::string stopped;
+    } cases[] = {
+        {"continuous", true, " 36", far, "　連続入力を止めました"},
+        {"one fix", false, " 36", far, "　座標指示を取り消しました"},
+        {"continuous, an origin without a number", true, "北緯36", noNumber, "　連続入力を止めました"},
+    };
+    std::string london;
+    for (int i = 0; i < 20; ++i) london += Gga("5128.8000", "00000.0000");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::PtyReceiver own;
+        ASSERT_TRUE(own.ok());
+        own.mapTo(kPort);
+        messages.shown.clear();
+        Act(e, [&] {
+            e->gps.Text4.setText("1");
+            e->gps.Text5.setText(c.originLat);
+        });
+        Press(c.continuous ? e->gps.Command13 : e->gps.Command14);
+        ASSERT_TRUE(e->gps.MSComm1.portOpen());
+        EXPECT_EQ(own.readLines(15), SetupLines());
+        own.send(london);
+        ASSERT_TRUE(PumpUntil([&] { return !e->gps.MSComm1.portOpen(); }));
+        ASSERT_EQ(messages.shown.size(), 1u);
+        const std::string& m = messages.shown[0];
+        EXPECT_NE(m.find(c.why), std::string::npos);
+        ASSERT_GE(m.size(), c.stopped.size());
+        EXPECT_EQ(m.substr(m.size() - c.stopped.size()), c.stopped);
+        EXPECT_EQ(e->input.noden(), 0);
+        EXPECT_FALSE(e->gps.Timer1.timerEnabled());
+        EXPECT_EQ(e->gps.GpsMode, 0);
+        EXPECT_EQ(e->gps.GpsContinuous, 0);
+        EXPECT_EQ(e->gps.Command13.caption(), "連続入力");
+        EXPECT_EQ(e->gps.Command14.caption(), "座標指示");
+        EXPECT_TRUE(own.peerClosed());
+    }
 }
 
 TEST_F(EditorGpsTest, EveryWayOutOfTheEditorClosesThePort) {

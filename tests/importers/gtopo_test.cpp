@@ -255,6 +255,46 @@ TEST_F(GtopoFiles, CellsBeyondReachWriteNothing) {
     }
 }
 
+// Where the automatic zone takes the meridian used from the first cell (as
+// the window passes it), a cell beyond reach is told by the span of its row
+// in the range, choosing the zone again giving the same meridian; about a
+// typed meridian the advice stays. A range that its zone holds converts.
+TEST_F(GtopoFiles, ARangeWiderThanTheZoneOfItsFirstCellIsToldByItsSpan) {
+    // Columns at 100, 108, 116 and 124 on the equator.
+    WriteRaw("tile.HDR",
+             "NROWS         1\nNCOLS         4\nULXMAP        100\nULYMAP        0\nXDIM          8\n"
+             "YDIM          1\n");
+    WriteRaw("tile.dem", Samples({1, 2, 3, 4}));
+    const std::string span =
+        "データは西端のtile.dem の点「tile_1_1」の経度 100 度から東端のtile.dem の点「tile_1_4」の経度 124 "
+        "度まで広がり，データから選ばれる中央経線 99 度ではその全体を 1 m の精度で投影できません．「読込範囲」を地域"
+        "ごとに分けるか，地域ごとにその地域を含むゾーンか座標系を選んでください　ファイルは書き出していません";
+    struct Case {
+        const char* what;
+        double meridian;  // 0: the automatic zone
+        double lonHigh;
+        std::string message;
+    } cases[] = {
+        {"the automatic zone", 0, 1e300, span},
+        {"its meridian kept", 99, 1e300, span},
+        {"a typed meridian", 108, 1e300,
+         "tile.dem の点「tile_1_4」の経度 124 度は中央経線 108 度から遠く，1 m "
+         "の精度で投影できません．この位置を含むゾーンか座標系を選ぶか，「ＵＴＭ　ゾーン自動設定」を選び直して「←」"
+         "を押し，データに中央経線を選ばせてください　ファイルは書き出していません"},
+        {"a range its zone holds", 0, 108, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteRaw("out.csv", "keep");
+        GtopoJob job = Job();
+        job.range.lonHigh = c.lonHigh;
+        job.origin = UtmZoneRule(0, c.meridian, GtopoFirstLongitude(job.header, job.range).value());
+        EXPECT_EQ(GtopoConvert(job, Feedback()).message, c.message);
+        if (c.message.empty()) EXPECT_NE(ReadRaw("out.csv"), "keep");
+        else EXPECT_EQ(ReadRaw("out.csv"), "keep");
+    }
+}
+
 TEST(GtopoText, ElevationTexts) {
     EXPECT_EQ(GtopoElevationText(-9999, true), "0");
     EXPECT_EQ(GtopoElevationText(-9999, false), "null");

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "core/map_sheet_index.h"
+#include "core/projection_reach.h"
 #include "importers/dem50m.h"
+#include "importers/elevation_points.h"
 #include "importers/mesh50m.h"
 #include "tests/importers/elevation_support.h"
 #include "tests/support/window_test.h"
@@ -192,6 +194,28 @@ TEST_F(MemFiles, WorldCornersAndBilinearCentres) {
     }
     EXPECT_NEAR(MemReferenceLongitude(s, true),
                 (139 + 37 / 60.0 + 18.5 / 3600) / 2 + (139 + 44 / 60.0 + 48.6 / 3600) / 2, 1e-9);
+}
+
+// A sheet's corners beyond reach: the first is named, or, where the
+// automatic zone takes the meridian used from the sheet, its westmost and
+// eastmost corners (a header that spans 123 to 154 degrees).
+TEST(SheetCorners, BeyondReachNamesTheCornerOrTheSheetsSpan) {
+    const SheetCorners wide{0, 123, 1, 123, 0, 154, 1, 154};
+    const SheetCorners tokyo{35.67, 139.625, 35.75, 139.625, 35.67, 139.75, 35.75, 139.75};
+    const ProjectionReach about141(0, 141, 1, Ellipsoid::GRS80);
+    const std::string sheet = "標高ファイル 533945.MEM の";
+    EXPECT_EQ(
+        SheetCornersBeyondReach(sheet, wide, about141, true),
+        "データは西端の標高ファイル 533945.MEM の南西隅の経度 123 度から東端の標高ファイル 533945.MEM "
+        "の南東隅の経度 154 度まで広がり，データから選ばれる中央経線 141 度ではその全体を 1 m "
+        "の精度で投影できません．ファイルを地域ごとに分けるか，地域ごとにその地域を含むゾーンか座標系を選んでくださ"
+        "い　ファイルは書き出していません");
+    EXPECT_EQ(
+        SheetCornersBeyondReach(sheet, wide, about141, false),
+        "標高ファイル 533945.MEM の南西隅の経度 123 度は中央経線 141 度から遠く，1 m "
+        "の精度で投影できません．この位置を含むゾーンか座標系を選ぶか，「ＵＴＭ　ゾーン自動設定」を選び直して「←」"
+        "を押し，データに中央経線を選ばせてください　ファイルは書き出していません");
+    for (bool fromCorners : {true, false}) EXPECT_EQ(SheetCornersBeyondReach(sheet, tokyo, about141, fromCorners), "");
 }
 
 TEST_F(MemFiles, LayoutFaults) {

@@ -432,11 +432,16 @@ TEST(XmlGridGeometry, CornersAgreeWithProjWithinAMillimetre) {
 
 // The corners projected for the grid: each within reach as TransverseMercator
 // gives it; a corner beyond reach (the lower one first) refused by name with
-// the plane corners left as they were.
+// the plane corners left as they were, or by the grid's span where the
+// automatic zone gives the meridian used.
 TEST(XmlGridGeometry, CornersBeyondReachAreRefused) {
     const std::string tail =
         " 度から遠く，1 m の精度で投影できません．この位置を含むゾーンか座標系を選ぶか，「ＵＴＭ　ゾーン自動設定」を選び"
         "直して「←」を押し，データに中央経線を選ばせてください　ファイルは書き出していません";
+    const std::string span =
+        "データは西端のgml:lowerCornerの経度 123 度から東端のgml:upperCornerの経度 154 度まで広がり，データから選ばれる"
+        "中央経線 141 度ではその全体を 1 m の精度で投影できません．ファイルを地域ごとに分けるか，地域ごとにその地域を"
+        "含むゾーンか座標系を選んでください　ファイルは書き出していません";
     struct Case {
         double meridian;
         double lowerLon, upperLon;
@@ -446,6 +451,10 @@ TEST(XmlGridGeometry, CornersBeyondReachAreRefused) {
         {100, 139.5, 139.625, "gml:lowerCornerの経度 139.5 度は中央経線 100" + tail},
         {125, 130, 145, "gml:upperCornerの経度 145 度は中央経線 125" + tail},
         {141, -175, 139.625, "gml:lowerCornerの経度 -175 度は中央経線 141" + tail},
+        // The automatic zone (meridian 0 here) takes the meridian from the
+        // two corners, as does a kept 141: the grid's span is told.
+        {0, 123, 154, span},
+        {141, 123, 154, span},
     };
     for (const Case& c : cases) {
         XmlGridSettings s;
@@ -454,7 +463,7 @@ TEST(XmlGridGeometry, CornersBeyondReachAreRefused) {
         s.limits.upperLat = 1;
         s.limits.upperLon = c.upperLon;
         s.xfrom = s.yfrom = s.xto = s.yto = -1;
-        const ProjectionOrigin origin = UtmZoneRule(0, c.meridian, 0);
+        const ProjectionOrigin origin = UtmZoneRule(0, c.meridian, MeanLongitude({c.lowerLon, c.upperLon}));
         EXPECT_EQ(XmlGridCorners(s, origin, Ellipsoid::GRS80), c.message) << c.meridian;
         double x0 = -1, y0 = -1, x1 = -1, y1 = -1;
         if (c.message.empty()) {

@@ -264,6 +264,35 @@ TEST(FourCornerSetup, AutomaticZoneTakesTheMeanLongitude) {
     EXPECT_GT(p.cornerY[0], 3.8e6);
 }
 
+// The set-up refuses the first corner beyond reach; where the automatic zone
+// takes the meridian used from the corners, it tells their span instead, as
+// choosing the zone again would give the same meridian.
+TEST(FourCornerSetup, CornersBeyondReach) {
+    const CornerSet c = Rectangle(100, 100, 123, 154, 24, 25);
+    struct Case {
+        const char* what;
+        ProjectionOrigin origin;
+        std::string message;
+    } cases[] = {
+        {"the automatic zone", UtmZoneRule(0, 0, MeanCornerLongitude(c)),
+         "データは西端の左下の経度 123 度から東端の右上の経度 154 度まで広がり，データから選ばれる中央経線 141 "
+         "度ではその全体を 1 m "
+         "の精度で投影できません．画像を地域ごとに分けるか，地域ごとにその地域を含むゾーンか座標系を選んでください"},
+        {"a typed meridian", UtmZoneRule(0, 135, 0),
+         "右上の経度 154 度は中央経線 135 度から遠く，1 m "
+         "の精度で投影できません．この位置を含むゾーンか座標系を選ぶか，「ＵＴＭ　ゾーン自動設定」を選び直して「←」"
+         "を押し，データに中央経線を選ばせてください"},
+        {"system IX", UtmZoneRule(36, 139 + 50 / 60.0, 0),
+         "左下の経度 123 度は中央経線 139.8333 度から遠く，1 m "
+         "の精度で投影できません．この位置を含むゾーンか座標系を選ぶか，「ＵＴＭ　ゾーン自動設定」を選び直して「←」"
+         "を押し，データに中央経線を選ばせてください"},
+    };
+    for (const Case& k : cases) EXPECT_EQ(CornersBeyondReach(c, k.origin, Ellipsoid::GRS80), k.message) << k.what;
+    EXPECT_EQ(
+        CornersBeyondReach(Rectangle(100, 100, 140.1, 140.3, 35, 35.1), UtmZoneRule(0, 0, 140.2), Ellipsoid::GRS80),
+        "");
+}
+
 TEST(FourCornerRun, Origin) {
     ProjectionOrigin o;
     EXPECT_EQ(RunOrigin("", "139", o).message, "座標系の原点を指定してください");
