@@ -75,8 +75,10 @@ int RasterCalc::operationCode() const { return CalcSelectedCode(*this, kCodes); 
 
 void RasterCalc::layout() {
     setSize(16200, 11100);
-    Label6.move(120, 60, 5000, 360);
-    Label23.move(5300, 60, 10700, 600);
+    // The help text takes the width beside the title: two lines, with
+    // room for a third.
+    Label6.move(120, 60, 2400, 360);
+    Label23.move(2640, 60, 13360, 645);
     struct Group {
         Label* head;
         DriveListBox* drive;

@@ -275,4 +275,10 @@ void VectorIn1::Command1_Click() {
 
 void VectorIn1::Command5_Click() { ClosePairDialog(*this, "VectorIn"); }
 
+void VectorIn1::FileSaved(const std::string& path) {
+    // A confirmation under way owns the label.
+    if (running() || path != confirmed_ || VectorPath() != path) return;
+    Label18.setCaption(kDoneWide);
+}
+
 }  // namespace tv

@@ -47,6 +47,10 @@ public:
     void MemoryEstimate();
     void Command1_Click();  // "マウス入力へ"
     void Command5_Click();  // "終了"
+    // The editor has saved its figures into `path`: where that is the file
+    // confirmed last and still named, Label18 shows what the confirmation of
+    // an existing file shows.
+    void FileSaved(const std::string& path);
 
     TV_CONTROLS(Label, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label11, Label12,
                 Label13, Label14, Label15, Label16, Label20, Label10, Label17, Label18, Label19)

@@ -372,7 +372,10 @@ void VectorIn::Command6_Click() {
     if (!run) return;
     // The editor saves the figures back into the vector file it loaded.
     const WriteBackScope back(VectorPath);
-    if (!ShowIfStopped(VectorFileWrite2(VectorPath, store, valname, newCoordNames, WindowFeedback()))) Unsaved = 0;
+    if (ShowIfStopped(VectorFileWrite2(VectorPath, store, valname, newCoordNames, WindowFeedback()))) return;
+    Unsaved = 0;
+    // The file exists now: the settings window no longer calls it new.
+    if (VectorIn1* settings = App::instance().find<VectorIn1>("VectorIn1")) settings->FileSaved(VectorPath);
 }
 
 }  // namespace tv

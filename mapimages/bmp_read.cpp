@@ -100,10 +100,10 @@ void BmpRead::layout() {
     setSize(10950, kColumnHeight);
     Label1.move(60, 60, 3360, 255);
     // The picture's and the raster's names take a row of two lines each.
-    Label7.move(60, 330, 3360, 400);
-    Label8.move(60, 730, 3360, 400);
-    Label2.move(60, 1140, 3360, 255);
-    Label3.move(60, 1410, 3360, 990);
+    Label7.move(60, 320, 3360, 420);
+    Label8.move(60, 740, 3360, 420);
+    Label2.move(60, 1160, 3360, 240);
+    Label3.move(60, 1410, 3360, 1050);
     // The picture's size beside the point's number has room for five
     // digits each way: "( 10000 X 10000)".
     Label4.move(60, 2510, 780, 255);

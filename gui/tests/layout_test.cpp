@@ -1,7 +1,8 @@
 // Every registered window, opened in the desktop program with the Japanese
 // font it uses: no two visible sibling controls may overlap (controls inside a
 // frame or picture box are its children, not its siblings), every control lies
-// inside the window, every caption fits its control, every one-line text box
+// inside the window, every caption fits its control (also with its lines
+// grid-fitted: see GridFittedTextHeight), every one-line text box
 // shows its whole text, every list entry either fits its list or can be
 // scrolled to sideways, and the window fits a screen of 1366 x 740 pixels and, with its frame,
 // lies on it where it opens, even where the window manager puts it low. A screenshot of each
@@ -33,7 +34,9 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -59,22 +62,52 @@ std::string rectText(const QRect& r) {
     return s.str();
 }
 
-// Why the caption of widget w does not fit, or empty when it does.
+// The height that `text`, broken into lines at `width` pixels as a label or a
+// button breaks its caption (at word boundaries, and at each line break),
+// takes in the font of widget w where every line is given its ascent and its
+// descent rounded up to whole pixels. Font engines round a font's line box in
+// their own ways (IPAGothic at 12 px is 12.9 px high here, 13 px in whole
+// pixels and 14 px grid-fitted), so a caption that fills its control to the
+// last pixel here loses the bottom of its last line there: the caption must
+// fit its control with these lines too.
+int GridFittedTextHeight(QWidget* w, const QString& text, int width) {
+    QString lines = text;
+    lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(lines, w->font(), w);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    const int leading = static_cast<int>(std::ceil(std::max(0.0, QFontMetricsF(w->font(), w).leading())));
+    int height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (line.lineNumber() > 0) height += leading;
+        height += static_cast<int>(std::ceil(line.ascent()) + std::ceil(line.descent()));
+    }
+    layout.endLayout();
+    return height;
+}
+
+// Why the caption of widget w does not fit, or empty when it does. A label
+// and a push button break their captions into lines, measured as they draw
+// them (the label in its contents, the button within its margins); a check
+// box or an option button shows its caption on one line beside its box.
 std::string captionFault(QWidget* w, const std::string& caption) {
     if (caption.empty()) return {};
     const QString text = QString::fromStdString(caption);
     const QFontMetrics fm = w->fontMetrics();
     std::ostringstream why;
+    auto wrapped = [&](const QRect& r, int flags) {
+        const QRect need = fm.boundingRect(r, flags | Qt::TextWordWrap, text);
+        const int height = std::max(need.height(), GridFittedTextHeight(w, text, r.width()));
+        if (need.width() > r.width() || height > r.height())
+            why << "needs " << need.width() << "x" << height << " px, has " << r.width() << "x" << r.height();
+    };
     if (auto* l = qobject_cast<QLabel*>(w)) {
-        const QRect r = l->contentsRect();
-        const QRect need = fm.boundingRect(QRect(0, 0, r.width(), 100000), Qt::TextWordWrap | Qt::AlignLeft, text);
-        if (need.width() > r.width() || need.height() > r.height())
-            why << "needs " << need.width() << "x" << need.height() << " px, has " << r.width() << "x" << r.height();
+        wrapped(l->contentsRect(), Qt::AlignLeft | Qt::AlignTop);
     } else if (qobject_cast<QPushButton*>(w)) {
-        const QRect r = w->rect().adjusted(4, 2, -4, -2);
-        const QRect need = fm.boundingRect(r, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, text);
-        if (need.height() > r.height() || need.width() > r.width())
-            why << "needs " << need.width() << "x" << need.height() << " px, has " << r.width() << "x" << r.height();
+        wrapped(w->rect().adjusted(4, 2, -4, -2), Qt::AlignCenter | Qt::TextShowMnemonic);
     } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         // A check box or option button: the box, then the caption on one line.
         QStyleOptionButton opt;
@@ -84,8 +117,9 @@ std::string captionFault(QWidget* w, const std::string& caption) {
         const QRect r =
             w->style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &opt, w);
         const int width = fm.horizontalAdvance(text);
-        if (width > r.width() || fm.height() > w->height())
-            why << "needs " << width << "x" << fm.height() << " px, has " << r.width() << "x" << w->height();
+        const int height = std::max(fm.height(), GridFittedTextHeight(w, text, 100000));
+        if (width > r.width() || height > w->height())
+            why << "needs " << width << "x" << height << " px, has " << r.width() << "x" << w->height();
     } else if (qobject_cast<QGroupBox*>(w)) {
         const int width = fm.horizontalAdvance(text) + 16;
         if (width > w->width()) why << "title needs " << width << " px, has " << w->width();
@@ -722,6 +756,50 @@ TEST_F(LayoutTest, FindsOverlapsAndCaptionsThatDoNotFit) {
     // The options inside the frame neither overlap each other nor the check box.
     EXPECT_FALSE(has("Option1 ")) << ::testing::PrintToString(found);
     EXPECT_EQ(found.size(), 2u) << ::testing::PrintToString(found);
+}
+
+// Three lines of a caption in a label and in a button, each as high as the
+// lines are drawn here and as high as they are grid-fitted.
+class Brimful : public Form {
+public:
+    Brimful() : Form("Brimful") {
+        setCaption("Brimful");
+        setSize(8000, 5000);
+        for (Label* l : {&Label1, &Label2}) l->setCaption("一行目\n二行目\n三行目");
+        for (CommandButton* b : {&Command1, &Command2}) b->setCaption("一行目\n二行目\n三行目");
+    }
+    TV_CONTROLS(Label, Label1, Label2)
+    TV_CONTROLS(CommandButton, Command1, Command2)
+};
+
+TEST_F(LayoutTest, FindsCaptionsThatFitTheirControlsOnlyToTheLastPixel) {
+    App::instance().registerForm<Brimful>("Brimful");
+    auto* f = Open<Brimful>("Brimful");
+    ASSERT_NE(f, nullptr);
+    const QFontMetricsF fm(QApplication::font());
+    const int drawn = static_cast<int>(std::ceil(3 * fm.lineSpacing()));
+    const int fitted = 3 * static_cast<int>(std::ceil(fm.ascent()) + std::ceil(fm.descent()));
+    // The font's line box is no whole number of pixels (IPAGothic at 12 px:
+    // 12.9 px), so the three lines need more room grid-fitted.
+    ASSERT_LT(drawn, fitted);
+    const Screen& s = App::instance().screen;
+    // A button keeps two pixels clear above and below its caption.
+    const struct {
+        Control* control;
+        int top, height;
+    } placed[] = {{&f->Label1, 120, drawn},
+                  {&f->Label2, 1200, fitted},
+                  {&f->Command1, 2200, drawn + 4},
+                  {&f->Command2, 3000, fitted + 4}};
+    ActAndSettle(f, [&] {
+        for (const auto& p : placed) p.control->move(120, p.top, 3000, p.height * s.twipsPerPixelY);
+    });
+    const std::vector<std::string> found = faults("Brimful");
+    ASSERT_EQ(found.size(), 2u) << ::testing::PrintToString(found);
+    EXPECT_EQ(found[0].rfind("Label1 \"", 0), 0u) << found[0];
+    EXPECT_NE(found[0].find("x" + std::to_string(fitted) + " px, has 200x" + std::to_string(drawn)), std::string::npos)
+        << found[0];
+    EXPECT_EQ(found[1].rfind("Command1 \"", 0), 0u) << found[1];
 }
 
 // Lines: one between two controls, one through a control, one beyond the
