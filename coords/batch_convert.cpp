@@ -152,10 +152,8 @@ RunStatus FigureBeyondReach(const VectorData& d, std::size_t i, double lon, cons
         ends.take(west(k), static_cast<long long>(k));
         ends.take(east(k), static_cast<long long>(k));
     }
-    auto named = [&d](const LongitudeEnds::End& e) {
-        return NamedLongitude{RecordName(d, static_cast<int>(e.member) + 1), e.lon};
-    };
-    return RunStatus::Stop(ProjectionSpanMessage(named(ends.west()), named(ends.east()), origin.ckeido0));
+    return RunStatus::Stop(
+        ProjectionSpanMessage(ends, [&d](long long k) { return RecordName(d, static_cast<int>(k) + 1); }));
 }
 
 }  // namespace

@@ -117,6 +117,7 @@ public:
     void take(double lon, long long member);
     const End& west() const { return west_; }
     const End& east() const { return east_; }
+    double meridian() const { return meridian_; }
 
 private:
     double meridian_;
@@ -150,5 +151,13 @@ bool AutoZoneGivesSameOrigin(const ProjectionOrigin& origin, double referenceLon
 // file was written.
 std::string ProjectionSpanMessage(const NamedLongitude& west, const NamedLongitude& east, double meridian,
                                   const std::string& whole = "ファイル", bool toFile = true);
+// The same for the ends that `ends` took, about its meridian, each named by
+// name(member).
+template <class Name>
+std::string ProjectionSpanMessage(const LongitudeEnds& ends, Name&& name, const std::string& whole = "ファイル",
+                                  bool toFile = true) {
+    return ProjectionSpanMessage({name(ends.west().member), ends.west().lon},
+                                 {name(ends.east().member), ends.east().lon}, ends.meridian(), whole, toFile);
+}
 
 }  // namespace tv

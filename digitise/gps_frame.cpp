@@ -223,9 +223,7 @@ void GpsFrame::GpsFixApply(double ckeido, double cido) {
         return;
     }
     if (GpsMode == 1) {
-        link_.close();
-        GpsMode = 0;
-        Command14.setCaption("座標指示");
+        cancelFix();
         if (onFix) onFix(xx, yy);
     } else if (GpsMode == 2 && FixWanted == 1) {
         Timer1.setEnabled(false);

@@ -103,8 +103,8 @@ public:
 private:
     // Reads the port and beacon boxes and opens the port; false after a message.
     bool openPort();
-    // The cancel of a pending fix ("座標指示" pressed again) and the stop of
-    // continuous input ("連続入力" pressed again).
+    // The end of a pending fix (taken, or cancelled by "座標指示" pressed
+    // again) and the stop of continuous input ("連続入力" pressed again).
     void cancelFix();
     void stopContinuous();
     void showHeadings();

@@ -58,8 +58,7 @@ std::string SheetCornersBeyondReach(const std::string& sheet, const SheetCorners
         if (!fromCorners) return ProjectionReachMessage(sheet + k.name, k.lon, reach.meridian());
         LongitudeEnds ends(reach.meridian());
         for (int n = 0; n < 4; ++n) ends.take(corners[n].lon, n);
-        auto named = [&](const LongitudeEnds::End& e) { return NamedLongitude{sheet + corners[e.member].name, e.lon}; };
-        return ProjectionSpanMessage(named(ends.west()), named(ends.east()), reach.meridian());
+        return ProjectionSpanMessage(ends, [&](long long n) { return sheet + corners[n].name; });
     }
     return {};
 }

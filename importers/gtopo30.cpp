@@ -256,11 +256,8 @@ RunStatus GtopoConvert(const GtopoJob& job, const Feedback& progress) {
                 LongitudeEnds ends(reach.meridian());
                 for (std::size_t c = 0; c < lon.size(); ++c)
                     if (inside[c]) ends.take(lon[c], static_cast<long long>(c));
-                auto named = [&](const LongitudeEnds::End& e) {
-                    return NamedLongitude{point(static_cast<std::size_t>(e.member)), e.lon};
-                };
-                return RunStatus::Stop(
-                    ProjectionSpanMessage(named(ends.west()), named(ends.east()), reach.meridian(), "「読込範囲」"));
+                return RunStatus::Stop(ProjectionSpanMessage(
+                    ends, [&](long long c) { return point(static_cast<std::size_t>(c)); }, "「読込範囲」"));
             }
             double x = 0, y = 0;
             tm.project(lat, lon[k], x, y);

@@ -237,10 +237,8 @@ std::string CornersBeyondReach(const CornerSet& c, const ProjectionOrigin& origi
             return ProjectionReachMessage(CornerName(k + 1), c[k].lon, reach.meridian(), false);
         LongitudeEnds ends(reach.meridian());
         for (int n = 0; n < 4; ++n) ends.take(c[n].lon, n + 1);
-        auto named = [&](const LongitudeEnds::End& e) {
-            return NamedLongitude{CornerName(static_cast<int>(e.member)), e.lon};
-        };
-        return ProjectionSpanMessage(named(ends.west()), named(ends.east()), reach.meridian(), "画像", false);
+        return ProjectionSpanMessage(
+            ends, [](long long n) { return CornerName(static_cast<int>(n)); }, "画像", false);
     }
     return {};
 }
